@@ -1,0 +1,90 @@
+// Basic types of the platform layer: the integer, text and handle types the
+// program is written in. LONG is always 32 bits (the file formats' `L` letter);
+// `long` is 64 bits on Linux and never stands in for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cwchar>
+
+typedef int BOOL;
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef uint32_t ULONG;
+typedef int64_t LONGLONG;
+typedef uint64_t ULONGLONG;
+typedef unsigned int UINT;
+typedef int INT;
+typedef short SHORT;
+typedef unsigned short USHORT;
+typedef intptr_t INT_PTR;
+typedef uintptr_t UINT_PTR;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
+
+// Program text is wide; on Linux wchar_t is 32 bits and file names on disk are UTF-8.
+typedef wchar_t TCHAR;
+typedef wchar_t WCHAR;
+typedef char CHAR;
+typedef TCHAR *LPTSTR;
+typedef const TCHAR *LPCTSTR;
+typedef void *LPVOID;
+
+#ifndef _T
+#define _T(x) L##x
+#endif
+#ifndef TEXT
+#define TEXT(x) L##x
+#endif
+
+#ifndef MAX_PATH
+#define MAX_PATH 260
+#endif
+
+// Handles are opaque pointers to objects of the layer.
+struct PlatformWindow;
+struct PlatformObject;
+typedef PlatformWindow *HWND;
+typedef PlatformObject *HANDLE;
+typedef struct PlatformGdi *HGDIOBJ;
+typedef struct PlatformDc *HDC;
+typedef struct PlatformGdi *HPEN;
+typedef struct PlatformGdi *HBRUSH;
+typedef struct PlatformGdi *HFONT;
+typedef struct PlatformGdi *HBITMAP;
+typedef struct PlatformMenu *HMENU;
+typedef struct PlatformInstance *HINSTANCE;
+typedef struct PlatformGdi *HICON;
+typedef struct PlatformGdi *HCURSOR;
+typedef uint32_t COLORREF;
+
+#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define GetRValue(c) ((BYTE)((c) & 0xff))
+#define GetGValue(c) ((BYTE)(((c) >> 8) & 0xff))
+#define GetBValue(c) ((BYTE)(((c) >> 16) & 0xff))
+
+#define LOWORD(l) ((WORD)(((UINT_PTR)(l)) & 0xffff))
+#define HIWORD(l) ((WORD)((((UINT_PTR)(l)) >> 16) & 0xffff))
+#define MAKELONG(a, b) ((LONG)(((WORD)(((UINT_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((UINT_PTR)(b)) & 0xffff))) << 16))
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+
+struct RECT {
+  LONG left, top, right, bottom;
+};
+struct POINT {
+  LONG x, y;
+};
+struct SIZE {
+  LONG cx, cy;
+};
