@@ -26,6 +26,10 @@
 #define MB_APPLMODAL 0x0000u
 #define MB_SYSTEMMODAL 0x1000u
 #define MB_TASKMODAL 0x2000u
+#define MB_DEFBUTTON1 0x0000u
+#define MB_DEFBUTTON2 0x0100u
+#define MB_SETFOREGROUND 0x10000u
+#define MB_TOPMOST 0x40000u
 
 // Answers.
 #define IDOK 1

@@ -31,6 +31,9 @@ typedef uintptr_t UINT_PTR;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
+typedef intptr_t LONG_PTR;
+typedef uintptr_t ULONG_PTR;
+typedef uintptr_t DWORD_PTR;
 
 // Program text is wide; on Linux wchar_t is 32 bits and file names on disk are UTF-8.
 typedef wchar_t TCHAR;
@@ -39,6 +42,20 @@ typedef char CHAR;
 typedef TCHAR *LPTSTR;
 typedef const TCHAR *LPCTSTR;
 typedef void *LPVOID;
+typedef const void *LPCVOID;
+typedef char *LPSTR;
+typedef const char *LPCSTR;
+typedef wchar_t *LPWSTR;
+typedef const wchar_t *LPCWSTR;
+typedef DWORD *LPDWORD;
+typedef WORD ATOM;
+typedef LONG HRESULT;
+typedef BOOL *LPBOOL;
+
+// Calling-convention words of the familiar prototypes; they mean nothing here.
+#define WINAPI
+#define CALLBACK
+#define APIENTRY
 
 #ifndef _T
 #define _T(x) L##x
@@ -88,3 +105,28 @@ struct POINT {
 struct SIZE {
   LONG cx, cy;
 };
+typedef RECT *LPRECT;
+typedef POINT *LPPOINT;
+
+// Resources (dialogs, menus, bitmaps, icons) are named by a number or a text.
+// A number travels in the pointer, as the familiar MAKEINTRESOURCE does.
+#define MAKEINTRESOURCE(i) ((LPTSTR)(UINT_PTR)(WORD)(i))
+#define IS_INTRESOURCE(p) ((((UINT_PTR)(p)) >> 16) == 0)
+
+// Last error of the calling thread (errno-like codes of this layer).
+#define ERROR_SUCCESS 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_ALREADY_EXISTS 183
+#define ERROR_CANCELLED 1223
+#define ERROR_INVALID_PRINTER_NAME 1801
+#define ERROR_NOT_SUPPORTED 50
+DWORD GetLastError(void);
+void SetLastError(DWORD code);
+// The text of an error code, as shown to the user ("THE SYSTEM CANNOT FIND THE FILE ...").
+// Writes at most `size` characters including the terminator; returns the length.
+DWORD PlatformErrorText(DWORD code, TCHAR *text, DWORD size);

@@ -1,0 +1,98 @@
+// Files and text: the wide C run-time calls the program uses, over UTF-8 names.
+//
+// File names are wide in the program and UTF-8 on disk. The program writes
+// folder separators as "\"; every call here accepts "\" and "/" alike and
+// hands "/" to the system. Modes "t" (text) and "b" (binary) are the same on
+// Linux; text readers instead accept both CRLF and LF (PlatformReadLine,
+// PlatformFGetWs). Numbers are read and written with "." as decimal point:
+// PlatformInitLocale keeps the numeric locale "C" and makes wide text UTF-8.
+//
+// _wrename keeps the familiar rule that the target must not exist; use
+// PlatformRenameOver to replace a file atomically.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+// Sets the locale once at start: character type UTF-8 (wide text <-> UTF-8),
+// numbers "C" ("." decimal point, no grouping). Safe to call again (the GUI
+// entry calls it after Qt has set the locale from the environment).
+void PlatformInitLocale(void);
+
+// Conversions between program text and the bytes on disk.
+std::string PlatformToUtf8(const std::wstring &text);
+std::wstring PlatformFromUtf8(const std::string &bytes); // invalid bytes are taken as Latin-1
+// A program path with "\" separators as the system wants it ("/" separators, UTF-8).
+std::string PlatformNativePath(const TCHAR *path);
+// A system path in the program's form ("\" separators).
+std::wstring PlatformProgramPath(const std::string &native_path);
+
+// Wide C run-time calls; results and errno as their narrow POSIX counterparts.
+// Modes of _wfopen: "r", "w", "a", each with "+", "b" and "t"; a ",ccs=..." part is ignored.
+FILE *_wfopen(const wchar_t *name, const wchar_t *mode);
+FILE *_wfreopen(const wchar_t *name, const wchar_t *mode, FILE *stream);
+int _wrename(const wchar_t *from, const wchar_t *to); // -1 with EEXIST when `to` exists
+int _wremove(const wchar_t *name);
+int _wunlink(const wchar_t *name);
+int _wmkdir(const wchar_t *name);                     // permissions 0777 less the umask
+int _wrmdir(const wchar_t *name);
+int _wchdir(const wchar_t *name);
+wchar_t *_wgetcwd(wchar_t *buffer, int size);         // "/" separators; nullptr when too small
+int _waccess(const wchar_t *name, int mode);          // modes 0 exist, 2 write, 4 read, 6 both
+#define _stat stat
+#define _stat64 stat
+#define _S_IFMT S_IFMT
+#define _S_IFDIR S_IFDIR
+#define _S_IFREG S_IFREG
+int _wstat(const wchar_t *name, struct stat *info);
+int _wstat64(const wchar_t *name, struct stat *info);
+
+// Descriptor calls: _wopen takes the POSIX O_ flags under their familiar names.
+#define _O_RDONLY O_RDONLY
+#define _O_WRONLY O_WRONLY
+#define _O_RDWR O_RDWR
+#define _O_APPEND O_APPEND
+#define _O_CREAT O_CREAT
+#define _O_TRUNC O_TRUNC
+#define _O_EXCL O_EXCL
+#define _O_BINARY 0
+#define _O_TEXT 0
+#define _S_IREAD 0444
+#define _S_IWRITE 0222
+#define _SH_DENYNO 0
+int _wopen(const wchar_t *name, int flags, int permissions = 0666);
+int _wsopen(const wchar_t *name, int flags, int share, int permissions = 0666); // `share` is ignored
+inline int _close(int fd) { return close(fd); }
+inline int _read(int fd, void *buffer, unsigned int count) { return (int)read(fd, buffer, count); }
+inline int _write(int fd, const void *buffer, unsigned int count) { return (int)write(fd, buffer, count); }
+inline long long _lseeki64(int fd, long long offset, int origin) { return lseek(fd, offset, origin); }
+inline long _lseek(int fd, long offset, int origin) { return (long)lseek(fd, offset, origin); }
+
+// Reads one line of at most size-1 characters into `line`, without its end
+// (CRLF, LF, or a lone CR before the end of the file), decoding UTF-8 (invalid
+// bytes as Latin-1). A line longer than the buffer is cut, the rest of it is
+// skipped. Returns the length, or -1 at the end of the file with nothing read.
+int PlatformReadLine(FILE *stream, wchar_t *line, int size);
+// fgetws that accepts CRLF: like fgetws, the line keeps its end, but a CRLF
+// comes back as "\n". Returns `line`, or nullptr at the end with nothing read.
+// Reads bytes, so it works on any stream the program opened with _wfopen.
+wchar_t *PlatformFGetWs(wchar_t *line, int size, FILE *stream);
+
+// Creates a new empty file with a unique name "<prefix>XXXXXX.tmp" in `folder`
+// ("" or null: the current folder) and writes its path to `path` (at most
+// `size` characters). The file exists when this returns, so no other caller
+// gets the same name. FALSE when the folder cannot be written.
+BOOL PlatformTempFileName(const TCHAR *folder, const TCHAR *prefix, TCHAR *path, size_t size);
+// Replaces `to` by `from` in one step: readers see either the old or the new
+// file, never a partial one. Both must lie on the same file system (the
+// temporary name from PlatformTempFileName in the target's folder does).
+BOOL PlatformRenameOver(const TCHAR *from, const TCHAR *to);
+// TRUE when `name` exists and is a regular file / a folder.
+BOOL PlatformFileExists(const TCHAR *name);
+BOOL PlatformFolderExists(const TCHAR *name);

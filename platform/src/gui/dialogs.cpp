@@ -1,0 +1,342 @@
+// Dialogs from templates: the template registry, modal and modeless dialogs,
+// the dialog manager around the program's dialog procedure, and the helpers
+// that move values in and out of controls.
+#include "gui.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <cwctype>
+#include <map>
+
+namespace {
+
+std::map<int, const DLGTEMPLATEDEF *> g_by_id;
+std::map<std::wstring, const DLGTEMPLATEDEF *> g_by_name;
+std::function<void(HWND)> g_modal_hook;
+
+std::wstring Upper(const std::wstring &s) {
+  std::wstring r = s;
+  for (wchar_t &c : r) c = (wchar_t)towupper(c);
+  return r;
+}
+
+HWND FirstTabStop(PlatformWindow *w) {
+  for (HWND c : w->children) {
+    PlatformWindow *k = Win(c);
+    if (k && (k->style & WS_TABSTOP) && k->frame && k->frame->isEnabled()) return c;
+  }
+  return nullptr;
+}
+
+HWND TopLevelOf(HWND hwnd) {
+  PlatformWindow *w = Win(hwnd);
+  while (w && !w->top_level && Win(w->parent)) {
+    hwnd = w->parent;
+    w = Win(hwnd);
+  }
+  return w ? hwnd : nullptr;
+}
+
+HWND BuildDialog(const DLGTEMPLATEDEF *t, HWND owner, DLGPROC proc, LPARAM param, bool modal) {
+  const bool child = (t->style & WS_CHILD) != 0;
+  if (child && !Win(owner)) return nullptr;
+  PlatformWindow *w = new PlatformWindow;
+  HWND hwnd = w;
+  w->kind = K_DIALOG;
+  w->class_name = L"#32770";
+  w->dlgproc = proc;
+  w->style = t->style;
+  w->text = t->caption ? t->caption : L"";
+  w->parent = Win(owner) ? owner : nullptr;
+  w->top_level = !child;
+  w->modal = modal;
+  AdoptWindow(hwnd);
+  if (child) Win(owner)->children.push_back(hwnd);
+  QFont font = DialogFont(t->font_face, t->font_points);
+  QFontMetrics fm(font);
+  const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  w->base_x = fm.horizontalAdvance(letters) / 52.0;
+  w->base_y = fm.height();
+  auto px = [w](int du) { return (int)(du * w->base_x / 4.0 + 0.5); };
+  auto py = [w](int du) { return (int)(du * w->base_y / 8.0 + 0.5); };
+  MakeWindowWidgets(hwnd, child, px(t->x), py(t->y), px(t->cx), py(t->cy), true);
+  w->frame->setFont(font);
+  if (!child && !(t->style & DS_CENTER) && Win(owner) && Win(owner)->frame) {
+    QPoint o = Win(owner)->frame->window()->geometry().topLeft();
+    w->frame->move(o.x() + px(t->x), o.y() + py(t->y));
+  }
+  w->client->setAutoFillBackground(false);
+  ResizeCanvas(w, w->client->size());
+  for (int i = 0; i < t->item_count; ++i) {
+    const DLGITEMDEF &it = t->items[i];
+    DWORD style = it.style | WS_CHILD;
+    HWND c = CreateWindowEx(it.ex_style, it.class_name, it.text, style, px(it.x), py(it.y), px(it.cx), py(it.cy),
+                            hwnd, (HMENU)(intptr_t)it.id, nullptr, nullptr);
+    if (c && Win(c) && Win(c)->frame) Win(c)->frame->setFont(font);
+  }
+  HWND first = FirstTabStop(w);
+  LRESULT focus = CallProc(hwnd, WM_INITDIALOG, (WPARAM)first, param);
+  if (!Win(hwnd)) return nullptr;
+  if (modal || (t->style & WS_VISIBLE)) {
+    w->frame->show();
+    w->style |= WS_VISIBLE;
+  }
+  if (focus && first && Win(first)) SetFocus(first);
+  return hwnd;
+}
+
+} // namespace
+
+void SetModalHook(std::function<void(HWND)> hook) { g_modal_hook = std::move(hook); }
+
+QFont DialogFont(LPCTSTR face, int points) {
+  QFont f;
+  std::wstring name = face ? face : L"";
+  // The familiar dialog faces are sans-serif faces; let the system pick one.
+  if (name.empty() || Upper(name).find(L"SANS") != std::wstring::npos || Upper(name) == L"SYSTEM")
+    f.setFamily("Sans Serif");
+  else
+    f.setFamily(ToQString(name));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPointSize(points > 0 ? points : 8);
+  return f;
+}
+
+void PlatformRegisterDialogs(const DLGTEMPLATEDEF *templates, int count) {
+  RunOnGui([&] {
+    for (int i = 0; templates && i < count; ++i) {
+      const DLGTEMPLATEDEF *t = &templates[i];
+      if (t->id) g_by_id[t->id] = t;
+      if (t->name) g_by_name[Upper(t->name)] = t;
+    }
+  });
+}
+
+const DLGTEMPLATEDEF *PlatformFindDialog(LPCTSTR name) {
+  if (!name) return nullptr;
+  if (IS_INTRESOURCE(name)) {
+    auto it = g_by_id.find((int)(UINT_PTR)name);
+    return it == g_by_id.end() ? nullptr : it->second;
+  }
+  auto it = g_by_name.find(Upper(name));
+  if (it != g_by_name.end()) return it->second;
+  // "#123" names a number.
+  if (name[0] == L'#') {
+    auto n = g_by_id.find((int)wcstol(name + 1, nullptr, 10));
+    if (n != g_by_id.end()) return n->second;
+  }
+  return nullptr;
+}
+
+INT_PTR DialogBoxParam(HINSTANCE, LPCTSTR name, HWND owner, DLGPROC proc, LPARAM param) {
+  if (!OnGuiThread() && GuiReady())
+    return OnGui<INT_PTR>([&] { return DialogBoxParam(nullptr, name, owner, proc, param); });
+  const DLGTEMPLATEDEF *t = PlatformFindDialog(name);
+  if (!t || !QCoreApplication::instance()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return -1;
+  }
+  HWND top_owner = TopLevelOf(owner);
+  HWND dlg = BuildDialog(t, top_owner, proc, param, true);
+  if (!dlg) return -1;
+  BOOL owner_was_enabled = FALSE;
+  if (Win(top_owner)) owner_was_enabled = !EnableWindow(top_owner, FALSE);
+  if (g_modal_hook && Win(dlg) && !Win(dlg)->ended) {
+    auto hook = std::move(g_modal_hook);
+    g_modal_hook = nullptr;
+    hook(dlg);
+  }
+  MSG msg;
+  while (Win(dlg) && !Win(dlg)->ended) {
+    if (!GetMessage(&msg, nullptr, 0, 0)) {
+      PostQuitMessage((int)msg.wParam); // leave the quit for the outer loop
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  INT_PTR result = Win(dlg) ? Win(dlg)->result : -1;
+  if (Win(dlg)) {
+    // The program's result stays valid even when it destroyed the dialog itself.
+    result = Win(dlg)->ended ? Win(dlg)->result : IDCANCEL;
+  }
+  if (Win(top_owner) && owner_was_enabled) EnableWindow(top_owner, TRUE);
+  if (Win(dlg)) DestroyWindow(dlg);
+  if (Win(top_owner)) SetActiveWindow(top_owner);
+  return result;
+}
+
+INT_PTR DialogBox(HINSTANCE instance, LPCTSTR name, HWND owner, DLGPROC proc) {
+  return DialogBoxParam(instance, name, owner, proc, 0);
+}
+
+HWND CreateDialogParam(HINSTANCE, LPCTSTR name, HWND owner, DLGPROC proc, LPARAM param) {
+  if (!OnGuiThread() && GuiReady())
+    return OnGui<HWND>([&] { return CreateDialogParam(nullptr, name, owner, proc, param); });
+  const DLGTEMPLATEDEF *t = PlatformFindDialog(name);
+  if (!t || !QCoreApplication::instance()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  return BuildDialog(t, owner, proc, param, false);
+}
+
+HWND CreateDialog(HINSTANCE instance, LPCTSTR name, HWND owner, DLGPROC proc) {
+  return CreateDialogParam(instance, name, owner, proc, 0);
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+  return OnGui<BOOL>([&]() -> BOOL {
+    PlatformWindow *w = Win(dialog);
+    if (!w || w->kind != K_DIALOG) return FALSE;
+    w->result = result;
+    w->ended = true;
+    if (w->modal) {
+      if (w->frame) w->frame->hide();
+      PostMessage(dialog, WM_NULL, 0, 0); // wakes the dialog's loop
+    } else if (w->frame) {
+      w->frame->hide();
+    }
+    return TRUE;
+  });
+}
+
+BOOL IsDialogMessage(HWND, LPMSG) { return FALSE; }
+
+LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  PlatformWindow *w = Win(hwnd);
+  if (!w) return 0;
+  switch (message) {
+  case WM_CLOSE:
+    CallProc(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(hwnd, IDCANCEL));
+    return 0;
+  case WM_PAINT: {
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  case WM_ERASEBKGND: {
+    RECT r{0, 0, w->canvas.width(), w->canvas.height()};
+    FillRect((HDC)wparam, &r, GetSysColorBrush(COLOR_BTNFACE));
+    return 1;
+  }
+  default: return DefWindowProc(hwnd, message, wparam, lparam);
+  }
+}
+
+LRESULT DialogManagerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  PlatformWindow *w = Win(hwnd);
+  if (!w) return 0;
+  w->msg_result = 0;
+  INT_PTR r = w->dlgproc ? w->dlgproc(hwnd, message, wparam, lparam) : FALSE;
+  w = Win(hwnd);
+  switch (message) {
+  case WM_INITDIALOG:
+  case WM_CTLCOLORSTATIC:
+  case WM_CTLCOLOREDIT:
+  case WM_CTLCOLORLISTBOX:
+  case WM_CTLCOLORBTN:
+  case WM_CTLCOLORDLG:
+  case WM_CTLCOLORSCROLLBAR: return r;
+  default: break;
+  }
+  if (!w) return r;
+  if (r) return w->msg_result;
+  return DefDlgProc(hwnd, message, wparam, lparam);
+}
+
+BOOL MapDialogRect(HWND dialog, RECT *rect) {
+  return OnGui<BOOL>([&]() -> BOOL {
+    PlatformWindow *w = Win(dialog);
+    if (!w || !rect) return FALSE;
+    rect->left = (LONG)(rect->left * w->base_x / 4.0 + 0.5);
+    rect->right = (LONG)(rect->right * w->base_x / 4.0 + 0.5);
+    rect->top = (LONG)(rect->top * w->base_y / 8.0 + 0.5);
+    rect->bottom = (LONG)(rect->bottom * w->base_y / 8.0 + 0.5);
+    return TRUE;
+  });
+}
+
+LONG GetDialogBaseUnits(void) {
+  return OnGui<LONG>([&]() -> LONG {
+    QFontMetrics fm(DialogFont(nullptr, 8));
+    int x = (int)(fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0 + 0.5);
+    return MAKELONG(x, fm.height());
+  });
+}
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wparam, LPARAM lparam) {
+  HWND c = GetDlgItem(dialog, id);
+  return c ? SendMessage(c, message, wparam, lparam) : 0;
+}
+
+BOOL SetDlgItemText(HWND dialog, int id, LPCTSTR text) {
+  HWND c = GetDlgItem(dialog, id);
+  return c ? SetWindowText(c, text) : FALSE;
+}
+
+UINT GetDlgItemText(HWND dialog, int id, LPTSTR text, int size) {
+  HWND c = GetDlgItem(dialog, id);
+  if (!c) {
+    if (text && size > 0) text[0] = 0;
+    return 0;
+  }
+  return (UINT)GetWindowText(c, text, size);
+}
+
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed) {
+  wchar_t buf[32];
+  if (is_signed) swprintf(buf, 32, L"%d", (int)value);
+  else swprintf(buf, 32, L"%u", value);
+  return SetDlgItemText(dialog, id, buf);
+}
+
+UINT GetDlgItemInt(HWND dialog, int id, BOOL *ok, BOOL is_signed) {
+  wchar_t buf[64];
+  GetDlgItemText(dialog, id, buf, 64);
+  wchar_t *end = nullptr;
+  const wchar_t *p = buf;
+  while (*p == L' ') ++p;
+  long long v = wcstoll(p, &end, 10);
+  while (end && *end == L' ') ++end;
+  bool good = end != p && end && *end == 0 && (is_signed || v >= 0);
+  if (ok) *ok = good ? TRUE : FALSE;
+  return good ? (UINT)v : 0;
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
+  HWND c = GetDlgItem(dialog, id);
+  if (!c) return FALSE;
+  SendMessage(c, BM_SETCHECK, check, 0);
+  return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+  HWND c = GetDlgItem(dialog, id);
+  return c ? (UINT)SendMessage(c, BM_GETCHECK, 0, 0) : 0;
+}
+
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
+  for (int id = first; id <= last; ++id) {
+    HWND c = GetDlgItem(dialog, id);
+    if (c) SendMessage(c, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  return TRUE;
+}
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+  return OnGui<HWND>([&]() -> HWND {
+    PlatformWindow *w = Win(dialog);
+    if (!w) return nullptr;
+    std::vector<HWND> stops;
+    for (HWND c : w->children)
+      if (Win(c) && (Win(c)->style & WS_TABSTOP) && Win(c)->frame && Win(c)->frame->isEnabled()) stops.push_back(c);
+    if (stops.empty()) return nullptr;
+    size_t at = 0;
+    for (size_t i = 0; i < stops.size(); ++i)
+      if (stops[i] == control) at = i;
+    if (!control) return previous ? stops.back() : stops.front();
+    return previous ? stops[(at + stops.size() - 1) % stops.size()] : stops[(at + 1) % stops.size()];
+  });
+}

@@ -1,0 +1,911 @@
+// Drawing over QPainter: device contexts on window images, bitmaps and
+// printer pages; pens, brushes, fonts and bitmaps; lines, shapes, text and
+// block transfers; saving images as PNG.
+//
+// Thin solid and styled lines on images are drawn pixel by pixel (start point
+// included, end point excluded, the mix mode applied per pixel), so that a
+// cursor drawn twice with R2_XORPEN / R2_NOT disappears exactly.
+#include "gui.h"
+
+#include "platform/file.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+PlatformGdi *MakeStockPen(COLORREF c, int style) {
+  PlatformGdi *g = new PlatformGdi{PlatformGdi::PEN};
+  g->stock = true;
+  g->color = c;
+  g->pen_style = style;
+  return g;
+}
+PlatformGdi *MakeStockBrush(COLORREF c, bool null_brush) {
+  PlatformGdi *g = new PlatformGdi{PlatformGdi::BRUSH};
+  g->stock = true;
+  g->color = c;
+  g->null_brush = null_brush;
+  return g;
+}
+PlatformGdi *MakeStockFont(const QFont &f) {
+  PlatformGdi *g = new PlatformGdi{PlatformGdi::FONT};
+  g->stock = true;
+  g->qfont = f;
+  return g;
+}
+
+HGDIOBJ Stock(int index) {
+  static std::once_flag once;
+  static HGDIOBJ table[20] = {};
+  std::call_once(once, [] {
+    table[WHITE_BRUSH] = MakeStockBrush(RGB(255, 255, 255), false);
+    table[LTGRAY_BRUSH] = MakeStockBrush(RGB(192, 192, 192), false);
+    table[GRAY_BRUSH] = MakeStockBrush(RGB(128, 128, 128), false);
+    table[DKGRAY_BRUSH] = MakeStockBrush(RGB(64, 64, 64), false);
+    table[BLACK_BRUSH] = MakeStockBrush(RGB(0, 0, 0), false);
+    table[NULL_BRUSH] = MakeStockBrush(0, true);
+    table[WHITE_PEN] = MakeStockPen(RGB(255, 255, 255), PS_SOLID);
+    table[BLACK_PEN] = MakeStockPen(RGB(0, 0, 0), PS_SOLID);
+    table[NULL_PEN] = MakeStockPen(0, PS_NULL);
+    QFont fixed("Monospace");
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setPixelSize(13);
+    QFont var("Sans Serif");
+    var.setStyleHint(QFont::SansSerif);
+    var.setPixelSize(13);
+    QFont system = var;
+    system.setBold(true);
+    table[OEM_FIXED_FONT] = MakeStockFont(fixed);
+    table[ANSI_FIXED_FONT] = MakeStockFont(fixed);
+    table[ANSI_VAR_FONT] = MakeStockFont(var);
+    table[SYSTEM_FONT] = MakeStockFont(system);
+    table[DEVICE_DEFAULT_FONT] = MakeStockFont(system);
+    table[SYSTEM_FIXED_FONT] = MakeStockFont(fixed);
+    QFont gui("Sans Serif");
+    gui.setStyleHint(QFont::SansSerif);
+    gui.setPointSize(8);
+    table[DEFAULT_GUI_FONT] = MakeStockFont(gui);
+    table[DC_BRUSH] = MakeStockBrush(RGB(255, 255, 255), false);
+    table[DC_PEN] = MakeStockPen(0, PS_SOLID);
+  });
+  if (index < 0 || index >= 20) return nullptr;
+  return table[index];
+}
+
+QImage *Surface(HDC dc) { return dc ? dc->image : nullptr; }
+
+void EndPainter(HDC dc) {
+  if (dc && dc->painter) {
+    dc->painter->end();
+    delete dc->painter;
+    dc->painter = nullptr;
+  }
+}
+
+COLORREF PenColor(HDC dc) {
+  if (dc->pen == Stock(DC_PEN)) return dc->dc_pen;
+  return dc->pen ? dc->pen->color : 0;
+}
+
+COLORREF BrushColor(HDC dc, HBRUSH b) {
+  if (b == Stock(DC_BRUSH)) return dc->dc_brush;
+  return b ? b->color : 0;
+}
+
+QBrush ToQBrush(HDC dc, HBRUSH b) {
+  if (!b || b->null_brush) return Qt::NoBrush;
+  QColor c = ToQColor(BrushColor(dc, b));
+  if (b->hatch >= 0) {
+    static const Qt::BrushStyle styles[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+                                            Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    return QBrush(c, styles[b->hatch % 6]);
+  }
+  return QBrush(c);
+}
+
+QPainter::CompositionMode RopMode(int rop2) {
+  switch (rop2) {
+  case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
+  case R2_NOT: return QPainter::RasterOp_NotDestination;
+  default: return QPainter::CompositionMode_SourceOver;
+  }
+}
+
+// Applies the mix mode to one pixel of an image.
+inline void MixPixel(QImage *img, int x, int y, QRgb color, int rop2, const QRect &clip, bool clipped) {
+  if (x < 0 || y < 0 || x >= img->width() || y >= img->height()) return;
+  if (clipped && !clip.contains(x, y)) return;
+  QRgb *line = reinterpret_cast<QRgb *>(img->scanLine(y));
+  QRgb d = line[x];
+  switch (rop2) {
+  case R2_XORPEN: line[x] = 0xFF000000u | ((d ^ color) & 0x00FFFFFFu); break;
+  case R2_NOT: line[x] = 0xFF000000u | (~d & 0x00FFFFFFu); break;
+  case R2_BLACK: line[x] = 0xFF000000u; break;
+  case R2_WHITE: line[x] = 0xFFFFFFFFu; break;
+  case R2_NOP: break;
+  default: line[x] = 0xFF000000u | (color & 0x00FFFFFFu); break;
+  }
+}
+
+// On/off lengths of the styled pens, in pixels.
+bool PatternOn(int style, int n) {
+  switch (style) {
+  case PS_DASH: return n % 24 < 18;
+  case PS_DOT: return n % 6 < 3;
+  case PS_DASHDOT: {
+    int k = n % 30;
+    return k < 18 || (k >= 24 && k < 27);
+  }
+  case PS_DASHDOTDOT: {
+    int k = n % 36;
+    return k < 18 || (k >= 24 && k < 27) || (k >= 30 && k < 33);
+  }
+  default: return true;
+  }
+}
+
+// Draws the line (x0,y0)-(x1,y1) without its end point.
+void ThinLine(HDC dc, int x0, int y0, int x1, int y1) {
+  QImage *img = Surface(dc);
+  HPEN pen = dc->pen;
+  if (!pen || pen->pen_style == PS_NULL) return;
+  QRgb color = ToQColor(PenColor(dc)).rgb();
+  int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy, n = 0;
+  int x = x0, y = y0;
+  while (!(x == x1 && y == y1)) {
+    if (PatternOn(pen->pen_style, n)) MixPixel(img, x, y, color, dc->rop2, dc->clip, dc->clipped);
+    ++n;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+bool UseThinLines(HDC dc) { return dc->image && dc->pen && dc->pen->pen_width <= 1; }
+
+void Line(HDC dc, int x0, int y0, int x1, int y1) {
+  if (!dc->pen || dc->pen->pen_style == PS_NULL) return;
+  if (UseThinLines(dc)) {
+    EndPainter(dc); // pixels are written directly
+    ThinLine(dc, x0, y0, x1, y1);
+    return;
+  }
+  QPainter *p = DcPainter(dc);
+  if (!p) return;
+  static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                        Qt::DashDotDotLine, Qt::NoPen, Qt::SolidLine};
+  QPen pen(ToQColor(PenColor(dc)), std::max(1, dc->pen->pen_width), styles[std::min(dc->pen->pen_style, 6)],
+           Qt::FlatCap, Qt::MiterJoin);
+  p->setPen(pen);
+  p->setCompositionMode(RopMode(dc->rop2));
+  p->drawLine(x0, y0, x1, y1);
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+QFont DcFont(HDC dc) {
+  if (dc->font) return dc->font->qfont;
+  return static_cast<HFONT>(Stock(SYSTEM_FONT))->qfont;
+}
+
+QPainter::CompositionMode BltMode(DWORD rop) {
+  switch (rop) {
+  case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
+  case SRCAND: return QPainter::RasterOp_SourceAndDestination;
+  case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
+  default: return QPainter::CompositionMode_Source;
+  }
+}
+
+// Shows what was drawn on a window's image.
+void ShowWindowDc(HDC dc) {
+  if (dc && dc->kind == PlatformDc::WINDOW && Win(dc->hwnd) && Win(dc->hwnd)->client) Win(dc->hwnd)->client->update();
+}
+
+} // namespace
+
+HBRUSH StockBrush(int index) { return (HBRUSH)Stock(index); }
+
+QPainter *DcPainter(HDC dc) {
+  if (!dc) return nullptr;
+  if (!dc->painter) {
+    QPaintDevice *dev = dc->image ? static_cast<QPaintDevice *>(dc->image) : dc->device;
+    if (!dev) return nullptr;
+    if (dc->image && dc->image->isNull()) return nullptr;
+    dc->painter = new QPainter;
+    if (!dc->painter->begin(dev)) {
+      delete dc->painter;
+      dc->painter = nullptr;
+      return nullptr;
+    }
+    if (dc->clipped) dc->painter->setClipRect(dc->clip);
+  }
+  return dc->painter;
+}
+
+HDC MakeWindowDc(HWND hwnd) {
+  PlatformWindow *w = Win(hwnd);
+  if (!w) return nullptr;
+  if (w->canvas.isNull()) ResizeCanvas(w, w->client ? w->client->size() : QSize(1, 1));
+  PlatformDc *dc = new PlatformDc;
+  dc->kind = PlatformDc::WINDOW;
+  dc->hwnd = hwnd;
+  dc->image = &w->canvas;
+  dc->pen = (HPEN)Stock(BLACK_PEN);
+  dc->brush = (HBRUSH)Stock(WHITE_BRUSH);
+  dc->font = w->font ? w->font : (HFONT)Stock(SYSTEM_FONT);
+  return dc;
+}
+
+void DeleteDcRecord(HDC dc) {
+  if (!dc) return;
+  EndPainter(dc);
+  for (HGDIOBJ o : {(HGDIOBJ)dc->pen, (HGDIOBJ)dc->brush, (HGDIOBJ)dc->font, (HGDIOBJ)dc->bitmap})
+    if (o && o->selected > 0) --o->selected;
+  delete dc;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT *paint) {
+  return OnGui<HDC>([&]() -> HDC {
+    PlatformWindow *w = Win(hwnd);
+    if (!w) return nullptr;
+    HDC dc = MakeWindowDc(hwnd);
+    QRect r = w->invalid ? w->invalid_rect : QRect(QPoint(0, 0), w->canvas.size());
+    bool erase = w->erase;
+    w->invalid = false;
+    w->erase = false;
+    if (erase) {
+      if (!CallProc(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0)) erase = true;
+      else erase = false;
+    }
+    if (paint) {
+      paint->hdc = dc;
+      paint->fErase = erase ? TRUE : FALSE;
+      paint->rcPaint = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+    return dc;
+  });
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *paint) {
+  return OnGui<BOOL>([&]() -> BOOL {
+    if (paint && paint->hdc) {
+      ShowWindowDc(paint->hdc);
+      DeleteDcRecord(paint->hdc);
+    }
+    if (Win(hwnd) && Win(hwnd)->client) Win(hwnd)->client->update();
+    return TRUE;
+  });
+}
+
+HDC GetDC(HWND hwnd) {
+  return OnGui<HDC>([&]() -> HDC { return MakeWindowDc(hwnd); });
+}
+
+int ReleaseDC(HWND, HDC dc) {
+  return OnGui<int>([&]() -> int {
+    if (!dc) return 0;
+    ShowWindowDc(dc);
+    DeleteDcRecord(dc);
+    return 1;
+  });
+}
+
+HDC CreateCompatibleDC(HDC) {
+  static QImage one;
+  PlatformDc *dc = new PlatformDc;
+  dc->kind = PlatformDc::MEMORY;
+  HBITMAP b = PlatformCreateBitmap(1, 1, nullptr);
+  b->stock = true; // the default bitmap of a memory DC is not the program's
+  dc->bitmap = b;
+  b->selected = 1;
+  dc->image = &b->image;
+  dc->pen = (HPEN)Stock(BLACK_PEN);
+  dc->brush = (HBRUSH)Stock(WHITE_BRUSH);
+  dc->font = (HFONT)Stock(SYSTEM_FONT);
+  return dc;
+}
+
+BOOL DeleteDC(HDC dc) {
+  if (!dc) return FALSE;
+  if (dc->kind == PlatformDc::PRINTER) {
+    extern void DeletePrinterDc(HDC dc);
+    DeletePrinterDc(dc);
+    return TRUE;
+  }
+  DeleteDcRecord(dc);
+  return TRUE;
+}
+
+int SaveDC(HDC dc) {
+  if (!dc) return 0;
+  dc->saved.push_back(PlatformDc::Saved{dc->pen, dc->brush, dc->font, dc->text_color, dc->bk_color, dc->bk_mode,
+                                        dc->rop2, dc->align, dc->pos, dc->clip, dc->clipped});
+  return (int)dc->saved.size();
+}
+
+BOOL RestoreDC(HDC dc, int saved) {
+  if (!dc || dc->saved.empty()) return FALSE;
+  int at = saved < 0 ? (int)dc->saved.size() + saved : saved - 1;
+  if (at < 0 || at >= (int)dc->saved.size()) return FALSE;
+  PlatformDc::Saved s = dc->saved[at];
+  dc->saved.resize(at);
+  SelectObject(dc, s.pen);
+  SelectObject(dc, s.brush);
+  SelectObject(dc, s.font);
+  dc->text_color = s.text_color;
+  dc->bk_color = s.bk_color;
+  dc->bk_mode = s.bk_mode;
+  dc->rop2 = s.rop2;
+  dc->align = s.align;
+  dc->pos = s.pos;
+  dc->clip = s.clip;
+  dc->clipped = s.clipped;
+  EndPainter(dc);
+  return TRUE;
+}
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+  PlatformGdi *g = new PlatformGdi{PlatformGdi::PEN};
+  g->pen_style = style;
+  g->pen_width = width;
+  g->color = color;
+  return g;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  PlatformGdi *g = new PlatformGdi{PlatformGdi::BRUSH};
+  g->color = color;
+  return g;
+}
+
+HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
+  PlatformGdi *g = new PlatformGdi{PlatformGdi::BRUSH};
+  g->color = color;
+  g->hatch = hatch;
+  return g;
+}
+
+HFONT CreateFontIndirect(const LOGFONT *lf) {
+  if (!lf) return nullptr;
+  PlatformGdi *g = new PlatformGdi{PlatformGdi::FONT};
+  g->logfont = *lf;
+  QString face = QString::fromWCharArray(lf->lfFaceName);
+  QFont f;
+  int family = lf->lfPitchAndFamily & 0xF0;
+  bool fixed = (lf->lfPitchAndFamily & 0x3) == FIXED_PITCH || family == FF_MODERN ||
+               face.contains("Courier", Qt::CaseInsensitive) || face.contains("Mono", Qt::CaseInsensitive);
+  if (fixed) {
+    f.setFamily("Monospace");
+    f.setStyleHint(QFont::TypeWriter);
+  } else if (family == FF_ROMAN || face.contains("Times", Qt::CaseInsensitive) || face.contains("Roman", Qt::CaseInsensitive)) {
+    f.setFamily("Serif");
+    f.setStyleHint(QFont::Serif);
+  } else {
+    f.setFamily(face.isEmpty() || face.contains("Sans", Qt::CaseInsensitive) || face == "Arial" ? QString("Sans Serif") : face);
+    f.setStyleHint(QFont::SansSerif);
+  }
+  int h = lf->lfHeight;
+  if (h < 0) f.setPixelSize(-h);
+  else if (h > 0) {
+    // A positive height is the cell height (ascent + descent).
+    f.setPixelSize(h);
+    QFontMetrics fm(f);
+    int px = (int)std::lround((double)h * h / std::max(1, fm.height()));
+    f.setPixelSize(std::max(1, px));
+  } else {
+    f.setPixelSize(13);
+  }
+  f.setWeight(lf->lfWeight >= FW_BOLD ? QFont::Bold : lf->lfWeight >= FW_SEMIBOLD ? QFont::DemiBold
+              : lf->lfWeight > 0 && lf->lfWeight <= FW_LIGHT ? QFont::Light : QFont::Normal);
+  f.setItalic(lf->lfItalic != 0);
+  f.setUnderline(lf->lfUnderline != 0);
+  f.setStrikeOut(lf->lfStrikeOut != 0);
+  if (lf->lfQuality == ANTIALIASED_QUALITY) f.setStyleStrategy(QFont::PreferAntialias);
+  g->qfont = f;
+  return g;
+}
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                 DWORD strike_out, DWORD char_set, DWORD out_precision, DWORD clip_precision, DWORD quality,
+                 DWORD pitch_and_family, LPCTSTR face) {
+  LOGFONT lf{};
+  lf.lfHeight = height;
+  lf.lfWidth = width;
+  lf.lfEscapement = escapement;
+  lf.lfOrientation = orientation;
+  lf.lfWeight = weight;
+  lf.lfItalic = (BYTE)italic;
+  lf.lfUnderline = (BYTE)underline;
+  lf.lfStrikeOut = (BYTE)strike_out;
+  lf.lfCharSet = (BYTE)char_set;
+  lf.lfOutPrecision = (BYTE)out_precision;
+  lf.lfClipPrecision = (BYTE)clip_precision;
+  lf.lfQuality = (BYTE)quality;
+  lf.lfPitchAndFamily = (BYTE)pitch_and_family;
+  if (face) wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return CreateFontIndirect(&lf);
+}
+
+HBITMAP PlatformCreateBitmap(int width, int height, const uint32_t *pixels) {
+  PlatformGdi *g = new PlatformGdi{PlatformGdi::BITMAP};
+  g->image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+  if (pixels) {
+    for (int y = 0; y < height; ++y) memcpy(g->image.scanLine(y), pixels + (size_t)y * width, (size_t)width * 4);
+  } else {
+    g->image.fill(Qt::black);
+  }
+  return g;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  HBITMAP b = PlatformCreateBitmap(width, height, nullptr);
+  return b;
+}
+
+namespace {
+struct BitmapResource {
+  int width, height;
+  std::vector<uint32_t> pixels;
+};
+std::map<int, BitmapResource> &Bitmaps() {
+  static std::map<int, BitmapResource> m;
+  return m;
+}
+std::mutex g_bitmap_mutex;
+} // namespace
+
+void PlatformRegisterBitmap(int id, int width, int height, const uint32_t *pixels) {
+  std::lock_guard<std::mutex> lock(g_bitmap_mutex);
+  Bitmaps()[id] = BitmapResource{width, height, std::vector<uint32_t>(pixels, pixels + (size_t)width * height)};
+}
+
+HBITMAP LoadBitmap(HINSTANCE, LPCTSTR name) {
+  if (!IS_INTRESOURCE(name)) return nullptr;
+  std::lock_guard<std::mutex> lock(g_bitmap_mutex);
+  auto it = Bitmaps().find((int)(UINT_PTR)name);
+  if (it == Bitmaps().end()) return nullptr;
+  return PlatformCreateBitmap(it->second.width, it->second.height, it->second.pixels.data());
+}
+
+HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR id, UINT, void *, int) {
+  return LoadBitmap(instance, MAKEINTRESOURCE(id));
+}
+
+HGDIOBJ GetStockObject(int index) { return Stock(index); }
+
+COLORREF GetSysColor(int index) {
+  switch (index) {
+  case COLOR_WINDOW: return RGB(255, 255, 255);
+  case COLOR_WINDOWTEXT:
+  case COLOR_BTNTEXT:
+  case COLOR_WINDOWFRAME: return RGB(0, 0, 0);
+  case COLOR_BTNFACE: return RGB(240, 240, 240);
+  case COLOR_BTNSHADOW: return RGB(160, 160, 160);
+  case COLOR_GRAYTEXT: return RGB(109, 109, 109);
+  case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
+  case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+  case COLOR_SCROLLBAR: return RGB(200, 200, 200);
+  case COLOR_BACKGROUND: return RGB(0, 0, 0);
+  default: return RGB(240, 240, 240);
+  }
+}
+
+HBRUSH GetSysColorBrush(int index) {
+  static std::mutex m;
+  static std::map<int, HBRUSH> brushes;
+  std::lock_guard<std::mutex> lock(m);
+  HBRUSH &b = brushes[index];
+  if (!b) {
+    b = CreateSolidBrush(GetSysColor(index));
+    b->stock = true;
+  }
+  return b;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  if (!dc || !object) return nullptr;
+  HGDIOBJ old = nullptr;
+  switch (object->kind) {
+  case PlatformGdi::PEN: old = dc->pen; dc->pen = object; break;
+  case PlatformGdi::BRUSH: old = dc->brush; dc->brush = object; break;
+  case PlatformGdi::FONT: old = dc->font; dc->font = object; break;
+  case PlatformGdi::BITMAP:
+    if (dc->kind != PlatformDc::MEMORY) return nullptr;
+    EndPainter(dc);
+    old = dc->bitmap;
+    dc->bitmap = object;
+    dc->image = &object->image;
+    break;
+  }
+  if (old == object) return old;
+  ++object->selected;
+  if (old && old->selected > 0) --old->selected;
+  return old;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  if (!object || object->stock || object->selected > 0) return FALSE;
+  delete object;
+  return TRUE;
+}
+
+int GetObject(HGDIOBJ object, int size, void *info) {
+  if (!object) return 0;
+  if (object->kind == PlatformGdi::BITMAP) {
+    if (!info) return (int)sizeof(BITMAP);
+    if (size < (int)sizeof(BITMAP)) return 0;
+    BITMAP *b = (BITMAP *)info;
+    *b = BITMAP{0, object->image.width(), object->image.height(), object->image.width() * 4, 1, 32, nullptr};
+    return (int)sizeof(BITMAP);
+  }
+  if (object->kind == PlatformGdi::FONT) {
+    if (!info) return (int)sizeof(LOGFONT);
+    if (size < (int)sizeof(LOGFONT)) return 0;
+    *(LOGFONT *)info = object->logfont;
+    return (int)sizeof(LOGFONT);
+  }
+  return 0;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+  if (!dc) return CLR_INVALID;
+  COLORREF old = dc->text_color;
+  dc->text_color = color;
+  return old;
+}
+COLORREF GetTextColor(HDC dc) { return dc ? dc->text_color : CLR_INVALID; }
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+  if (!dc) return CLR_INVALID;
+  COLORREF old = dc->bk_color;
+  dc->bk_color = color;
+  return old;
+}
+COLORREF GetBkColor(HDC dc) { return dc ? dc->bk_color : CLR_INVALID; }
+int SetBkMode(HDC dc, int mode) {
+  if (!dc) return 0;
+  int old = dc->bk_mode;
+  dc->bk_mode = mode;
+  return old;
+}
+int SetROP2(HDC dc, int mode) {
+  if (!dc) return 0;
+  int old = dc->rop2;
+  dc->rop2 = mode;
+  return old;
+}
+UINT SetTextAlign(HDC dc, UINT align) {
+  if (!dc) return 0;
+  UINT old = dc->align;
+  dc->align = align;
+  return old;
+}
+COLORREF SetDCBrushColor(HDC dc, COLORREF color) {
+  if (!dc) return CLR_INVALID;
+  COLORREF old = dc->dc_brush;
+  dc->dc_brush = color;
+  return old;
+}
+COLORREF SetDCPenColor(HDC dc, COLORREF color) {
+  if (!dc) return CLR_INVALID;
+  COLORREF old = dc->dc_pen;
+  dc->dc_pen = color;
+  return old;
+}
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT *previous) {
+  if (!dc) return FALSE;
+  if (previous) *previous = dc->pos;
+  dc->pos = POINT{x, y};
+  return TRUE;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+  if (!dc) return FALSE;
+  Line(dc, dc->pos.x, dc->pos.y, x, y);
+  dc->pos = POINT{x, y};
+  return TRUE;
+}
+
+BOOL Polyline(HDC dc, const POINT *points, int count) {
+  if (!dc || !points || count < 2) return FALSE;
+  for (int i = 1; i < count; ++i) Line(dc, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+  return TRUE;
+}
+
+BOOL PolylineTo(HDC dc, const POINT *points, DWORD count) {
+  if (!dc || !points) return FALSE;
+  for (DWORD i = 0; i < count; ++i) LineTo(dc, points[i].x, points[i].y);
+  return TRUE;
+}
+
+BOOL Polygon(HDC dc, const POINT *points, int count) {
+  if (!dc || !points || count < 2) return FALSE;
+  QPainter *p = DcPainter(dc);
+  if (!p) return FALSE;
+  QPolygon poly;
+  for (int i = 0; i < count; ++i) poly << QPoint(points[i].x, points[i].y);
+  p->setPen(Qt::NoPen);
+  p->setBrush(ToQBrush(dc, dc->brush));
+  p->drawPolygon(poly);
+  for (int i = 0; i < count; ++i) {
+    const POINT &a = points[i], &b = points[(i + 1) % count];
+    Line(dc, a.x, a.y, b.x, b.y);
+  }
+  return TRUE;
+}
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+  if (!dc) return FALSE;
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  bool pen = dc->pen && dc->pen->pen_style != PS_NULL;
+  int inset = pen ? 1 : 0;
+  if (dc->brush && !dc->brush->null_brush && right - left > 2 * inset && bottom - top > 2 * inset) {
+    QPainter *p = DcPainter(dc);
+    if (p) {
+      p->setCompositionMode(RopMode(dc->rop2));
+      p->fillRect(QRect(left + inset, top + inset, right - left - 2 * inset, bottom - top - 2 * inset),
+                  ToQBrush(dc, dc->brush));
+      p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+  }
+  if (pen) {
+    int r = right - 1, b = bottom - 1;
+    Line(dc, left, top, r, top);
+    Line(dc, r, top, r, b);
+    Line(dc, r, b, left, b);
+    Line(dc, left, b, left, top);
+  }
+  return TRUE;
+}
+
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+  QPainter *p = DcPainter(dc);
+  if (!p) return FALSE;
+  if (dc->pen && dc->pen->pen_style != PS_NULL) p->setPen(QPen(ToQColor(PenColor(dc)), std::max(1, dc->pen->pen_width)));
+  else p->setPen(Qt::NoPen);
+  p->setBrush(ToQBrush(dc, dc->brush));
+  p->drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+  return TRUE;
+}
+
+int FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
+  if (!dc || !rect || !brush) return 0;
+  // A system colour index + 1 may stand for a brush.
+  if ((uintptr_t)brush <= 64) brush = GetSysColorBrush((int)(uintptr_t)brush - 1);
+  if (brush->null_brush) return 1;
+  QPainter *p = DcPainter(dc);
+  if (!p) return 0;
+  p->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), ToQBrush(dc, brush));
+  return 1;
+}
+
+int FrameRect(HDC dc, const RECT *rect, HBRUSH brush) {
+  if (!dc || !rect || !brush) return 0;
+  QPainter *p = DcPainter(dc);
+  if (!p) return 0;
+  QBrush b = ToQBrush(dc, brush);
+  int l = rect->left, t = rect->top, r = rect->right, bt = rect->bottom;
+  p->fillRect(QRect(l, t, r - l, 1), b);
+  p->fillRect(QRect(l, bt - 1, r - l, 1), b);
+  p->fillRect(QRect(l, t, 1, bt - t), b);
+  p->fillRect(QRect(r - 1, t, 1, bt - t), b);
+  return 1;
+}
+
+BOOL InvertRect(HDC dc, const RECT *rect) {
+  if (!dc || !rect) return FALSE;
+  return PatBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, DSTINVERT);
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  QPainter *p = DcPainter(dc);
+  if (!p) return FALSE;
+  QRect r(x, y, width, height);
+  switch (rop) {
+  case BLACKNESS: p->fillRect(r, Qt::black); break;
+  case WHITENESS: p->fillRect(r, Qt::white); break;
+  case DSTINVERT:
+    p->setCompositionMode(QPainter::RasterOp_NotDestination);
+    p->fillRect(r, Qt::white);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    break;
+  default: p->fillRect(r, ToQBrush(dc, dc->brush)); break;
+  }
+  return TRUE;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+  if (!dc) return CLR_INVALID;
+  if (dc->image) {
+    EndPainter(dc);
+    if (x < 0 || y < 0 || x >= dc->image->width() || y >= dc->image->height()) return CLR_INVALID;
+    dc->image->setPixel(x, y, ToQColor(color).rgb());
+    return color;
+  }
+  QPainter *p = DcPainter(dc);
+  if (!p) return CLR_INVALID;
+  p->fillRect(QRect(x, y, 1, 1), ToQColor(color));
+  return color;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+  if (!dc || !dc->image) return CLR_INVALID;
+  EndPainter(dc);
+  if (x < 0 || y < 0 || x >= dc->image->width() || y >= dc->image->height()) return CLR_INVALID;
+  return FromPixel(dc->image->pixel(x, y));
+}
+
+BOOL TextOut(HDC dc, int x, int y, LPCTSTR text, int length) {
+  if (!dc || !text) return FALSE;
+  QPainter *p = DcPainter(dc);
+  if (!p) return FALSE;
+  QString s = QString::fromWCharArray(text, length < 0 ? (int)wcslen(text) : length);
+  QFont f = DcFont(dc);
+  p->setFont(f);
+  QFontMetrics fm(f, p->device());
+  int w = fm.horizontalAdvance(s);
+  if (dc->align & TA_UPDATECP) {
+    x = dc->pos.x;
+    y = dc->pos.y;
+  }
+  int left = x;
+  if ((dc->align & TA_CENTER) == TA_CENTER) left = x - w / 2;
+  else if (dc->align & TA_RIGHT) left = x - w;
+  int top = y;
+  if ((dc->align & TA_BASELINE) == TA_BASELINE) top = y - fm.ascent();
+  else if (dc->align & TA_BOTTOM) top = y - fm.height();
+  if (dc->bk_mode == OPAQUE) p->fillRect(QRect(left, top, w, fm.height()), ToQColor(dc->bk_color));
+  p->setPen(ToQColor(dc->text_color));
+  p->drawText(left, top + fm.ascent(), s);
+  if (dc->align & TA_UPDATECP) dc->pos.x = (dc->align & TA_RIGHT) ? left : left + w;
+  return TRUE;
+}
+
+int DrawText(HDC dc, LPCTSTR text, int length, RECT *rect, UINT format) {
+  if (!dc || !text || !rect) return 0;
+  QString s = QString::fromWCharArray(text, length < 0 ? (int)wcslen(text) : length);
+  QFont f = DcFont(dc);
+  QPainter *p = DcPainter(dc);
+  QFontMetrics fm(f);
+  int flags = 0;
+  flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+  if (format & DT_SINGLELINE)
+    flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+  else
+    flags |= Qt::AlignTop;
+  if (format & DT_WORDBREAK) flags |= Qt::TextWordWrap;
+  if (format & DT_EXPANDTABS) flags |= Qt::TextExpandTabs;
+  QRect r(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+  QRect bound = fm.boundingRect(r, flags, s);
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + bound.width();
+    rect->bottom = rect->top + bound.height();
+    return bound.height();
+  }
+  if (!p) return 0;
+  p->setFont(f);
+  if (dc->bk_mode == OPAQUE) p->fillRect(bound, ToQColor(dc->bk_color));
+  p->setPen(ToQColor(dc->text_color));
+  p->drawText(r, flags, s);
+  return bound.height();
+}
+
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC *metrics) {
+  if (!dc || !metrics) return FALSE;
+  QFont f = DcFont(dc);
+  QFontMetrics fm(f);
+  metrics->tmHeight = fm.height();
+  metrics->tmAscent = fm.ascent();
+  metrics->tmDescent = fm.descent();
+  metrics->tmInternalLeading = std::max(0, fm.height() - f.pixelSize());
+  metrics->tmExternalLeading = std::max(0, fm.leading());
+  metrics->tmAveCharWidth = std::max(1, fm.averageCharWidth());
+  metrics->tmMaxCharWidth = std::max(1, fm.maxWidth());
+  metrics->tmWeight = f.bold() ? FW_BOLD : FW_NORMAL;
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32(HDC dc, LPCTSTR text, int length, SIZE *size) {
+  if (!dc || !text || !size) return FALSE;
+  QFontMetrics fm(DcFont(dc));
+  QString s = QString::fromWCharArray(text, length < 0 ? (int)wcslen(text) : length);
+  size->cx = fm.horizontalAdvance(s);
+  size->cy = fm.height();
+  return TRUE;
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh, DWORD rop) {
+  if (!dest) return FALSE;
+  if (rop == BLACKNESS || rop == WHITENESS || rop == DSTINVERT || rop == PATCOPY) return PatBlt(dest, x, y, width, height, rop);
+  if (!source || !source->image) return FALSE;
+  EndPainter(source);
+  QImage src = source->image->copy(sx, sy, sw, sh);
+  QPainter *p = DcPainter(dest);
+  if (!p) return FALSE;
+  p->setCompositionMode(BltMode(rop));
+  p->drawImage(QRect(x, y, width, height), src);
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+  return StretchBlt(dest, x, y, width, height, source, sx, sy, width, height, rop);
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+  if (!dc) return 0;
+  if (dc->kind == PlatformDc::PRINTER && dc->device) {
+    extern int PrinterDeviceCaps(HDC dc, int index);
+    return PrinterDeviceCaps(dc, index);
+  }
+  QImage *img = dc->image;
+  int dpi = 96;
+  switch (index) {
+  case HORZRES: return img ? img->width() : 0;
+  case VERTRES: return img ? img->height() : 0;
+  case HORZSIZE: return img ? img->width() * 254 / (dpi * 10) : 0;
+  case VERTSIZE: return img ? img->height() * 254 / (dpi * 10) : 0;
+  case BITSPIXEL: return 32;
+  case LOGPIXELSX:
+  case LOGPIXELSY: return dpi;
+  default: return 0;
+  }
+}
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+  if (!dc) return 0;
+  QRect r(left, top, right - left, bottom - top);
+  dc->clip = dc->clipped ? dc->clip.intersected(r) : r;
+  dc->clipped = true;
+  if (dc->painter) dc->painter->setClipRect(dc->clip);
+  return 2;
+}
+
+int SelectClipRgn(HDC dc, void *) {
+  if (!dc) return 0;
+  dc->clipped = false;
+  if (dc->painter) dc->painter->setClipping(false);
+  return 1;
+}
+
+BOOL GdiFlush(void) { return TRUE; }
+
+BOOL PlatformSaveWindowPng(HWND hwnd, LPCTSTR path) {
+  return OnGui<BOOL>([&]() -> BOOL {
+    PlatformWindow *w = Win(hwnd);
+    if (!w || !path) return FALSE;
+    QImage img;
+    if (w->kind == K_CUSTOM) img = w->canvas;
+    else if (w->frame) img = w->frame->grab().toImage();
+    if (img.isNull()) return FALSE;
+    return img.save(QString::fromStdString(PlatformNativePath(path)), "PNG") ? TRUE : FALSE;
+  });
+}
+
+BOOL PlatformSaveDcPng(HDC dc, LPCTSTR path) {
+  if (!dc || !dc->image || !path) return FALSE;
+  EndPainter(dc);
+  return dc->image->save(QString::fromStdString(PlatformNativePath(path)), "PNG") ? TRUE : FALSE;
+}
+
+COLORREF PlatformWindowPixel(HWND hwnd, int x, int y) {
+  return OnGui<COLORREF>([&]() -> COLORREF {
+    PlatformWindow *w = Win(hwnd);
+    if (!w || x < 0 || y < 0 || x >= w->canvas.width() || y >= w->canvas.height()) return CLR_INVALID;
+    return FromPixel(w->canvas.pixel(x, y));
+  });
+}

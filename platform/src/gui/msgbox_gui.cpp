@@ -1,0 +1,59 @@
+// The message-box handler of the GUI: every box is shown on the GUI thread,
+// whichever thread asked; the caller waits for the answer.
+#include "gui.h"
+
+#include "platform/msgbox.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+
+namespace {
+GuiBoxAnswerer g_answerer = nullptr;
+
+int ShowBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type) {
+  if (g_answerer) return g_answerer(owner, text, caption, type);
+  QWidget *parent = Win(owner) && Win(owner)->frame ? Win(owner)->frame->window() : nullptr;
+  QMessageBox box(parent);
+  box.setWindowTitle(ToQString(caption));
+  box.setText(ToQString(text));
+  switch (type & MB_ICONMASK) {
+  case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+  case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+  case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+  case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+  default: break;
+  }
+  struct B {
+    QMessageBox::StandardButton q;
+    int id;
+  };
+  std::vector<B> buttons;
+  switch (type & MB_BUTTONMASK) {
+  case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+  case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+  case MB_YESNOCANCEL:
+    buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    break;
+  default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+  }
+  QMessageBox::StandardButtons all;
+  for (const B &b : buttons) all |= b.q;
+  box.setStandardButtons(all);
+  box.setDefaultButton(buttons[(type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0].q);
+  ForeignLoop foreign;
+  int r = box.exec();
+  for (const B &b : buttons)
+    if (r == b.q) return b.id;
+  // Closed without a button: the answer that changes nothing.
+  return buttons.size() == 1 ? IDOK : (type & MB_BUTTONMASK) == MB_YESNO ? IDNO : IDCANCEL;
+}
+} // namespace
+
+void SetGuiBoxAnswerer(GuiBoxAnswerer answerer) { g_answerer = answerer; }
+
+int GuiMessageBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type) {
+  int answer = IDOK;
+  std::wstring t = text ? text : L"", c = caption ? caption : L"";
+  RunOnGui([&] { answer = ShowBox(owner, t.c_str(), c.c_str(), type); });
+  return answer;
+}

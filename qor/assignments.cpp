@@ -1,0 +1,209 @@
+// Assignment file reader of qor (see assignments.h).
+#include "qor/assignments.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "qor/qor_io.h"
+#include "qor/transitions.h"
+#include "vexa/numerics/sorting.h"
+
+namespace {
+
+struct AsnLine {
+    LONG code;
+    double erg, unc;
+};
+
+// Reads one text line (LF or CRLF) of any length; FALSE at end of file.
+BOOL ReadLine(FILE *fp, std::string &line)
+{
+    line.clear();
+    int c;
+    BOOL any = FALSE;
+    while ((c = std::fgetc(fp)) != EOF) {
+        any = TRUE;
+        if (c == '\n') break;
+        line += (char)c;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
+std::string FirstWord(const std::string &line)
+{
+    size_t b = line.find_first_not_of(" \t\r\f\v");
+    if (b == std::string::npos) return std::string();
+    size_t e = line.find_first_of(" \t\r\f\v", b);
+    return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+// Fields of an assignment line after its label; the count scanned (0..8).
+int ScanFields(const std::string &line, long q[6], double *erg, double *unc)
+{
+    size_t b = line.find_first_not_of(" \t\r\f\v");
+    if (b == std::string::npos) return 0;
+    size_t e = line.find_first_of(" \t\r\f\v", b);
+    if (e == std::string::npos) return 1;
+    int n = std::sscanf(line.c_str() + e, "%ld%ld%ld%ld%ld%ld%lf%lf", &q[0], &q[1], &q[2], &q[3], &q[4], &q[5], erg,
+                        unc);
+    return n < 0 ? 1 : 1 + n;
+}
+
+LONG Limit(LONG v)
+{
+    return (v >= 0 && v <= Qor.J_Max) ? v : Qor.J_Max;
+}
+
+} // namespace
+
+LONG AsnLevelCode(LONG j1, LONG ka1, LONG kc1, LONG j2, LONG ka2, LONG kc2)
+{
+    return (j2 << 24) + (j1 << 16) + ((j2 + ka2 - kc2) << 8) + (j1 + ka1 - kc1);
+}
+
+void AsnFree(void)
+{
+    QorFree(&Qor.AsnQN_Vector);
+    QorFree(&Qor.AsnErg_Vector);
+    QorFree(&QorAsnUnc_Vector);
+}
+
+BOOL RdAsnLines(void)
+{
+    QorTrace("RdAsnLines", TRUE);
+    QorLogRule('-');
+    QorLog("                              ASSIGNMENT INFORMATION\n");
+    QorLogRule('-');
+    Qor.Asn_NoLvls = Qor.AsnRej_NoLvls = Qor.Asn_Split = 0;
+    Qor.Dual_Fit = 0;
+    const LONG jlim = Limit(Qor.Asn_J_Max), kalim = Limit(Qor.Asn_Ka_Max), kclim = Limit(Qor.Asn_Kc_Max);
+    const std::string flnm = QorNarrow(Qor.Asn_TFlnm);
+    long zero_unc = 0;
+
+    FILE *fp = std::fopen(flnm.c_str(), "rb");
+    if (!fp) {
+        QorTrace("RdAsnLines", FALSE);
+        return TRUE;
+    }
+    std::string line;
+    BOOL eof = FALSE;
+    int set = 0;
+    while (!eof) {
+        // one set: lines up to the next "//" or the end of the file
+        std::vector<AsnLine> stored;
+        long read = 0;
+        BOOL any_line = FALSE;
+        while (TRUE) {
+            if (!ReadLine(fp, line)) {
+                eof = TRUE;
+                break;
+            }
+            std::string w = FirstWord(line);
+            if (w.empty()) continue;
+            if (w == "//") {
+                if (!any_line) continue; // leading separators
+                break;
+            }
+            any_line = TRUE;
+            ++read;
+            long q[6];
+            double erg = 0.0, unc = 0.0;
+            int n = ScanFields(line, q, &erg, &unc);
+            if (n < 8) {
+                QorBoth("ASN LINE FORMAT INCORRECT IN [%s]\n  %s\n", flnm.c_str(), line.c_str());
+                QorBoth("PROPER FORMAT:  BT J'Ka' Kc'  J\"Ka\"Kc\"  Expt Frq  Expt Uncertainty\n");
+                continue;
+            }
+            if (q[0] > jlim || q[3] > jlim || q[1] > kalim || q[4] > kalim || q[2] > kclim || q[5] > kclim ||
+                q[0] < 0 || q[3] < 0 || q[1] < 0 || q[4] < 0 || q[2] < 0 || q[5] < 0) {
+                QorBoth("QUANTUM NUMBERS OF LINE EXCEED MAX VALUES IN [%s]\n  %s\n", flnm.c_str(), line.c_str());
+                continue;
+            }
+            if (Qor.Debug0_Stat == 1) QorLog("F [%ld][%ld] %s\n", read, (long)stored.size() + 1, line.c_str());
+            // a line without an uncertainty field has none: it never takes
+            // the value of an earlier line
+            if (n < 9) unc = 0.0;
+            if (unc == 0.0) {
+                unc = 1.0e20;
+                ++zero_unc;
+            }
+            if (Qor.MC_Stat == 1) erg *= Qor.MC_ErgFactor;
+            stored.push_back({AsnLevelCode(q[0], q[1], q[2], q[3], q[4], q[5]), erg, unc});
+        }
+        if (!any_line) break; // nothing after the last separator: no further set
+        ++set;
+        if (set > 2) {
+            QorBoth("ONLY TWO ASSIGNED LINE SETS ARE READ FROM ASN FILE [%s] - FURTHER SETS IGNORED\n", flnm.c_str());
+            break;
+        }
+        QorLog("ASSIGNMENT FILENAME              = %s\n", flnm.c_str());
+        QorLog("NUMBER OF ASSIGNMENTS READ       = %ld\n", read);
+        QorLog("REJECTED ASN Ka:Kc > Ka:Kc MAX   = %ld\n", read - (long)stored.size());
+        if (stored.empty()) {
+            if (set == 1) {
+                QorLog("ASSIGNMENT FILE [%s] EXISTS BUT ZERO LINES ACCEPTED!\n", flnm.c_str());
+                std::fclose(fp);
+                return FALSE;
+            }
+            QorLogRule('-');
+            QorLog("ASSIGNMENT FILE [%s] EXISTS BUT NO ASSIGNED LINES ACCEPTED\n", flnm.c_str());
+            std::fclose(fp);
+            QorTrace("RdAsnLines", FALSE);
+            return TRUE;
+        }
+        if (Qor.Debug0_Stat == 1) QorLog("ACCEPTED=%ld\n", (long)stored.size());
+        QorLogRule('-');
+        // sort the set by level code
+        const LONG ns = (LONG)stored.size();
+        if (ns > 1) {
+            std::vector<LONG> keys(ns + 1), idx(ns + 1);
+            for (LONG i = 0; i < ns; ++i) keys[i + 1] = stored[i].code;
+            LIndexx(ns, keys.data(), idx.data());
+            std::vector<AsnLine> sorted(ns);
+            for (LONG j = 0; j < ns; ++j) sorted[j] = stored[idx[j + 1] - 1];
+            stored.swap(sorted);
+        }
+        const LONG total = Qor.Asn_NoLvls + ns;
+        if (!QorReAlloc(&Qor.AsnQN_Vector, total)) {
+            QorLog("RdAsnLines()/Qor.AsnQN_Vector - CORE ALLOCATION ERROR!\n");
+            std::fclose(fp);
+            return FALSE;
+        }
+        if (!QorReAlloc(&Qor.AsnErg_Vector, total)) {
+            QorLog("RdAsnLines()/Qor.AsnErg_Vector - CORE ALLOCATION ERROR!\n");
+            std::fclose(fp);
+            return FALSE;
+        }
+        if (!QorReAlloc(&QorAsnUnc_Vector, total)) {
+            QorLog("RdAsnLines()/Qor.AsnUnc_Vector - CORE ALLOCATION ERROR!\n");
+            std::fclose(fp);
+            return FALSE;
+        }
+        for (LONG i = 0; i < ns; ++i) {
+            Qor.AsnQN_Vector[Qor.Asn_NoLvls + i] = stored[i].code;
+            Qor.AsnErg_Vector[Qor.Asn_NoLvls + i] = stored[i].erg;
+            QorAsnUnc_Vector[Qor.Asn_NoLvls + i] = stored[i].unc;
+        }
+        if (set > 1) Qor.Dual_Fit = 1;
+        else Qor.Asn_Split = ns;
+        Qor.Asn_NoLvls += ns;
+        Qor.AsnRej_NoLvls += (LONG)(read - ns);
+    }
+    std::fclose(fp);
+    if (Qor.Lsf_Nrm_Stat == 0) {
+        if (zero_unc > 0)
+            QorBoth("ASN FILE [%s] CONTAINS [%ld] LINES WITH ZERO UNCERTAINTY - ASSIGNED UNCERTAINTY VALUE=[%.1e]\n",
+                    flnm.c_str(), zero_unc, 1.0e20);
+        if (zero_unc == Qor.Asn_NoLvls) {
+            Qor.Lsf_Nrm_Stat = 1;
+            QorBoth("NORM STAT FALSE FOR ASN FILE [%s] BUT NO UNCERTINTIES ASSIGNED - SET NORM STAT TRUE\n",
+                    flnm.c_str());
+        }
+    }
+    if (Qor.Lsf_Nrm_Stat == 1) QorBoth("ASN UNCERTAINTIES IGNORED - PRM STD DEV BASED ON OMC\n");
+    QorTrace("RdAsnLines", FALSE);
+    return TRUE;
+}

@@ -1,0 +1,497 @@
+// Least-squares fit of rotor constants (see fit.h).
+#include "qor/fit.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "qor/qor_io.h"
+#include "qor/run.h"
+#include "qor/printers.h"
+#include "qor/transitions.h"
+#include "vexa/numerics/linalg.h"
+
+namespace {
+
+// normalised standard deviation of the last cycle (1.0 without uniform uncertainty)
+double sigma_n = 1.0;
+LONG cov_rows = 0;
+
+struct Param {
+    int state; // 0 ground, 1 excited
+    int entry; // 0..22
+    LONG label;
+    BOOL varied;
+    double value;
+};
+
+// One observation of a cycle: observed and calculated value, weight, the
+// quantum numbers shown in the listings and the design row (1..M).
+struct Row {
+    double obs, calc, sig;
+    short qn[12];
+    int set; // 0 first set (or pairs), 1 second set
+    std::vector<double> design;
+};
+
+// Slot of entry k of state s in a level's derivative row; -1 when not computed.
+int DevSlot(int s, int k)
+{
+    if (k <= QOR_C) return k;
+    if (k > QOR_PZ5 || Qor.RC_Stat[s][k] != 1) return -1;
+    int slot = 3;
+    for (int i = QOR_PX; i < k; ++i)
+        if (Qor.RC_Stat[s][i] == 1) ++slot;
+    return slot;
+}
+
+BOOL Takes(int kind, int s, int k)
+{
+    if (kind == 3) return s == ST_GND && k <= QOR_PZ5;
+    if (kind == 4) return s == ST_EXC && k <= QOR_PZ5;
+    if (kind == 0 || Qor.OneState_Stat == 1) return s == ST_GND && k <= QOR_PZ5;
+    return k <= QOR_PZ5 || (s == ST_EXC && k == QOR_ORI);
+}
+
+void AllocCov(LONG rows)
+{
+    LsfCovFree();
+    Qor.RC_CovarianceMat = (double **)std::calloc((size_t)rows + 1, sizeof(double *));
+    if (!Qor.RC_CovarianceMat) return;
+    cov_rows = rows;
+    for (LONG i = 0; i <= rows; ++i) {
+        Qor.RC_CovarianceMat[i] = (double *)std::calloc((size_t)rows + 1, sizeof(double));
+        if (!Qor.RC_CovarianceMat[i]) {
+            LsfCovFree();
+            return;
+        }
+    }
+}
+
+std::vector<double *> RowPointers(std::vector<double> &block, size_t rows, size_t cols)
+{
+    std::vector<double *> p(rows);
+    for (size_t i = 0; i < rows; ++i) p[i] = block.data() + i * cols;
+    return p;
+}
+
+} // namespace
+
+void LsfCovFree(void)
+{
+    if (Qor.RC_CovarianceMat) {
+        for (LONG i = 0; i <= cov_rows; ++i) std::free(Qor.RC_CovarianceMat[i]);
+        std::free(Qor.RC_CovarianceMat);
+    }
+    Qor.RC_CovarianceMat = nullptr;
+    cov_rows = 0;
+}
+
+void LsfPrntPrm(LONG first, LONG last, const LONG *order, const LONG *labels, const double *new_v,
+                const double *old_v, const double *stddev)
+{
+    if (!QorLogOpen()) return;
+    // groups: ground, excited without origin, origin
+    for (int g = 0; g < 3; ++g) {
+        std::vector<LONG> sel;
+        for (LONG j = first; j <= last; ++j) {
+            LONG lb = labels[order[j]];
+            int grp = lb < 0 ? 0 : (lb == QOR_ORI + 1 ? 2 : 1);
+            if (grp == g) sel.push_back(order[j]);
+        }
+        if (sel.empty()) continue;
+        if (g == 0) QorLog("GROUND STATE:\n");
+        if (g == 1) QorLog("EXCITED STATE:\n");
+        if (!new_v) {
+            for (size_t i = 0; i < sel.size(); ++i) {
+                LONG lb = labels[sel[i]];
+                int k = lb < 0 ? -lb - 1 : lb - 1;
+                QorLog("%s ", QorNarrow(Qor.RC_TStr[k]).c_str());
+                if (i % 3 == 2 || i + 1 == sel.size()) QorLog("\n");
+            }
+            QorLog("\n");
+            continue;
+        }
+        for (size_t r = 0; r < sel.size(); r += 3) {
+            size_t end = r + 3 < sel.size() ? r + 3 : sel.size();
+            BOOL full = end - r == 3;
+            auto entry = [&](size_t i) {
+                LONG lb = labels[sel[i]];
+                return lb < 0 ? (int)(-lb - 1) : (int)(lb - 1);
+            };
+            auto fmt = [&](size_t i, const char *fixed_mid, const char *fixed_last, const char *exp_mid,
+                           const char *exp_last) {
+                int k = entry(i);
+                BOOL expo = k >= QOR_DK && k <= QOR_PZ5;
+                BOOL lastcol = full && i == end - 1;
+                return expo ? (lastcol ? exp_last : exp_mid) : (lastcol ? fixed_last : fixed_mid);
+            };
+            for (size_t i = r; i < end; ++i) QorLog("%s ", QorNarrow(Qor.RC_TStr[entry(i)]).c_str());
+            QorLog("\n");
+            for (size_t i = r; i < end; ++i)
+                QorLog(fmt(i, "= %-21.6lf", "= %.6lf", "= %-21.6le", "= %.6le"), old_v[sel[i]]);
+            QorLog("\n");
+            for (size_t i = r; i < end; ++i)
+                QorLog(fmt(i, "      = %-21.6lf", "      = %.6lf", "      = %-21.6le", "      = %.6le"), new_v[sel[i]]);
+            QorLog("\n");
+            for (size_t i = r; i < end; ++i)
+                QorLog(fmt(i, "      = %-21.6le", "      = %.6le", "      = %-21.6le", "      = %.6le"),
+                       old_v[sel[i]] - new_v[sel[i]]);
+            QorLog("\n");
+            for (size_t i = r; i < end; ++i)
+                QorLog(fmt(i, "      = %-21.6lf", "      = %.6lf", "      = %-21.6le", "      = %.6le"), stddev[sel[i]]);
+            QorLog("\n");
+            if (Qor.Lsf_Nrm_Stat == 1) {
+                for (size_t i = r; i < end; ++i)
+                    QorLog(fmt(i, "      = %-21.6lf", "      = %.6lf", "      = %-21.6le", "      = %.6le"),
+                           sigma_n * stddev[sel[i]]);
+                QorLog("\n");
+            }
+            QorLog("\n");
+        }
+    }
+}
+
+BOOL LsfTrs(void)
+{
+    QorTrace("LsfTrs", TRUE);
+    const int kind = Qor.Fit_State;
+    QorPrntPhase(4, 0);
+    if (kind < 0 || kind > 4) {
+        QorBoth("FIT=[%ld] NOT VALID!\n", (long)kind);
+        return FALSE;
+    }
+    // fit indicators among the entries taking part
+    short nfit = 0;
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k <= QOR_ORI; ++k)
+            if (Takes(kind, s, k) && Qor.Lsf_Stat[s][k] == 1) ++nfit;
+    Qor.Lsf_NoPrms = nfit;
+    if (Qor.Lsf_NoPrms > Qor.Asn_NoLvls) {
+        QorPrntPhase(4, -1);
+        return FALSE;
+    }
+    if (Qor.Debug4_Stat == 1) QorLog("LSF NO PRMS=%ld\n", (long)Qor.Lsf_NoPrms);
+
+    // parameter list (1..M) and order list (varied first)
+    std::vector<Param> prm(1);
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k <= QOR_ORI; ++k) {
+            if (!Takes(kind, s, k)) continue;
+            BOOL on = k <= QOR_C || Qor.RC_Stat[s][k] == 1;
+            if (!on) continue;
+            double v = Qor.RC_Prm[s][k];
+            if (kind == 2 && s == ST_EXC && k != QOR_ORI) v -= Qor.RC_Prm[ST_GND][k];
+            prm.push_back({s, k, s == ST_GND ? -(k + 1) : k + 1, Qor.Lsf_Stat[s][k] == 1, v});
+        }
+    const LONG M = (LONG)prm.size() - 1;
+    std::vector<LONG> lista(M + 1), labels(M + 1);
+    std::vector<double> a(M + 1), start(M + 1), sd(M + 1, 0.0);
+    LONG F = 0;
+    for (LONG j = 1; j <= M; ++j)
+        if (prm[j].varied) lista[++F] = j;
+    LONG pos = F;
+    for (LONG j = 1; j <= M; ++j)
+        if (!prm[j].varied) lista[++pos] = j;
+    for (LONG j = 1; j <= M; ++j) {
+        labels[j] = prm[j].label;
+        a[j] = start[j] = prm[j].value;
+    }
+    // the covariance is that of the varied constants actually listed
+    Qor.Lsf_NoPrms = (short)F;
+    std::vector<double> vblk((size_t)(M + 1) * (M + 1)), w(M + 1);
+    std::vector<double *> v = RowPointers(vblk, M + 1, M + 1);
+    AllocCov(M);
+    if (!Qor.RC_CovarianceMat) {
+        QorLog("LsfTrs()/Qor.RC_CovarianceMat - CORE ALLOCATION ERROR!\n");
+        return FALSE;
+    }
+    if (QorLogOpen()) {
+        QorLog("[%ld] PARAMETERS TO BE VARIED\n\n", (long)F);
+        LsfPrntPrm(1, F, lista.data(), labels.data(), nullptr, nullptr, nullptr);
+        QorLog("\n[%ld] PARAMETERS HELD FIXED\n\n", (long)(M - F));
+        LsfPrntPrm(F + 1, M, lista.data(), labels.data(), nullptr, nullptr, nullptr);
+        QorLogRule('=');
+        QorLog("                              INITIAL PARAMETERS\n");
+        PrntPrm();
+        QorLog("\n");
+    }
+
+    // column of parameter j in a design row for each kind of row
+    auto ground_dev = [&](const double *levrow, int k) {
+        int sl = DevSlot(ST_GND, k);
+        return sl < 0 ? 0.0 : levrow[sl];
+    };
+    const size_t n0 = Qor.St_NoDevs[ST_GND], n1 = Qor.St_NoDevs[ST_EXC];
+
+    // design row of a line of the latest calculation
+    auto line_design = [&](LONG line, int set) {
+        std::vector<double> d(M + 1, 0.0);
+        const double *dv = Qor.FI_Sim_Dev + (n0 + n1) * (size_t)line;
+        for (LONG j = 1; j <= M; ++j) {
+            const Param &p = prm[j];
+            double x = 0.0;
+            if (set == 1) {
+                // second set: a ground-state line of the one-state calculation
+                if (p.state == ST_GND) {
+                    const double *up = Qor.HamDev_Vector[ST_GND] + n0 * (size_t)Qor.FI_Erg_Idx[ST_EXC][line];
+                    const double *lo = Qor.HamDev_Vector[ST_GND] + n0 * (size_t)Qor.FI_Erg_Idx[ST_GND][line];
+                    x = ground_dev(up, p.entry) - ground_dev(lo, p.entry);
+                }
+            } else if (p.entry == QOR_ORI) {
+                x = 1.0;
+            } else if (p.state == ST_GND) {
+                int sl = DevSlot(ST_GND, p.entry);
+                if (sl >= 0) x = dv[sl];
+                if (kind == 0 || Qor.OneState_Stat == 1) {
+                    if (sl >= 0 && n0 + sl < n0 + n1) x += dv[n0 + sl];
+                } else if (kind == 2) {
+                    int se = DevSlot(ST_EXC, p.entry);
+                    if (se >= 0) x += dv[n0 + se];
+                }
+            } else {
+                int se = DevSlot(ST_EXC, p.entry);
+                if (se >= 0) x = dv[n0 + se];
+            }
+            d[j] = x;
+        }
+        return d;
+    };
+
+    LONG N = 0;
+    double S = 0.0;
+    for (short cyc = 1; cyc <= Qor.Lsf_ECycs; ++cyc) {
+        QorPrntPhase(4, cyc);
+        if (!Ham2Trs()) return FALSE;
+        // observations of the first set, taken before any further calculation
+        std::vector<Row> lines;
+        for (LONG i = 0; i < Qor.AsnAcp_NoLvls; ++i) {
+            LONG line = Qor.FI_AsnLn_Idx[i], asn = QorAsnLn_Asn[i];
+            Row r;
+            r.obs = Qor.AsnErg_Vector[asn];
+            r.calc = Qor.FI_Sim_Erg[line];
+            r.sig = Qor.Lsf_Nrm_Stat == 1 ? 1.0 : QorAsnUnc_Vector[asn];
+            std::memcpy(r.qn, Qor.FI_Jkk_Lbl + 6 * (size_t)line, 6 * sizeof(short));
+            std::memset(r.qn + 6, 0, 6 * sizeof(short));
+            r.set = 0;
+            r.design = line_design(line, 0);
+            lines.push_back(std::move(r));
+        }
+        LONG first_matched = Qor.AsnAcp_NoLvls, first_rej = Qor.AsnRej_NoLvls;
+        if (Qor.Dual_Fit == 1 && (kind == 1 || kind == 2)) {
+            // the second set is calculated as ground-state lines, origin 0
+            double ori = Qor.RC_Prm[ST_EXC][QOR_ORI];
+            Qor.OneState_Stat = 1;
+            Qor.RC_Prm[ST_EXC][QOR_ORI] = 0.0;
+            BOOL ok = Ham2Trs();
+            Qor.RC_Prm[ST_EXC][QOR_ORI] = ori;
+            Qor.OneState_Stat = 0;
+            if (!ok) return FALSE;
+            for (LONG i = 0; i < Qor.AsnAcp_NoLvls; ++i) {
+                LONG line = Qor.FI_AsnLn_Idx[i], asn = QorAsnLn_Asn[i];
+                Row r;
+                r.obs = Qor.AsnErg_Vector[asn];
+                r.calc = Qor.FI_Sim_Erg[line];
+                r.sig = Qor.Lsf_Nrm_Stat == 1 ? 1.0 : QorAsnUnc_Vector[asn];
+                std::memcpy(r.qn, Qor.FI_Jkk_Lbl + 6 * (size_t)line, 6 * sizeof(short));
+                std::memset(r.qn + 6, 0, 6 * sizeof(short));
+                r.set = 1;
+                r.design = line_design(line, 1);
+                lines.push_back(std::move(r));
+            }
+            Qor.AsnAcp_NoLvls += first_matched;
+            Qor.AsnRej_NoLvls += first_rej;
+        }
+
+        std::vector<Row> rows;
+        S = 0.0;
+        N = 0;
+        if (kind == 3 || kind == 4) {
+            // pairs of matched lines sharing their upper (3) or lower (4) level
+            std::vector<std::pair<LONG, LONG>> pairs;
+            const LONG na = first_matched;
+            for (LONG x = 0; x < na; ++x)
+                for (LONG y = x + 1; y < na; ++y) {
+                    LONG cx = Qor.AsnQN_Vector[QorAsnLn_Asn[x]], cy = Qor.AsnQN_Vector[QorAsnLn_Asn[y]];
+                    // upper level: J' and tau' bytes; lower level: J'' and tau'' bytes
+                    const uint32_t mask = kind == 3 ? 0x00FF00FFu : 0xFF00FF00u;
+                    BOOL same = ((uint32_t)cx & mask) == ((uint32_t)cy & mask);
+                    if (same) pairs.push_back(kind == 3 ? std::make_pair(y, x) : std::make_pair(x, y));
+                }
+            if (pairs.empty()) {
+                QorConsole("NO COMBINATION DIFFERENCES FOUND - ABORTING!\n");
+                return FALSE;
+            }
+            Qor.AsnAcp_NoLvls = (LONG)pairs.size();
+            QorConsole("NUMBER OF COMBINATION DIFFERENCES FOUND   =[%ld]\n", (long)pairs.size());
+            QorLog("\nNUMBER OF COMBINATION DIFFERENCES FOUND   =[%ld]\n", (long)pairs.size());
+            QorLog(" J'  Ka' Kc'   J\"  Ka\" Kc\" &  J'  Ka' Kc'   J\"  Ka\" Kc\"  Energy         OMC\n");
+            for (auto &pr : pairs) {
+                const Row &f = lines[pr.first], &s2 = lines[pr.second];
+                Row r;
+                r.obs = s2.obs - f.obs;
+                r.calc = s2.calc - f.calc;
+                r.sig = f.sig;
+                std::memcpy(r.qn, f.qn, 6 * sizeof(short));
+                std::memcpy(r.qn + 6, s2.qn, 6 * sizeof(short));
+                r.set = 0;
+                r.design.assign(M + 1, 0.0);
+                for (LONG j = 1; j <= M; ++j) r.design[j] = s2.design[j] - f.design[j];
+                const short *q = r.qn;
+                double omc = r.obs - r.calc;
+                if (std::fabs(omc) >= Qor.Lsf_RejLvl) {
+                    QorBoth("%3hd %3hd %3hd  %4hd %3hd %3hd  %5hd %3hd %3hd  %4hd %3hd %3hd  %11.4lf %10.4lf - REJECTED\n",
+                            q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8], q[9], q[10], q[11], r.obs, omc);
+                    continue;
+                }
+                QorLog("%2hd %3hd %3hd  %4hd %3hd %3hd  %5hd %3hd %3hd  %4hd %3hd %3hd  %11.4lf %10.4lf\n", q[0], q[1],
+                       q[2], q[3], q[4], q[5], q[6], q[7], q[8], q[9], q[10], q[11], r.obs, omc);
+                S += omc * omc;
+                rows.push_back(std::move(r));
+            }
+            QorConsole("NUMBER OF COMBINATION DIFFERENCES ACCEPTED=[%ld] - SEE LOG FILE\n", (long)rows.size());
+            QorLog("NUMBER OF COMBINATION DIFFERENCES ACCEPTED=[%ld]\n", (long)rows.size());
+        } else {
+            BOOL first_second = TRUE;
+            for (Row &r : lines) {
+                double omc = r.obs - r.calc;
+                const short *q = r.qn;
+                if (std::fabs(omc) >= Qor.Lsf_RejLvl) {
+                    QorBoth("%3hd %3hd %3hd  %3hd %3hd %3hd  %11.4lf %10.4lf - REJECTED\n", q[0], q[1], q[2], q[3], q[4],
+                            q[5], r.obs, omc);
+                    continue;
+                }
+                if (r.set == 1 && first_second) {
+                    QorConsole("MW FIRST LEVEL # = %ld ASN SPLIT = %ld\n", (long)rows.size() + 1, (long)rows.size());
+                    first_second = FALSE;
+                }
+                S += omc * omc;
+                rows.push_back(std::move(r));
+            }
+        }
+        N = (LONG)rows.size();
+        if (Qor.Debug4_Stat == 1) {
+            for (LONG i = 0; i < N; ++i) {
+                double dev = 0.0;
+                for (LONG j = 1; j <= M; ++j) dev += a[j] * rows[i].design[j];
+                QorLog("\n\nDEV CAL=%lf EIGENVALUE=%lf OBS=%lf", dev, rows[i].calc, rows[i].obs);
+            }
+            QorLog("\n");
+        }
+        QorLogRule('-');
+        QorLog("                             INITIAL STATISTICS\n");
+        QorLogRule('-');
+        QorLog("OMC REJECTION LEVEL= %-20.4lf           ASN LINES ACCEPTED = %-ld\n", Qor.Lsf_RejLvl, (long)N);
+        Qor.AsnRej_NoLvls = Qor.AsnAcp_NoLvls - N;
+        if (N > 0) {
+            Qor.Omc_StdDev = (float)std::sqrt(S / N);
+            QorLog("OMC STD DEV        = %-20.6f           ASN LINES REJECTED = %-ld\n", Qor.Omc_StdDev,
+                   (long)Qor.AsnRej_NoLvls);
+        }
+
+        // one rejection cycle
+        Qor.Lsf_ACycs = 1;
+        if (N < F || N == 0) {
+            QorBoth("NUMBER OF ASSIGNED LINES [%ld] MUST BE >= NUMBER OF PARAMETERS TO FIT [%ld] !\n", (long)N, (long)F);
+            return FALSE;
+        }
+        std::vector<double> y(N + 1), sig(N + 1), funcs((size_t)(N + 1) * (M + 1), 0.0);
+        for (LONG i = 1; i <= N; ++i) {
+            y[i] = rows[i - 1].obs;
+            sig[i] = rows[i - 1].sig;
+            for (LONG j = 1; j <= M; ++j) funcs[(size_t)i * (M + 1) + j] = rows[i - 1].design[j];
+        }
+        std::vector<double> ublk((size_t)(N + 1) * (M + 1), 0.0);
+        std::vector<double *> u = RowPointers(ublk, N + 1, M + 1);
+        double chisq = 0.0;
+        if (F > 0 && svdfit(nullptr, y.data(), N, a.data(), M, lista.data(), F, u.data(), v.data(), w.data(), &chisq,
+                            funcs.data(), sig.data()) != 1)
+            return FALSE;
+        // re-evaluate with the new constants
+        std::vector<Row> kept;
+        S = 0.0;
+        for (Row &r : rows) {
+            double model = 0.0;
+            for (LONG j = 1; j <= M; ++j) model += a[j] * r.design[j];
+            if (std::fabs(r.obs - model) >= Qor.Lsf_RejLvl) continue;
+            S += (r.obs - model) * (r.obs - model);
+            kept.push_back(std::move(r));
+        }
+        LONG Np = (LONG)kept.size();
+        QorLogRule('-');
+        QorLog(Qor.Lsf_Nrm_Stat == 1 ? "REJECTION CYCLE %hd PARAMETERS - OLD, NEW, OLD-NEW, STD DEV, NORMALIZED STD DEV\n"
+                                     : "REJECTION CYCLE %hd PARAMETERS - OLD, NEW, OLD-NEW, STD DEV\n",
+               (short)1);
+        QorLogRule('-');
+        if (Np < F) {
+            // fewer lines than varied constants left: no standard deviation exists
+            QorBoth("NUMBER OF ASSIGNED LINES [%ld] MUST BE >= NUMBER OF PARAMETERS TO FIT [%ld] !\n", (long)Np, (long)F);
+            return FALSE;
+        }
+        if (F > 0 && svdvar(v.data(), F, w.data(), Qor.RC_CovarianceMat) != 1) return FALSE;
+        sigma_n = (Qor.Lsf_Nrm_Stat == 1 && Np != F) ? std::sqrt(S / (Np - F)) : 1.0;
+        for (LONG j = 1; j <= F; ++j) sd[lista[j]] = std::sqrt(std::fabs(Qor.RC_CovarianceMat[j][j]));
+        LsfPrntPrm(1, F, lista.data(), labels.data(), a.data(), start.data(), sd.data());
+        Qor.AsnRej_NoLvls = Qor.AsnAcp_NoLvls - Np;
+        if (Np > 0) {
+            Qor.Omc_StdDev = (float)std::sqrt(S / Np);
+            QorLogRule('-');
+            QorLog("OMC REJECTION LEVEL= %-20.4lf           ASN LINES ACCEPTED = %-ld\n", Qor.Lsf_RejLvl, (long)Np);
+            QorLog("OMC STD DEV        = %-20.6f           ASN LINES REJECTED = %-ld\n", Qor.Omc_StdDev,
+                   (long)Qor.AsnRej_NoLvls);
+            if (Qor.Lsf_Nrm_Stat == 1)
+                QorLog("NORM STD DEV       = %-20.6lf           UNIFORM UNCERTAINTY USED   \n", sigma_n);
+            QorLogRule('-');
+        }
+        if (Np == N) {
+            QorLog("CYCLE EXIT - NO REJECTED LINES BASED ON NEW PARAMETERS AND OLD DERIVATIVES\n");
+            QorLogRule('-');
+        } else {
+            QorLog("\n");
+        }
+        N = Np;
+        // store the varied constants
+        for (LONG jj = 1; jj <= F; ++jj) {
+            const Param &p = prm[lista[jj]];
+            double val = a[lista[jj]];
+            if (kind == 2 && p.state == ST_EXC && p.entry != QOR_ORI) val += Qor.RC_Prm[ST_GND][p.entry];
+            Qor.RC_Prm[p.state][p.entry] = val;
+            if (p.entry <= QOR_C && val < 0.0) {
+                QorBoth("LEAST SQUARES FIT - NEGATIVE A,B,C PRODUCED!\n");
+                QorLog("STATE=[%s] PARM[%ld]=[%lf]\n", QorNarrow(Qor.St_TStr[p.state]).c_str(), (long)p.entry, val);
+                return FALSE;
+            }
+        }
+    }
+
+    QorLog("                                FINAL PARAMETERS\n");
+    PrntPrm();
+    Qor.AsnAcp_NoLvls = N;
+    QorLog("\nOMC REJECTION LEVEL= %-20.4lf           ASN LINES ACCEPTED = %-ld\n", Qor.Lsf_RejLvl, (long)N);
+    QorLog("OMC STD DEV        = %-20.6f           ASN LINES REJECTED = %-ld\n", Qor.Omc_StdDev, (long)Qor.AsnRej_NoLvls);
+    QorLogRule('-');
+    if (F > 0 && svdvar(v.data(), F, w.data(), Qor.RC_CovarianceMat) != 1) return FALSE;
+    for (LONG i = 1; i <= F; ++i)
+        for (LONG j = 1; j <= F; ++j) Qor.RC_CovarianceMat[i][j] *= sigma_n * sigma_n;
+    QorLog("COVARIANCE MATRIX:");
+    for (LONG i = 1; i <= F; ++i) {
+        QorLog("\n    ");
+        for (LONG j = 1; j <= F; ++j) QorLog("%-10.1le", Qor.RC_CovarianceMat[i][j]);
+    }
+    QorLog("\n");
+    for (LONG j = 1; j <= F; ++j) {
+        const Param &p = prm[lista[j]];
+        Qor.RC_StdDev[p.state][p.entry] = std::sqrt(std::fabs(Qor.RC_CovarianceMat[j][j]));
+    }
+    if (!Ham2Trs()) return FALSE;
+    // assigned lines of the final calculation still beyond the rejection level
+    for (LONG i = 0; i < QorAsnLn_Matched; ++i) {
+        LONG line = Qor.FI_AsnLn_Idx[i], asn = QorAsnLn_Asn[i];
+        if (std::fabs(Qor.AsnErg_Vector[asn] - Qor.FI_Sim_Erg[line]) >= Qor.Lsf_RejLvl) Qor.FI_BT_Lbl[line] = 'R';
+    }
+    // the counts of the file are those of the fit
+    Qor.AsnAcp_NoLvls = N;
+    Qor.AsnRej_NoLvls = Qor.Asn_NoLvls - N;
+    QorTrace("LsfTrs", FALSE);
+    return TRUE;
+}

@@ -1,0 +1,17 @@
+// Least-squares fit of the rotor constants to the assigned lines. The model is
+// linear in the constants (every level energy is the sum of constant times
+// energy derivative), so each exact-energy cycle recomputes levels and
+// derivatives, solves the weighted linear problem for the constants by
+// singular value decomposition, rejects lines by their observed minus
+// calculated value and stores the new constants.
+#pragma once
+
+#include "platform/types.h"
+
+BOOL LsfTrs(void);
+// Prints the constants order[first..last] of the parameter list (labels -(k+1)
+// ground entry k, k+1 excited entry k); new_v nullptr lists the names only.
+void LsfPrntPrm(LONG first, LONG last, const LONG *order, const LONG *labels, const double *new_v,
+                const double *old_v, const double *stddev);
+// Releases Qor.RC_CovarianceMat.
+void LsfCovFree(void);

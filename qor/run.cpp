@@ -1,0 +1,450 @@
+// Run control of qor: the run driver, the per-calculation driver, the core
+// arrays, the phase lines of the console and the run log, output file names.
+#include "qor/run.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "qor/assignments.h"
+#include "qor/fit.h"
+#include "qor/frames.h"
+#include "qor/hamiltonian.h"
+#include "qor/input_file.h"
+#include "qor/output.h"
+#include "qor/printers.h"
+#include "qor/qor_io.h"
+#include "qor/scan.h"
+#include "qor/solve.h"
+#include "qor/transitions.h"
+#include "vexa/rotor/frames.h"
+
+namespace {
+
+const char *kOutExts[] = {".VXS", ".asc", ".in"};
+
+BOOL AnyAngle(short s)
+{
+    return Qor.AR_Phi_DC[s] != 0.0 || Qor.AR_The_DC[s] != 0.0 || Qor.AR_Chi_DC[s] != 0.0;
+}
+
+// Applies the axis rotation of state s to its constants (A, B, C saved first).
+void RotateState(short s)
+{
+    for (int k = QOR_A; k <= QOR_C; ++k) Qor.TP_Prm[s][k] = Qor.RC_Prm[s][k];
+    if (AnyAngle(s)) {
+        EulerGenMat(Qor.HamRot_Matrix[s], Qor.AR_Phi_DC[s], Qor.AR_The_DC[s], Qor.AR_Chi_DC[s]);
+        SimTrans(s);
+    }
+}
+
+// True when the next input file <base>.in is the input file of this run.
+BOOL NextInputIsInput(void)
+{
+    std::string next = QorOutName(".in"), in = QorNarrow(Qor.Input_TFlnm);
+    if (next == in) return TRUE;
+    char a[4096], b[4096];
+    if (realpath(next.c_str(), a) && realpath(in.c_str(), b)) return std::strcmp(a, b) == 0;
+    return FALSE;
+}
+
+void RemoveTemporaries(void)
+{
+    for (const char *ext : kOutExts) std::remove(QorTmpName(ext).c_str());
+}
+
+} // namespace
+
+void QorPause(int seconds)
+{
+    if (seconds <= 0 || !isatty(STDIN_FILENO)) return;
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+BOOL QorBareName(const std::string &in, std::string *out)
+{
+    std::string s = in;
+    size_t cut = s.find_last_of("/\\");
+    if (cut != std::string::npos) s = s.substr(cut + 1);
+    if (s.empty() || s == "." || s == "..") return FALSE;
+    *out = s;
+    return TRUE;
+}
+
+std::string QorOutName(const char *ext)
+{
+    return QorNarrow(Qor.Base_TFlnm) + ext;
+}
+
+std::string QorTmpName(const char *ext)
+{
+    return "." + QorNarrow(Qor.Base_TFlnm) + ext + ".tmp";
+}
+
+BOOL QorPrntPhase(short phase, short step)
+{
+    if (!Qor.Log_Stat) return TRUE;
+    const char *eq = "========================================";
+    const char *da = "----------------------------------------";
+    switch (phase) {
+    case 0:
+        if (step == 1) {
+            QorConsole("QOR VERSION %s\n\n", QorNarrow(Qor.VersionOut_TStr).c_str());
+            QorConsole("PHASE    0 - PARAMETER INPUT\n");
+            if (!Qor.Log_fp) {
+                std::string log = QorOutName(".log");
+                Qor.Log_fp = std::fopen(log.c_str(), "w");
+                if (!Qor.Log_fp) {
+                    QorConsole("FAILED TO CREATE ASCII LOG FILE %s FOR WRITING!\n", log.c_str());
+                    return FALSE;
+                }
+            }
+            QorLog("%s%s\n", eq, eq);
+            QorLog(">>>>>>>>>>>>>>>> INTERNAL AXIS ROTOR (qor) PROGRAM VERSION %s <<<<<<<<<<<<<<<<\n",
+                   QorNarrow(Qor.VersionOut_TStr).c_str());
+            QorLog("%s%s\n\n", eq, eq);
+            QorLog("%s%s\n", eq, eq);
+            QorLog(">>>>>>>>>>>>>>>>>>>>>>>> PHASE 0 - PARAMETER INPUT <<<<<<<<<<<<<<<<<<<<<<<<<<<<<\n");
+            QorLog("%s%s\n\n", eq, eq);
+            QorLog("%s\n", QorNarrow(Qor.Comment_TStr).c_str());
+            QorLog("%s%s\n", da, da);
+            QorLog("                             HAMILTONIAN PARAMETERS\n");
+            PrntPrm();
+            QorLog("%s%s\n", da, da);
+            QorLog("MAXIMUM J AND K CALCULATED = %ld\n", (long)Qor.J_Max);
+        } else if (step == 2) {
+            BOOL any = FALSE;
+            for (short s = 0; s < 2; ++s) {
+                if (!AnyAngle(s)) continue;
+                any = TRUE;
+                std::string st = QorNarrow(Qor.St_TStr[s]);
+                QorLog("%s%s\n", da, da);
+                QorLog("             %s STATE EULER ANGLES [F TO g: HAM CCW(+) & CW(-)]\n", st.c_str());
+                QorLog("PHI                               THETA                             CHI\n");
+                QorLog("%-34.3lf%-34.3lf%-.3lf\n", Qor.AR_Phi_DC[s], Qor.AR_The_DC[s], Qor.AR_Chi_DC[s]);
+                QorLog("%s%s\n", da, da);
+                QorLog("                 %s STATE DIRECTION COSINE MATRIX (g TO F)\n", st.c_str());
+                QorLog("X                                 Y                                 Z\n");
+                for (int i = 0; i < 3; ++i)
+                    QorLog("%-34.6lf%-34.6lf%.6lf\n", Qor.HamRot_Matrix[s][i][0], Qor.HamRot_Matrix[s][i][1],
+                           Qor.HamRot_Matrix[s][i][2]);
+            }
+            if (any) {
+                QorLog("%s%s\n", da, da);
+                QorLog("                       TRANSFORMED HAMILTONIAN PARAMETERS\n");
+                PrntPrm();
+            }
+        }
+        break;
+    case 1: {
+        QorConsole(step == 0 ? "PHASE    I - GROUND STATE EIGEN ENERGIES AND VECTORS\n"
+                             : "PHASE    I - EXCITED STATE EIGEN ENERGIES AND VECTORS\n");
+        if (step == 0) {
+            QorLog("%s%s\n", eq, eq);
+            QorLog(">>>>>>>>>>>>>>>>>>>> PHASE I - EIGEN ENERGIES AND VECTORS <<<<<<<<<<<<<<<<<<<<<<\n");
+            QorLog("%s%s\n", eq, eq);
+        }
+        if (AnyAngle(step)) {
+            QorLog("%s%s\n", da, da);
+            QorLog("                 %s STATE HAMILTONIAN PARAMETER MATRIX\n", QorNarrow(Qor.St_TStr[step]).c_str());
+            QorLog("%s%s\n", da, da);
+            QorLog("B(X)                              C(Y)                              A(Z)\n");
+            for (int i = 0; i < 3; ++i)
+                QorLog("%-34.6lf%-34.6lf%.6lf\n", Qor.HP_Matrix[step][i][0], Qor.HP_Matrix[step][i][1],
+                       Qor.HP_Matrix[step][i][2]);
+        }
+        QorLog(Qor.Imag_Stat == 1 ? "\nREAL AND IMAGINARY MATRIX ELEMENTS\n" : "\nREAL MATRIX ELEMENTS ONLY\n");
+        QorLog("%s STATE KAPPA=%-18.6lf INERTIAL DEFECT=%-.6lf\n", QorNarrow(Qor.St_TStr[step]).c_str(),
+               Qor.Kappa_E[step], Qor.DeltaI_E[step]);
+        break;
+    }
+    case 2:
+        if (step == 0) {
+            QorConsole("PHASE   II - CALCULATION OF TRANSITIONS\n");
+            QorLog("%s%s\n", eq, eq);
+            QorLog(">>>>>>>>>>>>>>>>>>>> PHASE II - TRANSITIONS AND INTENSITIES <<<<<<<<<<<<<<<<<<<<<\n");
+            QorLog("%s%s\n", eq, eq);
+            QorLog("              TRANSITION MOMENT ORIENTATION AND BAND TYPE CHARACTER \n");
+            QorLog("%s%s\n", da, da);
+            QorLog("TM ORIENTATION WITH MU PROJECTIONS:\n");
+        } else if (step == 1) {
+            QorLog("MAG  = %-12lf           THE  = %-12lf           CHI  = %-lf\n", Qor.TDM_Ang[0], Qor.TDM_Ang[1],
+                   Qor.TDM_Ang[2]);
+            QorLog("A MAG= %-12lf           B MAG= %-12lf           C MAG= %-lf\n", 0.01 * Qor.TDM_Pc[0],
+                   0.01 * Qor.TDM_Pc[1], 0.01 * Qor.TDM_Pc[2]);
+            QorLog("A PRJ= %-12lf           B PRJ= %-12lf           C PRJ= %-lf\n", Qor.A_Prj, Qor.B_Prj, Qor.C_Prj);
+        } else if (step == 2) {
+            short fr = Qor.TDM_Frame;
+            QorLog("\nTM WITH %s STATE AXIS ROTATION:\n", QorNarrow(Qor.St_TStr[fr]).c_str());
+            QorLog("PHI  = %-12lf           THE  = %-12lf           CHI  = %-lf\n", Qor.AR_Phi_DC[fr],
+                   Qor.AR_The_DC[fr], Qor.AR_Chi_DC[fr]);
+            QorLog("A PRJ= %-12lf           B PRJ= %-12lf           C PRJ= %-lf\n", Qor.A_Prj, Qor.B_Prj, Qor.C_Prj);
+        }
+        break;
+    case 3:
+        QorPrntLineset();
+        break;
+    case 4:
+        if (step == -1) {
+            QorBoth("NUMBER OF ASSIGNED LINES [%ld] MUST BE >= NUMBER OF PARAMETERS TO FIT [%hd]!\n",
+                    (long)Qor.Asn_NoLvls, Qor.Lsf_NoPrms);
+        } else if (step == 0) {
+            QorConsole("PHASE   IV - LINEAR LEAST SQUARES CALCULATION\n");
+            QorLog("%s%s\n", eq, eq);
+            QorLog(">>>>>>>>>>>>>>>>>>> PHASE IV - LINEAR LEAST SQUARES PHASE <<<<<<<<<<<<<<<<<<<<<<\n");
+            QorLog("%s%s\n\n", eq, eq);
+        } else {
+            QorLog("%s%s\n", eq, eq);
+            QorLog("                             EXACT ENERGY CYCLE # %hd\n", step);
+        }
+        break;
+    case 10:
+        QorConsole("PHASE    X - PROGRAM TERMINATION\n");
+        QorLog("%s%s\n\n", eq, eq);
+        if (Qor.Log_fp) {
+            std::fclose(Qor.Log_fp);
+            Qor.Log_fp = nullptr;
+        }
+        break;
+    }
+    return TRUE;
+}
+
+BOOL QorCoreAlloc(void)
+{
+    QorTrace("QorCoreAlloc", TRUE);
+    const size_t J = (size_t)Qor.J_Max;
+    const size_t nl = (J + 1) * (J + 1), nv = HamVectorOffset(Qor.J_Max + 1);
+
+    Qor.Imag_Stat = 0;
+    SimTransReset();
+    for (short s = 0; s < 2; ++s) RotateState(s);
+    static const int yterms[] = {QOR_PY, QOR_PXPY, QOR_PYPZ, QOR_PY3, QOR_PZ2PY, QOR_PY2PZ};
+    for (short s = 0; s < 2; ++s) {
+        if (Qor.AR_Phi_DC[s] != 0.0 || Qor.AR_Chi_DC[s] != 0.0) Qor.Imag_Stat = 1;
+        for (int k : yterms)
+            if (HamTermOn(s, k)) Qor.Imag_Stat = 1;
+        for (int k = QOR_A; k <= QOR_C; ++k) Qor.RC_Prm[s][k] = Qor.TP_Prm[s][k];
+    }
+
+    for (short s = 0; s < 2; ++s) {
+        if (!QorAlloc(&Qor.HamErg_Vector[s], nl)) {
+            QorConsole("QorCoreAlloc()/HamErg_Vector - CORE ALLOCATION ERROR!\n");
+            return FALSE;
+        }
+        if (!QorAlloc(&Qor.Ka_Vector[s], nl) || !QorAlloc(&Qor.Kc_Vector[s], nl)) {
+            QorConsole("QorCoreAlloc()/Ka_Vector/Kc_Vector - CORE ALLOCATION ERROR!\n");
+            return FALSE;
+        }
+        for (size_t i = 0; i < nl; ++i) Qor.Ka_Vector[s][i] = Qor.Kc_Vector[s][i] = -1;
+        if (!QorAlloc(&Qor.HamEigReal_Vector[s], nv)) {
+            QorConsole("QorCoreAlloc()/HamErgReal_Vector - CORE ALLOCATION ERROR!\n");
+            return FALSE;
+        }
+        if (Qor.Imag_Stat == 1 && !QorAlloc(&Qor.HamEigImag_Vector[s], nv)) {
+            QorConsole("QorCoreAlloc()/HamErgImag_Vector - CORE ALLOCATION ERROR!\n");
+            return FALSE;
+        }
+    }
+    if (Qor.Dev_Stat == 1) {
+        for (short s = 0; s < 2; ++s) {
+            int count = 3;
+            for (int k = QOR_PX; k <= QOR_PZ5; ++k)
+                if (Qor.RC_Stat[s][k] == 1) ++count;
+            Qor.St_NoDevs[s] = (short)count;
+        }
+        if (Qor.OneState_Stat == 1) Qor.St_NoDevs[ST_EXC] = Qor.St_NoDevs[ST_GND];
+        for (short s = 0; s < 2; ++s) {
+            size_t sz = (size_t)Qor.St_NoDevs[s] * nl;
+            if (Qor.Debug0_Stat == 1) QorLog("DEV[%ld]=%ld SZ=%ld\n", (long)s, (long)Qor.St_NoDevs[s], (long)sz);
+            if (!QorAlloc(&Qor.HamDev_Vector[s], sz)) {
+                QorConsole("QorCoreAlloc()/HamDev_Vector - CORE ALLOCATION ERROR!\n");
+                return FALSE;
+            }
+        }
+    } else {
+        Qor.St_NoDevs[0] = Qor.St_NoDevs[1] = 0;
+    }
+    if (!TrsOut(0)) return FALSE;
+
+    struct { double **p; size_t n; const char *name; } vecs[] = {
+        {&ap_cg_vec, 2 * J + 1, "ap_cg_vec"}, {&bp_cg_vec, 2 * (2 * J + 1), "bp_cg_vec"},
+        {&cp_cg_vec, 2 * (2 * J + 1), "cp_cg_vec"}, {&aq_cg_vec, 2 * J + 1, "aq_cg_vec"},
+        {&bq_cg_vec, 4 * J + 1, "bq_cg_vec"}, {&cq_cg_vec, 4 * J + 1, "cq_cg_vec"},
+        {&ar_cg_vec, 2 * J + 1, "ar_cg_vec"}, {&br_cg_vec, 2 * (2 * J + 1), "br_cg_vec"},
+        {&cr_cg_vec, 2 * (2 * J + 1), "cr_cg_vec"},
+    };
+    for (auto &v : vecs) {
+        if (!QorCalloc(v.p, v.n)) {
+            QorConsole("QorCoreAlloc()/%s - CORE ALLOCATION ERROR!\n", v.name);
+            return FALSE;
+        }
+    }
+    if (!CgMakeFile()) return FALSE;
+
+    std::string par = QorNarrow(Qor.Parity_TStr), ka = QorNarrow(Qor.ParKa_TStr), kc = QorNarrow(Qor.ParKc_TStr);
+    if (par == "N") Qor.Parity_Stat = 0;
+    else if (par == "Y") Qor.Parity_Stat = 1;
+    else {
+        QorLog("PARITY SELECTION STATUS '%s' INCORRECT -> Y OR N ONLY !\n", par.c_str());
+        return FALSE;
+    }
+    if (ka == "E") Qor.Ka_Parity = 0;
+    else if (ka == "O") Qor.Ka_Parity = 1;
+    else {
+        QorLog("IMPROPER OVERALL KA PARITY '%s' !\n", ka.c_str());
+        return FALSE;
+    }
+    if (kc == "E") Qor.Kc_Parity = 0;
+    else if (kc == "O") Qor.Kc_Parity = 1;
+    else {
+        QorLog("IMPROPER OVERALL KC PARITY '%s' !\n", kc.c_str());
+        return FALSE;
+    }
+    Qor.Init_Stat = 1;
+    QorTrace("QorCoreAlloc", FALSE);
+    return TRUE;
+}
+
+void QorCoreFree(void)
+{
+    QorTrace("QorCoreFree", TRUE);
+    AsnFree();
+    QorFree(&cg_vec);
+    double **vecs[] = {&ap_cg_vec, &bp_cg_vec, &cp_cg_vec, &aq_cg_vec, &bq_cg_vec,
+                       &cq_cg_vec, &ar_cg_vec, &br_cg_vec, &cr_cg_vec};
+    for (double **v : vecs) QorFree(v);
+    for (short s = 0; s < 2; ++s) {
+        QorFree(&Qor.Ka_Vector[s]);
+        QorFree(&Qor.Kc_Vector[s]);
+        QorFree(&Qor.HamErg_Vector[s]);
+        QorFree(&Qor.HamEigReal_Vector[s]);
+        QorFree(&Qor.HamEigImag_Vector[s]);
+        QorFree(&Qor.HamDev_Vector[s]);
+    }
+    TrsFree();
+    LsfCovFree();
+    HamWorkFree();
+    Qor.Init_Stat = 0;
+    QorTrace("QorCoreFree", FALSE);
+}
+
+BOOL Ham2Trs(void)
+{
+    QorTrace("Ham2Trs", TRUE);
+    for (short s = 0; s < 2; ++s) RotateState(s);
+    for (short s = 0; s < 2; ++s) {
+        BOOL ok = Qor.Imag_Stat == 1 ? IHamSoln(s) : RHamSoln(s);
+        if (!ok) return FALSE;
+        QorPrntPhase(1, s);
+    }
+    QorPrntPhase(2, 0);
+    BOOL ok = Qor.Imag_Stat == 1 ? ITrsCalc() : RTrsCalc();
+    for (short s = 0; s < 2; ++s) {
+        if (Qor.TP_Stat[s][QOR_PXPY] == 1) {
+            Qor.RC_Prm[s][QOR_B] = Qor.TP_Prm[s][QOR_B];
+            Qor.RC_Prm[s][QOR_C] = Qor.TP_Prm[s][QOR_C];
+            Qor.RC_Prm[s][QOR_PXPY] = 0.0;
+        }
+        if (Qor.TP_Stat[s][QOR_PXPZ] == 1) {
+            Qor.RC_Prm[s][QOR_A] = Qor.TP_Prm[s][QOR_A];
+            Qor.RC_Prm[s][QOR_B] = Qor.TP_Prm[s][QOR_B];
+            Qor.RC_Prm[s][QOR_PXPZ] = 0.0;
+        }
+        if (Qor.TP_Stat[s][QOR_PYPZ] == 1) {
+            Qor.RC_Prm[s][QOR_A] = Qor.TP_Prm[s][QOR_A];
+            Qor.RC_Prm[s][QOR_C] = Qor.TP_Prm[s][QOR_C];
+            Qor.RC_Prm[s][QOR_PYPZ] = 0.0;
+        }
+    }
+    if (!ok) return FALSE;
+    QorTrace("Ham2Trs", FALSE);
+    return TRUE;
+}
+
+BOOL QorRun(void)
+{
+    QorTrace("QorRun", TRUE);
+    if (Qor.Init_Stat == 0 && !QorCoreAlloc()) return FALSE;
+    QorPrntPhase(0, 2);
+    if (!RdAsnLines()) return FALSE;
+    BOOL ok;
+    const BOOL scan = Qor.Lsf_ECycs < 0;
+    if (Qor.Lsf_ECycs > 0) ok = LsfTrs();
+    else if (Qor.Lsf_ECycs < 0) ok = QorEulerScan();
+    else ok = Ham2Trs();
+    if (!ok) return FALSE;
+    RemoveTemporaries();
+    if (!TrsConvert(Qor.Base_TFlnm)) {
+        RemoveTemporaries();
+        return FALSE;
+    }
+    // the next input file; a scan never replaces the input file it runs from
+    BOOL write_next = TRUE;
+    if (scan && NextInputIsInput()) {
+        QorBoth("NEXT INPUT FILE [%s] IS THE INPUT FILE OF THIS SCAN - NOT REWRITTEN\n", QorOutName(".in").c_str());
+        write_next = FALSE;
+    }
+    if (write_next && !QorWriteNextInput(QorTmpName(".in"))) {
+        RemoveTemporaries();
+        return FALSE;
+    }
+    for (const char *ext : kOutExts) {
+        if (!write_next && std::strcmp(ext, ".in") == 0) continue;
+        std::string tmp = QorTmpName(ext);
+        FILE *probe = std::fopen(tmp.c_str(), "rb");
+        if (!probe) continue; // the text table may be suppressed
+        std::fclose(probe);
+        if (std::rename(tmp.c_str(), QorOutName(ext).c_str()) != 0) {
+            QorBoth("FAILED TO RENAME [%s] TO [%s]!\n", tmp.c_str(), QorOutName(ext).c_str());
+            RemoveTemporaries();
+            return FALSE;
+        }
+    }
+    QorTrace("QorRun", FALSE);
+    return TRUE;
+}
+
+int QorMain(const char *input_flnm)
+{
+    Qor.Log_Stat = 1;
+    Qor.Trs_MaxLvls = 100000; // the program's initial capacity of the line arrays
+    QorPrntPhase(0, 0);
+    QorWiden(Qor.Input_TFlnm, 200, input_flnm);
+    if (!QorReadRunInput()) {
+        QorConsole("ERROR ON INPUT FILE [%s]!\n", input_flnm);
+        QorPause(5);
+        return QOR_EXIT_INPUT;
+    }
+    // output and assignment names from the input file are bare names in the
+    // working folder
+    std::string base, asn;
+    if (!QorBareName(QorNarrow(Qor.Base_TFlnm), &base) || !QorBareName(QorNarrow(Qor.Asn_TFlnm), &asn)) {
+        QorConsole("ERROR ON INPUT FILE [%s]!\n", input_flnm);
+        QorConsole("OUTPUT BASE NAME [%s] OR ASSIGNMENT FILE NAME [%s] IS NOT A FILE NAME!\n",
+                   QorNarrow(Qor.Base_TFlnm).c_str(), QorNarrow(Qor.Asn_TFlnm).c_str());
+        QorPause(5);
+        return QOR_EXIT_INPUT;
+    }
+    QorWiden(Qor.Base_TFlnm, 200, base.c_str());
+    QorWiden(Qor.Asn_TFlnm, 200, asn.c_str());
+    // outputs of an earlier run must not survive a failed one
+    std::remove(QorOutName(".VXS").c_str());
+    std::remove(QorOutName(".asc").c_str());
+    if (!NextInputIsInput()) std::remove(QorOutName(".in").c_str());
+    RemoveTemporaries();
+
+    int code = QOR_EXIT_OK;
+    if (!QorPrntPhase(0, 1)) Qor.Log_fp = nullptr;
+    if (!QorRun()) {
+        QorConsole("QOR RUN FAILED - SEE LOG FILE [%s]\n", QorOutName(".log").c_str());
+        QorPause(3);
+        code = QOR_EXIT_FAILED;
+    }
+    QorCoreFree();
+    QorPrntPhase(10, 0);
+    return code;
+}

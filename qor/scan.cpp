@@ -1,0 +1,56 @@
+// Euler-angle scan of qor (see scan.h).
+#include "qor/scan.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "qor/fit.h"
+#include "qor/qor_io.h"
+#include "vexa/rotor/frames.h"
+
+BOOL QorEulerScan(void)
+{
+    QorTrace("QorEulerScan", TRUE);
+    Qor.Lsf_ECycs = (short)std::abs(Qor.Lsf_ECycs);
+    FILE *fp = std::fopen("QorScan.txt", "w");
+    if (!fp) return FALSE;
+    if (Qor.Lsf_Stat[ST_GND][QOR_PYPZ] == 1) {
+        std::fprintf(fp, "THE PYPZ CROSS TERM MUST NOT BE VARIED\n");
+        std::fclose(fp);
+        return FALSE;
+    }
+    std::fprintf(fp, "PARAMETER SCANNED [%s] ANGLE SCANNED [%ld]\n", QorNarrow(Qor.RC_TStr[QOR_PYPZ]).c_str(), 2L);
+    if (!HamIAF2PAF(0, Qor.P2I_DC, Qor.RC_Prm[ST_GND])) {
+        std::fprintf(fp, "IAF2PAF ERROR\n");
+        std::fclose(fp);
+        return FALSE;
+    }
+    double saved[2][23];
+    std::memcpy(saved, Qor.RC_Prm, sizeof saved);
+    std::fprintf(fp, "PHI     THE     CHI     A         B         C         XY        XZ        YZ        OMC\n");
+    const double chi0 = Qor.P2I_DC[2];
+    for (int step = 0; step < 360; ++step) {
+        Qor.P2I_DC[2] = chi0 + step;
+        QorConsole("%-7.2lf %-7.2lf %.2lf\n", Qor.P2I_DC[0], Qor.P2I_DC[1], Qor.P2I_DC[2]);
+        if (!HamPAF2IAF(0, Qor.ChiMod_Stat, 0, Qor.P2I_DC, Qor.RC_Prm[ST_GND])) {
+            std::fprintf(fp, "IAF2PAF ERROR\n");
+            std::fflush(fp);
+            continue;
+        }
+        if (LsfTrs()) {
+            const double *g = Qor.RC_Prm[ST_GND];
+            std::fprintf(fp, "%-7.2lf %-7.2lf %-7.2lf %-9.3lf %-9.3lf %-9.3lf %-9.2lf %-9.2lf %-9.2lf %.3lf\n",
+                         Qor.P2I_DC[0], Qor.P2I_DC[1], Qor.P2I_DC[2], g[QOR_A], g[QOR_B], g[QOR_C], g[QOR_PXPY],
+                         g[QOR_PXPZ], g[QOR_PYPZ], Qor.Omc_StdDev * 1000.0);
+        } else {
+            std::fprintf(fp, "LSF FIT ERROR\n");
+        }
+        std::fflush(fp);
+        std::memcpy(Qor.RC_Prm, saved, sizeof saved);
+    }
+    Qor.P2I_DC[2] = chi0 + 360.0;
+    std::fclose(fp);
+    QorTrace("QorEulerScan", FALSE);
+    return TRUE;
+}

@@ -1,0 +1,293 @@
+// Real and complex solution of the rotor Hamiltonian, energy derivatives.
+#include "qor/solve.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "qor/eigen.h"
+#include "qor/hamiltonian.h"
+#include "qor/printers.h"
+#include "qor/qor_io.h"
+#include "vexa/numerics/eigen.h"
+
+size_t HamVectorOffset(LONG J)
+{
+    return (size_t)J * (4 * (size_t)J * J - 1) / 3;
+}
+
+namespace {
+
+size_t LevelCount(void)
+{
+    return (size_t)(Qor.J_Max + 1) * (Qor.J_Max + 1);
+}
+
+// One-state mode: the excited state is the ground state.
+void CopyGroundToExcited(void)
+{
+    size_t nl = LevelCount(), nv = HamVectorOffset(Qor.J_Max + 1);
+    std::memcpy(Qor.HamErg_Vector[ST_EXC], Qor.HamErg_Vector[ST_GND], nl * sizeof(double));
+    std::memcpy(Qor.Ka_Vector[ST_EXC], Qor.Ka_Vector[ST_GND], nl * sizeof(short));
+    std::memcpy(Qor.Kc_Vector[ST_EXC], Qor.Kc_Vector[ST_GND], nl * sizeof(short));
+    std::memcpy(Qor.HamEigReal_Vector[ST_EXC], Qor.HamEigReal_Vector[ST_GND], nv * sizeof(double));
+    if (Qor.Imag_Stat && Qor.HamEigImag_Vector[ST_EXC] && Qor.HamEigImag_Vector[ST_GND])
+        std::memcpy(Qor.HamEigImag_Vector[ST_EXC], Qor.HamEigImag_Vector[ST_GND], nv * sizeof(double));
+    if (Qor.Dev_Stat == 1 && Qor.HamDev_Vector[ST_EXC] && Qor.HamDev_Vector[ST_GND])
+        std::memcpy(Qor.HamDev_Vector[ST_EXC], Qor.HamDev_Vector[ST_GND],
+                    nl * (size_t)Qor.St_NoDevs[ST_GND] * sizeof(double));
+}
+
+void LabelBlock(short s, LONG J)
+{
+    for (LONG n = 0; n <= 2 * J; ++n) {
+        Qor.Ka_Vector[s][J * J + n] = (short)((n + 1) / 2);
+        Qor.Kc_Vector[s][J * J + n] = (short)(J - n / 2);
+    }
+}
+
+// A block whose QL iteration stopped (or whose values are not numbers) cannot
+// give levels: the run fails with a message instead of using it.
+BOOL BlockConverged(short s, LONG J, integer ierr)
+{
+    BOOL finite = TRUE;
+    for (LONG n = 0; n <= 2 * J; ++n)
+        if (!std::isfinite(Qor.HamErg_Vector[s][J * J + n])) finite = FALSE;
+    if (ierr == 0 && finite) return TRUE;
+    std::string st = QorNarrow(Qor.St_TStr[s]);
+    QorBoth("%s STATE J=%ld - EIGENVALUE ITERATION DID NOT CONVERGE (QL ERROR %ld)!\n", st.c_str(), (long)J,
+            (long)(ierr ? ierr : -1));
+    return FALSE;
+}
+
+} // namespace
+
+BOOL DevBackRotation(double *dev, double R[3][3], double T[3][3])
+{
+    T[0][0] = dev[1];
+    T[1][1] = dev[2];
+    T[2][2] = dev[0];
+    double TR[3][3], Tp[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k) sum += T[i][k] * R[k][j];
+            TR[i][j] = sum;
+        }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k) sum += R[k][i] * TR[k][j];
+            Tp[i][j] = sum;
+        }
+    dev[1] = Tp[0][0];
+    dev[2] = Tp[1][1];
+    dev[0] = Tp[2][2];
+    return TRUE;
+}
+
+void HamDevCalc(short s, LONG J, LONG L0, const double *vr, const double *vi)
+{
+    const LONG N = 2 * J + 1;
+    const double jj = (double)J * (J + 1);
+    const QORHAMWORK &w = QorHamWork;
+    const short ndev = Qor.St_NoDevs[s];
+    const BOOL ared = HamAReduction(s);
+    const BOOL xy = Qor.TP_Stat[s][QOR_PXPY] == 1, xz = Qor.TP_Stat[s][QOR_PXPZ] == 1,
+               yz = Qor.TP_Stat[s][QOR_PYPZ] == 1;
+
+    for (LONG n = 0; n < N; ++n) {
+        const double *cr = vr + (size_t)n * N;
+        const double *ci = vi ? vi + (size_t)n * N : nullptr;
+        // S_re(d, w) = sum Re(conj(v_k) v_k+d) w[k]; S_im likewise with Im
+        auto sre = [&](int d, const double *wv) {
+            double sum = 0.0;
+            if (ci) {
+                for (LONG k = 0; k + d < N; ++k) sum += (cr[k] * cr[k + d] + ci[k] * ci[k + d]) * wv[k];
+            } else {
+                for (LONG k = 0; k + d < N; ++k) sum += cr[k] * cr[k + d] * wv[k];
+            }
+            return sum;
+        };
+        auto sim = [&](int d, const double *wv) {
+            if (!ci) return 0.0;
+            double sum = 0.0;
+            for (LONG k = 0; k + d < N; ++k) sum += (cr[k] * ci[k + d] - ci[k] * cr[k + d]) * wv[k];
+            return sum;
+        };
+        double pz1 = 0, pz2 = 0, pz3 = 0, pz4 = 0, pz5 = 0, d2 = 0, d4 = 0, pxdiag = 0;
+        for (LONG k = 0; k < N; ++k) {
+            double K = (double)(k - J);
+            double p = cr[k] * cr[k] + (ci ? ci[k] * ci[k] : 0.0);
+            pz1 += K * p;
+            pz2 += K * K * p;
+            pz3 += K * K * K * p;
+            pz4 += K * K * K * K * p;
+            pz5 += K * K * K * K * K * p;
+            pxdiag += p * w.pxy2pzd_vec[k];
+        }
+        // dK/dJ sums
+        if (ared) {
+            for (LONG k = 0; k + 2 < N; ++k) {
+                double K = (double)(k - J);
+                double z = cr[k] * cr[k + 2] + (ci ? ci[k] * ci[k + 2] : 0.0);
+                d4 += ((K + 2) * (K + 2) + K * K) * z * 2.0 * w.pp2pm2_vec[k];
+            }
+        } else {
+            for (LONG k = 0; k + 4 < N; ++k) {
+                LONG K = k - J;
+                double f = (jj - (double)K * (K + 1)) * (jj - (double)(K + 1) * (K + 2)) *
+                           (jj - (double)(K + 2) * (K + 3)) * (jj - (double)(K + 3) * (K + 4));
+                double z = cr[k] * cr[k + 4] + (ci ? ci[k] * ci[k + 4] : 0.0);
+                d4 += z * (f > 0.0 ? std::sqrt(f) : 0.0);
+            }
+        }
+        double X = sre(2, w.pp2pm2_vec);
+        d2 = 2.0 * X; // sum c_k c_k+2 sqrt(f(K) f(K+1))
+
+        double *row = Qor.HamDev_Vector[s] + (size_t)(L0 + n) * ndev;
+        int slot = 0;
+        row[slot++] = pz2;
+        row[slot++] = 0.5 * (jj - pz2) + X;
+        row[slot++] = 0.5 * (jj - pz2) - X;
+        for (int k = QOR_PX; k <= QOR_PZ5 && slot < ndev; ++k) {
+            if (!HamTermOn(s, k)) continue;
+            double v = 0.0;
+            switch (k) {
+            case QOR_PX: v = 2.0 * sre(1, w.pxpy_vec); break;
+            case QOR_PY: v = -2.0 * sim(1, w.pxpy_vec); break;
+            case QOR_PZ: v = pz1; break;
+            case QOR_PXPY: v = -2.0 * sim(2, w.pp2pm2_vec); break;
+            case QOR_PXPZ: v = 2.0 * sre(1, w.pxypz_vec); break;
+            case QOR_PYPZ: v = -2.0 * sim(1, w.pxypz_vec); break;
+            case QOR_DK: v = -pz4; break;
+            case QOR_DJK: v = -jj * pz2; break;
+            case QOR_DJ: v = -jj * jj; break;
+            case QOR_dK: v = ared ? -d4 : 2.0 * d4; break;
+            case QOR_dJ: v = ared ? -2.0 * jj * d2 : 2.0 * jj * d2; break;
+            case QOR_PZ3: v = pz3; break;
+            case QOR_PX3: v = 2.0 * (sre(1, w.pxy31_vec) + sre(3, w.pxy32_vec)); break;
+            case QOR_PY3: v = -2.0 * (sim(1, w.pxy31_vec) - sim(3, w.pxy32_vec)); break;
+            case QOR_PZ2PX: v = 2.0 * sre(1, w.pz2pxy_vec); break;
+            case QOR_PZ2PY: v = -2.0 * sim(1, w.pz2pxy_vec); break;
+            case QOR_PX2PZ: v = pxdiag + 2.0 * sre(2, w.pxy2pzo_vec); break;
+            case QOR_PY2PZ: v = pxdiag - 2.0 * sre(2, w.pxy2pzo_vec); break;
+            case QOR_PZ5: v = pz5; break;
+            }
+            row[slot++] = v;
+        }
+        if (xy || xz || yz) {
+            double T[3][3] = {};
+            if (xy) T[0][1] = T[1][0] = -sim(2, w.pp2pm2_vec);
+            if (xz) T[0][2] = T[2][0] = sre(1, w.pxypz_vec);
+            if (yz) T[1][2] = T[2][1] = -sim(1, w.pxypz_vec);
+            DevBackRotation(row, Qor.HamRot_Matrix[s], T);
+        }
+        if (Qor.Debug1_Stat == 1 && QorLogOpen()) {
+            double check = 0.0;
+            int sl = 0;
+            for (int k = 0; k <= QOR_PZ5 && sl < ndev; ++k) {
+                if (k > QOR_C && !HamTermOn(s, k)) continue;
+                double c = k <= QOR_C ? Qor.TP_Prm[s][k] : Qor.RC_Prm[s][k];
+                check += c * row[sl++];
+            }
+            QorLog("\nJ> %ld R> %ld PZ**2> %lf   PX**2> %lf   PY**2> %lf   \n", (long)J, (long)n, row[0], row[1],
+                   row[2]);
+            QorLog("HAM ERG = %lf DER ERG = %lf\n", Qor.HamErg_Vector[s][L0 + n], check);
+            QorLog("DEV_CT[ %ld ] = %ld\n", (long)s, (long)((L0 + n) * ndev));
+        }
+    }
+}
+
+BOOL RHamSoln(short s)
+{
+    QorTrace("RHamSoln", TRUE);
+    if (s == ST_EXC && Qor.OneState_Stat == 1) {
+        CopyGroundToExcited();
+        QorTrace("RHamSoln", FALSE);
+        return TRUE;
+    }
+    if (!RHamInit(s)) {
+        HamWorkFree();
+        return FALSE;
+    }
+    HamKappaDefect(s);
+    BOOL ok = TRUE;
+    for (LONG J = 0; J <= Qor.J_Max && ok; ++J) {
+        integer N = 2 * J + 1, ierr = 0;
+        double *h = Qor.H2V_Matrix;
+        std::memset(h, 0, sizeof(double) * (size_t)N * N);
+        HamFillBlock(s, J, h, nullptr);
+        if (Qor.Debug1_Stat == 1) {
+            QorLog("\nHAM MATRIX J = %ld\n", (long)J);
+            HamLogBlock(h, N);
+        }
+        // the eigenvectors are formed in place in the state's vector store
+        double *d = Qor.HamErg_Vector[s] + (size_t)J * J;
+        double *z = Qor.HamEigReal_Vector[s] + HamVectorOffset(J);
+        tred2_(&N, &N, h, d, QorHamWork.od_vec, z);
+        tql2_(&N, &N, d, QorHamWork.od_vec, z, &ierr);
+        if (!BlockConverged(s, J, ierr)) {
+            ok = FALSE;
+            break;
+        }
+        LabelBlock(s, J);
+        if (Qor.Dev_Stat == 1) HamDevCalc(s, J, J * J, z, nullptr);
+        if (Qor.Prt_EigErg[0] <= J && J <= Qor.Prt_EigErg[1])
+            PrntEigErg(J, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J, d);
+        if (Qor.Prt_EigVec[0] <= J && J <= Qor.Prt_EigVec[1])
+            PrntEigVec(J, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J, z);
+    }
+    HamWorkFree();
+    if (ok) QorTrace("RHamSoln", FALSE);
+    return ok;
+}
+
+BOOL IHamSoln(short s)
+{
+    QorTrace("IHamSoln", TRUE);
+    if (s == ST_EXC && Qor.OneState_Stat == 1) {
+        CopyGroundToExcited();
+        QorTrace("IHamSoln", FALSE);
+        return TRUE;
+    }
+    if (!IHamInit(s)) {
+        HamWorkFree();
+        return FALSE;
+    }
+    HamKappaDefect(s);
+    BOOL ok = TRUE;
+    for (LONG J = 0; J <= Qor.J_Max && ok; ++J) {
+        integer N = 2 * J + 1, ierr = 0;
+        size_t nn = (size_t)N * N;
+        // the eigenvectors are formed in place in the state's vector stores
+        double *hr = Qor.HR_Mat, *hi = Qor.HI_Mat;
+        double *vr = Qor.HamEigReal_Vector[s] + HamVectorOffset(J), *vi = Qor.HamEigImag_Vector[s] + HamVectorOffset(J);
+        std::memset(hr, 0, sizeof(double) * nn);
+        std::memset(hi, 0, sizeof(double) * nn);
+        std::memset(vr, 0, sizeof(double) * nn);
+        for (LONG i = 0; i < N; ++i) vr[i + (size_t)i * N] = 1.0;
+        HamFillBlock(s, J, hr, hi);
+        if (Qor.Debug1_Stat == 1) {
+            QorLog("\nHAM REAL MATRIX J = %ld\n", (long)J);
+            HamLogBlock(hr, N);
+            QorLog("HAM IMAG MATRIX J = %ld\n", (long)J);
+            HamLogBlock(hi, N);
+        }
+        double *d = Qor.HamErg_Vector[s] + (size_t)J * J;
+        htridi_(&N, &N, hr, hi, d, QorHamWork.od_vec, QorHamWork.od1_vec, QorHamWork.tau_mat);
+        tql2_(&N, &N, d, QorHamWork.od_vec, vr, &ierr);
+        if (!BlockConverged(s, J, ierr)) {
+            ok = FALSE;
+            break;
+        }
+        integer m = N;
+        htribk_(&N, &N, hr, hi, QorHamWork.tau_mat, &m, vr, vi);
+        LabelBlock(s, J);
+        if (Qor.Dev_Stat == 1) HamDevCalc(s, J, J * J, vr, vi);
+        if (Qor.Prt_EigErg[0] <= J && J <= Qor.Prt_EigErg[1])
+            PrntEigErg(J, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J, d);
+    }
+    HamWorkFree();
+    if (ok) QorTrace("IHamSoln", FALSE);
+    return ok;
+}

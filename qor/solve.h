@@ -1,0 +1,23 @@
+// Solution of the rotor Hamiltonian of one state for every J up to Qor.J_Max:
+// level energies (ascending per J), Ka/Kc labels, eigenvectors and, with
+// Qor.Dev_Stat, the energy derivatives by the Hellmann-Feynman rule. The real
+// path diagonalises real symmetric blocks (tred2_/tql2_), the complex path
+// Hermitian blocks (htridi_/tql2_/htribk_).
+#pragma once
+
+#include "platform/types.h"
+
+BOOL RHamSoln(short state);
+BOOL IHamSoln(short state);
+
+// Derivative rows of the 2J+1 levels of J from the block's eigenvectors
+// (vr, vi by columns, leading dimension 2J+1; vi nullptr on the real path);
+// level_offset = J^2.
+void HamDevCalc(short state, LONG J, LONG level_offset, const double *vr, const double *vi);
+
+// Carries the A, B, C derivative slots of dev back through the axis rotation
+// rot: tensor holds the off-diagonal expectation values (half the cross terms).
+BOOL DevBackRotation(double *dev, double rot[3][3], double tensor[3][3]);
+
+// Offset of the eigenvectors of J in the per-state eigenvector arrays.
+size_t HamVectorOffset(LONG J);

@@ -1,0 +1,437 @@
+// Transitions, intensities, assignment matching and the transition arrays.
+#include "qor/transitions.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "qor/frames.h"
+#include "qor/hamiltonian.h"
+#include "qor/qor_io.h"
+#include "qor/solve.h"
+
+LONG *QorAsnLn_Asn = nullptr;
+LONG QorAsnLn_Matched = 0;
+double *QorAsnUnc_Vector = nullptr;
+
+LONG TrsKey(LONG j2, LONG tau2, LONG j1, LONG tau1)
+{
+    return (j2 << 24) + (j1 << 16) + (tau2 << 8) + tau1;
+}
+
+static size_t DevsPerLine(void)
+{
+    return (size_t)Qor.St_NoDevs[ST_GND] + Qor.St_NoDevs[ST_EXC];
+}
+
+BOOL TrsOut(short mode)
+{
+    QorTrace("TrsOut", TRUE);
+    if (mode == 1) Qor.Trs_MaxLvls += 10000;
+    const size_t C = (size_t)Qor.Trs_MaxLvls;
+    auto size = [&](auto **p, size_t n) { return mode == 0 ? QorCalloc(p, n) : QorReAlloc(p, n); };
+    if (!size(&Qor.FI_Sim_Erg, C)) {
+        QorConsole("TrsOut()/Qor.FI_Sim_Erg - CORE ALLOCATION ERROR!\n");
+        return FALSE;
+    }
+    if (!size(&Qor.FI_Sim_Itn, C)) {
+        QorConsole("TrsOut()/Qor.FI_Sim_Itn - CORE ALLOCATION ERROR!\n");
+        return FALSE;
+    }
+    if (!size(&Qor.FI_ABC_RealAmp, 3 * C)) {
+        QorConsole("TrsOut()/Qor.FI_ABC_RealAmp - CORE ALLOCATION ERROR!\n");
+        return FALSE;
+    }
+    if (Qor.Imag_Stat == 1 && !size(&Qor.FI_ABC_ImagAmp, 3 * C)) {
+        QorConsole("TrsOut()/Qor.FI_ABC_ImagAmp - CORE ALLOCATION ERROR!\n");
+        return FALSE;
+    }
+    if (!size(&Qor.FI_BT_Lbl, C)) {
+        QorConsole("TrsOut()/Qor.FI_BT_Lbl - CORE ALLOCATION ERROR!\n");
+        return FALSE;
+    }
+    if (!size(&Qor.FI_AsnLn_Idx, C) || !size(&QorAsnLn_Asn, C)) {
+        QorConsole("TrsOut()/Qor.FI_AsnLn_Idx - CORE ALLOCATION ERROR!\n");
+        return FALSE;
+    }
+    if (!size(&Qor.FI_Jkk_Lbl, 6 * C)) {
+        QorConsole("TrsOut()/Qor.FI_JKK_Lbl - CORE ALLOCATION ERROR!\n");
+        return FALSE;
+    }
+    if (!size(&Qor.FI_Erg_Idx[ST_GND], C)) {
+        QorConsole("TrsOut()/Qor.FI_Erg_Idx[ ST_GND ] - CORE ALLOCATION ERROR!\n");
+        return FALSE;
+    }
+    // the upper-level index is kept in every run: a two-set fit computes its
+    // second set as one-state lines within a two-state run
+    if (!size(&Qor.FI_Erg_Idx[ST_EXC], C)) {
+        QorConsole("TrsOut()/Qor.FI_Erg_Idx[ ST_EXC ] - CORE ALLOCATION ERROR!\n");
+        return FALSE;
+    }
+    if (Qor.Dev_Stat == 1) {
+        if (Qor.Debug2_Stat == 1 && mode == 0) QorLog("SIM DEV NO=%ld\n", (long)(DevsPerLine() * C));
+        if (!size(&Qor.FI_Sim_Dev, DevsPerLine() * C)) {
+            QorConsole("TrsOut()/Qor.FI_Sim_Dev - CORE ALLOCATION ERROR!\n");
+            return FALSE;
+        }
+    }
+    QorTrace("TrsOut", FALSE);
+    return TRUE;
+}
+
+void TrsFree(void)
+{
+    QorFree(&Qor.FI_Sim_Erg);
+    QorFree(&Qor.FI_Sim_Itn);
+    QorFree(&Qor.FI_ABC_RealAmp);
+    QorFree(&Qor.FI_ABC_ImagAmp);
+    QorFree(&Qor.FI_BT_Lbl);
+    QorFree(&Qor.FI_AsnLn_Idx);
+    QorFree(&QorAsnLn_Asn);
+    QorFree(&Qor.FI_Jkk_Lbl);
+    QorFree(&Qor.FI_Erg_Idx[ST_GND]);
+    QorFree(&Qor.FI_Erg_Idx[ST_EXC]);
+    QorFree(&Qor.FI_Sim_Dev);
+}
+
+namespace {
+
+struct Branch {
+    // a: phi(K'' = K', K'); b: [phi(K'' = K'-1, K'), phi(K'' = K'+1, K')] per K'
+    const double *a;
+    const double *b;
+    LONG j1;
+};
+
+// Unpacks the P, Q and R blocks of J'' from cg_vec into the branch vectors.
+void UnpackCg(LONG J)
+{
+    size_t at = CgOffset(J);
+    if (J >= 1) {
+        LONG J1 = J - 1;
+        for (LONG i = 0; i < 2 * J1 + 1; ++i) {
+            bp_cg_vec[2 * i] = cg_vec[at++];
+            ap_cg_vec[i] = cg_vec[at++];
+            bp_cg_vec[2 * i + 1] = cg_vec[at++];
+        }
+        std::memcpy(cp_cg_vec, bp_cg_vec, sizeof(double) * 2 * (2 * J1 + 1));
+        for (LONG i = 0; i < 2 * J; ++i) {
+            aq_cg_vec[i] = cg_vec[at++];
+            bq_cg_vec[2 * i] = cg_vec[at++];
+            bq_cg_vec[2 * i + 1] = cg_vec[at++];
+        }
+        aq_cg_vec[2 * J] = cg_vec[at++];
+        std::memcpy(cq_cg_vec, bq_cg_vec, sizeof(double) * 4 * J);
+    }
+    if (J < Qor.J_Max) {
+        for (LONG i = 0; i < 2 * J + 1; ++i) {
+            br_cg_vec[2 * i] = cg_vec[at++];
+            ar_cg_vec[i] = cg_vec[at++];
+            br_cg_vec[2 * i + 1] = cg_vec[at++];
+        }
+        std::memcpy(cr_cg_vec, br_cg_vec, sizeof(double) * 2 * (2 * J + 1));
+    }
+    if (Qor.Debug2_Stat == 1 && J > 0) QorLog("CG LAST=%ld\n", (long)at - 1);
+}
+
+// Direction-cosine factors of one pair (J'', J') indexed by K'' and K'.
+struct PairCg {
+    LONG J2, J1;
+    int kind; // 0 P, 1 Q, 2 R
+    // phi(K'' = K, K' = K)
+    double diag(LONG K) const
+    {
+        switch (kind) {
+        case 0: return ap_cg_vec[K + J1];
+        case 1: return aq_cg_vec[K + J2];
+        default: return ar_cg_vec[K + J2];
+        }
+    }
+    // phi(K'' = K1 + 1, K' = K1)
+    double up(LONG K1) const
+    {
+        switch (kind) {
+        case 0: return bp_cg_vec[2 * (K1 + J1) + 1];
+        case 1: return bq_cg_vec[2 * (K1 + J2) + 1];
+        default: return br_cg_vec[2 * (K1 + 1 + J2)];
+        }
+    }
+    // phi(K'' = K1 - 1, K' = K1)
+    double down(LONG K1) const
+    {
+        switch (kind) {
+        case 0: return bp_cg_vec[2 * (K1 + J1)];
+        case 1: return bq_cg_vec[2 * (K1 - 1 + J2)];
+        default: return br_cg_vec[2 * (K1 - 1 + J2) + 1];
+        }
+    }
+};
+
+struct Amp {
+    double ar, ai, br, bi, sr, si; // a, b and S (c = i S)
+};
+
+// a, b, S amplitudes of one level pair; gi/ei may be nullptr (real path).
+Amp Amplitudes(const PairCg &cg, const double *gr, const double *gi, const double *er, const double *ei,
+               BOOL want_a, BOOL want_bc)
+{
+    Amp out = {};
+    const LONG J2 = cg.J2, J1 = cg.J1;
+    // z(K'', K') = g_K'' conj(e_K')
+    auto z = [&](LONG K2, LONG K1, double &re, double &im) {
+        double g_r = gr[K2 + J2], e_r = er[K1 + J1];
+        if (gi) {
+            double g_i = gi[K2 + J2], e_i = ei[K1 + J1];
+            re = g_r * e_r + g_i * e_i;
+            im = g_i * e_r - g_r * e_i;
+        } else {
+            re = g_r * e_r;
+            im = 0.0;
+        }
+    };
+    if (want_a) {
+        LONG kmax = J2 < J1 ? J2 : J1;
+        for (LONG K = -kmax; K <= kmax; ++K) {
+            double re, im, phi = cg.diag(K);
+            z(K, K, re, im);
+            out.ar += re * phi;
+            out.ai += im * phi;
+        }
+    }
+    if (want_bc) {
+        for (LONG K1 = -J1; K1 <= J1; ++K1) {
+            if (K1 + 1 <= J2) {
+                double re, im, phi = cg.up(K1);
+                z(K1 + 1, K1, re, im);
+                out.br += re * phi;
+                out.bi += im * phi;
+                out.sr += re * phi;
+                out.si += im * phi;
+            }
+            if (K1 - 1 >= -J2) {
+                double re, im, phi = cg.down(K1);
+                z(K1 - 1, K1, re, im);
+                out.br -= re * phi;
+                out.bi -= im * phi;
+                out.sr += re * phi;
+                out.si += im * phi;
+            }
+        }
+    }
+    return out;
+}
+
+BOOL TrsCalc(BOOL cplx)
+{
+    const char *who = cplx ? "ITrsCalc" : "RTrsCalc";
+    QorTrace(who, TRUE);
+    QorTransMoment();
+    const BOOL one = Qor.OneState_Stat == 1;
+    const short up = one ? ST_GND : ST_EXC; // the upper level's state
+    const LONG D = Qor.DK_Order;
+    const double ori = Qor.RC_Prm[ST_EXC][QOR_ORI];
+    const BOOL ta = Qor.A_Type, tb = Qor.B_Type, tc = Qor.C_Type;
+    const double pa = Qor.A_Prj, pb = Qor.B_Prj, pc = Qor.C_Prj;
+    BOOL spin = FALSE;
+    double spin_max = 1.0;
+    for (int i = 0; i < 4; ++i) {
+        if (Qor.NSpin_Wt[i] != 1) spin = TRUE;
+        if (Qor.NSpin_Wt[i] > spin_max) spin_max = Qor.NSpin_Wt[i];
+    }
+    const double prj_sum = (ta ? std::fabs(pa) : 0.0) + (tb ? std::fabs(pb) : 0.0) + (tc ? std::fabs(pc) : 0.0);
+    const double kT1 = Qor.RTemp[0] * Qor.T2Erg_Factor, kT2 = Qor.RTemp[1] * Qor.T2Erg_Factor;
+    const size_t dev0 = Qor.St_NoDevs[ST_GND], dev1 = Qor.St_NoDevs[ST_EXC], nd = dev0 + dev1;
+    const size_t nup = one ? (dev0 < dev1 ? dev0 : dev1) : dev1;
+
+    // assignment range of this calculation: the first set in a two-state
+    // calculation, the second set in the one-state calculation of a two-set fit
+    LONG p = 0, p_end = Qor.Asn_NoLvls;
+    if (Qor.Dual_Fit == 1) {
+        if (one) p = Qor.Asn_Split;
+        else p_end = Qor.Asn_Split;
+    }
+    LONG matched = 0;
+    QorAsnLn_Matched = 0;
+    Qor.Trs_NoLvls = 0;
+    Qor.AsnRej_NoLvls = 0;
+    long negative = 0;
+    LONG t = 0;
+
+    auto reject = [&](LONG q) {
+        QorConsole("[%ld] ASSIGNED FRQ [%lf] REJECTED - SIMULATED LINE MISSING\n", (long)q, Qor.AsnErg_Vector[q]);
+        Qor.AsnRej_NoLvls++;
+    };
+
+    for (LONG J2 = 0; J2 <= Qor.J_Max; ++J2) {
+        if (Qor.Debug2_Stat == 1 && J2 == 0) QorLog("J=0 - BEFORE CG\n");
+        UnpackCg(J2);
+        if (Qor.Debug2_Stat == 1 && J2 == 0) QorLog("J=0 - AFTER CG\n");
+        const LONG N2 = 2 * J2 + 1;
+        const double *gvr = Qor.HamEigReal_Vector[ST_GND] + HamVectorOffset(J2);
+        const double *gvi = cplx ? Qor.HamEigImag_Vector[ST_GND] + HamVectorOffset(J2) : nullptr;
+        LONG j1_lo = J2 == 0 ? 1 : J2 - 1, j1_hi = J2 + 1 < Qor.J_Max ? J2 + 1 : Qor.J_Max;
+        for (LONG J1 = j1_lo; J1 <= j1_hi; ++J1) {
+            PairCg cg = {J2, J1, J1 < J2 ? 0 : (J1 == J2 ? 1 : 2)};
+            const LONG N1 = 2 * J1 + 1;
+            const double *evr = Qor.HamEigReal_Vector[up] + HamVectorOffset(J1);
+            const double *evi = cplx ? Qor.HamEigImag_Vector[up] + HamVectorOffset(J1) : nullptr;
+            for (LONG n2 = 0; n2 < N2; ++n2) {
+                const LONG L2 = J2 * J2 + n2;
+                const short ka2 = Qor.Ka_Vector[ST_GND][L2], kc2 = Qor.Kc_Vector[ST_GND][L2];
+                LONG lo = 2 * (ka2 - D) - 1;
+                LONG n1_beg = lo > 0 ? lo : 0;
+                LONG n1_end = lo + 4 * D + 2 < N1 ? lo + 4 * D + 2 : N1;
+                for (LONG n1 = n1_beg; n1 < n1_end; ++n1) {
+                    const LONG L1 = J1 * J1 + n1;
+                    const short ka1 = Qor.Ka_Vector[up][L1], kc1 = Qor.Kc_Vector[up][L1];
+                    if (Qor.Parity_Stat == 1 &&
+                        (((ka2 + ka1 + Qor.Ka_Parity) & 1) || ((kc2 + kc1 + Qor.Kc_Parity) & 1)))
+                        continue;
+                    float *ra = Qor.FI_ABC_RealAmp + 3 * (size_t)t;
+                    ra[0] = ra[1] = ra[2] = 0.0f;
+                    float *ia = cplx ? Qor.FI_ABC_ImagAmp + 3 * (size_t)t : nullptr;
+                    if (ia) ia[0] = ia[1] = ia[2] = 0.0f;
+
+                    // assignment match
+                    BOOL hit = FALSE;
+                    if (p < p_end) {
+                        LONG key = TrsKey(J2, n2, J1, n1);
+                        while (p < p_end && Qor.AsnQN_Vector[p] < key) reject(p++);
+                        if (p < p_end && Qor.AsnQN_Vector[p] == key) {
+                            Qor.FI_AsnLn_Idx[matched] = t;
+                            QorAsnLn_Asn[matched] = p;
+                            hit = TRUE;
+                            ++p;
+                        }
+                    }
+
+                    // Boltzmann weight
+                    const double e2 = Qor.HamErg_Vector[ST_GND][L2], e1 = Qor.HamErg_Vector[up][L1];
+                    double w = 1.0;
+                    if (Qor.RTemp[0] > 0.0) {
+                        if (e2 < 0.0) {
+                            w = 0.0;
+                            ++negative;
+                        } else if (!one) {
+                            w = std::exp(-e2 / kT1);
+                            if (Qor.RTemp[1] > 0.0) w += Qor.RTemp_Wt * std::exp(-e2 / kT2);
+                        } else if (e1 < 0.0) {
+                            w = 0.0;
+                        } else {
+                            double de = e1 - e2;
+                            if (Qor.RTemp[1] > 0.0)
+                                w = ((1.0 - std::exp(-de / kT2)) * std::exp(-e2 / kT2) * Qor.RTemp_Wt +
+                                     (1.0 - std::exp(-de / kT1)) * std::exp(-e2 / kT1)) * de * 0.0001;
+                            else
+                                w = (1.0 - std::exp(-de / kT1)) * std::exp(-e2 / kT1) * de * 0.0001;
+                        }
+                    }
+
+                    // A line whose weight cannot lift it over the cut is not
+                    // stored: no amplitude can exceed the line-strength sum
+                    // 2J''+1 of its axis, so its amplitudes are not computed.
+                    if (!hit && Qor.RTemp[0] > 0.0) {
+                        double bound = prj_sum * prj_sum * (2.0 * J2 + 1.0) * w * spin_max;
+                        if (2.0 * bound <= Qor.Itn_Cut) continue;
+                    }
+                    // amplitudes and intensities
+                    Amp a = Amplitudes(cg, gvr + (size_t)n2 * N2, gvi ? gvi + (size_t)n2 * N2 : nullptr,
+                                       evr + (size_t)n1 * N1, evi ? evi + (size_t)n1 * N1 : nullptr, ta, tb || tc);
+                    if (!ta) a.ar = a.ai = 0.0;
+                    if (!tb) a.br = a.bi = 0.0;
+                    if (!tc) a.sr = a.si = 0.0;
+                    double Ia = pa * pa * (a.ar * a.ar + a.ai * a.ai);
+                    double Ib = pb * pb * (a.br * a.br + a.bi * a.bi);
+                    double Ic = pc * pc * (a.sr * a.sr + a.si * a.si);
+                    // c = i S: real part -Im S, imaginary part Re S
+                    double tr = pa * a.ar + pb * a.br - pc * a.si;
+                    double ti = pa * a.ai + pb * a.bi + pc * a.sr;
+                    double I = tr * tr + ti * ti;
+                    double sw = std::sqrt(w);
+                    if (cplx) {
+                        ra[0] = (float)(a.ar * sw);
+                        ra[1] = (float)(a.br * sw);
+                        ra[2] = (float)(-a.si * sw);
+                        ia[0] = (float)(a.ai * sw);
+                        ia[1] = (float)(a.bi * sw);
+                        ia[2] = (float)(a.sr * sw);
+                    } else {
+                        ra[0] = (float)(a.ar * sw);
+                        ra[1] = (float)(a.br * sw);
+                        ra[2] = (float)(a.sr * sw);
+                    }
+                    if (spin) {
+                        int cls = (ka2 & 1) ? ((kc2 & 1) ? 2 : 3) : ((kc2 & 1) ? 1 : 0);
+                        double ws = (double)Qor.NSpin_Wt[cls];
+                        I *= ws;
+                        float rs = (float)std::sqrt(ws > 0.0 ? ws : 0.0);
+                        for (int i = 0; i < 3; ++i) {
+                            ra[i] *= rs;
+                            if (ia) ia[i] *= rs;
+                        }
+                    }
+                    I *= w;
+
+                    if (!(I > Qor.Itn_Cut || (Qor.RTemp[0] <= 0.0 && I != 0.0) || hit)) continue;
+                    const double nu = ori + e1 - e2;
+                    if (one && nu < 0.0) {
+                        if (hit) {
+                            // the matched line is dropped: its assignment has no line
+                            --p;
+                            reject(p++);
+                        }
+                        continue;
+                    }
+                    if (hit) ++matched;
+                    Qor.FI_Sim_Erg[t] = nu;
+                    char bt = (Ia > Ib && Ia > Ic) ? 'A' : ((Ib > Ia && Ib > Ic) ? 'B' : 'C');
+                    Qor.FI_BT_Lbl[t] = bt;
+                    short *q = Qor.FI_Jkk_Lbl + 6 * (size_t)t;
+                    q[0] = (short)J1;
+                    q[1] = ka1;
+                    q[2] = kc1;
+                    q[3] = (short)J2;
+                    q[4] = ka2;
+                    q[5] = kc2;
+                    Qor.FI_Sim_Itn[t] = (float)I;
+                    Qor.FI_Erg_Idx[ST_GND][t] = L2;
+                    Qor.FI_Erg_Idx[ST_EXC][t] = L1;
+                    if (Qor.Dev_Stat == 1) {
+                        double *dv = Qor.FI_Sim_Dev + nd * (size_t)t;
+                        const double *g = Qor.HamDev_Vector[ST_GND] + dev0 * (size_t)L2;
+                        const double *e = Qor.HamDev_Vector[up] + (one ? dev0 : dev1) * (size_t)L1;
+                        for (size_t i = 0; i < dev0; ++i) dv[i] = -g[i];
+                        for (size_t i = 0; i < dev1; ++i) dv[dev0 + i] = i < nup ? e[i] : 0.0;
+                    }
+                    ++t;
+                    Qor.Trs_NoLvls = t;
+                    if (t >= Qor.Trs_MaxLvls && !TrsOut(1)) return FALSE;
+                }
+            }
+        }
+    }
+    // assignments that no calculated line matched are reported, not left dangling
+    while (p < p_end) reject(p++);
+    Qor.Trs_NoLvls = t;
+    if (Qor.Debug2_Stat == 1) QorLog("NUMBER OF TRANSITION CALC=%ld\n", (long)t);
+    if (t == 0) {
+        QorConsole("NO TRANSITIONS CALCULATED!\n");
+        return FALSE;
+    }
+    Qor.AsnAcp_NoLvls = matched;
+    QorAsnLn_Matched = matched;
+    if (negative > 0) QorConsole("NEGATIVE ERGS=[%ld]\n", negative);
+    QorTrace(who, FALSE);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL RTrsCalc(void)
+{
+    return TrsCalc(FALSE);
+}
+
+BOOL ITrsCalc(void)
+{
+    return TrsCalc(TRUE);
+}

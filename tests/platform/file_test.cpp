@@ -1,0 +1,181 @@
+// Wide file calls over UTF-8 names, the CRLF/LF line readers, temporary names,
+// the atomic rename-over and the numeric locale.
+#include "platform/file.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+namespace {
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::random_device rd;
+    path = std::filesystem::temp_directory_path() / ("platform_file_" + std::to_string(rd()));
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::wstring W(const std::wstring &name) const { return PlatformFromUtf8(path.string()) + L"\\" + name; }
+};
+
+void WriteBytes(const std::wstring &name, const std::string &bytes) {
+  FILE *f = _wfopen(name.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+std::string ReadBytes(const std::wstring &name) {
+  FILE *f = _wfopen(name.c_str(), L"rb");
+  if (!f) return "<missing>";
+  std::string s;
+  int c;
+  while ((c = fgetc(f)) != EOF) s += (char)c;
+  fclose(f);
+  return s;
+}
+
+} // namespace
+
+TEST(WideFiles, Utf8NamesWithEitherSeparator) {
+  TempDir dir;
+  std::wstring name = dir.W(L"Spektrum \u00e4\u00f6 \u03bb.txt");
+  WriteBytes(name, "abc");
+  // On disk the name is UTF-8 in the folder.
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "Spektrum \xc3\xa4\xc3\xb6 \xce\xbb.txt"));
+  struct stat st;
+  ASSERT_EQ(_wstat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 3);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(_waccess(name.c_str(), 4), 0);
+  EXPECT_TRUE(PlatformFileExists(name.c_str()));
+  EXPECT_FALSE(PlatformFolderExists(name.c_str()));
+  EXPECT_EQ(_wremove(name.c_str()), 0);
+  EXPECT_NE(_wstat(name.c_str(), &st), 0);
+  EXPECT_EQ(_wfopen(name.c_str(), L"rb"), nullptr);
+}
+
+TEST(WideFiles, FoldersAndCurrentFolder) {
+  TempDir dir;
+  wchar_t before[4096];
+  ASSERT_NE(_wgetcwd(before, 4096), nullptr);
+  std::wstring sub = dir.W(L"sub dir");
+  EXPECT_EQ(_wmkdir(sub.c_str()), 0);
+  EXPECT_NE(_wmkdir(sub.c_str()), 0) << "exists already";
+  EXPECT_EQ(errno, EEXIST);
+  ASSERT_EQ(_wchdir(sub.c_str()), 0);
+  wchar_t now[4096];
+  ASSERT_NE(_wgetcwd(now, 4096), nullptr);
+  EXPECT_EQ(std::filesystem::path(PlatformToUtf8(now)), std::filesystem::canonical(dir.path / "sub dir"));
+  wchar_t tiny[4];
+  EXPECT_EQ(_wgetcwd(tiny, 4), nullptr) << "too small a buffer";
+  WriteBytes(L"here.bin", "x"); // relative to the new current folder
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "sub dir" / "here.bin"));
+  ASSERT_EQ(_wchdir(before), 0);
+}
+
+TEST(WideFiles, RenameRefusesAnExistingTargetRenameOverReplacesIt) {
+  TempDir dir;
+  std::wstring a = dir.W(L"a.txt"), b = dir.W(L"b.txt"), c = dir.W(L"c.txt");
+  WriteBytes(a, "new");
+  WriteBytes(b, "old");
+  EXPECT_EQ(_wrename(a.c_str(), b.c_str()), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(ReadBytes(b), "old") << "nothing lost";
+  EXPECT_EQ(_wrename(a.c_str(), c.c_str()), 0);
+  EXPECT_EQ(ReadBytes(c), "new");
+  EXPECT_TRUE(PlatformRenameOver(c.c_str(), b.c_str()));
+  EXPECT_EQ(ReadBytes(b), "new");
+  EXPECT_FALSE(PlatformFileExists(c.c_str()));
+  EXPECT_FALSE(PlatformRenameOver(c.c_str(), b.c_str())) << "a missing source fails";
+  EXPECT_EQ(ReadBytes(b), "new");
+}
+
+TEST(WideFiles, TempNamesAreUniqueNewFilesInTheFolder) {
+  TempDir dir;
+  wchar_t first[1024], second[1024];
+  std::wstring folder = PlatformFromUtf8(dir.path.string());
+  ASSERT_TRUE(PlatformTempFileName(folder.c_str(), L"VX", first, 1024));
+  ASSERT_TRUE(PlatformTempFileName(folder.c_str(), L"VX", second, 1024));
+  EXPECT_NE(std::wstring(first), std::wstring(second));
+  for (const wchar_t *p : {first, second}) {
+    std::filesystem::path path(PlatformToUtf8(p));
+    EXPECT_EQ(path.parent_path(), dir.path);
+    EXPECT_EQ(path.filename().string().rfind("VX", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(path)) << "the name is taken at once";
+  }
+  wchar_t small[8];
+  EXPECT_FALSE(PlatformTempFileName(folder.c_str(), L"VX", small, 8));
+  EXPECT_FALSE(PlatformTempFileName(dir.W(L"missing").c_str(), L"VX", first, 1024));
+}
+
+TEST(TextLines, ReadLineAcceptsCrlfLfAndCr) {
+  TempDir dir;
+  std::wstring name = dir.W(L"lines.txt");
+  WriteBytes(name, "one\r\ntwo\nthree\rfour\r\n\r\nlast \xce\xbb without end");
+  FILE *f = _wfopen(name.c_str(), L"rt");
+  ASSERT_NE(f, nullptr);
+  wchar_t line[64];
+  const wchar_t *expected[] = {L"one", L"two", L"three", L"four", L"", L"last \u03bb without end"};
+  for (const wchar_t *e : expected) {
+    ASSERT_GE(PlatformReadLine(f, line, 64), 0);
+    EXPECT_EQ(std::wstring(line), e);
+  }
+  EXPECT_EQ(PlatformReadLine(f, line, 64), -1);
+  fclose(f);
+}
+
+TEST(TextLines, ReadLineCutsLongLinesAndSkipsTheRest) {
+  TempDir dir;
+  std::wstring name = dir.W(L"long.txt");
+  WriteBytes(name, "abcdefghij\r\nnext\n");
+  FILE *f = _wfopen(name.c_str(), L"r");
+  wchar_t line[5];
+  EXPECT_EQ(PlatformReadLine(f, line, 5), 4);
+  EXPECT_EQ(std::wstring(line), L"abcd");
+  EXPECT_EQ(PlatformReadLine(f, line, 5), 4);
+  EXPECT_EQ(std::wstring(line), L"next");
+  fclose(f);
+}
+
+TEST(TextLines, FGetWsTurnsCrlfIntoNewlineAndDecodesUtf8) {
+  TempDir dir;
+  std::wstring name = dir.W(L"w.txt");
+  WriteBytes(name, "1.5 2.5\r\n\xc3\xa4x\nend");
+  FILE *f = _wfopen(name.c_str(), L"r");
+  wchar_t line[32];
+  ASSERT_NE(PlatformFGetWs(line, 32, f), nullptr);
+  EXPECT_EQ(std::wstring(line), L"1.5 2.5\n");
+  ASSERT_NE(PlatformFGetWs(line, 32, f), nullptr);
+  EXPECT_EQ(std::wstring(line), L"\u00e4x\n");
+  ASSERT_NE(PlatformFGetWs(line, 32, f), nullptr);
+  EXPECT_EQ(std::wstring(line), L"end");
+  EXPECT_EQ(PlatformFGetWs(line, 32, f), nullptr);
+  fclose(f);
+}
+
+TEST(Locale, NumbersKeepThePointAndWideTextIsUtf8) {
+  // A locale with a decimal comma, when the machine has one, must not leak in.
+  setlocale(LC_ALL, "de_DE.UTF-8");
+  PlatformInitLocale();
+  wchar_t buf[32];
+  swprintf(buf, 32, L"%.2f", 1.25);
+  EXPECT_EQ(std::wstring(buf), L"1.25");
+  double v = 0;
+  EXPECT_EQ(swscanf(L"3.5", L"%lf", &v), 1);
+  EXPECT_EQ(v, 3.5);
+  char bytes[8] = {0};
+  EXPECT_EQ(wcstombs(bytes, L"\u00e4", sizeof bytes), 2u) << "wide text converts to UTF-8";
+}
+
+TEST(Paths, ProgramAndNativeForms) {
+  EXPECT_EQ(PlatformNativePath(L"C:\\data\\run 1\\a.bin"), "C:/data/run 1/a.bin");
+  EXPECT_EQ(PlatformProgramPath("/home/u/a b.txt"), L"\\home\\u\\a b.txt");
+  EXPECT_EQ(PlatformFromUtf8(PlatformToUtf8(L"\u00e4\u03bb\U0001F600")), L"\u00e4\u03bb\U0001F600");
+  EXPECT_EQ(PlatformFromUtf8("a\xff" "b"), L"a\u00ffb") << "an invalid byte reads as Latin-1";
+}

@@ -1,0 +1,271 @@
+// Rotor levels and energy derivatives against independent results: the closed
+// forms of the rigid asymmetric rotor for J = 1 and 2, the trace of every J
+// block, the symmetric-top limits, invariance of the levels under a rotation of
+// the axis frame, the Hellmann-Feynman sum and finite differences.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "qor/hamiltonian.h"
+#include "qor/solve.h"
+#include "qor_fixture.h"
+
+namespace {
+
+class QorLevels : public QorTest
+{
+protected:
+    // Allocates and solves both states; returns the calculation's result.
+    static bool Solve()
+    {
+        if (!QorCoreAlloc()) return false;
+        return Ham2Trs() == TRUE;
+    }
+    static std::vector<double> Block(int s, long J)
+    {
+        std::vector<double> e;
+        for (long n = 0; n <= 2 * J; ++n) e.push_back(Level(s, J, n));
+        return e;
+    }
+    // Derivative slot of constant k of state s.
+    static int Slot(int s, int k)
+    {
+        if (k <= QOR_C) return k;
+        int slot = 3;
+        for (int i = QOR_PX; i < k; ++i)
+            if (Qor.RC_Stat[s][i] == 1) ++slot;
+        return slot;
+    }
+    static double Dev(int s, long level, int k)
+    {
+        return Qor.HamDev_Vector[s][(size_t)level * Qor.St_NoDevs[s] + Slot(s, k)];
+    }
+};
+
+struct Abc {
+    double A, B, C;
+};
+const Abc kRotors[] = {{5000.0, 1500.0, 1200.0}, {3.2, 2.9, 0.5}, {10.0, 6.0, 3.0}, {1.0, 0.6, 0.59}};
+
+TEST_F(QorLevels, RigidRotorClosedFormsAndTraces)
+{
+    for (const Abc &r : kRotors) {
+        SetUp();
+        Qor.J_Max = 8;
+        Rotor(0, r.A, r.B, r.C);
+        Rotor(1, r.A, r.B, r.C);
+        ASSERT_TRUE(Solve());
+        const double A = r.A, B = r.B, C = r.C, tol = 1e-9 * A;
+        EXPECT_NEAR(Level(0, 0, 0), 0.0, tol);
+        std::vector<double> j1 = {B + C, A + C, A + B};
+        std::sort(j1.begin(), j1.end());
+        std::vector<double> got1 = Block(0, 1);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got1[i], j1[i], tol) << A << " " << B << " " << C;
+        double root = 2.0 * std::sqrt((B - C) * (B - C) + (A - B) * (A - C));
+        std::vector<double> j2 = {2 * (A + B + C) - root, 2 * (A + B + C) + root, A + B + 4 * C, A + 4 * B + C,
+                                  4 * A + B + C};
+        std::sort(j2.begin(), j2.end());
+        std::vector<double> got2 = Block(0, 2);
+        for (int i = 0; i < 5; ++i) EXPECT_NEAR(got2[i], j2[i], tol) << A << " " << B << " " << C;
+        for (long J = 0; J <= Qor.J_Max; ++J) {
+            double sum = 0.0;
+            for (double e : Block(0, J)) sum += e;
+            EXPECT_NEAR(sum, J * (J + 1.0) * (2 * J + 1.0) * (A + B + C) / 3.0, 1e-9 * sum + tol) << "J=" << J;
+        }
+        // labels: the lowest level of J is (0, J), the highest (J, 0) or (J, 1)
+        EXPECT_EQ(Qor.Ka_Vector[0][4], 0);
+        EXPECT_EQ(Qor.Kc_Vector[0][4], 2);
+        EXPECT_EQ(Qor.Ka_Vector[0][8], 2);
+        EXPECT_EQ(Qor.Kc_Vector[0][8], 0);
+        QorCoreFree();
+    }
+}
+
+TEST_F(QorLevels, SymmetricTopLimitsAndRaysKappa)
+{
+    struct Case {
+        double A, B, C, kappa;
+        bool prolate;
+    } cases[] = {{6.0, 2.0, 2.0, -1.0, true}, {3.0, 3.0, 1.0, 1.0, false}};
+    for (const Case &c : cases) {
+        SetUp();
+        Qor.J_Max = 6;
+        Rotor(0, c.A, c.B, c.C);
+        Rotor(1, c.A, c.B, c.C);
+        ASSERT_TRUE(Solve());
+        EXPECT_DOUBLE_EQ(Qor.Kappa_E[0], c.kappa);
+        for (long J = 0; J <= Qor.J_Max; ++J) {
+            std::vector<double> expect;
+            for (long K = -J; K <= J; ++K) {
+                double jj = J * (J + 1.0);
+                expect.push_back(c.prolate ? c.B * jj + (c.A - c.B) * K * K : c.B * jj + (c.C - c.B) * K * K);
+            }
+            std::sort(expect.begin(), expect.end());
+            std::vector<double> got = Block(0, J);
+            for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expect[i], 1e-10) << "J=" << J;
+        }
+        QorCoreFree();
+    }
+    // A = C: no division by zero; a zero constant: no inertial defect
+    SetUp();
+    Qor.J_Max = 1;
+    Rotor(0, 2.0, 2.0, 2.0);
+    Rotor(1, 2.0, 0.0, 1.0);
+    ASSERT_TRUE(QorCoreAlloc());
+    HamKappaDefect(0);
+    HamKappaDefect(1);
+    EXPECT_EQ(Qor.Kappa_E[0], 0.0);
+    EXPECT_EQ(Qor.DeltaI_E[1], 0.0);
+}
+
+TEST_F(QorLevels, RotatedAxisFrameKeepsTheLevels)
+{
+    // The spectrum of a rigid rotor does not depend on the axes the tensor is
+    // written in: rotating the frame by any Euler angles leaves every level.
+    struct Case {
+        double phi, theta, chi;
+        BOOL complex_path;
+    } cases[] = {{0.0, 35.0, 0.0, FALSE}, {20.0, 35.0, 70.0, TRUE}, {180.0, 0.0, 0.0, TRUE}};
+    for (const Case &c : cases) {
+        SetUp();
+        Qor.J_Max = 7;
+        Rotor(0, 3.2, 2.9, 0.5);
+        Rotor(1, 3.2, 2.9, 0.5);
+        ASSERT_TRUE(Solve());
+        std::vector<double> plain(Qor.HamErg_Vector[0], Qor.HamErg_Vector[0] + 64);
+        QorCoreFree();
+
+        SetUp();
+        Qor.J_Max = 7;
+        Rotor(0, 3.2, 2.9, 0.5);
+        Rotor(1, 3.2, 2.9, 0.5);
+        Qor.AR_Phi_DC[0] = c.phi;
+        Qor.AR_The_DC[0] = c.theta;
+        Qor.AR_Chi_DC[0] = c.chi;
+        ASSERT_TRUE(Solve());
+        EXPECT_EQ(Qor.Imag_Stat, c.complex_path);
+        for (int i = 0; i < 64; ++i) EXPECT_NEAR(Qor.HamErg_Vector[0][i], plain[i], 1e-9) << "level " << i;
+        // the constants are back at their input values after the calculation
+        EXPECT_EQ(Qor.RC_Prm[0][QOR_A], 3.2);
+        EXPECT_EQ(Qor.RC_Prm[0][QOR_B], 2.9);
+        EXPECT_EQ(Qor.RC_Prm[0][QOR_C], 0.5);
+        EXPECT_EQ(Qor.RC_Prm[0][QOR_PXPZ], 0.0);
+        // derivatives with respect to the constants given before the rotation
+        for (long L = 0; L < 64; ++L) {
+            double sum = 3.2 * Dev(0, L, QOR_A) + 2.9 * Dev(0, L, QOR_B) + 0.5 * Dev(0, L, QOR_C);
+            EXPECT_NEAR(sum, plain[L], 1e-9) << "level " << L;
+        }
+        QorCoreFree();
+    }
+}
+
+TEST_F(QorLevels, PyEqualsPxWithBAndCExchanged)
+{
+    SetUp();
+    Qor.J_Max = 6;
+    Rotor(0, 4.0, 2.5, 1.5);
+    Term(0, QOR_PY, 0.7);
+    Rotor(1, 4.0, 2.5, 1.5);
+    ASSERT_TRUE(Solve());
+    EXPECT_EQ(Qor.Imag_Stat, 1);
+    std::vector<double> py(Qor.HamErg_Vector[0], Qor.HamErg_Vector[0] + 49);
+    QorCoreFree();
+    SetUp();
+    Qor.J_Max = 6;
+    Rotor(0, 4.0, 1.5, 2.5);
+    Term(0, QOR_PX, 0.7);
+    Rotor(1, 4.0, 1.5, 2.5);
+    ASSERT_TRUE(Solve());
+    EXPECT_EQ(Qor.Imag_Stat, 0);
+    for (int i = 0; i < 49; ++i) EXPECT_NEAR(Qor.HamErg_Vector[0][i], py[i], 1e-10);
+}
+
+TEST_F(QorLevels, HellmannFeynmanSumAndFiniteDifferences)
+{
+    struct TermSet {
+        const char *name;
+        int reduction; // AReduction_Stat
+        std::vector<std::pair<int, double>> terms;
+    } sets[] = {
+        {"A-reduced quartic", 1, {{QOR_DK, 2e-3}, {QOR_DJK, -1e-3}, {QOR_DJ, 4e-4}, {QOR_dK, 3e-4}, {QOR_dJ, 1e-4}}},
+        {"S-reduced quartic", 0, {{QOR_DK, 2e-3}, {QOR_DJK, -1e-3}, {QOR_DJ, 4e-4}, {QOR_dK, 3e-5}, {QOR_dJ, 1e-4}}},
+        {"real odd terms", 1,
+         {{QOR_PX, 0.3}, {QOR_PZ, 0.2}, {QOR_PXPZ, 0.15}, {QOR_PZ3, 0.01}, {QOR_PX3, 0.004}, {QOR_PZ2PX, 0.003},
+          {QOR_PX2PZ, 0.002}, {QOR_PZ5, 1e-4}}},
+        {"imaginary terms", 1,
+         {{QOR_PY, 0.25}, {QOR_PXPY, 0.1}, {QOR_PYPZ, 0.12}, {QOR_PY3, 0.004}, {QOR_PZ2PY, 0.003},
+          {QOR_PY2PZ, 0.002}, {QOR_PZ, 0.05}}},
+    };
+    for (const TermSet &set : sets) {
+        auto configure = [&](int bump_k, double h) {
+            SetUp();
+            Qor.J_Max = 6;
+            Qor.AReduction_Stat = set.reduction;
+            Rotor(0, 3.1, 1.4, 1.0);
+            Rotor(1, 3.1, 1.4, 1.0);
+            for (auto &t : set.terms) Term(0, t.first, t.second);
+            if (bump_k >= 0) Qor.RC_Prm[0][bump_k] += h;
+        };
+        configure(-1, 0.0);
+        ASSERT_TRUE(Solve()) << set.name;
+        const long nl = 49;
+        std::vector<double> e0(Qor.HamErg_Vector[0], Qor.HamErg_Vector[0] + nl);
+        std::vector<std::vector<double>> dev(nl);
+        for (long L = 0; L < nl; ++L) {
+            double sum = 0.0;
+            for (int k = 0; k <= QOR_PZ5; ++k)
+                if (k <= QOR_C || Qor.RC_Stat[0][k] == 1) sum += Qor.RC_Prm[0][k] * Dev(0, L, k);
+            EXPECT_NEAR(sum, e0[L], 1e-9 * (1.0 + std::fabs(e0[L]))) << set.name << " level " << L;
+            for (int k = 0; k <= QOR_PZ5; ++k) dev[L].push_back(k <= QOR_C || Qor.RC_Stat[0][k] ? Dev(0, L, k) : 0.0);
+        }
+        QorCoreFree();
+        std::vector<int> probe = {QOR_A, QOR_B, QOR_C};
+        for (auto &t : set.terms) probe.push_back(t.first);
+        for (int k : probe) {
+            const double h = 1e-6;
+            configure(k, h);
+            ASSERT_TRUE(Solve());
+            std::vector<double> up(Qor.HamErg_Vector[0], Qor.HamErg_Vector[0] + nl);
+            QorCoreFree();
+            configure(k, -h);
+            ASSERT_TRUE(Solve());
+            for (long L = 0; L < nl; ++L) {
+                double fd = (up[L] - Qor.HamErg_Vector[0][L]) / (2 * h);
+                EXPECT_NEAR(fd, dev[L][k], 2e-4 * (1.0 + std::fabs(fd))) << set.name << " k=" << k << " level " << L;
+            }
+            QorCoreFree();
+        }
+    }
+}
+
+TEST_F(QorLevels, OneStateModeCopiesTheGroundState)
+{
+    Qor.J_Max = 5;
+    Qor.OneState_Stat = 1;
+    Qor.RTemp[0] = 0.0;
+    Rotor(0, 3.0, 2.0, 1.0);
+    Term(0, QOR_PY, 0.2);
+    Rotor(1, 9.0, 8.0, 7.0); // not used in a one-state run
+    ASSERT_TRUE(Solve());
+    for (int i = 0; i < 36; ++i) {
+        EXPECT_EQ(Qor.HamErg_Vector[1][i], Qor.HamErg_Vector[0][i]);
+        EXPECT_EQ(Qor.Ka_Vector[1][i], Qor.Ka_Vector[0][i]);
+    }
+    size_t nv = HamVectorOffset(6);
+    for (size_t i = 0; i < nv; ++i) EXPECT_EQ(Qor.HamEigImag_Vector[1][i], Qor.HamEigImag_Vector[0][i]);
+}
+
+TEST_F(QorLevels, NonConvergedEigenproblemFailsTheCalculation)
+{
+    Qor.J_Max = 3;
+    Rotor(0, 1e308, 1e308, 1e300); // the block overflows
+    Rotor(1, 3.0, 2.0, 1.0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Solve());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("DID NOT CONVERGE"), std::string::npos) << out;
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// The program as vexa runs it: input file in, output files out, in a folder of
+// its own. Checks the simulation file against the calculation and against the
+// simulation-file reader of vexa, the exit codes, the removal of stale outputs,
+// the assignment-file faults and the scan that must not rewrite its input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/thread.h"
+#include "qor/assignments.h"
+#include "qor/input_file.h"
+#include "qor/transitions.h"
+#include "qor_fixture.h"
+#include "vexa/shell/records/sim.h"
+#include "vexa/simfiles/vxs_file.h"
+#include "vexa/simfiles/vxs_header.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string &name)
+{
+    std::ifstream f(name, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+class QorProgram : public QorTest
+{
+protected:
+    // A small asymmetric rotor band; the input file <base>.in written by the
+    // program's own writer, the record then back at its defaults.
+    void WriteInput(const char *base, const char *asn, short cycles)
+    {
+        Qor.J_Max = 6;
+        Qor.DK_Order = 2;
+        Qor.RTemp[0] = 0.0;
+        Qor.TDM_Method = 1;
+        Qor.TDM_Pc[0] = 100.0;
+        Qor.TDM_Pc[1] = Qor.TDM_Pc[2] = 0.0;
+        Qor.Lsf_ECycs = cycles;
+        Rotor(0, 3000.0, 1200.0, 900.0);
+        Rotor(1, 2950.0, 1180.0, 890.0);
+        Qor.RC_Prm[1][QOR_ORI] = 30000.0;
+        QorWiden(Qor.Base_TFlnm, 200, base);
+        QorWiden(Qor.Asn_TFlnm, 200, asn);
+        ASSERT_TRUE(QorWriteNextInput(std::string(base) + ".in"));
+        SetUp();
+    }
+    static int Run(const char *input)
+    {
+        testing::internal::CaptureStdout();
+        int code = QorMain(input);
+        last_out = testing::internal::GetCapturedStdout();
+        return code;
+    }
+    static std::string last_out;
+};
+std::string QorProgram::last_out;
+
+TEST_F(QorProgram, MissingInputFileFailsWithCodeOne)
+{
+    TempFolder dir;
+    EXPECT_EQ(Run("nothing.in"), QOR_EXIT_INPUT);
+    EXPECT_NE(last_out.find("ERROR ON INPUT FILE [nothing.in]!"), std::string::npos) << last_out;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(QorProgram, PredictionWritesTheSimulationFileVexaReads)
+{
+    TempFolder dir;
+    WriteInput("RUN", "none.asn", 0);
+    ASSERT_EQ(Run("RUN.in"), QOR_EXIT_OK) << last_out;
+    ASSERT_TRUE(fs::exists("RUN.VXS"));
+    ASSERT_TRUE(fs::exists("RUN.asc"));
+    ASSERT_TRUE(fs::exists("RUN.log"));
+    for (auto &e : fs::directory_iterator(dir.path())) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+
+    std::string vxs = Slurp("RUN.VXS");
+    ASSERT_GE(vxs.size(), (size_t)VXS_HDR_PACKED_SIZE);
+    QORSIMDEF hdr;
+    ASSERT_EQ(VxsHeaderDecode((const unsigned char *)vxs.data(), vxs.size(), TRUE, &hdr), 0);
+    EXPECT_STREQ(hdr.Version_CStr, "VXS v1.6");
+    EXPECT_STREQ(hdr.SimType_CStr, "QOR v5.6");
+    const long N = hdr.Trs_NoLvls;
+    ASSERT_GT(N, 0);
+    EXPECT_EQ(hdr.Amp_Stat, 1);
+    EXPECT_EQ(hdr.RTemp_Global_Stat, 1);
+    EXPECT_EQ(hdr.Erg_Sz, 49);
+    EXPECT_EQ(hdr.Lsf_No, 0);
+    // the whole file is the header and the blocks its header announces
+    size_t expect = VXS_HDR_PACKED_SIZE + N * (8 + 8 + 4 + 4 + 12 + 1 + 12) + (size_t)N * hdr.Dvs_No * 8 +
+                    hdr.Erg_Sz * 8 + N * 4;
+    EXPECT_EQ(vxs.size(), expect);
+    const double *frq = (const double *)(vxs.data() + VXS_HDR_PACKED_SIZE);
+    for (long i = 1; i < N; ++i) EXPECT_LE(frq[i - 1], frq[i]);
+    // a-type lines of a near-prolate rotor: every line is origin + E' - E''
+    // of the levels the file names, and the first ground level is 0
+    const double *erg = (const double *)(vxs.data() + expect - hdr.Erg_Sz * 8 - N * 4);
+    EXPECT_EQ(erg[0], 0.0);
+    EXPECT_NEAR(erg[1], 1200.0 + 900.0, 1e-9); // 1_01: B + C
+    // the text table: a header line and one line per calculated line
+    std::string asc = Slurp("RUN.asc");
+    EXPECT_EQ((long)std::count(asc.begin(), asc.end(), '\n'), N + 1);
+    EXPECT_EQ(asc.rfind("BT J'Ka'Kc'  J\"Ka\"Kc\" Sij*Mu**2", 0), 0u);
+
+    // vexa's reader loads the same lines
+    InitializeCriticalSection(&SimRead_lpCritSect);
+    wcscpy(Sim.Dsp_TFlnm[0], L"RUN");
+    ASSERT_TRUE(SimFIReadVXS(0, &Sim, TRUE, FALSE));
+    ASSERT_EQ(Sim.FI_Lines[0], N);
+    for (long i = 0; i < N; ++i) EXPECT_EQ(Sim.FI_Sim_Erg[0][i], frq[i]);
+}
+
+TEST_F(QorProgram, FailedRunLeavesNoOldSimulationFile)
+{
+    TempFolder dir;
+    WriteInput("BAD", "none.asn", 0);
+    // a lower-case parity switch fails the run after the input was read
+    std::string in = Slurp("BAD.in");
+    size_t at = in.find("  N                  E                  O");
+    ASSERT_NE(at, std::string::npos);
+    in.replace(at, 3, "  y");
+    std::ofstream("BAD.in") << in;
+    std::ofstream("BAD.VXS") << "an old result";
+    std::ofstream("BAD.asc") << "an old table";
+    EXPECT_EQ(Run("BAD.in"), QOR_EXIT_FAILED);
+    EXPECT_FALSE(fs::exists("BAD.VXS"));
+    EXPECT_FALSE(fs::exists("BAD.asc"));
+    EXPECT_TRUE(Slurp("BAD.in") == in) << "a failed run replaced its input file";
+    EXPECT_NE(Slurp("BAD.log").find("PARITY SELECTION STATUS 'y' INCORRECT"), std::string::npos);
+}
+
+TEST_F(QorProgram, OutputBaseNameFromTheInputIsABareName)
+{
+    TempFolder dir;
+    fs::create_directory("sub");
+    WriteInput("../escape", "none.asn", 0);
+    fs::rename("../escape.in", "run.in");
+    ASSERT_EQ(Run("run.in"), QOR_EXIT_OK) << last_out;
+    EXPECT_TRUE(fs::exists("escape.VXS"));
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "escape.VXS"));
+}
+
+TEST_F(QorProgram, AssignmentFileFaults)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        BOOL ok;
+        long stored, split;
+        BOOL dual;
+        double unc_last; // uncertainty stored for the last line of the file
+    } cases[] = {
+        // an eight-field line has no uncertainty of its own
+        {"eight fields", "A 1 0 1 0 0 0 2100.0 0.5\nA 1 1 1 0 0 0 3900.0\n", TRUE, 2, 2, FALSE, 1.0e20},
+        // a trailing separator ends the file without a further set
+        {"trailing separator", "A 1 0 1 0 0 0 2100.0 0.5\n//\n\n", TRUE, 1, 1, FALSE, 0.5},
+        {"two sets", "A 2 0 2 1 0 1 4000.0 0.1\nA 1 0 1 0 0 0 2100.0 0.2\n//\nA 1 0 1 0 0 0 2099.0 0.3\n", TRUE, 3, 2,
+         TRUE, 0.3},
+        // a label far longer than any buffer
+        {"long label", (std::string(3000, 'X') + " 1 0 1 0 0 0 2100.0 0.5\n").c_str(), TRUE, 1, 1, FALSE, 0.5},
+        {"only bad lines", "A 1 0 1\n", FALSE, 0, 0, FALSE, 0.0},
+        {"over the J limit", "A 1 0 1 0 0 0 2100.0 0.5\nA 9 0 9 8 0 8 1.0 0.5\n", TRUE, 1, 1, FALSE, 0.5},
+    };
+    for (const Case &c : cases) {
+        TempFolder dir;
+        SetUp();
+        Qor.J_Max = 6;
+        Qor.Lsf_Nrm_Stat = 0;
+        std::string text = c.name == std::string("long label") ? std::string(3000, 'X') + " 1 0 1 0 0 0 2100.0 0.5\n"
+                                                               : std::string(c.text);
+        std::ofstream("t.asn") << text;
+        QorWiden(Qor.Asn_TFlnm, 200, "t.asn");
+        testing::internal::CaptureStdout();
+        BOOL ok = RdAsnLines();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, c.ok) << c.name << "\n" << out;
+        if (!c.ok) continue;
+        EXPECT_EQ(Qor.Asn_NoLvls, c.stored) << c.name;
+        EXPECT_EQ(Qor.Asn_Split, c.split) << c.name;
+        EXPECT_EQ(Qor.Dual_Fit, c.dual) << c.name;
+        // the last line of the file is the last stored one in these cases
+        bool found = false;
+        for (long i = 0; i < Qor.Asn_NoLvls; ++i) found |= QorAsnUnc_Vector[i] == c.unc_last;
+        EXPECT_TRUE(found) << c.name;
+        AsnFree();
+    }
+}
+
+TEST_F(QorProgram, UnmatchedAssignmentIsReportedNotLeftDangling)
+{
+    TempFolder dir;
+    WriteInput("ASN", "ASN.asn", 0);
+    // 1_01 <- 0_00 exists; 6_06 <- 0_00 is no transition at all; 2_02 <- 1_01 exists
+    std::ofstream("ASN.asn") << "A 1 0 1 0 0 0 32110.0 0.1\nA 6 0 6 0 0 0 1.0 0.1\nA 2 0 2 1 0 1 34100.0 0.1\n";
+    ASSERT_EQ(Run("ASN.in"), QOR_EXIT_OK) << last_out;
+    EXPECT_NE(last_out.find("[1] ASSIGNED FRQ [1.000000] REJECTED - SIMULATED LINE MISSING"), std::string::npos)
+        << last_out;
+    std::string vxs = Slurp("ASN.VXS");
+    QORSIMDEF hdr;
+    ASSERT_EQ(VxsHeaderDecode((const unsigned char *)vxs.data(), vxs.size(), TRUE, &hdr), 0);
+    EXPECT_EQ(hdr.Asn_NoLvls, 3);
+    EXPECT_EQ(hdr.AsnAcp_NoLvls, 2);
+    EXPECT_EQ(hdr.AsnRej_NoLvls, 1);
+    // the two matched lines carry their own observed frequencies
+    const long N = hdr.Trs_NoLvls;
+    const double *obs = (const double *)(vxs.data() + VXS_HDR_PACKED_SIZE + 8 * N);
+    std::vector<double> seen;
+    for (long i = 0; i < N; ++i)
+        if (obs[i] != 0.0) seen.push_back(obs[i]);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], 32110.0);
+    EXPECT_EQ(seen[1], 34100.0);
+}
+
+TEST_F(QorProgram, ScanNeverRewritesItsInputFile)
+{
+    TempFolder dir;
+    WriteInput("QOR", "QOR.asn", -1);
+    // ground-state constants fitted at every angle from a few assigned lines
+    std::string in = Slurp("QOR.in");
+    std::ofstream("QOR.asn") << "A 1 0 1 0 0 0 32110.0 0.1\nA 2 0 2 1 0 1 34100.0 0.1\n"
+                                "A 1 1 1 0 0 0 33900.0 0.1\nA 2 1 2 1 1 1 35600.0 0.1\n";
+    EXPECT_EQ(Run("QOR.in"), QOR_EXIT_OK) << last_out;
+    EXPECT_TRUE(Slurp("QOR.in") == in) << "the scan rewrote its input file";
+    std::string scan = Slurp("QorScan.txt");
+    EXPECT_EQ(scan.rfind("PARAMETER SCANNED [PYPZ ] ANGLE SCANNED [2]", 0), 0u) << scan;
+    EXPECT_EQ((long)std::count(scan.begin(), scan.end(), '\n'), 2 + 360);
+    EXPECT_TRUE(fs::exists("QOR.VXS"));
+}
+
+} // namespace

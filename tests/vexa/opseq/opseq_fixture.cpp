@@ -1,0 +1,101 @@
+// The shared test fixture of the file operations.
+#include "opseq_fixture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cwchar>
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+std::deque<int> OpseqTest::answers_;
+std::vector<SeenBox> OpseqTest::boxes_;
+
+void OpseqTest::SetUp() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  dir_ = std::filesystem::temp_directory_path() /
+         ("vexa_opseq_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(rd()));
+  std::filesystem::create_directories(dir_);
+  old_cwd_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  std::memcpy(&cnv_saved_, &Cnv, sizeof Cnv);
+  std::memcpy(&dsp_saved_, &Dsp, sizeof Dsp);
+  std::memcpy(&win_saved_, &Win, sizeof Win);
+  answers_.clear();
+  boxes_.clear();
+  SetMessageBoxHandler(&OpseqTest::Responder);
+}
+
+void OpseqTest::TearDown() {
+  SetMessageBoxHandler(nullptr);
+  EXPECT_TRUE(answers_.empty()) << "answers left over: " << answers_.size();
+  std::memcpy(&Cnv, &cnv_saved_, sizeof Cnv);
+  std::memcpy(&Dsp, &dsp_saved_, sizeof Dsp);
+  std::memcpy(&Win, &win_saved_, sizeof Win);
+  std::filesystem::current_path(old_cwd_);
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void OpseqTest::WriteFloats(const std::string &name, const std::vector<float> &values) {
+  std::ofstream f(name, std::ios::binary | std::ios::trunc);
+  for (float v : values) {
+    unsigned char b[4];
+    std::memcpy(b, &v, 4); // the test machine is little-endian, as the files are
+    f.write(reinterpret_cast<const char *>(b), 4);
+  }
+}
+
+std::vector<char> OpseqTest::ReadBytes(const std::string &name) {
+  std::ifstream f(name, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::vector<float> OpseqTest::ReadFloats(const std::string &name) {
+  std::vector<char> bytes = ReadBytes(name);
+  std::vector<float> v(bytes.size() / 4);
+  if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 4);
+  return v;
+}
+
+std::vector<float> OpseqTest::Ramp(int n, float start, float step) {
+  std::vector<float> v((size_t)n);
+  for (int i = 0; i < n; ++i) v[(size_t)i] = start + step * (float)i;
+  return v;
+}
+
+std::vector<std::string> OpseqTest::Files() {
+  std::vector<std::string> names;
+  for (auto &e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void OpseqTest::Answer(std::initializer_list<int> answers) { answers_.assign(answers.begin(), answers.end()); }
+
+int OpseqTest::Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type) {
+  boxes_.push_back({caption ? caption : L"", text ? text : L""});
+  UINT buttons = type & MB_BUTTONMASK;
+  if (buttons == MB_OK) return IDOK;
+  if (answers_.empty()) {
+    ADD_FAILURE() << "unexpected question: " << std::string(boxes_.back().text.begin(), boxes_.back().text.end());
+    return buttons == MB_YESNO ? IDNO : IDCANCEL;
+  }
+  int a = answers_.front();
+  answers_.pop_front();
+  return a;
+}
+
+int OpseqTest::CountBoxes(const std::wstring &caption, const std::wstring &part) {
+  int n = 0;
+  for (auto &b : boxes_)
+    if (b.caption == caption && b.text.find(part) != std::wstring::npos) ++n;
+  return n;
+}
+
+Name::Name(const wchar_t *name) {
+  std::wmemset(buf, 0, 200);
+  std::wcsncpy(buf, name, 199);
+}

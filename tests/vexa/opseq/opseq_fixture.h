@@ -1,0 +1,57 @@
+// Shared test fixture of the file operations: a private temporary folder made
+// current for each test, float files written and read back, and a message-box
+// responder that records every box and answers from a list the test sets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/msgbox.h"
+#include "vexa/shell/records/cnv.h"
+#include "vexa/shell/records/dsp.h"
+#include "vexa/shell/records/win.h"
+
+struct SeenBox {
+  std::wstring caption;
+  std::wstring text;
+};
+
+class OpseqTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes the values as a headerless float32 file.
+  static void WriteFloats(const std::string &name, const std::vector<float> &values);
+  static std::vector<float> ReadFloats(const std::string &name);
+  static std::vector<char> ReadBytes(const std::string &name);
+  static std::vector<float> Ramp(int n, float start = 0.0f, float step = 1.0f);
+  // Names of the files in the test folder, sorted.
+  static std::vector<std::string> Files();
+
+  // Answers given, in order, to the boxes with more than one button; boxes
+  // with one button are answered OK. An unexpected question fails the test.
+  static void Answer(std::initializer_list<int> answers);
+  static std::deque<int> answers_;
+  static std::vector<SeenBox> boxes_;
+  static int Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type);
+  // The boxes with this caption whose text contains `part`.
+  static int CountBoxes(const std::wstring &caption, const std::wstring &part);
+
+  std::filesystem::path dir_;
+  std::filesystem::path old_cwd_;
+  CNVDEF cnv_saved_;
+  DSPDEF dsp_saved_;
+  WINDEF win_saved_;
+};
+
+// A wide text buffer of 200 characters holding `name`, as the engine's callers pass.
+struct Name {
+  TCHAR buf[200];
+  explicit Name(const wchar_t *name);
+  operator TCHAR *() { return buf; }
+};

@@ -1,0 +1,201 @@
+// The engine's frame: point range, in-place replacement through a scratch
+// file, refusals that leave the input untouched, and failed writes.
+#include "opseq_fixture.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "vexa/opseq/file_ops.h"
+
+namespace {
+
+class OsiFrame : public OpseqTest {};
+
+TEST_F(OsiFrame, RangeFromMarks) {
+  // SCALE by 2 shows the range: the output starts at the low limit, values
+  // inside [low, high) are doubled, the rest follow unchanged.
+  struct Case {
+    const char *what;
+    BOOL limits;
+    LONG m0, m1;
+    std::vector<float> expect;
+  };
+  const Case cases[] = {
+      {"limits off", FALSE, 2, 4, {0, 2, 4, 6, 8, 10}},
+      {"marks 2 and 4", TRUE, 2, 4, {4, 6, 4, 5}},
+      {"low mark beyond the end starts at 0", TRUE, 9, 4, {0, 2, 4, 6, 4, 5}},
+      {"high mark not above low mark ends at the end", TRUE, 3, 3, {6, 8, 10}},
+      {"high mark beyond the end ends at the end", TRUE, 1, 50, {2, 4, 6, 8, 10}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFloats("in.bin", {0, 1, 2, 3, 4, 5});
+    Cnv.Limit_Stat[0] = c.limits;
+    Win.Mark_LAry[0][0] = c.m0;
+    Win.Mark_LAry[0][1] = c.m1;
+    Cnv.Scalar_FAry[0] = 2.0f;
+    ASSERT_TRUE(OSIFile(0, 0, OSI_SCALE, Name(L"in.bin"), Name(L"out.bin"), 1, FALSE, FALSE));
+    EXPECT_EQ(ReadFloats("out.bin"), c.expect);
+  }
+}
+
+TEST_F(OsiFrame, InPlaceReplacesInputAndLeavesNoScratchFile) {
+  namespace fs = std::filesystem;
+  WriteFloats("a.bin", {1, 2, 3});
+  fs::permissions("a.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  // A scratch file an earlier run left behind is neither used nor removed.
+  WriteFloats("__vxosi003.tmp", {9});
+  Cnv.Scalar_FAry[3] = -1.0f;
+  Name in(L"a.bin"), out(L"a.bin");
+  ASSERT_TRUE(OSIFile(3, 0, OSI_SCALE, in, out, 1, FALSE, FALSE));
+  EXPECT_EQ(ReadFloats("a.bin"), (std::vector<float>{-1, -2, -3}));
+  EXPECT_EQ(fs::status("a.bin").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_STREQ(out.buf, L"a.bin");
+  EXPECT_STREQ(in.buf, L"a.bin");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"__vxosi003.tmp", "a.bin"}));
+  EXPECT_EQ(ReadFloats("__vxosi003.tmp"), std::vector<float>{9});
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(OsiFrame, SameFileWrittenDifferentlyIsNotTruncatedBeforeItIsRead) {
+  std::filesystem::create_directory("sub");
+  WriteFloats("sub/a.bin", {1, 2, 3, 4});
+  Cnv.OffSet_FAry[0] = 10.0f;
+  ASSERT_TRUE(OSIFile(0, 0, OSI_OFFSET, Name(L"sub/a.bin"), Name(L"./sub/../sub/a.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(ReadFloats("sub/a.bin"), (std::vector<float>{11, 12, 13, 14}));
+  EXPECT_EQ(Files(), std::vector<std::string>{"sub"});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("sub"), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(OsiFrame, OverwriteQuestion) {
+  WriteFloats("a.bin", {1, 2});
+  Cnv.Scalar_FAry[0] = 5.0f;
+  Answer({IDNO});
+  EXPECT_FALSE(OSIFile(0, 0, OSI_SCALE, Name(L"a.bin"), Name(L"a.bin"), 1, TRUE, FALSE));
+  EXPECT_EQ(ReadFloats("a.bin"), (std::vector<float>{1, 2}));
+  EXPECT_EQ(Files(), std::vector<std::string>{"a.bin"});
+  EXPECT_EQ(CountBoxes(L"Question", L"I/O FILENAMES ARE IDENTICAL\n\n[a.bin]\n\nOVERWRITE INPUT FILE?"), 1);
+
+  Answer({IDYES});
+  EXPECT_TRUE(OSIFile(0, 0, OSI_SCALE, Name(L"a.bin"), Name(L"a.bin"), 1, TRUE, FALSE));
+  EXPECT_EQ(ReadFloats("a.bin"), (std::vector<float>{5, 10}));
+}
+
+TEST_F(OsiFrame, IdWithoutOperation) {
+  WriteFloats("a.bin", {1, 2});
+  // Into a new file: an empty output, as the dialog has always produced.
+  EXPECT_TRUE(OSIFile(0, 0, 2020, Name(L"a.bin"), Name(L"b.bin"), 0, FALSE, FALSE));
+  EXPECT_TRUE(std::filesystem::exists("b.bin"));
+  EXPECT_EQ(std::filesystem::file_size("b.bin"), 0u);
+  // In place it is refused: the input must not become an empty file.
+  EXPECT_FALSE(OSIFile(0, 0, 2020, Name(L"a.bin"), Name(L"a.bin"), 0, FALSE, FALSE));
+  EXPECT_EQ(ReadFloats("a.bin"), (std::vector<float>{1, 2}));
+  EXPECT_EQ(CountBoxes(L"Warning", L"NO FILE OPERATION FOR THIS ID"), 1);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"a.bin", "b.bin"}));
+}
+
+TEST_F(OsiFrame, OpeningFailures) {
+  EXPECT_FALSE(OSIFile(0, 0, OSI_SCALE, Name(L"missing.bin"), Name(L"out.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(CountBoxes(L"Warning", L"OSIFile()\n\nCASE ID=[2005]\n\nFAILED TO OPEN BINARY FILE [missing.bin] FOR READING"), 1);
+  EXPECT_FALSE(std::filesystem::exists("out.bin"));
+
+  WriteFloats("a.bin", {1});
+  EXPECT_FALSE(OSIFile(0, 0, OSI_SCALE, Name(L"a.bin"), Name(L"nodir/out.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO CREATE BINARY FILE=[nodir/out.bin] FOR WRITING"), 1);
+}
+
+TEST_F(OsiFrame, ResultMessageNamesTheLimits) {
+  WriteFloats("a.bin", Ramp(10));
+  Cnv.Limit_Stat[0] = TRUE;
+  Win.Mark_LAry[0][0] = 2;
+  Win.Mark_LAry[0][1] = 7;
+  ASSERT_TRUE(OSIFile(0, 0, OSI_FLIP, Name(L"a.bin"), Name(L"b.bin"), 1, FALSE, TRUE));
+  EXPECT_EQ(CountBoxes(L"Info", L"[a.bin] CONVERTED TO [b.bin]\n\nOVER LIMITS FROM [2] TO [7]"), 1);
+  Cnv.Limit_Stat[0] = FALSE;
+  ASSERT_TRUE(OSIFile(0, 0, OSI_FLIP, Name(L"a.bin"), Name(L"b.bin"), 1, FALSE, TRUE));
+  EXPECT_EQ(CountBoxes(L"Info", L"[a.bin] CONVERTED TO [b.bin]"), 2);
+}
+
+// Files may not grow beyond a limit while this object lives: writes past it
+// fail as they do on a full disk.
+struct FileSizeLimit {
+  rlimit saved{};
+  void (*old_handler)(int) = nullptr;
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit lim = saved;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+  }
+};
+
+TEST_F(OsiFrame, FailedWriteInPlaceKeepsTheOriginalByteForByte) {
+  // Three blocks of data; the disk "fills up" in the middle of the second.
+  std::vector<float> data = Ramp(3 * OSI_BLK_PTS, 0.5f, 0.25f);
+  WriteFloats("big.bin", data);
+  const std::vector<char> before = ReadBytes("big.bin");
+  struct Case {
+    WPARAM id;
+    short cmd;
+  };
+  const Case cases[] = {{OSI_SCALE, 1}, {OSI_ADDSECT, 1}, {OSI_SHIFTSECT, 3}, {OSI_FFTSMOOTH, 0}};
+  Cnv.Scalar_FAry[0] = 3.0f;
+  Cnv.ShiftPts_LAry[0] = 7;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.id);
+    boxes_.clear();
+    BOOL ok;
+    {
+      FileSizeLimit limit(4 * OSI_BLK_PTS + 4 * 1000);
+      ok = OSIFile(0, 0, c.id, Name(L"big.bin"), Name(L"big.bin"), c.cmd, FALSE, FALSE);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO WRITE BINARY FILE=[big.bin]"), 1);
+    EXPECT_TRUE(ReadBytes("big.bin") == before);
+    EXPECT_EQ(Files(), std::vector<std::string>{"big.bin"});
+  }
+}
+
+TEST_F(OsiFrame, FailedWriteIntoNewFileIsReported) {
+  WriteFloats("big.bin", Ramp(2 * OSI_BLK_PTS));
+  BOOL ok;
+  {
+    FileSizeLimit limit(4 * 1000);
+    ok = OSIFile(0, 0, OSI_FLIP, Name(L"big.bin"), Name(L"out.bin"), 1, FALSE, TRUE);
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO WRITE BINARY FILE=[out.bin]"), 1);
+  EXPECT_EQ(CountBoxes(L"Info", L"CONVERTED"), 0);
+}
+
+TEST_F(OsiFrame, ReadOnlyFolderRefusesTheInPlaceOperation) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  std::filesystem::create_directory("ro");
+  WriteFloats("ro/a.bin", {1, 2, 3});
+  std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  EXPECT_FALSE(OSIFile(0, 0, OSI_SCALE, Name(L"ro/a.bin"), Name(L"ro/a.bin"), 1, FALSE, FALSE));
+  std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
+  EXPECT_EQ(ReadFloats("ro/a.bin"), (std::vector<float>{1, 2, 3}));
+}
+
+TEST_F(OsiFrame, OperationsNotCarriedHereAreRefused) {
+  WriteFloats("a.bin", {1, 2});
+  EXPECT_FALSE(OSIFile(0, 0, 2022, Name(L"a.bin"), Name(L"b.bin"), 1, FALSE, FALSE));
+  EXPECT_FALSE(std::filesystem::exists("b.bin"));
+  EXPECT_EQ(CountBoxes(L"Warning", L"FILE OPERATION NOT AVAILABLE"), 1);
+}
+
+TEST_F(OsiFrame, OnlyTheLowWordSelectsTheOperation) {
+  WriteFloats("a.bin", {1, 2});
+  Cnv.Flip_FAry[0] = 10.0f;
+  ASSERT_TRUE(OSIFile(0, 0, ((WPARAM)7 << 16) | OSI_FLIP, Name(L"a.bin"), Name(L"b.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(ReadFloats("b.bin"), (std::vector<float>{9, 8}));
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// Helpers of the simulation-file tests: a temporary working folder that the
+// test runs in, and a message-box responder that records every box and
+// answers from a script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/msgbox.h"
+
+struct SeenBox {
+  std::wstring caption;
+  std::wstring text;
+};
+
+// Records boxes; answers with the queued buttons, then with the default.
+class BoxRecorder {
+ public:
+  BoxRecorder() {
+    Self() = this;
+    prev_ = SetMessageBoxHandler(&BoxRecorder::Handler);
+  }
+  ~BoxRecorder() {
+    SetMessageBoxHandler(prev_);
+    Self() = nullptr;
+  }
+  void Answer(int button) { answers_.push_back(button); }
+  const std::vector<SeenBox> &Boxes() const { return boxes_; }
+  bool Saw(const std::wstring &part) const {
+    for (const SeenBox &b : boxes_)
+      if (b.text.find(part) != std::wstring::npos) return true;
+    return false;
+  }
+  int default_answer = IDOK;
+
+ private:
+  static BoxRecorder *&Self() {
+    static BoxRecorder *self = nullptr;
+    return self;
+  }
+  static int Handler(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
+    BoxRecorder *r = Self();
+    r->boxes_.push_back({caption ? caption : L"", text ? text : L""});
+    if (!r->answers_.empty()) {
+      int a = r->answers_.front();
+      r->answers_.pop_front();
+      return a;
+    }
+    return r->default_answer;
+  }
+  MessageBoxHandler prev_;
+  std::deque<int> answers_;
+  std::vector<SeenBox> boxes_;
+};
+
+// Makes a fresh folder under the system temp folder, works in it ("work") with
+// its parent as the folder above, and removes everything afterwards.
+class TempWorkDir {
+ public:
+  TempWorkDir() {
+    namespace fs = std::filesystem;
+    old_ = fs::current_path();
+    static int n = 0;
+    root_ = fs::temp_directory_path() /
+            ("vexa_simfiles_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "work");
+    fs::current_path(root_ / "work");
+  }
+  ~TempWorkDir() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  std::filesystem::path Work() const { return root_ / "work"; }
+  std::filesystem::path Parent() const { return root_; }
+
+ private:
+  std::filesystem::path old_, root_;
+};
+
+inline std::vector<unsigned char> ReadAll(const std::filesystem::path &p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteAll(const std::filesystem::path &p, const std::vector<unsigned char> &bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write((const char *)bytes.data(), (std::streamsize)bytes.size());
+}
+
+inline std::string ReadText(const std::filesystem::path &p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// Little-endian writers into a byte image.
+template <typename T>
+inline void PutLE(std::vector<unsigned char> &buf, size_t off, T value) {
+  uint64_t v = 0;
+  std::memcpy(&v, &value, sizeof(T));
+  for (size_t i = 0; i < sizeof(T); i++) buf[off + i] = (unsigned char)(v >> (8 * i));
+}
+inline void PutText(std::vector<unsigned char> &buf, size_t off, const char *s) {
+  for (size_t i = 0; s[i]; i++) buf[off + i] = (unsigned char)s[i];
+}

@@ -1,0 +1,301 @@
+// The view-building pass: geometry of the three reduced views from the active
+// channel, the up-to-date checks of every displayed channel's view files, and
+// the build or read of their views. Runs on function-thread slot 0 (or once
+// on the GUI thread for the geometry alone); the GUI thread asks it to stop
+// through the slot's abort event, which the block loop of a rebuild polls.
+#include <cmath>
+#include <cwchar>
+
+#include "platform/file.h"
+#include "platform/msgbox.h"
+#include "vexa/display/views.h"
+#include "vexa/shell/debug_log.h"
+#include "vexa/shell/gui_hooks.h"
+#include "vexa/shell/main_window.h"
+#include "vexa/shell/records/debug.h"
+#include "vexa/shell/records/dsp.h"
+#include "vexa/shell/records/mti.h"
+#include "vexa/shell/records/win.h"
+#include "vexa/shell/text.h"
+#include "vexa/shell/threads.h"
+
+#define VIEW_NONE 2
+#define VIEW_AVE 1
+#define VIEW_MAX 0
+
+static void Status(int part, const TCHAR *text) { ShellStatusText(part, text); }
+
+static void StatusChn(int part, const TCHAR *fmt, short chn) {
+  TCHAR text[500];
+  TStrPrintf(text, 500, fmt, (int)chn, Dsp.TFlnm[chn]);
+  Status(part, text);
+}
+
+// Ends the pass early: slot free, the reason in part 1, the abort in part 0.
+static void AbortPass(const TCHAR *part1) {
+  Mti.FuncThread_Stat[0] = 0;
+  Status(1, part1);
+  Status(0, L"VIEW PROCESSING ABORTED");
+}
+
+// Default pages and type of each reduced view for a raw file of n points.
+static void ViewDefaults(ULONG n, double pages[3], short types[3]) {
+  static const double P[5][3] = {{0, 0, 0}, {1, 5, 0}, {1, 10, 50}, {1, 10, 100}, {1, 100, 1000}};
+  static const short T[5][3] = {{2, 2, 2}, {0, 1, 2}, {0, 1, 1}, {0, 0, 1}, {0, 0, 0}};
+  int row = n <= 100 ? 0 : n <= 1000 ? 1 : n <= 10000 ? 2 : n <= 100000 ? 3 : 4;
+  for (int v = 0; v < 3; v++) {
+    pages[v] = P[row][v];
+    types[v] = T[row][v];
+  }
+}
+
+// Scale at which two page counts are compared: the largest power of ten up to
+// 1e10 that keeps both scaled values below 214,748,365.
+static double CompareScale(double a, double b) {
+  double s = 1e10;
+  while (s > 1e-10 && (fabs(a * s) >= 214748365.0 || fabs(b * s) >= 214748365.0)) s /= 10.0;
+  return s;
+}
+
+// TRUE when pages p are unusable against the raw pages p3: zero, or more.
+static BOOL PagesTooLarge(double p, double p3) {
+  double s = CompareScale(p, p3);
+  return p == 0.0 || (long long)(p * s + 0.5) > (long long)(p3 * s + 0.5);
+}
+
+static BOOL FileHasData(const TCHAR *path) { return ViewFilePoints(path) > 0; }
+
+void DisplayVxiVxoSetup(void) {
+  if (Debug.Func_Stat == 1) DebugMsgBox(L"BF", 1, L"DisplayVxiVxoSetup(B)");
+  Status(0, L"VIEW PROCESSING RUNNING");
+  BOOL type_chg = Win.View_TypeChg_Stat, prep = Win.View_Prep_Stat;
+  if (Win.Act_ChnNo < 0 || Win.Act_ChnNo > 9) Win.Act_ChnNo = 9;
+  GetFileStat(0, nullptr);
+  short act = Win.Act_ChnNo;
+
+  // View-type change: the active channel's views are rebuilt.
+  if (type_chg) {
+    if (act < 9 && Dsp.Dsp_Stat[act] == 1) {
+      Dsp.VxiVxo_Upd_Stat[act] = 1;
+    } else {
+      Status(1, L"NO DISPLAY CHN");
+      if (act == 9)
+        for (int v = 0; v < 3; v++) {
+          Win.X_Pages[v] = 0;
+          Win.View_Type[v][9] = VIEW_NONE;
+        }
+    }
+    if (!prep) {
+      Mti.FuncThread_Stat[0] = 0;
+      if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 1, L"DisplayVxiVxoSetup(1)");
+      return;
+    }
+  }
+
+  Win.Page_Pixels = Win.X_Data_Sz;
+  if (Win.Page_Pixels == 0) {
+    Win.Page_Pixels = 3000;
+    for (int c = 0; c < 10; c++) Dsp.Dsp_Stat[c] = 0;
+    AbortPass(L"WINDOW WIDTH ZERO");
+    if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 1, L"DisplayVxiVxoSetup(2)");
+    return;
+  }
+  double W = (double)Win.Page_Pixels;
+
+  // Active channel and its raw pages.
+  if (act == 9 || Dsp.Dsp_Stat[act] != 1) {
+    for (int v = 0; v < 3; v++) Win.X_Pages[v] = 0;
+    for (int c = 0; c < 10; c++) Dsp.VxiVxo_Upd_Stat[c] = 0;
+  }
+  if (act < 9 && Dsp.Dsp_Stat[act] == 1) Win.X_Pages[3] = (double)Dsp.Fl_Sz[3][act] / W;
+  if (!(act < 9 && Dsp.Dsp_Stat[act] == 1 && Win.X_Pages[3] != 0.0)) {
+    act = 9;
+    for (short c = 0; c < 9; c++) {
+      if (Dsp.Dsp_Stat[c] != 1) continue;
+      if (Dsp.Fl_Sz[3][c] == 0) {
+        Dsp.Dsp_Stat[c] = 0;
+        StatusChn(0, L"[%hd] [%ls] DOES NOT EXIST", c);
+      } else {
+        act = c;
+        Win.X_Pages[3] = (double)Dsp.Fl_Sz[3][c] / W;
+      }
+    }
+    Win.Act_ChnNo = act;
+    if (act == 9) {
+      for (int v = 0; v < 3; v++) Win.View_Type[v][9] = VIEW_NONE;
+      AbortPass(L"NO DISPLAY CHN");
+      if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 1, L"DisplayVxiVxoSetup(3)");
+      return;
+    }
+  }
+  double P3 = Win.X_Pages[3];
+  if (P3 < 0.001) {
+    TCHAR text[600];
+    TStrPrintf(text, 600, L"FILE [%ls] TOO SMALL TO DISPLAY\n\nMAKE DRAWING WINDOW SMALLER", Dsp.TFlnm[act]);
+    MessageBox(Win.Parent_Hwnd, text, L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    Dsp.Dsp_Stat[act] = 0;
+    Win.Act_ChnNo = 9;
+    for (int v = 0; v < 4; v++) Win.X_Pages[v] = 0;
+    AbortPass(L"RAW WINDOW WIDTH TOO SMALL");
+    if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 1, L"DisplayVxiVxoSetup(4)");
+    return;
+  }
+
+  // View files: sub-folder, older names; the active channel's existing kinds.
+  ViewFolderEnsure();
+  for (short c = 0; c < 9; c++) ViewFilesRenameOld(c);
+  TCHAR ave[620], max[620];
+  if (Dsp.VxiVxo_Upd_Stat[act] == 0)
+    for (short v = 0; v < 3; v++) {
+      ViewFileName(act, v, L'a', ave, 620);
+      ViewFileName(act, v, L'm', max, 620);
+      if (PlatformFileExists(max)) Win.View_Type[v][act] = VIEW_MAX;
+      if (PlatformFileExists(ave)) Win.View_Type[v][act] = VIEW_AVE;
+    }
+
+  double def_pages[3];
+  short def_types[3];
+  ViewDefaults(Dsp.Fl_Sz[3][act], def_pages, def_types);
+
+  // Pages of the active channel's views.
+  for (short v = 0; v < 3; v++) {
+    if (Win.View_Type[v][act] == VIEW_NONE) continue;
+    double &P = Win.X_Pages[v];
+    if (Dsp.VxiVxo_Upd_Stat[act] == 0) {
+      ViewFileName(act, v, L'a', ave, 620);
+      ViewFileName(act, v, L'm', max, 620);
+      TCHAR text[200];
+      if (Win.View_Type[v][act] == VIEW_AVE && PlatformFileExists(max)) {
+        _wunlink(max);
+        TStrPrintf(text, 200, L"SETUP UNLINK A CHN=[%d] VIEW=[%d]", (int)act, (int)v);
+        MessageBox(Win.Parent_Hwnd, text, L"Info", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+      } else if (Win.View_Type[v][act] == VIEW_MAX && PlatformFileExists(ave)) {
+        _wunlink(ave);
+        TStrPrintf(text, 200, L"SETUP UNLINK M CHN=[%d] VIEW=[%d]", (int)act, (int)v);
+        MessageBox(Win.Parent_Hwnd, text, L"Info", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+      }
+      const TCHAR *existing = PlatformFileExists(ave) ? ave : PlatformFileExists(max) ? max : nullptr;
+      if (existing != nullptr) {
+        Dsp.Fl_Sz[v][act] = ViewFilePoints(existing);
+        P = (double)Dsp.Fl_Sz[v][act] / W;
+      } else {
+        P = def_pages[v];
+        Win.View_Type[v][act] = def_types[v];
+        Dsp.VxiVxo_Upd_Stat[act] = 1;
+      }
+    }
+    if (PagesTooLarge(P, P3)) {
+      if (P3 >= 1.0) {
+        P = def_pages[v];
+        Win.View_Type[v][act] = def_types[v];
+      }
+      if (PagesTooLarge(P, P3)) {
+        P = 0;
+        Win.View_Type[v][act] = VIEW_NONE;
+      }
+      Dsp.VxiVxo_Upd_Stat[act] = 1;
+    }
+    if (P < 0.001) {
+      P = 0.001;
+      if (P3 < 0.001) {
+        P = 0;
+        Win.View_Type[v][act] = VIEW_NONE;
+      } else {
+        Dsp.VxiVxo_Upd_Stat[act] = 1;
+        TCHAR text[600];
+        TStrPrintf(text, 600, L"[%hd] [%ls] MIN PAGE VALUE=[%lf]", act, Dsp.TFlnm[act], 0.001);
+        Status(3, text);
+      }
+    }
+    Dsp.Fl_Sz[v][act] = (ULONG)(W * P + 0.5);
+    P = (double)Dsp.Fl_Sz[v][act] / W;
+    if (Win.View_Type[v][act] == VIEW_NONE) P = 0;
+  }
+
+  // Every displayed channel: checks, then build or read.
+  for (short c = 0; c < 9; c++) {
+    if (Dsp.Dsp_Stat[c] != 1) continue;
+    double raw_pages = (double)Dsp.Fl_Sz[3][c] / W;
+    if (Dsp.Fl_Sz[3][c] == 0) {
+      Dsp.Dsp_Stat[c] = 0;
+      StatusChn(1, L"[%hd] [%ls] DOES NOT EXIST", c);
+      continue;
+    }
+    if (raw_pages > 100.0 * P3) {
+      Dsp.Dsp_Stat[c] = 0;
+      StatusChn(1, L"[%hd] [%ls] TOO LARGE FOR PAGE VALUES", c);
+      continue;
+    }
+    for (short v = 0; v < 3 && Dsp.Dsp_Stat[c] == 1; v++) {
+      if (Win.View_Type[v][act] == VIEW_NONE) {
+        Win.View_Type[v][c] = VIEW_NONE;
+        continue;
+      }
+      double P = Win.X_Pages[v];
+      if (P > raw_pages + 0.001) {
+        Dsp.Dsp_Stat[c] = 0;
+        StatusChn(3, L"[%d] [%ls] TOO SHORT FOR PAGE VALUES", c);
+        break;
+      }
+      CheckDateTime(c);
+      ViewFileName(c, v, L'a', ave, 620);
+      ViewFileName(c, v, L'm', max, 620);
+      BOOL has_ave = FileHasData(ave), has_max = FileHasData(max);
+      if (has_ave || has_max) {
+        if (Dsp.VxiVxo_Upd_Stat[c] == 0) Win.View_Type[v][c] = has_ave ? VIEW_AVE : VIEW_MAX;
+        Dsp.Fl_Sz[v][c] = ViewFilePoints(has_ave ? ave : max);
+        double file_pages = (double)Dsp.Fl_Sz[v][c] / W;
+        double s = CompareScale(P, file_pages);
+        if (llabs((long long)(P * s) - (long long)(file_pages * s)) > 1) Dsp.VxiVxo_Upd_Stat[c] = 1;
+      } else {
+        Dsp.VxiVxo_Upd_Stat[c] = 1;
+        Win.View_Type[v][c] = Win.View_Type[v][act];
+      }
+    }
+    if (Dsp.Dsp_Stat[c] == 1 && prep) {
+      if (!DisplayVxiVxoPrep(c)) {
+        if (c == Win.Act_ChnNo) Win.Act_ChnNo = 9;
+        Mti.FuncThread_Stat[0] = 0;
+        return;
+      }
+    }
+  }
+
+  // Steps of the views on the active channel's raw points.
+  int views = 0;
+  ULONG n = Dsp.Fl_Sz[3][act];
+  for (short v = 0; v < 3; v++) {
+    double wp = W * Win.X_Pages[v];
+    Dsp.Pts_Pxl[v] = wp != 0.0 ? (double)n / wp : 1.0;
+    Dsp.Frq_Stp[v] = Dsp.Pts_Pxl[v] * Dsp.Frq_Stp[3];
+    if (Win.View_Type[v][act] != VIEW_NONE) views++;
+  }
+  if (views == 0) Win.X_View = 3;
+  WindowUpdate(L"VIEW_SETUP", Win.Parent_Hwnd, TRUE);
+  if (Mti.FuncDone_EHwnd[0] != nullptr) SetEvent(Mti.FuncDone_EHwnd[0]);
+  Mti.FuncThread_Stat[0] = 0;
+  TCHAR text[200];
+  TStrPrintf(text, 200, L"TOTAL VIEWS=[%d]: USE ANALYSIS MENU TO CHANGE", views + 1);
+  Status(2, text);
+  Status(0, L"VIEW PROCESSING COMPLETE");
+  if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 1, L"DisplayVxiVxoSetup(E)");
+}
+
+DWORD DisplayVxiVxoSetupThread(LPVOID param) {
+  (void)param;
+  DisplayVxiVxoSetup();
+  return 0;
+}
+
+BOOL DisplayViewBuildStart(BOOL type_chg_stat, BOOL prep_stat) {
+  if (Mti.FuncThread_Stat[0] != 0) return FALSE;
+  Mti.FuncThread_Stat[0] = 1;
+  Win.View_TypeChg_Stat = type_chg_stat;
+  Win.View_Prep_Stat = prep_stat;
+  FuncThreadSetViewBuilder(DisplayVxiVxoSetupThread);
+  return FuncMPIThreadCreate(DisplayVxiVxoSetupThread);
+}
+
+void DisplayKillViewThread(void) {
+  if (Mti.FuncAlive_EHwnd[0] != nullptr) SetEvent(Mti.FuncAlive_EHwnd[0]);
+}

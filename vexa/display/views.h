@@ -1,0 +1,73 @@
+// Reduced views of the channels: per channel up to three float arrays (LOW,
+// MED1, MED2) with one value per pixel column, each the maximum or the average
+// of the raw data under that column, kept in Dsp.Fl_Pt and as view files in
+// the sub-folder Dsp.VXOIM_TFlnm of the data folder. Built on function-thread
+// slot 0 by DisplayVxiVxoSetup, read for painting by DisplayVxiVxoRead.
+//
+// View files: channel file name + ".VXOa"/".VXIa"/".VXMa" (average) or
+// ".VXOm"/".VXIm"/".VXMm" (maximum), headerless little-endian floats.
+#pragma once
+
+#include "platform/thread.h"
+#include "platform/types.h"
+
+// Builder pass on the records; reads its mode from Win.View_TypeChg_Stat and
+// Win.View_Prep_Stat at entry and clears Mti.FuncThread_Stat[0] on every exit.
+void DisplayVxiVxoSetup(void);
+// Thread body of slot 0: runs DisplayVxiVxoSetup.
+DWORD DisplayVxiVxoSetupThread(LPVOID param);
+// Starter used by every unit: when slot 0 is idle marks it busy, sets the two
+// mode flags and starts the builder thread. FALSE when the slot was busy or
+// the thread could not be started.
+BOOL DisplayViewBuildStart(BOOL type_chg_stat, BOOL prep_stat);
+// Signals the abort event of slot 0; does not wait.
+void DisplayKillViewThread(void);
+
+// Reads (files up to date) or rebuilds (Dsp.VxiVxo_Upd_Stat set) the reduced
+// views of one displayed channel; frees them for a channel not displayed.
+// FALSE after a failure or an abort, with Dsp.Dsp_Stat[chn] cleared.
+BOOL DisplayVxiVxoPrep(short chn);
+
+// Values of channel chn in the window starting at raw point *x_data_init,
+// x_data_sz columns wide, from reduced view view_ct or (3) the raw file.
+BOOL DisplayVxiVxoRead(short chn, short view_ct, LONG *x_data_init, LONG x_data_sz, float *x_ary, LONG *x_totpts);
+
+// Marks channel chn for rebuild when one of its view files is older than its
+// raw file (modification times). FALSE when the raw file cannot be dated.
+BOOL CheckDateTime(short chn);
+// file_type -1: points (bytes / 4) of Dsp.Dir_Path\flnm, 0 when missing;
+// 0: refreshes the raw sizes of all channels and returns 0.
+ULONG GetFileStat(short file_type, const TCHAR *flnm);
+// TRUE and the size in bytes when the file exists; FALSE otherwise.
+BOOL StatFile9564(const TCHAR *flnm, ULONG *fl_bytes);
+// Modification date ("m-d-yyyy") and time ("h:mm") of Dsp.Dir_Path\flnm;
+// "00-00-0000" and "00:00" when it cannot be dated. Buffers of 256.
+void GetDateTime(const TCHAR *flnm, TCHAR *date_str, TCHAR *time_str);
+BOOL GetCurrentDateTimeStr(void);
+BOOL GetCurrentEpochTime(void);
+
+// Display start state for freshly loaded channels: on its first call cursor
+// to the centre, smoothing off, display start 0; on every call raw sizes and
+// the list of displayed channels (the last one active). Always TRUE.
+BOOL DisplayInitialize(void);
+
+// Path helpers of the view files. Extensions of views 0..2 without the kind letter.
+extern const TCHAR *const ViewFileExt[3];
+// Creates the view sub-folder when missing; clears Dsp.VXOIM_Stat when it cannot.
+void ViewFolderEnsure(void);
+// Base path of channel chn's view files (Dir_Path\[sub-folder\]file name).
+void ViewFileBase(short chn, TCHAR *base, size_t size);
+// Full name of view v of channel chn; kind 'a' average or 'm' maximum.
+void ViewFileName(short chn, short v, TCHAR kind, TCHAR *name, size_t size);
+// Renames view files of the older naming of channel chn into place.
+void ViewFilesRenameOld(short chn);
+// Points (bytes / 4) of a view file; 0 when missing or empty.
+ULONG ViewFilePoints(const TCHAR *path);
+
+// Guards Dsp.Fl_Pt and Dsp.Fl_Sz of the reduced views while the builder
+// replaces an array and while the reader copies from it.
+LPCRITICAL_SECTION DisplayViewLock(void);
+
+// Makes the data folder current again before the view reader touches files
+// (the working-file dialogs install it; null in programs without them).
+extern BOOL (*DisplayRestoreDirHook)(void);

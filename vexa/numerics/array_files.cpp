@@ -1,0 +1,293 @@
+// Reading and writing headerless array files of 32-bit integers, floats and
+// doubles, with conversion between the caller's arrays and the file's type.
+#include "vexa/numerics/array_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/msgbox.h"
+#include "vexa/shell/records/win.h"
+#include "vexa/shell/text.h"
+#include "vexa/shell/typed_arrays.h"
+
+static void ArrayFileMsg(const TCHAR *caption, UINT modal, const TCHAR *fmt, ...) {
+  TCHAR text[1200];
+  va_list ap;
+  va_start(ap, fmt);
+  if (vswprintf(text, 1200, fmt, ap) < 0) text[1199] = 0;
+  va_end(ap);
+  MessageBox(Win.Parent_Hwnd, text, caption, MessageBoxTypeForCaption(caption) | modal);
+}
+
+static size_t ElementSize(short cnv_cmd) { return cnv_cmd == ARRAY_FILE_DOUBLE ? 8 : 4; }
+
+// Truncation toward zero into 32 bits; values beyond the range are held at
+// its ends and NaN becomes 0.
+static LONG ToLong(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return (LONG)v;
+}
+
+// Element i of a little-endian byte buffer of the given type, as a double;
+// integers and floats convert exactly.
+static double ElementAt(const unsigned char *buf, short cnv_cmd, size_t i) {
+  if (cnv_cmd == ARRAY_FILE_DOUBLE) {
+    uint64_t u = 0;
+    for (int b = 7; b >= 0; b--) u = (u << 8) | buf[i * 8 + b];
+    double d;
+    memcpy(&d, &u, 8);
+    return d;
+  }
+  uint32_t u = 0;
+  for (int b = 3; b >= 0; b--) u = (u << 8) | buf[i * 4 + b];
+  if (cnv_cmd == ARRAY_FILE_LONG) {
+    int32_t l;
+    memcpy(&l, &u, 4);
+    return l;
+  }
+  float f;
+  memcpy(&f, &u, 4);
+  return f;
+}
+
+static const TCHAR *WorkName(short cnv_cmd) {
+  return cnv_cmd == ARRAY_FILE_LONG ? L"tmp_lpt" : cnv_cmd == ARRAY_FILE_FLOAT ? L"tmp_fpt" : L"tmp_dpt";
+}
+
+BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double **io_dptpt, short cnv_cmd,
+                    ULONG lolim_lval, ULONG hilim_lval, ULONG *sz_ulpt, BOOL msg_stat) {
+  if (cnv_cmd < ARRAY_FILE_LONG || cnv_cmd > ARRAY_FILE_DOUBLE) cnv_cmd = ARRAY_FILE_FLOAT;
+  FILE *fp = fopen(WideToUtf8(flnm).c_str(), "rb");
+  if (fp == nullptr) {
+    if (msg_stat)
+      ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileRead()\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
+                   flnm);
+    return FALSE;
+  }
+  struct stat st;
+  if (fstat(fileno(fp), &st) != 0 || st.st_size == 0) {
+    fclose(fp);
+    ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileRead()\n\nBINARY INPUT FILE [%ls] HAS ZERO LENGTH\n\nABORTING",
+                 flnm);
+    return FALSE;
+  }
+  size_t esz = ElementSize(cnv_cmd);
+  unsigned long long n = (unsigned long long)st.st_size / esz;
+  unsigned long long hi = hilim_lval;
+  if (hilim_lval == 0) {
+    hi = n;
+  } else if (hi > n) {
+    ArrayFileMsg(L"Warning", MB_SYSTEMMODAL,
+                 L"ManBinFileRead()\n\nRANGE [%lu]-[%lu] EXCEEDS\nBINARY FILE=[%ls] SIZE=[%lu]\n\nRESET TO [%lu] & CONTINUING",
+                 (unsigned long)lolim_lval, (unsigned long)hilim_lval, flnm, (unsigned long)n, (unsigned long)n);
+    hi = n;
+  }
+  // The values read end at the end of the range or of the file, never with
+  // made-up zeros; a range that starts at or beyond its end reads nothing.
+  if ((unsigned long long)lolim_lval >= hi) {
+    fclose(fp);
+    ArrayFileMsg(L"Warning", MB_SYSTEMMODAL,
+                 L"ManBinFileRead()\n\nRANGE [%lu]-[%lu] EXCEEDS\nBINARY FILE=[%ls] SIZE=[%lu]\n\nABORTING",
+                 (unsigned long)lolim_lval, (unsigned long)hilim_lval, flnm, (unsigned long)n);
+    return FALSE;
+  }
+  ULONG count = (ULONG)(hi - lolim_lval);
+
+  char *work = nullptr;
+  if (count > 0x7fffffffu / esz || CAlloc1Dim(&work, (LONG)(count * esz)) != 1) {
+    fclose(fp);
+    ArrayFileMsg(L"Error", MB_APPLMODAL, L"ManBinFileRead()/%ls - CORE ALLOCATION ERROR", WorkName(cnv_cmd));
+    return FALSE;
+  }
+  if (fseeko(fp, (off_t)lolim_lval * (off_t)esz, SEEK_SET) == 0) {
+    size_t got = fread(work, 1, (size_t)count * esz, fp);
+    (void)got;  // a short read leaves the rest of the zero-filled work array 0
+  }
+  fclose(fp);
+  const unsigned char *buf = (const unsigned char *)work;
+
+  BOOL ok = TRUE;
+  // Size check of one output array: a caller that expected more values than
+  // the file gives is told so; the count always becomes the number read.
+  auto size_check = [&](bool had_array, const TCHAR *caption) {
+    if (had_array && sz_ulpt != nullptr && *sz_ulpt > count)
+      ArrayFileMsg(caption, MB_APPLMODAL, L"ManBinFileRead()\n\nREQUEST SIZE=[%lu] > FILE SIZE=[%lu]\n\nSET TO FILE SZ",
+                   (unsigned long)*sz_ulpt, (unsigned long)count);
+    if (sz_ulpt != nullptr) *sz_ulpt = count;
+  };
+  if (io_lptpt != nullptr) {
+    size_check(*io_lptpt != nullptr, L"Warning");
+    if (LReAlloc1Dim(io_lptpt, (LONG)count) != 1) {
+      ArrayFileMsg(L"Error", MB_SYSTEMMODAL, L"ManBinFileRead()/io_lptpt - CORE ALLOCATION ERROR");
+      ok = FALSE;
+    } else {
+      for (ULONG i = 0; i < count; i++) (*io_lptpt)[i] = ToLong(ElementAt(buf, cnv_cmd, i));
+    }
+  }
+  if (ok && io_fptpt != nullptr) {
+    size_check(*io_fptpt != nullptr, L"Error");
+    if (FReAlloc1Dim(io_fptpt, (LONG)count) != 1) {
+      ArrayFileMsg(L"Error", MB_SYSTEMMODAL, L"ManBinFileRead()/io_fptpt - CORE ALLOCATION ERROR");
+      ok = FALSE;
+    } else {
+      for (ULONG i = 0; i < count; i++) (*io_fptpt)[i] = (float)ElementAt(buf, cnv_cmd, i);
+    }
+  }
+  if (ok && io_dptpt != nullptr) {
+    size_check(*io_dptpt != nullptr, L"Error");
+    if (DReAlloc1Dim(io_dptpt, (LONG)count) != 1) {
+      ArrayFileMsg(L"Error", MB_SYSTEMMODAL, L"ManBinFileRead()/io_dptpt - CORE ALLOCATION ERROR");
+      ok = FALSE;
+    } else {
+      for (ULONG i = 0; i < count; i++) (*io_dptpt)[i] = ElementAt(buf, cnv_cmd, i);
+    }
+  }
+  CFree1Dim(&work);
+  return ok;
+}
+
+// Stores value v as element i of a little-endian byte buffer of the given type.
+static void PutElement(unsigned char *buf, short cnv_cmd, size_t i, double v_d, LONG v_l, bool is_long) {
+  if (cnv_cmd == ARRAY_FILE_DOUBLE) {
+    double d = is_long ? (double)v_l : v_d;
+    uint64_t u;
+    memcpy(&u, &d, 8);
+    for (int b = 0; b < 8; b++) buf[i * 8 + b] = (unsigned char)(u >> (8 * b));
+    return;
+  }
+  uint32_t u;
+  if (cnv_cmd == ARRAY_FILE_LONG) {
+    int32_t l = is_long ? v_l : ToLong(v_d);
+    memcpy(&u, &l, 4);
+  } else {
+    float f = is_long ? (float)v_l : (float)v_d;
+    memcpy(&u, &f, 4);
+  }
+  for (int b = 0; b < 4; b++) buf[i * 4 + b] = (unsigned char)(u >> (8 * b));
+}
+
+static bool WriteAll(int fd, const char *data, size_t len) {
+  while (len > 0) {
+    ssize_t w = write(fd, data, len);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    len -= (size_t)w;
+  }
+  return true;
+}
+
+// Writes data under a unique temporary name in the folder of path and renames
+// it over path; on any failure the temporary file is removed and path is left
+// as it was. An existing target's permission bits are kept.
+static bool ReplaceFile(const std::string &path, const char *data, size_t len) {
+  static std::atomic<unsigned> serial{0};
+  std::string dir = ".";
+  std::string base = path;
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos) {
+    dir = path.substr(0, slash + 1);
+    base = path.substr(slash + 1);
+  } else {
+    dir = "";
+  }
+  struct stat st;
+  bool had = stat(path.c_str(), &st) == 0;
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+    tmp = dir + "." + base + ".tmp" + std::to_string((long)getpid()) + "_" + std::to_string(serial++);
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  if (had) fchmod(fd, st.st_mode & 07777);
+  bool ok = WriteAll(fd, data, len);
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) unlink(tmp.c_str());
+  return ok;
+}
+
+static bool AppendFile(const std::string &path, const char *data, size_t len) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data, len);
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+BOOL ManBinFileWrite(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt, const double *io_dpt,
+                     short cnv_cmd, LONG lo, LONG hi, BOOL append_stat, BOOL msg_stat) {
+  if (io_lpt == nullptr && io_fpt == nullptr && io_dpt == nullptr) {
+    ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileWrite()\n\nALL POINTERS ARE NULL\n\nABORTING");
+    return FALSE;
+  }
+  if (cnv_cmd < ARRAY_FILE_LONG || cnv_cmd > ARRAY_FILE_DOUBLE) cnv_cmd = ARRAY_FILE_FLOAT;
+  if (lo < 0 || hi <= lo) {
+    ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileWrite()\n\nOUTPUT BINARY FILE=[%ls] HAS ZERO LENGTH\n\nABORTING",
+                 flnm);
+    return FALSE;
+  }
+  std::string path = WideToUtf8(flnm);
+  struct stat st;
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (msg_stat && exists) {
+    TCHAR text[1200];
+    TStrPrintf(text, 1200, L"OUTPUT FILE [%ls] EXISTS\n\nOVERWRITE [YES] | ABORT [NO]?", flnm);
+    if (MessageBox(Win.Parent_Hwnd, text, L"Question", MessageBoxTypeForCaption(L"Question") | MB_SYSTEMMODAL) != IDYES)
+      return TRUE;
+  }
+
+  // The bytes of the file are made in full before it is opened.
+  size_t esz = ElementSize(cnv_cmd);
+  ULONG count = (ULONG)(hi - lo);
+  char *work = nullptr;
+  if (count > 0x7fffffffu / esz || CAlloc1Dim(&work, (LONG)(count * esz)) != 1) {
+    ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileWrite()/%ls - CORE ALLOCATION ERROR", WorkName(cnv_cmd));
+    return FALSE;
+  }
+  unsigned char *buf = (unsigned char *)work;
+  for (ULONG i = 0; i < count; i++) {
+    LONG k = lo + (LONG)i;
+    if (io_lpt != nullptr)
+      PutElement(buf, cnv_cmd, i, 0.0, io_lpt[k], true);
+    else if (io_fpt != nullptr)
+      PutElement(buf, cnv_cmd, i, io_fpt[k], 0, false);
+    else
+      PutElement(buf, cnv_cmd, i, io_dpt[k], 0, false);
+  }
+
+  bool ok = (append_stat && exists) ? AppendFile(path, work, (size_t)count * esz)
+                                    : ReplaceFile(path, work, (size_t)count * esz);
+  CFree1Dim(&work);
+  if (!ok) {
+    ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING",
+                 flnm);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void SwapBytes(void *object, size_t size) {
+  unsigned char *p = (unsigned char *)object;
+  for (size_t i = 0, j = size; i + 1 < j; i++, j--) {
+    unsigned char t = p[i];
+    p[i] = p[j - 1];
+    p[j - 1] = t;
+  }
+}

@@ -1,0 +1,139 @@
+// Reading columns of ASCII tables and writing a two-column table sorted by its
+// first column.
+#include "vexa/numerics/ascii_files.h"
+
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
+#include <string>
+
+#include "vexa/numerics/report.h"
+#include "vexa/numerics/sorting.h"
+#include "vexa/shell/text.h"
+#include "vexa/shell/typed_arrays.h"
+
+// Line buffer: at most 498 characters are read at a time.
+#define ASCII_LINE_BUF 499
+
+// Selects the "C" numeric conventions for the calling thread while it lives.
+class CNumericLocale {
+ public:
+  CNumericLocale()
+  {
+    c_ = newlocale(LC_NUMERIC_MASK, "C", (locale_t)0);
+    if (c_) old_ = uselocale(c_);
+  }
+  ~CNumericLocale()
+  {
+    if (c_) {
+      uselocale(old_);
+      freelocale(c_);
+    }
+  }
+
+ private:
+  locale_t c_ = (locale_t)0;
+  locale_t old_ = (locale_t)0;
+};
+
+// Scan format that skips col-1 numbers and reads one with `last`.
+static std::string ColumnFormat(short col, const char *last)
+{
+  std::string f;
+  for (short c = 1; c < col; c++) f += "%*lf";
+  return f + last;
+}
+
+// Reads one column into an array of type T with the given conversion; returns the
+// number of values read, or -1 when the array cannot be made.
+template <typename T>
+static long ReadColumn(FILE *fp, ULONG n, short col, T **arr, short (*realloc1)(T **, LONG), const char *conv,
+                       const TCHAR *name, const TCHAR *type_text, BOOL msg_stat)
+{
+  if (realloc1(arr, (LONG)n + 1) != 1) {
+    NumMessage(L"Error", FALSE, L"ManAsciiFileRead()/%ls - CORE ALLOCATION ERROR", name);
+    return -1;
+  }
+  std::string fmt = ColumnFormat(col, conv);
+  rewind(fp);
+  char line[ASCII_LINE_BUF];
+  ULONG i = 0;
+  while (i <= n && fgets(line, sizeof line, fp)) {
+    T v;
+    if (sscanf(line, fmt.c_str(), &v) == 1) (*arr)[i++] = v;
+  }
+  if (i == n + 1 && msg_stat == 1) NumMessage(L"Warning", FALSE, L"ManAsciiFileRead()/FILE READ ERROR (%ls)", type_text);
+  return (long)i;
+}
+
+BOOL ManAsciiFileRead(const TCHAR *flnm, short col, LONG **io_lptpt, float **io_fptpt, double **io_dptpt,
+                      ULONG *sz_ulpt, BOOL msg_stat)
+{
+  CNumericLocale c_numbers;
+  FILE *fp = fopen(WideToUtf8(flnm).c_str(), "rb");
+  if (!fp) {
+    *sz_ulpt = 0;
+    if (msg_stat == 1)
+      NumMessage(L"Warning", FALSE, L"ManAsciiFileRead()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
+    return FALSE;
+  }
+  if (col < 1) col = 1;
+  char line[ASCII_LINE_BUF];
+  ULONG n = 0;
+  while (fgets(line, sizeof line, fp)) {
+    double v;
+    if (sscanf(line, "%lf", &v) == 1) n++;
+  }
+  *sz_ulpt = n;
+  long got = (long)n;
+  if (io_lptpt) {
+    got = ReadColumn<LONG>(fp, n, col, io_lptpt, LReAlloc1Dim, "%d", L"io_lptpt", L"LONG INT TYPE", msg_stat);
+    if (got < 0) return fclose(fp), FALSE;
+  }
+  if (io_fptpt) {
+    got = ReadColumn<float>(fp, n, col, io_fptpt, FReAlloc1Dim, "%f", L"io_fptpt", L"FLOAT TYPE", msg_stat);
+    if (got < 0) return fclose(fp), FALSE;
+  }
+  if (io_dptpt) {
+    got = ReadColumn<double>(fp, n, col, io_dptpt, DReAlloc1Dim, "%lf", L"io_dptpt", L"DOUBLE TYPE", msg_stat);
+    if (got < 0) return fclose(fp), FALSE;
+  }
+  fclose(fp);
+  *sz_ulpt = (ULONG)got;
+  return TRUE;
+}
+
+BOOL ManAsciiFileSort(const TCHAR *in_flnm, const TCHAR *out_flnm, short x_col, short y_col)
+{
+  float *x = nullptr, *y = nullptr;
+  LONG *idx = nullptr;
+  ULONG nx = 0, n = 0;
+  BOOL ok = ManAsciiFileRead(in_flnm, x_col, nullptr, &x, nullptr, &nx, TRUE) &&
+            ManAsciiFileRead(in_flnm, y_col, nullptr, &y, nullptr, &n, TRUE);
+  if (ok && LAlloc1Dim(&idx, (LONG)n + 1) != 1) {
+    NumMessage(L"Error", FALSE, L"ManAsciiFileSort()/idx_lpt - CORE ALLOCATION ERROR");
+    ok = FALSE;
+  }
+  if (ok) {
+    // The sort routines address element 1 as the first value.
+    FIndexx((LONG)n, x - 1, idx);
+    ok = Csi6sfdrddASort((LONG)n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, x - 1, nullptr, 0) == 1 &&
+         Csi6sfdrddASort((LONG)n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, y - 1, nullptr, 0) == 1;
+  }
+  if (ok) {
+    CNumericLocale c_numbers;
+    FILE *fp = fopen(WideToUtf8(out_flnm).c_str(), "wb");
+    if (!fp) {
+      NumMessage(L"Warning", FALSE, L"ManAsciiFileSort()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR WRITING\n\nABORTING",
+                 out_flnm);
+      ok = FALSE;
+    } else {
+      for (ULONG i = 0; i < n; i++) fprintf(fp, "%-22.8f %.8f\n", x[i], y[i]);
+      fclose(fp);
+    }
+  }
+  FFree1Dim(&x);
+  FFree1Dim(&y);
+  LFree1Dim(&idx);
+  return ok;
+}

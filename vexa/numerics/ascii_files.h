@@ -1,0 +1,20 @@
+// ASCII column files: text tables whose data lines begin with a number; any other
+// line (title, comment, empty) is passed over. Fields are separated by white
+// space; lines end in LF or CRLF; a line longer than 498 characters is read in
+// pieces, each piece counting as a line. Numbers are read with "." as decimal point.
+#pragma once
+
+#include "platform/types.h"
+
+// Reads column col (from 1) of every data line into each array whose address is
+// non-null (32-bit integers, floats, doubles), resized here (typed allocators) to
+// the number of data lines plus one spare; the caller frees them. *sz_ulpt receives
+// the number of values read. msg_stat 0 silences all but the allocation messages.
+// FALSE when the file cannot be opened or an array cannot be made.
+BOOL ManAsciiFileRead(const TCHAR *flnm, short col, LONG **io_lptpt, float **io_fptpt, double **io_dptpt,
+                      ULONG *sz_ulpt, BOOL msg_stat);
+
+// Writes the pairs (column x_col, column y_col) of in_flnm, sorted by the first, to
+// out_flnm ("%-22.8f %.8f\n" per pair), replacing it. FALSE after a message when a
+// read, an allocation or the output file fails.
+BOOL ManAsciiFileSort(const TCHAR *in_flnm, const TCHAR *out_flnm, short x_col, short y_col);

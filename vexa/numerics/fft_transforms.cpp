@@ -1,0 +1,372 @@
+// Forward FFTs of sampled records on FFTW 3 and the Tukey window.
+#include "vexa/numerics/fft_transforms.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/msgbox.h"
+#include "vexa/numerics/phase.h"
+#include "vexa/numerics/report.h"
+#include "vexa/shell/records/cnv.h"
+#include "vexa/shell/records/constants.h"
+#include "vexa/shell/records/dsp.h"
+#include "vexa/shell/text.h"
+
+static std::mutex fftw_planner_lock;
+
+fftw_plan FFTwPlanR2C(int n, double *in, fftw_complex *out)
+{
+  std::lock_guard<std::mutex> hold(fftw_planner_lock);
+  return fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+}
+
+void FFTwPlanDestroy(fftw_plan plan)
+{
+  if (!plan) return;
+  std::lock_guard<std::mutex> hold(fftw_planner_lock);
+  fftw_destroy_plan(plan);
+}
+
+// Plan and buffers kept between calls of FFTwConvertAry on one thread; released
+// when the thread ends.
+struct FFTWCACHE {
+  fftw_plan p = nullptr;
+  double *in_dpt = nullptr;
+  fftw_complex *out_ript = nullptr;
+  LONG flsz_save = 0;
+  void Release()
+  {
+    FFTwPlanDestroy(p);
+    fftw_free(in_dpt);
+    fftw_free(out_ript);
+    p = nullptr;
+    in_dpt = nullptr;
+    out_ript = nullptr;
+    flsz_save = 0;
+  }
+  ~FFTWCACHE() { Release(); }
+};
+
+static thread_local FFTWCACHE fftw_cache;
+
+// Writes the outputs selected by out_id from bins 0..nbin-1.
+static void FFTwWriteOutputs(const fftw_complex *out, LONG nbin, short out_id, float *oM_fpt, float *oRe_fpt,
+                             float *oIm_fpt, float *oPh_fpt, BOOL unwrap_stat)
+{
+  auto magnitude = [&](float *dst) {
+    for (LONG k = 0; k < nbin; k++) dst[k] = (float)std::sqrt(out[k][0] * out[k][0] + out[k][1] * out[k][1]);
+  };
+  auto phase = [&](float *dst) {
+    if (FFTwPhaseCalcAry(nullptr, nullptr, nullptr, nullptr, (fftw_complex *)out, nbin, dst) && unwrap_stat == 1)
+      FFTwPhaseWrapUnwrap(TRUE, nbin, dst, nullptr, 1.0);
+  };
+  switch (out_id) {
+    case 0:
+      if (oM_fpt) magnitude(oM_fpt);
+      break;
+    case 1:
+      if (oM_fpt)
+        for (LONG k = 0; k < nbin; k++) oM_fpt[k] = (float)out[k][0];
+      break;
+    case 2:
+      if (oM_fpt)
+        for (LONG k = 0; k < nbin; k++) oM_fpt[k] = (float)out[k][1];
+      break;
+    case 3:
+      if (oM_fpt) phase(oM_fpt);
+      break;
+    case 5:
+      if (oM_fpt) magnitude(oM_fpt);
+      if (oRe_fpt)
+        for (LONG k = 0; k < nbin; k++) oRe_fpt[k] = (float)out[k][0];
+      if (oIm_fpt)
+        for (LONG k = 0; k < nbin; k++) oIm_fpt[k] = (float)out[k][1];
+      if (oPh_fpt) phase(oPh_fpt);
+      break;
+    default:
+      break;
+  }
+}
+
+BOOL FFTwConvertAry(LONG lolim_lval, LONG hilim_lval, LONG tot_pts, float *in_fpt, float *oM_fpt, float *oRe_fpt,
+                    float *oIm_fpt, float *oPh_fpt, short out_id, BOOL filter_stat, double filter_prm,
+                    BOOL unwrap_stat, BOOL *update_stat, BOOL msg_stat)
+{
+  (void)msg_stat;
+  LONG len = hilim_lval - lolim_lval;
+  if (len < 1) {
+    NumMessage(L"Warning", FALSE, L"FFTwConvertAry()\n\nARY LIMITS ERROR\n\nLO=[%ld] HI=[%ld]\n\nABORTING",
+               (long)lolim_lval, (long)hilim_lval);
+    return FALSE;
+  }
+  if (update_stat && *update_stat == 1) return TRUE;
+  LONG n = tot_pts > len ? tot_pts : len;
+  FFTWCACHE &c = fftw_cache;
+  if (n != c.flsz_save) {
+    c.Release();
+    c.in_dpt = (double *)fftw_malloc(sizeof(double) * (size_t)n);
+    c.out_ript = (fftw_complex *)fftw_malloc(sizeof(fftw_complex) * ((size_t)n / 2 + 1));
+    if (!c.in_dpt || !c.out_ript) {
+      c.Release();
+      NumMessage(L"Error", FALSE, L"FFTwConvertAry()/in_dpt SZ=[%ld]/out_ript SZ=[%ld] - CORE ALLOCATION ERROR",
+                 (long)n, (long)(n / 2 + 1));
+      return FALSE;
+    }
+    c.p = FFTwPlanR2C(n, c.in_dpt, c.out_ript);
+    c.flsz_save = n;
+  }
+  for (LONG i = 0; i < len; i++) c.in_dpt[i] = (double)in_fpt[i];
+  if (filter_stat == 1 && !FFTwFilterAry(0, 1, filter_prm, 1.0, 0, len, len, nullptr, c.in_dpt)) return FALSE;
+  for (LONG i = len; i < n; i++) c.in_dpt[i] = 0.0;
+  fftw_execute(c.p);
+  FFTwWriteOutputs(c.out_ript, n / 2 + 1, out_id, oM_fpt, oRe_fpt, oIm_fpt, oPh_fpt, unwrap_stat);
+  if (update_stat) *update_stat = 1;
+  return TRUE;
+}
+
+// Opens a file of the transform, by its wide name.
+static int FFTwOpen(const std::wstring &name, BOOL create)
+{
+  std::string path = WideToUtf8(name.c_str());
+  return create ? open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666) : open(path.c_str(), O_RDONLY);
+}
+
+static BOOL FFTwWriteAll(int fd, const float *v, LONG count)
+{
+  size_t bytes = sizeof(float) * (size_t)count;
+  const char *p = (const char *)v;
+  while (bytes > 0) {
+    ssize_t w = write(fd, p, bytes);
+    if (w <= 0) return FALSE;
+    p += w;
+    bytes -= (size_t)w;
+  }
+  return TRUE;
+}
+
+BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG lolim_lval, LONG hilim_lval,
+                        LONG tot_pts, float *in_fpt, float *oM_fpt, float *oRe_fpt, float *oIm_fpt, float *oPh_fpt,
+                        short out_id, BOOL filter_stat, double filter_prm, BOOL unwrap_stat, BOOL *update_stat,
+                        BOOL msg_stat)
+{
+  LONG len = hilim_lval - lolim_lval;
+  if (len < 1) {
+    NumMessage(L"Warning", FALSE, L"FFTwConvertFileAry()\n\nFILE LIMITS ERROR\n\nLO=[%ld] HI=[%ld]\n\nABORTING",
+               (long)lolim_lval, (long)hilim_lval);
+    return FALSE;
+  }
+  BOOL file_mode = file_stat == 1;
+  LONG pad = 0;
+  int in_fd = -1, ma_fd = -1, re_fd = -1, im_fd = -1, ph_fd = -1;
+  BOOL own_in = FALSE, own_ma = FALSE;
+  std::vector<float> work;
+  std::wstring base = in_flnm ? in_flnm : L"";
+
+  // Closes every descriptor this call opened.
+  auto close_all = [&]() {
+    if (own_in && in_fd >= 0) close(in_fd);
+    if (own_ma && ma_fd >= 0) close(ma_fd);
+    if (re_fd >= 0) close(re_fd);
+    if (im_fd >= 0) close(im_fd);
+    if (ph_fd >= 0) close(ph_fd);
+    in_fd = ma_fd = re_fd = im_fd = ph_fd = -1;
+  };
+
+  if (!file_mode) {
+    if (update_stat && *update_stat == 1) return TRUE;
+    pad = tot_pts - len > 0 ? tot_pts - len : 0;
+  } else {
+    if (i_fd == -1) {
+      in_fd = FFTwOpen(base, FALSE);
+      if (in_fd < 0) {
+        NumMessage(L"Warning", FALSE, L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nABORTING", base.c_str());
+        return FALSE;
+      }
+      own_in = TRUE;
+    } else {
+      in_fd = i_fd;
+    }
+    if (o_fd == -1) {
+      ma_fd = FFTwOpen(base + L"Ma", TRUE);
+      if (ma_fd < 0) {
+        close_all();
+        NumMessage(L"Warning", FALSE, L"FAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING",
+                   base.c_str());
+        return FALSE;
+      }
+      own_ma = TRUE;
+    } else {
+      ma_fd = o_fd;
+    }
+    re_fd = FFTwOpen(base + L"Re", TRUE);
+    if (re_fd >= 0) im_fd = FFTwOpen(base + L"Im", TRUE);
+    if (im_fd >= 0) ph_fd = FFTwOpen(base + L"Ph", TRUE);
+    if (ph_fd < 0) {
+      close_all();
+      NumMessage(L"Warning", FALSE, L"FAILED TO CREATE BINARY OUTPUT FILES [%ls]+EXTENSIONS FOR WRITING\n\nABORTING",
+                 base.c_str());
+      return FALSE;
+    }
+    if (msg_stat != 1) {
+      pad = tot_pts - len > 0 ? tot_pts - len : 0;
+    } else if (tot_pts != 1 && tot_pts > len) {
+      if (NumMessage(L"Question", FALSE,
+                     L"FFT OF [%ld] PTS FROM [%ld] TO [%ld]\n\nZERO PAD FILE OUT TO [%ld] POINTS [YES] | [NO]?",
+                     (long)len, (long)lolim_lval, (long)hilim_lval, (long)tot_pts) == IDYES)
+        pad = tot_pts - len;
+    }
+    try {
+      work.assign((size_t)(len + pad), 0.0f);
+    } catch (...) {
+      close_all();
+      NumMessage(L"Error", FALSE, L"FFTwConvertFileAry()/i_fpt - CORE ALLOCATION ERROR - SZ=[%ld]", (long)(len + pad));
+      return FALSE;
+    }
+    if (msg_stat == 1) unwrap_stat = NumMessage(L"Question", FALSE, L"UNWRAP PHASE [YES] | [NO]?") == IDYES;
+  }
+
+  LONG n = len + pad;
+  double *in_dpt = (double *)fftw_malloc(sizeof(double) * (size_t)n);
+  fftw_complex *out_ript = (fftw_complex *)fftw_malloc(sizeof(fftw_complex) * ((size_t)n / 2 + 1));
+  if (!in_dpt || !out_ript) {
+    fftw_free(in_dpt);
+    fftw_free(out_ript);
+    close_all();
+    NumMessage(L"Error", FALSE, L"FFTwConvertFileAry()/in_dpt/out_ript - CORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  fftw_plan p = FFTwPlanR2C(n, in_dpt, out_ript);
+  auto release = [&]() {
+    FFTwPlanDestroy(p);
+    fftw_free(in_dpt);
+    fftw_free(out_ript);
+  };
+
+  const float *samples = in_fpt;
+  if (file_mode) {
+    size_t want = sizeof(float) * (size_t)len;
+    ssize_t got = -1;
+    if (lseek(in_fd, (off_t)lolim_lval * 4, SEEK_SET) >= 0) {
+      size_t total = 0;
+      char *dst = (char *)work.data();
+      while (total < want) {
+        ssize_t r = read(in_fd, dst + total, want - total);
+        if (r <= 0) break;
+        total += (size_t)r;
+      }
+      got = (ssize_t)total;
+    }
+    if (got < (ssize_t)want) {
+      release();
+      close_all();
+      NumMessage(L"Warning", FALSE, L"FFTwConvertFileAry()\n\nFAILED TO READ INPUT FILE [%ls]\n\nABORTING",
+                 base.c_str());
+      return FALSE;
+    }
+    if (filter_stat == 1 && !FFTwFilterAry(0, 1, filter_prm, 1.0, 0, len, len, work.data(), nullptr)) {
+      release();
+      close_all();
+      return FALSE;
+    }
+    samples = work.data();
+  }
+  for (LONG i = 0; i < len; i++) in_dpt[i] = (double)samples[i];
+  for (LONG i = len; i < n; i++) in_dpt[i] = 0.0;
+  fftw_execute(p);
+
+  BOOL ok = TRUE;
+  if (!file_mode) {
+    FFTwWriteOutputs(out_ript, n / 2 + 1, out_id, oM_fpt, oRe_fpt, oIm_fpt, oPh_fpt, unwrap_stat);
+  } else {
+    // The work array (N values) carries each output in turn; N/2 bins are written.
+    LONG nbin = n / 2 + 1;
+    LONG nout = n / 2;
+    float *w = work.data();
+    for (LONG k = 0; k < nbin && k < n; k++)
+      w[k] = (float)std::sqrt(out_ript[k][0] * out_ript[k][0] + out_ript[k][1] * out_ript[k][1]);
+    ok = FFTwWriteAll(ma_fd, w, nout) && ok;
+    for (LONG k = 0; k < nout; k++) w[k] = (float)out_ript[k][0];
+    ok = FFTwWriteAll(re_fd, w, nout) && ok;
+    for (LONG k = 0; k < nout; k++) w[k] = (float)out_ript[k][1];
+    ok = FFTwWriteAll(im_fd, w, nout) && ok;
+    std::vector<float> ph((size_t)nbin);
+    if (FFTwPhaseCalcAry(nullptr, nullptr, nullptr, nullptr, out_ript, nbin, ph.data())) {
+      if (unwrap_stat == 1) FFTwPhaseWrapUnwrap(TRUE, nbin, ph.data(), nullptr, 1.0);
+      ok = FFTwWriteAll(ph_fd, ph.data(), nout) && ok;
+    }
+  }
+  release();
+  close_all();
+
+  if (file_mode && msg_stat == 1) {
+    LONG d = NumMessage(L"Question", FALSE,
+                        L"DEFINE RESOLUTION BASED ON (RATE/INPUT SIZE) [%ld] [YES] | (RATE/(INPUT SIZE-2) FOR LECROY) [%ld] [NO]?",
+                        (long)n, (long)(n - 2)) == IDYES
+                 ? 0
+                 : 2;
+    double rate = Cnv.FFT_SmpRate_GHz;
+    double step = rate * 1e9 / (double)(n - d) / 1e6;
+    double band = rate * 1e9 / 2.0 / 1e6;
+    if (NumMessage(L"Question", FALSE,
+                   L"SAMPLING RATE\t=[%.6le] GS/SEC\nDIG STEP    \t=[%.6le] MHz\nBANDWIDTH\t=[%.6le] MHz\n\nDEFINE CALIB FACTORS FOR FRQ DOMAIN?",
+                   rate, step, band) == IDYES) {
+      Dsp.Pts_FSR = 1;
+      Dsp.Fsr = step;
+      Dsp.Frq_Stp[3] = Dsp.Fsr / Dsp.Pts_FSR;
+    }
+  }
+  if (!file_mode && update_stat) *update_stat = 1;
+  return TRUE;
+}
+
+BOOL FFTwFilterAry(short func_id, short func_opt, double func_prm, double func_nrm, LONG lowin_lval, LONG hiwin_lval,
+                   LONG ary_sz, float *f_pt, double *d_pt)
+{
+  LONG m = hiwin_lval - lowin_lval;
+  if (m < 0 || lowin_lval < 0 || ary_sz < hiwin_lval) {
+    NumMessage(L"Warning", FALSE, L"FFTwFilterAry()\n\nINVALID WINDOW SIZE\n\nABORTING");
+    return FALSE;
+  }
+  if (func_id != 0 || (func_opt != 1 && func_opt != -1)) return TRUE;
+  if (!(func_prm > 0.0)) {
+    NumMessage(L"Warning", FALSE, L"FFTwFilterAry()\n\nTAPER FRACTION=[%lf] MUST BE ABOVE 0\n\nABORTING", func_prm);
+    return FALSE;
+  }
+  const double alpha = func_prm;
+  const double am = alpha * (double)m;
+  const LONG a = (LONG)(alpha * (double)m / 2.0);
+  const LONG b = (LONG)((double)m * (1.0 - alpha / 2.0));
+  // Window factor of element k of the stretch; FALSE when the element stays as it is.
+  auto factor = [&](LONG k, double *w) -> BOOL {
+    if (func_opt == 1) {
+      if (k <= a)
+        *w = 0.5 * (1.0 + std::cos(PIE * (2.0 * k / am - 1.0)));
+      else if (k >= b)
+        *w = 0.5 * (1.0 + std::cos(PIE * (2.0 * k / am - 2.0 / alpha + 1.0)));
+      else
+        return FALSE;
+    } else {
+      if (k <= a)
+        *w = 0.5 * (1.0 + std::cos(PIE * 2.0 * k / am));
+      else if (k < b)
+        *w = 0.0;
+      else
+        *w = 0.5 * (1.0 + std::cos(PIE * (2.0 * k / am - 2.0 / alpha + 2.0)));
+    }
+    *w = (1.0 - func_nrm) + func_nrm * *w;
+    return TRUE;
+  };
+  for (LONG i = lowin_lval; i < hiwin_lval; i++) {
+    double w;
+    if (!factor(i - lowin_lval, &w)) continue;
+    if (f_pt) f_pt[i] = (float)((double)f_pt[i] * w);
+    if (d_pt) d_pt[i] *= w;
+  }
+  return TRUE;
+}

@@ -1,0 +1,46 @@
+// Forward real-to-complex Fourier transforms of sampled records on FFTW 3 (double
+// precision, unnormalised: X[k] = sum x[n] exp(-2 pi i k n / N), k = 0..N/2), handed
+// back as magnitude, real part, imaginary part and phase in degrees, and the
+// tapered-cosine (Tukey) window. FFTW's planner is not thread-safe, so every plan
+// is made and destroyed under one lock (FFTwPlanR2C, FFTwPlanDestroy); plans run on
+// any thread. The plan cache of FFTwConvertAry is kept per thread.
+#pragma once
+
+#include <fftw3.h>
+
+#include "platform/types.h"
+
+// Makes (FFTW_ESTIMATE) and destroys a real-to-complex plan under the planner lock.
+fftw_plan FFTwPlanR2C(int n, double *in, fftw_complex *out);
+void FFTwPlanDestroy(fftw_plan plan);
+
+// Transforms the hilim_lval - lolim_lval floats from in_fpt on (the caller passes
+// the array advanced to lolim_lval), zero-padded to tot_pts when that is longer,
+// after the Tukey window of taper fraction filter_prm when filter_stat is 1.
+// out_id: 0 magnitude, 1 real, 2 imaginary, 3 phase (degrees) into oM_fpt; 5 the
+// magnitude into oM_fpt and real, imaginary and phase into each non-null array;
+// other values write nothing. Arrays hold N/2+1 values. When update_stat points at
+// 1 nothing is done; after a transform it is set to 1. The plan and buffers are
+// kept between calls (per thread) while the length stays the same.
+BOOL FFTwConvertAry(LONG lolim_lval, LONG hilim_lval, LONG tot_pts, float *in_fpt, float *oM_fpt, float *oRe_fpt,
+                    float *oIm_fpt, float *oPh_fpt, short out_id, BOOL filter_stat, double filter_prm,
+                    BOOL unwrap_stat, BOOL *update_stat, BOOL msg_stat);
+
+// file_stat not 1: as FFTwConvertAry with a plan of its own and without the window.
+// file_stat 1: transforms the elements [lolim_lval, hilim_lval) of the float file
+// in_flnm (or the open descriptor i_fd when not -1) into the float files
+// in_flnm + "Ma", "Re", "Im", "Ph" (N/2 values each; the magnitude into o_fd when
+// not -1). msg_stat 1 asks about zero padding, unwrapping and the frequency axis.
+BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG lolim_lval, LONG hilim_lval,
+                        LONG tot_pts, float *in_fpt, float *oM_fpt, float *oRe_fpt, float *oIm_fpt, float *oPh_fpt,
+                        short out_id, BOOL filter_stat, double filter_prm, BOOL unwrap_stat, BOOL *update_stat,
+                        BOOL msg_stat);
+
+// Multiplies the elements [lowin_lval, hiwin_lval) of f_pt and of d_pt (each when
+// non-null) by the Tukey window (func_id 0) of taper fraction func_prm (> 0):
+// func_opt 1 tapers both ends, -1 the inverse (ends kept, middle suppressed). Each
+// factor is blended to (1 - func_nrm) + func_nrm * w. FALSE after a Warning for a
+// bad window or a taper fraction not above 0; other func_id or func_opt change
+// nothing (TRUE).
+BOOL FFTwFilterAry(short func_id, short func_opt, double func_prm, double func_nrm, LONG lowin_lval, LONG hiwin_lval,
+                   LONG ary_sz, float *f_pt, double *d_pt);

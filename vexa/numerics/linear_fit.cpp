@@ -1,0 +1,294 @@
+// Linear least squares with O - C rejection and its report.
+#include "vexa/numerics/linear_fit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+#include <mutex>
+#include <vector>
+
+#include "vexa/numerics/linalg.h"
+#include "vexa/numerics/report.h"
+#include "vexa/shell/records/lsf.h"
+#include "vexa/shell/text.h"
+
+#define LSF_TRACE_AREA 106
+
+TCHAR LsfPrm_TStr[LSF_MAX_PRMS][10];
+
+static const TCHAR *dash40 = L"----------------------------------------";
+static const TCHAR *equal40 = L"========================================";
+
+static void Rule(FILE *fp, const TCHAR *half) { fwprintf(fp, L"%ls%ls\n", half, half); }
+
+// 1-based row-pointer matrix owned by one call.
+struct LsfMat {
+  std::vector<double> store;
+  std::vector<double *> rows;
+  void Make(LONG nrow, LONG ncol)
+  {
+    store.assign((size_t)nrow * (size_t)ncol, 0.0);
+    rows.resize((size_t)nrow);
+    for (LONG r = 0; r < nrow; r++) rows[(size_t)r] = &store[(size_t)r * (size_t)ncol];
+  }
+  double **p() { return rows.data(); }
+};
+
+void LsfPrntPrm(LONG i_ct, LONG f_ct, LONG *fit_idx, LONG *str_idx, double *prm_lsf, double *prm_old, double *prm_std)
+{
+  FILE *fp = Lsf.Log_Fp;
+  if (!fp || i_ct > f_ct || str_idx[i_ct] > LSF_MAX_PRMS) return;
+  fwprintf(fp, L"\n");
+  std::vector<LONG> group;
+  auto values = [&](bool full_group) {
+    for (int line = 0; line < 3; line++) {
+      for (size_t g = 0; g < group.size(); g++) {
+        LONG k = fit_idx[group[g]];
+        double v = line == 0 ? prm_lsf[k] : line == 1 ? prm_old[k] - prm_lsf[k] : prm_std[k];
+        fwprintf(fp, full_group && g == 2 ? L"     = %.4le  " : L"     = %-21.4le  ", v);
+      }
+      fwprintf(fp, line == 2 ? L"\n\n" : L"\n");
+    }
+  };
+  for (LONG i = i_ct; i <= f_ct && str_idx[i] <= LSF_MAX_PRMS; i++) {
+    fwprintf(fp, L"%ls ", LsfPrm_TStr[str_idx[i] - 1]);
+    if (!prm_lsf) continue;
+    group.push_back(i);
+    fwprintf(fp, group.size() == 3 ? L"= %.4le  " : L"= %-21.4le  ", prm_old[fit_idx[i]]);
+    if (group.size() == 3) {
+      fwprintf(fp, L"\n");
+      values(true);
+      group.clear();
+    }
+  }
+  if (!prm_lsf) {
+    fwprintf(fp, L"\n\n");
+  } else if (!group.empty()) {
+    fwprintf(fp, L"\n");
+    values(false);
+  }
+}
+
+// The four statistics lines of the report.
+static void LsfStats(FILE *fp, double rejlv, LONG accepted, BOOL with_sd, double sd, LONG rejected)
+{
+  fwprintf(fp, L"OMC REJECTION LEVEL =%9.2le", rejlv);
+  fwprintf(fp, L"                       ASN LINES ACCEPTED  =%6ld\n", (long)accepted);
+  if (with_sd) {
+    fwprintf(fp, L"OMC STD DEV         =%9.4lf", sd);
+    fwprintf(fp, L"                       ASN LINES REJECTED  =%6ld\n", (long)rejected);
+  }
+}
+
+BOOL LsfCyc(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm, double *itn_zo, double *dvs_zo,
+            double lsf_rejlv)
+{
+  NumFuncTrace trace_fn(1, L"LsfCyc()");
+  const LONG nt = lsf_totprms;
+  if (nt > LSF_MAX_PRMS) {
+    NumMessage(L"Error", FALSE, L"\nLsfCyc()\n\nTOTAL PRMS=[%ld] > LSF MAX PRMS=[%ld]", (long)nt, (long)LSF_MAX_PRMS);
+    return FALSE;
+  }
+  FILE *fp = Lsf.Log_Fp;
+  if (!fp) return FALSE;
+  BOOL trace = NumTraceOn(LSF_TRACE_AREA);
+
+  // Parameter bookkeeping, 1-based.
+  double prm_lsf[LSF_MAX_PRMS + 1] = {0}, prm_old[LSF_MAX_PRMS + 1] = {0}, prm_std[LSF_MAX_PRMS + 1] = {0};
+  LONG fit_idx[LSF_MAX_PRMS + 1] = {0}, str_idx[LSF_MAX_PRMS + 1] = {0};
+  LONG nvary = 0;
+  for (LONG k = 1; k <= nt; k++) {
+    prm_lsf[k] = prm_old[k] = ori_prm[k - 1];
+    if (lsf_stat[k - 1] == 1) fit_idx[++nvary] = k;
+  }
+  for (LONG k = 1, pos = nvary; k <= nt; k++)
+    if (lsf_stat[k - 1] != 1) fit_idx[++pos] = k;
+  for (LONG p = 1; p <= nt; p++) str_idx[p] = fit_idx[p];
+
+  // Work arrays of this call.
+  std::vector<double> w_vec, obl_vec, wts_vec, dvs_mat;
+  LsfMat cvar_mat, v_mat, u_mat;
+  try {
+    w_vec.assign((size_t)nt + 1, 0.0);
+    obl_vec.assign((size_t)ori_nolvls + 1, 0.0);
+    wts_vec.assign((size_t)ori_nolvls + 1, 1.0);
+    dvs_mat.assign(((size_t)ori_nolvls + 1) * ((size_t)nt + 1), 0.0);
+    cvar_mat.Make(nt + 1, nt + 1);
+    v_mat.Make(nt + 1, nt + 1);
+    u_mat.Make(ori_nolvls + 1, nt + 1);
+  } catch (...) {
+    NumMessage(L"Error", FALSE, L"\nLsfCyc()/v_mat/w_vec/cvar_mat/obl_vec/wts_vec/dvs_mat/u_mat\n\nCORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  const size_t row = (size_t)nt + 1;
+
+  // Report head.
+  Rule(fp, dash40);
+  fwprintf(fp, L"                        LINEAR LEAST SQUARES ANALYSIS \n");
+  Rule(fp, dash40);
+  fwprintf(fp, L"%ld PRMS TO BE VARIED\n\n", (long)nvary);
+  LsfPrntPrm(1, nvary, fit_idx, str_idx, nullptr, nullptr, nullptr);
+  fwprintf(fp, L"\n%ld PRMS HELD FIXED\n\n", (long)(nt - nvary));
+  LsfPrntPrm(nvary + 1, nt, fit_idx, str_idx, nullptr, nullptr, nullptr);
+  fwprintf(fp, L"\n\n");
+
+  // Initial selection.
+  LONG accepted = 0, zero_init = 0;
+  double chisq = 0.0;
+  for (LONG l = 0; l < ori_nolvls; l++) {
+    const double *c = dvs_zo + (size_t)l * nt;
+    double calc = 0.0;
+    for (LONG k = 0; k < nt; k++) calc += prm_lsf[k + 1] * c[k];
+    double obs = itn_zo[l];
+    double omc = std::fabs(obs - calc);
+    if (obs == 0.0 || calc == 0.0) zero_init++;
+    if (omc >= lsf_rejlv || obs == 0.0 || calc == 0.0) {
+      if (trace) fwprintf(fp, L"\nB[%7ld] LSF REJ OBS %lf", (long)l, obs);
+      continue;
+    }
+    LONG r = ++accepted;
+    obl_vec[r] = obs;
+    wts_vec[r] = 1.0;
+    for (LONG k = 1; k <= nt; k++) dvs_mat[r * row + k] = c[k - 1];
+    chisq += omc * omc;
+    if (trace) {
+      fwprintf(fp, L"\nB[%7ld][%7ld] CAL %lf OBS %lf OmC %lf=%lf CHI_SQ %lf DVS=: ", (long)l, (long)r, calc, obs, omc,
+               obs - calc, chisq);
+      for (LONG k = 0; k < nt; k++) fwprintf(fp, L"%.4lf ", c[k]);
+      fflush(fp);
+    }
+  }
+  LONG rejected_init = ori_nolvls - accepted;
+  double sd = accepted > 0 ? std::sqrt(chisq / accepted) : 0.0;
+  Rule(fp, dash40);
+  fwprintf(fp, L"                             INITIAL STATISTICS \n");
+  Rule(fp, dash40);
+  LsfStats(fp, lsf_rejlv, accepted, accepted > 0, sd, rejected_init);
+
+  LONG zero_cycle = 0;
+  for (short cycle = 1; cycle <= 2; cycle++) {
+    if (accepted < nvary) {
+      fwprintf(fp, L"NUMBER OF ASSIGNED LINES [%ld] MUST BE >= ", (long)accepted);
+      fwprintf(fp, L"NUMBER OF PRMS TO FIT [%ld] \n", (long)nvary);
+      return FALSE;
+    }
+    double chisq_fit = 0.0;
+    if (svdfit(nullptr, obl_vec.data(), accepted, prm_lsf, nt, fit_idx, nvary, u_mat.p(), v_mat.p(), w_vec.data(),
+               &chisq_fit, dvs_mat.data(), wts_vec.data()) == -1)
+      return FALSE;
+
+    // Recheck every accepted row with the new parameters; kept rows move forward.
+    LONG kept = 0, rejected_now = 0;
+    zero_cycle = 0;
+    chisq = 0.0;
+    for (LONG f = 1; f <= accepted; f++) {
+      double calc = 0.0;
+      for (LONG k = 1; k <= nt; k++) calc += prm_lsf[k] * dvs_mat[f * row + k];
+      double obs = obl_vec[f];
+      double omc = std::fabs(obs - calc);
+      if (trace)
+        fwprintf(fp, L"\nF[%7ld] DVS[1] = %lf NEW PRM[1] = %lf CALC = %lf OBS = %lf", (long)f, dvs_mat[f * row + 1],
+                 prm_lsf[1], calc, obs);
+      if (obs == 0.0 || calc == 0.0) zero_cycle++;
+      if (omc >= lsf_rejlv || obs == 0.0 || calc == 0.0) {
+        rejected_now++;
+        if (trace) fwprintf(fp, L"\nF[%7ld] LSF REJ OBS %lf", (long)f, obs);
+        continue;
+      }
+      LONG to = ++kept;
+      if (to != f) {
+        for (LONG k = 1; k <= nt; k++) dvs_mat[to * row + k] = dvs_mat[f * row + k];
+        obl_vec[to] = obl_vec[f];
+        wts_vec[to] = wts_vec[f];
+        if (trace) fwprintf(fp, L"  SHIFTED %ld TO %ld", (long)f, (long)to);
+      }
+      chisq += omc * omc;
+    }
+    accepted = kept;
+
+    Rule(fp, dash40);
+    fwprintf(fp, L"    REJECTION CYCLE %hd PARAMETERS", cycle);
+    fwprintf(fp, L" => OLD, NEW, OLD - NEW, STANDARD DEVIATION\n");
+    Rule(fp, dash40);
+    if (svdvar(v_mat.p(), nvary, w_vec.data(), cvar_mat.p()) == -1) return FALSE;
+    for (LONG j = 1; j <= nvary; j++) prm_std[fit_idx[j]] = std::sqrt(std::fabs(cvar_mat.p()[j][j]));
+    LsfPrntPrm(1, nvary, fit_idx, str_idx, prm_lsf, prm_old, prm_std);
+    if (accepted > 0) {
+      sd = std::sqrt(chisq / accepted);
+      Rule(fp, dash40);
+      LsfStats(fp, lsf_rejlv, accepted, TRUE, sd, ori_nolvls - accepted);
+      Rule(fp, dash40);
+    }
+    if (rejected_now == 0) {
+      fwprintf(fp, L"REJECTION CYCLE EXIT - NO REJECTS BASED ON NEW PARAMETERS ");
+      fwprintf(fp, L"& OLD DERIVATIVES \n");
+      Rule(fp, equal40);
+      fwprintf(fp, L"\n\n\n");
+      fflush(fp);
+      break;
+    }
+    fwprintf(fp, L"\n");
+  }
+
+  LsfStats(fp, lsf_rejlv, accepted, TRUE, sd, ori_nolvls - accepted);
+  Rule(fp, equal40);
+  fwprintf(fp, L"\n\n\n");
+  if (ori_nolvls - accepted > 0 && trace)
+    NumMessage(L"Info", FALSE, L"LSF REJECTED LINES INIT:FINAL [%ld]:[%ld] OUT OF [%ld]", (long)rejected_init,
+               (long)(ori_nolvls - accepted), (long)ori_nolvls);
+
+  for (LONG j = 1; j <= nvary; j++) ori_prm[fit_idx[j] - 1] = prm_lsf[fit_idx[j]];
+
+  if (svdvar(v_mat.p(), nvary, w_vec.data(), cvar_mat.p()) == -1) return FALSE;
+  fwprintf(fp, L"\nCOVARIANCE MATRIX :");
+  for (LONG i = 1; i <= nvary; i++) {
+    fwprintf(fp, L"\n    ");
+    for (LONG j = 1; j <= nvary; j++) fwprintf(fp, L"%-10.1le", cvar_mat.p()[i][j]);
+  }
+  fwprintf(fp, L"\n\n");
+  fwprintf(fp, L"ZEROED REGIONS EXCLUDED FROM FIT: BEFORE LSF=[%ld]+DURING FIT=[%ld]\n", (long)zero_init,
+           (long)zero_cycle);
+  fflush(fp);
+  return TRUE;
+}
+
+// One straight-line fit at a time: it owns the shared log stream for the call.
+static std::mutex line_fit_lock;
+
+BOOL LsfLineFit(LONG ary_sz, double *frq_dary, double *itn_dary, BOOL slp_stat, BOOL intp_stat, double *slp,
+                double *intp, double lsf_rejlv)
+{
+  NumFuncTrace trace_fn(1, L"LsfLineFit()");
+  static const TCHAR *log_flnm = L"LLsf.log";
+  std::lock_guard<std::mutex> hold(line_fit_lock);
+  Lsf.Log_Fp = fopen(WideToUtf8(log_flnm).c_str(), "w");
+  if (!Lsf.Log_Fp) {
+    NumMessage(L"Warning", FALSE, L"FAILED TO OPEN LOG FILE [%ls] FOR READING\n\nABORTING", log_flnm);
+    return FALSE;
+  }
+  TStrCopy(LsfPrm_TStr[0], 10, L"SLP");
+  TStrCopy(LsfPrm_TStr[1], 10, L"ITP");
+  std::vector<double> dvs;
+  try {
+    dvs.assign(2 * (size_t)(ary_sz > 0 ? ary_sz : 0) + 2, 0.0);
+  } catch (...) {
+    fclose(Lsf.Log_Fp);
+    Lsf.Log_Fp = nullptr;
+    NumMessage(L"Error", FALSE, L"LsfLineFit()/dvs_dary\n\nCORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  for (LONG i = 0; i < ary_sz; i++) {
+    dvs[2 * (size_t)i] = frq_dary[i];
+    dvs[2 * (size_t)i + 1] = 1.0;
+  }
+  BOOL stat[2] = {slp_stat, intp_stat};
+  double prm[2] = {*slp, *intp};
+  BOOL ok = LsfCyc(ary_sz, 2, stat, prm, itn_dary, dvs.data(), lsf_rejlv);
+  if (ok) {
+    *slp = prm[0];
+    *intp = prm[1];
+  }
+  fclose(Lsf.Log_Fp);
+  Lsf.Log_Fp = nullptr;
+  return ok;
+}

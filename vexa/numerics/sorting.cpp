@@ -1,0 +1,151 @@
+// Index sorts (heapsort on an index table) and the reorder routines that apply an
+// index table to parallel 1-based arrays of records.
+#include "vexa/numerics/sorting.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "vexa/numerics/report.h"
+
+// Heapsort of the index table: the heap is built on indx[l..ir] by sifting each
+// parent down; then the largest key is moved to the end of the table repeatedly.
+template <typename T>
+static short IndexHeap(LONG n, const T *key, LONG *indx)
+{
+  for (LONG j = 1; j <= n; j++) indx[j] = j;
+  if (n < 2) return 1;
+  LONG l = n / 2 + 1;
+  LONG ir = n;
+  for (;;) {
+    LONG t;
+    T q;
+    if (l > 1) {
+      l--;
+      t = indx[l];
+      q = key[t];
+    } else {
+      t = indx[ir];
+      q = key[t];
+      indx[ir] = indx[1];
+      if (--ir == 1) {
+        indx[1] = t;
+        return 1;
+      }
+    }
+    LONG i = l;
+    LONG j = l + l;
+    while (j <= ir) {
+      if (j < ir && key[indx[j]] < key[indx[j + 1]]) j++;
+      if (q < key[indx[j]]) {
+        indx[i] = indx[j];
+        i = j;
+        j += j;
+      } else {
+        break;
+      }
+    }
+    indx[i] = t;
+  }
+}
+
+short DIndexx(LONG n, double *arrin, LONG *indx) { return IndexHeap(n, arrin, indx); }
+short FIndexx(LONG n, float *arrin, LONG *indx) { return IndexHeap(n, arrin, indx); }
+short LIndexx(LONG n, LONG *arrin, LONG *indx) { return IndexHeap(n, arrin, indx); }
+
+// Reorders the records of one array by idx through a temporary copy. Records are
+// `width` elements wide; record j starts at j*width. FALSE when the copy cannot
+// be made.
+template <typename T>
+static BOOL ReorderRecords(LONG n, const LONG *idx, T *var, LONG width)
+{
+  size_t count = (size_t)(n + 1) * (size_t)width;
+  T *wksp = (T *)calloc(count, sizeof(T));
+  if (!wksp) return FALSE;
+  memcpy(wksp, var, count * sizeof(T));
+  for (LONG j = 1; j <= n; j++) {
+    memcpy(var + (size_t)j * width, wksp + (size_t)idx[j] * width, sizeof(T) * (size_t)width);
+  }
+  free(wksp);
+  return TRUE;
+}
+
+short LldSort123(LONG n, LONG *idx, LONG *lvar1, LONG *lvar2, double *dvar3)
+{
+  // Both temporaries are made before anything moves, so a failure reorders nothing.
+  LONG *lwksp = (LONG *)calloc((size_t)n + 1, sizeof(LONG));
+  if (!lwksp) {
+    NumMessage(L"Error", FALSE, L"LldSort123()/lwksp - CORE ALLOCATION ERROR");
+    return -1;
+  }
+  double *dwksp = (double *)calloc((size_t)n + 1, sizeof(double));
+  if (!dwksp) {
+    free(lwksp);
+    NumMessage(L"Error", FALSE, L"LldSort123()/dwksp - CORE ALLOCATION ERROR");
+    return -1;
+  }
+  LONG *lv[2] = {lvar1, lvar2};
+  for (LONG *v : lv) {
+    if (!v) continue;
+    memcpy(lwksp, v, sizeof(LONG) * ((size_t)n + 1));
+    for (LONG j = 1; j <= n; j++) v[j] = lwksp[idx[j]];
+  }
+  if (dvar3) {
+    memcpy(dwksp, dvar3, sizeof(double) * ((size_t)n + 1));
+    for (LONG j = 1; j <= n; j++) dvar3[j] = dwksp[idx[j]];
+  }
+  free(lwksp);
+  free(dwksp);
+  return 1;
+}
+
+short Csi6sfdrddASort(LONG n, LONG *idx, char *cvar, BOOL *bvar, short *svar, LONG *lvar, short *s6var,
+                      float *fvar, double *dvar, LONG dvs_no)
+{
+  NumFuncTrace trace_fn(3, L"Csi6sfdrddASort()");
+  static const TCHAR *fn = L"Csi6sfdrddASort()";
+  LONG w = dvs_no > 0 ? dvs_no : 1;
+  BOOL trace = NumTraceOn(115);
+  if (cvar) {
+    if (trace) NumTrace(L"CSI SORT - CHAR\n");
+    if (!ReorderRecords(n, idx, cvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/cwksp - CORE ALLOCATION ERROR", fn), -1);
+  }
+  if (bvar) {
+    if (trace) NumTrace(L"CSI SORT - BOOL\n");
+    if (!ReorderRecords(n, idx, bvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/bwksp - CORE ALLOCATION ERROR", fn), -1);
+  }
+  if (svar) {
+    if (trace) NumTrace(L"CSI SORT - SHORT\n");
+    if (!ReorderRecords(n, idx, svar, w)) return (NumMessage(L"Error", FALSE, L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
+  }
+  if (lvar) {
+    if (trace) NumTrace(L"CSI SORT - INTEGER\n");
+    if (!ReorderRecords(n, idx, lvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/lwksp - CORE ALLOCATION ERROR", fn), -1);
+  }
+  if (fvar) {
+    if (trace) NumTrace(L"CSI SORT - FLOAT\n");
+    if (!ReorderRecords(n, idx, fvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/fwksp - CORE ALLOCATION ERROR", fn), -1);
+  }
+  if (dvar) {
+    if (trace) NumTrace(L"CSI SORT - DOUBLE\n");
+    if (!ReorderRecords(n, idx, dvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/dwksp - CORE ALLOCATION ERROR", fn), -1);
+  }
+  if (s6var) {
+    if (trace) NumTrace(L"CSI SORT - SHORT6\n");
+    if (!ReorderRecords(n, idx, s6var, 6)) return (NumMessage(L"Error", FALSE, L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
+  }
+  return 1;
+}
+
+short Csi6sfdrddSort(LONG n, LONG *idx, char *cvar, short *svar, LONG *lvar, short *s6var, float *fvar,
+                     double *dvar, LONG dvs_no)
+{
+  static const TCHAR *fn = L"Csi6sfdrddSort()";
+  LONG w = dvs_no > 0 ? dvs_no : 1;
+  if (cvar && !ReorderRecords(n, idx, cvar, 1)) return (NumMessage(L"Error", FALSE, L"%ls/cwksp - CORE ALLOCATION ERROR", fn), -1);
+  if (svar && !ReorderRecords(n, idx, svar, 1)) return (NumMessage(L"Error", FALSE, L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
+  if (lvar && !ReorderRecords(n, idx, lvar, 1)) return (NumMessage(L"Error", FALSE, L"%ls/lwksp - CORE ALLOCATION ERROR", fn), -1);
+  if (s6var && !ReorderRecords(n, idx, s6var, 6)) return (NumMessage(L"Error", FALSE, L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
+  if (fvar && !ReorderRecords(n, idx, fvar, 1)) return (NumMessage(L"Error", FALSE, L"%ls/fwksp - CORE ALLOCATION ERROR", fn), -1);
+  if (dvar && !ReorderRecords(n, idx, dvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/dwksp - CORE ALLOCATION ERROR", fn), -1);
+  return 1;
+}

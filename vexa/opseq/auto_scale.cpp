@@ -1,0 +1,75 @@
+// Automatic display scale and offset from the extremes of channel files.
+#include "vexa/opseq/auto_scale.h"
+
+#include <memory>
+#include <new>
+#include <unistd.h>
+
+#include "vexa/opseq/file_ops.h"
+#include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/osi_frame.h"
+#include "vexa/shell/records/dsp.h"
+#include "vexa/shell/records/win.h"
+
+BOOL CnvAutoScalarOffSetChn(short chn_sel) {
+  int first = chn_sel, last = chn_sel;
+  if (chn_sel == -1) {
+    if (Win.Act_NChns == 0) return FALSE;
+    first = 0;
+    last = 8;
+    if (Win.Act_NChns > 1) {
+      int answer = OpsAskYesNoCancel(L"AUTO SCALE & OFFSET ALL DISPLAYED CHANNELS [YES] | ABORT [NO]?");
+      if (answer == IDCANCEL) return FALSE;
+      // NO treats the active channel alone.
+      if (answer == IDNO) first = last = Win.Act_ChnNo;
+    }
+  }
+  if (first < 0 || last > 9) return FALSE;
+  std::unique_ptr<float[]> blk(new (std::nothrow) float[OSI_BLK_PTS]);
+  if (!blk) {
+    OpsMessage(L"Error", L"CnvAutoScalarOffSetChn()/tmp_fpt - CORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  const int64_t m0 = Win.Mark_LAry[0][0], m1 = Win.Mark_LAry[0][1];
+  const bool marked = m0 != 0 || m1 != 0;
+  for (int c = first; c <= last; ++c) {
+    if (!Dsp.Dsp_Stat[c]) continue;
+    int fd = OsiOpenRead(Dsp.TFlnm[c]);
+    if (fd < 0) {
+      OpsMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", Dsp.TFlnm[c]);
+      return FALSE;
+    }
+    float vmin = 1e20f, vmax = -1e20f;
+    int64_t pos = 0;
+    for (;;) {
+      LONG n = OsiReadPts(fd, blk.get(), OSI_BLK_PTS);
+      if (n <= 0) break;
+      for (LONG k = 0; k < n; ++k) {
+        int64_t p = pos + k;
+        if (marked && (p < m0 || p > m1)) continue;
+        float v = blk[k];
+        if (v < vmin) vmin = v;
+        if (v > vmax) vmax = v;
+      }
+      pos += n;
+    }
+    ::close(fd);
+    const bool digital = Dsp.Dig_Stat[c] != 0;
+    const short chn = (short)c;
+    if ((double)vmax - (double)vmin > 1e-20) {
+      const double range = (double)vmax - (double)vmin;
+      Dsp.Mult[c] = (digital ? 0.98 : 9.8) / range;
+      Dsp.OffSet[c] = -(double)vmin + 0.01 * range;
+      OpsStatus(2, marked ? L"CHN [%hd] SCALED/OFFSET OVER INTERVAL" : L"CHN [%hd] SCALED/OFFSET OVER FULL FILE", chn);
+      OpsStatus(3, L"MIN=[%f] MAX=[%f]", (double)vmin, (double)vmax);
+    } else {
+      Dsp.Mult[c] = 1.0;
+      Dsp.OffSet[c] = digital ? 0.5 : 5.0;
+      const TCHAR *txt = marked ? L"CHN [%hd] FLAT LINE OVER INTERVAL" : L"CHN [%hd] IS FLAT LINE";
+      OpsStatus(2, txt, chn);
+      OpsStatus(3, txt, chn);
+    }
+  }
+  OpsRepaint(L"CnvAutoScalarOffSetChn()");
+  return TRUE;
+}

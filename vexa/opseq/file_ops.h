@@ -1,0 +1,54 @@
+// The file-operation engine: one operation, chosen by its operation id, applied
+// to one headerless float32 channel file and written to a second file, over
+// the whole file or the marked range of a processing set, into a new file or
+// in place through a scratch file that atomically replaces the target.
+#pragma once
+
+#include "platform/types.h"
+
+// Operation ids handled by this engine (the ids of the buttons that request
+// them); only the low 16 bits select an operation.
+#define OSI_SCALE 2005
+#define OSI_OFFSET 2006
+#define OSI_SCALE2POS 2007
+#define OSI_SQR 2008
+#define OSI_LOG10 2009
+#define OSI_NATLOG 2010
+#define OSI_FFTSMOOTH 2011
+#define OSI_DEGLITCH 2013
+#define OSI_SUBTRACT 2014
+#define OSI_CUTSECT 2015
+#define OSI_DELSECT 2016
+#define OSI_ZEROSECT 2017
+#define OSI_ADDSECT 2018
+#define OSI_SHIFTSECT 2019
+#define OSI_SORT12 2023
+#define OSI_NORMALIZE 2028
+#define OSI_MIXINGRATIO 2053
+#define OSI_AVEOFFSET 2054
+#define OSI_INVERT 2063
+#define OSI_REMOVE_END 2068
+#define OSI_FLIP 2073
+#define OSI_MULTIPLY 2074
+#define OSI_APPEND 2075
+#define OSI_PMTDISC 2076
+#define OSI_ASCII_OUT 10171
+#define OSI_BLANK_SPACE 10173
+
+// Points per work block: files are streamed in blocks of this many values.
+#define OSI_BLK_PTS 65536
+
+// Applies operation `case_id` of processing set `proc_set` (0-29) to the float
+// file `in_flnm` and writes the result to `out_flnm` (names relative to the
+// current folder; both buffers writable, 200 characters; either may be null for
+// operations without input or output). `chn` is the channel the file belongs
+// to, or -1. `cmd_id` selects a variant (0: a dialog called and the operation
+// may ask). With `fileprompt_stat` an output that is the input file is
+// confirmed first; with `msg_stat` the result message is shown. An output that
+// is the input file is written to a unique scratch file in the target's folder
+// and renamed over the target only when the operation succeeded, every write
+// included; otherwise the input stays as it was and the scratch file is removed.
+// Returns TRUE when the operation completed, FALSE when it was refused,
+// cancelled or failed (after its message).
+BOOL OSIFile(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR *out_flnm, short cmd_id,
+             BOOL fileprompt_stat, BOOL msg_stat);

@@ -1,0 +1,68 @@
+// Message boxes, status texts, message-window lines and repaints of the file
+// operations, routed to the receivers the program installs.
+#include "vexa/opseq/ops_report.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cwchar>
+
+#include "platform/msgbox.h"
+#include "vexa/shell/gui_hooks.h"
+#include "vexa/shell/records/dsp.h"
+#include "vexa/shell/records/win.h"
+
+namespace {
+
+std::atomic<OpsRepaintHandler> g_repaint{nullptr};
+
+// Texts of the file operations are at most a few names long.
+constexpr size_t kTextLen = 4096;
+
+void Format(TCHAR *buf, const TCHAR *fmt, va_list ap) {
+  if (std::vswprintf(buf, kTextLen, fmt, ap) < 0) buf[kTextLen - 1] = 0;
+}
+
+} // namespace
+
+OpsRepaintHandler OpsSetRepaintHandler(OpsRepaintHandler handler) { return g_repaint.exchange(handler); }
+
+int OpsMessage(const TCHAR *caption, const TCHAR *fmt, ...) {
+  TCHAR text[kTextLen];
+  va_list ap;
+  va_start(ap, fmt);
+  Format(text, fmt, ap);
+  va_end(ap);
+  return MessageBox(Win.Parent_Hwnd, text, caption, MessageBoxTypeForCaption(caption));
+}
+
+int OpsAskYesNoCancel(const TCHAR *fmt, ...) {
+  TCHAR text[kTextLen];
+  va_list ap;
+  va_start(ap, fmt);
+  Format(text, fmt, ap);
+  va_end(ap);
+  return MessageBox(Win.Parent_Hwnd, text, L"Question", MB_YESNOCANCEL | MB_ICONQUESTION);
+}
+
+void OpsStatus(short part, const TCHAR *fmt, ...) {
+  TCHAR text[kTextLen];
+  va_list ap;
+  va_start(ap, fmt);
+  Format(text, fmt, ap);
+  va_end(ap);
+  ShellStatusText(part, text);
+}
+
+void OpsMsgWindow(const TCHAR *fmt, ...) {
+  const size_t len = sizeof Dsp.MsgPostKill_DspStr / sizeof(TCHAR);
+  va_list ap;
+  va_start(ap, fmt);
+  if (std::vswprintf(Dsp.MsgPostKill_DspStr, len, fmt, ap) < 0) Dsp.MsgPostKill_DspStr[len - 1] = 0;
+  va_end(ap);
+  Dsp.MsgPostKill_Stat = ShellMsgWindowShow(TRUE);
+}
+
+void OpsRepaint(const TCHAR *caller) {
+  OpsRepaintHandler handler = g_repaint.load();
+  if (handler) handler(caller);
+}

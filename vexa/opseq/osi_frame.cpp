@@ -1,0 +1,367 @@
+// The file-operation engine's frame: opening the files, choosing the point
+// range, the scratch file of an in-place operation, dispatch to the operation
+// branches, and the closing phase that puts a complete result in place.
+#include "vexa/opseq/osi_frame.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file.h"
+#include "vexa/opseq/ops_report.h"
+#include "vexa/shell/records/cnv.h"
+#include "vexa/shell/debug_log.h"
+#include "vexa/shell/records/debug.h"
+#include "vexa/shell/records/win.h"
+
+// ---------------------------------------------------------------------------
+// File helpers
+
+int OsiOpenRead(const TCHAR *flnm) { return _wopen(flnm, _O_RDONLY | _O_BINARY | O_CLOEXEC); }
+
+int OsiCreateWrite(const TCHAR *flnm) {
+  return _wopen(flnm, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | O_CLOEXEC, 0666);
+}
+
+int OsiOpenAppend(const TCHAR *flnm) { return _wopen(flnm, _O_WRONLY | _O_APPEND | _O_BINARY | O_CLOEXEC); }
+
+BOOL OsiFileExists(const TCHAR *flnm) { return PlatformFileExists(flnm); }
+
+BOOL OsiSameFile(const TCHAR *a, const TCHAR *b) {
+  struct stat sa, sb;
+  if (_wstat(a, &sa) != 0 || _wstat(b, &sb) != 0) return FALSE;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+BOOL OsiTempFile(const TCHAR *near_flnm, const TCHAR *prefix, TCHAR *out, size_t out_len) {
+  std::wstring dir;
+  if (near_flnm) {
+    const TCHAR *slash = std::wcsrchr(near_flnm, L'/');
+    const TCHAR *back = std::wcsrchr(near_flnm, L'\\');
+    if (back && (!slash || back > slash)) slash = back;
+    if (slash) dir.assign(near_flnm, (size_t)(slash - near_flnm));
+    if (slash == near_flnm) dir = L"/";
+  }
+  return PlatformTempFileName(dir.c_str(), prefix, out, out_len);
+}
+
+BOOL OsiRemoveFile(const TCHAR *flnm) { return _wunlink(flnm) == 0; }
+
+LONG OsiFdPts(int fd) {
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return 0;
+  int64_t pts = (int64_t)st.st_size / 4;
+  return pts > INT32_MAX ? INT32_MAX : (LONG)pts;
+}
+
+BOOL OsiSeekPts(int fd, int64_t pt) { return ::lseek(fd, (off_t)(pt * 4), SEEK_SET) >= 0; }
+
+int64_t OsiReadBytes(int fd, void *buf, int64_t n) {
+  char *p = (char *)buf;
+  int64_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, p + got, (size_t)(n - got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += r;
+  }
+  return got;
+}
+
+LONG OsiReadPts(int fd, float *buf, LONG n) {
+  int64_t bytes = OsiReadBytes(fd, buf, (int64_t)n * 4);
+  if (bytes % 4 != 0) ::lseek(fd, -(off_t)(bytes % 4), SEEK_CUR);
+  return (LONG)(bytes / 4);
+}
+
+namespace {
+
+void ReportWriteFailure(OSICTX *c) {
+  if (c->write_failed) return;
+  c->write_failed = TRUE;
+  c->ret_stat = FALSE;
+  const TCHAR *name = c->overwrt_stat ? c->target_flnm : (c->out_flnm ? c->out_flnm : L"");
+  OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\n%s\n\nABORTING",
+             c->id, name, std::strerror(errno ? errno : EIO));
+}
+
+} // namespace
+
+void OsiReportCloseFailure(OSICTX *c) {
+  if (!c->write_failed) ReportWriteFailure(c);
+}
+
+BOOL OsiWritePts(OSICTX *c, const float *buf, LONG n) {
+  if (c->write_failed) return FALSE;
+  if (n <= 0) return TRUE;
+  const char *p = (const char *)buf;
+  int64_t left = (int64_t)n * 4;
+  errno = 0;
+  while (left > 0) {
+    ssize_t w = ::write(c->o_fd, p, (size_t)left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      ReportWriteFailure(c);
+      return FALSE;
+    }
+    p += w;
+    left -= w;
+  }
+  return TRUE;
+}
+
+BOOL OsiWriteZeros(OSICTX *c, int64_t n) {
+  static const float kZeros[4096] = {};
+  while (n > 0) {
+    LONG k = n > 4096 ? 4096 : (LONG)n;
+    if (!OsiWritePts(c, kZeros, k)) return FALSE;
+    n -= k;
+  }
+  return TRUE;
+}
+
+BOOL OsiCopyPts(OSICTX *c, int fd, int64_t max_pts) {
+  for (;;) {
+    LONG want = OSI_BLK_PTS;
+    if (max_pts >= 0) {
+      if (max_pts == 0) return TRUE;
+      if (max_pts < want) want = (LONG)max_pts;
+    }
+    LONG n = OsiReadPts(fd, c->blk_fpt, want);
+    if (n <= 0) return TRUE;
+    if (!OsiWritePts(c, c->blk_fpt, n)) return FALSE;
+    if (max_pts > 0) max_pts -= n;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+namespace {
+
+enum OsiKind { OSI_KIND_NONE, OSI_KIND_ABSENT, OSI_KIND_VALUE, OSI_KIND_TWOFILE, OSI_KIND_SMOOTH,
+               OSI_KIND_SECTION, OSI_KIND_SHIFT };
+
+// Ids with an operation that this library does not carry: refused outright,
+// so that no caller takes an empty file for a result.
+BOOL IsAbsentId(int id) {
+  switch (id) {
+  case 2001: case 2002: case 2003: case 2004: case 2012: case 2022: case 2023: case 2034:
+  case 2036: case 2037: case 2038: case 2039: case 2041: case 2042: case 2047: case 2048:
+  case 2049: case 2050: case 2051: case 2052: case 2062: case 2070: case 2071: case 2076:
+  case 2077: case 2078: case 10170: case 10171:
+    return TRUE;
+  default:
+    return FALSE;
+  }
+}
+
+OsiKind KindOf(int id) {
+  switch (id) {
+  case OSI_SCALE: case OSI_OFFSET: case OSI_SCALE2POS: case OSI_SQR: case OSI_LOG10: case OSI_NATLOG:
+  case OSI_AVEOFFSET: case OSI_INVERT: case OSI_FLIP:
+    return OSI_KIND_VALUE;
+  case OSI_SUBTRACT: case OSI_MULTIPLY: case OSI_APPEND: case OSI_NORMALIZE: case OSI_MIXINGRATIO:
+    return OSI_KIND_TWOFILE;
+  case OSI_FFTSMOOTH: case OSI_DEGLITCH:
+    return OSI_KIND_SMOOTH;
+  case OSI_CUTSECT: case OSI_DELSECT: case OSI_ZEROSECT: case OSI_ADDSECT: case OSI_REMOVE_END:
+  case OSI_BLANK_SPACE:
+    return OSI_KIND_SECTION;
+  case OSI_SHIFTSECT:
+    return OSI_KIND_SHIFT;
+  default:
+    return IsAbsentId(id) ? OSI_KIND_ABSENT : OSI_KIND_NONE;
+  }
+}
+
+// A unique scratch file next to `target`, named after the processing set.
+BOOL MakeScratch(short set, const TCHAR *target, TCHAR (&out)[MAX_PATH]) {
+  TCHAR prefix[32];
+  std::swprintf(prefix, 32, L"__vxosi%03d_", (int)set);
+  return OsiTempFile(target, prefix, out, MAX_PATH);
+}
+
+void CloseFd(int &fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+void Dispatch(OSICTX *c) {
+  switch (KindOf(c->id)) {
+  case OSI_KIND_VALUE: OsiValueOp(c); break;
+  case OSI_KIND_TWOFILE: OsiTwoFileOp(c); break;
+  case OSI_KIND_SMOOTH: OsiSmoothOp(c); break;
+  case OSI_KIND_SECTION: OsiSectionOp(c); break;
+  case OSI_KIND_SHIFT: OsiShiftOp(c); break;
+  default: c->noop = TRUE; break;
+  }
+}
+
+} // namespace
+
+const TCHAR *OsiOutName(const OSICTX *c) {
+  if (c->overwrt_stat) return c->target_flnm;
+  return c->out_flnm ? c->out_flnm : L"";
+}
+
+BOOL OSIFile(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR *out_flnm, short cmd_id,
+             BOOL fileprompt_stat, BOOL msg_stat) {
+  if (Debug.Func_Stat) DebugPrint(1, L"OSIFile()", 0);
+  // The calibration record is not part of this library yet: SCALE2POS and
+  // NORMALIZE are refused until its settings can be handed over here.
+  BOOL ok = OsiFileWith(proc_set, chn, case_id, in_flnm, out_flnm, cmd_id, fileprompt_stat, msg_stat, nullptr);
+  if (Debug.Func_Stat) DebugPrint(1, L"OSIFile()", 1);
+  return ok;
+}
+
+BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR *out_flnm, short cmd_id,
+                 BOOL fileprompt_stat, BOOL msg_stat, const OSICALPRM *cal) {
+  const int id = (int)LOWORD(case_id);
+  if (proc_set < 0 || proc_set >= CNV_SETS) {
+    OpsMessage(L"Error", L"OSIFile()\n\nCASE ID=[%d]\n\nINVALID PROCESSING SET=[%d]\n\nABORTING", id, (int)proc_set);
+    return FALSE;
+  }
+  const OsiKind kind = KindOf(id);
+  if (kind == OSI_KIND_ABSENT || (!cal && (id == OSI_SCALE2POS || id == OSI_NORMALIZE))) {
+    OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFILE OPERATION NOT AVAILABLE\n\nABORTING", id);
+    return FALSE;
+  }
+
+  OSICTX ctx;
+  std::memset(&ctx, 0, sizeof ctx);
+  OSICTX *c = &ctx;
+  c->proc_set = proc_set;
+  c->chn = chn;
+  c->id = id;
+  c->in_flnm = in_flnm;
+  c->out_flnm = out_flnm;
+  c->cmd_id = cmd_id;
+  c->fileprompt_stat = fileprompt_stat;
+  c->msg_stat = msg_stat;
+  c->i_fd = -1;
+  c->o_fd = -1;
+  c->ret_stat = TRUE;
+  c->cal = cal;
+
+  // Opening phase: the input.
+  if (in_flnm) {
+    c->i_fd = OsiOpenRead(in_flnm);
+    if (c->i_fd < 0) {
+      OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
+                 id, in_flnm);
+      return FALSE;
+    }
+  }
+
+  // An output that is the input file (however its name is written), or that a
+  // two-file operation reads as its second input, is written to a scratch file
+  // first so that nothing is truncated before it is read.
+  if (out_flnm) {
+    BOOL same_input = in_flnm && OsiSameFile(in_flnm, out_flnm);
+    const TCHAR *second = OsiSecondInput(id, proc_set, cal);
+    BOOL same_second = second && OsiSameFile(second, out_flnm);
+    if (same_input || same_second) {
+      if (kind == OSI_KIND_NONE) {
+        CloseFd(c->i_fd);
+        OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nNO FILE OPERATION FOR THIS ID\n\nFILE [%ls] NOT REPLACED", id,
+                   out_flnm);
+        return FALSE;
+      }
+      if (same_input && fileprompt_stat &&
+          OpsMessage(L"Question", L"I/O FILENAMES ARE IDENTICAL\n\n[%ls]\n\nOVERWRITE INPUT FILE?", in_flnm) != IDYES) {
+        CloseFd(c->i_fd);
+        return FALSE;
+      }
+      if (std::wcslen(out_flnm) >= MAX_PATH ||
+          !MakeScratch(proc_set, out_flnm, c->unique_flnm)) {
+        CloseFd(c->i_fd);
+        OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\nABORTING", id,
+                   out_flnm);
+        return FALSE;
+      }
+      std::wcscpy(c->target_flnm, out_flnm);
+      std::wcscpy(out_flnm, c->unique_flnm);
+      c->overwrt_stat = TRUE;
+    }
+    c->o_fd = OsiCreateWrite(out_flnm);
+    if (c->o_fd < 0) {
+      CloseFd(c->i_fd);
+      OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\nABORTING", id,
+                 c->overwrt_stat ? c->target_flnm : out_flnm);
+      if (c->overwrt_stat) {
+        OsiRemoveFile(c->unique_flnm);
+        std::wcscpy(out_flnm, c->target_flnm);
+      }
+      return FALSE;
+    }
+    // The replacement keeps the access rights of the file it replaces.
+    struct stat st;
+    if (c->overwrt_stat && _wstat(c->target_flnm, &st) == 0) ::fchmod(c->o_fd, st.st_mode & 07777);
+  }
+
+  // Point range of the processing set.
+  c->fl_sz = OsiFdPts(c->i_fd);
+  if (Cnv.Limit_Stat[proc_set]) {
+    LONG m0 = Win.Mark_LAry[proc_set][0], m1 = Win.Mark_LAry[proc_set][1];
+    c->lolim_lval = (m0 >= 0 && m0 < c->fl_sz) ? m0 : 0;
+    c->hilim_lval = (m1 > c->lolim_lval && m1 < c->fl_sz) ? m1 : c->fl_sz;
+  } else {
+    c->lolim_lval = 0;
+    c->hilim_lval = c->fl_sz;
+  }
+
+  std::unique_ptr<float[]> blk(new (std::nothrow) float[OSI_BLK_PTS]);
+  c->blk_fpt = blk.get();
+  if (!c->blk_fpt) {
+    OpsMessage(L"Error", L"OSIFile()\n\nblk_fpt/blk_lpt/blk_spt - CORE ALLOCATION ERROR");
+    c->ret_stat = FALSE;
+  } else {
+    Dispatch(c);
+  }
+
+  // Closing phase.
+  CloseFd(c->i_fd);
+  if (c->o_fd >= 0) {
+    // A failed close can be the first report of a write that did not reach the disk.
+    if (::close(c->o_fd) != 0) OsiReportCloseFailure(c);
+    c->o_fd = -1;
+  }
+  if (out_flnm && c->overwrt_stat) {
+    if (c->ret_stat && c->noop) {
+      OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nNO FILE OPERATION FOR THIS ID\n\nFILE [%ls] NOT REPLACED", id,
+                 c->target_flnm);
+      c->ret_stat = FALSE;
+    }
+    if (c->ret_stat) {
+      DebugArea(OSI_DEBUG_AREA, L"RENAMING FILE FROM [%ls] TO [%ls]\n", c->unique_flnm, c->target_flnm);
+      // rename() replaces the target in one step: readers see the old file or
+      // the complete new one, never a missing or half-written target.
+      if (!PlatformRenameOver(c->unique_flnm, c->target_flnm)) {
+        OpsMessage(L"Warning", L"OSIFile()\n\n[%ld] FAILED TO RENAME FILE FROM [%ls] TO [%ls]", (long)id, c->unique_flnm,
+                   c->target_flnm);
+        c->ret_stat = FALSE;
+      }
+    }
+    if (!c->ret_stat) OsiRemoveFile(c->unique_flnm);
+    std::wcscpy(out_flnm, c->target_flnm);
+  }
+  if (out_flnm && msg_stat && c->ret_stat) {
+    const TCHAR *in_name = in_flnm ? in_flnm : L"";
+    if (Cnv.Limit_Stat[proc_set])
+      OpsMessage(L"Info", L"[%ls] CONVERTED TO [%ls]\n\nOVER LIMITS FROM [%ld] TO [%ld]", in_name, out_flnm,
+                 (long)c->lolim_lval, (long)c->hilim_lval);
+    else
+      OpsMessage(L"Info", L"[%ls] CONVERTED TO [%ls]", in_name, out_flnm);
+  }
+  return c->ret_stat;
+}

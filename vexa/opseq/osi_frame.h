@@ -1,0 +1,115 @@
+// The engine's common frame as the operation branches see it: the call's
+// context (files, range, work block, result) and the block streaming helpers
+// they share. Internal to the file-operation units.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+#include "vexa/opseq/file_ops.h"
+
+// Settings of the calibration record that two operations read: the
+// marker-position file of SCALE2POS and the power normalization of NORMALIZE.
+struct OSICALPRM {
+  const TCHAR *pos_flnm;  // text file of segment ends and factors
+  const TCHAR *nrm_flnm;  // power file
+  BOOL pc_ofs_stat;       // the power offset is a fraction of the power
+  BOOL pow_neg_stat;      // negative power signal: cut comparisons reversed
+  float vm_mult;          // scalar of the normalized signal
+  float vs_ofs;           // signal offset
+  float vp_ofs;           // power offset
+  float vp_thresh;        // power threshold below which points are cut
+};
+
+// Debug area whose detail lines the file operations write.
+#define OSI_DEBUG_AREA 128
+
+struct OSICTX {
+  short proc_set;    // processing set 0-29
+  int chn;           // channel 0-8 or -1
+  int id;            // operation id (low 16 bits of case_id)
+  TCHAR *in_flnm;    // input name (may be null)
+  TCHAR *out_flnm;   // output name (the scratch name while an in-place operation runs)
+  short cmd_id;      // variant; an operation may replace 0 by the answer to its question
+  BOOL fileprompt_stat;
+  BOOL msg_stat;
+  int i_fd;          // input, open for reading at its first point (-1: none)
+  int o_fd;          // binary output (-1: none)
+  LONG lolim_lval;   // first point of the range (inclusive)
+  LONG hilim_lval;   // end of the range (exclusive)
+  LONG fl_sz;        // points in the input (0 without input)
+  float *blk_fpt;    // work block of OSI_BLK_PTS floats
+  BOOL ret_stat;     // result of the call
+  BOOL write_failed; // a write to the output failed (reported once)
+  BOOL noop;         // the branch wrote nothing on purpose (no operation)
+  const OSICALPRM *cal; // calibration settings, null when none are available
+  BOOL overwrt_stat; // output is the input: scratch file renamed over the target at the end
+  TCHAR target_flnm[MAX_PATH];
+  TCHAR unique_flnm[MAX_PATH];
+};
+
+int OsiOpenRead(const TCHAR *flnm);
+int OsiCreateWrite(const TCHAR *flnm);
+int OsiOpenAppend(const TCHAR *flnm);
+BOOL OsiFileExists(const TCHAR *flnm);
+// TRUE when both names lead to the same existing file, however they are written.
+BOOL OsiSameFile(const TCHAR *a, const TCHAR *b);
+// Creates a new empty file with a unique name beginning with `prefix` in the
+// folder of `near_flnm` (null: the current folder); its name goes to `out`.
+BOOL OsiTempFile(const TCHAR *near_flnm, const TCHAR *prefix, TCHAR *out, size_t out_len);
+BOOL OsiRemoveFile(const TCHAR *flnm);
+// Points (4-byte values) in the open file.
+LONG OsiFdPts(int fd);
+BOOL OsiSeekPts(int fd, int64_t pt);
+// Reads up to n floats; returns the number of whole floats read (0 at the end or on a failure).
+LONG OsiReadPts(int fd, float *buf, LONG n);
+// Reads up to n bytes; returns the count read.
+int64_t OsiReadBytes(int fd, void *buf, int64_t n);
+
+// Writes n floats to the output. A failed or short write reports once, clears
+// the result and returns FALSE; the branch then stops.
+BOOL OsiWritePts(OSICTX *c, const float *buf, LONG n);
+// Reports a failed close of the output as a failed write (once).
+void OsiReportCloseFailure(OSICTX *c);
+// Writes n zeros to the output.
+BOOL OsiWriteZeros(OSICTX *c, int64_t n);
+// Copies up to `max_pts` points (negative: all) from the current position of
+// `fd` to the output; returns FALSE on a failed write.
+BOOL OsiCopyPts(OSICTX *c, int fd, int64_t max_pts);
+
+// Ranged stream: seek the input to the low limit, read blocks, apply fn to the
+// part of each block that lies inside [low, high) as fn(values, count, first
+// absolute index), and write every value read. The output begins at the low
+// limit; the points after the high limit follow unchanged.
+template <class F> void OsiRangedStream(OSICTX *c, F &&fn) {
+  if (!OsiSeekPts(c->i_fd, c->lolim_lval)) return;
+  int64_t abs = c->lolim_lval;
+  for (;;) {
+    LONG n = OsiReadPts(c->i_fd, c->blk_fpt, OSI_BLK_PTS);
+    if (n <= 0) break;
+    int64_t a = abs > c->lolim_lval ? abs : c->lolim_lval;
+    int64_t b = abs + n < c->hilim_lval ? abs + n : c->hilim_lval;
+    if (a < b) fn(c->blk_fpt + (a - abs), (LONG)(b - a), (LONG)a);
+    if (!OsiWritePts(c, c->blk_fpt, n)) return;
+    abs += n;
+  }
+}
+
+// OSIFile with the calibration settings given (null: SCALE2POS and NORMALIZE
+// are not available).
+BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR *out_flnm, short cmd_id,
+                 BOOL fileprompt_stat, BOOL msg_stat, const OSICALPRM *cal);
+
+// Second input file that a two-file operation of set `set` reads, or null.
+const TCHAR *OsiSecondInput(int id, short set, const OSICALPRM *cal);
+
+// The name of the output in messages: the target while a scratch file is written.
+const TCHAR *OsiOutName(const OSICTX *c);
+
+// Branches of the engine, one per unit of operations. Each returns nothing:
+// it clears c->ret_stat on failure.
+void OsiValueOp(OSICTX *c);    // 2005 2006 2007 2008 2009 2010 2054 2063 2073
+void OsiTwoFileOp(OSICTX *c);  // 2014 2028 2053 2074 2075
+void OsiSmoothOp(OSICTX *c);   // 2011 2013
+void OsiSectionOp(OSICTX *c);  // 2015 2016 2017 2018 2068 10173
+void OsiShiftOp(OSICTX *c);    // 2019

@@ -1,0 +1,26 @@
+// Averages over files and ranges: statistics of a point range of a channel
+// file (mean or sum, standard deviation, minimum, maximum), stored as the
+// cursor-window results of a channel or returned to the caller, and the
+// point-by-point average of the selected channels' files.
+#pragma once
+
+#include "platform/types.h"
+
+// Statistics of points lolim..hilim (both included, either order) of the float
+// file `flnm`, stored for channel slot `chn` (0-9) into the first-window
+// members of Win (losub_stat TRUE) or the second-window members, then the
+// difference of the two windows and the extremes. Sums instead of means when
+// Win.CW_Intg_Stat is set. FALSE when the file cannot be opened (silently,
+// nothing stored), for a bad channel or when memory is short.
+BOOL FileGetAveValue(short chn, BOOL losub_stat, TCHAR *flnm, LONG lolim_lval, LONG hilim_lval);
+
+// The same statistics returned through the four results (written only on
+// TRUE); touches no shared record, so workers may call it at the same time.
+BOOL FileGetAveValueTS(TCHAR *flnm, LONG lolim_lval, LONG hilim_lval, BOOL intg_stat, double *cw_ave_dval,
+                       double *cw_stddev_dval, double *cw_min_dval, double *cw_max_dval);
+
+// Averages the data files of the channels selected in Cnv.Cnv_Stat point by
+// point into Cnv.AveOut_TFlnm. zero_id 0 asks whether zeros count, 1 counts
+// them, other values skip them. file_set >= 0 reports an input that cannot be
+// opened and fails; a negative file_set averages the files opened before it.
+BOOL AveDspFiles(short zero_id, short file_set);

@@ -1,0 +1,18 @@
+// Registration of the program's resources with the platform layer.
+#include <mutex>
+
+#include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/menu.h"
+#include "vexa/resources/resources.h"
+#include "vexa/resources/tables.h"
+
+void VexaRegisterResources(void) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    PlatformRegisterMenus(VexaMenus, VexaMenuCount);
+    PlatformRegisterDialogs(VexaShellDialogs, VexaShellDialogCount);
+    PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
+                           ToolbarStripPixels());
+  });
+}

@@ -1,0 +1,10 @@
+// The resource tables of this folder, gathered by the registration.
+#pragma once
+
+#include "platform/dialog.h"
+#include "platform/menu.h"
+
+extern const MENUTEMPLATEDEF VexaMenus[];
+extern const int VexaMenuCount;
+extern const DLGTEMPLATEDEF VexaShellDialogs[];
+extern const int VexaShellDialogCount;

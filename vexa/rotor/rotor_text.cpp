@@ -1,0 +1,160 @@
+// Text helpers of the rotor parameter files: UTF-8 conversion, bounded copies
+// into fixed members, tokens and locale-independent numbers.
+#include "vexa/rotor/rotor_text.h"
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <locale.h>
+
+#include "platform/msgbox.h"
+#include "vexa/shell/records/win.h"
+
+std::string RotorUtf8(const wchar_t *text) {
+  std::string out;
+  if (!text) return out;
+  for (const wchar_t *p = text; *p; ++p) {
+    unsigned long c = (unsigned long)*p;
+    if (c < 0x80) {
+      out += (char)c;
+    } else if (c < 0x800) {
+      out += (char)(0xC0 | (c >> 6));
+      out += (char)(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += (char)(0xE0 | (c >> 12));
+      out += (char)(0x80 | ((c >> 6) & 0x3F));
+      out += (char)(0x80 | (c & 0x3F));
+    } else if (c < 0x110000) {
+      out += (char)(0xF0 | (c >> 18));
+      out += (char)(0x80 | ((c >> 12) & 0x3F));
+      out += (char)(0x80 | ((c >> 6) & 0x3F));
+      out += (char)(0x80 | (c & 0x3F));
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+std::wstring RotorWide(const std::string &s) {
+  std::wstring out;
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char c = (unsigned char)s[i];
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    unsigned long v = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; ok && k < len; ++k) {
+      unsigned char d = (unsigned char)s[i + k];
+      if ((d & 0xC0) != 0x80) ok = false;
+      v = (v << 6) | (d & 0x3F);
+    }
+    if (ok) {
+      out += (wchar_t)v;
+      i += len;
+    } else {
+      out += (wchar_t)c;  // not UTF-8: take the byte as Latin-1
+      i += 1;
+    }
+  }
+  return out;
+}
+
+BOOL RotorSetText(wchar_t *dst, size_t n, const std::string &text) {
+  std::wstring w = RotorWide(text);
+  if (w.size() + 1 > n) return FALSE;
+  wmemcpy(dst, w.c_str(), w.size() + 1);
+  return TRUE;
+}
+
+BOOL RotorSetText(char *dst, size_t n, const std::string &text) {
+  if (text.size() + 1 > n) return FALSE;
+  memcpy(dst, text.c_str(), text.size() + 1);
+  return TRUE;
+}
+
+FILE *RotorFOpen(const wchar_t *name, const char *mode) {
+  return fopen(RotorUtf8(name).c_str(), mode);
+}
+
+FILE *RotorFOpen(const char *name, const char *mode) { return fopen(name, mode); }
+
+std::vector<std::string> RotorTokens(const std::string &line) {
+  std::vector<std::string> out;
+  size_t i = 0, n = line.size();
+  while (i < n) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n' || line[i] == '\r' ||
+                     line[i] == '\v' || line[i] == '\f'))
+      ++i;
+    size_t b = i;
+    while (i < n && !(line[i] == ' ' || line[i] == '\t' || line[i] == '\n' || line[i] == '\r' ||
+                      line[i] == '\v' || line[i] == '\f'))
+      ++i;
+    if (i > b) out.push_back(line.substr(b, i - b));
+  }
+  return out;
+}
+
+BOOL RotorParseDouble(const std::string &tok, double *val) {
+  const char *b = tok.c_str(), *e = b + tok.size();
+  if (b < e && *b == '+') ++b;
+  if (b == e) return FALSE;
+  double v = 0.0;
+  auto res = std::from_chars(b, e, v);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Denormal or huge values: take what strtod of the C locale gives.
+    locale_t c = newlocale(LC_NUMERIC_MASK, "C", (locale_t)0);
+    v = strtod_l(b, nullptr, c);
+    freelocale(c);
+  } else if (res.ec != std::errc() || res.ptr != e) {
+    return FALSE;
+  }
+  *val = v;
+  return TRUE;
+}
+
+BOOL RotorParseLong(const std::string &tok, long long *val) {
+  const char *b = tok.c_str(), *e = b + tok.size();
+  if (b < e && *b == '+') ++b;
+  if (b == e) return FALSE;
+  long long v = 0;
+  auto res = std::from_chars(b, e, v);
+  if (res.ec != std::errc() || res.ptr != e) return FALSE;
+  *val = v;
+  return TRUE;
+}
+
+std::string RotorFormat(const char *fmt, ...) {
+  locale_t c = newlocale(LC_NUMERIC_MASK, "C", (locale_t)0);
+  locale_t old = uselocale(c);
+  va_list ap;
+  va_start(ap, fmt);
+  va_list ap2;
+  va_copy(ap2, ap);
+  int n = vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  std::string out;
+  if (n > 0) {
+    out.resize((size_t)n + 1);
+    vsnprintf(&out[0], (size_t)n + 1, fmt, ap2);
+    out.resize((size_t)n);
+  }
+  va_end(ap2);
+  uselocale(old);
+  freelocale(c);
+  return out;
+}
+
+int RotorMessage(const char *caption, const std::string &text_utf8) {
+  std::wstring cap = RotorWide(caption);
+  std::wstring txt = RotorWide(text_utf8);
+  return MessageBox(Win.Parent_Hwnd, txt.c_str(), cap.c_str(), MessageBoxTypeForCaption(cap.c_str()) | MB_SYSTEMMODAL);
+}
+
+int RotorAsk3(const std::string &text_utf8) {
+  std::wstring txt = RotorWide(text_utf8);
+  return MessageBox(Win.Parent_Hwnd, txt.c_str(), L"Question", MB_YESNOCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL);
+}

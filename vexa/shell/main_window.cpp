@@ -1,0 +1,170 @@
+// Program entry, the main window class and window, its toolbar and status
+// bar, the message loop and the repaint requests.
+#include "vexa/shell/main_window.h"
+
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/menu.h"
+#include "platform/msgbox.h"
+#include "vexa/resources/resources.h"
+#include "vexa/shell/gui_hooks.h"
+#include "vexa/shell/message_windows.h"
+#include "vexa/shell/records/dsp.h"
+#include "vexa/shell/records/win.h"
+
+#define MAIN_CLASS_NAME L"VEXA 64"
+
+void StatusBarText(int part, const TCHAR *text) {
+  if (Win.StatusBar_Hwnd != nullptr) SendMessage(Win.StatusBar_Hwnd, SB_SETTEXT, (WPARAM)part, (LPARAM)text);
+}
+
+static void HookMsgWindowOk() {
+  if (Dsp.MsgPostKill_Hwnd != nullptr) SendMessage(Dsp.MsgPostKill_Hwnd, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+}
+
+static BOOL HookMsgWindowShow(BOOL show_stat) { return DspMsgPostKillDialog(show_stat, Win.Parent_Hwnd); }
+
+void ShellGuiHooksInstall(void) {
+  ShellGui.StatusText = StatusBarText;
+  ShellGui.MsgWindowShow = HookMsgWindowShow;
+  ShellGui.MsgWindowOk = HookMsgWindowOk;
+}
+
+static void FillMainClass(WNDCLASS *wc, HINSTANCE hInstance) {
+  *wc = WNDCLASS{};
+  wc->style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+  wc->lpfnWndProc = MainWndProc;
+  wc->hInstance = hInstance;
+  wc->hIcon = LoadIcon(hInstance, MAKEINTRESOURCE(IDI_VEXA));
+  wc->hCursor = LoadCursor(nullptr, IDC_CROSS);
+  wc->hbrBackground = nullptr;
+  wc->lpszMenuName = L"MainMenu";
+  wc->lpszClassName = MAIN_CLASS_NAME;
+}
+
+ATOM InitApplication(HINSTANCE hInstance) {
+  VexaRegisterResources();
+  WNDCLASS wc;
+  FillMainClass(&wc, hInstance);
+  return RegisterClass(&wc);
+}
+
+int wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow) {
+  return WinMainT(hInstance, hPrevInstance, lpCmdLine, nCmdShow);
+}
+
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char *lpCmdLine, int nCmdShow) {
+  (void)lpCmdLine;
+  return WinMainT(hInstance, hPrevInstance, nullptr, nCmdShow);
+}
+
+int WinMainT(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow) {
+  (void)hPrevInstance;
+  (void)lpCmdLine;
+  VexaRegisterResources();
+  ShellGuiHooksInstall();
+  WNDCLASS wc;
+  FillMainClass(&wc, hInstance);
+  if (RegisterClass(&wc) == 0) return 0;
+  if (!InitInstance(hInstance, nCmdShow)) {
+    UnregisterClass(MAIN_CLASS_NAME, hInstance);
+    return 0;
+  }
+  Win.HInstance = hInstance;
+  MSG msg;
+  BOOL got;
+  while ((got = GetMessage(&msg, nullptr, 0, 0)) != 0) {
+    if (got == -1) continue;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  UnregisterClass(MAIN_CLASS_NAME, hInstance);
+  return (int)msg.wParam;
+}
+
+BOOL InitInstance(HINSTANCE hInstance, int nCmdShow) {
+  Win.Parent_Hwnd = CreateWindowEx(0, MAIN_CLASS_NAME, L"VEXA 64", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, hInstance, nullptr);
+  if (Win.Parent_Hwnd == nullptr) {
+    MessageBox(nullptr, L"InitInstance()/CreateWindow() - RETURNED NULL", L"Error",
+               MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    return FALSE;
+  }
+  ShowWindow(Win.Parent_Hwnd, nCmdShow);
+  if (GetMenu(Win.Parent_Hwnd) == nullptr)
+    MessageBox(nullptr, L"InitInstance()/GetMenu() - RETURNED NULL", L"Error", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+  return TRUE;
+}
+
+// Toolbar commands in button order: the four standard images, then strip 301,
+// whose images 2/3 and 4/5 send 74/73 and 76/75.
+static const int std_images[4] = {STD_FILENEW, STD_FILEOPEN, STD_FILESAVE, STD_PRINT};
+static const int std_commands[4] = {IDM_TOGGLEPATH, IDM_OPEN, IDM_SAVE, IDM_PRINT};
+static const int strip_commands[13] = {IDM_SCALE_DOUBLE, IDM_SCALE_HALF, IDM_VIEW_COARSER, IDM_VIEW_FINER,
+                                       IDM_SCROLL_LEFT,  IDM_SCROLL_RIGHT, IDM_SIM_A,   IDM_SIM_B,
+                                       IDM_SIM_SUM,      IDM_QN_A,       IDM_QN_B,      IDM_MARK_LOW,
+                                       IDM_MARK_HIGH};
+
+HWND CreateToolBarStatusBar(HWND hwndDlg) {
+  InitCommonControls();
+  HWND toolbar = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | CCS_ADJUSTABLE, 0, 0,
+                                0, 0, hwndDlg, (HMENU)(UINT_PTR)MAIN_TOOLBAR_ID, Win.HInstance, nullptr);
+  if (toolbar == nullptr) {
+    MessageBox(hwndDlg, L"MainWndProc()\n\nCreateToolBarStatusBar() RETURNED NULL\n\nABORTING", L"Error",
+               MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    return nullptr;
+  }
+  SendMessage(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessage(toolbar, TB_SETBITMAPSIZE, 0, MAKELONG(TOOLBAR_IMAGE_SIZE, TOOLBAR_IMAGE_SIZE));
+
+  int std_first = (int)SendMessage(toolbar, TB_LOADIMAGES, IDB_STD_LARGE_COLOR, (LPARAM)HINST_COMMCTRL);
+  TBBUTTON buttons[MAIN_TOOLBAR_BUTTONS] = {};
+  for (int b = 0; b < 4; b++) {
+    buttons[b].iBitmap = std_first + std_images[b];
+    buttons[b].idCommand = std_commands[b];
+  }
+  TBADDBITMAP strip = {};
+  strip.hInst = nullptr;
+  strip.nID = (UINT_PTR)CreateMappedBitmap(Win.HInstance, IDB_TOOLBAR, 0, nullptr, 0);
+  int strip_first = (int)SendMessage(toolbar, TB_ADDBITMAP, 13, (LPARAM)&strip);
+  for (int b = 0; b < 13; b++) {
+    buttons[4 + b].iBitmap = strip_first + b;
+    buttons[4 + b].idCommand = strip_commands[b];
+  }
+  for (TBBUTTON &bt : buttons) {
+    bt.fsState = TBSTATE_ENABLED;
+    bt.fsStyle = BTNS_BUTTON;
+    bt.dwData = 0;
+    bt.iString = -1;
+  }
+  SendMessage(toolbar, TB_ADDBUTTONS, MAIN_TOOLBAR_BUTTONS, (LPARAM)buttons);
+
+  Win.StatusBar_Hwnd = CreateStatusWindow((LONG)(WS_CHILD | WS_VISIBLE | WS_MAXIMIZE | WS_BORDER), L"", hwndDlg,
+                                          MAIN_STATUSBAR_ID);
+  if (Win.StatusBar_Hwnd == nullptr) {
+    MessageBox(hwndDlg, L"CreateToolBarStatusBar()\n\nCreateStatusWindow() RETURNED NULL\n\nABORTING", L"Error",
+               MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+  } else {
+    TEXTMETRIC tm = {};
+    HDC dc = GetDC(Win.StatusBar_Hwnd);
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(Win.StatusBar_Hwnd, dc);
+    int edges[4] = {42 * tm.tmAveCharWidth, 84 * tm.tmAveCharWidth, 126 * tm.tmAveCharWidth, -1};
+    SendMessage(Win.StatusBar_Hwnd, SB_SETPARTS, 4, (LPARAM)edges);
+  }
+  ShowWindow(toolbar, SW_SHOW);
+  return toolbar;
+}
+
+void WindowUpdate(const TCHAR *fun_txt, HWND hwndDlg, BOOL bg_stat) {
+  (void)fun_txt;
+  if (hwndDlg == nullptr) return;
+  InvalidateRect(hwndDlg, nullptr, bg_stat);
+  UpdateWindow(hwndDlg);
+}
+
+void WindowAllChildUpdate(short win_set) {
+  if (win_set < 0 || win_set > 9) return;
+  for (int t = 0; t < 3; t++)
+    if (Win.Child_Stat[win_set][t] == 1) WindowUpdate(L"WIN_ALLCHILD", Win.Child_Hwnd[win_set][t], TRUE);
+}

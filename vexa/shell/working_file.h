@@ -1,0 +1,51 @@
+// The working file (".VXW"): the state of one piece of work as text, written
+// in the current version "v6.02.00" and read back into the records. The file
+// lives in the working folder Dsp.Dir_Path under the bare name Dsp.Dir_WkFlnm,
+// opened relative to the current folder.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/types.h"
+
+// Reads the working file named by Dsp.Dir_WkFlnm, choosing the reader by the
+// name, or sets the defaults of a piece of work without one. Always TRUE.
+BOOL WorkFileRead(void);
+// Writes the whole file from the records; FALSE (with a Warning) when it cannot
+// be written. The file is written under a temporary name and renamed over the
+// old one, so a failure leaves the old file whole.
+BOOL WorkFileWrite(void);
+// Reads a file of the current layout. The values are checked in full before
+// any record changes: a file that does not scan, or holds a text longer than
+// its member, changes nothing and gives FALSE. On success runs the read
+// finish and reports the version in part 3 of the status bar.
+BOOL WorkFileReadVoskNew(void);
+// Settles the display after a read: axis repair, channels shown and active,
+// view types from the view files, view builder start, simulations reloaded.
+void WorkFileReadFinish(void);
+// Drops characters of a stream up to and including the next "=" (or to its end).
+void get2equals(FILE *stream);
+
+// Readers of the older kinds of working file, installed by their unit; a null
+// reader counts as a failed read.
+struct WORKFILEOLDERDEF {
+  BOOL (*ReadVoskOld)(void);    // ".WKF"
+  BOOL (*ReadMassComp)(void);   // "wk." / "wk-" names
+  BOOL (*ReadDefault)(void);    // ".WK"
+};
+extern WORKFILEOLDERDEF WorkFileOlder;
+
+// Names that the working file and the back-end path file carry for units
+// whose records are not part of this build yet (quadrupole, genetic
+// algorithm, exciton); kept here so that a file reads back unchanged.
+struct WORKFILEEXTDEF {
+  TCHAR QuadInput_TFlnm[200];
+  TCHAR GaInput_TFlnm[200];
+  TCHAR QuadExe_Path[500];
+  TCHAR GaExe_Path[500];
+  TCHAR FgExe_Path[500];
+};
+extern WORKFILEEXTDEF WorkFileExt;
+
+// MHz per cm-1.
+#define WORKFILE_MHZ_PER_CM 29979.2458

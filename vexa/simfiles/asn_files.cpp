@@ -1,0 +1,244 @@
+// Assignment files of the simulation sets: writing the JKK, FJKK and catalog
+// kinds, reading them back by quantum numbers and counting their lines.
+#include "vexa/simfiles/asn_files.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "vexa/shell/debug_log.h"
+#include "vexa/shell/records/dsp.h"
+#include "vexa/shell/records/qor.h"
+#include "vexa/shell/records/win.h"
+#include "vexa/simfiles/comb_diff.h"
+#include "vexa/simfiles/sim_text.h"
+
+enum AsnKind { ASN_8QN, ASN_8QN_V, ASN_FJKK, ASN_JKK };
+
+static BOOL EndsLin(const std::wstring &name, size_t cut) {
+  if (name.size() < cut + 4) return FALSE;
+  std::wstring ext = name.substr(name.size() - cut - 4, 4);
+  return ext == L".lin" || ext == L".LIN";
+}
+
+// One pass of the writer on the name `name`; see QorWriteAsnFile.
+static BOOL QorWriteAsnPass(short s, std::wstring name, double shift) {
+  if (name.size() >= 8 && EndsLin(name, 4)) {
+    name.resize(name.size() - 4);
+    if (SimMessage(L"Question", L"CONVERT [%ls] TO PICKETT'S FORMAT [YES] | ABORT [NO]?", name.c_str()) != IDYES)
+      return FALSE;
+  }
+  BOOL lin = EndsLin(name, 0);
+  BOOL filter = FALSE;
+  if ((Sim.FI_QN_Match_Stat[s] || Sim.FI_DJ_Match_Stat[s]) &&
+      SimMessage(L"Question", L"APPLY QN FILTER WHEN SAVING ASN [YES] | SAVE ALL [NO]?") == IDYES)
+    filter = TRUE;
+  FILE *fp = SimFileOpen(name.c_str(), "w");
+  if (!fp) return FALSE;
+
+  BOOL chn = Win.Act_ChnNo != 9 && Win.Act_ChnNo >= 0 && Win.Act_ChnNo < 10;
+  double rng_beg = 0.0, rng_end = 0.0;
+  if (chn) {
+    rng_beg = Dsp.Init_FrqAbs;
+    rng_end = Dsp.Init_FrqAbs + Dsp.Frq_Stp[3] * (double)Dsp.Fl_Sz[3][Win.Act_ChnNo];
+    if (rng_end < rng_beg) std::swap(rng_beg, rng_end);
+  }
+  AsnKind kind = ASN_JKK;
+  if (wcscmp(Sim.SimType_TStr[s], L"PICKETT_8QN") == 0 || (lin && Sim.FI_FM_Stat[s])) kind = ASN_8QN;
+  else if (lin) kind = ASN_8QN_V;
+  else if (Sim.FI_FM_Stat[s]) kind = ASN_FJKK;
+  double half = 0.0;
+  if (kind == ASN_8QN && SimMessage(L"Question", L"HALF INTEGRAL SPIN [YES] | INTEGRAL SPIN [NO]?") == IDYES)
+    half = 0.51;
+  if (kind == ASN_8QN_V) SimMessage(L"Info", L"V QN SET TO [%hd] & [0] FOR UPPER & LOWER STATES", s);
+
+  LONG written = 0, outside = 0;
+  double unc_min = 1e50, unc_max = -1e-50, first_obs = 0.0;
+  for (LONG i = 0; i < Sim.FI_Lines[s]; i++) {
+    double obs = Sim.FI_Exp_Erg[s][i];
+    if (obs == 0.0 || (filter && !SimQNFilterPass(s, i))) continue;
+    const short *q = Sim.FI_Jkk_Lbl[s] + 6 * i;
+    double frq = obs + shift;
+    double unc = Sim.FI_Exp_Unc[s][i];
+    char bt = Sim.FI_BT_Lbl[s][i];
+    if (kind == ASN_8QN || kind == ASN_8QN_V) {
+      short fu = kind == ASN_8QN ? (short)(Sim.FI_FM_Lbl[s][2 * i] + half) : s;
+      short fl = kind == ASN_8QN ? (short)(Sim.FI_FM_Lbl[s][2 * i + 1] + half) : 0;
+      std::fprintf(fp, frq >= 1e9 ? "%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd %27.5lf %15.4f  1.0\n"
+                                  : "%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd %27.6lf %15.4f  1.0\n",
+                   q[0], q[1], q[2], fu, q[3], q[4], q[5], fl, frq, unc);
+    } else if (kind == ASN_FJKK) {
+      std::fprintf(fp, "%2c%4hd%4hd%4hd%7.1f%6hd%4hd%4hd%7.1f %15.4lf %15.4f\n", bt, q[0], q[1], q[2],
+                   (double)Sim.FI_FM_Lbl[s][2 * i], q[3], q[4], q[5], (double)Sim.FI_FM_Lbl[s][2 * i + 1], frq, unc);
+    } else {
+      std::fprintf(fp, "%2c%4hd%4hd%4hd%6hd%4hd%4hd %15.4lf %15.4f\n", bt, q[0], q[1], q[2], q[3], q[4], q[5], frq,
+                   unc);
+    }
+    if (written == 0) first_obs = obs;
+    written++;
+    if (chn && (obs < rng_beg || obs > rng_end)) outside++;
+    if (unc < unc_min) unc_min = unc;
+    if (unc > unc_max) unc_max = unc;
+  }
+  if (kind == ASN_JKK) std::fprintf(fp, "//\n");
+  std::fclose(fp);
+
+  if ((kind == ASN_JKK || kind == ASN_FJKK) && shift == 0.0 && Sim.FI_Shift_New[s] == 0.0 && written > 0 &&
+      (long long)(Dsp.Init_FrqAbs / 1000000.0) != 0 && (long long)(first_obs / 1000000.0) == 0) {
+    double add = (double)(long long)(Dsp.Init_FrqAbs / 1000000.0) * 1000000.0;
+    if (SimMessage(L"Question", L"ADD [%lf] TO ASSIGNED FREQUENCIES [YES] | SKIP [NO]?", add) == IDYES)
+      QorWriteAsnPass(s, name, add);
+  }
+  Sim.FI_AsnMod_Stat[s] = 0;
+  if (chn && outside > 0)
+    SimMessage(L"Info", L"ASSIGNED LINES FOUND THAT ARE OUTSIDE OF RAW DATA RANGE=[%ld]", (long)outside);
+  if (written > 0 && 10.0 * unc_min < unc_max)
+    SimMessage(L"Info",
+               L"LINE POSITION UNCERTAINTIES DIFFER BY MORE THAN 10-FOLD\n\nCHECK EXPT UNC IN JKK QN DIALOG USING ASN "
+               L"LIST\n\nCONTINUING");
+  if (Sim.FI_CD_Fix_Stat[s] && name.size() >= 4) {
+    TCHAR cd_name[MAX_PATH];
+    SimCopyText(cd_name, MAX_PATH - 4, name.substr(0, name.size() - 4).c_str());
+    CombDiffWrite(cd_name, s);
+  }
+  return TRUE;
+}
+
+BOOL QorWriteAsnFile(short sim_set, TCHAR *wt_flnm, double shift) {
+  if (Debug.Func_Stat) DebugPrint(2, L"QorWriteAsnFile()", 2);
+  return QorWriteAsnPass(sim_set, std::wstring(wt_flnm ? wt_flnm : L""), shift);
+}
+
+// Reads one text line of at most n - 1 characters without its line end;
+// FALSE at the end of the file.
+static BOOL ReadTextLine(FILE *fp, char *line, int n) {
+  if (!std::fgets(line, n, fp)) return FALSE;
+  size_t len = strlen(line);
+  while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = 0;
+  return TRUE;
+}
+
+BOOL SimFIAsnRead(short s, SIMDEF *sp) {
+  BOOL trace = Debug.Func_Stat || Debug.Local == 123;
+  if (trace) DebugPrint(2, L"SimFIAsnRead()", 0);
+  LONG n = sp->FI_Lines[s];
+  if (n == 0) {
+    SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM DOES NOT EXIST\n\nABORTING", SimLbl(s), SimName(s));
+    return FALSE;
+  }
+  if (sp->FI_AsnLns[s] > 0 &&
+      SimMessage(L"Question",
+                 L"SIM CURRENTLY CONTAINS [%ld] ASN - USE CLR IN SCD TO REMOVE\n\nADD TO & OVERWRITE EXISTING ASNS "
+                 L"[YES] | ABORT [NO]?",
+                 (long)sp->FI_AsnLns[s]) != IDYES)
+    return FALSE;
+  for (LONG k = 0; sp->FI_CD_Fix_Stat[s] && sp->FI_CD_FixSel_Stat[s] && k < sp->FI_CD_Fix_Tot[s]; k++) {
+    if (!sp->FI_CD_FixSel_Stat[s][k]) continue;
+    sp->FI_CD_FixSel_Stat[s][k] = 0;
+    CombDiffFixRestore(s, k);
+  }
+  FILE *fp = SimFileOpen(Qor.Asn_TFlnm, "r");
+  if (!fp) {
+    SimMessage(L"Warning", L"ASSIGNMENT FILE [%ls] DOES NOT EXIST\n\nDEFINE FLNM IN Rot Calc MENU\n\nABORTING",
+               Qor.Asn_TFlnm);
+    return FALSE;
+  }
+  AsnKind kind = ASN_JKK;
+  BOOL seq = sp->Vib_Stat[s];
+  if (!seq && wcscmp(sp->SimType_TStr[s], L"PICKETT_8QN") == 0) kind = ASN_8QN;
+  else if (!seq && sp->FI_FM_Stat[s]) kind = ASN_FJKK;
+  double f_ofs = 0.0;
+  if (kind == ASN_8QN &&
+      SimMessage(L"Question", L"FIX PICKETT'S QUANTUM NUMBERS\n\nHALF INTEGRAL SPIN [YES] | INTEGRAL SPIN [NO]?") == IDYES)
+    f_ofs = -0.5;
+
+  char line[500];
+  LONG read_lns = 0, matched = 0;
+  while (ReadTextLine(fp, line, sizeof line)) {
+    if (line[0] && line[1] == '/') break;
+    short q[6] = {0, 0, 0, 0, 0, 0};
+    short fi[2] = {0, 0};
+    float fm[2] = {0.0f, 0.0f};
+    double frq = 0.0, unc = 1.0;
+    int got, need;
+    if (kind == ASN_8QN) {
+      got = sscanf(line, "%hd%hd%hd%hd%hd%hd%hd%hd%lf%lf", &q[0], &q[1], &q[2], &fi[0], &q[3], &q[4], &q[5], &fi[1],
+                   &frq, &unc);
+      need = 9;
+      fm[0] = (float)(fi[0] + f_ofs);
+      fm[1] = (float)(fi[1] + f_ofs);
+    } else if (kind == ASN_FJKK) {
+      got = sscanf(line, "%*s%hd%hd%hd%f%hd%hd%hd%f%lf%lf", &q[0], &q[1], &q[2], &fm[0], &q[3], &q[4], &q[5], &fm[1],
+                   &frq, &unc);
+      need = 9;
+    } else {
+      got = sscanf(line, "%*s%hd%hd%hd%hd%hd%hd%lf%lf", &q[0], &q[1], &q[2], &q[3], &q[4], &q[5], &frq, &unc);
+      need = 7;
+    }
+    // A line without the quantum numbers and the frequency is skipped.
+    if (got < need) continue;
+    if (got == need) unc = 1.0;
+    if (Debug.Local == 123) {
+      if (kind == ASN_JKK) {
+        DebugArea(123, L"JK[0]=%hd JK[1]=%hd JK[2]=%hd\n", q[0], q[1], q[2]);
+        DebugArea(123, L"JK[3]=%hd JK[4]=%hd JK[5]=%hd\n", q[3], q[4], q[5]);
+      } else {
+        DebugArea(123, L"JK[0]=%hd JK[1]=%hd JK[2]=%hd FM[0]=%f\n", q[0], q[1], q[2], (double)fm[0]);
+        DebugArea(123, L"JK[3]=%hd JK[4]=%hd JK[5]=%hd FM[1]=%f\n", q[3], q[4], q[5], (double)fm[1]);
+      }
+      DebugArea(123, L"EXP FRQ=%lf\n", frq);
+    }
+    if (seq) {
+      if (read_lns >= n) {
+        SimMessage(L"Info", L"ASN LINES=[%ld] & SIM LNS=[%ld] ARE DIFFERENT\n\nABORTING", (long)read_lns, (long)n);
+        break;
+      }
+      sp->FI_Exp_Erg[s][read_lns] = frq;
+      sp->FI_Exp_Unc[s][read_lns] = (float)unc;
+      read_lns++;
+      continue;
+    }
+    read_lns++;
+    for (LONG i = 0; i < n; i++) {
+      const short *l = sp->FI_Jkk_Lbl[s] + 6 * i;
+      if (memcmp(l, q, sizeof q) != 0) continue;
+      if (kind != ASN_JKK && (sp->FI_FM_Lbl[s][2 * i] != fm[0] || sp->FI_FM_Lbl[s][2 * i + 1] != fm[1])) continue;
+      sp->FI_Exp_Erg[s][i] = frq;
+      sp->FI_Exp_Unc[s][i] = (float)unc;
+      matched++;
+      break;
+    }
+  }
+  std::fclose(fp);
+
+  double sum = 0.0;
+  LONG asn = 0;
+  for (LONG i = 0; i < n; i++) {
+    if (sp->FI_Exp_Erg[s][i] == 0.0) continue;
+    double d = sp->FI_Sim_Erg[s][i] - sp->FI_Exp_Erg[s][i];
+    sum += d * d;
+    asn++;
+  }
+  sp->FI_AsnLns[s] = asn;
+  if (asn) sp->FI_OmC[s] = (float)std::sqrt(sum / asn);
+  sp->FI_AsnMod_Stat[s] = 1;
+  SimMessage(L"Info", L"MATCHED [%ld] OUT OF [%ld] LINES FROM ASN FILE [%ls]\n\nTOTAL ASN LINES=[%ld] WITH OMC=[%f]",
+             (long)matched, (long)read_lns, Qor.Asn_TFlnm, (long)sp->FI_AsnLns[s], (double)sp->FI_OmC[s]);
+  if (trace) DebugPrint(2, L"SimFIAsnRead()", 1);
+  return TRUE;
+}
+
+BOOL QorReadAsnFile(TCHAR *asn_flnm, LONG *asn_lns) {
+  *asn_lns = 0;
+  FILE *fp = SimFileOpen(asn_flnm, "r");
+  if (!fp) return FALSE;
+  char line[256];
+  while (std::fgets(line, sizeof line, fp)) {
+    char tok[256];
+    if (sscanf(line, "%255s", tok) != 1) continue;
+    if (line[1] == '/') continue;
+    (*asn_lns)++;
+  }
+  std::fclose(fp);
+  return TRUE;
+}

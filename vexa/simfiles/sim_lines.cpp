@@ -1,0 +1,334 @@
+// Line arrays of a simulation set: emptying, adding and deleting lines,
+// sorting and assignment bookkeeping.
+#include "vexa/simfiles/sim_lines.h"
+
+#include <cmath>
+#include <vector>
+
+#include "vexa/numerics/sorting.h"
+#include "vexa/shell/records/dsp.h"
+#include "vexa/shell/typed_arrays.h"
+#include "vexa/simfiles/comb_diff.h"
+#include "vexa/simfiles/sim_hooks.h"
+#include "vexa/simfiles/sim_links.h"
+#include "vexa/simfiles/sim_text.h"
+
+LONG SimFIDvsNo(short s, const SIMDEF *sp) {
+  return sp->OneState_Stat[s] ? 2 * sp->FI_Dvs_No[0][s] : sp->FI_Dvs_No[0][s] + sp->FI_Dvs_No[1][s];
+}
+
+BOOL SimFIFreeVXS(short s, SIMDEF *sp, BOOL msg_stat) {
+  sp->Dsp_Stat[s] = 0;
+  sp->VXS_Edit_Stat[s] = 0;
+  sp->FI_VXSMod_Stat[s] = 0;
+  sp->FI_AsnMod_Stat[s] = 0;
+  sp->FI_AsnList_Stat[s] = 0;
+  sp->HT_MHz_Stat[s] = 0;
+  sp->FI_Lines[s] = 0;
+  sp->FI_AsnLns[s] = 0;
+  sp->FI_OmC[s] = 0.0f;
+  sp->FI_LS_IdvWidth_Stat[s] = 0;
+  sp->FI_LS_NLLsf_Stat[s] = 0;
+  sp->DM_Global_Stat[s] = 0;
+  sp->RTemp_Global_Stat[s] = 0;
+  sp->HT_Global_Stat[s] = 0;
+  sp->HT_TrackBar_Stat[s] = 0;
+  sp->LS_Nrm_Stat[s] = 0;
+  sp->FI_AreaPeak_Stat[s] = 0;
+  sp->Vib_Stat[s] = 0;
+
+  DFree1Dim(&sp->FI_Sim_Erg[s]);
+  DFree1Dim(&sp->FI_Exp_Erg[s]);
+  FFree1Dim(&sp->FI_Exp_Unc[s]);
+  FFree1Dim(&sp->FI_Sim_Itn[s]);
+  DFree1Dim(&sp->FI_Sim_HTFrq[s]);
+  FFree1Dim(&sp->FI_Sim_HTItn[s]);
+  FFree2Dim(&sp->FI_AreaPeak_FAry[s], 2);
+  FFree1Dim(&sp->FI_ABC_RealAmp[s]);
+  FFree1Dim(&sp->FI_ABC_ImagAmp[s]);
+  CFree1Dim(&sp->FI_BT_Lbl[s]);
+  SFree1Dim(&sp->FI_Jkk_Lbl[s]);
+  FFree1Dim(&sp->FI_FM_Lbl[s]);
+  FFree1Dim(&sp->FI_Gau_FWHM[s]);
+  FFree1Dim(&sp->FI_Lor_FWHM[s]);
+  BFree1Dim(&sp->FI_LS_VarStat[s]);
+  FFree1Dim(&sp->FI_LS_StdDev[s]);
+  DFree1Dim(&sp->FI_Dev[s]);
+  for (int st = 0; st < 2; st++) {
+    DFree1Dim(&sp->FI_HamErg_Vector[s][st]);
+    LFree1Dim(&sp->FI_Erg_Idx[s][st]);
+  }
+  FFree1Dim(&sp->HT_Air_Gamma[s]);
+  FFree1Dim(&sp->HT_Self_Gamma[s]);
+  FFree1Dim(&sp->HT_Air_Delta[s]);
+  FFree1Dim(&sp->HT_Temp_Gamma[s]);
+  SFree1Dim(&sp->HT_Mol_Lbl[s]);
+
+  if (msg_stat && wcscmp(sp->Dsp_TFlnm[s], L"NoName") != 0)
+    SimStatus(3, L"[%ls] SIM [%ls] RESOURCES FREED", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+  return TRUE;
+}
+
+// Resizes one array of k elements per line from n_old to n lines, clearing
+// the elements of added lines. A null array is made zero-filled.
+template <typename T, typename R>
+static BOOL ResizeLines(T **pt, LONG n_old, LONG n, LONG k, R realloc_fn) {
+  BOOL had = *pt != nullptr;
+  if (realloc_fn(pt, n * k) != 1) return FALSE;
+  if (had && n > n_old)
+    for (LONG i = n_old * k; i < n * k; i++) (*pt)[i] = T();
+  return TRUE;
+}
+
+// Resizes every array the set carries to n lines; FALSE on allocation failure.
+static BOOL SimResizeAll(short s, SIMDEF *sp, LONG n_old, LONG n) {
+  BOOL ok = TRUE;
+  ok = ok && ResizeLines(&sp->FI_Sim_Erg[s], n_old, n, 1, DReAlloc1Dim);
+  ok = ok && ResizeLines(&sp->FI_Exp_Erg[s], n_old, n, 1, DReAlloc1Dim);
+  ok = ok && ResizeLines(&sp->FI_Exp_Unc[s], n_old, n, 1, FReAlloc1Dim);
+  ok = ok && ResizeLines(&sp->FI_Sim_Itn[s], n_old, n, 1, FReAlloc1Dim);
+  if (ok) {
+    BOOL had = sp->FI_AreaPeak_FAry[s] != nullptr;
+    ok = FReAlloc2Dim(&sp->FI_AreaPeak_FAry[s], had ? 2 : 0, 2, n) == 1;
+    if (ok)
+      for (int r = 0; r < 2; r++)
+        for (LONG i = had ? n_old : 0; i < n; i++) sp->FI_AreaPeak_FAry[s][r][i] = 0.0f;
+  }
+  if (ok && sp->FI_Amp_Stat[s]) ok = ResizeLines(&sp->FI_ABC_RealAmp[s], n_old, n, 3, FReAlloc1Dim);
+  if (ok && sp->FI_Imag_Stat[s]) ok = ResizeLines(&sp->FI_ABC_ImagAmp[s], n_old, n, 3, FReAlloc1Dim);
+  ok = ok && ResizeLines(&sp->FI_BT_Lbl[s], n_old, n, 1, CReAlloc1Dim);
+  ok = ok && ResizeLines(&sp->FI_Jkk_Lbl[s], n_old, n, 6, SReAlloc1Dim);
+  if (ok && sp->FI_FM_Stat[s]) ok = ResizeLines(&sp->FI_FM_Lbl[s], n_old, n, 2, FReAlloc1Dim);
+  if (ok && sp->HT_Global_Stat[s]) {
+    ok = ok && ResizeLines(&sp->FI_Sim_HTFrq[s], n_old, n, 1, DReAlloc1Dim);
+    ok = ok && ResizeLines(&sp->FI_Sim_HTItn[s], n_old, n, 1, FReAlloc1Dim);
+    ok = ok && ResizeLines(&sp->HT_Air_Gamma[s], n_old, n, 1, FReAlloc1Dim);
+    ok = ok && ResizeLines(&sp->HT_Self_Gamma[s], n_old, n, 1, FReAlloc1Dim);
+    ok = ok && ResizeLines(&sp->HT_Air_Delta[s], n_old, n, 1, FReAlloc1Dim);
+    ok = ok && ResizeLines(&sp->HT_Temp_Gamma[s], n_old, n, 1, FReAlloc1Dim);
+    ok = ok && ResizeLines(&sp->HT_Mol_Lbl[s], n_old, n, 1, SReAlloc1Dim);
+  }
+  if (ok && sp->FI_LS_IdvWidth_Stat[s]) {
+    ok = ok && ResizeLines(&sp->FI_Gau_FWHM[s], n_old, n, 1, FReAlloc1Dim);
+    ok = ok && ResizeLines(&sp->FI_Lor_FWHM[s], n_old, n, 1, FReAlloc1Dim);
+  }
+  if (ok && sp->FI_LS_NLLsf_Stat[s]) {
+    ok = ok && ResizeLines(&sp->FI_LS_VarStat[s], n_old, n, 5, BReAlloc1Dim);
+    ok = ok && ResizeLines(&sp->FI_LS_StdDev[s], n_old, n, 5, FReAlloc1Dim);
+    if (ok && SimLsfItnUnity(s)) ok = ResizeLines(&sp->FI_Sim_ItnSave[s], n_old, n, 1, FReAlloc1Dim);
+  }
+  // Derivatives and level indices grow with the lines so that a later sort
+  // runs over arrays of the same length as the others.
+  LONG dvs_no = SimFIDvsNo(s, sp);
+  if (ok && sp->Dvs_Stat[s] && sp->FI_Dev[s] && dvs_no > 0)
+    ok = ResizeLines(&sp->FI_Dev[s], n_old, n, dvs_no, DReAlloc1Dim);
+  if (ok && sp->RTemp_Global_Stat[s]) {
+    ok = ResizeLines(&sp->FI_Erg_Idx[s][0], n_old, n, 1, LReAlloc1Dim);
+    if (ok && sp->OneState_Stat[s]) ok = ResizeLines(&sp->FI_Erg_Idx[s][1], n_old, n, 1, LReAlloc1Dim);
+  }
+  return ok;
+}
+
+// Drops the fix-set members that name lines at or beyond n (a deleted line).
+static void SimCDFixDropLines(short s, SIMDEF *sp, LONG n) {
+  for (LONG k = 0; k < sp->FI_CD_Fix_Tot[s]; k++) {
+    LONG *idx = sp->FI_CD_FixSet_Idx[s] ? sp->FI_CD_FixSet_Idx[s][k] : nullptr;
+    double *erg = sp->FI_CD_FixSet_Erg[s] ? sp->FI_CD_FixSet_Erg[s][k] : nullptr;
+    if (!idx || !sp->FI_CD_FixSet_Tot[s]) continue;
+    LONG kept = 0;
+    for (LONG m = 0; m < sp->FI_CD_FixSet_Tot[s][k]; m++) {
+      if (idx[m] >= n) continue;
+      idx[kept] = idx[m];
+      if (erg) erg[kept] = erg[m];
+      kept++;
+    }
+    sp->FI_CD_FixSet_Tot[s][k] = kept;
+  }
+}
+
+BOOL SimFIAddDelLineVXS(BOOL realloc_stat, BOOL add_stat, short s, SIMDEF *sp, BOOL msg_stat) {
+  if (realloc_stat) {
+    LONG n_old = sp->FI_Lines[s];
+    LONG n = n_old;
+    if (add_stat) {
+      if (n_old == 0) {
+        SimCopyText(sp->Version_TStr[s], 16, L"VIB");
+        sp->Dsp_Intercept[s] = Dsp.Init_FrqAbs;
+      }
+      n = n_old + 1;
+      sp->FI_Lines[s] = n;
+      if (SimLsfVoigtDialogStat(s)) sp->FI_LS_NLLsf_Stat[s] = 1;
+    } else {
+      // Shrinking: the arrays hold one line more than FI_Lines.
+      n_old = n + 1;
+    }
+    if (!SimResizeAll(s, sp, n_old, n)) {
+      SimFIFreeVXS(s, sp, msg_stat);
+      SimMessage(L"Error",
+                 L"SimFIAddDelLineVXS()/FI_Sim_Erg/FI_Exp_Erg/FI_Exp_Unc/FI_Sim_Itn/FI_BT_Lbl/FI_Jkk_Lbl/...\n\n"
+                 L"CORE ALLOCATION ERROR");
+      return FALSE;
+    }
+    if (add_stat) {
+      LONG i = n - 1;
+      sp->FI_BT_Lbl[s][i] = 'N';
+      if (sp->FI_LS_IdvWidth_Stat[s]) {
+        sp->FI_Gau_FWHM[s][i] = 0.1f;
+        sp->FI_Lor_FWHM[s][i] = 0.1f;
+      }
+      if (msg_stat)
+        SimStatus(0, L"[%ls] SIM [%ls] SIM LINE ADDED=[%ld]", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)n);
+    }
+    return TRUE;
+  }
+
+  LONG n = sp->FI_Lines[s];
+  LONG row = sp->FI_QN_List_Sel[s];
+  if (n == 0 || row == 0) return TRUE;
+  if (!sp->FI_QN_List_Ary[s] || row < 0 || row >= sp->FI_QN_List_Tot[s]) return TRUE;
+  LONG line = sp->FI_QN_List_Ary[s][row];
+  if (line < 0 || line >= n) return TRUE;
+  sp->FI_Sim_Erg[s][line] = 1e100;
+  if (!SimFISort(s, sp)) return FALSE;
+  n--;
+  sp->FI_Lines[s] = n;
+  SimCDFixDropLines(s, sp, n);
+  if (n == 0) {
+    SimFIFreeVXS(s, sp, msg_stat);
+  } else if (!SimFIAddDelLineVXS(TRUE, FALSE, s, sp, msg_stat)) {
+    return FALSE;
+  }
+  if (msg_stat)
+    SimStatus(0, L"[%ls] SIM [%ls] SIM LINE DELETED=[%ld]", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)n);
+  return TRUE;
+}
+
+BOOL SimFISort(short s, SIMDEF *sp) {
+  LONG n = sp->FI_Lines[s];
+  if (n < 2) return TRUE;
+  if (LReAlloc1Dim(&sp->FI_SortIdx[s], n) != 1) {
+    SimMessage(L"Error", L"SimFISort()/FI_SortIdx\n\nCORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  // The sorting routines count from 1: position k (1..n) of the index table
+  // holds the 1-based number of the line that belongs there.
+  LONG *idx = sp->FI_SortIdx[s] - 1;
+  DIndexx(n, sp->FI_Sim_Erg[s] - 1, idx);
+
+  auto c1 = [](char *p) { return p ? p - 1 : nullptr; };
+  auto s1 = [](short *p, LONG w) { return p ? p - w : nullptr; };
+  auto f1 = [](float *p, LONG w) { return p ? p - w : nullptr; };
+  auto d1 = [](double *p, LONG w) { return p ? p - w : nullptr; };
+  auto l1 = [](LONG *p) { return p ? p - 1 : nullptr; };
+  auto b1 = [](BOOL *p, LONG w) { return p ? p - w : nullptr; };
+
+  Csi6sfdrddASort(n, idx, c1(sp->FI_BT_Lbl[s]), nullptr, nullptr, nullptr, s1(sp->FI_Jkk_Lbl[s], 6),
+                  f1(sp->FI_Sim_Itn[s], 1), d1(sp->FI_Sim_Erg[s], 1), 0);
+  if (sp->HT_Global_Stat[s]) {
+    float *ht[4] = {sp->HT_Air_Gamma[s], sp->HT_Self_Gamma[s], sp->HT_Air_Delta[s], sp->HT_Temp_Gamma[s]};
+    for (float *p : ht)
+      if (p) Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, p - 1, nullptr, 0);
+    Csi6sfdrddASort(n, idx, nullptr, nullptr, s1(sp->HT_Mol_Lbl[s], 1), nullptr, nullptr,
+                    f1(sp->FI_Sim_HTItn[s], 1), d1(sp->FI_Sim_HTFrq[s], 1), 0);
+  }
+  if (sp->FI_Amp_Stat[s] && sp->FI_ABC_RealAmp[s]) {
+    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, sp->FI_ABC_RealAmp[s] - 3, nullptr, 3);
+    if (sp->FI_Imag_Stat[s] && sp->FI_ABC_ImagAmp[s])
+      Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, sp->FI_ABC_ImagAmp[s] - 3, nullptr, 3);
+  }
+  if (sp->FI_FM_Stat[s] && sp->FI_FM_Lbl[s])
+    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, sp->FI_FM_Lbl[s] - 2, nullptr, 2);
+  // Observed frequencies follow their lines whether or not they were counted.
+  Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, f1(sp->FI_Exp_Unc[s], 1),
+                  d1(sp->FI_Exp_Erg[s], 1), 0);
+  LONG dvs_no = SimFIDvsNo(s, sp);
+  if (sp->Dvs_Stat[s] && sp->FI_Dev[s] && dvs_no > 0)
+    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sp->FI_Dev[s] - dvs_no, dvs_no);
+  if (sp->RTemp_Global_Stat[s]) {
+    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, l1(sp->FI_Erg_Idx[s][0]), nullptr, nullptr, nullptr, 0);
+    if (sp->OneState_Stat[s])
+      Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, l1(sp->FI_Erg_Idx[s][1]), nullptr, nullptr, nullptr, 0);
+  }
+  if (sp->FI_LS_IdvWidth_Stat[s]) {
+    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, f1(sp->FI_Gau_FWHM[s], 1), nullptr, 0);
+    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, f1(sp->FI_Lor_FWHM[s], 1), nullptr, 0);
+  }
+  if (sp->FI_LS_NLLsf_Stat[s])
+    Csi6sfdrddASort(n, idx, nullptr, b1(sp->FI_LS_VarStat[s], 5), nullptr, nullptr, nullptr,
+                    f1(sp->FI_LS_StdDev[s], 5), nullptr, 5);
+  if (sp->FI_Sim_ItnSave[s])
+    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, sp->FI_Sim_ItnSave[s] - 1, nullptr, 0);
+
+  // Line numbers kept elsewhere follow their lines: new position of each old line.
+  std::vector<LONG> new_pos((size_t)n, -1);
+  for (LONG k = 0; k < n; k++) {
+    LONG old = sp->FI_SortIdx[s][k] - 1;
+    if (old >= 0 && old < n) new_pos[(size_t)old] = k;
+  }
+  LONG quad_lns = SimQuadAsnLns(s);
+  double *quad = SimQuadAsnTList(s);
+  for (LONG a = 0; quad && a < quad_lns; a++) {
+    LONG old = (LONG)quad[5 * a + 3];
+    if (old >= 0 && old < n) quad[5 * a + 3] = (double)new_pos[(size_t)old];
+  }
+  for (LONG k = 0; k < sp->FI_CD_Fix_Tot[s]; k++) {
+    if (!sp->FI_CD_FixSet_Idx[s] || !sp->FI_CD_FixSet_Tot[s] || !sp->FI_CD_FixSet_Idx[s][k]) continue;
+    for (LONG m = 0; m < sp->FI_CD_FixSet_Tot[s][k]; m++) {
+      LONG &line = sp->FI_CD_FixSet_Idx[s][k][m];
+      if (line >= 0 && line < n) line = new_pos[(size_t)line];
+    }
+  }
+  return TRUE;
+}
+
+// Undoes every applied fix set of the set and frees its fix sets.
+static void SimCDFixDropAll(short s) {
+  if (!Sim.FI_CD_Fix_Stat[s]) return;
+  for (LONG k = 0; k < Sim.FI_CD_Fix_Tot[s]; k++) {
+    if (Sim.FI_CD_FixSel_Stat[s] && Sim.FI_CD_FixSel_Stat[s][k]) {
+      Sim.FI_CD_FixSel_Stat[s][k] = 0;
+      CombDiffFixRestore(s, k);
+    }
+  }
+  CombDiffFixFree(s);
+}
+
+BOOL SimFIAsnCalc(short s, BOOL clrall_stat, BOOL prompt_stat) {
+  LONG n = Sim.FI_Lines[s];
+  if (!clrall_stat) {
+    double sum = 0.0;
+    LONG cnt = 0;
+    Sim.FI_OmC[s] = 0.0f;
+    Sim.FI_AsnLns[s] = 0;
+    for (LONG i = 0; Sim.FI_Exp_Erg[s] && i < n; i++) {
+      if (Sim.FI_Exp_Erg[s][i] == 0.0) continue;
+      double d = Sim.FI_Sim_Erg[s][i] - Sim.FI_Exp_Erg[s][i];
+      sum += d * d;
+      cnt++;
+    }
+    Sim.FI_AsnLns[s] = cnt;
+    if (cnt) Sim.FI_OmC[s] = (float)std::sqrt(sum / cnt);
+    Sim.FI_AsnMod_Stat[s] = 1;
+  } else {
+    BOOL clear = TRUE;
+    if (!prompt_stat && Sim.FI_AsnMod_Stat[s]) {
+      if (SimMessage(L"Question", L"[%ls] SIM [%ls]\n\nSIM HAS MODIFIED JKK ASNs\n\nOVERWRITE [YES] | ABORT [NO]?",
+                     SimLbl(s), SimName(s)) != IDYES)
+        return FALSE;
+      Sim.FI_AsnMod_Stat[s] = 0;
+    }
+    if (prompt_stat &&
+        SimMessage(L"Question", L"[%ls] SIM [%ls]\n\nCLEAR JKK ASNs IN MEMORY [YES] | ABORT [NO]?", SimLbl(s),
+                   SimName(s)) != IDYES)
+      clear = FALSE;
+    if (clear) {
+      for (LONG i = 0; Sim.FI_Exp_Erg[s] && i < n; i++) Sim.FI_Exp_Erg[s][i] = 0.0;
+      Sim.FI_AsnLns[s] = 0;
+      Sim.FI_OmC[s] = 0.0f;
+      Sim.FI_AsnMod_Stat[s] = 0;
+      SimCDFixDropAll(s);
+    }
+  }
+  if (Sim.Control_Stat && SimHooks.RefreshDialog) SimHooks.RefreshDialog(Sim.Control_Hwnd);
+  return TRUE;
+}

@@ -1,0 +1,40 @@
+// The line arrays of a simulation set: emptying a set, adding and deleting a
+// line, sorting the lines by calculated frequency with every parallel array,
+// and counting or clearing the assignments. Callers pass the set index (0 to
+// 8) and, where asked, &Sim.
+#pragma once
+
+#include "platform/types.h"
+#include "vexa/shell/records/sim.h"
+
+// Empties the set: frees its per-line arrays, sets its counts and the load
+// flags to 0; settings, covariance, saved intensities, sort index, candidate
+// list and fix sets stay. With msg_stat and a name other than "NoName" part 3
+// of the status bar shows "[%s] SIM [%s] RESOURCES FREED". Always TRUE.
+BOOL SimFIFreeVXS(short sim_set, SIMDEF *simpt, BOOL msg_stat);
+
+// realloc_stat 1, add_stat 1: appends one line (band type 'N', everything 0,
+// widths 0.1) to every present array, derivatives, level indices and HITRAN
+// coefficients included; the caller sets its frequency and intensity.
+// realloc_stat 1, add_stat 0: resizes every present array to FI_Lines.
+// realloc_stat 0: deletes the line named by the selected candidate row (row 0
+// or an empty set: nothing). FALSE after an allocation failure, which empties
+// the set with an Error box.
+BOOL SimFIAddDelLineVXS(BOOL realloc_stat, BOOL add_stat, short sim_set, SIMDEF *simpt, BOOL msg_stat);
+
+// Sorts the lines by calculated frequency and applies the same order to every
+// per-line array, to the line numbers of the quadrupole assignments and of the
+// combination-difference fix sets. TRUE; FALSE when the index table cannot be
+// made (the set is then unsorted).
+BOOL SimFISort(short sim_set, SIMDEF *simpt);
+
+// clrall_stat 0: counts the assigned lines into FI_AsnLns and their rms calc -
+// obs into FI_OmC and marks the assignments modified. clrall_stat 1: clears
+// every assignment of the set (asking first, see the questions) and undoes and
+// drops its fix sets. FALSE only when the user refuses to overwrite modified
+// assignments. Refreshes the simulation control dialog.
+BOOL SimFIAsnCalc(short sim_set, BOOL clrall_stat, BOOL prompt_stat);
+
+// Derivatives stored per line: FI_Dvs_No of both states, or twice that of
+// state 0 for a one-state set.
+LONG SimFIDvsNo(short sim_set, const SIMDEF *simpt);
