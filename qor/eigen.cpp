@@ -6,6 +6,15 @@
 #include <cmath>
 #include <vector>
 
+// The element loops are compiled for AVX2 as well as for the base instruction
+// set; the processor picks at load time. Additions and multiplications stay
+// separate (no fused multiply-add), so both give the same results.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define QOR_EIGEN_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QOR_EIGEN_CLONES
+#endif
+
 #define M2(a, i, j) a[((i) - 1) + (size_t)((j) - 1) * ldim]
 #define V1(a, i) a[(i) - 1]
 #define TAU(r, i) tau[((r) - 1) + 2 * (size_t)((i) - 1)]
@@ -28,7 +37,7 @@ double cplx_abs_(doublereal *z)
     return cplx_abs(z[0], z[1]);
 }
 
-int htridi_(integer *nm, integer *n, doublereal *ar, doublereal *ai,
+QOR_EIGEN_CLONES int htridi_(integer *nm, integer *n, doublereal *ar, doublereal *ai,
             doublereal *d, doublereal *e, doublereal *e2, doublereal *tau)
 {
     const size_t ldim = (size_t)*nm;
@@ -147,7 +156,7 @@ int htridi_(integer *nm, integer *n, doublereal *ar, doublereal *ai,
     return 0;
 }
 
-int tql2_(integer *nm, integer *n, doublereal *d, doublereal *e, doublereal *z,
+QOR_EIGEN_CLONES int tql2_(integer *nm, integer *n, doublereal *d, doublereal *e, doublereal *z,
           integer *ierr)
 {
     const size_t ldim = (size_t)*nm;
@@ -256,7 +265,7 @@ int tql2_(integer *nm, integer *n, doublereal *d, doublereal *e, doublereal *z,
     return 0;
 }
 
-int htribk_(integer *nm, integer *n, doublereal *ar, doublereal *ai,
+QOR_EIGEN_CLONES int htribk_(integer *nm, integer *n, doublereal *ar, doublereal *ai,
             doublereal *tau, integer *m, doublereal *vr, doublereal *vi)
 {
     const size_t ldim = (size_t)*nm;

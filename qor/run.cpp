@@ -216,6 +216,10 @@ BOOL QorPrntPhase(short phase, short step)
 BOOL QorCoreAlloc(void)
 {
     QorTrace("QorCoreAlloc", TRUE);
+    if (Qor.J_Max < 0) {
+        QorBoth("MAXIMUM J AND K CALCULATED = %ld MUST NOT BE NEGATIVE!\n", (long)Qor.J_Max);
+        return FALSE;
+    }
     const size_t J = (size_t)Qor.J_Max;
     const size_t nl = (J + 1) * (J + 1), nv = HamVectorOffset(Qor.J_Max + 1);
 

@@ -16,6 +16,9 @@ struct SHELLLINKDEF {
   // Paints the main window (paint 2) or a printer page (paint 3, on
   // paper_hDc); start-up runs inside its first screen paint.
   BOOL (*PaintParentWindowPaper)(short paint, HWND hwnd, HWND toolbar_hwnd, HDC paper_hDc);
+  // Start-up of the run, called once by the first screen paint (the paint
+  // sets Dsp.WorkingFileRead_Stat first, so it is never run again).
+  BOOL (*VexaInitialize)(void);
   // Working-file open (0) and save (1) with their dialogs; the save offers the
   // simulation update first. FALSE when the save was refused or failed.
   BOOL (*WorkFileWin95)(short io_cmd, HWND hwnd);

@@ -177,6 +177,10 @@ LRESULT MainWndProc(HWND hwndDlg, UINT Message, WPARAM wParam, LPARAM lParam) {
       MainLayout(hwndDlg, LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_PAINT:
+      if (Dsp.WorkingFileRead_Stat == 0 && ShellLink.VexaInitialize != nullptr) {
+        Dsp.WorkingFileRead_Stat = 1;
+        ShellLink.VexaInitialize();
+      }
       if (ShellLink.PaintParentWindowPaper != nullptr)
         ShellLink.PaintParentWindowPaper(2, hwndDlg, Win.ToolBar_Hwnd, nullptr);
       else

@@ -122,7 +122,7 @@ struct VxsLoad {
     return FALSE;
   }
   BOOL Corrupt(const TCHAR *what) {
-    return Warn(L"[%ls] SIM [%ls]\n\nQORSIM STRUCTURE CORRUPTED\n\n%ls\n\nABORTING", SimLbl(s), SimName(s), what);
+    return Warn(L"[%ls] SIM [%ls]\n\nQORSIM STRUCTURE CORRUPTED\n\n%ls\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], what);
   }
 
   BOOL Header();
@@ -137,14 +137,14 @@ BOOL VxsLoad::Header() {
   unsigned char buf[VXS_HDR_SIZE];
   in = VxsIn{fd, (long long)st.st_size};
   if (!in.Read(buf, 1, VXS_HDR_SIZE))
-    return Warn(L"[%ls] SIM [%ls]\n\nQORSIM STRUCTURE CORRUPTED\n\nABORTING", SimLbl(s), SimName(s));
+    return Warn(L"[%ls] SIM [%ls]\n\nQORSIM STRUCTURE CORRUPTED\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
   VxsHeaderDecode(buf, VXS_HDR_SIZE, FALSE, &h);
   if (VxsVersionPacked(h.Version_CStr)) {
-    SimStatus(3, L"[%ls] SIM [%ls] - CONVERTING VEXA VXS FILE", SimLbl(s), SimName(s));
+    SimStatus(3, L"[%ls] SIM [%ls] - CONVERTING VEXA VXS FILE", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
     if (!SimFIWinCnvVXS(path, fd, &h, FALSE)) return FALSE;
     in.remain = (long long)st.st_size - VXS_HDR_PACKED_SIZE;
   }
-  if (h.Trs_NoLvls == 0) return Warn(L"[%ls] SIM [%ls]\n\nSIM HAS ZERO LINES\n\nABORTING", SimLbl(s), SimName(s));
+  if (h.Trs_NoLvls == 0) return Warn(L"[%ls] SIM [%ls]\n\nSIM HAS ZERO LINES\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
   if (strncmp(h.Version_CStr, "VXS", 3) != 0) {
     char type[50];
     if (strncmp(h.Version_CStr, "v5.", 3) == 0) snprintf(type, sizeof type, "QOR %s", h.Version_CStr);
@@ -215,7 +215,7 @@ BOOL VxsLoad::TakeOver() {
     TCHAR quad_name[200];
     SimUtf8ToWide(h.QuadAsn_CFlnm, quad_name, 200);
     if (quad_name[0] && !SimBareName(quad_name)) {
-      SimStatus(1, L"[%ls] SIM [%ls] - FILE NAME [%ls] IN VXS HEADER REFUSED", SimLbl(s), SimName(s), quad_name);
+      SimStatus(1, L"[%ls] SIM [%ls] - FILE NAME [%ls] IN VXS HEADER REFUSED", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], quad_name);
       q.QuadAsn_CFlnm[0] = 0;
     }
     SimQuadFromHeader(s, &q);
@@ -250,6 +250,19 @@ BOOL VxsLoad::TakeOver() {
       sp->FI_Prm[s][1][k] = 0.0;
       sp->FI_SD[s][1][k] = 0.0;
     }
+  }
+  if (Debug.Local == 115) {
+    DebugArea(115, L"VER [%ls] TYPE [%ls] LINES [%ld] ERG_SZ [%ld] COV_SZ [%ld] DVS_NO [%ld]\n", sp->Version_TStr[s],
+              sp->SimType_TStr[s], (long)h.Trs_NoLvls, (long)h.Erg_Sz, (long)h.RC_CovSz, (long)h.Dvs_No);
+    DebugArea(115, L"FLAGS DVS %ld RTEMP %ld FM %ld AMP %ld IMAG %ld IDV %ld NLLSF %ld HT %ld QC %ld DM %ld\n",
+              (long)h.Dvs_Stat, (long)h.RTemp_Global_Stat, (long)h.FM_Stat, (long)h.Amp_Stat, (long)h.Imag_Stat,
+              (long)h.LS_IdvWidth_Stat, (long)h.LS_NLLsf_Stat, (long)h.HT_Global_Stat, (long)h.Quad_Global_Stat,
+              (long)h.DM_Global_Stat);
+    for (int st = 0; st < 2; st++)
+      for (int k = 0; k < SIM_RC_NO; k++)
+        if (sp->FI_Prm[s][st][k] != 0.0 || sp->FI_DevStat[s][st][k])
+          DebugArea(115, L"RC[%d][%d]=%lf DVS_STAT=%ld SD=%lf\n", st, k, sp->FI_Prm[s][st][k],
+                    (long)sp->FI_DevStat[s][st][k], sp->FI_SD[s][st][k]);
   }
   if (h.DM_Global_Stat) {
     sp->DM_Field[s] = h.DM_Field;
@@ -288,7 +301,7 @@ BOOL VxsLoad::Blocks() {
   }
   ok = ok && in.Read(sp->FI_BT_Lbl[s], 1, n) && in.Read(sp->FI_Jkk_Lbl[s], 2, 6LL * n);
   if (ok && sp->FI_FM_Stat[s]) ok = in.Read(sp->FI_FM_Lbl[s], 4, 2LL * n);
-  if (!ok) return Warn(L"[%ls] SIM [%ls]\n\nSIM LINE DATA CORRUPTED\n\nABORTING", SimLbl(s), SimName(s));
+  if (!ok) return Warn(L"[%ls] SIM [%ls]\n\nSIM LINE DATA CORRUPTED\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
   if (!sp->FI_Amp_Stat[s]) FFree1Dim(&sp->FI_ABC_RealAmp[s]);
   if (!sp->FI_Imag_Stat[s] || !sp->FI_Amp_Stat[s]) FFree1Dim(&sp->FI_ABC_ImagAmp[s]);
   if (!sp->FI_FM_Stat[s]) FFree1Dim(&sp->FI_FM_Lbl[s]);
@@ -298,19 +311,21 @@ BOOL VxsLoad::Blocks() {
     LONG expect = SimFIDvsNo(s, sp);
     if (h.Dvs_No != expect) {
       sp->Dvs_Stat[s] = 0;
+      DFree1Dim(&sp->FI_Dev[s]);
       SimMessage(L"Info", L"[%ls] SIM [%ls]\n\nNUMBER OF DERIVATIVES INCORRECT - [%ld]!=[%ld]\n\nCONTINUING", SimLbl(s),
                  SimName(s), (long)h.Dvs_No, (long)expect);
       if (!in.Skip(8LL * h.Dvs_No * n))
         return Warn(L"[%ls] SIM [%ls]\n\nINCORRECT NUMBER OF DERIVATIVES: READ:EXPECTING=[%ld]:[%ld]\n\nABORTING",
-                    SimLbl(s), SimName(s), (long)(in.remain / 8), (long)h.Dvs_No * n);
+                    sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)(in.remain / 8), (long)h.Dvs_No * n);
     } else if (h.Dvs_No == 0) {
       sp->Dvs_Stat[s] = 0;
-      SimMessage(L"Info", L"[%ls] SIM [%ls]\n\nNUMBER OF DERIVATIVES ZERO\n\nCONTINUING", SimLbl(s), SimName(s));
+      DFree1Dim(&sp->FI_Dev[s]);
+      SimMessage(L"Info", L"[%ls] SIM [%ls]\n\nNUMBER OF DERIVATIVES ZERO\n\nCONTINUING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
     } else {
       long long cnt = (long long)h.Dvs_No * n;
       if (!in.Holds(8, cnt))
         return Warn(L"[%ls] SIM [%ls]\n\nINCORRECT NUMBER OF DERIVATIVES: READ:EXPECTING=[%ld]:[%ld]\n\nABORTING",
-                    SimLbl(s), SimName(s), (long)(in.remain / 8), (long)cnt);
+                    sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)(in.remain / 8), (long)cnt);
       if (DReAlloc1Dim(&sp->FI_Dev[s], (LONG)cnt) != 1) {
         SimMessage(L"Error", L"[%ls] SIM [%ls]\n\nSimFIReadVXS()/FI_Dev: [%ld]\n\nCORE ALLOCATION ERROR", SimLbl(s),
                    SimName(s), (long)cnt);
@@ -339,10 +354,10 @@ BOOL VxsLoad::Blocks() {
         long long read_vals = avail_e;
         if (st == 0)
           return Warn(L"[%ls] SIM [%ls]\n\nINCORRECT NUMBER OF GND STATE INDICIES | ERGS\n\n[%ld]!=[%ld]|[%ld]\n\nABORTING",
-                      SimLbl(s), SimName(s), (long)read_vals, (long)esz, (long)n);
+                      sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)read_vals, (long)esz, (long)n);
         return Warn(L"[%ls] SIM [%ls]\n\nINCORRECT NUMBER OF EXC STATE ERGS | INDICES\n\n[%ld]!=[%ld]|[%ld]\n\n"
                     L"RUN Qor.exe WITH [MW] SELECTED\n\nABORTING",
-                    SimLbl(s), SimName(s), (long)read_vals, (long)esz, (long)n);
+                    sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)read_vals, (long)esz, (long)n);
       }
       for (LONG i = 0; i < n; i++)
         if (sp->FI_Erg_Idx[s][st][i] < 0 || sp->FI_Erg_Idx[s][st][i] >= esz)
@@ -363,7 +378,7 @@ BOOL VxsLoad::Blocks() {
   if (sp->FI_CovSz[s] != 0) {
     LONG csz = sp->FI_CovSz[s];
     if (!in.Holds(8, csz))
-      return Warn(L"[%ls] SIM [%ls]\n\nCOVARIANCE MATRIX WRONG SIZE\n\n[%ld]!=[%ld]\n\nABORTING", SimLbl(s), SimName(s),
+      return Warn(L"[%ls] SIM [%ls]\n\nCOVARIANCE MATRIX WRONG SIZE\n\n[%ld]!=[%ld]\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s],
                   (long)(in.remain / 8), (long)csz);
     if (DReAlloc1Dim(&sp->FI_CovMat[s], csz) != 1) return AllocFail(L"SimFIReadVXS()/FI_CovMat");
     in.Read(sp->FI_CovMat[s], 8, csz);
@@ -374,7 +389,7 @@ BOOL VxsLoad::Blocks() {
     if (FReAlloc1Dim(&sp->FI_Gau_FWHM[s], n) != 1 || FReAlloc1Dim(&sp->FI_Lor_FWHM[s], n) != 1)
       return AllocFail(L"SimFIReadVXS()/FI_Gau_FWHM/FI_Lor_FWHM");
     if (!in.Read(sp->FI_Gau_FWHM[s], 4, n) || !in.Read(sp->FI_Lor_FWHM[s], 4, n))
-      return Warn(L"[%ls] SIM [%ls]\n\nVOIGT WIDTH PRMS CORRUPTED\n\nABORTING", SimLbl(s), SimName(s));
+      return Warn(L"[%ls] SIM [%ls]\n\nVOIGT WIDTH PRMS CORRUPTED\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
   } else {
     FFree1Dim(&sp->FI_Gau_FWHM[s]);
     FFree1Dim(&sp->FI_Lor_FWHM[s]);
@@ -385,7 +400,7 @@ BOOL VxsLoad::Blocks() {
     if (BReAlloc1Dim(&sp->FI_LS_VarStat[s], 5 * n) != 1 || FReAlloc1Dim(&sp->FI_LS_StdDev[s], 5 * n) != 1)
       return AllocFail(L"SimFIReadVXS()/FI_LS_VarStat/FI_LS_StdDev");
     if (!in.Read(sp->FI_LS_VarStat[s], 4, 5LL * n) || !in.Read(sp->FI_LS_StdDev[s], 4, 5LL * n))
-      return Warn(L"[%ls] SIM [%ls]\n\nLINE FIT PRMS CORRUPTED\n\nABORTING", SimLbl(s), SimName(s));
+      return Warn(L"[%ls] SIM [%ls]\n\nLINE FIT PRMS CORRUPTED\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
     SimLsfSetLinesSave(s, n);
   } else {
     BFree1Dim(&sp->FI_LS_VarStat[s]);
@@ -421,7 +436,7 @@ BOOL VxsLoad::Hitran(LONG n) {
   if (!in.Read(sp->HT_Air_Gamma[s], 4, n) || !in.Read(sp->HT_Self_Gamma[s], 4, n) ||
       !in.Read(sp->HT_Air_Delta[s], 4, n) || !in.Read(sp->HT_Temp_Gamma[s], 4, n))
     return Warn(L"[%ls] SIM [%ls]\n\nHITRAN COEFFICIENTS CORRUPTED\n\nDELETE VXS FILE & IMPORT PAR FILE AGAIN\n\nABORTING",
-                SimLbl(s), SimName(s));
+                sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
   sp->HT_TrackBar_Stat[s] = 1;
   sp->LS_Nrm_Stat[s] = 1;
   if (sp->FI_LS_IdvWidth_Stat[s])
@@ -429,7 +444,7 @@ BOOL VxsLoad::Hitran(LONG n) {
   if (VersionIs(sp->Version_TStr[s], L"VXS v1.0", L"VXS v1.7")) {
     for (LONG i = 0; i < n; i++) sp->HT_Mol_Lbl[s][i] = 0;
   } else if (!in.Read(sp->HT_Mol_Lbl[s], 2, n)) {
-    return Warn(L"[%ls] SIM [%ls]\n\nHITRAN MOLECULE LABELS CORRUPTED\n\nABORTING", SimLbl(s), SimName(s));
+    return Warn(L"[%ls] SIM [%ls]\n\nHITRAN MOLECULE LABELS CORRUPTED\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
   }
   sp->HT_SelfFixLines[s] = 0;
   for (LONG i = 0; i < n; i++)
@@ -442,14 +457,14 @@ BOOL VxsLoad::Hitran(LONG n) {
   if (lbl == 0 || !SimHooks.HTTipFunc) return TRUE;  // no labels: no partition sums
   if (mol < 1 || mol > HT_TIP_MOLS || iso < 1 || iso > sp->HT_Tip_IsoTot[mol - 1]) {
     SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM=[%d] HT NUM=[%d] ISO=[%d]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID",
-               SimLbl(s), SimName(s), (int)s, (int)mol, (int)iso);
+               sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (int)s, (int)mol, (int)iso);
     return TRUE;
   }
   for (short i = 1; i <= sp->HT_Tip_IsoTot[mol - 1]; i++) {
     sp->HT_Tip_Stat[s] = SimHooks.HTTipFunc(mol, 296.0, i, &sp->HT_Tip_QTRef[s][i - 1]);
     if (!sp->HT_Tip_Stat[s]) {
       SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM=[%d] HT NUM=[%d] ISO=[%d]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID",
-                 SimLbl(s), SimName(s), (int)s, (int)mol, (int)i);
+                 sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (int)s, (int)mol, (int)i);
       break;
     }
   }
@@ -475,7 +490,7 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
   };
   EnterCriticalSection(&SimRead_lpCritSect);
   if (sp->Busy_Stat[s]) {
-    SimStatus(0, L"[%ls] SIM [%ls] - BUSY", SimLbl(s), SimName(s));
+    SimStatus(0, L"[%ls] SIM [%ls] - BUSY", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
     return leave(TRUE, SIM_READ_BUSY);
   }
   sp->Busy_Stat[s] = 1;
@@ -504,7 +519,7 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
     SimFIFreeVXS(s, sp, TRUE);
     sp->Busy_Stat[s] = 0;
     if (wcscmp(sp->Dsp_TFlnm[s], L"NoName") != 0)
-      SimStatus(0, L"[%ls] SIM [%ls]: FAILED TO OPEN [.VXS] FILE", SimLbl(s), SimName(s));
+      SimStatus(0, L"[%ls] SIM [%ls]: FAILED TO OPEN [.VXS] FILE", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
     return leave(FALSE, SIM_READ_FAILED);
   }
   if (Debug.Local == 115) DebugArea(115, L"SimFIReadVXS() FILE [%ls]\n", ld.path);
@@ -528,7 +543,7 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
     DebugArea(115, L"SimFIReadVXS() VER [%ls] TYPE [%ls] LINES [%ld] ASN [%ld] OMC [%f]\n", sp->Version_TStr[s],
               sp->SimType_TStr[s], (long)n, (long)sp->FI_AsnLns[s], (double)sp->FI_OmC[s]);
   if (sp->FI_VXSMod_Stat[s] && !SimFIWriteVXS(s, sp))
-    SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nFAILED TO UPDATE", SimLbl(s), SimName(s));
+    SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nFAILED TO UPDATE", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
 
   sp->FI_AsnMod_Stat[s] = 0;
   sp->TDM_TrackBar_Stat[s] = sp->TDM_Global_Stat[s];
@@ -548,7 +563,7 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
   }
   if (sp->Control_Hwnd && SimHooks.RefreshDialog) SimHooks.RefreshDialog(sp->Control_Hwnd);
   if (SimHooks.SimModelessDialogUpdate) SimHooks.SimModelessDialogUpdate(s, FALSE);
-  SimStatus(2, L"[%ls] SIM [%ls.VXS] FILE READ", SimLbl(s), SimName(s));
+  SimStatus(2, L"[%ls] SIM [%ls.VXS] FILE READ", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
   SimStatus(3, L"[%ls] SIM VER=[%ls] SIM TYPE=[%ls] FLAGS(R)=[DM %ld HT %ld QC %ld LN %ld]", SimLbl(s),
             sp->Version_TStr[s], sp->SimType_TStr[s], (long)sp->DM_Global_Stat[s], (long)sp->HT_Global_Stat[s],
             (long)sp->Quad_Global_Stat[s], (long)sp->LS_Nrm_Stat[s]);

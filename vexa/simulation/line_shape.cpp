@@ -34,6 +34,7 @@ constexpr LONG kMaxPts = 100000000;  // longer profiles are refused as an alloca
 // written only by the synthesis, which holds the plotting lock.
 struct TemplateMemory {
   BOOL valid;
+  BOOL num_lws_stat;
   double gau, lor;
   short num_lws;
   float frq_lws;
@@ -122,7 +123,7 @@ void TemplateTraceView(short s, short v, LONG n, double gau, double lor, double 
 
 BOOL TemplateUnchanged(short s, double gau, double lor) {
   const TemplateMemory &m = tmpl_mem[s];
-  if (!m.valid || gau != m.gau || lor != m.lor) return FALSE;
+  if (!m.valid || gau != m.gau || lor != m.lor || Sim.LS_NumLWs_Stat[s] != m.num_lws_stat) return FALSE;
   if (Sim.LS_NumLWs_Stat[s] ? Sim.LS_NumLWs[s] != m.num_lws : Sim.LS_FrqLWs[s] != m.frq_lws) return FALSE;
   for (int v = 0; v < SIM_VIEWS; v++)
     if (Sim.LS_Frq_Stp[s][v] != Dsp.Frq_Stp[v] || Sim.LS_SAry[s][v] == nullptr) return FALSE;
@@ -137,13 +138,13 @@ BOOL GrowHalves(double **lo, double **hi, LONG *sz_old, LONG n) {
   return TRUE;
 }
 
-// The normalised profile of the record into lo, hi (n entries each, already
-// long enough). Returns FALSE only when a mountain-averaged calculation fails.
+// A profile of zero width: unit area on the centre column.
 void Spike(double *lo, double *hi, LONG n, double stp) {
   for (LONG k = 0; k < n; k++) lo[k] = hi[k] = 0.0;
   lo[0] = 1.0 / std::fabs(stp);
 }
 
+// The Lorentzian of FWHM lor, symmetric about the centre column.
 void Lorentzian(double *lo, double *hi, LONG n, double lor, double stp) {
   for (LONG k = 0; k < n; k++) {
     double d = k * stp;
@@ -151,6 +152,10 @@ void Lorentzian(double *lo, double *hi, LONG n, double lor, double stp) {
   }
 }
 
+// The normalised profile of the record into *lo_dpt, *hi_dpt, whose allocated
+// length is *sz_old, and its length into *fpts. own_halves: the halves are the
+// set's own (a mountain-averaged line then needs no copy). FALSE after a
+// message box, or when the mountain-averaged calculation fails.
 BOOL DNrmCore(HT2SIMDEF *ht, double **lo_dpt, double **hi_dpt, LONG *sz_old, LONG *fpts, bool own_halves) {
   const short s = ht->Sim_Set, v = ht->Win_View;
   const double nu0 = ht->FrqCtr_DVal, corr = ht->FrqCorr_DVal;
@@ -299,7 +304,7 @@ BOOL SimLineShapeTemplate(short sim_set, double Gau_FWHM, double Lor_FWHM, BOOL 
   Sim.LS_AreaPeak_FVal[s][1] = 1.0f;
 
   for (int v = 0; v < SIM_VIEWS; v++) Sim.LS_Frq_Stp[s][v] = Dsp.Frq_Stp[v];
-  tmpl_mem[s] = TemplateMemory{TRUE, Gau_FWHM, Lor_FWHM, Sim.LS_NumLWs[s], Sim.LS_FrqLWs[s]};
+  tmpl_mem[s] = TemplateMemory{TRUE, Sim.LS_NumLWs_Stat[s], Gau_FWHM, Lor_FWHM, Sim.LS_NumLWs[s], Sim.LS_FrqLWs[s]};
   Trace(4, L"SimLineShapeTemplate()", 1);
   return TRUE;
 }

@@ -25,12 +25,13 @@ struct SeenBox {
 class BoxRecorder {
  public:
   BoxRecorder() {
+    prev_self_ = Self();
     Self() = this;
     prev_ = SetMessageBoxHandler(&BoxRecorder::Handler);
   }
   ~BoxRecorder() {
     SetMessageBoxHandler(prev_);
-    Self() = nullptr;
+    Self() = prev_self_;
   }
   void Answer(int button) { answers_.push_back(button); }
   const std::vector<SeenBox> &Boxes() const { return boxes_; }
@@ -48,6 +49,7 @@ class BoxRecorder {
   }
   static int Handler(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
     BoxRecorder *r = Self();
+    if (!r) return IDOK;
     r->boxes_.push_back({caption ? caption : L"", text ? text : L""});
     if (!r->answers_.empty()) {
       int a = r->answers_.front();
@@ -57,6 +59,7 @@ class BoxRecorder {
     return r->default_answer;
   }
   MessageBoxHandler prev_;
+  BoxRecorder *prev_self_;
   std::deque<int> answers_;
   std::vector<SeenBox> boxes_;
 };

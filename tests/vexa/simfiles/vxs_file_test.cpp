@@ -407,7 +407,7 @@ TEST_F(VxsFileTest, WrongDerivativeCountLoadsWithoutDerivatives) {
   PutLE<int32_t>(f, 1316 + 4 * 2, 1);  // one more flagged constant than derivatives stored
   WriteAll("Dvs.VXS", f);
   ResetSets();
-  wcscpy(Sim.Dsp_TFlnm[0], L"Dvs");
+  BuildSet(0, 2, OPT_DVS, L"Dvs");  // derivatives of an earlier set must not stay
   BoxRecorder boxes;
   ASSERT_TRUE(SimFIReadVXS(0, &Sim, FALSE, TRUE));
   ASSERT_EQ(boxes.Boxes().size(), 1u);

@@ -158,7 +158,8 @@ TEST_F(LineShape, UnchangedBuildIsSkipped) {
   } changes[] = {
       {"number of line widths", [] { Sim.LS_NumLWs[S] = 21; }},
       {"view step", [] { Dsp.Frq_Stp[1] = 1.5; }},
-      {"extent mode", [] { Sim.LS_NumLWs_Stat[S] = FALSE; Sim.LS_FrqLWs[S] = 3.0f; }},
+      // The extent frequency is unchanged (1.0): only the mode decides.
+      {"extent mode", [] { Sim.LS_NumLWs_Stat[S] = FALSE; }},
       {"extent frequency", [] { Sim.LS_FrqLWs[S] = 2.0f; }},
   };
   for (const Change &c : changes) {

@@ -4,5 +4,6 @@
 // menu). A member left empty makes its command report that it is not
 // available in this build.
 #include "vexa/shell/links.h"
+#include "vexa/shell/start_up.h"
 
-void ShellConnect(void) {}
+void ShellConnect(void) { WorkingSetConnect(); }

@@ -3,11 +3,10 @@
 
 #include "vexa/shell/records/text_init.h"
 
-WINDEF Win{};
-
-// Fills the defaults into the zero-initialised record before main runs; the
-// locks stay zero until start-up initialises them.
-static void WinSetDefaults(WINDEF &w) {
+// The defaults, computed at compile time; the locks stay zero until start-up
+// initialises them.
+static constexpr WINDEF WinDefaults() {
+  WINDEF w{};
   w.Vexa_Version_No = 2;
   RecTextInit(w.Vexa_Version_TStr[0], L"v1.0");
   RecTextInit(w.Vexa_Version_TStr[1], L"v1.04.0");
@@ -52,6 +51,7 @@ static void WinSetDefaults(WINDEF &w) {
   const TCHAR *labels[11] = {L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"N", L"EOL"};
   for (int i = 0; i < 11; i++) RecTextInit(w.Chn_Lbl_TList[i], labels[i]);
   RecTextInit(w.Chn_Lbl_TStr, L"0");
+  return w;
 }
 
-static const bool win_defaults_set = (WinSetDefaults(Win), true);
+constinit WINDEF Win = WinDefaults();

@@ -1,0 +1,581 @@
+// Least-squares fit of the 29 parameters to the assigned lines of the line
+// list, with the frequency derivatives of the derivative file: singular value
+// decomposition (type 1), normal equations on the frequencies (type 2) or on
+// observed minus calculated (type 3); the fit log and the list of frequencies
+// predicted by the new constants. The routines svdcmp, svbksb, svdvar,
+// gaussj, covsrt and lfit follow Numerical Recipes.
+#include "kaltor/kaltor.h"
+#include "kaltor/nrutil.h"
+#include "vexa/numerics/splines.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// |a| with the sign of b, the sign transfer of the published routines.
+double sign_of(double a, double b)
+{
+    return d_sign(&a, &b);
+}
+
+void svdcmp(double **a, int m, int n, double *w, double **v)
+{
+    int l = 0, nm = 0;
+    double anorm = 0.0, c, f, g = 0.0, h, s, scale = 0.0, x, y, z;
+    std::vector<double> rv1((size_t)n + 1);
+    for (int i = 1; i <= n; i++) {
+        l = i + 1;
+        rv1[i] = scale * g;
+        g = s = scale = 0.0;
+        if (i <= m) {
+            for (int k = i; k <= m; k++) scale += fabs(a[k][i]);
+            if (scale != 0.0) {
+                for (int k = i; k <= m; k++) {
+                    a[k][i] /= scale;
+                    s += a[k][i] * a[k][i];
+                }
+                f = a[i][i];
+                g = -sign_of(sqrt(s), f);
+                h = f * g - s;
+                a[i][i] = f - g;
+                for (int j = l; j <= n; j++) {
+                    s = 0.0;
+                    for (int k = i; k <= m; k++) s += a[k][i] * a[k][j];
+                    f = s / h;
+                    for (int k = i; k <= m; k++) a[k][j] += f * a[k][i];
+                }
+                for (int k = i; k <= m; k++) a[k][i] *= scale;
+            }
+        }
+        w[i] = scale * g;
+        g = s = scale = 0.0;
+        if (i <= m && i != n) {
+            for (int k = l; k <= n; k++) scale += fabs(a[i][k]);
+            if (scale != 0.0) {
+                for (int k = l; k <= n; k++) {
+                    a[i][k] /= scale;
+                    s += a[i][k] * a[i][k];
+                }
+                f = a[i][l];
+                g = -sign_of(sqrt(s), f);
+                h = f * g - s;
+                a[i][l] = f - g;
+                for (int k = l; k <= n; k++) rv1[k] = a[i][k] / h;
+                for (int j = l; j <= m; j++) {
+                    s = 0.0;
+                    for (int k = l; k <= n; k++) s += a[j][k] * a[i][k];
+                    for (int k = l; k <= n; k++) a[j][k] += s * rv1[k];
+                }
+                for (int k = l; k <= n; k++) a[i][k] *= scale;
+            }
+        }
+        anorm = fmax(anorm, fabs(w[i]) + fabs(rv1[i]));
+    }
+    for (int i = n; i >= 1; i--) {
+        if (i < n) {
+            if (g != 0.0) {
+                for (int j = l; j <= n; j++) v[j][i] = (a[i][j] / a[i][l]) / g;
+                for (int j = l; j <= n; j++) {
+                    s = 0.0;
+                    for (int k = l; k <= n; k++) s += a[i][k] * v[k][j];
+                    for (int k = l; k <= n; k++) v[k][j] += s * v[k][i];
+                }
+            }
+            for (int j = l; j <= n; j++) v[i][j] = v[j][i] = 0.0;
+        }
+        v[i][i] = 1.0;
+        g = rv1[i];
+        l = i;
+    }
+    for (int i = m < n ? m : n; i >= 1; i--) {
+        l = i + 1;
+        g = w[i];
+        for (int j = l; j <= n; j++) a[i][j] = 0.0;
+        if (g != 0.0) {
+            g = 1.0 / g;
+            for (int j = l; j <= n; j++) {
+                s = 0.0;
+                for (int k = l; k <= m; k++) s += a[k][i] * a[k][j];
+                f = (s / a[i][i]) * g;
+                for (int k = i; k <= m; k++) a[k][j] += f * a[k][i];
+            }
+            for (int j = i; j <= m; j++) a[j][i] *= g;
+        } else {
+            for (int j = i; j <= m; j++) a[j][i] = 0.0;
+        }
+        ++a[i][i];
+    }
+    for (int k = n; k >= 1; k--) {
+        for (int its = 1; its <= 50; its++) {
+            int flag = 1;
+            for (l = k; l >= 1; l--) {
+                nm = l - 1;
+                if (fabs(rv1[l]) + anorm == anorm) {
+                    flag = 0;
+                    break;
+                }
+                if (fabs(w[nm]) + anorm == anorm) break;
+            }
+            if (flag) {
+                c = 0.0;
+                s = 1.0;
+                for (int i = l; i <= k; i++) {
+                    f = s * rv1[i];
+                    rv1[i] = c * rv1[i];
+                    if (fabs(f) + anorm == anorm) break;
+                    g = w[i];
+                    h = pythag(f, g);
+                    w[i] = h;
+                    h = 1.0 / h;
+                    c = g * h;
+                    s = -f * h;
+                    for (int j = 1; j <= m; j++) {
+                        y = a[j][nm];
+                        z = a[j][i];
+                        a[j][nm] = y * c + z * s;
+                        a[j][i] = z * c - y * s;
+                    }
+                }
+            }
+            z = w[k];
+            if (l == k) {
+                if (z < 0.0) {
+                    w[k] = -z;
+                    for (int j = 1; j <= n; j++) v[j][k] = -v[j][k];
+                }
+                break;
+            }
+            if (its == 50) nrerror("no convergence in 50 svdcmp iterations");
+            x = w[l];
+            nm = k - 1;
+            y = w[nm];
+            g = rv1[nm];
+            h = rv1[k];
+            f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0 * h * y);
+            g = pythag(f, 1.0);
+            f = ((x - z) * (x + z) + h * ((y / (f + sign_of(g, f))) - h)) / x;
+            c = s = 1.0;
+            for (int j = l; j <= nm; j++) {
+                int i = j + 1;
+                g = rv1[i];
+                y = w[i];
+                h = s * g;
+                g = c * g;
+                z = pythag(f, h);
+                rv1[j] = z;
+                c = f / z;
+                s = h / z;
+                f = x * c + g * s;
+                g = g * c - x * s;
+                h = y * s;
+                y *= c;
+                for (int jj = 1; jj <= n; jj++) {
+                    x = v[jj][j];
+                    z = v[jj][i];
+                    v[jj][j] = x * c + z * s;
+                    v[jj][i] = z * c - x * s;
+                }
+                z = pythag(f, h);
+                w[j] = z;
+                if (z != 0.0) {
+                    z = 1.0 / z;
+                    c = f * z;
+                    s = h * z;
+                }
+                f = c * g + s * y;
+                x = c * y - s * g;
+                for (int jj = 1; jj <= m; jj++) {
+                    y = a[jj][j];
+                    z = a[jj][i];
+                    a[jj][j] = y * c + z * s;
+                    a[jj][i] = z * c - y * s;
+                }
+            }
+            rv1[l] = 0.0;
+            rv1[k] = f;
+            w[k] = x;
+        }
+    }
+}
+
+void svbksb(double **u, const double *w, double **v, int m, int n, const double *b, double *x)
+{
+    std::vector<double> tmp((size_t)n + 1);
+    for (int j = 1; j <= n; j++) {
+        double s = 0.0;
+        if (w[j] != 0.0) {
+            for (int i = 1; i <= m; i++) s += u[i][j] * b[i];
+            s /= w[j];
+        }
+        tmp[j] = s;
+    }
+    for (int j = 1; j <= n; j++) {
+        double s = 0.0;
+        for (int jj = 1; jj <= n; jj++) s += v[j][jj] * tmp[jj];
+        x[j] = s;
+    }
+}
+
+void svdvar(double **v, int ma, const double *w, double **cvm)
+{
+    std::vector<double> wti((size_t)ma + 1, 0.0);
+    for (int i = 1; i <= ma; i++)
+        if (w[i] >= 1e-10) wti[i] = 1.0 / (w[i] * w[i]);
+    for (int i = 1; i <= ma; i++)
+        for (int j = 1; j <= i; j++) {
+            double sum = 0.0;
+            for (int k = 1; k <= ma; k++) sum += v[i][k] * v[j][k] * wti[k];
+            cvm[j][i] = cvm[i][j] = sum;
+        }
+}
+
+void gaussj(double **a, int n, double **b, int m)
+{
+    std::vector<int> indxc((size_t)n + 1), indxr((size_t)n + 1), ipiv((size_t)n + 1, 0);
+    int irow = 0, icol = 0;
+    for (int i = 1; i <= n; i++) {
+        double big = 0.0;
+        for (int j = 1; j <= n; j++)
+            if (ipiv[j] != 1)
+                for (int k = 1; k <= n; k++) {
+                    if (ipiv[k] == 0) {
+                        if (fabs(a[j][k]) >= big) {
+                            big = fabs(a[j][k]);
+                            irow = j;
+                            icol = k;
+                        }
+                    } else if (ipiv[k] > 1) {
+                        nrerror("gaussj: Singular Matrix-1");
+                    }
+                }
+        ++ipiv[icol];
+        if (irow != icol) {
+            for (int l = 1; l <= n; l++) std::swap(a[irow][l], a[icol][l]);
+            for (int l = 1; l <= m; l++) std::swap(b[irow][l], b[icol][l]);
+        }
+        indxr[i] = irow;
+        indxc[i] = icol;
+        if (a[icol][icol] == 0.0) nrerror("gaussj: Singular Matrix-2");
+        double pivinv = 1.0 / a[icol][icol];
+        a[icol][icol] = 1.0;
+        for (int l = 1; l <= n; l++) a[icol][l] *= pivinv;
+        for (int l = 1; l <= m; l++) b[icol][l] *= pivinv;
+        for (int ll = 1; ll <= n; ll++)
+            if (ll != icol) {
+                double dum = a[ll][icol];
+                a[ll][icol] = 0.0;
+                for (int l = 1; l <= n; l++) a[ll][l] -= a[icol][l] * dum;
+                for (int l = 1; l <= m; l++) b[ll][l] -= b[icol][l] * dum;
+            }
+    }
+    for (int l = n; l >= 1; l--)
+        if (indxr[l] != indxc[l])
+            for (int k = 1; k <= n; k++) std::swap(a[k][indxr[l]], a[k][indxc[l]]);
+}
+
+void covsrt(double **covar, int ma, const int *ia, int mfit)
+{
+    for (int i = mfit + 1; i <= ma; i++)
+        for (int j = 1; j <= i; j++) covar[i][j] = covar[j][i] = 0.0;
+    int k = mfit;
+    for (int j = ma; j >= 1; j--)
+        if (ia[j]) {
+            for (int i = 1; i <= ma; i++) std::swap(covar[i][k], covar[i][j]);
+            for (int i = 1; i <= ma; i++) std::swap(covar[k][i], covar[j][i]);
+            k--;
+        }
+}
+
+// Normal equations of the fitted parameters. diff: y are differences, the
+// solution is added to a, no weights and chi-square 0.
+void lfit(double **X, const double *y, const double *sig, int ndat, double *a, const int *ia, int ma,
+          double **covar, double *chisq, bool diff)
+{
+    int mfit = 0;
+    for (int j = 1; j <= ma; j++)
+        if (ia[j]) mfit++;
+    if (mfit == 0) nrerror("lfit: no parameters to be fitted");
+    double **beta = matrix(1, ma, 1, 1);
+    for (int j = 1; j <= ma; j++) {
+        for (int k = 1; k <= ma; k++) covar[j][k] = 0.0;
+        beta[j][1] = 0.0;
+    }
+    for (int i = 1; i <= ndat; i++) {
+        double ym = y[i];
+        if (!diff)
+            for (int j = 1; j <= ma; j++)
+                if (!ia[j]) ym -= a[j] * X[j][i];
+        double sig2i = diff ? 1.0 : 1.0 / (sig[i] * sig[i]);
+        for (int j = 0, l = 1; l <= ma; l++) {
+            if (!ia[l]) continue;
+            double wt = X[l][i] * sig2i;
+            j++;
+            for (int k = 0, m = 1; m <= l; m++)
+                if (ia[m]) covar[j][++k] += wt * X[m][i];
+            beta[j][1] += ym * wt;
+        }
+    }
+    for (int j = 2; j <= mfit; j++)
+        for (int k = 1; k < j; k++) covar[k][j] = covar[j][k];
+    gaussj(covar, mfit, beta, 1);
+    for (int j = 0, l = 1; l <= ma; l++)
+        if (ia[l]) {
+            ++j;
+            a[l] = diff ? a[l] + beta[j][1] : beta[j][1];
+        }
+    *chisq = 0.0;
+    if (!diff)
+        for (int i = 1; i <= ndat; i++) {
+            double sum = 0.0;
+            for (int j = 1; j <= ma; j++) sum += a[j] * X[j][i];
+            *chisq += ((y[i] - sum) / sig[i]) * ((y[i] - sum) / sig[i]);
+        }
+    covsrt(covar, ma, ia, mfit);
+    free_matrix(beta, 1, ma, 1, 1);
+}
+
+const char *LABELS[14] = {"A%10.3f", "B%10.3f", "C%10.3f", "DK%9.3f", "DJK%8.3f", "DJ%9.3f", "dK%9.3f",
+                          "dJ%9.3f", "PX%9.3f", "PY%9.3f", "PZ%9.3f", "uA%9.3f", "uB%9.3f", "uC%9.3f"};
+const char *NAMES[14] = {" A   ", " B   ", " C   ", " Dk  ", " Djk ", " Dj  ", " dk  ",
+                         " dj  ", " Px  ", " Py  ", " Pz  ", " uA  ", " uB  ", " uC  "};
+
+// Reads one text line (at most 249 characters kept); false at end of file.
+bool read_line(FILE *fp, std::string &out)
+{
+    char buf[256];
+    if (!fgets(buf, sizeof buf, fp)) return false;
+    out = buf;
+    if (!out.empty() && out.back() != '\n') {
+        int ch;
+        while ((ch = fgetc(fp)) != EOF && ch != '\n') {}
+        out.push_back('\n');
+    }
+    return true;
+}
+
+} // namespace
+
+double derapprox(const double *par, const std::string &outname, int nlines)
+{
+    FILE *fa = fopen((outname + ".a").c_str(), "r");
+    if (!fa) run_time_error("derapprox trouble opening lines.dat");
+    FILE *fdv = fopen((outname + ".d").c_str(), "rb");
+    if (!fdv) run_time_error("derapprox trouble opening lines.dv");
+    FILE *fo = fopen((outname + "d.a").c_str(), "w");
+    if (!fo) run_time_error("derapprox trouble opening linesd.dat");
+    double ss = 0.0;
+    int nass = 0;
+    std::string line;
+    for (int i = 0; i < nlines; i++) {
+        if (!read_line(fa, line)) run_time_error("unexpected EOF in lines.dat file (derapprox)");
+        double d[28];
+        if (fread(d, sizeof(double), 28, fdv) != 28) run_time_error("unexpected EOF in lines.dv file (derapprox)");
+        double f = par[29];
+        for (int k = 0; k < 28; k++) f += d[k] * par[k + 1];
+        char tail[80];
+        if (line.size() > 78) {
+            double obs = 0.0;
+            sscanf(line.c_str() + 41, "%lf", &obs);
+            snprintf(tail, sizeof tail, "%17.4f %17.4f %15.4f\n", obs, f, obs - f);
+            ss += (obs - f) * (obs - f);
+            nass++;
+        } else {
+            snprintf(tail, sizeof tail, "%17.4f %17.4f\n", 0.0, f);
+        }
+        std::string out = line.size() > 40 ? line.substr(0, 40) : line;
+        fprintf(fo, "%s%s", out.c_str(), tail);
+    }
+    fclose(fa);
+    fclose(fdv);
+    fclose(fo);
+    return nass ? sqrt(ss / nass) : 0.0;
+}
+
+void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double uncertainty, int nfound,
+           const std::string &outname, int dm, int fittype)
+{
+    if (dm != 0 && dm != 1) run_time_error("STOP, I can only fit one spectrum at a time, change dm to 0 or 1");
+    if ((float)(field + 1.0) == 1.0f) {
+        printf("Why are you using this program to fit a zero feild spectrum?\n");
+        printf("Use something else...\nSetting feild to 1.0 to aviod divide by zero\n");
+        field = 1.0;
+    }
+    double G = field * KT_DEBYE_VCM_MHZ;
+    int nfit = 0;
+    for (int i = 1; i <= 29; i++)
+        if (fit[i]) nfit++;
+    FILE *fa = fopen((outname + ".a").c_str(), "r");
+    if (!fa) run_time_error("can't find lines.dat");
+    FILE *fdv = fopen((outname + ".d").c_str(), "rb");
+    if (!fdv) run_time_error("can't find derivatives file");
+    FILE *lg = fopen((outname + ".log").c_str(), "w");
+    if (!lg) run_time_error("lsf can't make output file");
+    if (nfound < nfit && fittype > 0) {
+        fprintf(lg, "Sorry, I can't fit %i parameters with %i data points\n", nfit, nfound);
+        fclose(lg);
+        run_time_error("STOP not enough assignments");
+    }
+    fprintf(lg, ">>>>>>>>> kaltor log file <<<<<<<<<<\n");
+    fprintf(lg, "\n\nLeast squares fitting routine:\n");
+    fprintf(lg, "\n>>>>>>>>> initial parameters <<<<<<<<<<\n\n");
+    for (int st = 0; st <= 1; st++) {
+        int o = st * 14;
+        if (st == 0) fprintf(lg, "\nGround State:\n\n\tA  = %8.3f\tB  = %8.3f\tC  = %8.3f  (MHz)\n", par[o + 1], par[o + 2], par[o + 3]);
+        else fprintf(lg, "\nExcited State:\n\n\tA  = %8.3f\tB =  %8.3f\tC =  %8.3f  (MHz)\n", par[o + 1], par[o + 2], par[o + 3]);
+        fprintf(lg, "\n\tDK = %8.3f\tDJK= %8.3f\tDJ = %8.3f  (MHz)\n", par[o + 4], par[o + 5], par[o + 6]);
+        fprintf(lg, "\n\tdK = %8.3f\tdJ = %8.3f                  (MHz)\n", par[o + 7], par[o + 8]);
+        fprintf(lg, "\n\tPx = %8.3f\tPy = %8.3f\tPz = %8.3f  (MHz)\n", par[o + 9], par[o + 10], par[o + 11]);
+        fprintf(lg, "\n\tuA = %8.3f\tUb = %8.3f\tUc = %8.3f  (Debye)\n", par[o + 12] / G, par[o + 13] / G, par[o + 14] / G);
+    }
+    fprintf(lg, "\n\tOrigin = %11.4f", par[29]);
+    fprintf(lg, "\n\nGround State Inertial Parameters Varied:\n");
+    for (int i = 1; i <= 14; i++)
+        if (fit[i]) fprintf(lg, "%s", NAMES[i - 1]);
+    fprintf(lg, "\n\nExcited State Inertial Parameters Varied:\n");
+    for (int i = 15; i <= 28; i++)
+        if (fit[i]) fprintf(lg, "%s", NAMES[i - 15]);
+    fprintf(lg, fit[29] ? "\n\nOrigin is varied" : "\n\nOrigin is fixed!");
+    fprintf(lg, "\n\nREJECTED LINES:\n");
+
+    // Accepted lines: y, design columns, uncertainties (1-based).
+    std::vector<double> ys(1), X28;
+    int nread = 0, nrej = 0;
+    double ss = 0.0;
+    std::string line;
+    while (read_line(fa, line)) {
+        double d[28];
+        if (fread(d, sizeof(double), 28, fdv) != 28) run_time_error("file read #1a problem");
+        nread++;
+        if (line.size() <= 78) continue;
+        double obs = 0, calc = 0, diff = 0;
+        sscanf(line.c_str() + 41, "%lf%lf%lf", &obs, &calc, &diff);
+        if (fabs(diff) > lsq_cutoff) {
+            fprintf(lg, "%s", line.c_str());
+            nrej++;
+            continue;
+        }
+        ys.push_back(fittype == 3 ? diff : obs);
+        X28.insert(X28.end(), d, d + 28);
+        ss += diff * diff;
+    }
+    int nacc = (int)ys.size() - 1;
+    double omc = nacc ? sqrt(ss / nacc) : 0.0;
+    fprintf(lg, "\n\n%i lines accepted\n%i lines rejected\n", nacc, nrej);
+    fprintf(lg, "OMC = %f\n\n", omc);
+    if (fittype >= 1 && fittype <= 3 && nacc <= nfit) {
+        fprintf(lg, "Sorry, I can't fit %i parameters with %i accepted lines\n", nfit, nacc);
+        fclose(lg);
+        fclose(fa);
+        fclose(fdv);
+        char msg[160];
+        snprintf(msg, sizeof msg, "STOP the fit needs more accepted lines (%i) than fitted parameters (%i)", nacc, nfit);
+        run_time_error(msg);
+    }
+    double s = nacc > nfit ? sqrt(ss / (nacc - nfit)) : 1.0;
+
+    double **X = matrix(1, 29, 1, nacc > 0 ? nacc : 1);
+    std::vector<double> sig((size_t)nacc + 1, uncertainty);
+    for (int k = 1; k <= nacc; k++) {
+        for (int j = 1; j <= 28; j++) X[j][k] = X28[(size_t)(k - 1) * 28 + j - 1];
+        X[29][k] = 1.0;
+    }
+    double anew[30], sd[30] = {};
+    memcpy(anew, par, sizeof anew);
+    double **cov = matrix(1, 29, 1, 29);
+    for (int i = 1; i <= 29; i++)
+        for (int j = 1; j <= 29; j++) cov[i][j] = 0.0;
+    std::vector<int> fitidx;
+    for (int i = 1; i <= 29; i++)
+        if (fit[i]) fitidx.push_back(i);
+    double chisq = 0.0;
+    double **cvm = nullptr;
+    if (fittype == 1 && nfit > 0) {
+        double **u = matrix(1, nacc, 1, nfit), **v = matrix(1, nfit, 1, nfit);
+        double *w = vector(1, nfit), *b = vector(1, nacc), *x = vector(1, nfit);
+        cvm = matrix(1, nfit, 1, nfit);
+        for (int k = 1; k <= nacc; k++) {
+            double yk = ys[k];
+            for (int j = 1; j <= 29; j++)
+                if (!fit[j]) yk -= par[j] * X[j][k];
+            double t = 1.0 / sig[k];
+            for (int j = 0; j < nfit; j++) u[k][j + 1] = X[fitidx[j]][k] * t;
+            b[k] = yk * t;
+        }
+        svdcmp(u, nacc, nfit, w, v);
+        double wmax = 0.0;
+        for (int j = 1; j <= nfit; j++)
+            if (w[j] > wmax) wmax = w[j];
+        for (int j = 1; j <= nfit; j++)
+            if (w[j] < 1e-5 * wmax) w[j] = 0.0;
+        svbksb(u, w, v, nacc, nfit, b, x);
+        for (int j = 0; j < nfit; j++) anew[fitidx[j]] = x[j + 1];
+        for (int k = 1; k <= nacc; k++) {
+            double sum = 0.0;
+            for (int j = 1; j <= 29; j++) sum += anew[j] * X[j][k];
+            chisq += ((ys[k] - sum) / sig[k]) * ((ys[k] - sum) / sig[k]);
+        }
+        svdvar(v, nfit, w, cvm);
+        for (int j = 0; j < nfit; j++) sd[fitidx[j]] = sqrt(fabs(cvm[j + 1][j + 1])) * s;
+        free_matrix(u, 1, nacc, 1, nfit);
+        free_matrix(v, 1, nfit, 1, nfit);
+        free_vector(w, 1, nfit);
+        free_vector(b, 1, nacc);
+        free_vector(x, 1, nfit);
+    } else if (fittype == 2 || fittype == 3) {
+        lfit(X, ys.data(), sig.data(), nacc, anew, fit, 29, cov, &chisq, fittype == 3);
+        for (int i = 1; i <= 29; i++) sd[i] = fit[i] ? sqrt(fabs(cov[i][i])) * s : 0.0;
+    }
+
+    fprintf(lg, "RESULTS OF FIT:\nfitting method:  ");
+    if (fittype == 1) fprintf(lg, " Singular Value Decomposition (abs) following matrix diagionalization\n\n");
+    else if (fittype == 2) fprintf(lg, " Direct Solution of Normal Eqations (abs) following matrix diagionalization\n\n");
+    else if (fittype == 3) fprintf(lg, " Direct Solution of Normal Eqations (diff) following matrix diagionalization\n\n");
+    fprintf(lg, "Old Constant\tNew Constant\tNew - Old     ");
+    fprintf(lg, "Standard Deviation\n\n");
+    for (int st = 0; st <= 1; st++) {
+        fprintf(lg, st == 0 ? "Ground State\n\n" : "\nExcited State\n\n");
+        for (int r = 1; r <= 14; r++) {
+            int i = st * 14 + r;
+            double scale = r >= 12 ? G : 1.0;
+            fprintf(lg, LABELS[r - 1], par[i] / scale);
+            if (fit[i]) fprintf(lg, "%15.3f%15.3f%15.3f\n", anew[i] / scale, (anew[i] - par[i]) / scale, sd[i] / scale);
+            else fprintf(lg, "%15.3f%15.3f%15.3f\t(not fit)\n", par[i] / scale, 0.0, 0.0);
+        }
+    }
+    fprintf(lg, "\nORI\n%11.3f", par[29]);
+    if (fit[29]) fprintf(lg, "%15.3f%15.3f%15.3f\n", anew[29], anew[29] - par[29], sd[29]);
+    else fprintf(lg, "%15.3f%15.3f%15.3f\t(not fit)\n\n", par[29], 0.0, 0.0);
+    for (int i = 1; i <= 29; i++)
+        if (fit[i]) par[i] = anew[i];
+    for (int st = 0; st <= 1; st++) {
+        double A = par[st * 14 + 1], B = par[st * 14 + 2], C = par[st * 14 + 3];
+        fprintf(lg, st == 0 ? "Ground State:\n" : "Excited State:\n");
+        fprintf(lg, "\tkappa = %6.3f\n", (2 * B - A - C) / (A - C));
+        fprintf(lg, "\tdI    = %6.3f\n", 505379.1 / C - 505379.1 / B - 505379.1 / A);
+    }
+    fprintf(lg, "\nCOVARIANCE MATRIX\n");
+    if (fittype == 1 && cvm) {
+        for (int i = 1; i <= nfit; i++) {
+            for (int j = 1; j <= nfit; j++) fprintf(lg, "%8.4f ", cvm[i][j]);
+            fprintf(lg, "\n");
+        }
+    } else if (fittype == 2 || fittype == 3) {
+        for (int i : fitidx) {
+            for (int j : fitidx) fprintf(lg, "%8.4f ", cov[i][j]);
+            fprintf(lg, "\n");
+        }
+    }
+    fprintf(lg, "\nOMC SD BEFORE FIT  = %8.3f\n", omc);
+    fprintf(lg, "\nCHI SQUARED OF FIT = %8.3f\n", chisq);
+    fclose(fa);
+    fclose(fdv);
+    double after = derapprox(par, outname, nread);
+    fprintf(lg, "\nOMC SD AFTER FIT   = %8.3f\n", after);
+    fclose(lg);
+    if (cvm) free_matrix(cvm, 1, nfit, 1, nfit);
+    free_matrix(cov, 1, 29, 1, 29);
+    free_matrix(X, 1, 29, 1, nacc > 0 ? nacc : 1);
+}

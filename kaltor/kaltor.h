@@ -1,0 +1,199 @@
+// kaltor: asymmetric rotor with axis tilting in a static electric field.
+// Shared declarations of the run record and of the stages that main runs in
+// order: input, axis tilting, eigen files, transition calculators, line store
+// and merge, matching and output files, least-squares fit. Vectors follow the
+// 1-based convention of the numerical routines (index 0 unused). All energies
+// and constants are in MHz; the axis frame is x = b, y = c, z = a.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Process exit codes of kaltor. vexa reads none of them; they tell a script
+// whether and how a run failed.
+enum {
+    KT_EXIT_OK = 0,       // normal end
+    KT_EXIT_NUMERIC = 1,  // failure of a numerical routine (nrerror)
+    KT_EXIT_RUNTIME = 2,  // failure while calculating (files, counts, fit)
+    KT_EXIT_INPUT = 3     // input file missing, malformed or refused
+};
+
+// Dipole (Debye) times field (V/cm) in MHz.
+constexpr double KT_DEBYE_VCM_MHZ = 0.50341125;
+// Boltzmann constant in MHz per K, as the calculators use it.
+constexpr double KT_MHZ_PER_K = 20840.4749;
+
+// Longest input-file, output-base and assignment-file name (characters).
+constexpr int KT_NAME_MAX = 119;
+// Longest output base when the next input file is written (base + ".in").
+constexpr int KT_OUTNAME_NEXT_MAX = 96;
+// Longest assignment line (characters, line end not counted).
+constexpr int KT_ASN_LINE_MAX = 99;
+
+// Everything one run shares between its stages (owned by kaltor_main).
+struct KALTORRUN {
+    double par[30];     // 1..29: lower 1-14, upper 15-28, origin 29
+    int fit[30];        // fit flags of par
+    double par0[30];    // par as read, tilt entries zero
+    double tm[4];       // transition moment, 1..3
+    double tm0[4];      // transition moment as read
+    double dip[8];      // 1-3 lower, 4-6 upper dipole, 7 field (V/cm)
+    double dip_read[8]; // dipoles as read (written back when the field is 0)
+    int dipfit[8];      // fit flags of dip
+    double tilt[7];     // Euler angles PHI, THETA, CHI: lower 1-3, upper 4-6
+    int spin[2][2];     // nuclear spin weights EE, EO, OE, OO (not used)
+    int jmax, mmax, updelta, tm_met, dm, trueint, basis;
+    double temperature;
+    int dksearch;
+    double cutoff, lsq_cutoff, uncertainty;
+    std::string outname, asnname;
+    int fittype;
+    int pflag, zero_origin;
+    int nf_lines, m0_lines, m1_lines;
+};
+
+// Arguments every in-field and zero-field transition calculator receives.
+struct KTCALC {
+    int jmax;
+    const double *tm;   // 1..3
+    double temperature;
+    double cutoff;
+    int dksearch;
+    double origin;
+    int fittype;
+    // Suffix of the in-field line files the calculators append to ("" for
+    // "TRSDAT1.dbs" and the others; one per M when M values run in parallel).
+    const char *tag = "";
+};
+
+// ---- run frame (run.cpp) ----
+// Runs kaltor with the command-line arguments; returns the process exit code.
+int kaltor_main(int argc, char **argv);
+// Limits the threads that diagonalise different M values at once (0: one per
+// processor). The output does not depend on it; tests and the benchmark set it.
+void kaltor_set_threads(int n);
+
+// ---- input and next input (input.cpp) ----
+// Reads the next nwant value tokens of fp (comments "#..." skip the rest of
+// their line) joined by blanks into buf; fatal at end of file.
+std::string read_input_item(FILE *fp, int nwant);
+// Reads all 34 items into run; fatal on format errors and refused names.
+void read_input(FILE *fp, KALTORRUN &run);
+// Writes outname + ".in" after a fit so that it reads back exactly.
+void write_next_input(const KALTORRUN &run);
+
+// ---- axis tilting (tilt.cpp) ----
+int euler_matrix(double R[4][4], double phi, double theta, double chi);
+int rotate_state(int st, double *par, const double *tilt);
+void tm_projections(int tm_met, double *tm, const double *tilt);
+void dipole_projections(int tm_met, double *dip, const double *tilt);
+// Turns derivatives with respect to the tilted tensor (rows 1,2,3,12,13,14
+// of derivs[.][m], row index first) back to the principal A, B, C.
+int dircos_build(int st, double derivs[18], const double *tilt);
+// Inverse of dipole_projections for one state (st 0 lower, 1 upper): from
+// tilted a, b, c components in Debye back to the form tm_met announces.
+void dipole_unproject(int tm_met, int st, const double *tilt, const double abc[3], double out[3]);
+
+// ---- Hamiltonian and eigen files (hamiltonian.cpp) ----
+struct KTSTATE {
+    double A, B, C, Pxy, Pxz, Pyz, Px, Py, Pz, DK, DJK, DJ, dK, dJ, DPA, DPB, DPC;
+};
+// The state constants of st (0 lower, 1 upper) from par and dip.
+KTSTATE kt_state_of(int st, const double *par, const double *dip);
+int eigenclc_nf(int jmax, const KTSTATE &s, int st);
+int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, const double *tilt);
+// Builds the real (H) and imaginary (Hi) Hamiltonian of the blocks jlo..jhi
+// at M, row-major n x n (n = sum of 2J+1); with field false the Stark terms
+// are left out. Returns n.
+int kt_hamiltonian(const KTSTATE &s, int M, int jlo, int jhi, bool field,
+                   std::vector<double> &H, std::vector<double> &Hi);
+bool kt_complex_state(const KTSTATE &s, bool field);
+
+// ---- eigen file contents as the calculators read them (eigen_files.cpp) ----
+struct KTBLOCK {
+    int J = 0;
+    std::vector<double> E;            // 2J+1 energies
+    std::vector<double> D;            // 14 derivatives per level
+    std::vector<double> V, VI;        // per level 2J+1 components (J block)
+    std::vector<double> VM, VMI;      // per level 2J-1 components (J-1 block)
+    std::vector<double> VP, VPI;      // per level 2J+3 components (J+1 block)
+};
+struct KTSTATEM {
+    int M = 0;
+    bool cplx = false;
+    std::vector<KTBLOCK> blk;         // index J - M
+    const KTBLOCK *at(int J) const { return (J >= M && J - M < (int)blk.size()) ? &blk[J - M] : nullptr; }
+};
+// Loads the files of state st (0 lower, 1 upper) at M; prefix is the message
+// prefix of the calling calculator.
+void kt_load_state(int st, int M, int jmax, KTSTATEM &out, const char *prefix);
+// Loads the zero-field lower energies of J 0..jmax.
+void kt_load_nf_energies(int jmax, std::vector<std::vector<double>> &e0, const char *prefix);
+
+// ---- line store and merge (line_store.cpp) ----
+// Raw line data record: 31 doubles of the line plus the imaginary part of the
+// amplitude (index 31).
+constexpr int KT_RAW_DOUBLES = 32;
+struct KTAMP {
+    double re, im;      // complex amplitude
+    double a, b, c;     // squared component amplitudes
+};
+// Direction-cosine matrices of one branch: rows lower function (1..nlo),
+// columns upper function (1..nup), stored (nlo+1) x (nup+1).
+struct KTDIRCOS {
+    int nlo = 0, nup = 0;
+    std::vector<double> A, B, C;
+    void clear(int lo, int up) {
+        nlo = lo; nup = up;
+        A.assign((size_t)(lo + 1) * (up + 1), 0.0);
+        B.assign(A.size(), 0.0);
+        C.assign(A.size(), 0.0);
+    }
+    double &a(int k, int kp) { return A[(size_t)k * (nup + 1) + kp]; }
+    double &b(int k, int kp) { return B[(size_t)k * (nup + 1) + kp]; }
+    double &c(int k, int kp) { return C[(size_t)k * (nup + 1) + kp]; }
+};
+// Contracts lower vector g (gr + i gi, nlo components) and upper vector e
+// (er + i ei, nup components) with the matrices; imaginary arrays may be null.
+KTAMP kt_contract(int branch, const double *gr, const double *gi, const double *er,
+                  const double *ei, KTDIRCOS &dc);
+// In-field store: returns 1 when the line record was written, 0 when dropped.
+int store_line(int branch, const KTAMP &amp, int jup, int jlo, int mup, int mlo,
+               int iup, int ilo, double elo, double eup, double pop, double cutoff,
+               double origin, FILE *fd, FILE *fq, const short lblo[4], const short lbup[4],
+               const double *dlo, const double *dup);
+// Zero-field store: returns 1 when written.
+int store_line_nf(const KTAMP &amp, double elo, double eup, double pop, double threshold,
+                  double origin, FILE *fd, FILE *fq, const int lblo[3], const int lbup[3]);
+int addfun(int typ, int numlines, double cutoff, int trueint, int zero_origin);
+
+// ---- transition calculators (transitions.cpp, zero_field.cpp) ----
+int transclc0(int pass, int m, const KTCALC &c);
+int transclcp1(int pass, int m_lo, int m_up, const KTCALC &c);
+int transclcm1(int pass, int m_lo, int m_up, const KTCALC &c);
+int transclc0gs(int pass, int m, const KTCALC &c);
+int transclc0gm(int pass, int m, const KTCALC &c);
+int transclc0gp(int pass, int m, const KTCALC &c);
+int transclcp1gs(int pass, int m_lo, int m_up, const KTCALC &c);
+int transclcp1gm(int pass, int m_lo, int m_up, const KTCALC &c);
+int transclcp1gp(int pass, int m_lo, int m_up, const KTCALC &c);
+int transclcm1gs(int pass, int m_lo, int m_up, const KTCALC &c);
+int transclcm1gm(int pass, int m_lo, int m_up, const KTCALC &c);
+int transclcm1gp(int pass, int m_lo, int m_up, const KTCALC &c);
+int transclcnf(const KTCALC &c);
+// Fills the in-field direction-cosine matrices of branch (-1 P, 0 Q, 1 R)
+// from lower block g, for delta M dmt (0, +1, -1) at lower M m.
+void kt_dircos_field(int branch, int g, int m, int dmt, const double *tm, KTDIRCOS &dc);
+// Level label (Ka, Kc) of position t of a J block.
+void kt_level_label(int J, int t, short lbl[4]);
+
+// ---- matching and output (output.cpp) ----
+void mkout_nf(int fittype, int numlines, const std::string &outname);
+int mkout(int fittype, int n0, int n1, const std::string &outname, const std::string &asnname,
+          const double *par, double lsq_cutoff);
+
+// ---- fit (fit.cpp) ----
+void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double uncertainty,
+           int nfound, const std::string &outname, int dm, int fittype);
+double derapprox(const double *par, const std::string &outname, int nlines);

@@ -1,0 +1,60 @@
+// kaltor's small numerical library: 1-based allocation routines with their
+// fatal exit, the fatal exit of the program's own errors, the scratch folder
+// of the temporary files, and the eigen solvers, index sort and ranking.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Thrown by run_time_error and nrerror; caught only by kaltor_main, which
+// removes the scratch folder and returns the code as the exit code.
+struct KtFatal {
+    int code;
+};
+
+// Prints "run time error..." with msg to standard error and ends the run
+// with KT_EXIT_RUNTIME.
+[[noreturn]] void run_time_error(const char *msg);
+// The same for input errors, ending with KT_EXIT_INPUT.
+[[noreturn]] void input_error(const char *msg);
+// Prints "Numerical Recipes run-time error..." with msg and ends the run with
+// KT_EXIT_NUMERIC.
+[[noreturn]] void nrerror(const char *msg);
+
+// Scratch folder of one run: a folder of unique name under the system's
+// temporary folder, holding every temporary ".dbs" file of the run.
+bool kt_scratch_open();
+void kt_scratch_close();
+// Full path of a temporary file name in the scratch folder.
+std::string kt_path(const std::string &name);
+FILE *kt_fopen(const std::string &name, const char *mode);
+void kt_remove(const std::string &name);
+bool kt_exists(const std::string &name);
+
+// 1-based vectors v[nl..nh] and matrices m[nrl..nrh][ncl..nch].
+double *vector(long nl, long nh);
+int *ivector(long nl, long nh);
+short *svector(long nl, long nh);
+double **matrix(long nrl, long nrh, long ncl, long nch);
+int **imatrix(long nrl, long nrh, long ncl, long nch);
+short **smatrix(long nrl, long nrh, long ncl, long nch);
+void free_vector(double *v, long nl, long nh);
+void free_ivector(int *v, long nl, long nh);
+void free_svector(short *v, long nl, long nh);
+void free_matrix(double **m, long nrl, long nrh, long ncl, long nch);
+void free_imatrix(int **m, long nrl, long nrh, long ncl, long nch);
+void free_smatrix(short **m, long nrl, long nrh, long ncl, long nch);
+
+// Diagonalises H (+ i Hi for typ 6), n x n, 1-based: eigenvalues ascending in
+// d[1..n], eigenvectors in the columns of H (and Hi). typ 2: Householder and
+// QL; 3: cyclic Jacobi; 6: complex Hermitian (EISPACK). Returns 0.
+int diag(double **H, double **Hi, double *d, int n, int typ);
+void tred2(double **a, int n, double *d, double *e);
+void tqli(double *d, double *e, int n, double **z);
+void jacobi(double **a, int n, double *d, double **v, int *nrot);
+void eigsrt(double *d, double **v, int n);
+double pythag(double a, double b);
+// Index sort: indx[1..n] lists arr[1..n] in ascending order.
+void indexx(int n, const double *arr, int *indx);
+// rank[i] = 1 + number of entries greater than arr[i] (1-based).
+void rank_desc(int n, const double *arr, int *rank);

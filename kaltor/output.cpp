@@ -1,0 +1,172 @@
+// Output files: the zero-field line list outname + "NF.a", and the in-field
+// line lists with their derivative files after matching the calculated lines
+// against the assignment file. Lists are ordered by falling frequency.
+#include "kaltor/kaltor.h"
+#include "kaltor/nrutil.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Assignment {
+    int lbl[8];   // upper J Ka Kc M, lower J Ka Kc M
+    double freq;
+};
+
+const char *band_prefix(int band)
+{
+    switch (band) {
+    case 1: case 4: return "A ";
+    case 2: case 5: return "B ";
+    case 3: case 6: return "C ";
+    case 7: return "D ";
+    default: return "E ";
+    }
+}
+
+// Reads the assignment file; false when it cannot be opened. Lines longer
+// than the assignment-line limit are refused; a last line without a line end
+// is read like the others; lines that do not hold nine values are passed over.
+bool read_assignments(const std::string &name, std::vector<Assignment> &out)
+{
+    FILE *fp = fopen(name.c_str(), "r");
+    if (!fp) return false;
+    std::string line;
+    int lineno = 0;
+    auto take = [&]() {
+        lineno++;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if ((int)line.size() > KT_ASN_LINE_MAX) {
+            fclose(fp);
+            char msg[200];
+            snprintf(msg, sizeof msg, "assignment file %.119s: line %i is longer than %i characters", name.c_str(),
+                     lineno, KT_ASN_LINE_MAX);
+            input_error(msg);
+        }
+        if (line.size() > 2) {
+            Assignment a;
+            float mu, ml;
+            if (sscanf(line.c_str() + 2, "%i%i%i%f%i%i%i%f%lf", &a.lbl[0], &a.lbl[1], &a.lbl[2], &mu, &a.lbl[4],
+                       &a.lbl[5], &a.lbl[6], &ml, &a.freq) == 9) {
+                a.lbl[3] = (int)mu;
+                a.lbl[7] = (int)ml;
+                out.push_back(a);
+            }
+        }
+        line.clear();
+    };
+    int ch;
+    while ((ch = fgetc(fp)) != EOF) {
+        if (ch == '\n') take();
+        else line.push_back((char)ch);
+    }
+    if (!line.empty()) take();
+    fclose(fp);
+    return true;
+}
+
+} // namespace
+
+void mkout_nf(int, int numlines, const std::string &outname)
+{
+    FILE *fd = kt_fopen("TRSDAT2NF.dbs", "rb");
+    if (!fd) run_time_error("mkout can't find TRSDAT2");
+    FILE *fq = kt_fopen("TRSDAT3NF.dbs", "rb");
+    if (!fq) run_time_error("mkout can't find TRSDAT3");
+    size_t n = numlines > 0 ? (size_t)numlines : 0;
+    std::vector<double> d(4 * n);
+    std::vector<int32_t> q(8 * n);
+    if (fread(d.data(), sizeof(double), d.size(), fd) != d.size()) run_time_error("NF trouble reading TRSDAT2");
+    if (fread(q.data(), sizeof(int32_t), q.size(), fq) != q.size()) run_time_error("NF trouble reading TRSDAT3");
+    fclose(fd);
+    fclose(fq);
+    kt_remove("TRSDAT2NF.dbs");
+    kt_remove("TRSDAT3NF.dbs");
+    std::vector<double> f(n + 1);
+    std::vector<int> idx(n + 1);
+    for (size_t i = 0; i < n; i++) f[i + 1] = d[4 * i];
+    if (n) indexx((int)n, f.data(), idx.data());
+    FILE *fo = fopen((outname + "NF.a").c_str(), "w");
+    if (!fo) run_time_error("couldn't open data file!");
+    for (size_t r = n; r >= 1; r--) {
+        size_t i = (size_t)idx[r] - 1;
+        const int32_t *l = &q[8 * i];
+        const char *pre = l[1] == 1 ? "A  " : l[1] == 2 ? "B  " : l[1] == 3 ? "C  " : "E  ";
+        fprintf(fo, "%s%2i %2i %2i  %2i %2i %2i %7.3f      0.0000  %12.4f\n", pre, l[5], l[6], l[7], l[2], l[3], l[4],
+                d[4 * i + 3], d[4 * i]);
+    }
+    fclose(fo);
+}
+
+int mkout(int, int n0, int n1, const std::string &outname, const std::string &asnname, const double *,
+          double lsq_cutoff)
+{
+    if (n0 == 0 && n1 == 0) run_time_error("STOP no lines calculated!");
+    std::vector<Assignment> asn;
+    bool have_asn = read_assignments(asnname, asn);
+    if (!have_asn) printf("no assignment file (%s) found!\n", asnname.c_str());
+    int found = 0;
+    for (int typ = 0; typ <= 1; typ++) {
+        int nl = typ == 0 ? n0 : n1;
+        if (nl <= 0) continue;
+        std::string base = outname;
+        if (n0 > 0 && n1 > 0) base += typ == 0 ? "0" : "1";
+        FILE *fa = fopen((base + ".a").c_str(), "w");
+        if (!fa) run_time_error("couldn't open data file!");
+        FILE *fdv = fopen((base + ".d").c_str(), "wb");
+        if (!fdv) run_time_error("couldn't open der file!");
+        const char *n2 = typ == 0 ? "TRSDAT2.dbs" : "TRS1DAT2.dbs", *n3 = typ == 0 ? "TRSDAT3.dbs" : "TRS1DAT3.dbs";
+        FILE *fd = kt_fopen(n2, "rb");
+        if (!fd) run_time_error(typ == 0 ? "mkout can't find TRSDAT2" : "mkout can't find TRS1DAT2");
+        FILE *fq = kt_fopen(n3, "rb");
+        if (!fq) run_time_error(typ == 0 ? "mkout can't find TRSDAT3" : "mkout can't find TRS1DAT3");
+        std::vector<double> d(30 * (size_t)nl);
+        std::vector<short> q(10 * (size_t)nl);
+        if (fread(d.data(), sizeof(double), d.size(), fd) != d.size())
+            run_time_error(typ == 0 ? "trouble reading TRSDAT2" : "trouble reading TRS1DAT2");
+        if (fread(q.data(), sizeof(short), q.size(), fq) != q.size())
+            run_time_error(typ == 0 ? "trouble reading TRSDAT3" : "trouble reading TRS1DAT3");
+        fclose(fd);
+        fclose(fq);
+        kt_remove(n2);
+        kt_remove(n3);
+        std::vector<double> f((size_t)nl + 1);
+        std::vector<int> idx((size_t)nl + 1);
+        for (int i = 0; i < nl; i++) f[i + 1] = d[30 * (size_t)i];
+        indexx(nl, f.data(), idx.data());
+        for (int r = nl; r >= 1; r--) {
+            size_t i = (size_t)idx[r] - 1;
+            const double *rec = &d[30 * i];
+            const short *l = &q[10 * i];
+            if (fwrite(rec + 2, sizeof(double), 28, fdv) != 28)
+                run_time_error(typ == 0 ? "mkout has trouble writing derivatives 1" : "mkout has trouble writing derivatives 2");
+            int key[8] = {l[6], l[7], l[8], l[9], l[2], l[3], l[4], l[5]};
+            const Assignment *hit = nullptr;
+            for (const Assignment &a : asn)
+                if (memcmp(a.lbl, key, sizeof key) == 0) {
+                    hit = &a;
+                    break;
+                }
+            if (hit) {
+                double omc = hit->freq - rec[0];
+                const char *pre = fabs(omc) >= lsq_cutoff ? "R " : band_prefix(l[1]);
+                fprintf(fa, "%s%2i %2i %2i %2i.0  %2i %2i %2i %2i.0 %9.3f%17.4f %17.4f %15.4f\n", pre, key[0], key[1],
+                        key[2], key[3], key[4], key[5], key[6], key[7], rec[1], hit->freq, rec[0], omc);
+                found++;
+            } else {
+                fprintf(fa, "%s%2i %2i %2i %2i.0  %2i %2i %2i %2i.0 %9.3f           0.0000 %17.4f\n", band_prefix(l[1]),
+                        key[0], key[1], key[2], key[3], key[4], key[5], key[6], key[7], rec[1], rec[0]);
+            }
+        }
+        fclose(fa);
+        fclose(fdv);
+    }
+    if (have_asn && (int)asn.size() != found) {
+        printf("Number of assigned lines = %i Number found = %i\n", (int)asn.size(), found);
+        printf("The difference is because the assigned lines weren't found in the new spectrum\n\n");
+    }
+    return found;
+}

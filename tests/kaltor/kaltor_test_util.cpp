@@ -1,0 +1,140 @@
+// Helpers of the kaltor tests.
+#include "kaltor_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+void write_input(const std::string &path, const KtInput &in)
+{
+    FILE *fp = fopen(path.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    auto d3 = [&](const double *v) { fprintf(fp, " %.17g %.17g %.17g\n", v[0], v[1], v[2]); };
+    auto i3 = [&](const int *v) { fprintf(fp, " %i %i %i\n", v[0], v[1], v[2]); };
+    auto d5 = [&](const double *v) { fprintf(fp, " %.17g %.17g %.17g %.17g %.17g\n", v[0], v[1], v[2], v[3], v[4]); };
+    auto i5 = [&](const int *v) { fprintf(fp, " %i %i %i %i %i\n", v[0], v[1], v[2], v[3], v[4]); };
+    fprintf(fp, "# J MAX AND M MAX\n %i %i\n", in.jmax, in.mmax);
+    fprintf(fp, "# LOWER STATE RIGID ROTOR CONSTANTS (A/B/C)\n"); d3(in.lo_abc);
+    fprintf(fp, "# FIT ON|OFF 1|0\n"); i3(in.lo_fit_abc);
+    fprintf(fp, "# LOWER STATE AXIS TILTING ANGLES (PHI/THETA/CHI)\n"); d3(in.lo_tilt);
+    fprintf(fp, "# LOWER STATE INTERNAL ROTATION TERMS (PX/PY/PZ)\n"); d3(in.lo_p);
+    fprintf(fp, "# FIT ON|OFF 1|0\n"); i3(in.lo_fit_p);
+    fprintf(fp, "# LOWER STATE WATSON DISTORTION TERMS (DK/DJK/DJ/dK/dJ)\n"); d5(in.lo_dist);
+    fprintf(fp, "# FIT ON|OFF 1|0\n"); i5(in.lo_fit_dist);
+    fprintf(fp, "# UPPER STATE RR CONSTANTS AS ABS OR DELTA 0|1\n %i\n", in.updelta);
+    fprintf(fp, "# UPPER STATE RIGID ROTOR CONSTANTS (A/B/C)\n"); d3(in.up_abc);
+    fprintf(fp, "# FIT ON|OFF 1|0\n"); i3(in.up_fit_abc);
+    fprintf(fp, "# UPPER STATE AXIS TILTING ANGLES (PHI/THETA/CHI)\n"); d3(in.up_tilt);
+    fprintf(fp, "# UPPER STATE INTERNAL ROTATION TERMS (PX/PY/PZ)\n"); d3(in.up_p);
+    fprintf(fp, "# FIT ON|OFF 1|0\n"); i3(in.up_fit_p);
+    fprintf(fp, "# UPPER STATE WATSON DISTORTION TERMS (DK/DJK/DJ/dK/dJ)\n"); d5(in.up_dist);
+    fprintf(fp, "# FIT ON|OFF 1|0\n"); i5(in.up_fit_dist);
+    fprintf(fp, "# ORIGIN AND FIT ON|OFF 1|0\n %.17g %i\n", in.origin, in.fit_origin);
+    fprintf(fp, "# TM/DIPOLE METHOD PROJ A/B/C | MAG+2 ANGLES 0|1\n %i\n", in.tm_met);
+    fprintf(fp, "# TRANSITION MOMENT (A/B/C OR MAG/THETA/CHI)\n"); d3(in.tm);
+    fprintf(fp, "# LOWER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)\n"); d3(in.lo_dip);
+    fprintf(fp, "# UPPER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)\n"); d3(in.up_dip);
+    fprintf(fp, "# FIELD STRENGTH (VOLTS/CM) AND DIRECTION (AS delta M)\n %.17g %i\n", in.field, in.dm);
+    fprintf(fp, "# FIT LOWER DIPOLE MOMENT COMPONENTS A/B/C\n"); i3(in.dipfit);
+    fprintf(fp, "# FIT UPPER DIPOLE MOMENT COMPONENTS A/B/C\n"); i3(in.dipfit + 3);
+    fprintf(fp, "# FIT FIELD STRENGTH AND CALC TRUE INTENSITIES (0|1 = NO|YES)\n %i %i\n", in.dipfit[6], in.trueint);
+    fprintf(fp, "# BASIS SET SIZE TO USE (+/- J TO INCLUDE)\n %i\n", in.basis);
+    fprintf(fp, "# ROTATIONAL TEMPERATURE (K)\n %.17g\n", in.temperature);
+    fprintf(fp, "# NUCLEAR SPIN WEIGHTS (EE/EO/OE/OO)\n 1 1 1 1\n");
+    fprintf(fp, "# DELTA K SEARCH PARAMETER\n %i\n", in.dksearch);
+    fprintf(fp, "# CUTOFF INTENSITY \n %.17g\n", in.cutoff);
+    fprintf(fp, "# LEAST SQUARES FIT CUTOFF AND LINE POSITION UNCERTAINTY\n %.17g %.17g\n", in.lsq_cutoff, in.uncertainty);
+    fprintf(fp, "# OUTPUT FILE NAME (WITHOUT EXTENSIONS, \".a\" WILL BE ADDED)\n %s\n", in.outname.c_str());
+    fprintf(fp, "# ASSIGNMENT FILE NAME\n %s\n", in.asnname.c_str());
+    fprintf(fp, "# FITTING TYPE\n %i\n", in.fittype);
+    fclose(fp);
+}
+
+KtWorkDir::KtWorkDir()
+{
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("kaltortest_" + std::to_string(rd()) + "_" + std::to_string(rd()));
+    fs::create_directories(dir_ / "tmp");
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    const char *t = getenv("TMPDIR");
+    had_tmp_ = t != nullptr;
+    if (t) old_tmp_ = t;
+    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+}
+
+KtWorkDir::~KtWorkDir()
+{
+    std::error_code ec;
+    if (had_tmp_) setenv("TMPDIR", old_tmp_.c_str(), 1);
+    else unsetenv("TMPDIR");
+    fs::current_path(old_, ec);
+    fs::remove_all(dir_, ec);
+}
+
+int run_kaltor(const std::vector<std::string> &args, std::string *stderr_text)
+{
+    std::vector<std::string> store = {"kaltor"};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &s : store) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int code = kaltor_main((int)store.size(), argv.data());
+    std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    if (stderr_text) *stderr_text = err;
+    return code;
+}
+
+std::vector<KtLine> read_line_list(const std::string &path)
+{
+    std::vector<KtLine> out;
+    std::ifstream f(path);
+    std::string s;
+    while (std::getline(f, s)) {
+        KtLine l{};
+        l.band = s[0];
+        double um, lm, omc;
+        int n = sscanf(s.c_str() + 2, "%d %d %d %lf %d %d %d %lf %lf %lf %lf %lf", &l.up[0], &l.up[1], &l.up[2], &um,
+                       &l.lo[0], &l.lo[1], &l.lo[2], &lm, &l.inten, &l.obs, &l.calc, &omc);
+        EXPECT_GE(n, 11) << s;
+        l.up[3] = (int)um;
+        l.lo[3] = (int)lm;
+        l.assigned = n == 12;
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<double> read_doubles(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::vector<double> v;
+    double x;
+    while (f.read(reinterpret_cast<char *>(&x), sizeof x)) v.push_back(x);
+    return v;
+}
+
+std::string read_text(const std::string &path)
+{
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+int count_scratch_folders()
+{
+    int n = 0;
+    for (auto &e : fs::directory_iterator(fs::temp_directory_path()))
+        if (e.path().filename().string().rfind("kaltor-", 0) == 0) n++;
+    return n;
+}

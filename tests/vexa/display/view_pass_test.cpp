@@ -1,0 +1,151 @@
+// The builder pass: view geometry chosen from the raw size, refusals that
+// leave the records consistent, view kinds taken from existing files, and
+// older view files moved into the sub-folder.
+#include "view_fixture.h"
+
+namespace {
+
+TEST_F(ViewTest, TinyChannelHasNoReducedViews) {
+  WriteChannel("tiny.bin", std::vector<float>(80, 1.0f));
+  Win.X_Data_Sz = 1000;
+  SetChannel(0, L"tiny.bin", 1, 2, 2, 0, 1, 1);
+  Dsp.VxiVxo_Upd_Stat[0] = 0;  // no view files: the defaults decide
+  MsgBoxRecorder boxes;
+  RunPass();
+  for (int v = 0; v < 3; v++) EXPECT_EQ(Win.View_Type[v][0], 2) << v;
+  EXPECT_EQ(Win.X_View, 3);
+  EXPECT_TRUE(StatusSeen(L"2:TOTAL VIEWS=[1]: USE ANALYSIS MENU TO CHANGE"));
+  EXPECT_TRUE(StatusSeen(L"0:VIEW PROCESSING COMPLETE"));
+}
+
+TEST_F(ViewTest, PagesBeyondTheRawFileAreDisabled) {
+  // 5,000 points on a 1,000-column page: 5 raw pages.
+  WriteChannel("five.bin", std::vector<float>(5000, 2.0f));
+  Win.X_Data_Sz = 1000;
+  SetChannel(0, L"five.bin", 1, 10, 50, 0, 1, 1);
+  MsgBoxRecorder boxes;
+  RunPass();
+  EXPECT_EQ(Win.View_Type[0][0], 0);
+  EXPECT_EQ(Dsp.Fl_Sz[0][0], 1000u);
+  EXPECT_DOUBLE_EQ(Dsp.Pts_Pxl[0], 5.0);
+  for (int v = 1; v < 3; v++) {
+    EXPECT_EQ(Win.View_Type[v][0], 2) << v;
+    EXPECT_EQ(Win.X_Pages[v], 0.0) << v;
+  }
+  EXPECT_TRUE(StatusSeen(L"3:[0] [five.bin] MIN PAGE VALUE=[0.001000]"));
+  EXPECT_TRUE(StatusSeen(L"TOTAL VIEWS=[2]"));
+}
+
+struct Refusal {
+  const char *name;
+  long width;
+  long points;
+  const wchar_t *status;
+};
+
+class PassRefusal : public ViewTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(PassRefusal, EndsThePassWithNoChannelLeftShown) {
+  const Refusal &r = GetParam();
+  if (r.points >= 0) WriteChannel("c.bin", std::vector<float>(r.points, 1.0f));
+  Win.X_Data_Sz = r.width;
+  SetChannel(0, L"c.bin", 1, 10, 50, 0, 1, 1);
+  MsgBoxRecorder boxes;
+  RunPass();
+  EXPECT_EQ(Mti.FuncThread_Stat[0], 0);
+  EXPECT_EQ(Dsp.Dsp_Stat[0], 0);
+  EXPECT_TRUE(StatusSeen(r.status)) << r.name;
+  EXPECT_TRUE(StatusSeen(L"0:VIEW PROCESSING ABORTED"));
+  EXPECT_EQ(Dsp.Fl_Pt[0][0], nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PassRefusal,
+                         ::testing::Values(Refusal{"width_zero", 0, 5000, L"1:WINDOW WIDTH ZERO"},
+                                           Refusal{"missing_file", 100, -1, L"1:NO DISPLAY CHN"},
+                                           Refusal{"too_small", 100000, 50, L"1:RAW WINDOW WIDTH TOO SMALL"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ViewTest, ExistingFilesDecideTheKindAndAverageWins) {
+  WriteChannel("k.bin", std::vector<float>(50000, 1.0f));
+  std::filesystem::create_directory("DARURAR");
+  // Both kinds of LOW, only a maximum file of MED1, an older-named MED2 beside the channel.
+  WriteChannel("DARURAR/k.bin.VXOa", std::vector<float>(100, 3.0f));
+  WriteChannel("DARURAR/k.bin.VXOm", std::vector<float>(100, 4.0f));
+  WriteChannel("DARURAR/k.bin.VXIm", std::vector<float>(1000, 5.0f));
+  WriteChannel("k.bin.VXM", std::vector<float>(5000, 6.0f));
+  // Files newer than the channel, so they are up to date.
+  auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time("k.bin", now - std::chrono::seconds(100));
+  SetChannel(0, L"k.bin", 1, 10, 50, 0, 0, 0);
+  Dsp.VxiVxo_Upd_Stat[0] = 0;
+  MsgBoxRecorder boxes;
+  RunPass();
+  EXPECT_EQ(Win.View_Type[0][0], 1);
+  EXPECT_EQ(Win.View_Type[1][0], 0);
+  EXPECT_EQ(Win.View_Type[2][0], 1);
+  EXPECT_FALSE(std::filesystem::exists("DARURAR/k.bin.VXOm"));
+  EXPECT_FALSE(std::filesystem::exists("k.bin.VXM"));
+  EXPECT_TRUE(std::filesystem::exists("DARURAR/k.bin.VXMa"));
+  EXPECT_EQ(Dsp.Fl_Pt[0][0][0], 3.0f);
+  EXPECT_EQ(Dsp.Fl_Pt[1][0][0], 5.0f);
+  EXPECT_EQ(Dsp.Fl_Pt[2][0][0], 6.0f);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, L"SETUP UNLINK A CHN=[0] VIEW=[0]");
+}
+
+TEST_F(ViewTest, ViewFilesOfAnotherSizeAreRebuilt) {
+  // The active channel's files fix the pages; a second channel whose MED1
+  // file holds two points more is rebuilt, one whose files match is read.
+  std::filesystem::create_directory("DARURAR");
+  const char *names[3] = {"a.bin", "b.bin", "c.bin"};
+  long med1[3] = {1000, 1002, 1000};
+  for (int c = 0; c < 3; c++) {
+    WriteChannel(names[c], std::vector<float>(50000, 1.0f));
+    std::string base = std::string("DARURAR/") + names[c];
+    WriteChannel(base + ".VXOa", std::vector<float>(100, 9.0f));
+    WriteChannel(base + ".VXIa", std::vector<float>(med1[c], 9.0f));
+    WriteChannel(base + ".VXMa", std::vector<float>(5000, 9.0f));
+    std::filesystem::last_write_time(names[c], std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
+    SetChannel(c, PlatformFromUtf8(names[c]).c_str(), 1, 10, 50, 1, 1, 1);
+    Dsp.VxiVxo_Upd_Stat[c] = 0;
+  }
+  Win.Act_ChnNo = 0;
+  MsgBoxRecorder boxes;
+  RunPass();
+  EXPECT_EQ(ReadFloats("DARURAR/b.bin.VXIa"), std::vector<float>(1000, 1.0f));
+  EXPECT_EQ(ReadFloats("DARURAR/c.bin.VXIa"), std::vector<float>(1000, 9.0f));
+  EXPECT_EQ(Dsp.Fl_Pt[1][2][0], 9.0f);
+  EXPECT_EQ(Dsp.Fl_Pt[1][1][0], 1.0f);
+}
+
+TEST_F(ViewTest, DateAndSizeProbes) {
+  WriteChannel("d.bin", std::vector<float>(12, 0.0f));
+  ULONG bytes = 7;
+  EXPECT_TRUE(StatFile9564((std::wstring(Dsp.Dir_Path) + L"/d.bin").c_str(), &bytes));
+  EXPECT_EQ(bytes, 48u);
+  bytes = 7;
+  EXPECT_FALSE(StatFile9564(L"no_such_file", &bytes));
+  EXPECT_EQ(bytes, 7u);
+  EXPECT_EQ(GetFileStat(-1, L"d.bin"), 12u);
+  EXPECT_EQ(GetFileStat(-1, L"none.bin"), 0u);
+
+  TCHAR date[256], time_str[256];
+  GetDateTime(L"none.bin", date, time_str);
+  EXPECT_STREQ(date, L"00-00-0000");
+  EXPECT_STREQ(time_str, L"00:00");
+  struct tm t = {};
+  t.tm_year = 2011 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 7;
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  t.tm_isdst = -1;
+  time_t when = mktime(&t);
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "d.bin", times, 0), 0);
+  GetDateTime(L"d.bin", date, time_str);
+  EXPECT_STREQ(date, L"3-7-2011");
+  EXPECT_STREQ(time_str, L"9:05");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The view reader: window placement in a reduced view and reads of the raw
+// file, with their limits.
+#include "view_fixture.h"
+#include "vexa/shell/typed_arrays.h"
+
+namespace {
+
+class ViewRead : public ViewTest {
+ protected:
+  // A LOW view of `size` points numbered 0, 1, ... at 5 raw points each.
+  void MakeLowView(ULONG size) {
+    FAlloc1Dim(&Dsp.Fl_Pt[0][0], (LONG)size);
+    for (ULONG i = 0; i < size; i++) Dsp.Fl_Pt[0][0][i] = (float)i;
+    Dsp.Fl_Sz[0][0] = size;
+    Dsp.Pts_Pxl[0] = 5.0;
+  }
+};
+
+struct Window {
+  const char *name;
+  ULONG view_size;
+  LONG init, width;
+  LONG first, count, init_used;
+};
+
+class ReducedWindow : public ViewRead, public ::testing::WithParamInterface<Window> {};
+
+TEST_P(ReducedWindow, StaysInsideTheView) {
+  const Window &w = GetParam();
+  MakeLowView(w.view_size);
+  std::vector<float> out(w.width, -1.0f);
+  LONG init = w.init, tot = -1;
+  ASSERT_TRUE(DisplayVxiVxoRead(0, 0, &init, w.width, out.data(), &tot));
+  EXPECT_EQ(tot, w.count);
+  EXPECT_EQ(init, w.init_used);
+  EXPECT_EQ(out[0], (float)w.first);
+  EXPECT_EQ(out[tot - 1], (float)(w.first + tot - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReducedWindow,
+                         ::testing::Values(Window{"pulled_back", 1000, 4000, 600, 700, 300, 3500},
+                                           Window{"inside", 1000, 1000, 600, 200, 600, 1000},
+                                           Window{"short_view", 200, 600, 600, 0, 200, 0},
+                                           Window{"negative_start", 1000, -50, 100, 0, 100, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ViewRead, UnbuiltViewDeliversNothing) {
+  float out[10];
+  LONG init = 0, tot = 0;
+  EXPECT_FALSE(DisplayVxiVxoRead(0, 1, &init, 10, out, &tot));
+}
+
+TEST_F(ViewRead, RawWindowFromTheFile) {
+  std::vector<float> raw(500);
+  for (int i = 0; i < 500; i++) raw[i] = (float)i;
+  raw[7] = 3e20f;
+  WriteChannel("r.bin", raw);
+  wcscpy(Dsp.TFlnm[0], L"r.bin");
+  Dsp.Dsp_Stat[0] = 1;
+  std::vector<float> out(3000);
+  LONG init = 250, tot = 0;
+  ASSERT_TRUE(DisplayVxiVxoRead(0, 3, &init, 3000, out.data(), &tot));
+  EXPECT_EQ(tot, 500);
+  EXPECT_EQ(init, 0);
+  EXPECT_EQ(out[7], 0.0f);
+  EXPECT_EQ(out[499], 499.0f);
+  EXPECT_TRUE(StatusSeen(L"3:[0] CHN [r.bin] MAX FLOAT NUMBER=[1]"));
+
+  init = 450;
+  ASSERT_TRUE(DisplayVxiVxoRead(0, 3, &init, 100, out.data(), &tot));
+  EXPECT_EQ(init, 400);
+  EXPECT_EQ(out[0], 400.0f);
+}
+
+TEST_F(ViewRead, RawWindowIsLimitedToTheDrawBuffer) {
+  WriteChannel("big.bin", std::vector<float>(40000, 1.5f));
+  wcscpy(Dsp.TFlnm[0], L"big.bin");
+  std::vector<float> out(30000);
+  LONG init = 0, tot = 0;
+  ASSERT_TRUE(DisplayVxiVxoRead(0, 3, &init, 30000, out.data(), &tot));
+  EXPECT_EQ(tot, 20000);
+}
+
+TEST_F(ViewRead, EmptyOrMissingRawFile) {
+  WriteChannel("empty.bin", {});
+  wcscpy(Dsp.TFlnm[0], L"empty.bin");
+  Dsp.Dsp_Stat[0] = 1;
+  float out[10];
+  LONG init = 0, tot = 0;
+  EXPECT_FALSE(DisplayVxiVxoRead(0, 3, &init, 10, out, &tot));
+  EXPECT_EQ(Dsp.Dsp_Stat[0], 1);
+  wcscpy(Dsp.TFlnm[0], L"gone.bin");
+  EXPECT_FALSE(DisplayVxiVxoRead(0, 3, &init, 10, out, &tot));
+  EXPECT_EQ(Dsp.Dsp_Stat[0], 0);
+  EXPECT_TRUE(StatusSeen(L"1:CHN=[0] FAILED TO READ FILE=[gone.bin]"));
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// Start-up of a run of vexa, inside the first paint of the main window:
+// constants, locks, drawing arrays, the command line, pens, the working file,
+// the display, the first view build, the title and the hidden message window.
+#pragma once
+
+#include "platform/types.h"
+
+// TRUE when start-up completed; FALSE when a per-channel drawing array could
+// not be made (start-up then stops, says so, and VexaStartUpFailed() is TRUE
+// for the rest of the run so that no paint uses the missing arrays).
+BOOL VexaInitialize(void);
+BOOL VexaStartUpFailed(void);
+// TRUE while every shared drawing array exists (a paint may draw).
+BOOL VexaDrawingReady(void);
+
+// Splits a command line (program path, optionally one working-file path,
+// either quoted) into Win.Exec_Path, Dsp.Dir_Path and Dsp.Dir_WkFlnm. Folder
+// separators "\" and "/" are both taken; a relative working-file folder is
+// made absolute against the current folder. FALSE when a part is too long
+// for its member (the members then keep what they held).
+BOOL VexaCommandLineSplit(const TCHAR *cmd);
+
+// Joins the working-file, start-up and back-end-path services to the main
+// window and the units that call them. Called once before the window opens.
+void WorkingSetConnect(void);

@@ -1,0 +1,101 @@
+// The read finish of every working-file reader: the display made consistent
+// with the values just read, the view builder started and the simulations
+// named in the file reloaded.
+#include <cwchar>
+
+#include "platform/file.h"
+#include "platform/window.h"
+#include "vexa/display/views.h"
+#include "vexa/shell/debug_log.h"
+#include "vexa/shell/links.h"
+#include "vexa/shell/palette.h"
+#include "vexa/shell/records/debug.h"
+#include "vexa/shell/records/dsp.h"
+#include "vexa/shell/records/mti.h"
+#include "vexa/shell/records/sim.h"
+#include "vexa/shell/records/win.h"
+#include "vexa/shell/text.h"
+#include "vexa/shell/working_file.h"
+#include "vexa/simfiles/legacy_set.h"
+#include "vexa/simfiles/sim_hooks.h"
+#include "vexa/simfiles/sim_lines.h"
+#include "vexa/simfiles/vxs_file.h"
+
+// Shown and active channel: channels whose file is missing or empty are
+// hidden; the last displayed channel with data is active, else the last
+// channel with data is shown and made active.
+static void SettleChannels(void) {
+  Win.Act_ChnNo = 9;
+  short last = 9;
+  for (short c = 0; c < 9; c++) {
+    TCHAR path[600];
+    TStrPrintf(path, 600, L"%ls\\%ls", Dsp.Dir_Path, Dsp.TFlnm[c]);
+    ULONG bytes = 0;
+    if (StatFile9564(path, &bytes) && bytes != 0) {
+      if (Dsp.Dsp_Stat[c] == 1) Win.Act_ChnNo = c;
+      last = c;
+    } else {
+      Dsp.Dsp_Stat[c] = 0;
+    }
+  }
+  if (Win.Act_ChnNo == 9) {
+    Win.Act_ChnNo = last;
+    Dsp.Dsp_Stat[last] = 1;
+  }
+}
+
+// View types of every channel from the view files that exist with data.
+static void SettleViewTypes(void) {
+  for (short c = 0; c < 9; c++) {
+    if (Dsp.VXOIM_Stat == 1) ViewFilesRenameOld(c);
+    for (short v = 0; v < 3; v++) {
+      TCHAR ave[620], max[620];
+      ViewFileName(c, v, L'a', ave, 620);
+      ViewFileName(c, v, L'm', max, 620);
+      if (ViewFilePoints(ave) > 0)
+        Win.View_Type[v][c] = 1;
+      else if (ViewFilePoints(max) > 0)
+        Win.View_Type[v][c] = 0;
+      else
+        Win.View_Type[v][c] = 2;
+    }
+  }
+}
+
+void WorkFileReadFinish(void) {
+  BOOL trace = Debug.Func_Stat == 1 || Debug.Local == 125;
+  if (trace) DebugPrint(1, L"WorkFileReadFinish()", 0);
+  Dsp.ScrUpdate_Stat = 0;
+  if (Dsp.Pts_FSR == 0) Dsp.Pts_FSR = 100;
+  if (Dsp.Fsr == 0.0) Dsp.Fsr = 1.0;
+  Dsp.Frq_Stp[3] = Dsp.Fsr / Dsp.Pts_FSR;
+  Win.FFT_WinSz = (float)(Dsp.Pts_FSR / 10);
+  DisplayInitialize();
+  WinPensBrushes(TRUE, TRUE, TRUE, FALSE, FALSE);
+  SettleChannels();
+  if (_waccess(Dsp.VXOIM_TFlnm, 0) != 0 && _wmkdir(Dsp.VXOIM_TFlnm) != 0) Dsp.VXOIM_Stat = 0;
+  SettleViewTypes();
+  DisplayViewBuildStart(FALSE, TRUE);
+  if (Dsp.SO_TrackBar_Hwnd != nullptr && ShellLink.DspScalarOffSetDialog != nullptr)
+    Dsp.SO_TrackBar_Stat = ShellLink.DspScalarOffSetDialog(Dsp.SO_TrackBar_Stat, Win.Parent_Hwnd);
+  for (short s = 0; s < 9; s++) {
+    DebugArea(115, L"\nWorkFileReadFinish() - SET=%hd SIM FLNM=%ls LOR=%lf GAU=%lf\n", s, Sim.Dsp_TFlnm[s],
+              Sim.LS_Lor_FWHM[s], Sim.LS_Gau_FWHM[s]);
+    BOOL shown = Sim.Dsp_Stat[s];
+    SimFIFreeVXS(s, &Sim, TRUE);
+    BOOL ok = SimFI2VXS(Sim.Dsp_TFlnm[s]) && SimFIReadVXS(s, &Sim, FALSE, TRUE);
+    if (ok) {
+      Sim.Dsp_Stat[s] = shown;
+    } else {
+      DebugArea(115, L"WorkFileReadFinish() - [%hd] ERROR IN SIM READ\n", s);
+      TStrSet(Sim.Dsp_TFlnm[s], L"NoName");
+      Sim.Dsp_Stat[s] = 0;
+    }
+  }
+  for (short s = 0; s < 9; s++)
+    if (SimHooks.SimModelessDialogUpdate != nullptr) SimHooks.SimModelessDialogUpdate(s, FALSE);
+  DebugArea(115, L"MODELESS DIALOGS UPDATED\n");
+  Dsp.ScrUpdate_Stat = 1;
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  if (trace) DebugPrint(1, L"WorkFileReadFinish()", 1);
+}

@@ -1,0 +1,495 @@
+// Writing and reading the working file of the current layout, and the choice
+// of reader by the file's name.
+#include "vexa/shell/working_file.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/file.h"
+#include "platform/msgbox.h"
+#include "platform/window.h"
+#include "vexa/rotor/inline.h"
+#include "vexa/shell/debug_log.h"
+#include "vexa/shell/gui_hooks.h"
+#include "vexa/shell/records/debug.h"
+#include "vexa/shell/records/dsp.h"
+#include "vexa/shell/records/qor.h"
+#include "vexa/shell/records/sim.h"
+#include "vexa/shell/records/win.h"
+#include "vexa/shell/text.h"
+
+WORKFILEOLDERDEF WorkFileOlder = {nullptr, nullptr, nullptr};
+WORKFILEEXTDEF WorkFileExt = {L"Quad.in", L"Ga.in", L"Hexo.exe", L"Mutra.exe", L"Nembo.exe"};
+
+static const char *const RULE40 = "########################################";
+
+static void Warn(const TCHAR *caption, const TCHAR *fmt, ...) {
+  TCHAR text[1200];
+  va_list ap;
+  va_start(ap, fmt);
+  if (vswprintf(text, 1200, fmt, ap) < 0) text[1199] = 0;
+  va_end(ap);
+  UINT icon = wcscmp(caption, L"Info") == 0 ? MB_ICONINFORMATION : MB_ICONWARNING;
+  MessageBox(Win.Parent_Hwnd, text, caption, MB_OK | icon | MB_SYSTEMMODAL);
+}
+
+// One formatted piece of the file, as UTF-8.
+static BOOL Put(FILE *fp, const TCHAR *fmt, ...) {
+  TCHAR text[2000];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = vswprintf(text, 2000, fmt, ap);
+  va_end(ap);
+  if (n < 0) return FALSE;
+  std::string s = WideToUtf8(text);
+  return fputs(s.c_str(), fp) >= 0;
+}
+
+static void Rule(FILE *fp) { fprintf(fp, "%s%s\n", RULE40, RULE40); }
+
+static void SubstituteEmpty(TCHAR *member, size_t size, const TCHAR *name) {
+  if (member[0] == 0) TStrCopy(member, size, name);
+}
+
+BOOL WorkFileWrite(void) {
+  if (Debug.Func_Stat == 1) DebugPrint(1, L"WorkFileWrite()", 0);
+  // Folder of the working file (relative to the current folder) for the temporary file.
+  TCHAR folder[260] = L"";
+  TStrCopyCut(folder, 260, Dsp.Dir_WkFlnm);
+  TCHAR *sep = wcsrchr(folder, L'\\');
+  if (sep == nullptr) sep = wcsrchr(folder, L'/');
+  if (sep != nullptr)
+    *sep = 0;
+  else
+    folder[0] = 0;
+  TCHAR tmp[800];
+  FILE *fp = nullptr;
+  if (Dsp.Dir_WkFlnm[0] != 0 && PlatformTempFileName(folder, L"__vxwork", tmp, 800)) fp = _wfopen(tmp, L"wt");
+  if (fp == nullptr) {
+    Warn(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nRETURNING TO PROGRAM", Dsp.Dir_WkFlnm);
+    if (Debug.Func_Stat == 1) DebugPrint(1, L"WorkFileWrite()", 1);
+    return FALSE;
+  }
+  SubstituteEmpty(Dsp.Comment_TStr, 500, L"NO COMMENT");
+  for (int c = 0; c < 9; c++) SubstituteEmpty(Dsp.TFlnm[c], 200, L"Nothing");
+  for (int s = 0; s < 9; s++) SubstituteEmpty(Sim.Dsp_TFlnm[s], 200, L"NoName");
+  SubstituteEmpty(Qor.Input_TFlnm, 200, L"Qor.in");
+  SubstituteEmpty(WorkFileExt.QuadInput_TFlnm, 200, L"Quad.in");
+  SubstituteEmpty(WorkFileExt.GaInput_TFlnm, 200, L"Ga.in");
+
+  BOOL ok = TRUE;
+  Rule(fp);
+  ok &= Put(fp, L"#                    VEXA WORKING FILE : VERSION %ls", Win.Vexa_Version_TStr[Win.Vexa_Version_No]);
+  ok &= Put(fp, L"                      #\n");
+  Rule(fp);
+  ok &= Put(fp, L"\n");
+  ok &= Put(fp, L"# COMMENT LINE (< 500 CHARACTERS WITH NEW LINE END):\n");
+  ok &= Put(fp, L"  %ls\n", Dsp.Comment_TStr);
+  ok &= Put(fp, L"# DATE                 TIME\n");
+  ok &= Put(fp, L"  %-20ls %-20ls\n\n", Dsp.Date_TStr, Dsp.Time_TStr);
+  ok &= Put(fp, L"############################# EXPT DATA CHANNELS ###############################\n");
+  ok &= Put(fp, L"# CHN DIG DSP FILENAME             SCALAR               OFFSET\n");
+  for (short c = 0; c < 9; c++)
+    ok &= Put(fp, L"  %-3hd %-3hd %-3hd %-20ls %-20.8le %-20.8le\n", c, (short)Dsp.Dig_Stat[c], (short)Dsp.Dsp_Stat[c],
+              Dsp.TFlnm[c], Dsp.Mult[c], Dsp.OffSet[c]);
+  ok &= Put(fp, L"\n# CHN RAW SIZE   VXM SIZE   AVG  VXI SIZE   AVG  VXO SIZE   AVE  PEN COLOR:RGB\n");
+  for (short c = 0; c < 9; c++)
+    ok &= Put(fp, L"  %-3hd %-10ld %-10ld %-4ls %-10ld %-4ls %-10ld %-4ls %-3hd %-2hX %-2hX %-2hX\n", c,
+              (long)Dsp.Fl_Sz[3][c], (long)Dsp.Fl_Sz[2][c], Win.View_Type_TList[Win.View_Type[2][c] % 3],
+              (long)Dsp.Fl_Sz[1][c], Win.View_Type_TList[Win.View_Type[1][c] % 3], (long)Dsp.Fl_Sz[0][c],
+              Win.View_Type_TList[Win.View_Type[0][c] % 3], Dsp.Color_No[c], Dsp.RGB[c + 1][0], Dsp.RGB[c + 1][1],
+              Dsp.RGB[c + 1][2]);
+  ok &= Put(fp, L"\n# CHN INIT FREQ                FSR                      PTS/FSR  UNITS HARM\n");
+  short units = Dsp.Abs_Units >= 0 && Dsp.Abs_Units < 3 ? Dsp.Abs_Units : 0;
+  short harm = Dsp.Abs_Harmonic >= 0 && Dsp.Abs_Harmonic < 4 ? Dsp.Abs_Harmonic : 0;
+  for (short c = 0; c < 9; c++)
+    ok &= Put(fp, L"  %-3hd %-24.16le %-24.16le %-8ld %-5ls %-5ls\n", c, Dsp.Init_FrqAbs, Dsp.Fsr, (long)Dsp.Pts_FSR,
+              Dsp.Abs_Units_TList[units], Dsp.Abs_Harmonic_TList[harm]);
+  ok &= Put(fp, L"\n############################ SIMULATION CHANNELS ###############################\n");
+  ok &= Put(fp, L"# CHN DSP FILENAME        SCALAR          OFFSET          SLOPE           INTERCEPT\n");
+  for (short s = 0; s < 9; s++)
+    ok &= Put(fp, L"  %-3hd %-3hd %-15ls %-15.8le %-15.8le %-15.8le %-15.9le\n", s, (short)Sim.Dsp_Stat[s],
+              Sim.Dsp_TFlnm[s], Sim.Dsp_Scalar[s], Sim.Dsp_OffSet[s], Sim.Dsp_Slope[s], Sim.Dsp_Intercept[s]);
+  ok &= Put(fp,
+            L"\n# CHN GAU WIDTH          LOR WIDTH       FUNC NUM STAT WIDTH        NUM      ASSOC PEN COLOR:RGB\n");
+  for (int s = 0; s < 9; s++)
+    ok &= Put(fp, L"  %-3d %-18.8le %-15.8le %-4d %-8d %-12.6e %-8ld %-5d %-3d %-2hX %-2hX %-2hX\n", s,
+              Sim.LS_Gau_FWHM[s], Sim.LS_Lor_FWHM[s], (int)Sim.LS_Func_Sel[s], (int)Sim.LS_NumLWs_Stat[s],
+              (double)Sim.LS_FrqLWs[s], (long)Sim.LS_NumLWs[s], (int)Sim.Dsp_Assoc_Chn[s], (int)Sim.Color_No[s],
+              Sim.RGB[s + 1][0], Sim.RGB[s + 1][1], Sim.RGB[s + 1][2]);
+  ok &= Put(fp, L"\n############################# DIALOGS PARAMETERS ###############################\n");
+  ok &= Put(fp, L"# QOR INPUT FILENAME\n  %-20ls\n\n", Qor.Input_TFlnm);
+  ok &= Put(fp, L"# QUAD INPUT FILENAME\n  %-20ls\n\n", WorkFileExt.QuadInput_TFlnm);
+  ok &= Put(fp, L"# GENETIC ALGORITHMS INPUT FILENAME\n  %-20ls\n\n", WorkFileExt.GaInput_TFlnm);
+  Rule(fp);
+  BOOL sine = FALSE, hitran = FALSE;
+  for (int s = 0; s < 9; s++) {
+    if (Sim.Sine_TrackBar_Stat[s] == 1 && Sim.Dsp_SineAmp[s][0] != 0.0 && Sim.Dsp_SinePeriod_Beg[s][0] != 0.0)
+      sine = TRUE;
+    if (Sim.HT_Global_Stat[s] == 1) hitran = TRUE;
+  }
+  if (sine) {
+    ok &= Put(fp, L"SINWAVE SIMULATION INFO\n");
+    ok &= Put(fp, L"# CHN DSP AMP             PERIOD          PHASE           DAMPING\n");
+    for (long s = 0; s < 9; s++)
+      ok &= Put(fp, L"  %-3ld %-3ld %-15.8lf %-15.8le %-15.8le %-15.8le\n", s, (long)Sim.Sine_TrackBar_Stat[s],
+                Sim.Dsp_SineAmp[s][0], Sim.Dsp_SinePeriod_Beg[s][0], Sim.Dsp_SinePhase[s][0], Sim.Dsp_SineDamp[s]);
+    ok &= Put(fp, L"\n");
+    Rule(fp);
+  }
+  if (hitran) {
+    BOOL mhz = wcscmp(Dsp.Abs_Units_TStr, L"MHz") == 0;
+    ok &= Put(fp, L"HITRAN SIMULATION INFO\n");
+    ok &= Put(fp, L"# CHN MASS(AMU) SELF(ATM)    AIR(ATM)     TEMP(K) PATH(M)    SS   CUT(CM-1) LS TRS TORR\n");
+    for (long s = 0; s < 9; s++)
+      ok &= Put(fp, L"  %-3ld %-9.6lf %-10.6le %-10.6le %-7.2lf %-10.4le %-4.1lf %-9.2le %-2hd %-3ld %ld\n", s,
+                Sim.HT_MolMass[s], Sim.HT_Self_Pres[s], Sim.HT_Air_Pres[s], Sim.HT_Air_Temp[s], Sim.HT_PathLength[s],
+                Sim.HT_SelfScalar[s], mhz ? Sim.HT_HiFrqCut[s] / WORKFILE_MHZ_PER_CM : Sim.HT_HiFrqCut[s],
+                Sim.LS_Func_Sel[s], (long)Sim.HT_Trans_Stat[s], (long)Sim.HT_Torr_Stat[s]);
+    ok &= Put(fp, L"\n");
+    Rule(fp);
+  }
+  if (ferror(fp)) ok = FALSE;
+  if (fclose(fp) != 0) ok = FALSE;
+  if (ok) ok = PlatformRenameOver(tmp, Dsp.Dir_WkFlnm);
+  if (!ok) {
+    _wunlink(tmp);
+    Warn(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nRETURNING TO PROGRAM", Dsp.Dir_WkFlnm);
+  }
+  if (Debug.Func_Stat == 1) DebugPrint(1, L"WorkFileWrite()", 1);
+  return ok;
+}
+
+// Everything a file of the current layout sets, gathered before any record
+// is touched.
+struct WKCHN {
+  short dig, dsp;
+  TCHAR flnm[200];
+  double mult, offset;
+  ULONG sz[4];
+  short color;
+  unsigned short rgb[3];
+};
+struct WKSIM {
+  long dsp;
+  TCHAR flnm[200];
+  double scalar, offset, slope, intercept;
+  int nval;
+  double gau, lor;
+  short func, numlws, assoc, color;
+  long numlws_stat;
+  float frqlws;
+  unsigned short rgb[3];
+};
+struct WKSINE {
+  short stat;
+  double amp, period, phase, damp;
+};
+struct WKHT {
+  double mass, self, air, temp, path, ss, cut;
+  short ls;
+  long trs, torr;
+};
+struct WKDATA {
+  TCHAR version[500];
+  TCHAR comment[500];
+  TCHAR date[256], time[256];
+  WKCHN chn[9];
+  TCHAR view_words[3][25];
+  double init_frq, fsr;
+  long pts_fsr;
+  TCHAR units[25], harm[25];
+  WKSIM sim[9];
+  BOOL ls_old, ls_read;
+  TCHAR qor_in[200], quad_in[200], ga_in[200];
+  int sine_rows, ht_rows;
+  WKSINE sine[9];
+  WKHT ht[9];
+};
+
+// Copies one scanned token into a field, refusing a token longer than it.
+static BOOL Take(TCHAR *dst, size_t size, const TCHAR *src, const TCHAR *what) {
+  return TStrCopyMsg(dst, size, src, what);
+}
+
+static BOOL ParseNew(FILE *fp, WKDATA *w) {
+  TCHAR line[INLINE_SIZE], raw[500];
+  TCHAR t1[INLINE_SIZE], t2[INLINE_SIZE], t3[INLINE_SIZE], t4[INLINE_SIZE];
+  // Header: the version is the seventh word of the second line.
+  if (PlatformFGetWs(raw, 499, fp) == nullptr || PlatformFGetWs(raw, 499, fp) == nullptr) return FALSE;
+  w->version[0] = 0;
+  if (swscanf(raw, L"%*ls %*ls %*ls %*ls %*ls %*ls %499ls", w->version) != 1) w->version[0] = 0;
+  DebugArea(125, L"1\n");
+  InLine(fp, line, 0);
+  if (!Take(w->comment, 500, line, L"WORKING FILE COMMENT")) return FALSE;
+  InLine(fp, line, 2);
+  if (swscanf(line, L"%499ls %499ls", t1, t2) != 2) return FALSE;
+  if (!Take(w->date, 256, t1, L"WORKING FILE DATE") || !Take(w->time, 256, t2, L"WORKING FILE TIME")) return FALSE;
+  DebugArea(125, L"2\n");
+  for (int c = 0; c < 9; c++) {
+    WKCHN &k = w->chn[c];
+    long dig, dsp;
+    InLine(fp, line, 6);
+    if (swscanf(line, L"%*d %ld %ld %499ls %lf %lf", &dig, &dsp, t1, &k.mult, &k.offset) != 5) return FALSE;
+    k.dig = (short)dig;
+    k.dsp = (short)dsp;
+    if (!Take(k.flnm, 200, t1, L"WORKING FILE CHANNEL FILE NAME")) return FALSE;
+  }
+  DebugArea(125, L"3\n");
+  for (int c = 0; c < 9; c++) {
+    WKCHN &k = w->chn[c];
+    long long s3, s2, s1, s0;
+    InLine(fp, line, 12);
+    if (swscanf(line, L"%*d %lld %lld %499ls %lld %499ls %lld %499ls %hd %hX %hX %hX", &s3, &s2, t1, &s1, t2, &s0, t3,
+                &k.color, &k.rgb[0], &k.rgb[1], &k.rgb[2]) != 11)
+      return FALSE;
+    if (s3 < 0 || s2 < 0 || s1 < 0 || s0 < 0) return FALSE;
+    k.sz[3] = (ULONG)s3;
+    k.sz[2] = (ULONG)s2;
+    k.sz[1] = (ULONG)s1;
+    k.sz[0] = (ULONG)s0;
+    if (!Take(w->view_words[2], 25, t1, L"WORKING FILE VIEW TYPE") || !Take(w->view_words[1], 25, t2, L"WORKING FILE VIEW TYPE") ||
+        !Take(w->view_words[0], 25, t3, L"WORKING FILE VIEW TYPE"))
+      return FALSE;
+  }
+  DebugArea(125, L"4\n");
+  for (int c = 0; c < 9; c++) {
+    InLine(fp, line, 6);
+    if (swscanf(line, L"%*d %lf %lf %ld %499ls %499ls", &w->init_frq, &w->fsr, &w->pts_fsr, t1, t2) != 5) return FALSE;
+    if (!Take(w->units, 25, t1, L"WORKING FILE UNITS") || !Take(w->harm, 25, t2, L"WORKING FILE HARMONIC")) return FALSE;
+  }
+  DebugArea(125, L"AFTER WK READ\n");
+  for (int s = 0; s < 9; s++) {
+    WKSIM &m = w->sim[s];
+    InLine(fp, line, 0);
+    m.nval = swscanf(line, L"%*d %ld %499ls %lf %lf %lf %lf", &m.dsp, t1, &m.scalar, &m.offset, &m.slope, &m.intercept);
+    if (m.nval < 4) return FALSE;
+    if (!Take(m.flnm, 200, t1, L"WORKING FILE SIMULATION NAME")) return FALSE;
+  }
+  short major = 0;
+  w->ls_read = swscanf(w->version[0] ? w->version + 1 : L"", L"%hd", &major) == 1;
+  if (!w->ls_read) {
+    Warn(L"Warning", L"VEXA WORKING FILE\n\nWORKING FILE [%ls] CORRUPTED\n\nVERSION=[%ls] NUM=[%d]", Dsp.Dir_WkFlnm,
+         w->version, (int)major);
+  } else if (major <= 3) {
+    w->ls_old = TRUE;
+    for (int s = 0; s < 9; s++) {
+      WKSIM &m = w->sim[s];
+      InLine(fp, line, 9);
+      if (swscanf(line, L"%*d %lf %lf %hd %hd %hd %hX %hX %hX", &m.gau, &m.lor, &m.numlws, &m.assoc, &m.color, &m.rgb[0],
+                  &m.rgb[1], &m.rgb[2]) != 8)
+        return FALSE;
+    }
+  } else {
+    for (int s = 0; s < 9; s++) {
+      WKSIM &m = w->sim[s];
+      InLine(fp, line, 12);
+      if (swscanf(line, L"%*d %lf %lf %hd %ld %f %hd %hd %hd %hX %hX %hX", &m.gau, &m.lor, &m.func, &m.numlws_stat,
+                  &m.frqlws, &m.numlws, &m.assoc, &m.color, &m.rgb[0], &m.rgb[1], &m.rgb[2]) != 11)
+        return FALSE;
+    }
+  }
+  TCHAR *names[3] = {w->qor_in, w->quad_in, w->ga_in};
+  for (int i = 0; i < 3; i++) {
+    InLine(fp, line, 1);
+    if (swscanf(line, L"%499ls", t1) != 1) return FALSE;
+    if (!Take(names[i], 200, t1, L"WORKING FILE INPUT FILE NAME")) return FALSE;
+  }
+  w->sine_rows = w->ht_rows = -1;
+  for (;;) {
+    InLine(fp, line, 1);
+    if (line[0] == 0) break;
+    if (wcscmp(line, L"SINWAVE") == 0) {
+      InLine(fp, line, 0);
+      w->sine_rows = 0;
+      for (int s = 0; s < 9; s++) {
+        WKSINE &q = w->sine[s];
+        InLine(fp, line, 6);
+        short idx;
+        if (swscanf(line, L"%hd %hd %lf %lf %lf %lf", &idx, &q.stat, &q.amp, &q.period, &q.phase, &q.damp) != 6) break;
+        w->sine_rows = s + 1;
+      }
+    } else if (wcscmp(line, L"HITRAN") == 0) {
+      InLine(fp, line, 0);
+      w->ht_rows = 0;
+      for (int s = 0; s < 9; s++) {
+        WKHT &q = w->ht[s];
+        InLine(fp, line, 11);
+        short idx;
+        if (swscanf(line, L"%hd %lf %lf %lf %lf %lf %lf %lf %hd %ld %ld", &idx, &q.mass, &q.self, &q.air, &q.temp,
+                    &q.path, &q.ss, &q.cut, &q.ls, &q.trs, &q.torr) != 11)
+          break;
+        w->ht_rows = s + 1;
+      }
+    }
+    (void)t4;
+  }
+  return TRUE;
+}
+
+// Puts a fully read file into the records.
+static void CommitNew(const WKDATA *w) {
+  TStrSet(Dsp.Comment_TStr, w->comment);
+  TStrSet(Dsp.Date_TStr, w->date);
+  TStrSet(Dsp.Time_TStr, w->time);
+  for (int c = 0; c < 9; c++) {
+    const WKCHN &k = w->chn[c];
+    Dsp.Dig_Stat[c] = k.dig;
+    Dsp.Dsp_Stat[c] = k.dsp;
+    TStrSet(Dsp.TFlnm[c], k.flnm);
+    Dsp.Mult[c] = k.mult;
+    Dsp.OffSet[c] = k.offset;
+    for (int v = 0; v < 4; v++) Dsp.Fl_Sz[v][c] = k.sz[v];
+    Dsp.Color_No[c] = k.color;
+    for (int i = 0; i < 3; i++) Dsp.RGB[c + 1][i] = k.rgb[i];
+  }
+  for (int v = 0; v < 3; v++) {
+    TStrSet(Win.View_Type_TStr[v][9], w->view_words[v]);
+    for (short k = 0; k < 3; k++)
+      if (wcscmp(w->view_words[v], Win.View_Type_TList[k]) == 0) Win.View_Type[v][9] = k;
+  }
+  Dsp.Init_FrqAbs = w->init_frq;
+  Dsp.Fsr = w->fsr;
+  Dsp.Pts_FSR = (LONG)w->pts_fsr;
+  TStrSet(Dsp.Abs_Units_TStr, w->units);
+  TStrSet(Dsp.Abs_Harmonic_TStr, w->harm);
+  for (short i = 0; i < 4 && wcscmp(Dsp.Abs_Units_TList[i], L"EOL") != 0; i++)
+    if (wcscmp(Dsp.Abs_Units_TList[i], w->units) == 0) Dsp.Abs_Units = Dsp.Dsp_Units = i;
+  for (int s = 0; s < 9; s++) {
+    const WKSIM &m = w->sim[s];
+    Sim.Dsp_Stat[s] = (BOOL)m.dsp;
+    TStrSet(Sim.Dsp_TFlnm[s], m.flnm);
+    Sim.Dsp_Scalar[s] = m.scalar;
+    Sim.Dsp_OffSet[s] = m.offset;
+    if (m.nval >= 5) Sim.Dsp_Slope[s] = m.slope;
+    if (m.nval >= 6) Sim.Dsp_Intercept[s] = m.intercept;
+    if (!w->ls_read) continue;
+    Sim.LS_Gau_FWHM[s] = m.gau;
+    Sim.LS_Lor_FWHM[s] = m.lor;
+    Sim.LS_NumLWs[s] = m.numlws;
+    Sim.Dsp_Assoc_Chn[s] = m.assoc;
+    Sim.Color_No[s] = m.color;
+    for (int i = 0; i < 3; i++) Sim.RGB[s + 1][i] = m.rgb[i];
+    if (w->ls_old) {
+      Sim.LS_NumLWs_Stat[s] = 1;
+      Sim.LS_Func_Sel[s] = 0;
+    } else {
+      Sim.LS_Func_Sel[s] = m.func;
+      Sim.LS_NumLWs_Stat[s] = (BOOL)m.numlws_stat;
+      Sim.LS_FrqLWs[s] = m.frqlws;
+    }
+  }
+  TStrSet(Qor.Input_TFlnm, w->qor_in);
+  TStrSet(WorkFileExt.QuadInput_TFlnm, w->quad_in);
+  TStrSet(WorkFileExt.GaInput_TFlnm, w->ga_in);
+  for (int s = 0; s < w->sine_rows; s++) {
+    Sim.Sine_TrackBar_Stat[s] = w->sine[s].stat;
+    Sim.Dsp_SineAmp[s][0] = w->sine[s].amp;
+    Sim.Dsp_SinePeriod_Beg[s][0] = w->sine[s].period;
+    Sim.Dsp_SinePhase[s][0] = w->sine[s].phase;
+    Sim.Dsp_SineDamp[s] = w->sine[s].damp;
+  }
+  // The cut is stored in cm-1; a MHz axis keeps it in MHz.
+  BOOL mhz = wcscmp(Dsp.Abs_Units_TStr, L"MHz") == 0;
+  for (int s = 0; s < w->ht_rows; s++) {
+    const WKHT &q = w->ht[s];
+    Sim.HT_MolMass[s] = q.mass;
+    Sim.HT_Self_Pres[s] = q.self;
+    Sim.HT_Air_Pres[s] = q.air;
+    Sim.HT_Air_Temp[s] = q.temp;
+    Sim.HT_PathLength[s] = q.path;
+    Sim.HT_SelfScalar[s] = q.ss;
+    Sim.HT_HiFrqCut[s] = mhz ? q.cut * WORKFILE_MHZ_PER_CM : q.cut;
+    Sim.LS_Func_Sel[s] = q.ls;
+    Sim.HT_Trans_Stat[s] = (BOOL)q.trs;
+    Sim.HT_Torr_Stat[s] = (BOOL)q.torr;
+  }
+}
+
+BOOL WorkFileReadVoskNew(void) {
+  DebugArea(125, L"%ls\n", Dsp.Dir_WkFlnm);
+  FILE *fp = _wfopen(Dsp.Dir_WkFlnm, L"rt");
+  if (fp == nullptr) {
+    Warn(L"Warning", L"WorkFileReadVoskNew()\n\nFAILED TO OPEN WORKING FILE [%ls] FOR READING\n\nABORTING", Dsp.Dir_WkFlnm);
+    return FALSE;
+  }
+  WKDATA *w = new WKDATA();
+  BOOL ok = ParseNew(fp, w);
+  fclose(fp);
+  if (!ok) {
+    delete w;
+    return FALSE;
+  }
+  CommitNew(w);
+  TCHAR version[500];
+  TStrSet(version, w->version);
+  delete w;
+  WorkFileReadFinish();
+  TCHAR text[600];
+  TStrPrintf(text, 600, L"WORK FILE VERSION [%ls]", version);
+  ShellStatusText(3, text);
+  DebugArea(125, L"%ls\n", Dsp.Dir_WkFlnm);
+  return TRUE;
+}
+
+static BOOL EndsWith(const TCHAR *s, const TCHAR *end) {
+  size_t n = wcslen(s), m = wcslen(end);
+  return n >= m && wcscmp(s + n - m, end) == 0;
+}
+
+static BOOL BeginsWith(const TCHAR *s, const TCHAR *begin) { return wcsncmp(s, begin, wcslen(begin)) == 0; }
+
+static BOOL RunOlder(BOOL (*reader)(void)) { return reader != nullptr && reader(); }
+
+BOOL WorkFileRead(void) {
+  BOOL trace = Debug.Func_Stat == 1 || Debug.Local == 125;
+  if (trace) DebugPrint(1, L"WorkFileRead()", 0);
+  DebugArea(125, L"WORKING FILE NAME=%ls\n", Dsp.Dir_WkFlnm);
+  SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  Win.Page_Pixels = Win.X_Data_Sz;
+  const TCHAR *name = Dsp.Dir_WkFlnm;
+  if (name[0] == 0) {
+    Dsp.Init_FrqAbs = 0;
+    Dsp.Fsr = 1.0;
+    Dsp.Pts_FSR = 1;
+    Dsp.Frq_Stp[3] = Dsp.Fsr / Dsp.Pts_FSR;
+    Win.FFT_WinSz = (float)(Dsp.Pts_FSR / 10);
+    WorkFileReadFinish();
+    if (trace) DebugPrint(1, L"WorkFileRead()", 1);
+    return TRUE;
+  }
+  BOOL met = FALSE;
+  if (EndsWith(name, L".vxw") || EndsWith(name, L".VXW")) {
+    met = TRUE;
+    if (WorkFileReadVoskNew()) return TRUE;
+    Warn(L"Warning", L"VEXA WORKING FILE\n\nCORRUPTED FIELDS | FILE=[%ls] DOES NOT EXIST\n\nUSING DEFAULT VALUES", name);
+  }
+  if (EndsWith(name, L".wkf") || EndsWith(name, L".WKF")) {
+    met = TRUE;
+    if (RunOlder(WorkFileOlder.ReadVoskOld)) return TRUE;
+    Warn(L"Warning", L"CORRUPTED FIELDS IN [%ls]\n\nUSING DEFAULT VALUES", name);
+  }
+  if (BeginsWith(name, L"wk.") || BeginsWith(name, L"wk-") || BeginsWith(name, L"WK.") || BeginsWith(name, L"WK-")) {
+    met = TRUE;
+    if (RunOlder(WorkFileOlder.ReadMassComp)) return TRUE;
+    Warn(L"Warning", L"CORRUPTED FIELDS IN [%ls]\n\nABORTING", name);
+  }
+  if (EndsWith(name, L".wk") || EndsWith(name, L".WK")) {
+    met = TRUE;
+    if (RunOlder(WorkFileOlder.ReadDefault)) return TRUE;
+    Warn(L"Warning", L"CORRUPTED FIELDS IN [%ls]\n\nABORTING", name);
+  }
+  if (!met) {
+    Dsp.Dir_WkFlnm[0] = 0;
+    Warn(L"Info", L"USING DEFAULT VALUES IN ANALYSIS DIALOG");
+  }
+  if (trace) DebugPrint(1, L"WorkFileRead()", 1);
+  return TRUE;
+}
+
+void get2equals(FILE *stream) {
+  int ch;
+  while ((ch = fgetc(stream)) != EOF && ch != '=') {
+  }
+}
