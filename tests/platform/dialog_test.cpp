@@ -271,6 +271,23 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonEscapeCancels) {
   EXPECT_EQ(r, IDCANCEL);
 }
 
+TEST_F(DialogTest, ClickingOkRightAfterTypingFirstReportsTheEditLosingFocus) {
+  std::vector<int> order;
+  INT_PTR r = TestRunModal(MAKEINTRESOURCE(4711), nullptr, OptionsProc, 0, [&](HWND dlg) {
+    SetFocus(GetDlgItem(dlg, ID_VALUE));
+    SendDlgItemMessage(dlg, ID_VALUE, EM_SETSEL, 0, -1);
+    TestKey(GetDlgItem(dlg, ID_VALUE), '4');
+    TestKey(GetDlgItem(dlg, ID_VALUE), '2');
+    EXPECT_EQ(g.killfocus, 0);
+    TestClick(dlg, IDOK);
+  });
+  EXPECT_EQ(r, 1616);
+  EXPECT_EQ(g.killfocus, 1);
+  EXPECT_TRUE(g.modified_at_killfocus);
+  EXPECT_EQ(g.value_number, 42.0);
+  EXPECT_EQ(g.value, L"42");
+}
+
 TEST_F(DialogTest, UnknownTemplateFails) {
   EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(999), nullptr, OptionsProc, 0), -1);
   EXPECT_EQ(CreateDialogParam(nullptr, L"NOPE", nullptr, OptionsProc, 0), nullptr);
@@ -290,6 +307,8 @@ INT_PTR CALLBACK RefreshProc(HWND dlg, UINT message, WPARAM, LPARAM) {
 } // namespace
 
 TEST_F(DialogTest, ModelessDialogRefreshedByReSentInitDialog) {
+  g_shown = L"FIRST";
+  g_refreshes = 0;
   HWND owner = nullptr;
   HWND dlg = CreateDialogParam(nullptr, L"refreshed", owner, RefreshProc, 0);
   ASSERT_NE(dlg, nullptr);

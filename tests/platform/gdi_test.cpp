@@ -1,6 +1,7 @@
 // Drawing into a window's image and memory bitmaps, checked pixel by pixel,
 // and the PNG of a painted window.
 #include "platform/test.h"
+#include "platform/thread.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -158,6 +159,15 @@ TEST(Gdi, ObjectsStockAndSelection) {
   EXPECT_EQ(SetPixel(mem, 3, 2, RGB(1, 2, 3)), RGB(1, 2, 3));
   EXPECT_EQ(GetPixel(mem, 3, 2), RGB(1, 2, 3));
   EXPECT_EQ(GetPixel(mem, 8, 0), CLR_INVALID);
+  std::wstring folder = TestMakeTempFolder();
+  ASSERT_TRUE(PlatformSaveDcPng(mem, (folder + L"/dc.png").c_str()));
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(TestReadPng(folder + L"/dc.png", &w, &h, &px));
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 4);
+  EXPECT_EQ(px[2 * 8 + 3] & 0xFFFFFFu, 0x010203u);
+  TestRemoveFolder(folder);
   EXPECT_FALSE(DeleteObject(GetStockObject(BLACK_PEN))) << "stock objects stay";
   HFONT font = CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH | FF_MODERN, L"Courier New");
   HGDIOBJ old_font = SelectObject(mem, font);
@@ -174,4 +184,23 @@ TEST(Gdi, ObjectsStockAndSelection) {
   SelectObject(mem, old);
   EXPECT_TRUE(DeleteObject(bmp));
   EXPECT_TRUE(DeleteDC(mem));
+}
+
+TEST_F(GdiTest, WorkerDrawingOnTheWindowRunsOnTheGuiThread) {
+  static HWND target;
+  target = hwnd;
+  HANDLE t = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
+    HDC dc = GetDC(target);
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    RECT r{200, 150, 220, 170};
+    FillRect(dc, &r, green);
+    DeleteObject(green);
+    ReleaseDC(target, dc);
+    return 0;
+  }, nullptr, 0, nullptr);
+  // The GUI thread waits for the worker and serves its drawing meanwhile.
+  ASSERT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0);
+  CloseHandle(t);
+  EXPECT_EQ(TestWindowPixel(hwnd, 210, 160), RGB(0, 200, 0));
+  EXPECT_EQ(TestWindowPixel(hwnd, 220, 160), kWhite);
 }

@@ -35,7 +35,7 @@ class QorProgram : public QorTest
 protected:
     // A small asymmetric rotor band; the input file <base>.in written by the
     // program's own writer, the record then back at its defaults.
-    void WriteInput(const char *base, const char *asn, short cycles)
+    void WriteInput(const char *base, const char *asn, short cycles, void (*adjust)() = nullptr)
     {
         Qor.J_Max = 6;
         Qor.DK_Order = 2;
@@ -49,6 +49,7 @@ protected:
         Qor.RC_Prm[1][QOR_ORI] = 30000.0;
         QorWiden(Qor.Base_TFlnm, 200, base);
         QorWiden(Qor.Asn_TFlnm, 200, asn);
+        if (adjust) adjust();
         ASSERT_TRUE(QorWriteNextInput(std::string(base) + ".in"));
         SetUp();
     }
@@ -115,6 +116,61 @@ TEST_F(QorProgram, PredictionWritesTheSimulationFileVexaReads)
     ASSERT_TRUE(SimFIReadVXS(0, &Sim, TRUE, FALSE));
     ASSERT_EQ(Sim.FI_Lines[0], N);
     for (long i = 0; i < N; ++i) EXPECT_EQ(Sim.FI_Sim_Erg[0][i], frq[i]);
+}
+
+TEST_F(QorProgram, FileBlocksFollowTheSettings)
+{
+    struct Case {
+        const char *name;
+        void (*adjust)();
+        int amp, erg;
+        bool asc;
+        const char *asc_head;
+    } cases[] = {
+        {"pure a-type, no temperature", [] {}, 1, 1, true, "BT J'Ka'Kc'  J\"Ka\"Kc\" Sij*Mu**2"},
+        {"hybrid band",
+         [] {
+             Qor.TDM_Pc[0] = 50.0;
+             Qor.TDM_Pc[1] = 50.0;
+         },
+         0, 1, true, "BT J'Ka'Kc'  J\"Ka\"Kc\" Sij*Mu**2"},
+        {"temperature 5 K",
+         [] {
+             Qor.RTemp[0] = 5.0;
+             Qor.Itn_Cut = 1e-6;
+         },
+         1, 0, true, "BT J'Ka'Kc'  J\"Ka\"Kc\"     ITN"},
+        {"table suppressed",
+         [] {
+             Qor.Asn_Ka_Max = -2;
+             Qor.Asn_Kc_Max = -2;
+         },
+         1, 1, false, ""},
+        {"table kept with one limit off",
+         [] {
+             Qor.Asn_Ka_Max = -2;
+             Qor.Asn_Kc_Max = -1;
+         },
+         1, 1, true, "BT J'Ka'Kc'"},
+    };
+    for (const Case &c : cases) {
+        TempFolder dir;
+        SetUp();
+        WriteInput("SET", "none.asn", 0, c.adjust);
+        ASSERT_EQ(Run("SET.in"), QOR_EXIT_OK) << c.name << last_out;
+        std::string vxs = Slurp("SET.VXS");
+        QORSIMDEF hdr;
+        ASSERT_EQ(VxsHeaderDecode((const unsigned char *)vxs.data(), vxs.size(), TRUE, &hdr), 0);
+        EXPECT_EQ(hdr.Amp_Stat, c.amp) << c.name;
+        EXPECT_EQ(hdr.TDM_Global_Stat, c.amp) << c.name;
+        EXPECT_EQ(hdr.RTemp_Global_Stat, c.erg) << c.name;
+        const size_t N = hdr.Trs_NoLvls;
+        size_t expect = VXS_HDR_PACKED_SIZE + N * (8 + 8 + 4 + 4 + 1 + 12) + (c.amp ? 12 * N : 0) +
+                        N * hdr.Dvs_No * 8 + (c.erg ? hdr.Erg_Sz * 8 + 4 * N : 0);
+        EXPECT_EQ(vxs.size(), expect) << c.name;
+        EXPECT_EQ(fs::exists("SET.asc"), c.asc) << c.name;
+        if (c.asc) EXPECT_EQ(Slurp("SET.asc").rfind(c.asc_head, 0), 0u) << c.name;
+    }
 }
 
 TEST_F(QorProgram, FailedRunLeavesNoOldSimulationFile)

@@ -25,6 +25,7 @@
 #define BLOCK_PTS 1048576L
 #define INVALID_VALUE 1e18
 #define SEEK_LIMIT 2147483647.0
+#define SIXTH (1.0 / 6.0)
 
 static const TCHAR *const ViewName[3] = {L"OMNI", L"ITM1", L"ITM2"};
 
@@ -46,6 +47,7 @@ static void PublishView(short chn, short v, float **ary, ULONG sz) {
   float *old = Dsp.Fl_Pt[v][chn];
   Dsp.Fl_Pt[v][chn] = *ary;
   Dsp.Fl_Sz[v][chn] = sz;
+  DisplayViewPoints[v][chn] = *ary != nullptr ? sz : 0;
   LeaveCriticalSection(DisplayViewLock());
   *ary = nullptr;
   FFree1Dim(&old);
@@ -153,8 +155,9 @@ static BOOL SplineValue(BlockSpline *s, double x, double *y) {
   }
   LONG khi = klo + 1;
   double h = s->x[khi] - s->x[klo];
-  double a = (s->x[khi] - x) / h, b = (x - s->x[klo]) / h;
-  *y = a * s->y[klo] + b * s->y[khi] + ((a * a * a - a) * s->y2[klo] + (b * b * b - b) * s->y2[khi]) * (h * h) / 6.0;
+  double inv = 1.0 / h;
+  double a = (s->x[khi] - x) * inv, b = (x - s->x[klo]) * inv;
+  *y = a * s->y[klo] + b * s->y[khi] + ((a * a * a - a) * s->y2[klo] + (b * b * b - b) * s->y2[khi]) * (h * h) * SIXTH;
   return TRUE;
 }
 
@@ -193,7 +196,9 @@ static BOOL RebuildPath(short chn) {
     double wp = W * Win.X_Pages[v];
     Dsp.Pts_Pxl[v] = wp != 0.0 ? (double)Dsp.Fl_Sz[3][chn] / wp : 1.0;
     Dsp.Frq_Stp[v] = Dsp.Pts_Pxl[v] * Dsp.Frq_Stp[3];
-    DebugArea(104, L"  PREP (BEG) - CHN=[%d] X_PAGES[ %ls ] = %lf FL_SZ[ WIN_RAW ][ %ld ]/Win.Page_Pixels = %lf\n",
+    DebugArea(104,
+              L"  PREP (BEG) - CHN=[%d] X_PAGES[ %ls ] = %lf FL_SZ[ WIN_RAW ][ "
+              L"%ld ]/Win.Page_Pixels = %lf\n",
               (int)chn, ViewName[v], Win.X_Pages[v], (long)chn, W > 0 ? Dsp.Fl_Sz[3][chn] / W : 0.0);
     if (FAlloc1Dim(&vs[v].ary, (LONG)vs[v].sz) != 1) {
       for (short u = 0; u < 3; u++) FFree1Dim(&vs[u].ary);
@@ -223,7 +228,10 @@ static BOOL RebuildPath(short chn) {
     for (short u = 0; u < 3; u++) FFree1Dim(&vs[u].ary);
     FreeViews(chn);
     fclose(fp);
-    PrepBox(L"DisplayVxiVxoPrep()/f2i_dpt/i_frq_dpt/i_itn_dpt/i_itn_fpt - CORE ALLOCATION ERROR", L"Warning");
+    PrepBox(
+        L"DisplayVxiVxoPrep()/f2i_dpt/i_frq_dpt/i_itn_dpt/i_itn_fpt - CORE "
+        L"ALLOCATION ERROR",
+        L"Warning");
     Dsp.Dsp_Stat[chn] = 0;
     return FALSE;
   }
@@ -282,34 +290,66 @@ static BOOL RebuildPath(short chn) {
     for (short v = 0; v < 3 && !failed; v++) {
       ViewState &w = vs[v];
       if (!w.on) continue;
-      s.cursor = 1;
-      double xv = (double)w.k * w.fs_in;
+      // The view's state in locals: the stores into the view array must not
+      // make the compiler reload it from the records at every point.
+      const bool is_max = Win.View_Type[v][chn] == 0;
+      const double fs_in = w.fs_in, fs_out = w.fs_out, h = w.h;
+      float *const ary = w.ary;
+      const unsigned long long sz = w.sz;
+      unsigned long long k = w.k, j = w.j;
+      double vmax = w.max, sum = w.sum, n = w.n;
+      double next_end = fs_out * ((double)j + 0.499999);
+      LONG klo = 1;
+      const LONG mm = (LONG)m;
+      double xv = (double)k * fs_in;
       while (xv < F_end) {
         double yv;
-        if (!SplineValue(&s, xv, &yv)) {
-          failed = TRUE;
-          break;
-        }
-        if (Win.View_Type[v][chn] == 0) {
-          if (yv > w.max) w.max = yv;
+        while (klo < mm - 1 && xa[klo + 1] <= xv) klo++;
+        if (mm == 1 || xa[klo] == xv) {
+          yv = ya[klo];
+        } else if (xa[klo + 1] == xv) {
+          yv = ya[klo + 1];
         } else {
-          w.sum += yv;
-        }
-        if (xv + w.h >= w.fs_out * ((double)w.j + 0.499999)) {
-          if (w.j < w.sz) {
-            double val = Win.View_Type[v][chn] == 0 ? w.max : w.sum / w.n;
-            if (fabs(val) > INVALID_VALUE) val = 0.0;
-            w.ary[w.j] = (float)val;
+          if (!s.built) {
+            s.cursor = klo;
+            if (!SplineValue(&s, xv, &yv)) {
+              failed = TRUE;
+              break;
+            }
+          } else {
+            const LONG khi = klo + 1;
+            const double hh = xa[khi] - xa[klo], inv = 1.0 / hh;
+            const double a = (xa[khi] - xv) * inv, b = (xv - xa[klo]) * inv;
+            yv = a * ya[klo] + b * ya[khi] +
+                 ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (hh * hh) * SIXTH;
           }
-          w.j++;
-          w.max = -1e20;
-          w.sum = 0.0;
-          w.n = 0.0;
         }
-        w.k++;
-        w.n += 1.0;
-        xv = (double)w.k * w.fs_in;
+        if (is_max) {
+          if (yv > vmax) vmax = yv;
+        } else {
+          sum += yv;
+        }
+        if (xv + h >= next_end) {
+          if (j < sz) {
+            double val = is_max ? vmax : sum / n;
+            if (fabs(val) > INVALID_VALUE) val = 0.0;
+            ary[j] = (float)val;
+          }
+          j++;
+          next_end = fs_out * ((double)j + 0.499999);
+          vmax = -1e20;
+          sum = 0.0;
+          n = 0.0;
+        }
+        k++;
+        n += 1.0;
+        xv = (double)k * fs_in;
       }
+      w.k = k;
+      w.j = j;
+      w.max = vmax;
+      w.sum = sum;
+      w.n = n;
     }
     if (failed) break;
     F0 = 1e20;
@@ -322,7 +362,8 @@ static BOOL RebuildPath(short chn) {
         } else {
           vs[v].on = FALSE;
           Win.View_Type[v][chn] = 2;
-          static const TCHAR *const msg[3] = {L"OMNI VIEW ERROR\n\nDISABLING", L"INTERMEDIATE VIEW 1 ERROR\n\nDISABLING",
+          static const TCHAR *const msg[3] = {L"OMNI VIEW ERROR\n\nDISABLING",
+                                              L"INTERMEDIATE VIEW 1 ERROR\n\nDISABLING",
                                               L"INTERMEDIATE VIEW 2 ERROR\n\nDISABLING"};
           PrepBox(msg[v], L"Warning");
         }
@@ -342,7 +383,8 @@ static BOOL RebuildPath(short chn) {
         TStrCopy(err, 500, L"DisplayVxiVxoPrep()\n\nINTERNAL ERROR\n\nABORTING");
       else
         TStrPrintf(err, 500,
-                   L"DisplayVxiVxoPrep()\n\nEXCEEDED LONG INTEGER FOR FILE SEEK\n\nFRQ BEG=[%lf] FRQ STP IN=[%lf]\n\nABORTING",
+                   L"DisplayVxiVxoPrep()\n\nEXCEEDED LONG INTEGER FOR FILE "
+                   L"SEEK\n\nFRQ BEG=[%lf] FRQ STP IN=[%lf]\n\nABORTING",
                    F0, r);
       PrepBox(err, L"Error");
       failed = TRUE;
@@ -364,7 +406,10 @@ static BOOL RebuildPath(short chn) {
   }
   if (invalid > 0) {
     TCHAR text[300];
-    TStrPrintf(text, 300, L"DSP VXI&VXM&VXO PREP\n\nNUMBER OF POINTS WHERE MAX FLOAT EXCEEDED=[%ld]", invalid);
+    TStrPrintf(text, 300,
+               L"DSP VXI&VXM&VXO PREP\n\nNUMBER OF POINTS WHERE MAX FLOAT "
+               L"EXCEEDED=[%ld]",
+               invalid);
     PrepBox(text, L"Warning");
   }
   fclose(fp);
@@ -413,7 +458,9 @@ BOOL DisplayVxiVxoPrep(short chn) {
     for (TCHAR kind : {L'a', L'm'}) {
       ViewFileName(chn, v, kind, name, 620);
       if (PlatformFileExists(name)) {
-        DebugArea(104, L"   PREP (BEG FILE) - UNLINK %ls - CHN=[%d] VIEW=[%d] FLNM=[%ls]\n",
+        DebugArea(104,
+                  L"   PREP (BEG FILE) - UNLINK %ls - CHN=[%d] VIEW=[%d] "
+                  L"FLNM=[%ls]\n",
                   kind == L'a' ? L"AVE" : L"MAX", (int)chn, (int)v, Dsp.TFlnm[chn]);
         _wunlink(name);
       }

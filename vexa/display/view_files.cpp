@@ -11,6 +11,7 @@
 #include "vexa/shell/text.h"
 
 const TCHAR *const ViewFileExt[3] = {L".VXO", L".VXI", L".VXM"};
+ULONG DisplayViewPoints[3][10];
 
 LPCRITICAL_SECTION DisplayViewLock(void) {
   static CRITICAL_SECTION lock;
@@ -113,11 +114,9 @@ BOOL GetCurrentDateTimeStr(void) {
   struct tm tm_buf;
   if (now == (time_t)-1 || localtime_r(&now, &tm_buf) == nullptr) return FALSE;
   swprintf(Dsp.DateTime_TStr, 500, L"%.3ls_%.3ls_%02d_%02d:%02d:%02d_%d", WeekDays[tm_buf.tm_wday],
-           Months[tm_buf.tm_mon], tm_buf.tm_mday, tm_buf.tm_hour, tm_buf.tm_min, tm_buf.tm_sec,
-           tm_buf.tm_year + 1900);
+           Months[tm_buf.tm_mon], tm_buf.tm_mday, tm_buf.tm_hour, tm_buf.tm_min, tm_buf.tm_sec, tm_buf.tm_year + 1900);
   swprintf(Dsp.DateTime_TFlnm, 500, L"%.3ls_%.3ls_%02d_%d_%02d_%02d_%02d", WeekDays[tm_buf.tm_wday],
-           Months[tm_buf.tm_mon], tm_buf.tm_mday, tm_buf.tm_year + 1900, tm_buf.tm_hour, tm_buf.tm_min,
-           tm_buf.tm_sec);
+           Months[tm_buf.tm_mon], tm_buf.tm_mday, tm_buf.tm_year + 1900, tm_buf.tm_hour, tm_buf.tm_min, tm_buf.tm_sec);
   return TRUE;
 }
 

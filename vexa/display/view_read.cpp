@@ -29,7 +29,7 @@ static BOOL ReadReduced(short chn, short view, LONG *x_data_init, LONG x_data_sz
   double ppx = Dsp.Pts_Pxl[view] != 0.0 ? Dsp.Pts_Pxl[view] : 1.0;
   long long b = (long long)(*x_data_init / ppx + 0.5);
   DebugArea(150, L"   BEG - CHN=%hd VIEW=%hd X_BEG=%ld X_DATA_INIT=%ld\n", chn, view, (long)b, (long)*x_data_init);
-  long long half = x_data_sz / 2, S = Dsp.Fl_Sz[view][chn];
+  long long half = x_data_sz / 2, S = DisplayViewPoints[view][chn];
   if (b + half > S) {
     if (b < half)
       b = 0;

@@ -51,9 +51,11 @@ BOOL GetCurrentEpochTime(void);
 // the list of displayed channels (the last one active). Always TRUE.
 BOOL DisplayInitialize(void);
 
-// Path helpers of the view files. Extensions of views 0..2 without the kind letter.
+// Path helpers of the view files. Extensions of views 0..2 without the kind
+// letter.
 extern const TCHAR *const ViewFileExt[3];
-// Creates the view sub-folder when missing; clears Dsp.VXOIM_Stat when it cannot.
+// Creates the view sub-folder when missing; clears Dsp.VXOIM_Stat when it
+// cannot.
 void ViewFolderEnsure(void);
 // Base path of channel chn's view files (Dir_Path\[sub-folder\]file name).
 void ViewFileBase(short chn, TCHAR *base, size_t size);
@@ -67,6 +69,9 @@ ULONG ViewFilePoints(const TCHAR *path);
 // Guards Dsp.Fl_Pt and Dsp.Fl_Sz of the reduced views while the builder
 // replaces an array and while the reader copies from it.
 LPCRITICAL_SECTION DisplayViewLock(void);
+// Points of each in-memory view as it was published (Dsp.Fl_Sz may already
+// hold the size of a view that a running pass is about to build).
+extern ULONG DisplayViewPoints[3][10];
 
 // Makes the data folder current again before the view reader touches files
 // (the working-file dialogs install it; null in programs without them).

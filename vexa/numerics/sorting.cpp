@@ -58,10 +58,13 @@ short LIndexx(LONG n, LONG *arrin, LONG *indx) { return IndexHeap(n, arrin, indx
 template <typename T>
 static BOOL ReorderRecords(LONG n, const LONG *idx, T *var, LONG width)
 {
+  if (n <= 0) return TRUE;
   size_t count = (size_t)(n + 1) * (size_t)width;
   T *wksp = (T *)calloc(count, sizeof(T));
   if (!wksp) return FALSE;
-  memcpy(wksp, var, count * sizeof(T));
+  // Records 1..n only: callers often pass a 0-based block shifted by one, so
+  // record 0 is not theirs to read.
+  memcpy(wksp + width, var + width, (size_t)n * (size_t)width * sizeof(T));
   for (LONG j = 1; j <= n; j++) {
     memcpy(var + (size_t)j * width, wksp + (size_t)idx[j] * width, sizeof(T) * (size_t)width);
   }

@@ -39,7 +39,8 @@ void QorDeleteResultFiles(BOOL stark_stat) {
   for (const char *f : {"QOR.VXS", "QOR.log", "QOR.asc", "QOR.e", "QOR.q", "QOR.f", "QOR.m", "QOR.d", "QOR.p", "QOR.i"})
     Remove(f);
   if (stark_stat)
-    for (const char *f : {"KALTOR.A", "KALTORD.A", "KALTOR.LOG", "KALTOR.D"}) Remove(f);
+    for (const char *f : {"KALTOR.a", "KALTORd.a", "KALTOR.log", "KALTOR.d", "KALTOR.A", "KALTORD.A", "KALTOR.LOG", "KALTOR.D"})
+      Remove(f);
 }
 
 // Reads the result header of "QOR.VXS" (current or packed layout). FALSE when

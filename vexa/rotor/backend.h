@@ -13,7 +13,8 @@
 extern BOOL (*RotorExeResourceFile)(BOOL read_stat);
 
 // Deletes the results of an earlier run ("QOR.VXS", "QOR.log", "QOR.asc",
-// "QOR.e" and the older set; in Stark mode also the Stark program's outputs)
+// "QOR.e" and the older set; in Stark mode also the Stark program's outputs
+// "KALTOR.a", "KALTORd.a", "KALTOR.log", "KALTOR.d" in either spelling)
 // so that a pick-up before the new run has finished finds nothing rather
 // than old data. Missing files are no error.
 void QorDeleteResultFiles(BOOL stark_stat);

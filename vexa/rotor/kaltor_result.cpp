@@ -2,6 +2,7 @@
 #include "vexa/rotor/kaltor_result.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -19,6 +20,32 @@ namespace {
 
 const short kSet = 8;  // set I
 const int kDevs = 14;  // derivatives per state
+
+// The Stark program writes its outputs under the output base "KALTOR" with
+// the suffixes ".a" (line list), "d.a" (line list at the fitted constants),
+// ".log" (fit log) and ".d" (derivatives). File names are case-sensitive
+// here, so each file is looked for under the name the program writes first
+// and then under its upper-case spelling ("KALTOR.A", "KALTORD.A",
+// "KALTOR.LOG", "KALTOR.D"), as files from case-blind systems carry it.
+const char *const kFitList[2] = {"KALTORd.a", "KALTORD.A"};
+const char *const kList[2] = {"KALTOR.a", "KALTOR.A"};
+const char *const kLog[2] = {"KALTOR.log", "KALTOR.LOG"};
+const char *const kDerivs[2] = {"KALTOR.d", "KALTOR.D"};
+
+// Opens the first of the two spellings that opens; *opened gets its name.
+FILE *OpenEither(const char *const names[2], const char **opened) {
+  for (int i = 0; i < 2; ++i) {
+    FILE *fp = fopen(names[i], "rb");
+    if (fp) {
+      if (opened) *opened = names[i];
+      return fp;
+    }
+  }
+  return nullptr;
+}
+
+// Names of the constants in the result table of the fit log, in table order.
+const char *const kLogName[14] = {"A", "B", "C", "DK", "DJK", "DJ", "dK", "dJ", "PX", "PY", "PZ", "uA", "uB", "uC"};
 
 // Slots of the log's and the derivative file's order A, B, C, DK, DJK, DJ, dK,
 // dJ, PX, PY, PZ, dipole a, b, c.
@@ -57,8 +84,33 @@ bool ParseListLine(const std::string &line, StarkLines &L, long row) {
   return true;
 }
 
+// One constant line of the log's result table: the constant's name and its
+// old value, then the new value, the change and the standard deviation
+// (a fixed constant adds "(not fit)"). The old value is printed in a field
+// right behind the name, so a value that fills the field is fused to it
+// ("DJK1234.567", "A-123456.789"); the known name is split off then.
+// False when the line does not start with `name` or a number is missing.
+bool LogConstant(const std::string &line, const char *name, double *new_v, double *sd_v) {
+  std::vector<std::string> t = RotorTokens(line);
+  if (t.empty()) return false;
+  const size_t len = strlen(name);
+  double old_v, change;
+  size_t next;  // token of the new value
+  if (t[0] == name) {
+    if (t.size() < 2 || !RotorParseDouble(t[1], &old_v)) return false;
+    next = 2;
+  } else if (t[0].size() > len && t[0].compare(0, len, name) == 0 && RotorParseDouble(t[0].substr(len), &old_v)) {
+    next = 1;
+  } else {
+    return false;
+  }
+  return t.size() >= next + 3 && RotorParseDouble(t[next], new_v) && RotorParseDouble(t[next + 1], &change) &&
+         RotorParseDouble(t[next + 2], sd_v);
+}
+
 // The result table of the fit log: new values into Qor.RC_Prm_A, deviations
-// into sd. False at the first line that does not give its numbers.
+// into sd. False at the first line that does not give its numbers; the values
+// stored before it stay.
 bool ReadLog(FILE *fp, double sd[2][23]) {
   std::string line;
   for (;;) {
@@ -70,12 +122,8 @@ bool ReadLog(FILE *fp, double sd[2][23]) {
     for (int i = 0; i < 3; ++i)
       if (!QorReadLine(fp, line, (size_t)-1)) return false;
     for (int k = 0; k < kDevs; ++k) {
-      if (!QorReadLine(fp, line, (size_t)-1)) return false;
-      std::vector<std::string> t = RotorTokens(line);
-      double old_v, new_v, sd_v;
-      if (t.size() < 5 || !RotorParseDouble(t[1], &old_v) || !RotorParseDouble(t[2], &new_v) ||
-          !RotorParseDouble(t[4], &sd_v))
-        return false;
+      double new_v, sd_v;
+      if (!QorReadLine(fp, line, (size_t)-1) || !LogConstant(line, kLogName[k], &new_v, &sd_v)) return false;
       Qor.RC_Prm_A[st][kFileSlot[k]] = new_v;
       sd[st][kFileSlot[k]] = sd_v;
     }
@@ -83,9 +131,12 @@ bool ReadLog(FILE *fp, double sd[2][23]) {
   for (int i = 0; i < 2; ++i)
     if (!QorReadLine(fp, line, (size_t)-1)) return false;
   if (!QorReadLine(fp, line, (size_t)-1)) return false;
+  // The origin line has no name: old value, new value, change, deviation.
   std::vector<std::string> t = RotorTokens(line);
-  double new_v, sd_v;
-  if (t.size() < 4 || !RotorParseDouble(t[1], &new_v) || !RotorParseDouble(t[3], &sd_v)) return false;
+  double old_v, new_v, change, sd_v;
+  if (t.size() < 4 || !RotorParseDouble(t[0], &old_v) || !RotorParseDouble(t[1], &new_v) ||
+      !RotorParseDouble(t[2], &change) || !RotorParseDouble(t[3], &sd_v))
+    return false;
   Qor.RC_Prm_A[1][QOR_ORI] = new_v;
   sd[1][QOR_ORI] = sd_v;
   return true;
@@ -102,13 +153,14 @@ BOOL Convert(void) {
   Trace("ENTER KaltorReadOutputPrm()\n");
   std::error_code ec;
   if (Qor.Lsf_ECycs == 0) {
-    std::filesystem::remove("KALTORD.A", ec);
-    std::filesystem::remove("KALTOR.LOG", ec);
+    for (const char *const *names : {kFitList, kLog})
+      for (int i = 0; i < 2; ++i) std::filesystem::remove(names[i], ec);
   }
-  FILE *fp = fopen("KALTORD.A", "rb");
-  if (!fp) fp = fopen("KALTOR.A", "rb");
+  const char *list_name = kList[0];
+  FILE *fp = OpenEither(kFitList, &list_name);
+  if (!fp) fp = OpenEither(kList, &list_name);
   if (!fp) {
-    RotorMessage("Warning", "FAILED TO OPEN ASCII FILE [KALTOR.A] FOR READING\n\nABORTING");
+    RotorMessage("Warning", RotorFormat("FAILED TO OPEN ASCII FILE [%s] FOR READING\n\nABORTING", kList[0]));
     return FALSE;
   }
   StarkLines L;
@@ -123,13 +175,13 @@ BOOL Convert(void) {
   }
   fclose(fp);
   if (list_lines == 0) {
-    RotorMessage("Warning", "ASCII FILE [KALTOR.A] CONTAINS NO LINES\n\nABORTING");
+    RotorMessage("Warning", RotorFormat("ASCII FILE [%s] CONTAINS NO LINES\n\nABORTING", list_name));
     return FALSE;
   }
   if (rejected) RotorMessage("Info", RotorFormat("REJECTED LINES=[%ld]", rejected));
   long n = (long)L.sim_erg.size();
   if (n == 0) {
-    RotorMessage("Warning", "ASCII FILE [KALTOR.A] CONTAINS NO LINES\n\nABORTING");
+    RotorMessage("Warning", RotorFormat("ASCII FILE [%s] CONTAINS NO LINES\n\nABORTING", list_name));
     return FALSE;
   }
 
@@ -153,14 +205,14 @@ BOOL Convert(void) {
       S.FI_DevStat[kSet][st][k] = 0;
     }
 
-  FILE *log = fopen("KALTOR.LOG", "rb");
+  FILE *log = OpenEither(kLog, nullptr);
   if (log) {
-    if (!ReadLog(log, S.FI_SD[kSet])) RotorMessage("Warning", "READ ERROR ON LOG FILE [KALTOR.log]\n\nCONTINUING");
+    if (!ReadLog(log, S.FI_SD[kSet])) RotorMessage("Warning", RotorFormat("READ ERROR ON LOG FILE [%s]\n\nCONTINUING", kLog[0]));
     fclose(log);
   }
 
   std::vector<double> dev;
-  FILE *dfp = fopen("KALTOR.D", "rb");
+  FILE *dfp = OpenEither(kDerivs, nullptr);
   if (dfp) {
     for (int st = 0; st < 2; ++st) {
       for (int k = 0; k < kDevs; ++k) {
@@ -191,7 +243,7 @@ BOOL Convert(void) {
     S.Dvs_Stat[kSet] = 0;
     S.FI_Dvs_No[0][kSet] = S.FI_Dvs_No[1][kSet] = 0;
     S.FI_Dev[kSet] = nullptr;
-    RotorMessage("Warning", "DERIVATIVE FILE [KALTOR.D] NOT FOUND\n\nCONTINUING");
+    RotorMessage("Warning", RotorFormat("DERIVATIVE FILE [%s] NOT FOUND\n\nCONTINUING", kDerivs[0]));
   }
 
   // Header members of the set.

@@ -22,6 +22,9 @@ struct SHELLLINKDEF {
   // Working-file open (0) and save (1) with their dialogs; the save offers the
   // simulation update first. FALSE when the save was refused or failed.
   BOOL (*WorkFileWin95)(short io_cmd, HWND hwnd);
+  // Offers the modified simulations and assignment lists for saving; FALSE
+  // when the user returns to the program.
+  BOOL (*SimFIUpdateVXS)(void);
   // The print command: the main plot, or the strip chart on the strip printer.
   void (*PrintMainPlot)(HWND hwnd);
   // Dialog procedures of the modal dialogs behind the menu.

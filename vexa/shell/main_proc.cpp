@@ -163,7 +163,13 @@ void DisplayContextMenu(HWND hwndDlg, POINT pt) {
 }
 
 BOOL WinExit(HWND hwnd) {
-  if (ShellLink.WorkFileWin95 != nullptr && !ShellLink.WorkFileWin95(1, hwnd)) return FALSE;
+  if (ShellLink.WorkFileWin95 != nullptr) {
+    if (!ShellLink.WorkFileWin95(1, hwnd)) return FALSE;
+  } else if (Sim.FI_GlobalUpdate_Stat == 1 && ShellLink.SimFIUpdateVXS != nullptr) {
+    // Without the working-file save the exit still offers the modified
+    // simulations for saving, and returning to the program is honoured.
+    if (!ShellLink.SimFIUpdateVXS()) return FALSE;
+  }
   WinPensBrushes(FALSE, TRUE, FALSE, FALSE, FALSE);
   return TRUE;
 }

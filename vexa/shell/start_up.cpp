@@ -36,8 +36,8 @@ BOOL VexaStartUpFailed(void) { return startup_failed; }
 
 BOOL VexaDrawingReady(void) {
   if (startup_failed) return FALSE;
-  float *const shared[6] = {Win.PM_DrawAry, Win.PM_DrawAry_Sum, Win.CM_DrawAry1,
-                            Win.CM_DrawAry2, Win.CM_DrawAry3, Win.PM_ChebyAry};
+  float *const shared[6] = {Win.PM_DrawAry,  Win.PM_DrawAry_Sum, Win.CM_DrawAry1,
+                            Win.CM_DrawAry2, Win.CM_DrawAry3,    Win.PM_ChebyAry};
   for (float *p : shared)
     if (p == nullptr) return FALSE;
   for (int c = 0; c < 9; c++)
@@ -70,17 +70,26 @@ static void CutAtLastSep(TCHAR *path) {
   if (sep >= 0) path[sep] = 0;
 }
 
-static BOOL IsAbsolute(const TCHAR *p) {
-  return p[0] == L'/' || p[0] == L'\\' || (p[0] != 0 && p[1] == L':');
+static BOOL IsAbsolute(const TCHAR *p) { return p[0] == L'/' || p[0] == L'\\' || (p[0] != 0 && p[1] == L':'); }
+
+// Folder and file parts of the working-file argument.
+static void SplitArgument(const TCHAR *arg, TCHAR *dir, TCHAR *file) {
+  TextToQuote(arg, file, 2000);
+  long sep = PathLastSep(file);
+  TStrCopyCut(dir, 2000, file);
+  if (sep >= 0) {
+    dir[sep] = 0;
+    TStrCopyCut(file, 2000, file + sep + 1);
+  } else {
+    dir[0] = 0;
+  }
 }
 
 BOOL VexaCommandLineSplit(const TCHAR *cmd) {
   TCHAR exe[2000] = L"", dir[2000] = L"", file[2000] = L"";
-  size_t len = wcslen(cmd);
   int quotes = 0;
-  for (size_t i = 0; i < len; i++)
+  for (size_t i = 0; cmd[i] != 0; i++)
     if (cmd[i] == L'"') quotes++;
-  long last_sep = PathLastSep(cmd);
   const char *form = "";
   if (cmd[0] == L'"') {
     const TCHAR *q2 = wcschr(cmd + 1, L'"');
@@ -88,22 +97,10 @@ BOOL VexaCommandLineSplit(const TCHAR *cmd) {
     if (quotes >= 4) {
       form = "CLA W/ 4 QUOTES";
       const TCHAR *q3 = wcschr(q2 + 1, L'"');
-      TextToQuote(q3 + 1, dir, 2000);
-      CutAtLastSep(dir);
-      if (last_sep >= 0) TextToQuote(cmd + last_sep + 1, file, 2000);
-      else TextToQuote(q3 + 1, file, 2000);
+      SplitArgument(q3 + 1, dir, file);
     } else if (q2 != nullptr && wcslen(q2 + 1) >= 2) {
       form = "CLA W/ 2 QUOTES";
-      TStrCopyCut(dir, 2000, q2 + 2);
-      // An argument that carries no folder names the file alone.
-      TStrCopyCut(file, 2000, dir);
-      if (PathLastSep(dir) >= 0) {
-        CutAtLastSep(dir);
-        TextToQuote(cmd + last_sep + 1, file, 2000);
-      } else {
-        dir[0] = 0;
-        TextToQuote(file, file, 2000);
-      }
+      SplitArgument(q2 + 2, dir, file);
     } else {
       form = "NO CLA";
       TStrCopyCut(dir, 2000, exe);
@@ -117,10 +114,7 @@ BOOL VexaCommandLineSplit(const TCHAR *cmd) {
     if (n >= 2000) n = 1999;
     wmemcpy(exe, cmd, n);
     exe[n] = 0;
-    TextToQuote(q1 + 1, dir, 2000);
-    CutAtLastSep(dir);
-    if (last_sep >= 0 && cmd + last_sep > q1) TextToQuote(cmd + last_sep + 1, file, 2000);
-    else TextToQuote(q1 + 1, file, 2000);
+    SplitArgument(q1 + 1, dir, file);
   } else {
     TStrCopy(exe, 2000, L"C:");
     TStrCopy(dir, 2000, L"C:");
@@ -140,8 +134,10 @@ BOOL VexaCommandLineSplit(const TCHAR *cmd) {
   }
   if (form[0] != 0) DebugArea(125, L"%hs\nEXE NAME=[%ls]\n", form, exe);
   if (wcslen(exe) >= 500 || wcslen(dir) >= 260 || wcslen(file) >= 200) {
-    MessageBox(Win.Parent_Hwnd, L"VexaInitialize()\n\nCOMMAND LINE PATH TOO LONG\n\nNO WORKING FILE READ", L"Warning",
-               MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    MessageBox(Win.Parent_Hwnd,
+               L"VexaInitialize()\n\nCOMMAND LINE PATH TOO LONG\n\nNO WORKING "
+               L"FILE READ",
+               L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
     return FALSE;
   }
   TStrSet(Win.Exec_Path, exe);
@@ -158,15 +154,18 @@ static void ErrorBox(const TCHAR *text) {
 
 BOOL VexaInitialize(void) {
   if (Debug.Func_Stat == 1) DebugPrint(1, L"VexaInitialize()", 0);
+  startup_failed = FALSE;
   PIE = 4.0 * atan(1.0);
   PIE2 = 2.0 * PIE;
   DEG2RAD = PIE2 / 360.0;
   InitLocks();
-  float **shared[6] = {&Win.PM_DrawAry, &Win.PM_DrawAry_Sum, &Win.CM_DrawAry1,
-                       &Win.CM_DrawAry2, &Win.CM_DrawAry3, &Win.PM_ChebyAry};
+  float **shared[6] = {&Win.PM_DrawAry,  &Win.PM_DrawAry_Sum, &Win.CM_DrawAry1,
+                       &Win.CM_DrawAry2, &Win.CM_DrawAry3,    &Win.PM_ChebyAry};
   for (int i = 0; i < 6; i++) {
     if (FAlloc1Dim(shared[i], i == 5 ? CHEBY_PTS : DRAW_PTS) != 1) {
-      ErrorBox(L"WinMain()/PM_DrawAry/PM_DrawAry_Sum/CM_DrawAry1/CM_DrawAry2/CM_DrawAry3/PM_ChebyAry - CORE ALLOCATION ERROR");
+      ErrorBox(
+          L"WinMain()/PM_DrawAry/PM_DrawAry_Sum/CM_DrawAry1/CM_DrawAry2/"
+          L"CM_DrawAry3/PM_ChebyAry - CORE ALLOCATION ERROR");
       break;
     }
   }

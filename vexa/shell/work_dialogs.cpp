@@ -1,4 +1,5 @@
-// Working-file dialogs, the working folder as current folder, and the title bar.
+// Working-file dialogs, the working folder as current folder, and the title
+// bar.
 #include "vexa/shell/work_dialogs.h"
 
 #include <cwchar>
@@ -89,7 +90,9 @@ BOOL DspSetCurrentDir(BOOL chg_stat, const TCHAR *new_pathnm, TCHAR *new_flnm, B
     const TCHAR *file = sep >= 0 ? new_pathnm + sep + 1 : new_pathnm;
     if (copy_stat && Dsp.Dir_Path[0] != 0 && !SameFolder(folder, Dsp.Dir_Path)) {
       TCHAR text[1500];
-      TStrPrintf(text, 1500, L"FILE [%ls] MUST BE IN CURRENT FOLDER [%ls]!\n\nCOPY TO CURRENT FOLDER [YES] | ABORT [NO]?",
+      TStrPrintf(text, 1500,
+                 L"FILE [%ls] MUST BE IN CURRENT FOLDER [%ls]!\n\nCOPY TO "
+                 L"CURRENT FOLDER [YES] | ABORT [NO]?",
                  folder, Dsp.Dir_Path);
       if (Ask(text) != IDYES) return FALSE;
       if (!TStrCopyMsg(new_flnm, 200, file, L"FILE NAME")) return FALSE;
@@ -161,7 +164,8 @@ BOOL WorkFileSplitPath(const TCHAR *path) {
 
 static BOOL RunPicker(BOOL save, HWND hwnd, TCHAR *path, DWORD size) {
   static const TCHAR open_filter[] =
-      L"VEXA WORKING FILES (*.VXW, *.WKF)\0*.VXW;*.WKF;*.WK;WK.*;WK-*\0ALL FILES\0*.*\0";
+      L"VEXA WORKING FILES (*.VXW, *.WKF)\0*.VXW;*.WKF;*.WK;WK.*;WK-*\0ALL "
+      L"FILES\0*.*\0";
   static const TCHAR save_filter[] = L"VEXA WORKING FILES (*.VXW)\0*.VXW\0ALL FILES\0*.*\0";
   OPENFILENAME ofn{};
   ofn.lStructSize = sizeof ofn;

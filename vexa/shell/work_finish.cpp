@@ -44,10 +44,25 @@ static void SettleChannels(void) {
   }
 }
 
-// View types of every channel from the view files that exist with data.
+// View types of every channel from the view files that exist with data. A
+// displayed channel without any view file has never been built: it takes
+// the view types the working file names and is marked for a build, so that
+// a working set opened for the first time gets its views.
 static void SettleViewTypes(void) {
   for (short c = 0; c < 9; c++) {
     if (Dsp.VXOIM_Stat == 1) ViewFilesRenameOld(c);
+    BOOL any_file = FALSE;
+    for (short v = 0; v < 3; v++) {
+      TCHAR ave[620], max[620];
+      ViewFileName(c, v, L'a', ave, 620);
+      ViewFileName(c, v, L'm', max, 620);
+      if (ViewFilePoints(ave) > 0 || ViewFilePoints(max) > 0) any_file = TRUE;
+    }
+    if (!any_file && Dsp.Dsp_Stat[c] == 1) {
+      for (short v = 0; v < 3; v++) Win.View_Type[v][c] = Win.View_Type[v][9];
+      Dsp.VxiVxo_Upd_Stat[c] = 1;
+      continue;
+    }
     for (short v = 0; v < 3; v++) {
       TCHAR ave[620], max[620];
       ViewFileName(c, v, L'a', ave, 620);

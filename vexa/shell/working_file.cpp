@@ -54,7 +54,8 @@ static void SubstituteEmpty(TCHAR *member, size_t size, const TCHAR *name) {
 
 BOOL WorkFileWrite(void) {
   if (Debug.Func_Stat == 1) DebugPrint(1, L"WorkFileWrite()", 0);
-  // Folder of the working file (relative to the current folder) for the temporary file.
+  // Folder of the working file (relative to the current folder) for the
+  // temporary file.
   TCHAR folder[260] = L"";
   TStrCopyCut(folder, 260, Dsp.Dir_WkFlnm);
   TCHAR *sep = wcsrchr(folder, L'\\');
@@ -67,7 +68,10 @@ BOOL WorkFileWrite(void) {
   FILE *fp = nullptr;
   if (Dsp.Dir_WkFlnm[0] != 0 && PlatformTempFileName(folder, L"__vxwork", tmp, 800)) fp = _wfopen(tmp, L"wt");
   if (fp == nullptr) {
-    Warn(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nRETURNING TO PROGRAM", Dsp.Dir_WkFlnm);
+    Warn(L"Warning",
+         L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nRETURNING TO "
+         L"PROGRAM",
+         Dsp.Dir_WkFlnm);
     if (Debug.Func_Stat == 1) DebugPrint(1, L"WorkFileWrite()", 1);
     return FALSE;
   }
@@ -88,37 +92,54 @@ BOOL WorkFileWrite(void) {
   ok &= Put(fp, L"  %ls\n", Dsp.Comment_TStr);
   ok &= Put(fp, L"# DATE                 TIME\n");
   ok &= Put(fp, L"  %-20ls %-20ls\n\n", Dsp.Date_TStr, Dsp.Time_TStr);
-  ok &= Put(fp, L"############################# EXPT DATA CHANNELS ###############################\n");
+  ok &= Put(fp,
+            L"############################# EXPT DATA CHANNELS "
+            L"###############################\n");
   ok &= Put(fp, L"# CHN DIG DSP FILENAME             SCALAR               OFFSET\n");
   for (short c = 0; c < 9; c++)
     ok &= Put(fp, L"  %-3hd %-3hd %-3hd %-20ls %-20.8le %-20.8le\n", c, (short)Dsp.Dig_Stat[c], (short)Dsp.Dsp_Stat[c],
               Dsp.TFlnm[c], Dsp.Mult[c], Dsp.OffSet[c]);
-  ok &= Put(fp, L"\n# CHN RAW SIZE   VXM SIZE   AVG  VXI SIZE   AVG  VXO SIZE   AVE  PEN COLOR:RGB\n");
+  ok &= Put(fp,
+            L"\n# CHN RAW SIZE   VXM SIZE   AVG  VXI SIZE   AVG  VXO SIZE  "
+            L" AVE  PEN COLOR:RGB\n");
   for (short c = 0; c < 9; c++)
-    ok &= Put(fp, L"  %-3hd %-10ld %-10ld %-4ls %-10ld %-4ls %-10ld %-4ls %-3hd %-2hX %-2hX %-2hX\n", c,
-              (long)Dsp.Fl_Sz[3][c], (long)Dsp.Fl_Sz[2][c], Win.View_Type_TList[Win.View_Type[2][c] % 3],
+    ok &= Put(fp,
+              L"  %-3hd %-10ld %-10ld %-4ls %-10ld %-4ls %-10ld %-4ls %-3hd "
+              L"%-2hX %-2hX %-2hX\n",
+              c, (long)Dsp.Fl_Sz[3][c], (long)Dsp.Fl_Sz[2][c], Win.View_Type_TList[Win.View_Type[2][c] % 3],
               (long)Dsp.Fl_Sz[1][c], Win.View_Type_TList[Win.View_Type[1][c] % 3], (long)Dsp.Fl_Sz[0][c],
               Win.View_Type_TList[Win.View_Type[0][c] % 3], Dsp.Color_No[c], Dsp.RGB[c + 1][0], Dsp.RGB[c + 1][1],
               Dsp.RGB[c + 1][2]);
-  ok &= Put(fp, L"\n# CHN INIT FREQ                FSR                      PTS/FSR  UNITS HARM\n");
+  ok &= Put(fp,
+            L"\n# CHN INIT FREQ                FSR                      "
+            L"PTS/FSR  UNITS HARM\n");
   short units = Dsp.Abs_Units >= 0 && Dsp.Abs_Units < 3 ? Dsp.Abs_Units : 0;
   short harm = Dsp.Abs_Harmonic >= 0 && Dsp.Abs_Harmonic < 4 ? Dsp.Abs_Harmonic : 0;
   for (short c = 0; c < 9; c++)
     ok &= Put(fp, L"  %-3hd %-24.16le %-24.16le %-8ld %-5ls %-5ls\n", c, Dsp.Init_FrqAbs, Dsp.Fsr, (long)Dsp.Pts_FSR,
               Dsp.Abs_Units_TList[units], Dsp.Abs_Harmonic_TList[harm]);
-  ok &= Put(fp, L"\n############################ SIMULATION CHANNELS ###############################\n");
-  ok &= Put(fp, L"# CHN DSP FILENAME        SCALAR          OFFSET          SLOPE           INTERCEPT\n");
+  ok &= Put(fp,
+            L"\n############################ SIMULATION CHANNELS "
+            L"###############################\n");
+  ok &= Put(fp,
+            L"# CHN DSP FILENAME        SCALAR          OFFSET          "
+            L"SLOPE           INTERCEPT\n");
   for (short s = 0; s < 9; s++)
     ok &= Put(fp, L"  %-3hd %-3hd %-15ls %-15.8le %-15.8le %-15.8le %-15.9le\n", s, (short)Sim.Dsp_Stat[s],
               Sim.Dsp_TFlnm[s], Sim.Dsp_Scalar[s], Sim.Dsp_OffSet[s], Sim.Dsp_Slope[s], Sim.Dsp_Intercept[s]);
   ok &= Put(fp,
-            L"\n# CHN GAU WIDTH          LOR WIDTH       FUNC NUM STAT WIDTH        NUM      ASSOC PEN COLOR:RGB\n");
+            L"\n# CHN GAU WIDTH          LOR WIDTH       FUNC NUM STAT "
+            L"WIDTH        NUM      ASSOC PEN COLOR:RGB\n");
   for (int s = 0; s < 9; s++)
-    ok &= Put(fp, L"  %-3d %-18.8le %-15.8le %-4d %-8d %-12.6e %-8ld %-5d %-3d %-2hX %-2hX %-2hX\n", s,
-              Sim.LS_Gau_FWHM[s], Sim.LS_Lor_FWHM[s], (int)Sim.LS_Func_Sel[s], (int)Sim.LS_NumLWs_Stat[s],
+    ok &= Put(fp,
+              L"  %-3d %-18.8le %-15.8le %-4d %-8d %-12.6e %-8ld %-5d %-3d "
+              L"%-2hX %-2hX %-2hX\n",
+              s, Sim.LS_Gau_FWHM[s], Sim.LS_Lor_FWHM[s], (int)Sim.LS_Func_Sel[s], (int)Sim.LS_NumLWs_Stat[s],
               (double)Sim.LS_FrqLWs[s], (long)Sim.LS_NumLWs[s], (int)Sim.Dsp_Assoc_Chn[s], (int)Sim.Color_No[s],
               Sim.RGB[s + 1][0], Sim.RGB[s + 1][1], Sim.RGB[s + 1][2]);
-  ok &= Put(fp, L"\n############################# DIALOGS PARAMETERS ###############################\n");
+  ok &= Put(fp,
+            L"\n############################# DIALOGS PARAMETERS "
+            L"###############################\n");
   ok &= Put(fp, L"# QOR INPUT FILENAME\n  %-20ls\n\n", Qor.Input_TFlnm);
   ok &= Put(fp, L"# QUAD INPUT FILENAME\n  %-20ls\n\n", WorkFileExt.QuadInput_TFlnm);
   ok &= Put(fp, L"# GENETIC ALGORITHMS INPUT FILENAME\n  %-20ls\n\n", WorkFileExt.GaInput_TFlnm);
@@ -141,10 +162,14 @@ BOOL WorkFileWrite(void) {
   if (hitran) {
     BOOL mhz = wcscmp(Dsp.Abs_Units_TStr, L"MHz") == 0;
     ok &= Put(fp, L"HITRAN SIMULATION INFO\n");
-    ok &= Put(fp, L"# CHN MASS(AMU) SELF(ATM)    AIR(ATM)     TEMP(K) PATH(M)    SS   CUT(CM-1) LS TRS TORR\n");
+    ok &= Put(fp,
+              L"# CHN MASS(AMU) SELF(ATM)    AIR(ATM)     TEMP(K) PATH(M)  "
+              L"  SS   CUT(CM-1) LS TRS TORR\n");
     for (long s = 0; s < 9; s++)
-      ok &= Put(fp, L"  %-3ld %-9.6lf %-10.6le %-10.6le %-7.2lf %-10.4le %-4.1lf %-9.2le %-2hd %-3ld %ld\n", s,
-                Sim.HT_MolMass[s], Sim.HT_Self_Pres[s], Sim.HT_Air_Pres[s], Sim.HT_Air_Temp[s], Sim.HT_PathLength[s],
+      ok &= Put(fp,
+                L"  %-3ld %-9.6lf %-10.6le %-10.6le %-7.2lf %-10.4le %-4.1lf "
+                L"%-9.2le %-2hd %-3ld %ld\n",
+                s, Sim.HT_MolMass[s], Sim.HT_Self_Pres[s], Sim.HT_Air_Pres[s], Sim.HT_Air_Temp[s], Sim.HT_PathLength[s],
                 Sim.HT_SelfScalar[s], mhz ? Sim.HT_HiFrqCut[s] / WORKFILE_MHZ_PER_CM : Sim.HT_HiFrqCut[s],
                 Sim.LS_Func_Sel[s], (long)Sim.HT_Trans_Stat[s], (long)Sim.HT_Torr_Stat[s]);
     ok &= Put(fp, L"\n");
@@ -155,7 +180,10 @@ BOOL WorkFileWrite(void) {
   if (ok) ok = PlatformRenameOver(tmp, Dsp.Dir_WkFlnm);
   if (!ok) {
     _wunlink(tmp);
-    Warn(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nRETURNING TO PROGRAM", Dsp.Dir_WkFlnm);
+    Warn(L"Warning",
+         L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nRETURNING TO "
+         L"PROGRAM",
+         Dsp.Dir_WkFlnm);
   }
   if (Debug.Func_Stat == 1) DebugPrint(1, L"WorkFileWrite()", 1);
   return ok;
@@ -249,7 +277,8 @@ static BOOL ParseNew(FILE *fp, WKDATA *w) {
     k.sz[2] = (ULONG)s2;
     k.sz[1] = (ULONG)s1;
     k.sz[0] = (ULONG)s0;
-    if (!Take(w->view_words[2], 25, t1, L"WORKING FILE VIEW TYPE") || !Take(w->view_words[1], 25, t2, L"WORKING FILE VIEW TYPE") ||
+    if (!Take(w->view_words[2], 25, t1, L"WORKING FILE VIEW TYPE") ||
+        !Take(w->view_words[1], 25, t2, L"WORKING FILE VIEW TYPE") ||
         !Take(w->view_words[0], 25, t3, L"WORKING FILE VIEW TYPE"))
       return FALSE;
   }
@@ -257,7 +286,8 @@ static BOOL ParseNew(FILE *fp, WKDATA *w) {
   for (int c = 0; c < 9; c++) {
     InLine(fp, line, 6);
     if (swscanf(line, L"%*d %lf %lf %ld %499ls %499ls", &w->init_frq, &w->fsr, &w->pts_fsr, t1, t2) != 5) return FALSE;
-    if (!Take(w->units, 25, t1, L"WORKING FILE UNITS") || !Take(w->harm, 25, t2, L"WORKING FILE HARMONIC")) return FALSE;
+    if (!Take(w->units, 25, t1, L"WORKING FILE UNITS") || !Take(w->harm, 25, t2, L"WORKING FILE HARMONIC"))
+      return FALSE;
   }
   DebugArea(125, L"AFTER WK READ\n");
   for (int s = 0; s < 9; s++) {
@@ -270,15 +300,17 @@ static BOOL ParseNew(FILE *fp, WKDATA *w) {
   short major = 0;
   w->ls_read = swscanf(w->version[0] ? w->version + 1 : L"", L"%hd", &major) == 1;
   if (!w->ls_read) {
-    Warn(L"Warning", L"VEXA WORKING FILE\n\nWORKING FILE [%ls] CORRUPTED\n\nVERSION=[%ls] NUM=[%d]", Dsp.Dir_WkFlnm,
-         w->version, (int)major);
+    Warn(L"Warning",
+         L"VEXA WORKING FILE\n\nWORKING FILE [%ls] CORRUPTED\n\nVERSION=[%ls] "
+         L"NUM=[%d]",
+         Dsp.Dir_WkFlnm, w->version, (int)major);
   } else if (major <= 3) {
     w->ls_old = TRUE;
     for (int s = 0; s < 9; s++) {
       WKSIM &m = w->sim[s];
       InLine(fp, line, 9);
-      if (swscanf(line, L"%*d %lf %lf %hd %hd %hd %hX %hX %hX", &m.gau, &m.lor, &m.numlws, &m.assoc, &m.color, &m.rgb[0],
-                  &m.rgb[1], &m.rgb[2]) != 8)
+      if (swscanf(line, L"%*d %lf %lf %hd %hd %hd %hX %hX %hX", &m.gau, &m.lor, &m.numlws, &m.assoc, &m.color,
+                  &m.rgb[0], &m.rgb[1], &m.rgb[2]) != 8)
         return FALSE;
     }
   } else {
@@ -411,7 +443,10 @@ BOOL WorkFileReadVoskNew(void) {
   DebugArea(125, L"%ls\n", Dsp.Dir_WkFlnm);
   FILE *fp = _wfopen(Dsp.Dir_WkFlnm, L"rt");
   if (fp == nullptr) {
-    Warn(L"Warning", L"WorkFileReadVoskNew()\n\nFAILED TO OPEN WORKING FILE [%ls] FOR READING\n\nABORTING", Dsp.Dir_WkFlnm);
+    Warn(L"Warning",
+         L"WorkFileReadVoskNew()\n\nFAILED TO OPEN WORKING FILE [%ls] FOR "
+         L"READING\n\nABORTING",
+         Dsp.Dir_WkFlnm);
     return FALSE;
   }
   WKDATA *w = new WKDATA();
@@ -463,7 +498,10 @@ BOOL WorkFileRead(void) {
   if (EndsWith(name, L".vxw") || EndsWith(name, L".VXW")) {
     met = TRUE;
     if (WorkFileReadVoskNew()) return TRUE;
-    Warn(L"Warning", L"VEXA WORKING FILE\n\nCORRUPTED FIELDS | FILE=[%ls] DOES NOT EXIST\n\nUSING DEFAULT VALUES", name);
+    Warn(L"Warning",
+         L"VEXA WORKING FILE\n\nCORRUPTED FIELDS | FILE=[%ls] DOES NOT "
+         L"EXIST\n\nUSING DEFAULT VALUES",
+         name);
   }
   if (EndsWith(name, L".wkf") || EndsWith(name, L".WKF")) {
     met = TRUE;

@@ -23,15 +23,16 @@ BOOL WorkFileReadVoskNew(void);
 // Settles the display after a read: axis repair, channels shown and active,
 // view types from the view files, view builder start, simulations reloaded.
 void WorkFileReadFinish(void);
-// Drops characters of a stream up to and including the next "=" (or to its end).
+// Drops characters of a stream up to and including the next "=" (or to its
+// end).
 void get2equals(FILE *stream);
 
 // Readers of the older kinds of working file, installed by their unit; a null
 // reader counts as a failed read.
 struct WORKFILEOLDERDEF {
-  BOOL (*ReadVoskOld)(void);    // ".WKF"
-  BOOL (*ReadMassComp)(void);   // "wk." / "wk-" names
-  BOOL (*ReadDefault)(void);    // ".WK"
+  BOOL (*ReadVoskOld)(void);   // ".WKF"
+  BOOL (*ReadMassComp)(void);  // "wk." / "wk-" names
+  BOOL (*ReadDefault)(void);   // ".WK"
 };
 extern WORKFILEOLDERDEF WorkFileOlder;
 

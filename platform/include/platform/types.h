@@ -1,6 +1,25 @@
 // Basic types of the platform layer: the integer, text and handle types the
 // program is written in. LONG is always 32 bits (the file formats' `L` letter);
 // `long` is 64 bits on Linux and never stands in for it.
+//
+// The platform layer gives the program the calls and messages of the system
+// it was designed for, under their familiar names, implemented on Linux:
+//   types.h    integer, text and handle types, the last error
+//   msgbox.h   message boxes through an installable handler
+//   thread.h   threads, events, waits, critical sections, ticks  (platform_core)
+//   process.h  programs started from argument vectors, command lines
+//   file.h     wide file calls over UTF-8 names, line readers, temp names
+//   window.h   classes, windows, the message loop, sends across threads (platform_gui)
+//   dialog.h   dialogs from template tables, control helpers
+//   controls.h the predefined controls and their messages
+//   menu.h     menus from tables, pop-up menus
+//   gdi.h      device contexts and drawing into each window's image
+//   commdlg.h  file pickers
+//   print.h    print dialog, printer device contexts, raw printer jobs
+//   test.h     test support: answers and input as a user gives them (platform_test)
+// platform_core needs no GUI library; platform_gui stands on Qt 6 Widgets and
+// PrintSupport (and CUPS for raw jobs). The values of the constants are this
+// layer's own; only the names are the familiar ones.
 #pragma once
 
 #include <cstddef>

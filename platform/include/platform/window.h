@@ -395,7 +395,8 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX *init);
 typedef int (*PlatformWinMainFunc)(HINSTANCE, HINSTANCE, LPTSTR, int);
 int PlatformRunWinMain(int argc, char **argv, PlatformWinMainFunc win_main);
 // Makes the GUI part ready without an entry function (for tests): creates the
-// Qt application when none exists and makes the calling thread the GUI thread.
+// Qt application when none exists, makes the calling thread the GUI thread and
+// installs the GUI message-box handler. Later calls change nothing.
 void PlatformGuiInit(int argc, char **argv);
 // TRUE on the GUI thread.
 BOOL PlatformIsGuiThread(void);

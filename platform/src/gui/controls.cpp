@@ -426,7 +426,6 @@ HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, D
           NotifyParent(hwnd, EN_CHANGE);
         }
       });
-      e->installEventFilter(g_focus_filter);
       qw = e;
     } else {
       auto *e = new QLineEdit(ToQString(w->text), area);
@@ -449,7 +448,6 @@ HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, D
         NotifyParent(hwnd, EN_UPDATE);
         NotifyParent(hwnd, EN_CHANGE);
       });
-      e->installEventFilter(g_focus_filter);
       qw = e;
     }
     break;
@@ -471,7 +469,6 @@ HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, D
     QObject::connect(l, &QListWidget::itemDoubleClicked, [hwnd](QListWidgetItem *) {
       if (Win(hwnd) && (Win(hwnd)->style & LBS_NOTIFY)) NotifyParent(hwnd, LBN_DBLCLK);
     });
-    l->installEventFilter(g_focus_filter);
     qw = l;
     break;
   }
@@ -482,7 +479,6 @@ HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, D
     QObject::connect(c, QOverload<int>::of(&QComboBox::activated), [hwnd](int) { NotifyParent(hwnd, CBN_SELCHANGE); });
     if (c->isEditable())
       QObject::connect(c, &QComboBox::editTextChanged, [hwnd](const QString &) { NotifyParent(hwnd, CBN_EDITCHANGE); });
-    c->installEventFilter(g_focus_filter);
     // A drop-down list's height in a template includes the open list: show one row.
     hgt = std::min(hgt, c->sizeHint().height());
     qw = c;
@@ -574,6 +570,9 @@ HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, D
   }
   w->frame = qw;
   RegisterWidget(qw, hwnd);
+  // Every control reports when it takes the focus, so that the control that
+  // loses it (an edit the user typed into) tells its parent first.
+  qw->installEventFilter(g_focus_filter);
   qw->setGeometry(x, y, std::max(wdt, 1), std::max(hgt, 1));
   if (style & WS_DISABLED) qw->setEnabled(false);
   if (kind == K_TOOLBAR) LayoutToolbar(w);

@@ -215,6 +215,12 @@ void ShowWindowDc(HDC dc) {
 
 } // namespace
 
+// Drawing on a window's image from a worker thread runs on the GUI thread,
+// so that it never races the window's own painting.
+#define ON_GUI_FOR_WINDOW(dc, type, call)                                                  \
+  if ((dc) && (dc)->kind == PlatformDc::WINDOW && !OnGuiThread() && GuiReady())            \
+    return OnGui<type>([&]() -> type { return call; });
+
 HBRUSH StockBrush(int index) { return (HBRUSH)Stock(index); }
 
 QPainter *DcPainter(HDC dc) {
@@ -244,6 +250,13 @@ HDC MakeWindowDc(HWND hwnd) {
   dc->image = &w->canvas;
   dc->pen = (HPEN)Stock(BLACK_PEN);
   dc->brush = (HBRUSH)Stock(WHITE_BRUSH);
+  if (!w->font && w->frame && w->kind != K_CUSTOM && w->kind != K_DIALOG) {
+    // A control's device context measures with the font the control shows.
+    PlatformGdi *f = new PlatformGdi{PlatformGdi::FONT};
+    f->stock = true;
+    f->qfont = w->frame->font();
+    w->font = f;
+  }
   dc->font = w->font ? w->font : (HFONT)Stock(SYSTEM_FONT);
   return dc;
 }
@@ -613,6 +626,7 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT *previous) {
 }
 
 BOOL LineTo(HDC dc, int x, int y) {
+  ON_GUI_FOR_WINDOW(dc, BOOL, LineTo(dc, x, y))
   if (!dc) return FALSE;
   Line(dc, dc->pos.x, dc->pos.y, x, y);
   dc->pos = POINT{x, y};
@@ -620,6 +634,7 @@ BOOL LineTo(HDC dc, int x, int y) {
 }
 
 BOOL Polyline(HDC dc, const POINT *points, int count) {
+  ON_GUI_FOR_WINDOW(dc, BOOL, Polyline(dc, points, count))
   if (!dc || !points || count < 2) return FALSE;
   for (int i = 1; i < count; ++i) Line(dc, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
   return TRUE;
@@ -632,6 +647,7 @@ BOOL PolylineTo(HDC dc, const POINT *points, DWORD count) {
 }
 
 BOOL Polygon(HDC dc, const POINT *points, int count) {
+  ON_GUI_FOR_WINDOW(dc, BOOL, Polygon(dc, points, count))
   if (!dc || !points || count < 2) return FALSE;
   QPainter *p = DcPainter(dc);
   if (!p) return FALSE;
@@ -648,6 +664,7 @@ BOOL Polygon(HDC dc, const POINT *points, int count) {
 }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+  ON_GUI_FOR_WINDOW(dc, BOOL, Rectangle(dc, left, top, right, bottom))
   if (!dc) return FALSE;
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
@@ -673,6 +690,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+  ON_GUI_FOR_WINDOW(dc, BOOL, Ellipse(dc, left, top, right, bottom))
   QPainter *p = DcPainter(dc);
   if (!p) return FALSE;
   if (dc->pen && dc->pen->pen_style != PS_NULL) p->setPen(QPen(ToQColor(PenColor(dc)), std::max(1, dc->pen->pen_width)));
@@ -683,6 +701,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
 }
 
 int FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
+  ON_GUI_FOR_WINDOW(dc, int, FillRect(dc, rect, brush))
   if (!dc || !rect || !brush) return 0;
   // A system colour index + 1 may stand for a brush.
   if ((uintptr_t)brush <= 64) brush = GetSysColorBrush((int)(uintptr_t)brush - 1);
@@ -694,6 +713,7 @@ int FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
 }
 
 int FrameRect(HDC dc, const RECT *rect, HBRUSH brush) {
+  ON_GUI_FOR_WINDOW(dc, int, FrameRect(dc, rect, brush))
   if (!dc || !rect || !brush) return 0;
   QPainter *p = DcPainter(dc);
   if (!p) return 0;
@@ -712,6 +732,7 @@ BOOL InvertRect(HDC dc, const RECT *rect) {
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  ON_GUI_FOR_WINDOW(dc, BOOL, PatBlt(dc, x, y, width, height, rop))
   QPainter *p = DcPainter(dc);
   if (!p) return FALSE;
   QRect r(x, y, width, height);
@@ -729,6 +750,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+  ON_GUI_FOR_WINDOW(dc, COLORREF, SetPixel(dc, x, y, color))
   if (!dc) return CLR_INVALID;
   if (dc->image) {
     EndPainter(dc);
@@ -743,6 +765,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
 }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
+  ON_GUI_FOR_WINDOW(dc, COLORREF, GetPixel(dc, x, y))
   if (!dc || !dc->image) return CLR_INVALID;
   EndPainter(dc);
   if (x < 0 || y < 0 || x >= dc->image->width() || y >= dc->image->height()) return CLR_INVALID;
@@ -750,6 +773,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 }
 
 BOOL TextOut(HDC dc, int x, int y, LPCTSTR text, int length) {
+  ON_GUI_FOR_WINDOW(dc, BOOL, TextOut(dc, x, y, text, length))
   if (!dc || !text) return FALSE;
   QPainter *p = DcPainter(dc);
   if (!p) return FALSE;
@@ -776,6 +800,7 @@ BOOL TextOut(HDC dc, int x, int y, LPCTSTR text, int length) {
 }
 
 int DrawText(HDC dc, LPCTSTR text, int length, RECT *rect, UINT format) {
+  ON_GUI_FOR_WINDOW(dc, int, DrawText(dc, text, length, rect, format))
   if (!dc || !text || !rect) return 0;
   QString s = QString::fromWCharArray(text, length < 0 ? (int)wcslen(text) : length);
   QFont f = DcFont(dc);
@@ -829,6 +854,8 @@ BOOL GetTextExtentPoint32(HDC dc, LPCTSTR text, int length, SIZE *size) {
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh, DWORD rop) {
+  ON_GUI_FOR_WINDOW(dest, BOOL, StretchBlt(dest, x, y, width, height, source, sx, sy, sw, sh, rop))
+  ON_GUI_FOR_WINDOW(source, BOOL, StretchBlt(dest, x, y, width, height, source, sx, sy, sw, sh, rop))
   if (!dest) return FALSE;
   if (rop == BLACKNESS || rop == WHITENESS || rop == DSTINVERT || rop == PATCOPY) return PatBlt(dest, x, y, width, height, rop);
   if (!source || !source->image) return FALSE;

@@ -209,11 +209,12 @@ void PlatformGuiInit(int argc, char **argv) {
     s_argc = (int)s_args.size();
     new QApplication(s_argc, s_argv.data());
   }
+  if (g_waker) return; // ready already: keep the handlers the program installed since
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt takes the locale from the environment: keep "." as decimal point.
   PlatformInitLocale();
   g_gui_tid = GetCurrentThreadId();
-  if (!g_waker) g_waker = new Waker;
+  g_waker = new Waker;
   PlatformSetWaitService(g_gui_tid, &Waker::ServeSentCalls, &SentPending);
   SetMessageBoxHandler(GuiMessageBox);
 }

@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 #include <cwctype>
 #include <map>
+#include <mutex>
 #include <unordered_set>
 
 namespace {
@@ -28,7 +29,8 @@ struct ClassRec {
   UINT_PTR menu_id = 0;
 };
 std::map<std::wstring, ClassRec> g_classes;
-std::unordered_set<HWND> g_windows;
+std::unordered_set<HWND> g_windows; // live windows; also read by PostMessage on workers
+std::mutex g_windows_mutex;
 std::vector<HWND> g_order; // creation order, for paint scanning
 HWND g_focus = nullptr;
 HWND g_capture = nullptr;
@@ -186,6 +188,16 @@ protected:
   }
 };
 
+Qt::CursorShape QtCursor(HCURSOR c) {
+  LPCTSTR id = (LPCTSTR)(void *)c;
+  if (id == IDC_CROSS) return Qt::CrossCursor;
+  if (id == IDC_WAIT) return Qt::WaitCursor;
+  if (id == IDC_IBEAM) return Qt::IBeamCursor;
+  if (id == IDC_HAND) return Qt::PointingHandCursor;
+  if (id == IDC_SIZEALL) return Qt::SizeAllCursor;
+  return Qt::ArrowCursor;
+}
+
 const ClassRec *FindClass(LPCTSTR name) {
   if (!name) return nullptr;
   auto it = g_classes.find(Lower(name));
@@ -223,12 +235,15 @@ void DestroyTree(HWND hwnd) {
     if (Win(o) && Win(o)->top_level && Win(o)->parent == hwnd) owned.push_back(o);
   for (HWND o : owned) DestroyTree(o);
   if (w->kind == K_DIALOG || w->kind == K_CUSTOM) CallProc(hwnd, WM_NCDESTROY, 0, 0);
-  w->destroyed = true;
+  {
+    std::lock_guard<std::mutex> lock(g_windows_mutex);
+    w->destroyed = true;
+    g_windows.erase(hwnd);
+  }
   KillWindowTimers(hwnd);
   if (g_focus == hwnd) g_focus = nullptr;
   if (g_capture == hwnd) g_capture = nullptr;
   if (g_active == hwnd) g_active = nullptr;
-  g_windows.erase(hwnd);
   for (auto it = g_order.begin(); it != g_order.end(); ++it)
     if (*it == hwnd) {
       g_order.erase(it);
@@ -254,7 +269,10 @@ void DestroyTree(HWND hwnd) {
 } // namespace
 
 void AdoptWindow(HWND hwnd) {
-  g_windows.insert(hwnd);
+  {
+    std::lock_guard<std::mutex> lock(g_windows_mutex);
+    g_windows.insert(hwnd);
+  }
   g_order.push_back(hwnd);
 }
 
@@ -293,7 +311,9 @@ QString ToQString(const std::wstring &text) { return QString::fromWCharArray(tex
 std::wstring FromQString(const QString &text) { return text.toStdWString(); }
 
 PlatformWindow *Win(HWND hwnd) {
-  if (!hwnd || !g_windows.count(hwnd)) return nullptr;
+  if (!hwnd) return nullptr;
+  std::lock_guard<std::mutex> lock(g_windows_mutex);
+  if (!g_windows.count(hwnd)) return nullptr;
   return hwnd->destroyed ? nullptr : hwnd;
 }
 
@@ -507,7 +527,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCTSTR class_name, LPCTSTR title, DWORD sty
       m = LoadMenu(instance, cls->menu_id ? (LPCTSTR)cls->menu_id : cls->menu_name.c_str());
     if (m) AttachMenuBar(hwnd, m);
   }
-  if (w->cursor) w->client->setCursor(Qt::CrossCursor);
+  if (w->cursor) w->client->setCursor(QtCursor(w->cursor));
   if (style & WS_DISABLED) w->frame->setEnabled(false);
   // The client needs its size before WM_CREATE paints or measures anything.
   w->frame->ensurePolished();
@@ -991,8 +1011,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
   static HCURSOR current = nullptr;
   HCURSOR before = current;
   current = cursor;
+  // The wait cursor covers every window until another cursor is set.
   if (OnGuiThread() && QCoreApplication::instance()) {
-    QApplication::restoreOverrideCursor();
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     if (cursor == (HCURSOR)(void *)IDC_WAIT) QApplication::setOverrideCursor(Qt::WaitCursor);
   }
   return before;

@@ -262,6 +262,8 @@ void TestClick(HWND dialog, int id) {
   RunOnGui([&] {
     QWidget *w = Control(dialog, id);
     if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+      // A click takes the focus first, as the mouse press does.
+      if (b->isEnabled() && (b->focusPolicy() & Qt::ClickFocus)) SetFocus(GetDlgItem(dialog, id));
       b->click();
       return;
     }

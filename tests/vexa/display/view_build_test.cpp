@@ -50,7 +50,8 @@ TEST_P(ViewBuild, ViewsEqualBlockMaximaAndAverages) {
   const Shape &s = GetParam();
   std::vector<float> raw = MakeRaw(s);
   WriteChannel("chan.bin", raw);
-  // 100 pixel columns; pages 1, 10 and 50 give whole numbers of raw points per view point.
+  // 100 pixel columns; pages 1, 10 and 50 give whole numbers of raw points per
+  // view point.
   SetChannel(0, L"chan.bin", 1, 10, 50, 0, 1, 0);
   MsgBoxRecorder boxes;
   RunPass();
@@ -77,24 +78,27 @@ TEST_P(ViewBuild, ViewsEqualBlockMaximaAndAverages) {
   EXPECT_EQ(Dsp.Dsp_Stat[0], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, ViewBuild,
-    ::testing::Values(
-        Shape{"ramp", 50000, [](long i, long) { return (float)(0.5 * i - 3000.0); }},
-        Shape{"step", 50000, [](long i, long n) { return i < n / 3 ? 0.0f : i < 2 * n / 3 ? 5.0f : -2.0f; }},
-        Shape{"random", 50000, [](long i, long) {
-                static uint32_t seed = 7;
-                if (i == 0) seed = 7;
-                return (float)(Lcg(seed) >> 8) / (float)(1 << 24) - 0.5f;
-              }},
-        // Three blocks of the streaming build, with an invalid sample inside.
-        Shape{"random_three_blocks", 2500000, [](long i, long) {
-                static uint32_t seed = 11;
-                if (i == 0) seed = 11;
-                float y = (float)(Lcg(seed) >> 8) / (float)(1 << 24);
-                return i == 1500001 ? 3e20f : y;
-              }}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, ViewBuild,
+                         ::testing::Values(Shape{"ramp", 50000, [](long i, long) { return (float)(0.5 * i - 3000.0); }},
+                                           Shape{"step", 50000,
+                                                 [](long i, long n) {
+                                                   return i < n / 3 ? 0.0f : i < 2 * n / 3 ? 5.0f : -2.0f;
+                                                 }},
+                                           Shape{"random", 50000,
+                                                 [](long i, long) {
+                                                   static uint32_t seed = 7;
+                                                   if (i == 0) seed = 7;
+                                                   return (float)(Lcg(seed) >> 8) / (float)(1 << 24) - 0.5f;
+                                                 }},
+                                           // Three blocks of the streaming build, with an invalid sample inside.
+                                           Shape{"random_three_blocks", 2500000,
+                                                 [](long i, long) {
+                                                   static uint32_t seed = 11;
+                                                   if (i == 0) seed = 11;
+                                                   float y = (float)(Lcg(seed) >> 8) / (float)(1 << 24);
+                                                   return i == 1500001 ? 3e20f : y;
+                                                 }}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ViewTest, InvalidSamplesCountAsZeroAndAreReported) {
   std::vector<float> raw(50000, 1.0f);
@@ -107,7 +111,8 @@ TEST_F(ViewTest, InvalidSamplesCountAsZeroAndAreReported) {
   auto b = boxes.Boxes();
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(b[0].text, L"DSP VXI&VXM&VXO PREP\n\nNUMBER OF POINTS WHERE MAX FLOAT EXCEEDED=[2]");
-  // MED2 has 10 raw points per view point: point 1 holds samples 6..15, one of them 0.
+  // MED2 has 10 raw points per view point: point 1 holds samples 6..15, one of
+  // them 0.
   EXPECT_NEAR(Dsp.Fl_Pt[2][0][1], 0.9f, 1e-6);
 }
 
@@ -141,7 +146,8 @@ TEST_F(ViewTest, AbortedBuildRestartedGivesTheSameFiles) {
   RunPass();
   ASSERT_TRUE(StatusSeen(L"VIEW PROCESSING COMPLETE"));
   std::vector<std::vector<float>> restarted;
-  for (const char *e : {".VXOm", ".VXIa", ".VXMa"}) restarted.push_back(ReadFloats(std::string("DARURAR/long.bin") + e));
+  for (const char *e : {".VXOm", ".VXIa", ".VXMa"})
+    restarted.push_back(ReadFloats(std::string("DARURAR/long.bin") + e));
 
   // A build from scratch, never aborted.
   std::filesystem::remove_all("DARURAR");

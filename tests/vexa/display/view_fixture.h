@@ -75,6 +75,7 @@ class ViewTest : public ::testing::Test {
   }
   static void FFreeView(int v, int c) {
     free_view(&Dsp.Fl_Pt[v][c]);
+    DisplayViewPoints[v][c] = 0;
   }
   static void free_view(float **p);
 
@@ -89,7 +90,8 @@ class ViewTest : public ::testing::Test {
     while (in.read((char *)&f, sizeof f)) v.push_back(f);
     return v;
   }
-  // Channel c shown and active, marked for rebuild, with the given pages and types.
+  // Channel c shown and active, marked for rebuild, with the given pages and
+  // types.
   static void SetChannel(short c, const wchar_t *name, double p0, double p1, double p2, short t0, short t1, short t2) {
     wcscpy(Dsp.TFlnm[c], name);
     Dsp.Dsp_Stat[c] = 1;

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PassRefusal,
 TEST_F(ViewTest, ExistingFilesDecideTheKindAndAverageWins) {
   WriteChannel("k.bin", std::vector<float>(50000, 1.0f));
   std::filesystem::create_directory("DARURAR");
-  // Both kinds of LOW, only a maximum file of MED1, an older-named MED2 beside the channel.
+  // Both kinds of LOW, only a maximum file of MED1, an older-named MED2 beside
+  // the channel.
   WriteChannel("DARURAR/k.bin.VXOa", std::vector<float>(100, 3.0f));
   WriteChannel("DARURAR/k.bin.VXOm", std::vector<float>(100, 4.0f));
   WriteChannel("DARURAR/k.bin.VXIm", std::vector<float>(1000, 5.0f));
@@ -105,7 +106,8 @@ TEST_F(ViewTest, ViewFilesOfAnotherSizeAreRebuilt) {
     WriteChannel(base + ".VXOa", std::vector<float>(100, 9.0f));
     WriteChannel(base + ".VXIa", std::vector<float>(med1[c], 9.0f));
     WriteChannel(base + ".VXMa", std::vector<float>(5000, 9.0f));
-    std::filesystem::last_write_time(names[c], std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
+    std::filesystem::last_write_time(names[c],
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
     SetChannel(c, PlatformFromUtf8(names[c]).c_str(), 1, 10, 50, 1, 1, 1);
     Dsp.VxiVxo_Upd_Stat[c] = 0;
   }

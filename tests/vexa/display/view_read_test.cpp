@@ -1,7 +1,7 @@
 // The view reader: window placement in a reduced view and reads of the raw
 // file, with their limits.
-#include "view_fixture.h"
 #include "vexa/shell/typed_arrays.h"
+#include "view_fixture.h"
 
 namespace {
 
@@ -12,6 +12,7 @@ class ViewRead : public ViewTest {
     FAlloc1Dim(&Dsp.Fl_Pt[0][0], (LONG)size);
     for (ULONG i = 0; i < size; i++) Dsp.Fl_Pt[0][0][i] = (float)i;
     Dsp.Fl_Sz[0][0] = size;
+    DisplayViewPoints[0][0] = size;
     Dsp.Pts_Pxl[0] = 5.0;
   }
 };

@@ -183,9 +183,17 @@ TEST_F(Backend, TrackBarRunEndToEnd) {
 TEST_F(Backend, StarkTrackBarRunWritesStarkFileAndConverts) {
   PrepareRun("stark");
   Qor.Stark_Stat = 1;
+  Qor.Lsf_ECycs = 2;  // the conversion itself then keeps fit files
   ASSERT_TRUE(WriteStandInResult("ok", "stale rotor result"));
+  // Fit lists and logs of an earlier fit, in both spellings: the run deletes
+  // them before it starts, so the fresh list is read.
+  for (const char *f : {"KALTORd.a", "KALTORD.A"}) Touch(f, "A 1 0 1 1.0 0 0 0 0.0 0.5 0.0000 999.0\n");
+  for (const char *f : {"KALTOR.log", "KALTOR.LOG"}) Touch(f, "stale log\n");
   g_boxes.answers = {IDYES};
   ASSERT_TRUE(QorRunTrackBarCalculation(0, FALSE));
+  EXPECT_EQ(Qor.Lsf_ECycs, 2);
+  for (const char *f : {"KALTORd.a", "KALTORD.A", "KALTOR.log", "KALTOR.LOG"}) EXPECT_FALSE(fs::exists(f)) << f;
+  EXPECT_EQ(g_boxes.seen.size(), 1u);  // only the update question
   EXPECT_NE(RotorReadFile("Run1.log").find("KALTOR.in FOUND"), std::string::npos);
   EXPECT_FALSE(fs::exists("KALTOR.in"));
   EXPECT_FALSE(fs::exists("QOR.in"));

@@ -29,12 +29,13 @@ bool WriteStandInResult(const std::string &mode, const std::string &note) {
   if (!WriteBytes("QOR.log", log.data(), log.size())) return false;
   if (mode == "none") return true;
   if (mode == "stark") {
-    // The Stark program's outputs: a line list of two lines and their derivatives.
+    // The Stark program's outputs under the names it writes: a line list of
+    // two lines and their derivatives.
     const char *list = "A 1 0 1 1.0 0 0 0 0.0 0.5 0.0000 1500.2500\nB 2 1 2 1.0 1 0 1 1.0 0.25 2750.5000 2750.7500\n";
-    if (!WriteBytes("KALTOR.A", list, strlen(list))) return false;
+    if (!WriteBytes("KALTOR.a", list, strlen(list))) return false;
     std::vector<double> d(2 * 28);
     for (size_t i = 0; i < d.size(); ++i) d[i] = (double)i;
-    return WriteBytes("KALTOR.D", d.data(), d.size() * sizeof(double));
+    return WriteBytes("KALTOR.d", d.data(), d.size() * sizeof(double));
   }
   const char *asc = "LINE TABLE\n";
   if (!WriteBytes("QOR.asc", asc, strlen(asc))) return false;

@@ -7,6 +7,7 @@
 #include "temp_dir.h"
 #include "vexa/shell/debug_log.h"
 #include "vexa/shell/records/debug.h"
+#include "vexa/simfiles/vxs_file.h"
 
 namespace {
 
@@ -28,6 +29,16 @@ BOOL KeyVirtualSpy(short mouse, HWND, WPARAM key, LPARAM code) {
 BOOL WorkFileSpy(short io_cmd, HWND) {
   calls.log.push_back(L"workfile " + std::to_wstring(io_cmd) + L" update " + std::to_wstring(Sim.FI_GlobalUpdate_Stat));
   return calls.save_result;
+}
+int paints = 0;
+BOOL PaintSpy(short paint, HWND hwnd, HWND toolbar, HDC) {
+  PAINTSTRUCT ps;
+  BeginPaint(hwnd, &ps);
+  EndPaint(hwnd, &ps);
+  paints++;
+  EXPECT_EQ(paint, 2);
+  EXPECT_EQ(toolbar, Win.ToolBar_Hwnd);
+  return TRUE;
 }
 BOOL CursorInfoSpy(BOOL show, HWND) {
   calls.log.push_back(L"cursorinfo " + std::to_wstring(show));
@@ -181,39 +192,41 @@ TEST_F(MainWindowTest, ResizeKeepsBarsAtTheirEdges) {
 }
 
 TEST_F(MainWindowDrive, UpdateExitAskedAndAnswered) {
-  // The save step stands for the working-file save with its simulation
-  // question; CANCEL there keeps the program running.
+  // Set A has unsaved assignments; the exit offers them through the
+  // simulation update, whose CANCEL keeps the program running. YES tries to
+  // save them (no assignment picker in this build) and asks to go on without.
+  const std::wstring question = L"UPDATE ALL [YES] | UPDATE NONE [NO] | RETURN TO PROGRAM [CANCEL]?";
   struct Case {
     int command;
-    int answer;
+    std::vector<int> answers;
     bool ends;
-    std::wstring call;
+    size_t boxes;
   } cases[] = {
-      {IDM_UPDATE_EXIT, IDYES, true, L"workfile 1 update 1"},
-      {IDM_UPDATE_EXIT, IDNO, true, L"workfile 1 update 1"},
-      {IDM_UPDATE_EXIT, IDCANCEL, false, L"workfile 1 update 1"},
-      {IDM_EXIT, IDYES, true, L"workfile 1 update 0"},
+      {IDM_UPDATE_EXIT, {IDCANCEL}, false, 1},
+      {IDM_UPDATE_EXIT, {IDNO}, true, 1},
+      {IDM_UPDATE_EXIT, {IDYES, IDYES}, true, 2},
+      {IDM_UPDATE_EXIT, {IDYES, IDNO}, false, 2},
+      {IDM_EXIT, {}, true, 0},
   };
   for (const Case &c : cases) {
     if (!IsWindow(Win.Parent_Hwnd)) MainWindowDrive::SetUp();
-    ShellLink.WorkFileWin95 = [](short io_cmd, HWND hwnd) -> BOOL {
-      WorkFileSpy(io_cmd, hwnd);
-      int a = MessageBox(hwnd, L"UPDATE ALL [YES] | UPDATE NONE [NO] | RETURN TO PROGRAM [CANCEL]?", L"Question",
-                         MB_YESNOCANCEL | MB_ICONQUESTION);
-      return a != IDCANCEL;
-    };
-    calls.log.clear();
-    TestBoxResponderInstall(c.answer, TRUE);
-    TestBoxResponderQueue(c.answer);
+    ShellLink.SimFIUpdateVXS = SimFIUpdateVXS;
+    Sim.FI_Lines[0] = 1;
+    Sim.FI_AsnMod_Stat[0] = 1;
+    TestBoxResponderInstall(IDCANCEL, TRUE);
+    for (int a : c.answers) TestBoxResponderQueue(a);
     TestMenuCommand(Win.Parent_Hwnd, c.command);
     TestPump();
     auto boxes = TestBoxResponderRecords();
     TestBoxResponderRemove();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"UPDATE ALL [YES] | UPDATE NONE [NO] | RETURN TO PROGRAM [CANCEL]?");
-    ASSERT_EQ(calls.log.size(), 1u);
-    EXPECT_EQ(calls.log[0], c.call);
-    EXPECT_EQ(IsWindow(Win.Parent_Hwnd) == FALSE, c.ends) << c.command << " " << c.answer;
+    Sim.FI_Lines[0] = 0;
+    Sim.FI_AsnMod_Stat[0] = 0;
+    ASSERT_EQ(boxes.size(), c.boxes) << c.command;
+    if (c.boxes > 0) {
+      EXPECT_NE(boxes[0].text.find(question), std::wstring::npos);
+      EXPECT_EQ(boxes[0].owner, Win.Parent_Hwnd);
+    }
+    EXPECT_EQ(IsWindow(Win.Parent_Hwnd) == FALSE, c.ends) << c.command << " " << c.answers.size();
     if (c.ends) {
       MSG msg;
       bool quit = false;
@@ -273,6 +286,38 @@ TEST_F(MainWindowDrive, AboutTogglePathAndDebugSwitches) {
   DebugOpenClose(0, FALSE, FALSE);
   Debug.Func_Stat = 0;
   TestBoxResponderRemove();
+}
+
+TEST_F(MainWindowDrive, KeysGoToTheCommandLanguageAndRepaintOnlyWhenAccepted) {
+  ShellLink.PaintParentWindowPaper = PaintSpy;
+  struct Case {
+    int key;
+    BOOL shift;
+    BOOL accepted;
+    std::wstring call;
+  } cases[] = {
+      {VK_LEFT, FALSE, TRUE, L"virt 0 " + std::to_wstring(VK_LEFT)},
+      {'X', TRUE, TRUE, L"char X"},
+      {'X', FALSE, FALSE, L"char x"},
+  };
+  for (const Case &c : cases) {
+    calls.log.clear();
+    calls.key_result = c.accepted;
+    TestPump();
+    paints = 0;
+    TestKey(Win.Parent_Hwnd, c.key, c.shift);
+    TestPump();
+    bool found = false;
+    for (const std::wstring &l : calls.log) found |= l.rfind(c.call, 0) == 0;
+    EXPECT_TRUE(found) << c.key;
+    EXPECT_EQ(paints > 0, c.accepted == TRUE) << c.key;
+  }
+  // A refused toolbar command does not repaint either.
+  calls.key_result = FALSE;
+  paints = 0;
+  TestClick(Win.Parent_Hwnd, IDM_VIEW_FINER);
+  TestPump();
+  EXPECT_EQ(paints, 0);
 }
 
 TEST_F(MainWindowDrive, UnconnectedCommandSaysSo) {
@@ -337,14 +382,17 @@ TEST_F(MainWindowDrive, CursorWindowDragSetsItsHalfWidth) {
   Win.Act_ChnNo = 0;
   Win.CW_Adj_Stat = 1;
   Win.CW_X_Width = 10;
-  SendMessage(Win.Parent_Hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 100));
-  SendMessage(Win.Parent_Hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(205, 100));  // inside the old half width
+  TestMouseDown(Win.Parent_Hwnd, 200, 100, 0);
+  TestMouseMove(Win.Parent_Hwnd, 205, 100);  // inside the old half width
+  TestPump();
   EXPECT_EQ(Win.CW_X_Width, 10);
-  SendMessage(Win.Parent_Hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(240, 100));
   EXPECT_EQ(Win.MouseDrag_Stat, 1);
-  SendMessage(Win.Parent_Hwnd, WM_LBUTTONUP, 0, MAKELPARAM(240, 100));
+  TestMouseMove(Win.Parent_Hwnd, 240, 100);
+  TestMouseUp(Win.Parent_Hwnd, 240, 100, 0);
+  TestPump();
   EXPECT_EQ(Win.CW_X_Width, 40);
   EXPECT_EQ(Win.MouseDrag_Stat, 0);
+  EXPECT_EQ(Win.LButton_Down_Stat, 0);
   Win.CW_Adj_Stat = 0;
   Win.CW_X_Width = 10;
   Win.Act_ChnNo = 9;

@@ -1,9 +1,10 @@
 // The working file: written and read back into the same records (also with
 // CRLF line ends), older line-shape rows, refusal of corrupted files with
 // nothing changed, the choice of reader by name, and the read finish.
+#include "vexa/shell/working_file.h"
+
 #include <functional>
 
-#include "vexa/shell/working_file.h"
 #include "workset_fixture.h"
 
 namespace {
@@ -53,7 +54,7 @@ void FillRecords(const wchar_t *units) {
     Sim.LS_FrqLWs[s] = 1.5f * s;
     Sim.LS_NumLWs[s] = (short)(10 + s);
     Sim.Dsp_Assoc_Chn[s] = (short)(s % 10);
-    Sim.Color_No[s] = (short)(s + 2);
+    Sim.Color_No[s] = (short)(s + 1);
     for (int i = 0; i < 3; i++) Sim.RGB[s + 1][i] = (unsigned short)(255 - 20 * s - i);
     Sim.Sine_TrackBar_Stat[s] = 0;
     Sim.HT_Global_Stat[s] = 0;
@@ -147,7 +148,7 @@ void ExpectRecordsFilled(const wchar_t *units) {
     EXPECT_FLOAT_EQ(Sim.LS_FrqLWs[s], 1.5f * s);
     EXPECT_EQ(Sim.LS_NumLWs[s], 10 + s);
     EXPECT_EQ(Sim.Dsp_Assoc_Chn[s], s % 10);
-    EXPECT_EQ(Sim.Color_No[s], s + 2);
+    EXPECT_EQ(Sim.Color_No[s], s + 1);
     EXPECT_EQ(Sim.RGB[s + 1][2], 255 - 20 * s - 2);
   }
   EXPECT_EQ(Sim.Sine_TrackBar_Stat[2], 1);
@@ -196,12 +197,11 @@ TEST_P(WorkFileRoundTrip, ReadsBackIntoTheSameRecords) {
   EXPECT_TRUE(boxes_->Boxes().empty()) << PlatformToUtf8(boxes_->Boxes()[0].text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, WorkFileRoundTrip,
-    ::testing::Values(Transport{"as_written", L"CM-1", [](const std::string &s) { return s; }},
-                      Transport{"crlf", L"CM-1", ToCrlf},
-                      Transport{"mhz_axis", L"MHz", [](const std::string &s) { return s; }}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, WorkFileRoundTrip,
+                         ::testing::Values(Transport{"as_written", L"CM-1", [](const std::string &s) { return s; }},
+                                           Transport{"crlf", L"CM-1", ToCrlf},
+                                           Transport{"mhz_axis", L"MHz", [](const std::string &s) { return s; }}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WorksetTest, LayoutAsWritten) {
   FillRecords(L"MHz");
@@ -212,19 +212,24 @@ TEST_F(WorksetTest, LayoutAsWritten) {
   std::string text = ReadText("layout.VXW");
   std::string rule(80, '#');
   EXPECT_EQ(text.substr(0, 81), rule + "\n");
-  std::string header = "#                    VEXA WORKING FILE : VERSION v6.02.00                      #\n";
+  std::string header =
+      "#                    VEXA WORKING FILE : VERSION "
+      "v6.02.00                      #\n";
   EXPECT_EQ(header.size(), 81u);
   EXPECT_EQ(text.substr(81, 81), header);
   EXPECT_NE(text.find("\n  NO COMMENT\n"), std::string::npos);
   EXPECT_STREQ(Dsp.Comment_TStr, L"NO COMMENT");
   EXPECT_STREQ(Sim.Dsp_TFlnm[4], L"NoName");
   EXPECT_NE(text.find("\n  4   0   NoName          "), std::string::npos);
-  EXPECT_NE(text.find("\n  0   0   1   ramp.bin             1.00000000e+00       -0.00000000e+00"), std::string::npos);
+  EXPECT_NE(text.find("\n  0   0   1   ramp.bin             1.00000000e+00     "
+                      "  -0.00000000e+00"),
+            std::string::npos);
   // The HITRAN cut of 29979.2458 MHz is 1 cm-1.
   EXPECT_NE(text.find(" 1.00e+00  2  1   0\n"), std::string::npos);
   EXPECT_NE(text.find("SINWAVE SIMULATION INFO\n"), std::string::npos);
   EXPECT_EQ(std::filesystem::directory_iterator(".") != std::filesystem::directory_iterator(), true);
-  for (auto &e : std::filesystem::directory_iterator(".")) EXPECT_EQ(e.path().filename().string().find("__vx"), std::string::npos);
+  for (auto &e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find("__vx"), std::string::npos);
 }
 
 TEST_F(WorksetTest, OlderLineShapeRowsAndShortSimulationRows) {
@@ -279,7 +284,9 @@ TEST_P(WorkFileCorrupted, IsRefusedWithNothingChanged) {
   auto sim_before = std::make_unique<SIMDEF>(Sim);
   auto qor_before = std::make_unique<QORDEF>(Qor);
   WorkFileRead();
-  EXPECT_TRUE(BoxSeen(L"VEXA WORKING FILE\n\nCORRUPTED FIELDS | FILE=[work.VXW] DOES NOT EXIST\n\nUSING DEFAULT VALUES"));
+  EXPECT_TRUE(
+      BoxSeen(L"VEXA WORKING FILE\n\nCORRUPTED FIELDS | FILE=[work.VXW] DOES "
+              L"NOT EXIST\n\nUSING DEFAULT VALUES"));
   EXPECT_EQ(0, memcmp(dsp_before.get(), &Dsp, sizeof(DSPDEF)));
   EXPECT_EQ(0, memcmp(sim_before.get(), &Sim, sizeof(SIMDEF)));
   EXPECT_EQ(0, memcmp(qor_before.get(), &Qor, sizeof(QORDEF)));
@@ -288,7 +295,8 @@ TEST_P(WorkFileCorrupted, IsRefusedWithNothingChanged) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorkFileCorrupted,
     ::testing::Values(
-        Corruption{"blank_in_channel_name", [](const std::string &s) { return Replace(s, "ramp.bin", "ramp file.bin"); }},
+        Corruption{"blank_in_channel_name",
+                   [](const std::string &s) { return Replace(s, "ramp.bin", "ramp file.bin"); }},
         Corruption{"view_row_short", [](const std::string &s) { return Replace(s, "  1   20000", "  1   "); }},
         Corruption{"channel_name_too_long",
                    [](const std::string &s) { return Replace(s, "step.bin", std::string(260, 'q') + ".bin"); }},
@@ -297,8 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
         Corruption{"ends_after_axis",
                    [](const std::string &s) { return s.substr(0, s.find("############################ SIMULATION")); }},
         Corruption{"letters_in_scalar", [](const std::string &s) { return Replace(s, "1.12500000e+00", "one"); }},
-        Corruption{"no_input_names",
-                   [](const std::string &s) { return s.substr(0, s.find("# QOR INPUT FILENAME")); }}),
+        Corruption{"no_input_names", [](const std::string &s) { return s.substr(0, s.find("# QOR INPUT FILENAME")); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WorksetTest, OverlongTokenIsNamedInItsMessage) {
@@ -349,24 +356,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WorksetTest, MissingWorkingFileIsReported) {
   wcscpy(Dsp.Dir_WkFlnm, L"gone.VXW");
   WorkFileRead();
-  EXPECT_TRUE(BoxSeen(L"WorkFileReadVoskNew()\n\nFAILED TO OPEN WORKING FILE [gone.VXW] FOR READING\n\nABORTING"));
-  EXPECT_TRUE(BoxSeen(L"VEXA WORKING FILE\n\nCORRUPTED FIELDS | FILE=[gone.VXW] DOES NOT EXIST\n\nUSING DEFAULT VALUES"));
+  EXPECT_TRUE(
+      BoxSeen(L"WorkFileReadVoskNew()\n\nFAILED TO OPEN WORKING FILE "
+              L"[gone.VXW] FOR READING\n\nABORTING"));
+  EXPECT_TRUE(
+      BoxSeen(L"VEXA WORKING FILE\n\nCORRUPTED FIELDS | FILE=[gone.VXW] DOES "
+              L"NOT EXIST\n\nUSING DEFAULT VALUES"));
 }
 
 TEST_F(WorksetTest, FailedWriteKeepsTheOldFile) {
   FillRecords(L"CM-1");
   wcscpy(Dsp.Dir_WkFlnm, L"nofolder/x.VXW");
   EXPECT_FALSE(WorkFileWrite());
-  EXPECT_TRUE(BoxSeen(L"FAILED TO CREATE ASCII FILE [nofolder/x.VXW] FOR WRITING\n\nRETURNING TO PROGRAM"));
-  // A read-only folder: the old working file stays whole.
-  std::filesystem::create_directory("ro");
-  WriteText("ro/keep.VXW", "old contents\n");
-  std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  wcscpy(Dsp.Dir_WkFlnm, L"ro/keep.VXW");
-  bool root = geteuid() == 0;
-  if (!root) EXPECT_FALSE(WorkFileWrite());
-  std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
-  if (!root) EXPECT_EQ(ReadText("ro/keep.VXW"), "old contents\n");
+  EXPECT_TRUE(
+      BoxSeen(L"FAILED TO CREATE ASCII FILE [nofolder/x.VXW] FOR "
+              L"WRITING\n\nRETURNING TO PROGRAM"));
+  // The target cannot be replaced (a folder of that name): the write fails
+  // and leaves neither a changed target nor a temporary file behind.
+  std::filesystem::create_directory("busy.VXW");
+  WriteText("busy.VXW/inside", "kept\n");
+  wcscpy(Dsp.Dir_WkFlnm, L"busy.VXW");
+  EXPECT_FALSE(WorkFileWrite());
+  EXPECT_EQ(ReadText("busy.VXW/inside"), "kept\n");
+  for (auto &e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find("__vx"), std::string::npos) << e.path();
 }
 
 // The read finish on the records as a reader leaves them.
@@ -425,7 +438,7 @@ TEST_F(ReadFinish, ViewTypesComeFromTheViewFiles) {
   WriteText("DARURAR/v0.bin.VXOa", "");
   WriteFloats("DARURAR/v0.bin.VXOm", 10);
   WriteFloats("DARURAR/v0.bin.VXMa", 10);
-  WriteFloats("v0.bin.VXI", 10);       // older naming beside the channel
+  WriteFloats("v0.bin.VXI", 10);          // older naming beside the channel
   WriteFloats("DARURAR/v1.bin.VXI", 10);  // another channel's file stays its own
   WorkFileReadFinish();
   EXPECT_EQ(Win.View_Type[0][0], 0);

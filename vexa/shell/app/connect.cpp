@@ -5,5 +5,9 @@
 // available in this build.
 #include "vexa/shell/links.h"
 #include "vexa/shell/start_up.h"
+#include "vexa/simfiles/vxs_file.h"
 
-void ShellConnect(void) { WorkingSetConnect(); }
+void ShellConnect(void) {
+  ShellLink.SimFIUpdateVXS = SimFIUpdateVXS;
+  WorkingSetConnect();
+}

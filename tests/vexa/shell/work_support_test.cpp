@@ -1,0 +1,180 @@
+// The command line split of start-up, the back-end path file, and the
+// working folder kept current around file dialogs.
+#include "vexa/shell/backend_paths.h"
+#include "vexa/shell/start_up.h"
+#include "vexa/shell/work_dialogs.h"
+#include "vexa/shell/working_file.h"
+#include "workset_fixture.h"
+
+namespace {
+
+struct CmdCase {
+  const char *name;
+  const wchar_t *cmd;
+  const wchar_t *exe, *dir, *file;
+};
+
+class CommandLine : public WorksetTest, public ::testing::WithParamInterface<CmdCase> {};
+
+TEST_P(CommandLine, SplitsIntoProgramFolderAndFile) {
+  const CmdCase &k = GetParam();
+  ASSERT_TRUE(VexaCommandLineSplit(k.cmd));
+  EXPECT_STREQ(Win.Exec_Path, k.exe);
+  std::wstring dir = k.dir;
+  if (dir.rfind(L"CWD", 0) == 0) dir = cwd_ + dir.substr(3);
+  EXPECT_EQ(std::wstring(Dsp.Dir_Path), dir);
+  EXPECT_STREQ(Dsp.Dir_WkFlnm, k.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLine,
+    ::testing::Values(
+        CmdCase{"four_quotes", L"\"C:\\prog\\vexa.exe\" \"D:\\data\\run1.VXW\"", L"C:\\prog\\vexa.exe", L"D:\\data",
+                L"run1.VXW"},
+        CmdCase{"two_quotes", L"\"C:\\prog\\vexa.exe\" D:\\data\\run1.VXW", L"C:\\prog\\vexa.exe", L"D:\\data",
+                L"run1.VXW"},
+        CmdCase{"program_only", L"\"C:\\prog\\vexa.exe\"", L"C:\\prog\\vexa.exe", L"C:\\prog", L""},
+        CmdCase{"program_trailing_blank", L"\"C:\\prog\\vexa.exe\" ", L"C:\\prog\\vexa.exe", L"C:\\prog", L""},
+        CmdCase{"unquoted_program", L"C:\\prog\\vexa.exe \"D:\\data\\run1.VXW\"", L"C:\\prog\\vexa.exe", L"D:\\data",
+                L"run1.VXW"},
+        CmdCase{"no_quotes", L"vexa.exe D:\\data\\run1.VXW", L"C:", L"C:", L""},
+        CmdCase{"posix_absolute", L"\"/opt/vexa/bin/vexa\" \"/home/ana/scans/run1.VXW\"", L"/opt/vexa/bin/vexa",
+                L"/home/ana/scans", L"run1.VXW"},
+        CmdCase{"posix_relative", L"\"/opt/vexa/bin/vexa\" \"examples/working/Example.VXW\"", L"/opt/vexa/bin/vexa",
+                L"CWD/examples/working", L"Example.VXW"},
+        CmdCase{"bare_name", L"\"/opt/vexa/bin/vexa\" \"run1.VXW\"", L"/opt/vexa/bin/vexa", L"CWD", L"run1.VXW"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class BackEndPaths : public WorksetTest {
+ protected:
+  void SetUp() override {
+    WorksetTest::SetUp();
+    std::filesystem::create_directories("prog");
+    std::filesystem::create_directories("work");
+    std::filesystem::current_path("work");
+    swprintf(Win.Exec_Path, 500, L"%ls\\prog\\vexa", cwd_.c_str());
+    Qor.Stark_Stat = 0;
+  }
+  std::wstring Prog(const wchar_t *name) { return cwd_ + L"\\prog\\" + name; }
+};
+
+TEST_F(BackEndPaths, NoFileGivesDefaultsAndTheNextWriteCreatesIt) {
+  ExeResourceFile(TRUE);
+  EXPECT_EQ(std::wstring(Qor.Exe_Path), Prog(L"Qor.exe"));
+  EXPECT_EQ(std::wstring(WorkFileExt.QuadExe_Path), Prog(L"Hexo.exe"));
+  EXPECT_EQ(std::wstring(WorkFileExt.GaExe_Path), Prog(L"Mutra.exe"));
+  EXPECT_EQ(std::wstring(WorkFileExt.FgExe_Path), Prog(L"Nembo.exe"));
+  EXPECT_TRUE(StatusSeen(L"0:VEXA.DIR NOT FOUND - DEFAULT EXE PATH USED"));
+  ExeResourceFile(FALSE);
+  std::string text = ReadText("../prog/Vexa.dir");
+  EXPECT_EQ(text, PlatformToUtf8(Prog(L"qor.exe") + L"\n" + Prog(L"Hexo.exe") + L"\n" + Prog(L"Mutra.exe") + L"\n" +
+                                 Prog(L"Nembo.exe") + L"\n"));
+}
+
+TEST_F(BackEndPaths, FileAboveTheWorkingFolderComesFirst) {
+  WriteText("../Vexa.dir", "/usr/bin/qor\r\n/usr/bin/hexo\r\n");
+  WriteText("../prog/Vexa.dir", "/never/qor\n/never/hexo\n/never/mutra\n/never/nembo\n");
+  wcscpy(WorkFileExt.GaExe_Path, L"/keep/mutra-with-a-long-name");
+  wcscpy(WorkFileExt.FgExe_Path, L"/keep/nembo");
+  ExeResourceFile(TRUE);
+  EXPECT_STREQ(Qor.Exe_Path, L"/usr/bin/qor");
+  EXPECT_STREQ(WorkFileExt.QuadExe_Path, L"/usr/bin/hexo");
+  EXPECT_STREQ(WorkFileExt.GaExe_Path, L"/keep/mutra-with-a-long-name");
+  EXPECT_STREQ(WorkFileExt.FgExe_Path, L"/keep/nembo");
+  // Stark mode turns the rotor program into kaltor in the same folder.
+  Qor.Stark_Stat = 1;
+  ExeResourceFile(FALSE);
+  EXPECT_STREQ(Qor.Exe_Path, L"/usr/bin\\kaltor.exe");
+  EXPECT_EQ(ReadText("../Vexa.dir").substr(0, 23), "/usr/bin\\kaltor.exe\n/us");
+  EXPECT_EQ(ReadText("../prog/Vexa.dir"), "/never/qor\n/never/hexo\n/never/mutra\n/never/nembo\n");
+  // An empty line gives an empty path; a path without a folder gets the name
+  // appended.
+  WriteText("../Vexa.dir", "qor\n\n");
+  ExeResourceFile(TRUE);
+  EXPECT_STREQ(WorkFileExt.QuadExe_Path, L"");
+  Qor.Stark_Stat = 0;
+  ExeResourceFile(FALSE);
+  EXPECT_STREQ(Qor.Exe_Path, L"qor\\qor.exe");
+}
+
+TEST_F(WorksetTest, ClosingCallNamesTheWorkingFileAfterItsFolder) {
+  std::filesystem::create_directories("data/run1");
+  std::filesystem::current_path("data/run1");
+  Dsp.Dir_WkFlnm[0] = 0;
+  Dsp.ScrUpdate_Stat = 0;
+  EXPECT_TRUE(DspSetCurrentDir(TRUE, nullptr, nullptr, FALSE));
+  EXPECT_STREQ(Dsp.Dir_WkFlnm, L"run1.VXW");
+  EXPECT_EQ(std::wstring(Dsp.Dir_Path), cwd_ + L"/data/run1");
+  EXPECT_EQ(Dsp.ScrUpdate_Stat, 1);
+  // With a working file named, the working folder becomes current again.
+  std::filesystem::current_path(dir_->Path());
+  EXPECT_TRUE(DspSetCurrentDir(TRUE, nullptr, nullptr, FALSE));
+  EXPECT_EQ(std::filesystem::current_path(), dir_->Path() / "data/run1");
+  TCHAR title[800];
+  DspTitleText(title, 800);
+  EXPECT_EQ(std::wstring(title), L"VEXA 64 [v6.02.00] - " + cwd_ + L"/data/run1 [run1.VXW]");
+  Dsp.Dir_WkFlnm[0] = 0;
+  DspTitleText(title, 800);
+  EXPECT_EQ(std::wstring(title), L"VEXA 64 [v6.02.00] - " + cwd_ + L"/data/run1");
+}
+
+struct CopyCase {
+  const char *name;
+  int answer;
+  bool target_exists;
+  bool result;
+  const char *target_text;  // after the call; "" when no target
+  const wchar_t *stored;    // the name buffer after the call
+};
+
+class CopyOffer : public WorksetTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyOffer, CopiesIntoTheWorkingFolderOnRequest) {
+  const CopyCase &k = GetParam();
+  std::filesystem::create_directories("other");
+  std::filesystem::create_directories("work");
+  WriteText("other/scan.bin", "new data");
+  if (k.target_exists) WriteText("work/scan.bin", "old data");
+  swprintf(Dsp.Dir_Path, 260, L"%ls/work", cwd_.c_str());
+  boxes_.reset();
+  // One answer to every question: the copy offer and, when asked, the
+  // overwrite.
+  MsgBoxRecorder boxes(k.answer);
+  TCHAR flnm[200] = L"previous";
+  std::wstring picked = cwd_ + L"/other/scan.bin";
+  EXPECT_EQ(DspSetCurrentDir(TRUE, picked.c_str(), flnm, TRUE), k.result);
+  EXPECT_STREQ(flnm, k.stored);
+  if (k.target_text[0])
+    EXPECT_EQ(ReadText("work/scan.bin"), k.target_text);
+  else
+    EXPECT_FALSE(std::filesystem::exists("work/scan.bin"));
+  ASSERT_FALSE(boxes.Boxes().empty());
+  EXPECT_EQ(boxes.Boxes()[0].text, L"FILE [" + cwd_ + L"/other] MUST BE IN CURRENT FOLDER [" + cwd_ +
+                                       L"/work]!\n\nCOPY TO CURRENT FOLDER [YES] | ABORT [NO]?");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyOffer,
+                         ::testing::Values(CopyCase{"yes_copies", IDYES, false, true, "new data", L"scan.bin"},
+                                           CopyCase{"yes_overwrites", IDYES, true, true, "new data", L"scan.bin"},
+                                           CopyCase{"no_keeps_nothing", IDNO, false, false, "", L"previous"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WorksetTest, CopyThatFailsIsRefused) {
+  std::filesystem::create_directories("other");
+  swprintf(Dsp.Dir_Path, 260, L"%ls/no_such_folder", cwd_.c_str());
+  boxes_->Answer(IDYES);
+  TCHAR flnm[200] = L"";
+  std::wstring picked = cwd_ + L"/other/missing.bin";
+  EXPECT_FALSE(DspSetCurrentDir(TRUE, picked.c_str(), flnm, TRUE));
+  EXPECT_TRUE(BoxSeen(L"FILE COPY FAILED"));
+}
+
+TEST_F(WorksetTest, SameFolderInOtherLettersIsNoCopy) {
+  wcscpy(Dsp.Dir_Path, L"c:\\data");
+  TCHAR flnm[200] = L"";
+  EXPECT_TRUE(DspSetCurrentDir(TRUE, L"C:\\DATA\\scan.bin", flnm, TRUE));
+  EXPECT_STREQ(flnm, L"scan.bin");
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+}  // namespace
