@@ -2,7 +2,9 @@
 // points spread over the regions of the algorithm: a third inside the
 // power-series disc, a third in the accelerated continued fraction, a third
 // far out (plain continued fraction), a tenth of each on or near the real axis.
-// Prints calls per second of both and the largest difference |dw| / |w|.
+// Prints calls per second of both, overall and per region (best of five
+// passes each, both measured in the same run since the machine is shared),
+// and the largest difference |dw| / |w|.
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -50,18 +52,23 @@ int main() {
     else Point(g, 1.0, 1000.0, true, &xs[i], &ys[i]);
   }
 
-  double best_ours = 1e30, best_cerf = 1e30, sink = 0.0;
-  for (int rep = 0; rep < 5; rep++) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; i++) {
-      double z[2] = {xs[i], ys[i]};
-      FaddeevaNLLsf(z, &ours[2 * i]);
+  // Whole set, then each region alone (its points are every third one).
+  double best_ours[4], best_cerf[4], sink = 0.0;
+  for (int part = 0; part < 4; part++) {
+    const int first = part == 0 ? 0 : part - 1, step = part == 0 ? 1 : 3;
+    best_ours[part] = best_cerf[part] = 1e30;
+    for (int rep = 0; rep < 5; rep++) {
+      auto t0 = std::chrono::steady_clock::now();
+      for (int i = first; i < n; i += step) {
+        double z[2] = {xs[i], ys[i]};
+        FaddeevaNLLsf(z, &ours[2 * i]);
+      }
+      best_ours[part] = std::fmin(best_ours[part], Seconds(t0));
+      t0 = std::chrono::steady_clock::now();
+      for (int i = first; i < n; i += step) ref[i] = w_of_z({xs[i], ys[i]});
+      best_cerf[part] = std::fmin(best_cerf[part], Seconds(t0));
+      sink += ours[2 * first] + ref[first].real();
     }
-    best_ours = std::fmin(best_ours, Seconds(t0));
-    t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; i++) ref[i] = w_of_z({xs[i], ys[i]});
-    best_cerf = std::fmin(best_cerf, Seconds(t0));
-    sink += ours[rep] + ref[rep].real();
   }
 
   double worst = 0.0, wx = 0.0, wy = 0.0;
@@ -72,11 +79,15 @@ int main() {
     if (d > worst) worst = d, wx = xs[i], wy = ys[i];
   }
   std::printf("points                 %d (best of 5 passes)\n", n);
-  std::printf("FaddeevaNLLsf          %.3e calls/s\n", n / best_ours);
-  std::printf("libcerf w_of_z         %.3e calls/s\n", n / best_cerf);
+  std::printf("FaddeevaNLLsf          %.3e calls/s\n", n / best_ours[0]);
+  std::printf("libcerf w_of_z         %.3e calls/s\n", n / best_cerf[0]);
+  std::printf("rate ours / libcerf    %.3f\n", best_cerf[0] / best_ours[0]);
+  const char *names[3] = {"series disc         ", "accelerated fraction", "plain fraction      "};
+  const double per_region = (n + 2) / 3;
+  for (int r = 0; r < 3; r++)
+    std::printf("  %s ns/call %6.1f ours, %6.1f libcerf\n", names[r],
+                1e9 * best_ours[r + 1] / per_region, 1e9 * best_cerf[r + 1] / per_region);
   std::printf("largest |dw|/|w|       %.3e at %.17g + %.17gi\n", worst, wx, wy);
-  std::printf("  series disc          %.3e\n", worst_region[0]);
-  std::printf("  accelerated fraction %.3e\n", worst_region[1]);
-  std::printf("  plain fraction       %.3e\n", worst_region[2]);
+  for (int r = 0; r < 3; r++) std::printf("  %s %.3e\n", names[r], worst_region[r]);
   return sink == 12345.0;  // keeps the loops from being dropped
 }

@@ -1,47 +1,21 @@
 // Console, run-log and allocation helpers of qor (see qor_io.h).
 #include "qor/qor_io.h"
+#include "platform/file.h"
 
 #include <sys/mman.h>
 
 std::string QorNarrow(const TCHAR *text)
 {
-    std::string out;
-    if (!text) return out;
-    for (; *text; ++text) {
-        uint32_t c = (uint32_t)*text;
-        if (c < 0x80) {
-            out += (char)c;
-        } else if (c < 0x800) {
-            out += (char)(0xC0 | (c >> 6));
-            out += (char)(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += (char)(0xE0 | (c >> 12));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        } else {
-            out += (char)(0xF0 | (c >> 18));
-            out += (char)(0x80 | ((c >> 12) & 0x3F));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return text ? PlatformToUtf8(text) : std::string();
 }
 
 void QorWiden(TCHAR *dst, size_t cap, const char *src)
 {
-    size_t i = 0;
-    const unsigned char *s = (const unsigned char *)src;
-    while (*s && i + 1 < cap) {
-        uint32_t c = *s++;
-        int extra = 0;
-        if (c >= 0xF0) { c &= 0x07; extra = 3; }
-        else if (c >= 0xE0) { c &= 0x0F; extra = 2; }
-        else if (c >= 0xC0) { c &= 0x1F; extra = 1; }
-        while (extra-- > 0 && (*s & 0xC0) == 0x80) c = (c << 6) | (*s++ & 0x3F);
-        dst[i++] = (TCHAR)c;
-    }
-    if (cap) dst[i] = 0;
+    if (!cap) return;
+    std::wstring w = PlatformFromUtf8(src ? src : "");
+    size_t n = w.size() < cap - 1 ? w.size() : cap - 1;
+    wmemcpy(dst, w.data(), n);
+    dst[n] = 0;
 }
 
 void QorConsole(const char *fmt, ...)

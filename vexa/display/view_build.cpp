@@ -369,14 +369,6 @@ static BOOL RebuildPath(short chn) {
         }
       }
     }
-    BOOL all_full = TRUE;
-    for (short v = 0; v < 3; v++)
-      if (vs[v].on && vs[v].j < vs[v].sz) all_full = FALSE;
-    total += (long long)m;
-    TCHAR text[500];
-    TStrPrintf(text, 500, L"[%d] [%ls] LNS=[%lld]", (int)chn, Dsp.TFlnm[chn], total);
-    ShellStatusText(2, text);
-    if (all_full || m < (size_t)BLOCK_PTS) break;
     if (F0 <= 0 || fabs(F0 / r) >= SEEK_LIMIT) {
       TCHAR err[500];
       if (F0 <= 0)
@@ -390,11 +382,21 @@ static BOOL RebuildPath(short chn) {
       failed = TRUE;
       break;
     }
+    // The next block starts at the sample below the next abscissa asked
+    // for; the file is repositioned only when that is not where it stands.
     unsigned long long b = (unsigned long long)(F0 / r);
     if (b - b_prev != (unsigned long long)m) fseeko(fp, (off_t)(4ULL * b), SEEK_SET);
-    // The next block's first sample lies at the next abscissa asked for.
     F0 = (double)b * r;
     b_prev = b;
+    total += (long long)m;
+    TCHAR text[500];
+    TStrPrintf(text, 500, L"[%d] [%ls] LNS=[%lld]", (int)chn, Dsp.TFlnm[chn], total);
+    ShellStatusText(2, text);
+    // Done when every view is full (a view built from the start) or the file has ended.
+    BOOL all_full = TRUE;
+    for (short v = 0; v < 3; v++)
+      if (vs[v].j < vs[v].sz) all_full = FALSE;
+    if (all_full || m < (size_t)BLOCK_PTS) break;
   }
   if (failed) {
     Dsp.Dsp_Stat[chn] = 0;

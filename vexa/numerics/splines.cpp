@@ -5,16 +5,15 @@
 
 #include "vexa/numerics/report.h"
 #include "vexa/numerics/splines.h"
+#include "vexa/shell/records/cnl.h"
 #include "vexa/shell/text.h"
 
-// Knot file of the double-precision spline, in the working folder.
-static const TCHAR *spline_knot_flnm = L"PLOT.dat";
-
-// Writes the knots as "%14.6lf %14.6lf" lines, replacing the file; a file that
-// cannot be created is passed over without a message.
+// Writes the knots as "%14.6lf %14.6lf" lines into the knot file named in the
+// calibration record (in the working folder), replacing it; a file that cannot
+// be created is passed over without a message.
 static void DSplineWriteKnots(const double *x, const double *y, LONG n)
 {
-  FILE *fp = fopen(WideToUtf8(spline_knot_flnm).c_str(), "w");
+  FILE *fp = fopen(WideToUtf8(Cnl.C_Ascii_TFlnm).c_str(), "w");
   if (!fp) return;
   for (LONG i = 1; i <= n; i++) fprintf(fp, "%14.6lf %14.6lf\n", x[i], y[i]);
   fclose(fp);

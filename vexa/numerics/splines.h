@@ -9,7 +9,8 @@
 // Second derivatives y2[1..n] of the cubic spline through (x[i], y[i]), x strictly
 // ascending. An end slope above 9.9e29 gives a natural end. Returns 1, or -1 after
 // an Error box (allocation, or fewer than 2 knots). DSpline with wtfile_stat 1 also
-// writes the knots to the text file "PLOT.dat" ("%14.6lf %14.6lf\n" per knot).
+// writes the knots to the text file Cnl.C_Ascii_TFlnm (default "PLOT.dat";
+// "%14.6lf %14.6lf\n" per knot).
 int FSpline(float *x, float *y, LONG n, float yp1, float ypn, float *y2);
 int DSpline(double *x, double *y, LONG n, double yp1, double ypn, double *y2, BOOL wtfile_stat);
 

@@ -48,6 +48,8 @@
 // is the input file is written to a unique scratch file in the target's folder
 // and renamed over the target only when the operation succeeded, every write
 // included; otherwise the input stays as it was and the scratch file is removed.
+// SCALE2POS and NORMALIZE take their files and settings from the calibration
+// record (Cnl.C_PosFlnm; Cnl.N_NrmFlnm and the N_ settings) at the call.
 // Returns TRUE when the operation completed, FALSE when it was refused,
 // cancelled or failed (after its message).
 BOOL OSIFile(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR *out_flnm, short cmd_id,

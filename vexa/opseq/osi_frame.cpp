@@ -17,6 +17,7 @@
 
 #include "platform/file.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/shell/records/cnl.h"
 #include "vexa/shell/records/cnv.h"
 #include "vexa/shell/debug_log.h"
 #include "vexa/shell/records/debug.h"
@@ -217,9 +218,18 @@ const TCHAR *OsiOutName(const OSICTX *c) {
 BOOL OSIFile(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR *out_flnm, short cmd_id,
              BOOL fileprompt_stat, BOOL msg_stat) {
   if (Debug.Func_Stat) DebugPrint(1, L"OSIFile()", 0);
-  // The calibration record is not part of this library yet: SCALE2POS and
-  // NORMALIZE are refused until its settings can be handed over here.
-  BOOL ok = OsiFileWith(proc_set, chn, case_id, in_flnm, out_flnm, cmd_id, fileprompt_stat, msg_stat, nullptr);
+  // SCALE2POS reads the marker position file and NORMALIZE the power
+  // normalization settings of the calibration record, as they stand now.
+  OSICALPRM cal;
+  cal.pos_flnm = Cnl.C_PosFlnm;
+  cal.nrm_flnm = Cnl.N_NrmFlnm;
+  cal.pc_ofs_stat = Cnl.N_PcOfs_Stat;
+  cal.pow_neg_stat = Cnl.N_PowNeg_Stat;
+  cal.vm_mult = Cnl.N_Vm_Mult;
+  cal.vs_ofs = Cnl.N_Vs_Ofs;
+  cal.vp_ofs = Cnl.N_Vp_Ofs;
+  cal.vp_thresh = Cnl.N_Vp_Thresh;
+  BOOL ok = OsiFileWith(proc_set, chn, case_id, in_flnm, out_flnm, cmd_id, fileprompt_stat, msg_stat, &cal);
   if (Debug.Func_Stat) DebugPrint(1, L"OSIFile()", 1);
   return ok;
 }

@@ -1,6 +1,7 @@
 // Text helpers of the rotor parameter files: UTF-8 conversion, bounded copies
 // into fixed members, tokens and locale-independent numbers.
 #include "vexa/rotor/rotor_text.h"
+#include "platform/file.h"
 
 #include <cerrno>
 #include <charconv>
@@ -14,53 +15,11 @@
 #include "vexa/shell/records/win.h"
 
 std::string RotorUtf8(const wchar_t *text) {
-  std::string out;
-  if (!text) return out;
-  for (const wchar_t *p = text; *p; ++p) {
-    unsigned long c = (unsigned long)*p;
-    if (c < 0x80) {
-      out += (char)c;
-    } else if (c < 0x800) {
-      out += (char)(0xC0 | (c >> 6));
-      out += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += (char)(0xE0 | (c >> 12));
-      out += (char)(0x80 | ((c >> 6) & 0x3F));
-      out += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-      out += (char)(0xF0 | (c >> 18));
-      out += (char)(0x80 | ((c >> 12) & 0x3F));
-      out += (char)(0x80 | ((c >> 6) & 0x3F));
-      out += (char)(0x80 | (c & 0x3F));
-    } else {
-      out += '?';
-    }
-  }
-  return out;
+  return text ? PlatformToUtf8(text) : std::string();
 }
 
 std::wstring RotorWide(const std::string &s) {
-  std::wstring out;
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    unsigned char c = (unsigned char)s[i];
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0 && i + len <= n;
-    unsigned long v = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; ok && k < len; ++k) {
-      unsigned char d = (unsigned char)s[i + k];
-      if ((d & 0xC0) != 0x80) ok = false;
-      v = (v << 6) | (d & 0x3F);
-    }
-    if (ok) {
-      out += (wchar_t)v;
-      i += len;
-    } else {
-      out += (wchar_t)c;  // not UTF-8: take the byte as Latin-1
-      i += 1;
-    }
-  }
-  return out;
+  return PlatformFromUtf8(s);
 }
 
 BOOL RotorSetText(wchar_t *dst, size_t n, const std::string &text) {

@@ -1,6 +1,7 @@
 // Text helpers of the simulation files: UTF-8 conversion, wide file names,
 // message boxes owned by the main window and status-bar texts.
 #include "vexa/simfiles/sim_text.h"
+#include "platform/file.h"
 
 #include <sys/stat.h>
 
@@ -13,48 +14,16 @@
 #include "vexa/shell/records/win.h"
 
 std::string SimWideToUtf8(const TCHAR *src, size_t max_chars) {
-  std::string out;
-  if (!src) return out;
-  for (size_t i = 0; src[i] && i < max_chars; i++) {
-    uint32_t c = (uint32_t)src[i];
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = '?';
-    if (c < 0x80) {
-      out += (char)c;
-    } else if (c < 0x800) {
-      out += (char)(0xC0 | (c >> 6));
-      out += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += (char)(0xE0 | (c >> 12));
-      out += (char)(0x80 | ((c >> 6) & 0x3F));
-      out += (char)(0x80 | (c & 0x3F));
-    } else {
-      out += (char)(0xF0 | (c >> 18));
-      out += (char)(0x80 | ((c >> 12) & 0x3F));
-      out += (char)(0x80 | ((c >> 6) & 0x3F));
-      out += (char)(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  if (!src) return std::string();
+  return PlatformToUtf8(std::wstring(src, wcsnlen(src, max_chars)));
 }
 
 void SimUtf8ToWide(const char *src, TCHAR *dst, size_t dst_n) {
   if (!dst || dst_n == 0) return;
-  size_t o = 0;
-  const unsigned char *s = (const unsigned char *)(src ? src : "");
-  while (*s && o + 1 < dst_n) {
-    uint32_t c = *s++;
-    int more = 0;
-    if (c >= 0xF0 && c < 0xF8) { c &= 0x07; more = 3; }
-    else if (c >= 0xE0) { c &= 0x0F; more = 2; }
-    else if (c >= 0xC0) { c &= 0x1F; more = 1; }
-    else if (c >= 0x80) { c = '?'; }
-    for (; more > 0; more--) {
-      if ((*s & 0xC0) != 0x80) { c = '?'; break; }
-      c = (c << 6) | (*s++ & 0x3F);
-    }
-    dst[o++] = (TCHAR)c;
-  }
-  dst[o] = 0;
+  std::wstring w = PlatformFromUtf8(src ? src : "");
+  size_t n = w.size() < dst_n - 1 ? w.size() : dst_n - 1;
+  wmemcpy(dst, w.data(), n);
+  dst[n] = 0;
 }
 
 void SimCopyText(TCHAR *dst, size_t dst_n, const TCHAR *src) {

@@ -9,9 +9,13 @@
 //   the acceleration are one higher than the published counts, and the
 //   acceleration factor (2h)^(kappa-1) is kept from underflowing by starting
 //   the acceleration later where 2h is small;
-// - a continued-fraction step divides in scaled form (smaller component over
-//   the larger before squaring) wherever a plain square could overflow, so
-//   nothing overflows; below that the plain form gives the same value;
+// - the continued fraction 0.5 / (T + n s) (T = y + h + ix) is carried, for
+//   |x|, |y| below 1e15, as a numerator and a denominator updated by
+//   multiplications only, with one division at the end; the accelerated sum
+//   is carried over the same denominator. This is the same value to rounding
+//   and removes the chain of one dependent division per step. Further out,
+//   where the denominator could overflow, each step divides in scaled form
+//   (smaller component over the larger before squaring);
 // - on the real axis outside the series region Re w is exp(-x^2) exactly.
 #include "vexa/simulation/faddeeva.h"
 
@@ -26,8 +30,8 @@ constexpr double kMaxExp = 708.0;
 constexpr double kMaxGoni = 59473682.0;
 constexpr double kLn2 = 0.69314718055994530942;
 
-// 0.5 / (tx + i ty) without forming tx^2 + ty^2: the smaller component is
-// divided by the larger before squaring, so nothing overflows.
+// 0.5 / (tx + i ty), conjugated, without forming tx^2 + ty^2: the smaller
+// component is divided by the larger before squaring, so nothing overflows.
 inline void HalfOverScaled(double tx, double ty, double *rx, double *ry) {
   double ax = std::fabs(tx), ay = std::fabs(ty);
   if (ax >= ay) {
@@ -43,26 +47,58 @@ inline void HalfOverScaled(double tx, double ty, double *rx, double *ry) {
   }
 }
 
-// The same where tx^2 + ty^2 cannot overflow: one division instead of two
-// dependent ones, the same value to rounding.
-inline void HalfOverPlain(double tx, double ty, double *rx, double *ry) {
-  double c = 0.5 / (tx * tx + ty * ty);
-  *rx = c * tx;
-  *ry = c * ty;
-}
+// Below this bound on |x| and |y| the continued fraction is carried as
+// numerator and denominator. Each step multiplies the denominator by
+// T + n s, of modulus at most about |z| + nu, so after nu steps (nu <= 43
+// near the origin, nu = 4 once rho > 108) it stays below 1e70 and its square
+// below 1e140: far from overflow. It never shrinks below 1, since the real
+// part of T + n s is at least y + h and, where that is small, |x| >= 1.8
+// dominates n |s|.
+constexpr double kRatioLimit = 1e15;
 
-// Below this modulus of z every continued-fraction denominator stays far from
-// overflow when squared (|t| <= |z| + 1 + nu/2).
-constexpr double kPlainLimit = 1e150;
-
-// Reciprocals 1/i of the series' term indices (at most 78 terms).
-struct Reciprocals {
-  double v[80];
-  constexpr Reciprocals() : v() {
-    for (int i = 1; i < 80; i++) v[i] = 1.0 / i;
+// The series coefficients (2/sqrt(pi)) / (2i - 1) and the reciprocals 1/i of
+// its term indices (at most 27 terms are used).
+struct SeriesTables {
+  double coef[80];
+  double inv[80];
+  constexpr SeriesTables() : coef(), inv() {
+    for (int i = 1; i < 80; i++) {
+      coef[i] = kTwoOverSqrtPi / (2 * i - 1);
+      inv[i] = 1.0 / i;
+    }
   }
 };
-constexpr Reciprocals kInv;
+constexpr SeriesTables kSeries;
+
+// One step of the continued-fraction denominators, T = tr + i ti and
+// half = n/2: (Q_(n+1), Q_(n+2)) becomes (Q_n, Q_(n+1)) with
+// Q_n = T Q_(n+1) + half Q_(n+2).
+inline void FractionStep(double tr, double ti, double half, double *qx, double *qy,
+                         double *px, double *py) {
+  const double x = tr * *qx - ti * *qy + half * *px;
+  const double y = ti * *qx + tr * *qy + half * *py;
+  *px = *qx;
+  *py = *qy;
+  *qx = x;
+  *qy = y;
+}
+
+// Two steps at once: (Q_(n+1), Q_(n+2)) becomes (Q_(n-1), Q_n), with
+// Q_(n-1) = (T^2 + (n-1)/2) Q_(n+1) + (n/2) T Q_(n+2) formed from the old
+// pair directly, so that it does not wait for Q_n.
+inline void FractionPair(double tr, double ti, double t2r, double t2i, int n, double *qx,
+                         double *qy, double *px, double *py) {
+  const double half = 0.5 * n, ar = t2r + 0.5 * (n - 1);
+  const double br = half * tr, bi = half * ti;
+  const double x0 = tr * *qx - ti * *qy + half * *px;
+  const double y0 = ti * *qx + tr * *qy + half * *py;
+  const double x1 = (ar * *qx - t2i * *qy) + (br * *px - bi * *py);
+  const double y1 = (t2i * *qx + ar * *qy) + (bi * *px + br * *py);
+  *px = x0;
+  *py = y0;
+  *qx = x1;
+  *qy = y1;
+}
 
 // b^e for a whole e >= 0 by repeated squaring.
 inline double PowInt(double b, int e) {
@@ -104,13 +140,15 @@ short FaddeevaNLLsf(const double *z, double *w) {
     // by Horner's scheme in z^2 from its last term.
     double q = (1.0 - 0.85 * ys) * rho;
     int n = (int)(6.5 + 72.0 * q);
-    int j = 2 * n + 1;
-    double xsum = kTwoOverSqrtPi / j, ysum = 0.0;
+    // Term i multiplies the partial sum by z^2 / i and adds the coefficient
+    // of index i; z^2 / i is formed apart from the sum so that each step of
+    // the dependent chain is one complex multiply-add.
+    double xsum = kSeries.coef[n + 1], ysum = 0.0;
     for (int i = n; i >= 1; i--) {
-      j -= 2;
-      double xaux = (xsum * xquad - ysum * yquad) * kInv.v[i];
-      ysum = (xsum * yquad + ysum * xquad) * kInv.v[i];
-      xsum = xaux + kTwoOverSqrtPi * kInv.v[j];
+      const double a = xquad * kSeries.inv[i], b = yquad * kSeries.inv[i];
+      const double xaux = xsum * a - ysum * b + kSeries.coef[i];
+      ysum = xsum * b + ysum * a;
+      xsum = xaux;
     }
     double u1 = 1.0 - (xsum * yabs + ysum * xabs);
     double v1 = xsum * xabs - ysum * yabs;
@@ -136,34 +174,67 @@ short FaddeevaNLLsf(const double *z, double *w) {
       }
       lambda = PowInt(h2, kappa - 1);
     }
-    double rx = 0.0, ry = 0.0, sx = 0.0, sy = 0.0;
-    const bool plain = xabs < kPlainLimit && yabs < kPlainLimit;
-    const double inv_h2 = h > 0.0 ? 1.0 / h2 : 0.0;
-    int n = nu;
     // Plain steps down to the start of the acceleration, then accelerated ones.
     const int n_acc = h > 0.0 ? (kappa < nu ? kappa : nu) : 0;
-    for (; n > n_acc; n--) {
-      double tx = yabs + h + n * rx;
-      double ty = xabs - n * ry;
-      if (plain) HalfOverPlain(tx, ty, &rx, &ry);
-      else HalfOverScaled(tx, ty, &rx, &ry);
-    }
-    for (; n >= 1; n--) {
-      double tx = yabs + h + n * rx;
-      double ty = xabs - n * ry;
-      if (plain) HalfOverPlain(tx, ty, &rx, &ry);
-      else HalfOverScaled(tx, ty, &rx, &ry);
-      tx = lambda + sx;
-      sx = rx * tx - ry * sy;
-      sy = ry * tx + rx * sy;
-      lambda *= inv_h2;
-    }
-    if (h == 0.0) {
+    const double inv_h2 = h > 0.0 ? 1.0 / h2 : 0.0;
+    const double tr = yabs + h, ti = xabs;  // T = tr + i ti
+    if (xabs < kRatioLimit && yabs < kRatioLimit) {
+      // s_n = 0.5 / (T + n s_(n+1)), s_(nu+1) = 0, as P_n / Q_n with
+      //   Q_n = T Q_(n+1) + (n/2) Q_(n+2),  P_n = 0.5 Q_(n+1),
+      // Q_(nu+1) = 1, Q_(nu+2) = 0: no step divides. Two steps at a time,
+      //   Q_(n-1) = (T^2 + (n-1)/2) Q_(n+1) + (n/2) T Q_(n+2),
+      // halve the chain of dependent operations. The accelerated sum
+      // S_n = s_n (lambda_n + S_(n+1)) is N_n / Q_n with
+      // N_n = 0.5 (lambda_n Q_(n+1) + N_(n+1)), carried scaled by powers of
+      // two (exactly) as M_n = M_(n+1) + mu_n Q_(n+1), mu_n = 2^(n_acc-n)
+      // lambda_n, N_1 = 2^-n_acc M_1.
+      const double t2r = tr * tr - ti * ti, t2i = 2.0 * tr * ti;  // T^2
+      double qx = 1.0, qy = 0.0;  // Q_(n+1)
+      double px = 0.0, py = 0.0;  // Q_(n+2)
+      int n = nu;
+      if ((nu - n_acc) & 1) {
+        FractionStep(tr, ti, 0.5 * n, &qx, &qy, &px, &py);
+        n--;
+      }
+      for (; n > n_acc; n -= 2) FractionPair(tr, ti, t2r, t2i, n, &qx, &qy, &px, &py);
+      double mx = 0.0, my = 0.0, mu = lambda;  // M_(n+1), mu_n
+      const double mu_step = 2.0 * inv_h2;
+      if (n & 1) {
+        mx = mu * qx;
+        my = mu * qy;
+        mu *= mu_step;
+        FractionStep(tr, ti, 0.5 * n, &qx, &qy, &px, &py);
+        n--;
+      }
+      for (; n >= 1; n -= 2) {
+        const double mu1 = mu * mu_step;
+        mx += mu * qx;
+        my += mu * qy;
+        FractionPair(tr, ti, t2r, t2i, n, &qx, &qy, &px, &py);
+        mx += mu1 * px;
+        my += mu1 * py;
+        mu = mu1 * mu_step;
+      }
+      // w = (2/sqrt(pi)) conj(N_1 / Q_1), N_1 = 0.5 Q_2 without acceleration.
+      double nx, ny, c = kTwoOverSqrtPi / (qx * qx + qy * qy);
+      if (h == 0.0) {
+        nx = px;
+        ny = py;
+        c *= 0.5;
+      } else {
+        nx = mx;
+        ny = my;
+        c /= (double)(1LL << n_acc);
+      }
+      u = c * (nx * qx + ny * qy);
+      v = c * (nx * qy - ny * qx);
+    } else {
+      // Far out (rho > 1e14, so h = 0 and nu = 4): one scaled division per
+      // step, r = conj(s).
+      double rx = 0.0, ry = 0.0;
+      for (int n = nu; n >= 1; n--) HalfOverScaled(tr + n * rx, ti - n * ry, &rx, &ry);
       u = kTwoOverSqrtPi * rx;
       v = kTwoOverSqrtPi * ry;
-    } else {
-      u = kTwoOverSqrtPi * sx;
-      v = kTwoOverSqrtPi * sy;
     }
     if (yabs == 0.0) u = xabs * xabs > kMaxExp ? 0.0 : std::exp(-xabs * xabs);
   }

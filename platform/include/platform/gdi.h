@@ -270,6 +270,9 @@ BOOL GdiFlush(void);
 // Saving: the image of a window (its client area as last painted) or of the
 // surface of a device context as a PNG file. FALSE when it cannot be written.
 BOOL PlatformSaveWindowPng(HWND hwnd, LPCTSTR path);
+// The whole window as it stands on the screen: frame, menu bar and every child
+// window (tool bar, status bar, controls) over the painted client area.
+BOOL PlatformSaveWindowFramePng(HWND hwnd, LPCTSTR path);
 BOOL PlatformSaveDcPng(HDC dc, LPCTSTR path);
 // A pixel of a window's image (CLR_INVALID outside it).
 COLORREF PlatformWindowPixel(HWND hwnd, int x, int y);

@@ -109,6 +109,7 @@ BOOL TestPumpUntil(std::function<bool()> done, DWORD ms);
 
 // Images.
 BOOL TestSaveWindowPng(HWND hwnd, const std::wstring &path);
+BOOL TestSaveWindowFramePng(HWND hwnd, const std::wstring &path);
 COLORREF TestWindowPixel(HWND hwnd, int x, int y);
 // Reads a PNG file into width, height and 0xAARRGGBB pixels; FALSE when unreadable.
 BOOL TestReadPng(const std::wstring &path, int *width, int *height, std::vector<uint32_t> *pixels);

@@ -923,6 +923,16 @@ BOOL PlatformSaveWindowPng(HWND hwnd, LPCTSTR path) {
   });
 }
 
+BOOL PlatformSaveWindowFramePng(HWND hwnd, LPCTSTR path) {
+  return OnGui<BOOL>([&]() -> BOOL {
+    PlatformWindow *w = Win(hwnd);
+    if (!w || !path || !w->frame) return FALSE;
+    QImage img = w->frame->grab().toImage();
+    if (img.isNull()) return FALSE;
+    return img.save(QString::fromStdString(PlatformNativePath(path)), "PNG") ? TRUE : FALSE;
+  });
+}
+
 BOOL PlatformSaveDcPng(HDC dc, LPCTSTR path) {
   if (!dc || !dc->image || !path) return FALSE;
   EndPainter(dc);

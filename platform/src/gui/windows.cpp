@@ -143,7 +143,13 @@ protected:
   void focusInEvent(QFocusEvent *) override {
     if (g_focus != hwnd && Win(hwnd) && Win(hwnd)->kind != K_DIALOG) FocusChanged(hwnd);
   }
-  bool focusNextPrevChild(bool) override { return false; } // Tab reaches the window as a key
+  // Tab moves between the controls of a modal dialog (its own loop does that);
+  // elsewhere it reaches the focused window as a plain key.
+  bool focusNextPrevChild(bool next) override {
+    PlatformWindow *w = Win(hwnd);
+    if (w && w->kind == K_DIALOG && w->modal) return QWidget::focusNextPrevChild(next);
+    return false;
+  }
 };
 
 // Enter presses the default button of a dialog (IDOK when none), Esc cancels.

@@ -466,6 +466,7 @@ BOOL TestPumpUntil(std::function<bool()> done, DWORD ms) {
 }
 
 BOOL TestSaveWindowPng(HWND hwnd, const std::wstring &path) { return PlatformSaveWindowPng(hwnd, path.c_str()); }
+BOOL TestSaveWindowFramePng(HWND hwnd, const std::wstring &path) { return PlatformSaveWindowFramePng(hwnd, path.c_str()); }
 COLORREF TestWindowPixel(HWND hwnd, int x, int y) { return PlatformWindowPixel(hwnd, x, y); }
 
 BOOL TestReadPng(const std::wstring &path, int *width, int *height, std::vector<uint32_t> *pixels) {

@@ -100,6 +100,63 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ViewBuild,
                                                  }}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Between the samples the views take the spline's values. A ramp and a
+// sine of 40 samples a period whose second derivative vanishes at both ends
+// of the file are what the natural spline reproduces (straight lines between
+// the samples would miss the sine's peaks by 3e-3); each view point gathers the interpolation
+// points k fs_in up to the middle between it and the next view point.
+struct Curve {
+  const char *name;
+  std::function<double(double)> f;
+  double tol;
+};
+
+class ViewSpline : public ViewTest, public ::testing::WithParamInterface<Curve> {};
+
+TEST_P(ViewSpline, ViewsBetweenSamplesFollowTheCurve) {
+  const Curve &c = GetParam();
+  const long n = 33333;  // 333.33 raw points per LOW point: not a whole number
+  std::vector<float> raw(n);
+  for (long i = 0; i < n; i++) raw[i] = (float)c.f((double)i);
+  WriteChannel("curve.bin", raw);
+  SetChannel(0, L"curve.bin", 1, 10, 50, 0, 1, 1);
+  MsgBoxRecorder boxes;
+  RunPass();
+  ASSERT_TRUE(StatusSeen(L"VIEW PROCESSING COMPLETE"));
+  for (int v = 0; v < 3; v++) {
+    SCOPED_TRACE(v);
+    const double fs_out = Dsp.Pts_Pxl[v];  // raw step 1
+    const long d = (long)(fs_out + 0.5);
+    const double fs_in = fs_out / d;
+    const bool max = Win.View_Type[v][0] == 0;
+    std::vector<double> ref;
+    double best = -1e20, sum = 0;
+    long count = 0;
+    for (long k = 0; k * fs_in < n; k++) {
+      double x = k * fs_in, y = c.f(x);
+      best = std::max(best, y);
+      sum += y;
+      count++;
+      if (x + fs_in / 2 >= fs_out * (ref.size() + 0.499999)) {
+        ref.push_back(max ? best : sum / count);
+        best = -1e20;
+        sum = 0;
+        count = 0;
+      }
+    }
+    ULONG points = Dsp.Fl_Sz[v][0];
+    ASSERT_GE(ref.size(), (size_t)points - 1);
+    for (ULONG j = 0; j < points && j < ref.size(); j++)
+      ASSERT_NEAR(Dsp.Fl_Pt[v][0][j], ref[j], c.tol) << "point " << j;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, ViewSpline,
+                         ::testing::Values(Curve{"ramp", [](double x) { return 0.25 * x - 1000.0; }, 2e-3},
+                                           Curve{"sine", [](double x) { return std::sin(1667 * M_PI * x / 33332.0); },
+                                                 1e-4}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(ViewTest, InvalidSamplesCountAsZeroAndAreReported) {
   std::vector<float> raw(50000, 1.0f);
   raw[10] = 1e20f;

@@ -218,7 +218,7 @@ TEST_F(ScaleToPositions, BadPositionFiles) {
   EXPECT_EQ(ReadFloats("in.bin"), Ramp(5));
   EXPECT_EQ(Files(), (std::vector<std::string>{"Mks", "in.bin"}));
   // Without the calibration settings the operation is not offered.
-  EXPECT_FALSE(OSIFile(0, 0, OSI_SCALE2POS, Name(L"in.bin"), Name(L"out.bin"), 1, FALSE, FALSE));
+  EXPECT_FALSE(OsiFileWith(0, 0, OSI_SCALE2POS, Name(L"in.bin"), Name(L"out.bin"), 1, FALSE, FALSE, nullptr));
   EXPECT_EQ(CountBoxes(L"Warning", L"FILE OPERATION NOT AVAILABLE"), 1);
 }
 

@@ -465,4 +465,36 @@ TEST_F(MainWindowTest, PicturesOfTheWindowToolbarAndStatusBar) {
   EXPECT_GT(count(px[2], [](uint32_t p) { return ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80; }), 20);
 }
 
+TEST_F(MainWindowTest, OnePictureShowsMenuToolbarAndStatusBar) {
+  MoveWindow(Win.Parent_Hwnd, 0, 0, 1000, 600, TRUE);
+  StatusBarText(2, L"STATUS PART TWO");
+  WindowUpdate(L"TEST", Win.Parent_Hwnd, TRUE);
+  TestPump();
+  TempDir dir;
+  std::filesystem::path png = dir.Path() / "vexa_main_frame.png";
+  ASSERT_TRUE(TestSaveWindowFramePng(Win.Parent_Hwnd, png.wstring()));
+  if (const char *keep = getenv("VEXA_SCREENSHOT_DIR"))
+    std::filesystem::copy_file(png, std::filesystem::path(keep) / "vexa_main_frame.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(TestReadPng(png.wstring(), &w, &h, &px));
+  ASSERT_GE(w, 900);
+  ASSERT_GE(h, 400);
+  auto dark = [](uint32_t p) { return ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80; };
+  auto red = [](uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) < 40; };
+  auto count_rows = [&](int y0, int y1, auto match) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(h, y1); y++)
+      for (int x = 0; x < w; x++) n += match(px[(size_t)y * w + x]);
+    return n;
+  };
+  // Menu captions at the top, the toolbar's red arrows below them, the status
+  // text in the bottom band, and the white plot in between.
+  EXPECT_GT(count_rows(0, 30, dark), 20);
+  EXPECT_GT(count_rows(0, 90, red), 20);
+  EXPECT_GT(count_rows(h - 30, h, dark), 20);
+  EXPECT_EQ(px[(size_t)(h / 2) * w + w / 2] & 0xFFFFFF, 0xFFFFFFu);
+}
+
 }  // namespace

@@ -53,8 +53,11 @@ TEST(Text, Utf8RoundTrip) {
   const std::wstring names[] = {L"plain.bin", L"K\u00f6ln \u00b5s", L"\u6e2c\u5b9a", L"\U0001F600"};
   for (const std::wstring &n : names) EXPECT_EQ(Utf8ToWide(WideToUtf8(n.c_str())), n);
   EXPECT_EQ(WideToUtf8(L"\u00e9"), "\xc3\xa9");
-  EXPECT_EQ(Utf8ToWide("a\xff" "b"), L"a\ufffd" L"b");
-  EXPECT_EQ(Utf8ToWide("\xe2\x82"), L"\ufffd\ufffd");  // cut sequence
+  // Bytes that are not UTF-8 (older 8-bit files) are taken as Latin-1.
+  EXPECT_EQ(Utf8ToWide("a\xff" "b"), L"a\u00ff" L"b");
+  EXPECT_EQ(Utf8ToWide("\xe2\x82"), L"\u00e2\u0082");  // cut sequence
+  // Code points that have no UTF-8 form are written as the replacement character.
+  EXPECT_EQ(WideToUtf8(std::wstring(1, (wchar_t)0xD800).c_str()), "\xef\xbf\xbd");
 }
 
 }  // namespace
