@@ -2,11 +2,11 @@
 // list, with the frequency derivatives of the derivative file: singular value
 // decomposition (type 1), normal equations on the frequencies (type 2) or on
 // observed minus calculated (type 3); the fit log and the list of frequencies
-// predicted by the new constants. The routines svdcmp, svbksb, svdvar,
-// gaussj, covsrt and lfit follow Numerical Recipes.
+// predicted by the new constants. covsrt and lfit follow the published
+// normal-equation routines; the decompositions come from the numerical library.
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
-#include "vexa/numerics/splines.h"
+#include "vexa/numerics/linalg.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,265 +15,29 @@
 
 namespace {
 
-// |a| with the sign of b, the sign transfer of the published routines.
-double sign_of(double a, double b)
+// The decomposition, back-substitution, covariance and elimination are the
+// numerical library's; there a failure shows its message and returns -1, here
+// it ends the run like every other numerical failure.
+void svd_decompose(double **a, int m, int n, double *w, double **v)
 {
-    return d_sign(&a, &b);
+    if (::svdcmp(a, m, n, w, v) != 1) nrerror("svdcmp failed");
 }
 
-void svdcmp(double **a, int m, int n, double *w, double **v)
+void svd_backsubstitute(double **u, double *w, double **v, int m, int n, double *b, double *x)
 {
-    int l = 0, nm = 0;
-    double anorm = 0.0, c, f, g = 0.0, h, s, scale = 0.0, x, y, z;
-    std::vector<double> rv1((size_t)n + 1);
-    for (int i = 1; i <= n; i++) {
-        l = i + 1;
-        rv1[i] = scale * g;
-        g = s = scale = 0.0;
-        if (i <= m) {
-            for (int k = i; k <= m; k++) scale += fabs(a[k][i]);
-            if (scale != 0.0) {
-                for (int k = i; k <= m; k++) {
-                    a[k][i] /= scale;
-                    s += a[k][i] * a[k][i];
-                }
-                f = a[i][i];
-                g = -sign_of(sqrt(s), f);
-                h = f * g - s;
-                a[i][i] = f - g;
-                for (int j = l; j <= n; j++) {
-                    s = 0.0;
-                    for (int k = i; k <= m; k++) s += a[k][i] * a[k][j];
-                    f = s / h;
-                    for (int k = i; k <= m; k++) a[k][j] += f * a[k][i];
-                }
-                for (int k = i; k <= m; k++) a[k][i] *= scale;
-            }
-        }
-        w[i] = scale * g;
-        g = s = scale = 0.0;
-        if (i <= m && i != n) {
-            for (int k = l; k <= n; k++) scale += fabs(a[i][k]);
-            if (scale != 0.0) {
-                for (int k = l; k <= n; k++) {
-                    a[i][k] /= scale;
-                    s += a[i][k] * a[i][k];
-                }
-                f = a[i][l];
-                g = -sign_of(sqrt(s), f);
-                h = f * g - s;
-                a[i][l] = f - g;
-                for (int k = l; k <= n; k++) rv1[k] = a[i][k] / h;
-                for (int j = l; j <= m; j++) {
-                    s = 0.0;
-                    for (int k = l; k <= n; k++) s += a[j][k] * a[i][k];
-                    for (int k = l; k <= n; k++) a[j][k] += s * rv1[k];
-                }
-                for (int k = l; k <= n; k++) a[i][k] *= scale;
-            }
-        }
-        anorm = fmax(anorm, fabs(w[i]) + fabs(rv1[i]));
-    }
-    for (int i = n; i >= 1; i--) {
-        if (i < n) {
-            if (g != 0.0) {
-                for (int j = l; j <= n; j++) v[j][i] = (a[i][j] / a[i][l]) / g;
-                for (int j = l; j <= n; j++) {
-                    s = 0.0;
-                    for (int k = l; k <= n; k++) s += a[i][k] * v[k][j];
-                    for (int k = l; k <= n; k++) v[k][j] += s * v[k][i];
-                }
-            }
-            for (int j = l; j <= n; j++) v[i][j] = v[j][i] = 0.0;
-        }
-        v[i][i] = 1.0;
-        g = rv1[i];
-        l = i;
-    }
-    for (int i = m < n ? m : n; i >= 1; i--) {
-        l = i + 1;
-        g = w[i];
-        for (int j = l; j <= n; j++) a[i][j] = 0.0;
-        if (g != 0.0) {
-            g = 1.0 / g;
-            for (int j = l; j <= n; j++) {
-                s = 0.0;
-                for (int k = l; k <= m; k++) s += a[k][i] * a[k][j];
-                f = (s / a[i][i]) * g;
-                for (int k = i; k <= m; k++) a[k][j] += f * a[k][i];
-            }
-            for (int j = i; j <= m; j++) a[j][i] *= g;
-        } else {
-            for (int j = i; j <= m; j++) a[j][i] = 0.0;
-        }
-        ++a[i][i];
-    }
-    for (int k = n; k >= 1; k--) {
-        for (int its = 1; its <= 50; its++) {
-            int flag = 1;
-            for (l = k; l >= 1; l--) {
-                nm = l - 1;
-                if (fabs(rv1[l]) + anorm == anorm) {
-                    flag = 0;
-                    break;
-                }
-                if (fabs(w[nm]) + anorm == anorm) break;
-            }
-            if (flag) {
-                c = 0.0;
-                s = 1.0;
-                for (int i = l; i <= k; i++) {
-                    f = s * rv1[i];
-                    rv1[i] = c * rv1[i];
-                    if (fabs(f) + anorm == anorm) break;
-                    g = w[i];
-                    h = pythag(f, g);
-                    w[i] = h;
-                    h = 1.0 / h;
-                    c = g * h;
-                    s = -f * h;
-                    for (int j = 1; j <= m; j++) {
-                        y = a[j][nm];
-                        z = a[j][i];
-                        a[j][nm] = y * c + z * s;
-                        a[j][i] = z * c - y * s;
-                    }
-                }
-            }
-            z = w[k];
-            if (l == k) {
-                if (z < 0.0) {
-                    w[k] = -z;
-                    for (int j = 1; j <= n; j++) v[j][k] = -v[j][k];
-                }
-                break;
-            }
-            if (its == 50) nrerror("no convergence in 50 svdcmp iterations");
-            x = w[l];
-            nm = k - 1;
-            y = w[nm];
-            g = rv1[nm];
-            h = rv1[k];
-            f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0 * h * y);
-            g = pythag(f, 1.0);
-            f = ((x - z) * (x + z) + h * ((y / (f + sign_of(g, f))) - h)) / x;
-            c = s = 1.0;
-            for (int j = l; j <= nm; j++) {
-                int i = j + 1;
-                g = rv1[i];
-                y = w[i];
-                h = s * g;
-                g = c * g;
-                z = pythag(f, h);
-                rv1[j] = z;
-                c = f / z;
-                s = h / z;
-                f = x * c + g * s;
-                g = g * c - x * s;
-                h = y * s;
-                y *= c;
-                for (int jj = 1; jj <= n; jj++) {
-                    x = v[jj][j];
-                    z = v[jj][i];
-                    v[jj][j] = x * c + z * s;
-                    v[jj][i] = z * c - x * s;
-                }
-                z = pythag(f, h);
-                w[j] = z;
-                if (z != 0.0) {
-                    z = 1.0 / z;
-                    c = f * z;
-                    s = h * z;
-                }
-                f = c * g + s * y;
-                x = c * y - s * g;
-                for (int jj = 1; jj <= m; jj++) {
-                    y = a[jj][j];
-                    z = a[jj][i];
-                    a[jj][j] = y * c + z * s;
-                    a[jj][i] = z * c - y * s;
-                }
-            }
-            rv1[l] = 0.0;
-            rv1[k] = f;
-            w[k] = x;
-        }
-    }
+    std::vector<LONG> lista((size_t)n + 1);
+    for (int k = 1; k <= n; k++) lista[(size_t)k] = k;
+    if (::svbksb(u, w, v, m, n, b, x, lista.data()) != 1) nrerror("svbksb failed");
 }
 
-void svbksb(double **u, const double *w, double **v, int m, int n, const double *b, double *x)
+void svd_covariance(double **v, int ma, double *w, double **cvm)
 {
-    std::vector<double> tmp((size_t)n + 1);
-    for (int j = 1; j <= n; j++) {
-        double s = 0.0;
-        if (w[j] != 0.0) {
-            for (int i = 1; i <= m; i++) s += u[i][j] * b[i];
-            s /= w[j];
-        }
-        tmp[j] = s;
-    }
-    for (int j = 1; j <= n; j++) {
-        double s = 0.0;
-        for (int jj = 1; jj <= n; jj++) s += v[j][jj] * tmp[jj];
-        x[j] = s;
-    }
+    if (::svdvar(v, ma, w, cvm) != 1) nrerror("svdvar failed");
 }
 
-void svdvar(double **v, int ma, const double *w, double **cvm)
+void gauss_jordan(double **a, int n, double **b, int m)
 {
-    std::vector<double> wti((size_t)ma + 1, 0.0);
-    for (int i = 1; i <= ma; i++)
-        if (w[i] >= 1e-10) wti[i] = 1.0 / (w[i] * w[i]);
-    for (int i = 1; i <= ma; i++)
-        for (int j = 1; j <= i; j++) {
-            double sum = 0.0;
-            for (int k = 1; k <= ma; k++) sum += v[i][k] * v[j][k] * wti[k];
-            cvm[j][i] = cvm[i][j] = sum;
-        }
-}
-
-void gaussj(double **a, int n, double **b, int m)
-{
-    std::vector<int> indxc((size_t)n + 1), indxr((size_t)n + 1), ipiv((size_t)n + 1, 0);
-    int irow = 0, icol = 0;
-    for (int i = 1; i <= n; i++) {
-        double big = 0.0;
-        for (int j = 1; j <= n; j++)
-            if (ipiv[j] != 1)
-                for (int k = 1; k <= n; k++) {
-                    if (ipiv[k] == 0) {
-                        if (fabs(a[j][k]) >= big) {
-                            big = fabs(a[j][k]);
-                            irow = j;
-                            icol = k;
-                        }
-                    } else if (ipiv[k] > 1) {
-                        nrerror("gaussj: Singular Matrix-1");
-                    }
-                }
-        ++ipiv[icol];
-        if (irow != icol) {
-            for (int l = 1; l <= n; l++) std::swap(a[irow][l], a[icol][l]);
-            for (int l = 1; l <= m; l++) std::swap(b[irow][l], b[icol][l]);
-        }
-        indxr[i] = irow;
-        indxc[i] = icol;
-        if (a[icol][icol] == 0.0) nrerror("gaussj: Singular Matrix-2");
-        double pivinv = 1.0 / a[icol][icol];
-        a[icol][icol] = 1.0;
-        for (int l = 1; l <= n; l++) a[icol][l] *= pivinv;
-        for (int l = 1; l <= m; l++) b[icol][l] *= pivinv;
-        for (int ll = 1; ll <= n; ll++)
-            if (ll != icol) {
-                double dum = a[ll][icol];
-                a[ll][icol] = 0.0;
-                for (int l = 1; l <= n; l++) a[ll][l] -= a[icol][l] * dum;
-                for (int l = 1; l <= m; l++) b[ll][l] -= b[icol][l] * dum;
-            }
-    }
-    for (int l = n; l >= 1; l--)
-        if (indxr[l] != indxc[l])
-            for (int k = 1; k <= n; k++) std::swap(a[k][indxr[l]], a[k][indxc[l]]);
+    if (::gaussj(a, n, b, m) != 1) nrerror("gaussj: Singular Matrix");
 }
 
 void covsrt(double **covar, int ma, const int *ia, int mfit)
@@ -320,7 +84,7 @@ void lfit(double **X, const double *y, const double *sig, int ndat, double *a, c
     }
     for (int j = 2; j <= mfit; j++)
         for (int k = 1; k < j; k++) covar[k][j] = covar[j][k];
-    gaussj(covar, mfit, beta, 1);
+    gauss_jordan(covar, mfit, beta, 1);
     for (int j = 0, l = 1; l <= ma; l++)
         if (ia[l]) {
             ++j;
@@ -504,20 +268,20 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
             for (int j = 0; j < nfit; j++) u[k][j + 1] = X[fitidx[j]][k] * t;
             b[k] = yk * t;
         }
-        svdcmp(u, nacc, nfit, w, v);
+        svd_decompose(u, nacc, nfit, w, v);
         double wmax = 0.0;
         for (int j = 1; j <= nfit; j++)
             if (w[j] > wmax) wmax = w[j];
         for (int j = 1; j <= nfit; j++)
             if (w[j] < 1e-5 * wmax) w[j] = 0.0;
-        svbksb(u, w, v, nacc, nfit, b, x);
+        svd_backsubstitute(u, w, v, nacc, nfit, b, x);
         for (int j = 0; j < nfit; j++) anew[fitidx[j]] = x[j + 1];
         for (int k = 1; k <= nacc; k++) {
             double sum = 0.0;
             for (int j = 1; j <= 29; j++) sum += anew[j] * X[j][k];
             chisq += ((ys[k] - sum) / sig[k]) * ((ys[k] - sum) / sig[k]);
         }
-        svdvar(v, nfit, w, cvm);
+        svd_covariance(v, nfit, w, cvm);
         for (int j = 0; j < nfit; j++) sd[fitidx[j]] = sqrt(fabs(cvm[j + 1][j + 1])) * s;
         free_matrix(u, 1, nacc, 1, nfit);
         free_matrix(v, 1, nfit, 1, nfit);
