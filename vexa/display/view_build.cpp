@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <thread>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
@@ -119,48 +120,6 @@ static BOOL ReadPath(short chn) {
   return TRUE;
 }
 
-// The spline of the current block, built only when a view asks for a value
-// between samples; a value at a sample is the sample itself, exactly what the
-// spline gives there.
-struct BlockSpline {
-  double *x, *y, *y2;
-  LONG m;
-  BOOL built;
-  LONG cursor;  // 1-based index of the left knot of the last evaluation
-};
-
-static BOOL SplineValue(BlockSpline *s, double x, double *y) {
-  LONG m = s->m;
-  if (m == 1) {
-    *y = s->y[1];
-    return TRUE;
-  }
-  // Knot interval [klo, klo + 1] containing x, hunted forward from the last
-  // one (abscissae rise within a view); ends continue the end pieces.
-  LONG klo = s->cursor;
-  if (klo < 1 || klo >= m || s->x[klo] > x) klo = 1;
-  while (klo < m - 1 && s->x[klo + 1] <= x) klo++;
-  s->cursor = klo;
-  if (s->x[klo] == x) {
-    *y = s->y[klo];
-    return TRUE;
-  }
-  if (s->x[klo + 1] == x) {
-    *y = s->y[klo + 1];
-    return TRUE;
-  }
-  if (!s->built) {
-    if (DSpline(s->x, s->y, m, 1e30, 1e30, s->y2, FALSE) != 1) return FALSE;
-    s->built = TRUE;
-  }
-  LONG khi = klo + 1;
-  double h = s->x[khi] - s->x[klo];
-  double inv = 1.0 / h;
-  double a = (s->x[khi] - x) * inv, b = (x - s->x[klo]) * inv;
-  *y = a * s->y[klo] + b * s->y[khi] + ((a * a * a - a) * s->y2[klo] + (b * b * b - b) * s->y2[khi]) * (h * h) * SIXTH;
-  return TRUE;
-}
-
 struct ViewState {
   BOOL on;
   float *ary;
@@ -171,6 +130,59 @@ struct ViewState {
   double max, sum;
   double n;
 };
+
+// Samples the block's spline for one view from its next interpolation point
+// up to the block end F_end, completing view points as it goes. Views only
+// read the block, so the three views of a block run side by side.
+static void EvalView(ViewState *w, bool is_max, const double *xa, const double *ya, const double *y2a, LONG m,
+                     double F_end) {
+  const double fs_in = w->fs_in, fs_out = w->fs_out, h = w->h;
+  float *const ary = w->ary;
+  const unsigned long long sz = w->sz;
+  unsigned long long k = w->k, j = w->j;
+  double vmax = w->max, sum = w->sum, n = w->n;
+  double next_end = fs_out * ((double)j + 0.499999);
+  LONG klo = 1;
+  double xv = (double)k * fs_in;
+  while (xv < F_end) {
+    double yv;
+    // Knot interval [klo, klo + 1] holding xv; the end pieces continue beyond the knots.
+    while (klo < m - 1 && xa[klo + 1] <= xv) klo++;
+    if (m == 1) {
+      yv = ya[1];
+    } else {
+      const LONG khi = klo + 1;
+      const double hh = xa[khi] - xa[klo], inv = 1.0 / hh;
+      const double a = (xa[khi] - xv) * inv, b = (xv - xa[klo]) * inv;
+      yv = a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (hh * hh) * SIXTH;
+    }
+    if (is_max) {
+      if (yv > vmax) vmax = yv;
+    } else {
+      sum += yv;
+    }
+    if (xv + h >= next_end) {
+      if (j < sz) {
+        double val = is_max ? vmax : sum / n;
+        if (fabs(val) > INVALID_VALUE) val = 0.0;
+        ary[j] = (float)val;
+      }
+      j++;
+      next_end = fs_out * ((double)j + 0.499999);
+      vmax = -1e20;
+      sum = 0.0;
+      n = 0.0;
+    }
+    k++;
+    n += 1.0;
+    xv = (double)k * fs_in;
+  }
+  w->k = k;
+  w->j = j;
+  w->max = vmax;
+  w->sum = sum;
+  w->n = n;
+}
 
 static void FreeWork(double **x, double **y, double **y2, float **buf) {
   DFree1Dim(x);
@@ -257,7 +269,6 @@ static BOOL RebuildPath(short chn) {
   unsigned long long b_prev = 0;
   long invalid = 0;
   long long total = 0;
-  BlockSpline s{xa, ya, y2a, 0, FALSE, 1};
   BOOL failed = FALSE;
   while (!blank) {
     size_t m = fread(buf, sizeof(float), BLOCK_PTS, fp);
@@ -284,73 +295,27 @@ static BOOL RebuildPath(short chn) {
       x += r;
     }
     double F_end = F0 + (double)m * r;
-    s.m = (LONG)m;
-    s.built = FALSE;
-    s.cursor = 1;
-    for (short v = 0; v < 3 && !failed; v++) {
-      ViewState &w = vs[v];
-      if (!w.on) continue;
-      // The view's state in locals: the stores into the view array must not
-      // make the compiler reload it from the records at every point.
-      const bool is_max = Win.View_Type[v][chn] == 0;
-      const double fs_in = w.fs_in, fs_out = w.fs_out, h = w.h;
-      float *const ary = w.ary;
-      const unsigned long long sz = w.sz;
-      unsigned long long k = w.k, j = w.j;
-      double vmax = w.max, sum = w.sum, n = w.n;
-      double next_end = fs_out * ((double)j + 0.499999);
-      LONG klo = 1;
-      const LONG mm = (LONG)m;
-      double xv = (double)k * fs_in;
-      while (xv < F_end) {
-        double yv;
-        while (klo < mm - 1 && xa[klo + 1] <= xv) klo++;
-        if (mm == 1 || xa[klo] == xv) {
-          yv = ya[klo];
-        } else if (xa[klo + 1] == xv) {
-          yv = ya[klo + 1];
-        } else {
-          if (!s.built) {
-            s.cursor = klo;
-            if (!SplineValue(&s, xv, &yv)) {
-              failed = TRUE;
-              break;
-            }
-          } else {
-            const LONG khi = klo + 1;
-            const double hh = xa[khi] - xa[klo], inv = 1.0 / hh;
-            const double a = (xa[khi] - xv) * inv, b = (xv - xa[klo]) * inv;
-            yv = a * ya[klo] + b * ya[khi] +
-                 ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (hh * hh) * SIXTH;
-          }
-        }
-        if (is_max) {
-          if (yv > vmax) vmax = yv;
-        } else {
-          sum += yv;
-        }
-        if (xv + h >= next_end) {
-          if (j < sz) {
-            double val = is_max ? vmax : sum / n;
-            if (fabs(val) > INVALID_VALUE) val = 0.0;
-            ary[j] = (float)val;
-          }
-          j++;
-          next_end = fs_out * ((double)j + 0.499999);
-          vmax = -1e20;
-          sum = 0.0;
-          n = 0.0;
-        }
-        k++;
-        n += 1.0;
-        xv = (double)k * fs_in;
-      }
-      w.k = k;
-      w.j = j;
-      w.max = vmax;
-      w.sum = sum;
-      w.n = n;
+    if (m >= 2 && DSpline(xa, ya, (LONG)m, 1e30, 1e30, y2a, FALSE) != 1) {
+      failed = TRUE;
+      break;
     }
+    std::thread helpers[3];
+    for (short v = 0; v < 3; v++) {
+      if (!vs[v].on) continue;
+      const bool is_max = Win.View_Type[v][chn] == 0;
+      ViewState *w = &vs[v];
+      if (v == 0)
+        EvalView(w, is_max, xa, ya, y2a, (LONG)m, F_end);
+      else {
+        try {
+          helpers[v] = std::thread(EvalView, w, is_max, xa, ya, y2a, (LONG)m, F_end);
+        } catch (...) {  // no thread to spare: this one does the view
+          EvalView(w, is_max, xa, ya, y2a, (LONG)m, F_end);
+        }
+      }
+    }
+    for (auto &t : helpers)
+      if (t.joinable()) t.join();
     if (failed) break;
     F0 = 1e20;
     for (short v = 0; v < 3; v++) {
