@@ -3,7 +3,7 @@
 # and only those that are missing.
 set -euo pipefail
 PKGS="cmake g++ make pkg-config qt6-base-dev libfftw3-dev libnetcdf-dev libcups2-dev
-      libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libcerf-dev"
+      libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libcerf-dev python3"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

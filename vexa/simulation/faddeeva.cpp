@@ -8,12 +8,14 @@
 // - the continued-fraction index runs down to 1, so its start and the start of
 //   the acceleration are one higher than the published counts, and the
 //   acceleration factor (2h)^(kappa-1) is kept from underflowing by starting
-//   the acceleration later where 2h is small;
+//   the acceleration later where 2h is small; 1 - X^2 - Y^2, which can round
+//   below 0 where rho is within an ulp of 1, counts as 0 there;
 // - the continued fraction 0.5 / (T + n s) (T = y + h + ix) is carried, for
 //   |x|, |y| below 1e15, as a numerator and a denominator updated by
 //   multiplications only, with one division at the end; the accelerated sum
-//   is carried over the same denominator. This is the same value to rounding
-//   and removes the chain of one dependent division per step. Further out,
+//   is carried over the same denominator, two steps at a time. This is the
+//   same value to rounding and replaces a chain of one dependent division per
+//   step by one of a multiply and two adds per two steps. Further out,
 //   where the denominator could overflow, each step divides in scaled form
 //   (smaller component over the larger before squaring);
 // - on the real axis outside the series region Re w is exp(-x^2) exactly.
@@ -49,20 +51,20 @@ inline void HalfOverScaled(double tx, double ty, double *rx, double *ry) {
 
 // Below this bound on |x| and |y| the continued fraction is carried as
 // numerator and denominator. Each step multiplies the denominator by
-// T + n s, of modulus at most about |z| + nu, so after nu steps (nu <= 43
-// near the origin, nu = 4 once rho > 108) it stays below 1e70 and its square
-// below 1e140: far from overflow. It never shrinks below 1, since the real
-// part of T + n s is at least y + h and, where that is small, |x| >= 1.8
-// dominates n |s|.
+// T + n s, of modulus at most about |T| + n (|T| <= 9 where nu is up to 43,
+// nu = 4 once rho > 108), so after nu steps it stays below 1e70 and its
+// square below 1e140: far from overflow. Outside the series disc the factors
+// have modulus above 2 (their real parts y + h + n Re s are never negative),
+// so the denominator cannot shrink towards underflow either.
 constexpr double kRatioLimit = 1e15;
 
 // The series coefficients (2/sqrt(pi)) / (2i - 1) and the reciprocals 1/i of
-// its term indices (at most 27 terms are used).
+// its term indices (at most 27 terms, the last coefficient index 28).
 struct SeriesTables {
-  double coef[80];
-  double inv[80];
+  double coef[32];
+  double inv[32];
   constexpr SeriesTables() : coef(), inv() {
-    for (int i = 1; i < 80; i++) {
+    for (int i = 1; i < 32; i++) {
       coef[i] = kTwoOverSqrtPi / (2 * i - 1);
       inv[i] = 1.0 / i;
     }
@@ -70,43 +72,47 @@ struct SeriesTables {
 };
 constexpr SeriesTables kSeries;
 
-// One step of the continued-fraction denominators, T = tr + i ti and
-// half = n/2: (Q_(n+1), Q_(n+2)) becomes (Q_n, Q_(n+1)) with
-// Q_n = T Q_(n+1) + half Q_(n+2).
-inline void FractionStep(double tr, double ti, double half, double *qx, double *qy,
-                         double *px, double *py) {
-  const double x = tr * *qx - ti * *qy + half * *px;
-  const double y = ti * *qx + tr * *qy + half * *py;
-  *px = *qx;
-  *py = *qy;
-  *qx = x;
-  *qy = y;
+// A complex number as a pair of doubles (real, imaginary) that the compiler
+// keeps in one vector register: a complex product is then two multiplies and
+// one swap instead of four scalar multiplies.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair Splat(double a) { return Pair{a, a}; }
+inline Pair Swap(Pair a) { return Pair{a[1], a[0]}; }
+
+// One step of the continued-fraction denominators: (q, p) = (Q_(n+1), Q_(n+2))
+// becomes (Q_n, Q_(n+1)) with Q_n = T Q_(n+1) + (n/2) Q_(n+2); T = tr + i ti
+// is passed as tr and tv = (-ti, ti).
+inline void FractionStep(Pair tr, Pair tv, double half, Pair *q, Pair *p) {
+  const Pair qn = (tr * *q + Splat(half) * *p) + tv * Swap(*q);
+  *p = *q;
+  *q = qn;
 }
 
 // Two steps at once: (Q_(n+1), Q_(n+2)) becomes (Q_(n-1), Q_n), with
 // Q_(n-1) = (T^2 + (n-1)/2) Q_(n+1) + (n/2) T Q_(n+2) formed from the old
-// pair directly, so that it does not wait for Q_n.
-inline void FractionPair(double tr, double ti, double t2r, double t2i, int n, double *qx,
-                         double *qy, double *px, double *py) {
-  const double half = 0.5 * n, ar = t2r + 0.5 * (n - 1);
-  const double br = half * tr, bi = half * ti;
-  const double x0 = tr * *qx - ti * *qy + half * *px;
-  const double y0 = ti * *qx + tr * *qy + half * *py;
-  const double x1 = (ar * *qx - t2i * *qy) + (br * *px - bi * *py);
-  const double y1 = (t2i * *qx + ar * *qy) + (bi * *px + br * *py);
-  *px = x0;
-  *py = y0;
-  *qx = x1;
-  *qy = y1;
+// pair directly, so that it does not wait for Q_n. T^2 = t2r + i t2i is
+// passed as t2r and t2v = (-t2i, t2i); half = n/2.
+inline void FractionPair(Pair tr, Pair tv, double t2r, Pair t2v, double half, Pair *q,
+                         Pair *p) {
+  const Pair ar = Splat(t2r + (half - 0.5)), br = Splat(half) * tr, bv = Splat(half) * tv;
+  const Pair sq = Swap(*q), sp = Swap(*p);
+  const Pair q0 = (tr * *q + Splat(half) * *p) + tv * sq;
+  const Pair q1 = (ar * *q + t2v * sq) + (br * *p + bv * sp);
+  *p = q0;
+  *q = q1;
 }
 
-// b^e for a whole e >= 0 by repeated squaring.
+// b^e for a whole 0 <= e < 64 by repeated squaring, the factors multiplied
+// in from the lowest bit up. The bits select from a table instead of a branch:
+// e varies from call to call, and mispredicted branches here cost more than
+// the multiplications. b is not squared past b^32 (b^64 could underflow).
 inline double PowInt(double b, int e) {
   double r = 1.0;
-  while (e > 0) {
-    if (e & 1) r *= b;
-    b *= b;
-    e >>= 1;
+  for (int bit = 0; bit < 6; bit++) {
+    const double f[2] = {1.0, b};
+    r *= f[(e >> bit) & 1];
+    if (bit < 5) b *= b;
   }
   return r;
 }
@@ -163,12 +169,19 @@ short FaddeevaNLLsf(const double *z, double *w) {
     if (rho >= 1.0) {
       nu = (int)(4.5 + 1442.0 / (26.0 * rho + 77.0));
     } else {
-      double c = (1.0 - ys) * std::sqrt(1.0 - xs * xs - ys * ys);
+      // rho < 1, but X^2 + Y^2 formed directly can round to just above 1
+      // where rho is within an ulp of 1: the root is then 0, not NaN.
+      double d = 1.0 - xs * xs - ys * ys;
+      if (d < 0.0) d = 0.0;
+      double c = (1.0 - ys) * std::sqrt(d);
       h = 1.88 * c;
       h2 = 2.0 * h;
       nu = (int)(17.5 + 26.0 * c);
       kappa = (int)(8.5 + 34.0 * c);
-      if (h2 < 0.25) {
+      // Where 2h >= 1e-7 the lowered start would be at least
+      // trunc(708 / 16.1) + 1 = 44, above any kappa (at most 42), so the
+      // logarithm is only taken where it can matter.
+      if (h2 < 1e-7) {
         int kmax = (int)(-kMaxExp / std::log(h2)) + 1;
         if (kmax < kappa) kappa = kmax;
       }
@@ -189,43 +202,39 @@ short FaddeevaNLLsf(const double *z, double *w) {
       // two (exactly) as M_n = M_(n+1) + mu_n Q_(n+1), mu_n = 2^(n_acc-n)
       // lambda_n, N_1 = 2^-n_acc M_1.
       const double t2r = tr * tr - ti * ti, t2i = 2.0 * tr * ti;  // T^2
-      double qx = 1.0, qy = 0.0;  // Q_(n+1)
-      double px = 0.0, py = 0.0;  // Q_(n+2)
+      const Pair trv = Splat(tr), tv = {-ti, ti}, t2v = {-t2i, t2i};
+      // The final factor 2/sqrt(pi), with 1/2 (P_1 = 0.5 Q_2) or 2^-n_acc
+      // (N_1 = 2^-n_acc M_1): exact powers of two, formed ahead of the loops.
+      const double scale = kTwoOverSqrtPi * (h == 0.0 ? 0.5 : 1.0 / (double)(1LL << n_acc));
+      Pair q = {1.0, 0.0};  // Q_(n+1)
+      Pair p = {0.0, 0.0};  // Q_(n+2)
       int n = nu;
       if ((nu - n_acc) & 1) {
-        FractionStep(tr, ti, 0.5 * n, &qx, &qy, &px, &py);
+        FractionStep(trv, tv, 0.5 * n, &q, &p);
         n--;
       }
-      for (; n > n_acc; n -= 2) FractionPair(tr, ti, t2r, t2i, n, &qx, &qy, &px, &py);
-      double mx = 0.0, my = 0.0, mu = lambda;  // M_(n+1), mu_n
+      for (double half = 0.5 * n; n > n_acc; n -= 2, half -= 1.0)
+        FractionPair(trv, tv, t2r, t2v, half, &q, &p);
+      Pair m = {0.0, 0.0};  // M_(n+1)
+      double mu = lambda;   // mu_n
       const double mu_step = 2.0 * inv_h2;
       if (n & 1) {
-        mx = mu * qx;
-        my = mu * qy;
+        m = Splat(mu) * q;
         mu *= mu_step;
-        FractionStep(tr, ti, 0.5 * n, &qx, &qy, &px, &py);
+        FractionStep(trv, tv, 0.5 * n, &q, &p);
         n--;
       }
-      for (; n >= 1; n -= 2) {
+      for (double half = 0.5 * n; n >= 1; n -= 2, half -= 1.0) {
         const double mu1 = mu * mu_step;
-        mx += mu * qx;
-        my += mu * qy;
-        FractionPair(tr, ti, t2r, t2i, n, &qx, &qy, &px, &py);
-        mx += mu1 * px;
-        my += mu1 * py;
+        m += Splat(mu) * q;
+        FractionPair(trv, tv, t2r, t2v, half, &q, &p);
+        m += Splat(mu1) * p;
         mu = mu1 * mu_step;
       }
       // w = (2/sqrt(pi)) conj(N_1 / Q_1), N_1 = 0.5 Q_2 without acceleration.
-      double nx, ny, c = kTwoOverSqrtPi / (qx * qx + qy * qy);
-      if (h == 0.0) {
-        nx = px;
-        ny = py;
-        c *= 0.5;
-      } else {
-        nx = mx;
-        ny = my;
-        c /= (double)(1LL << n_acc);
-      }
+      const double qx = q[0], qy = q[1];
+      const double c = scale / (qx * qx + qy * qy);
+      const double nx = h == 0.0 ? p[0] : m[0], ny = h == 0.0 ? p[1] : m[1];
       u = c * (nx * qx + ny * qy);
       v = c * (nx * qy - ny * qx);
     } else {

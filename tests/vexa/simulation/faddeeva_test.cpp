@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -88,6 +89,46 @@ TEST(Faddeeva, AgreesWithLibcerfOverAllRegions) {
       if (e > worst) worst = e, wx = x, wy = y;
     }
   EXPECT_LT(worst, 1e-12) << "worst at " << wx << " + " << wy << "i";
+}
+
+// Just inside the unit radius, X^2 + Y^2 formed directly can round to above 1
+// although the scaled radius is below 1; the accelerated fraction must still
+// give w there (its square root once came out NaN and w as 0).
+TEST(Faddeeva, RadiusJustBelowOne) {
+  const double x = 6.299999999999998, y = 1.2e-7;
+  const double xs = x / 6.3, ys = y / 4.4;
+  const double q = ys / xs;
+  ASSERT_LT(xs * std::sqrt(1.0 + q * q), 1.0) << "point must lie inside the unit radius";
+  ASSERT_LT(1.0 - xs * xs - ys * ys, 0.0) << "point must make 1 - X^2 - Y^2 round below 0";
+  for (double sx : {1.0, -1.0}) {
+    double z[2] = {sx * x, y}, w[2];
+    ASSERT_EQ(FaddeevaNLLsf(z, w), 0);
+    EXPECT_LT(RelErr(w, re_w_of_z(sx * x, y), im_w_of_z(sx * x, y)), 1e-13) << sx * x;
+  }
+}
+
+// Far from the origin the continued fraction is evaluated two ways: carried as
+// numerator and denominator while |x|, |y| < 1e15, one scaled division per
+// step beyond. Both sides of that bound, on and off the axes, against the
+// asymptotic series w(z) = i/(sqrt(pi) z) (1 + 1/(2z^2) + 3/(4z^4) + ...),
+// whose next term is below 1e-17 of w for |z| >= 1e3.
+TEST(Faddeeva, FarOutFollowsAsymptote) {
+  const std::complex<double> kI(0.0, 1.0);
+  const double kSqrtPi = std::sqrt(kPi);
+  const double radii[] = {1e3, 3.7e7, 2e14, 9.99e14, 1.01e15, 4e15, 1e40, 1e150, 1e300};
+  const double angles[] = {0.0, 1e-9, 0.3, 0.785, 1.2, 1.5707963};
+  for (double r : radii)
+    for (double a : angles) {
+      double x = r * std::cos(a), y = r * std::sin(a);
+      std::complex<double> z(x, y), iz2 = 1.0 / (z * z);
+      std::complex<double> ref = kI / (kSqrtPi * z) * (1.0 + iz2 * (0.5 + 0.75 * iz2));
+      for (double sx : {1.0, -1.0}) {
+        double zz[2] = {sx * x, y}, w[2];
+        ASSERT_EQ(FaddeevaNLLsf(zz, w), 0);
+        std::complex<double> want = sx > 0 ? ref : std::conj(ref);  // w(-conj z) = conj w(z)
+        EXPECT_LT(RelErr(w, want.real(), want.imag()), 1e-14) << "z = " << sx * x << " + " << y << "i";
+      }
+    }
 }
 
 TEST(Faddeeva, Symmetries) {
