@@ -18,6 +18,6 @@ if(TARGET platform_gui)
     ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/app/connect.cpp
   )
-  target_link_libraries(vexa PRIVATE vexa_shell vexa_simfiles)
+  target_link_libraries(vexa PRIVATE vexa_shell vexa_simfiles vexa_simulation vexa_rotor vexa_opseq)
   set_target_properties(vexa PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endif()
