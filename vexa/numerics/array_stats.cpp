@@ -29,7 +29,7 @@ BOOL AllanVarDev(float *in_fpt, float *out_fpt, double *in_dpt, double *out_dpt,
     x.assign((size_t)n + 1, 0.0);
     res.assign((size_t)n / 2 + 1, 0.0);
   } catch (...) {
-    NumMessage(L"Error", FALSE, L"AllanVarDev()\n\ntmpI_dpt/tmpA_dpt/tmpB_dpt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"AllanVarDev()\n\ntmpI_dpt/tmpA_dpt/tmpB_dpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
   if (in_fpt)
@@ -49,7 +49,7 @@ BOOL AllanVarDev(float *in_fpt, float *out_fpt, double *in_dpt, double *out_dpt,
     double var = k > 1 ? sum / (2.0 * (k - 1)) : 0.0;
     res[(size_t)m - 1] = dev_stat == 1 ? std::sqrt(var) : var;
     if (msg_stat == 1 && m % 10 == 0)
-      NumStatus(0, L"ALLAN [%ls]=[%ld] OF [%ld]", dev_stat == 1 ? L"DEV" : L"VAR", (long)m, (long)(n / 2));
+      ShellStatus(0, L"ALLAN [%ls]=[%ld] OF [%ld]", dev_stat == 1 ? L"DEV" : L"VAR", (long)m, (long)(n / 2));
   }
   if (in_fpt) {
     float *dst = out_fpt ? out_fpt : in_fpt;
@@ -72,7 +72,7 @@ BOOL InterpolateFileAry(BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm, LONG i_sz
   try {
     y2.assign((size_t)(i_sz > 0 ? i_sz : 0) + 1, 0.0);
   } catch (...) {
-    NumMessage(L"Error", FALSE, L"InterpolateFileAry()\n\nxin2yin_dpt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"InterpolateFileAry()\n\nxin2yin_dpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
   // Falling positions are negated so that the spline sees rising ones.
@@ -81,7 +81,7 @@ BOOL InterpolateFileAry(BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm, LONG i_sz
     for (LONG i = 0; i < i_sz; i++) xin_dpt[i] = -xin_dpt[i];
   BOOL ok = DSpline(xin_dpt - 1, yin_dpt - 1, i_sz, 1e30, 1e30, y2.data(), FALSE) == 1;
   if (!ok) {
-    NumMessage(L"Warning", FALSE, L"InterpolateFileAry()\n\nSPLINE ERROR\n\nABORTING");
+    ShellMessage(L"Warning", L"InterpolateFileAry()\n\nSPLINE ERROR\n\nABORTING");
   } else {
     double xb = xin_dpt[0], xe = xin_dpt[i_sz - 1];
     LONG outside = 0;
@@ -95,7 +95,7 @@ BOOL InterpolateFileAry(BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm, LONG i_sz
       yout_dpt[i] = v;
     }
     if (msg_stat == 1 && outside > 0)
-      NumMessage(L"Info", FALSE, L"InterpolateFileAry()\n\nX VALUES=[%ld] OUTSIDE INTERPOLATION INPUT RANGE=[%lf TO %lf]",
+      ShellMessage(L"Info", L"InterpolateFileAry()\n\nX VALUES=[%ld] OUTSIDE INTERPOLATION INPUT RANGE=[%lf TO %lf]",
                  (long)outside, xb, xe);
   }
   if (falling)
@@ -119,7 +119,7 @@ BOOL NoiseRandomAddAry(float *in_fpt, double *in_dpt, LONG ary_sz, LONG rand_pre
 {
   LONG p = rand_prec < 1 ? 1 : rand_prec;
   if (msg_stat == 1 && p == 1)
-    NumMessage(L"Info", FALSE, L"RANDOM NOISE HAS NO PRECISION\n\nALL VALUES=[%ld]\n\nINCREASE PTS2AVE VALUE", 0L);
+    ShellMessage(L"Info", L"RANDOM NOISE HAS NO PRECISION\n\nALL VALUES=[%ld]\n\nINCREASE PTS2AVE VALUE", 0L);
   {
     std::lock_guard<std::mutex> hold(noise_lock);
     if (!noise_seeded) {
@@ -136,7 +136,7 @@ BOOL NoiseRandomAddAry(float *in_fpt, double *in_dpt, LONG ary_sz, LONG rand_pre
       for (LONG i = 0; i < ary_sz; i++) in_dpt[i] += next();
   }
   if (msg_stat == 1)
-    NumMessage(L"Info", FALSE, L"RANDOM NOISE FROM [-1.0 TO 1.0] ADDED TO FILE WITH PRECISION=[%le]", 1.0 / p);
+    ShellMessage(L"Info", L"RANDOM NOISE FROM [-1.0 TO 1.0] ADDED TO FILE WITH PRECISION=[%le]", 1.0 / p);
   return TRUE;
 }
 
@@ -152,33 +152,33 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
   float *in_read = nullptr;  // input floats read from the file (this call's)
   float *out_file = nullptr; // output floats of the file mode (this call's)
   if (msg_stat == 1 && ((i_stp < 0) != (o_stp < 0)) && i_stp != 0 && o_stp != 0)
-    NumMessage(L"Warning", FALSE, L"RESIZE FILE|ARY OPERATION\n\nDIFFERENT SIGNS OF INPUT & OUTPUT FRQ STEPS IGNORED\n\nCONTINUING");
+    ShellMessage(L"Warning", L"RESIZE FILE|ARY OPERATION\n\nDIFFERENT SIGNS OF INPUT & OUTPUT FRQ STEPS IGNORED\n\nCONTINUING");
   i_stp = std::fabs(i_stp);
   o_stp = std::fabs(o_stp);
   if (i_usz == 0 || i_stp == 0) {
-    NumMessage(L"Warning", FALSE, L"%lsINPUT SZ | INPUT FRQ STP ZERO\n\nABORTING", head);
+    ShellMessage(L"Warning", L"%lsINPUT SZ | INPUT FRQ STP ZERO\n\nABORTING", head);
     ok = FALSE;
   }
   if (ok && sz_stat == 1) {
     if (o_sz < 0) {
       if (msg_stat == 1)
-        NumMessage(L"Info", FALSE, L"RESIZE FILE|ARY OPERATION\n\nOUTPUT SIZE WILL BE [%ld] TIMES INPUT SIZE", (long)-o_sz);
+        ShellMessage(L"Info", L"RESIZE FILE|ARY OPERATION\n\nOUTPUT SIZE WILL BE [%ld] TIMES INPUT SIZE", (long)-o_sz);
       o_sz = (LONG)(-o_sz * (LONG)i_usz);
     }
     if (o_sz == 0) {
-      NumMessage(L"Error", FALSE, L"%lsOUTPUT FILE SIZE IS ZERO\n\nABORTING", head);
+      ShellMessage(L"Error", L"%lsOUTPUT FILE SIZE IS ZERO\n\nABORTING", head);
       ok = FALSE;
     } else {
       o_stp = i_stp * i_usz / o_sz;
     }
   } else if (ok) {
     if (o_stp == 0) {
-      NumMessage(L"Error", FALSE, L"%lsOUTPUT FRQ STP IS ZERO\n\nABORTING", head);
+      ShellMessage(L"Error", L"%lsOUTPUT FRQ STP IS ZERO\n\nABORTING", head);
       ok = FALSE;
     } else {
       if (!out_fpt || !*out_fpt) o_sz = (LONG)(i_usz * i_stp / o_stp + 0.5);
       if (o_sz == 0) {
-        NumMessage(L"Error", FALSE, L"%lsINPUT | OUTPUT SIZE IS ZERO\n\nABORTING", head);
+        ShellMessage(L"Error", L"%lsINPUT | OUTPUT SIZE IS ZERO\n\nABORTING", head);
         ok = FALSE;
       }
     }
@@ -186,7 +186,7 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
   float *out = nullptr;
   if (ok && !file_mode) {
     if (!out_fpt || (!*out_fpt && FAlloc1Dim(out_fpt, o_sz) != 1)) {
-      NumMessage(L"Error", FALSE, L"ResizeFileAry()\n\nout_fpt\n\nCORE ALLOCATION ERROR");
+      ShellMessage(L"Error", L"ResizeFileAry()\n\nout_fpt\n\nCORE ALLOCATION ERROR");
       ok = FALSE;
     } else {
       out = *out_fpt;
@@ -194,11 +194,11 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
   } else if (ok) {
     out_fd = open(WideToUtf8(out_flnm).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (out_fd < 0) {
-      NumMessage(L"Warning", FALSE, L"%lsFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", head, out_flnm);
+      ShellMessage(L"Warning", L"%lsFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", head, out_flnm);
       ok = FALSE;
     }
     if (ok && FAlloc1Dim(&out_file, o_sz) != 1) {
-      NumMessage(L"Error", FALSE, L"ResizeFileAry()\n\no_fpt\n\nCORE ALLOCATION ERROR");
+      ShellMessage(L"Error", L"ResizeFileAry()\n\no_fpt\n\nCORE ALLOCATION ERROR");
       ok = FALSE;
     }
     if (ok) {
@@ -217,7 +217,7 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
       y.assign((size_t)i_usz + 1, 0.0);
       y2.assign((size_t)i_usz + 1, 0.0);
     } catch (...) {
-      NumMessage(L"Error", FALSE, L"ResizeFileAry()\n\nfrq_dpt/intD_pt/frq2itn_dpt\n\nCORE ALLOCATION ERROR");
+      ShellMessage(L"Error", L"ResizeFileAry()\n\nfrq_dpt/intD_pt/frq2itn_dpt\n\nCORE ALLOCATION ERROR");
       ok = FALSE;
     }
   }
@@ -227,7 +227,7 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
       y[i + 1] = in_dpt ? in_dpt[i] : (double)in_fpt[i];
     }
     if (DSpline(x.data(), y.data(), (LONG)i_usz, 1e30, 1e30, y2.data(), FALSE) != 1) {
-      NumMessage(L"Warning", FALSE, L"%lsSPLINE ERROR\n\nABORTING", head);
+      ShellMessage(L"Warning", L"%lsSPLINE ERROR\n\nABORTING", head);
       ok = FALSE;
     }
   }
@@ -255,7 +255,7 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
     Cnv.RSFrqStpOut_DAry[proc_set] = o_stp;
   }
   if (ok && msg_stat == 1)
-    NumMessage(L"Info", FALSE, L"RESIZE FILE|ARY OPERATION\n\nSZ=[%ld] TO [%ld]\nFRQSTP=[%lf] TO [%lf]", (long)i_usz,
+    ShellMessage(L"Info", L"RESIZE FILE|ARY OPERATION\n\nSZ=[%ld] TO [%ld]\nFRQSTP=[%lf] TO [%lf]", (long)i_usz,
                (long)o_sz, i_stp, o_stp);
   return ok;
 }
@@ -308,7 +308,7 @@ static BOOL DiffStats(const TCHAR *name, const T *a, const T *b, LONG n, double 
   try {
     dif.resize((size_t)n);
   } catch (...) {
-    NumMessage(L"Error", FALSE, L"ManFindMinMaxDiffAveRMS2DAry()\n\n%ls - CORE ALLOCATION ERROR", name);
+    ShellMessage(L"Error", L"ManFindMinMaxDiffAveRMS2DAry()\n\n%ls - CORE ALLOCATION ERROR", name);
     return FALSE;
   }
   for (LONG i = 0; i < n; i++) dif[i] = (T)(b[i] - a[i]);

@@ -51,7 +51,7 @@ static long ReadColumn(FILE *fp, ULONG n, short col, T **arr, short (*realloc1)(
                        const TCHAR *name, const TCHAR *type_text, BOOL msg_stat)
 {
   if (realloc1(arr, (LONG)n + 1) != 1) {
-    NumMessage(L"Error", FALSE, L"ManAsciiFileRead()/%ls - CORE ALLOCATION ERROR", name);
+    ShellMessage(L"Error", L"ManAsciiFileRead()/%ls - CORE ALLOCATION ERROR", name);
     return -1;
   }
   std::string fmt = ColumnFormat(col, conv);
@@ -62,7 +62,7 @@ static long ReadColumn(FILE *fp, ULONG n, short col, T **arr, short (*realloc1)(
     T v;
     if (sscanf(line, fmt.c_str(), &v) == 1) (*arr)[i++] = v;
   }
-  if (i == n + 1 && msg_stat == 1) NumMessage(L"Warning", FALSE, L"ManAsciiFileRead()/FILE READ ERROR (%ls)", type_text);
+  if (i == n + 1 && msg_stat == 1) ShellMessage(L"Warning", L"ManAsciiFileRead()/FILE READ ERROR (%ls)", type_text);
   return (long)i;
 }
 
@@ -74,7 +74,7 @@ BOOL ManAsciiFileRead(const TCHAR *flnm, short col, LONG **io_lptpt, float **io_
   if (!fp) {
     *sz_ulpt = 0;
     if (msg_stat == 1)
-      NumMessage(L"Warning", FALSE, L"ManAsciiFileRead()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
+      ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
     return FALSE;
   }
   if (col < 1) col = 1;
@@ -111,7 +111,7 @@ BOOL ManAsciiFileSort(const TCHAR *in_flnm, const TCHAR *out_flnm, short x_col, 
   BOOL ok = ManAsciiFileRead(in_flnm, x_col, nullptr, &x, nullptr, &nx, TRUE) &&
             ManAsciiFileRead(in_flnm, y_col, nullptr, &y, nullptr, &n, TRUE);
   if (ok && LAlloc1Dim(&idx, (LONG)n + 1) != 1) {
-    NumMessage(L"Error", FALSE, L"ManAsciiFileSort()/idx_lpt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"ManAsciiFileSort()/idx_lpt - CORE ALLOCATION ERROR");
     ok = FALSE;
   }
   if (ok) {
@@ -124,7 +124,7 @@ BOOL ManAsciiFileSort(const TCHAR *in_flnm, const TCHAR *out_flnm, short x_col, 
     CNumericLocale c_numbers;
     FILE *fp = fopen(WideToUtf8(out_flnm).c_str(), "wb");
     if (!fp) {
-      NumMessage(L"Warning", FALSE, L"ManAsciiFileSort()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR WRITING\n\nABORTING",
+      ShellMessage(L"Warning", L"ManAsciiFileSort()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR WRITING\n\nABORTING",
                  out_flnm);
       ok = FALSE;
     } else {

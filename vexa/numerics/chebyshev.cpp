@@ -12,7 +12,7 @@ void chebft(double a, double b, double *c, int n, double (*func)(double))
   try {
     f.assign(n > 0 ? (size_t)n : 1, 0.0);
   } catch (...) {
-    NumMessage(L"Error", FALSE, L"chebft()/dtmp - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"chebft()/dtmp - CORE ALLOCATION ERROR");
     return;
   }
   double bma = 0.5 * (b - a);
@@ -30,7 +30,7 @@ void chebft(double a, double b, double *c, int n, double (*func)(double))
 double chebev(double a, double b, double *c, int m, double x)
 {
   if ((x - a) * (x - b) > 0.0) {
-    NumMessage(L"Error", FALSE, L"chebev()\n\nX OUT OF RANGE ERROR");
+    ShellMessage(L"Error", L"chebev()\n\nX OUT OF RANGE ERROR");
     return 0.0;
   }
   // Clenshaw's recurrence.

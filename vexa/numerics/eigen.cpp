@@ -255,7 +255,7 @@ short tqli(double *d, double *e, LONG n, double **z)
       }
       if (m != l) {
         if (iter++ == 30) {
-          NumMessage(L"Error", FALSE, L"tqli()\n\nTOO MANY ITERATIONS");
+          ShellMessage(L"Error", L"tqli()\n\nTOO MANY ITERATIONS");
           return -1;
         }
         double g = (d[l + 1] - d[l]) / (2.0 * e[l]);

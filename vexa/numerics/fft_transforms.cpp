@@ -101,7 +101,7 @@ BOOL FFTwConvertAry(LONG lolim_lval, LONG hilim_lval, LONG tot_pts, float *in_fp
   (void)msg_stat;
   LONG len = hilim_lval - lolim_lval;
   if (len < 1) {
-    NumMessage(L"Warning", FALSE, L"FFTwConvertAry()\n\nARY LIMITS ERROR\n\nLO=[%ld] HI=[%ld]\n\nABORTING",
+    ShellMessage(L"Warning", L"FFTwConvertAry()\n\nARY LIMITS ERROR\n\nLO=[%ld] HI=[%ld]\n\nABORTING",
                (long)lolim_lval, (long)hilim_lval);
     return FALSE;
   }
@@ -114,7 +114,7 @@ BOOL FFTwConvertAry(LONG lolim_lval, LONG hilim_lval, LONG tot_pts, float *in_fp
     c.out_ript = (fftw_complex *)fftw_malloc(sizeof(fftw_complex) * ((size_t)n / 2 + 1));
     if (!c.in_dpt || !c.out_ript) {
       c.Release();
-      NumMessage(L"Error", FALSE, L"FFTwConvertAry()/in_dpt SZ=[%ld]/out_ript SZ=[%ld] - CORE ALLOCATION ERROR",
+      ShellMessage(L"Error", L"FFTwConvertAry()/in_dpt SZ=[%ld]/out_ript SZ=[%ld] - CORE ALLOCATION ERROR",
                  (long)n, (long)(n / 2 + 1));
       return FALSE;
     }
@@ -157,7 +157,7 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
 {
   LONG len = hilim_lval - lolim_lval;
   if (len < 1) {
-    NumMessage(L"Warning", FALSE, L"FFTwConvertFileAry()\n\nFILE LIMITS ERROR\n\nLO=[%ld] HI=[%ld]\n\nABORTING",
+    ShellMessage(L"Warning", L"FFTwConvertFileAry()\n\nFILE LIMITS ERROR\n\nLO=[%ld] HI=[%ld]\n\nABORTING",
                (long)lolim_lval, (long)hilim_lval);
     return FALSE;
   }
@@ -185,7 +185,7 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
     if (i_fd == -1) {
       in_fd = FFTwOpen(base, FALSE);
       if (in_fd < 0) {
-        NumMessage(L"Warning", FALSE, L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nABORTING", base.c_str());
+        ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nABORTING", base.c_str());
         return FALSE;
       }
       own_in = TRUE;
@@ -196,7 +196,7 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
       ma_fd = FFTwOpen(base + L"Ma", TRUE);
       if (ma_fd < 0) {
         close_all();
-        NumMessage(L"Warning", FALSE, L"FAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING",
+        ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING",
                    base.c_str());
         return FALSE;
       }
@@ -209,14 +209,14 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
     if (im_fd >= 0) ph_fd = FFTwOpen(base + L"Ph", TRUE);
     if (ph_fd < 0) {
       close_all();
-      NumMessage(L"Warning", FALSE, L"FAILED TO CREATE BINARY OUTPUT FILES [%ls]+EXTENSIONS FOR WRITING\n\nABORTING",
+      ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILES [%ls]+EXTENSIONS FOR WRITING\n\nABORTING",
                  base.c_str());
       return FALSE;
     }
     if (msg_stat != 1) {
       pad = tot_pts - len > 0 ? tot_pts - len : 0;
     } else if (tot_pts != 1 && tot_pts > len) {
-      if (NumMessage(L"Question", FALSE,
+      if (ShellMessage(L"Question",
                      L"FFT OF [%ld] PTS FROM [%ld] TO [%ld]\n\nZERO PAD FILE OUT TO [%ld] POINTS [YES] | [NO]?",
                      (long)len, (long)lolim_lval, (long)hilim_lval, (long)tot_pts) == IDYES)
         pad = tot_pts - len;
@@ -225,10 +225,10 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
       work.assign((size_t)(len + pad), 0.0f);
     } catch (...) {
       close_all();
-      NumMessage(L"Error", FALSE, L"FFTwConvertFileAry()/i_fpt - CORE ALLOCATION ERROR - SZ=[%ld]", (long)(len + pad));
+      ShellMessage(L"Error", L"FFTwConvertFileAry()/i_fpt - CORE ALLOCATION ERROR - SZ=[%ld]", (long)(len + pad));
       return FALSE;
     }
-    if (msg_stat == 1) unwrap_stat = NumMessage(L"Question", FALSE, L"UNWRAP PHASE [YES] | [NO]?") == IDYES;
+    if (msg_stat == 1) unwrap_stat = ShellMessage(L"Question", L"UNWRAP PHASE [YES] | [NO]?") == IDYES;
   }
 
   LONG n = len + pad;
@@ -238,7 +238,7 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
     fftw_free(in_dpt);
     fftw_free(out_ript);
     close_all();
-    NumMessage(L"Error", FALSE, L"FFTwConvertFileAry()/in_dpt/out_ript - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"FFTwConvertFileAry()/in_dpt/out_ript - CORE ALLOCATION ERROR");
     return FALSE;
   }
   fftw_plan p = FFTwPlanR2C(n, in_dpt, out_ript);
@@ -265,7 +265,7 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
     if (got < (ssize_t)want) {
       release();
       close_all();
-      NumMessage(L"Warning", FALSE, L"FFTwConvertFileAry()\n\nFAILED TO READ INPUT FILE [%ls]\n\nABORTING",
+      ShellMessage(L"Warning", L"FFTwConvertFileAry()\n\nFAILED TO READ INPUT FILE [%ls]\n\nABORTING",
                  base.c_str());
       return FALSE;
     }
@@ -305,7 +305,7 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
   close_all();
 
   if (file_mode && msg_stat == 1) {
-    LONG d = NumMessage(L"Question", FALSE,
+    LONG d = ShellMessage(L"Question",
                         L"DEFINE RESOLUTION BASED ON (RATE/INPUT SIZE) [%ld] [YES] | (RATE/(INPUT SIZE-2) FOR LECROY) [%ld] [NO]?",
                         (long)n, (long)(n - 2)) == IDYES
                  ? 0
@@ -313,7 +313,7 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
     double rate = Cnv.FFT_SmpRate_GHz;
     double step = rate * 1e9 / (double)(n - d) / 1e6;
     double band = rate * 1e9 / 2.0 / 1e6;
-    if (NumMessage(L"Question", FALSE,
+    if (ShellMessage(L"Question",
                    L"SAMPLING RATE\t=[%.6le] GS/SEC\nDIG STEP    \t=[%.6le] MHz\nBANDWIDTH\t=[%.6le] MHz\n\nDEFINE CALIB FACTORS FOR FRQ DOMAIN?",
                    rate, step, band) == IDYES) {
       Dsp.Pts_FSR = 1;
@@ -330,12 +330,12 @@ BOOL FFTwFilterAry(short func_id, short func_opt, double func_prm, double func_n
 {
   LONG m = hiwin_lval - lowin_lval;
   if (m < 0 || lowin_lval < 0 || ary_sz < hiwin_lval) {
-    NumMessage(L"Warning", FALSE, L"FFTwFilterAry()\n\nINVALID WINDOW SIZE\n\nABORTING");
+    ShellMessage(L"Warning", L"FFTwFilterAry()\n\nINVALID WINDOW SIZE\n\nABORTING");
     return FALSE;
   }
   if (func_id != 0 || (func_opt != 1 && func_opt != -1)) return TRUE;
   if (!(func_prm > 0.0)) {
-    NumMessage(L"Warning", FALSE, L"FFTwFilterAry()\n\nTAPER FRACTION=[%lf] MUST BE ABOVE 0\n\nABORTING", func_prm);
+    ShellMessage(L"Warning", L"FFTwFilterAry()\n\nTAPER FRACTION=[%lf] MUST BE ABOVE 0\n\nABORTING", func_prm);
     return FALSE;
   }
   const double alpha = func_prm;

@@ -73,7 +73,7 @@ static BOOL MrqGrowStep(MRQSET *s, LONG ma, LONG mfit)
   }
   if (failed) {
     MrqFreeStep(s);
-    NumMessage(L"Error", FALSE, L"mrqmin()/%ls - CORE ALLOCATION ERROR", failed);
+    ShellMessage(L"Error", L"mrqmin()/%ls - CORE ALLOCATION ERROR", failed);
     return FALSE;
   }
   return TRUE;
@@ -92,7 +92,7 @@ short mrqcof(short proc_set, short sim_set, double *x, double *y, double *sig, L
     s->dyda = (double *)calloc((size_t)ma + 1, sizeof(double));
     if (!s->dyda) {
       s->dyda1 = 0;
-      NumMessage(L"Error", FALSE, L"mrqcof()/dyda - CORE ALLOCATION ERROR");
+      ShellMessage(L"Error", L"mrqcof()/dyda - CORE ALLOCATION ERROR");
       return -1;
     }
     s->dyda1 = ma + 1;
@@ -226,7 +226,7 @@ float dfridr(short sim_set, LONG sim_ln, LONG fc_ct, double *ls_dpt, DfridrFn fu
   const float safe = 2.0f;              // stop when the error grows by this factor
   const int ntab = 10;
   if (h == 0.0f) {
-    NumMessage(L"Error", FALSE, L"dfridr()\n\nh must be nonzero in dfridr");
+    ShellMessage(L"Error", L"dfridr()\n\nh must be nonzero in dfridr");
     *err = big;
     return 0.0f;
   }

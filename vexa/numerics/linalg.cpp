@@ -32,12 +32,12 @@ BOOL ListaComplete(const TCHAR *fn, LONG *lista, LONG ma, LONG mfit)
       if (kk <= ma) lista[kk] = k;
       kk++;
     } else if (ihit > 1) {
-      NumMessage(L"Error", FALSE, L"%ls\n\nBAD LISTA PERMUTATION (1)", fn);
+      ShellMessage(L"Error", L"%ls\n\nBAD LISTA PERMUTATION (1)", fn);
       return FALSE;
     }
   }
   if (kk != ma + 1) {
-    NumMessage(L"Error", FALSE, L"%ls\n\nBAD LISTA PERMUTATION (2)", fn);
+    ShellMessage(L"Error", L"%ls\n\nBAD LISTA PERMUTATION (2)", fn);
     return FALSE;
   }
   return TRUE;
@@ -46,12 +46,12 @@ BOOL ListaComplete(const TCHAR *fn, LONG *lista, LONG ma, LONG mfit)
 short svdcmp(double **a, LONG m, LONG n, double *w, double **v)
 {
   if (m < n) {
-    NumMessage(L"Error", FALSE, L"svdcmp()\n\nAUGMENT MATRIX A MUST BE AUGMENTED WITH EXTRA ZERO ROWS");
+    ShellMessage(L"Error", L"svdcmp()\n\nAUGMENT MATRIX A MUST BE AUGMENTED WITH EXTRA ZERO ROWS");
     return -1;
   }
   double *rv1 = (double *)calloc((size_t)n + 1, sizeof(double));
   if (!rv1) {
-    NumMessage(L"Error", FALSE, L"svdcmp()/rv1 - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"svdcmp()/rv1 - CORE ALLOCATION ERROR");
     return -1;
   }
   double g = 0.0, scale = 0.0, anorm = 0.0;
@@ -190,7 +190,7 @@ short svdcmp(double **a, LONG m, LONG n, double *w, double **v)
       }
       if (its == 30) {
         free(rv1);
-        NumMessage(L"Error", FALSE, L"svdcmp()\n\nNO CONVERGENCE IN 30 ITERATIONS");
+        ShellMessage(L"Error", L"svdcmp()\n\nNO CONVERGENCE IN 30 ITERATIONS");
         return -1;
       }
       double x = w[l];
@@ -251,7 +251,7 @@ short svbksb(double **u, double *w, double **v, LONG m, LONG n, double *b, doubl
 {
   double *tmp = (double *)calloc((size_t)n + 1, sizeof(double));
   if (!tmp) {
-    NumMessage(L"Error", FALSE, L"svbksb()/tmp - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"svbksb()/tmp - CORE ALLOCATION ERROR");
     return -1;
   }
   for (LONG j = 1; j <= n; j++) {
@@ -275,7 +275,7 @@ short svdvar(double **v, LONG mfit, double *w, double **cvm)
 {
   double *wti = (double *)calloc((size_t)mfit + 1, sizeof(double));
   if (!wti) {
-    NumMessage(L"Error", FALSE, L"svdvar()/wti - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"svdvar()/wti - CORE ALLOCATION ERROR");
     return -1;
   }
   for (LONG i = 1; i <= mfit; i++) wti[i] = w[i] != 0.0 ? 1.0 / (w[i] * w[i]) : 0.0;
@@ -297,7 +297,7 @@ short svdfit(double *x, double *y, LONG ndata, double *a, LONG ma, LONG *lista, 
   const size_t row = (size_t)ma + 1;
   double *b = (double *)calloc((size_t)ndata + 1, sizeof(double));
   if (!b) {
-    NumMessage(L"Error", FALSE, L"svdfit()/b - CORE ALLOCATION ERROR\n\nSIZE=[%ld]", (long)(ndata + 1));
+    ShellMessage(L"Error", L"svdfit()/b - CORE ALLOCATION ERROR\n\nSIZE=[%ld]", (long)(ndata + 1));
     return -1;
   }
   for (LONG i = 1; i <= ndata; i++) {
@@ -347,7 +347,7 @@ short lfit(double *x, double *y, LONG ndata, double *a, LONG ma, LONG *lista, LO
     store.assign(row * 2, 0.0);
     beta.resize(row);
   } catch (...) {
-    NumMessage(L"Error", FALSE, L"lfit()/beta - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"lfit()/beta - CORE ALLOCATION ERROR");
     return -1;
   }
   for (size_t r = 0; r < row; r++) beta[r] = &store[r * 2];
@@ -388,7 +388,7 @@ short gaussj(double **a, LONG n, double **b, LONG m)
   LONG *indxr = indxc ? (LONG *)calloc((size_t)n + 1, sizeof(LONG)) : nullptr;
   LONG *ipiv = indxr ? (LONG *)calloc((size_t)n + 1, sizeof(LONG)) : nullptr;
   if (!ipiv) {
-    NumMessage(L"Error", FALSE, !indxc ? L"gaussj()/indxc - CORE ALLOCATION ERROR"
+    ShellMessage(L"Error", !indxc ? L"gaussj()/indxc - CORE ALLOCATION ERROR"
                                 : !indxr ? L"gaussj()/indxr - CORE ALLOCATION ERROR"
                                          : L"gaussj()/ipiv - CORE ALLOCATION ERROR");
     free(indxc);
@@ -409,7 +409,7 @@ short gaussj(double **a, LONG n, double **b, LONG m)
             icol = k;
           }
         } else if (ipiv[k] > 1) {
-          NumMessage(L"Error", FALSE, L"gaussj()\n\nSINGULAR MATRIX (1)\n\nPRM=[%ld] OF [%ld]", (long)i, (long)n);
+          ShellMessage(L"Error", L"gaussj()\n\nSINGULAR MATRIX (1)\n\nPRM=[%ld] OF [%ld]", (long)i, (long)n);
           result = -1;
           break;
         }
@@ -424,7 +424,7 @@ short gaussj(double **a, LONG n, double **b, LONG m)
     indxr[i] = irow;
     indxc[i] = icol;
     if (a[icol][icol] == 0.0) {
-      NumMessage(L"Error", FALSE, L"gaussj()\n\nSINGULAR MATRIX (2)\n\nPRM=[%ld] OF [%ld]", (long)(i - 1), (long)(n - 1));
+      ShellMessage(L"Error", L"gaussj()\n\nSINGULAR MATRIX (2)\n\nPRM=[%ld] OF [%ld]", (long)(i - 1), (long)(n - 1));
       result = -1;
       break;
     }
@@ -457,7 +457,7 @@ short ludcmp(double **a, LONG n, LONG *indx, double *d)
   const double tiny = 1.0e-20;
   double *vv = (double *)calloc((size_t)n + 1, sizeof(double));
   if (!vv) {
-    NumMessage(L"Error", FALSE, L"ludcmp()/vv - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"ludcmp()/vv - CORE ALLOCATION ERROR");
     return -1;
   }
   *d = 1.0;
@@ -467,7 +467,7 @@ short ludcmp(double **a, LONG n, LONG *indx, double *d)
       if (std::fabs(a[i][j]) > big) big = std::fabs(a[i][j]);
     if (big == 0.0) {
       free(vv);
-      NumMessage(L"Error", FALSE, L"ludcmp()\n\nSINGULAR MATRIX\n\nPRM=[%ld] OF [%ld]", (long)i, (long)n);
+      ShellMessage(L"Error", L"ludcmp()\n\nSINGULAR MATRIX\n\nPRM=[%ld] OF [%ld]", (long)i, (long)n);
       return -1;
     }
     vv[i] = 1.0 / big;

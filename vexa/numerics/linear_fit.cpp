@@ -86,7 +86,7 @@ BOOL LsfCyc(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm,
   NumFuncTrace trace_fn(1, L"LsfCyc()");
   const LONG nt = lsf_totprms;
   if (nt > LSF_MAX_PRMS) {
-    NumMessage(L"Error", FALSE, L"\nLsfCyc()\n\nTOTAL PRMS=[%ld] > LSF MAX PRMS=[%ld]", (long)nt, (long)LSF_MAX_PRMS);
+    ShellMessage(L"Error", L"\nLsfCyc()\n\nTOTAL PRMS=[%ld] > LSF MAX PRMS=[%ld]", (long)nt, (long)LSF_MAX_PRMS);
     return FALSE;
   }
   FILE *fp = Lsf.Log_Fp;
@@ -117,7 +117,7 @@ BOOL LsfCyc(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm,
     v_mat.Make(nt + 1, nt + 1);
     u_mat.Make(ori_nolvls + 1, nt + 1);
   } catch (...) {
-    NumMessage(L"Error", FALSE, L"\nLsfCyc()/v_mat/w_vec/cvar_mat/obl_vec/wts_vec/dvs_mat/u_mat\n\nCORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"\nLsfCyc()/v_mat/w_vec/cvar_mat/obl_vec/wts_vec/dvs_mat/u_mat\n\nCORE ALLOCATION ERROR");
     return FALSE;
   }
   const size_t row = (size_t)nt + 1;
@@ -234,7 +234,7 @@ BOOL LsfCyc(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm,
   Rule(fp, equal40);
   fwprintf(fp, L"\n\n\n");
   if (ori_nolvls - accepted > 0 && trace)
-    NumMessage(L"Info", FALSE, L"LSF REJECTED LINES INIT:FINAL [%ld]:[%ld] OUT OF [%ld]", (long)rejected_init,
+    ShellMessage(L"Info", L"LSF REJECTED LINES INIT:FINAL [%ld]:[%ld] OUT OF [%ld]", (long)rejected_init,
                (long)(ori_nolvls - accepted), (long)ori_nolvls);
 
   for (LONG j = 1; j <= nvary; j++) ori_prm[fit_idx[j] - 1] = prm_lsf[fit_idx[j]];
@@ -263,7 +263,7 @@ BOOL LsfLineFit(LONG ary_sz, double *frq_dary, double *itn_dary, BOOL slp_stat, 
   std::lock_guard<std::mutex> hold(line_fit_lock);
   Lsf.Log_Fp = fopen(WideToUtf8(log_flnm).c_str(), "w");
   if (!Lsf.Log_Fp) {
-    NumMessage(L"Warning", FALSE, L"FAILED TO OPEN LOG FILE [%ls] FOR READING\n\nABORTING", log_flnm);
+    ShellMessage(L"Warning", L"FAILED TO OPEN LOG FILE [%ls] FOR READING\n\nABORTING", log_flnm);
     return FALSE;
   }
   TStrCopy(LsfPrm_TStr[0], 10, L"SLP");
@@ -274,7 +274,7 @@ BOOL LsfLineFit(LONG ary_sz, double *frq_dary, double *itn_dary, BOOL slp_stat, 
   } catch (...) {
     fclose(Lsf.Log_Fp);
     Lsf.Log_Fp = nullptr;
-    NumMessage(L"Error", FALSE, L"LsfLineFit()/dvs_dary\n\nCORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"LsfLineFit()/dvs_dary\n\nCORE ALLOCATION ERROR");
     return FALSE;
   }
   for (LONG i = 0; i < ary_sz; i++) {

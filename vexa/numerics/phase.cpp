@@ -34,7 +34,7 @@ BOOL FFTwPhaseCalcAry(float *re_fpt, float *im_fpt, double *re_dpt, double *im_d
     double re, im;
     pair(0, &re, &im);
     if (re == 0.0 && im == 0.0) {
-      NumMessage(L"Warning", FALSE, L"FFTwPhaseCalcAry()\n\nINVALID ARG TO ATAN2\n\nABORTING");
+      ShellMessage(L"Warning", L"FFTwPhaseCalcAry()\n\nINVALID ARG TO ATAN2\n\nABORTING");
       return FALSE;
     }
     for (LONG i = 0; i < ary_sz; i++) {
@@ -47,8 +47,8 @@ BOOL FFTwPhaseCalcAry(float *re_fpt, float *im_fpt, double *re_dpt, double *im_d
       }
     }
   }
-  NumStatus(2, L"ATAN2 ERRORS=[%ld] - BOTH FLOAT ARGS ZERO", (long)errors);
-  NumStatus(0, L"PHASE CALC FINISHED");
+  ShellStatus(2, L"ATAN2 ERRORS=[%ld] - BOTH FLOAT ARGS ZERO", (long)errors);
+  ShellStatus(0, L"PHASE CALC FINISHED");
   return TRUE;
 }
 
@@ -92,12 +92,12 @@ BOOL FFTwPhaseWrapUnwrap(BOOL unwrap_stat, LONG ary_sz, float *ph_fpt, double *p
   if (unwrap_stat == 1) {
     if (ph_fpt) Unwrap(ph_fpt, ary_sz);
     if (ph_dpt) Unwrap(ph_dpt, ary_sz);
-    NumStatus(0, L"PHASE UNWRAPPED");
+    ShellStatus(0, L"PHASE UNWRAPPED");
   } else {
     double half = 180.0 * wrap_pi_cyc_scl;
     if (ph_fpt) Wrap(ph_fpt, ary_sz, half);
     if (ph_dpt) Wrap(ph_dpt, ary_sz, half);
-    NumStatus(0, L"PHASE WRAPPED");
+    ShellStatus(0, L"PHASE WRAPPED");
   }
   return TRUE;
 }
@@ -113,7 +113,7 @@ BOOL FFTwPhaseShiftAry(double shiftdeg_dval, LONG ary_sz, float *Re_fpt, float *
       Im_fpt[i] = (float)(s * re + c * im);
     }
   }
-  NumStatus(0, L"PHASE SHIFT=[%lf] DEG", shiftdeg_dval);
+  ShellStatus(0, L"PHASE SHIFT=[%lf] DEG", shiftdeg_dval);
   return TRUE;
 }
 
@@ -140,14 +140,14 @@ BOOL FFTwMultDivFile(TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *out_flnm, short op
   re1 = OpenPart(in1 + L"Re", "rb");
   if (re1) im1 = OpenPart(in1 + L"Im", "rb");
   if (!im1) {
-    NumMessage(L"Warning", FALSE, L"FAILED TO OPEN BINARY INPUT FILES [%ls]+EXT FOR READING\n\nABORTING", in1.c_str());
+    ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILES [%ls]+EXT FOR READING\n\nABORTING", in1.c_str());
     ok = FALSE;
   }
   if (ok && pair2) {
     re2 = OpenPart(in2 + L"Re", "rb");
     if (re2) im2 = OpenPart(in2 + L"Im", "rb");
     if (!im2) {
-      NumMessage(L"Warning", FALSE, L"FAILED TO OPEN BINARY INPUT FILES [%ls]+EXT FOR READING\n\nABORTING", in2.c_str());
+      ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILES [%ls]+EXT FOR READING\n\nABORTING", in2.c_str());
       ok = FALSE;
     }
   }
@@ -157,7 +157,7 @@ BOOL FFTwMultDivFile(TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *out_flnm, short op
     BOOL same = FileBytes(im1) == len;
     if (pair2) same = same && FileBytes(re2) == len && FileBytes(im2) == len;
     if (!same) {
-      NumMessage(L"Warning", FALSE, L"INPUT FILE LENGTHS NOT THE SAME [%ls]+EXT & [%ls]+EXT\n\nABORTING", in1.c_str(),
+      ShellMessage(L"Warning", L"INPUT FILE LENGTHS NOT THE SAME [%ls]+EXT & [%ls]+EXT\n\nABORTING", in1.c_str(),
                  pair2 ? in2.c_str() : in1.c_str());
       ok = FALSE;
     }
@@ -172,14 +172,14 @@ BOOL FFTwMultDivFile(TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *out_flnm, short op
       ok = oma != nullptr;
     }
     if (!ok)
-      NumMessage(L"Warning", FALSE, L"FAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", out.c_str());
+      ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", out.c_str());
   }
   std::vector<float> buf;
   if (ok) {
     try {
       buf.assign((size_t)MULTDIV_BLOCK * 6, 0.0f);
     } catch (...) {
-      NumMessage(L"Error", FALSE, L"FFTwMultDivFile()/iRe1_fpt/iIm1_fpt - CORE ALLOCATION ERROR");
+      ShellMessage(L"Error", L"FFTwMultDivFile()/iRe1_fpt/iIm1_fpt - CORE ALLOCATION ERROR");
       ok = FALSE;
     }
   }
@@ -195,7 +195,7 @@ BOOL FFTwMultDivFile(TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *out_flnm, short op
       BOOL full = fread(b, sizeof(float), n, im1) == n;
       if (full && pair2) full = fread(c, sizeof(float), n, re2) == n && fread(d, sizeof(float), n, im2) == n;
       if (!full) {
-        NumMessage(L"Error", FALSE, L"MultDiv() - PREMATURE EOF\n\nABORTING");
+        ShellMessage(L"Error", L"MultDiv() - PREMATURE EOF\n\nABORTING");
         ok = FALSE;
         break;
       }
@@ -228,11 +228,11 @@ BOOL FFTwMultDivFile(TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *out_flnm, short op
       }
     }
     std::wstring ore_n = out + L"Re", oim_n = out + L"Im", oma_n = out + L"Ma";
-    if (op_id == 0) NumStatus(3, L"COMPLEX MULT R&I=[%ls]&[%ls]", ore_n.c_str(), oim_n.c_str());
-    if (op_id == 1) NumStatus(3, L"COMPLEX DIV R&I=[%ls]&[%ls]", ore_n.c_str(), oim_n.c_str());
-    if (op_id == 2) NumStatus(3, L"COMPLEX MAG R=[%ls]", oma_n.c_str());
+    if (op_id == 0) ShellStatus(3, L"COMPLEX MULT R&I=[%ls]&[%ls]", ore_n.c_str(), oim_n.c_str());
+    if (op_id == 1) ShellStatus(3, L"COMPLEX DIV R&I=[%ls]&[%ls]", ore_n.c_str(), oim_n.c_str());
+    if (op_id == 2) ShellStatus(3, L"COMPLEX MAG R=[%ls]", oma_n.c_str());
     if (op_id == 3)
-      NumStatus(3, L"COMPLEX PHASE SHIFT=[%lf] R&I=[%ls]&[%ls]", Cnv.FFT_PhasePrm, ore_n.c_str(), oim_n.c_str());
+      ShellStatus(3, L"COMPLEX PHASE SHIFT=[%lf] R&I=[%ls]&[%ls]", Cnv.FFT_PhasePrm, ore_n.c_str(), oim_n.c_str());
   }
   for (FILE *fp : {re1, im1, re2, im2, ore, oim, oma})
     if (fp) fclose(fp);

@@ -11,27 +11,6 @@
 #include "vexa/shell/records/debug.h"
 #include "vexa/shell/records/win.h"
 
-int NumMessage(const TCHAR *caption, BOOL appl_modal, const TCHAR *fmt, ...)
-{
-  TCHAR text[2048];
-  va_list ap;
-  va_start(ap, fmt);
-  vswprintf(text, sizeof(text) / sizeof(text[0]), fmt, ap);
-  va_end(ap);
-  UINT type = MessageBoxTypeForCaption(caption) | (appl_modal ? MB_APPLMODAL : MB_SYSTEMMODAL);
-  return MessageBox(Win.Parent_Hwnd, text, caption, type);
-}
-
-void NumStatus(short part, const TCHAR *fmt, ...)
-{
-  TCHAR text[1024];
-  va_list ap;
-  va_start(ap, fmt);
-  vswprintf(text, sizeof(text) / sizeof(text[0]), fmt, ap);
-  va_end(ap);
-  ShellStatusText(part, text);
-}
-
 BOOL NumTraceOn(int area) { return Debug.Local == area; }
 
 void NumTrace(const TCHAR *fmt, ...)

@@ -7,13 +7,8 @@
 #pragma once
 
 #include "platform/types.h"
+#include "vexa/shell/report.h"
 
-// Shows a box with the given caption ("Error", "Warning", "Info", "Question");
-// the caption decides icon and buttons. System-modal unless appl_modal is TRUE.
-// The text is a wide printf format. Returns the button pressed.
-int NumMessage(const TCHAR *caption, BOOL appl_modal, const TCHAR *fmt, ...);
-// Sends a formatted text to part `part` of the main window's status bar.
-void NumStatus(short part, const TCHAR *fmt, ...);
 // TRUE while the debug area `area` is selected (Debug.Local).
 BOOL NumTraceOn(int area);
 // Writes a formatted text to the debug log as it stands.

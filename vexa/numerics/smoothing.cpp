@@ -156,7 +156,7 @@ static BOOL SmoothArray(const TCHAR *fn, R *v, R fft_wn, LONG no_pts)
   try {
     buf.assign((size_t)m + 1, (R)0);
   } catch (...) {
-    NumMessage(L"Error", FALSE, L"%ls/fft_pt - CORE ALLOCATION ERROR", fn);
+    ShellMessage(L"Error", L"%ls/fft_pt - CORE ALLOCATION ERROR", fn);
     return FALSE;
   }
   for (LONG i = 0; i < no_pts; i++) buf[(size_t)i + 1] = v[i];

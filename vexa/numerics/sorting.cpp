@@ -77,13 +77,13 @@ short LldSort123(LONG n, LONG *idx, LONG *lvar1, LONG *lvar2, double *dvar3)
   // Both temporaries are made before anything moves, so a failure reorders nothing.
   LONG *lwksp = (LONG *)calloc((size_t)n + 1, sizeof(LONG));
   if (!lwksp) {
-    NumMessage(L"Error", FALSE, L"LldSort123()/lwksp - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"LldSort123()/lwksp - CORE ALLOCATION ERROR");
     return -1;
   }
   double *dwksp = (double *)calloc((size_t)n + 1, sizeof(double));
   if (!dwksp) {
     free(lwksp);
-    NumMessage(L"Error", FALSE, L"LldSort123()/dwksp - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"LldSort123()/dwksp - CORE ALLOCATION ERROR");
     return -1;
   }
   LONG *lv[2] = {lvar1, lvar2};
@@ -110,31 +110,31 @@ short Csi6sfdrddASort(LONG n, LONG *idx, char *cvar, BOOL *bvar, short *svar, LO
   BOOL trace = NumTraceOn(115);
   if (cvar) {
     if (trace) NumTrace(L"CSI SORT - CHAR\n");
-    if (!ReorderRecords(n, idx, cvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/cwksp - CORE ALLOCATION ERROR", fn), -1);
+    if (!ReorderRecords(n, idx, cvar, w)) return (ShellMessage(L"Error", L"%ls/cwksp - CORE ALLOCATION ERROR", fn), -1);
   }
   if (bvar) {
     if (trace) NumTrace(L"CSI SORT - BOOL\n");
-    if (!ReorderRecords(n, idx, bvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/bwksp - CORE ALLOCATION ERROR", fn), -1);
+    if (!ReorderRecords(n, idx, bvar, w)) return (ShellMessage(L"Error", L"%ls/bwksp - CORE ALLOCATION ERROR", fn), -1);
   }
   if (svar) {
     if (trace) NumTrace(L"CSI SORT - SHORT\n");
-    if (!ReorderRecords(n, idx, svar, w)) return (NumMessage(L"Error", FALSE, L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
+    if (!ReorderRecords(n, idx, svar, w)) return (ShellMessage(L"Error", L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
   }
   if (lvar) {
     if (trace) NumTrace(L"CSI SORT - INTEGER\n");
-    if (!ReorderRecords(n, idx, lvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/lwksp - CORE ALLOCATION ERROR", fn), -1);
+    if (!ReorderRecords(n, idx, lvar, w)) return (ShellMessage(L"Error", L"%ls/lwksp - CORE ALLOCATION ERROR", fn), -1);
   }
   if (fvar) {
     if (trace) NumTrace(L"CSI SORT - FLOAT\n");
-    if (!ReorderRecords(n, idx, fvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/fwksp - CORE ALLOCATION ERROR", fn), -1);
+    if (!ReorderRecords(n, idx, fvar, w)) return (ShellMessage(L"Error", L"%ls/fwksp - CORE ALLOCATION ERROR", fn), -1);
   }
   if (dvar) {
     if (trace) NumTrace(L"CSI SORT - DOUBLE\n");
-    if (!ReorderRecords(n, idx, dvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/dwksp - CORE ALLOCATION ERROR", fn), -1);
+    if (!ReorderRecords(n, idx, dvar, w)) return (ShellMessage(L"Error", L"%ls/dwksp - CORE ALLOCATION ERROR", fn), -1);
   }
   if (s6var) {
     if (trace) NumTrace(L"CSI SORT - SHORT6\n");
-    if (!ReorderRecords(n, idx, s6var, 6)) return (NumMessage(L"Error", FALSE, L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
+    if (!ReorderRecords(n, idx, s6var, 6)) return (ShellMessage(L"Error", L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
   }
   return 1;
 }
@@ -144,11 +144,11 @@ short Csi6sfdrddSort(LONG n, LONG *idx, char *cvar, short *svar, LONG *lvar, sho
 {
   static const TCHAR *fn = L"Csi6sfdrddSort()";
   LONG w = dvs_no > 0 ? dvs_no : 1;
-  if (cvar && !ReorderRecords(n, idx, cvar, 1)) return (NumMessage(L"Error", FALSE, L"%ls/cwksp - CORE ALLOCATION ERROR", fn), -1);
-  if (svar && !ReorderRecords(n, idx, svar, 1)) return (NumMessage(L"Error", FALSE, L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
-  if (lvar && !ReorderRecords(n, idx, lvar, 1)) return (NumMessage(L"Error", FALSE, L"%ls/lwksp - CORE ALLOCATION ERROR", fn), -1);
-  if (s6var && !ReorderRecords(n, idx, s6var, 6)) return (NumMessage(L"Error", FALSE, L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
-  if (fvar && !ReorderRecords(n, idx, fvar, 1)) return (NumMessage(L"Error", FALSE, L"%ls/fwksp - CORE ALLOCATION ERROR", fn), -1);
-  if (dvar && !ReorderRecords(n, idx, dvar, w)) return (NumMessage(L"Error", FALSE, L"%ls/dwksp - CORE ALLOCATION ERROR", fn), -1);
+  if (cvar && !ReorderRecords(n, idx, cvar, 1)) return (ShellMessage(L"Error", L"%ls/cwksp - CORE ALLOCATION ERROR", fn), -1);
+  if (svar && !ReorderRecords(n, idx, svar, 1)) return (ShellMessage(L"Error", L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
+  if (lvar && !ReorderRecords(n, idx, lvar, 1)) return (ShellMessage(L"Error", L"%ls/lwksp - CORE ALLOCATION ERROR", fn), -1);
+  if (s6var && !ReorderRecords(n, idx, s6var, 6)) return (ShellMessage(L"Error", L"%ls/swksp - CORE ALLOCATION ERROR", fn), -1);
+  if (fvar && !ReorderRecords(n, idx, fvar, 1)) return (ShellMessage(L"Error", L"%ls/fwksp - CORE ALLOCATION ERROR", fn), -1);
+  if (dvar && !ReorderRecords(n, idx, dvar, w)) return (ShellMessage(L"Error", L"%ls/dwksp - CORE ALLOCATION ERROR", fn), -1);
   return 1;
 }

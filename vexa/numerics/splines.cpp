@@ -51,14 +51,14 @@ static void SplineSolve(const R *x, const R *y, LONG n, R yp1, R ypn, R *y2, R *
 int FSpline(float *x, float *y, LONG n, float yp1, float ypn, float *y2)
 {
   if (n < 2) {
-    NumMessage(L"Error", FALSE, L"FSpline()\n\nSPLINE NEEDS AT LEAST 2 POINTS, GIVEN [%ld]", (long)n);
+    ShellMessage(L"Error", L"FSpline()\n\nSPLINE NEEDS AT LEAST 2 POINTS, GIVEN [%ld]", (long)n);
     return -1;
   }
   std::vector<float> u;
   try {
     u.assign((size_t)n + 1, 0.0f);
   } catch (...) {
-    NumMessage(L"Error", FALSE, L"FSpline()/u - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"FSpline()/u - CORE ALLOCATION ERROR");
     return -1;
   }
   SplineSolve<float>(x, y, n, yp1, ypn, y2, u.data());
@@ -68,7 +68,7 @@ int FSpline(float *x, float *y, LONG n, float yp1, float ypn, float *y2)
 int DSpline(double *x, double *y, LONG n, double yp1, double ypn, double *y2, BOOL wtfile_stat)
 {
   if (n < 2) {
-    NumMessage(L"Error", FALSE, L"DSpline()\n\nSPLINE NEEDS AT LEAST 2 POINTS, GIVEN [%ld]", (long)n);
+    ShellMessage(L"Error", L"DSpline()\n\nSPLINE NEEDS AT LEAST 2 POINTS, GIVEN [%ld]", (long)n);
     return -1;
   }
   // The work vector belongs to this call: the view builder, workers and the GUI
@@ -77,7 +77,7 @@ int DSpline(double *x, double *y, LONG n, double yp1, double ypn, double *y2, BO
   try {
     u.assign((size_t)n + 1, 0.0);
   } catch (...) {
-    NumMessage(L"Error", FALSE, L"DSpline()/u - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"DSpline()/u - CORE ALLOCATION ERROR");
     return -1;
   }
   SplineSolve<double>(x, y, n, yp1, ypn, y2, u.data());

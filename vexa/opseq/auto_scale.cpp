@@ -27,7 +27,7 @@ BOOL CnvAutoScalarOffSetChn(short chn_sel) {
   if (first < 0 || last > 9) return FALSE;
   std::unique_ptr<float[]> blk(new (std::nothrow) float[OSI_BLK_PTS]);
   if (!blk) {
-    OpsMessage(L"Error", L"CnvAutoScalarOffSetChn()/tmp_fpt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"CnvAutoScalarOffSetChn()/tmp_fpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
   const int64_t m0 = Win.Mark_LAry[0][0], m1 = Win.Mark_LAry[0][1];
@@ -36,7 +36,7 @@ BOOL CnvAutoScalarOffSetChn(short chn_sel) {
     if (!Dsp.Dsp_Stat[c]) continue;
     int fd = OsiOpenRead(Dsp.TFlnm[c]);
     if (fd < 0) {
-      OpsMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", Dsp.TFlnm[c]);
+      ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", Dsp.TFlnm[c]);
       return FALSE;
     }
     float vmin = 1e20f, vmax = -1e20f;
@@ -60,14 +60,14 @@ BOOL CnvAutoScalarOffSetChn(short chn_sel) {
       const double range = (double)vmax - (double)vmin;
       Dsp.Mult[c] = (digital ? 0.98 : 9.8) / range;
       Dsp.OffSet[c] = -(double)vmin + 0.01 * range;
-      OpsStatus(2, marked ? L"CHN [%hd] SCALED/OFFSET OVER INTERVAL" : L"CHN [%hd] SCALED/OFFSET OVER FULL FILE", chn);
-      OpsStatus(3, L"MIN=[%f] MAX=[%f]", (double)vmin, (double)vmax);
+      ShellStatus(2, marked ? L"CHN [%hd] SCALED/OFFSET OVER INTERVAL" : L"CHN [%hd] SCALED/OFFSET OVER FULL FILE", chn);
+      ShellStatus(3, L"MIN=[%f] MAX=[%f]", (double)vmin, (double)vmax);
     } else {
       Dsp.Mult[c] = 1.0;
       Dsp.OffSet[c] = digital ? 0.5 : 5.0;
       const TCHAR *txt = marked ? L"CHN [%hd] FLAT LINE OVER INTERVAL" : L"CHN [%hd] IS FLAT LINE";
-      OpsStatus(2, txt, chn);
-      OpsStatus(3, txt, chn);
+      ShellStatus(2, txt, chn);
+      ShellStatus(3, txt, chn);
     }
   }
   OpsRepaint(L"CnvAutoScalarOffSetChn()");

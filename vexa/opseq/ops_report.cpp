@@ -26,15 +26,6 @@ void Format(TCHAR *buf, const TCHAR *fmt, va_list ap) {
 
 OpsRepaintHandler OpsSetRepaintHandler(OpsRepaintHandler handler) { return g_repaint.exchange(handler); }
 
-int OpsMessage(const TCHAR *caption, const TCHAR *fmt, ...) {
-  TCHAR text[kTextLen];
-  va_list ap;
-  va_start(ap, fmt);
-  Format(text, fmt, ap);
-  va_end(ap);
-  return MessageBox(Win.Parent_Hwnd, text, caption, MessageBoxTypeForCaption(caption));
-}
-
 int OpsAskYesNoCancel(const TCHAR *fmt, ...) {
   TCHAR text[kTextLen];
   va_list ap;
@@ -42,15 +33,6 @@ int OpsAskYesNoCancel(const TCHAR *fmt, ...) {
   Format(text, fmt, ap);
   va_end(ap);
   return MessageBox(Win.Parent_Hwnd, text, L"Question", MB_YESNOCANCEL | MB_ICONQUESTION);
-}
-
-void OpsStatus(short part, const TCHAR *fmt, ...) {
-  TCHAR text[kTextLen];
-  va_list ap;
-  va_start(ap, fmt);
-  Format(text, fmt, ap);
-  va_end(ap);
-  ShellStatusText(part, text);
 }
 
 void OpsMsgWindow(const TCHAR *fmt, ...) {

@@ -90,7 +90,7 @@ void ReportWriteFailure(OSICTX *c) {
   c->write_failed = TRUE;
   c->ret_stat = FALSE;
   const TCHAR *name = c->overwrt_stat ? c->target_flnm : (c->out_flnm ? c->out_flnm : L"");
-  OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\n%s\n\nABORTING",
+  ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\n%s\n\nABORTING",
              c->id, name, std::strerror(errno ? errno : EIO));
 }
 
@@ -238,12 +238,12 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
                  BOOL fileprompt_stat, BOOL msg_stat, const OSICALPRM *cal) {
   const int id = (int)LOWORD(case_id);
   if (proc_set < 0 || proc_set >= CNV_SETS) {
-    OpsMessage(L"Error", L"OSIFile()\n\nCASE ID=[%d]\n\nINVALID PROCESSING SET=[%d]\n\nABORTING", id, (int)proc_set);
+    ShellMessage(L"Error", L"OSIFile()\n\nCASE ID=[%d]\n\nINVALID PROCESSING SET=[%d]\n\nABORTING", id, (int)proc_set);
     return FALSE;
   }
   const OsiKind kind = KindOf(id);
   if (kind == OSI_KIND_ABSENT || (!cal && (id == OSI_SCALE2POS || id == OSI_NORMALIZE))) {
-    OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFILE OPERATION NOT AVAILABLE\n\nABORTING", id);
+    ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFILE OPERATION NOT AVAILABLE\n\nABORTING", id);
     return FALSE;
   }
 
@@ -267,7 +267,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
   if (in_flnm) {
     c->i_fd = OsiOpenRead(in_flnm);
     if (c->i_fd < 0) {
-      OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
+      ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
                  id, in_flnm);
       return FALSE;
     }
@@ -283,19 +283,19 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
     if (same_input || same_second) {
       if (kind == OSI_KIND_NONE) {
         CloseFd(c->i_fd);
-        OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nNO FILE OPERATION FOR THIS ID\n\nFILE [%ls] NOT REPLACED", id,
+        ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nNO FILE OPERATION FOR THIS ID\n\nFILE [%ls] NOT REPLACED", id,
                    out_flnm);
         return FALSE;
       }
       if (same_input && fileprompt_stat &&
-          OpsMessage(L"Question", L"I/O FILENAMES ARE IDENTICAL\n\n[%ls]\n\nOVERWRITE INPUT FILE?", in_flnm) != IDYES) {
+          ShellMessage(L"Question", L"I/O FILENAMES ARE IDENTICAL\n\n[%ls]\n\nOVERWRITE INPUT FILE?", in_flnm) != IDYES) {
         CloseFd(c->i_fd);
         return FALSE;
       }
       if (std::wcslen(out_flnm) >= MAX_PATH ||
           !MakeScratch(proc_set, out_flnm, c->unique_flnm)) {
         CloseFd(c->i_fd);
-        OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\nABORTING", id,
+        ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\nABORTING", id,
                    out_flnm);
         return FALSE;
       }
@@ -306,7 +306,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
     c->o_fd = OsiCreateWrite(out_flnm);
     if (c->o_fd < 0) {
       CloseFd(c->i_fd);
-      OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\nABORTING", id,
+      ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\nABORTING", id,
                  c->overwrt_stat ? c->target_flnm : out_flnm);
       if (c->overwrt_stat) {
         OsiRemoveFile(c->unique_flnm);
@@ -333,7 +333,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
   std::unique_ptr<float[]> blk(new (std::nothrow) float[OSI_BLK_PTS]);
   c->blk_fpt = blk.get();
   if (!c->blk_fpt) {
-    OpsMessage(L"Error", L"OSIFile()\n\nblk_fpt/blk_lpt/blk_spt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"OSIFile()\n\nblk_fpt/blk_lpt/blk_spt - CORE ALLOCATION ERROR");
     c->ret_stat = FALSE;
   } else {
     Dispatch(c);
@@ -348,7 +348,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
   }
   if (out_flnm && c->overwrt_stat) {
     if (c->ret_stat && c->noop) {
-      OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nNO FILE OPERATION FOR THIS ID\n\nFILE [%ls] NOT REPLACED", id,
+      ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nNO FILE OPERATION FOR THIS ID\n\nFILE [%ls] NOT REPLACED", id,
                  c->target_flnm);
       c->ret_stat = FALSE;
     }
@@ -357,7 +357,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
       // rename() replaces the target in one step: readers see the old file or
       // the complete new one, never a missing or half-written target.
       if (!PlatformRenameOver(c->unique_flnm, c->target_flnm)) {
-        OpsMessage(L"Warning", L"OSIFile()\n\n[%ld] FAILED TO RENAME FILE FROM [%ls] TO [%ls]", (long)id, c->unique_flnm,
+        ShellMessage(L"Warning", L"OSIFile()\n\n[%ld] FAILED TO RENAME FILE FROM [%ls] TO [%ls]", (long)id, c->unique_flnm,
                    c->target_flnm);
         c->ret_stat = FALSE;
       }
@@ -368,10 +368,10 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
   if (out_flnm && msg_stat && c->ret_stat) {
     const TCHAR *in_name = in_flnm ? in_flnm : L"";
     if (Cnv.Limit_Stat[proc_set])
-      OpsMessage(L"Info", L"[%ls] CONVERTED TO [%ls]\n\nOVER LIMITS FROM [%ld] TO [%ld]", in_name, out_flnm,
+      ShellMessage(L"Info", L"[%ls] CONVERTED TO [%ls]\n\nOVER LIMITS FROM [%ld] TO [%ld]", in_name, out_flnm,
                  (long)c->lolim_lval, (long)c->hilim_lval);
     else
-      OpsMessage(L"Info", L"[%ls] CONVERTED TO [%ls]", in_name, out_flnm);
+      ShellMessage(L"Info", L"[%ls] CONVERTED TO [%ls]", in_name, out_flnm);
   }
   return c->ret_stat;
 }

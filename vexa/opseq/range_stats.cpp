@@ -38,7 +38,7 @@ BOOL RangeStatistics(const TCHAR *flnm, LONG lolim, LONG hilim, BOOL intg_stat, 
   if (f.fd < 0) return FALSE;
   std::unique_ptr<float[]> blk(new (std::nothrow) float[OSI_BLK_PTS]);
   if (!blk) {
-    OpsMessage(L"Error", L"FileGetAveValue()/tmp_fpt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"FileGetAveValue()/tmp_fpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
   int64_t lo = lolim, hi = hilim;
@@ -92,7 +92,7 @@ BOOL RangeStatistics(const TCHAR *flnm, LONG lolim, LONG hilim, BOOL intg_stat, 
 
 BOOL FileGetAveValue(short chn, BOOL losub_stat, TCHAR *flnm, LONG lolim_lval, LONG hilim_lval) {
   if (chn < 0 || chn > 9) {
-    OpsMessage(L"Error", L"FileGetAveValue()/INVALID CHN=[%d]\n\nABORTING", (int)chn);
+    ShellMessage(L"Error", L"FileGetAveValue()/INVALID CHN=[%d]\n\nABORTING", (int)chn);
     return FALSE;
   }
   RangeResult r;
@@ -164,13 +164,13 @@ BOOL WriteAll(int fd, const float *buf, LONG n) {
 BOOL AveDspFiles(short zero_id, short file_set) {
   bool count_zeros;
   if (zero_id == 0)
-    count_zeros = OpsMessage(L"Question", L"INCLUDE ALL VALUES IN AVERAGE [YES] | SKIP REGIONS OF ZERO AMPLITUDE [NO]?") == IDYES;
+    count_zeros = ShellMessage(L"Question", L"INCLUDE ALL VALUES IN AVERAGE [YES] | SKIP REGIONS OF ZERO AMPLITUDE [NO]?") == IDYES;
   else
     count_zeros = zero_id == 1;
 
   std::unique_ptr<float[]> out_blk(new (std::nothrow) float[OSI_BLK_PTS]);
   if (!out_blk) {
-    OpsMessage(L"Error", L"AveDspFiles()/tmp_fpt[] - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"AveDspFiles()/tmp_fpt[] - CORE ALLOCATION ERROR");
     return FALSE;
   }
   AveInputs in;
@@ -181,19 +181,19 @@ BOOL AveDspFiles(short zero_id, short file_set) {
     f.chn = c;
     f.blk.reset(new (std::nothrow) float[OSI_BLK_PTS]);
     if (!f.blk) {
-      OpsMessage(L"Error", L"AveDspFiles()/tmp_fpt[] - CORE ALLOCATION ERROR");
+      ShellMessage(L"Error", L"AveDspFiles()/tmp_fpt[] - CORE ALLOCATION ERROR");
       return FALSE;
     }
     // The output must not be one of the inputs, however its name is written.
     if (std::wcscmp(Dsp.TFlnm[c], Cnv.AveOut_TFlnm) == 0 || OsiSameFile(Dsp.TFlnm[c], Cnv.AveOut_TFlnm)) {
-      OpsMessage(L"Warning", L"AVERAGE DISPLAY FILES\n\nI/O FILESNAMES [%ls] ARE IDENTICAL FOR [%ld]\n\nABORTING",
+      ShellMessage(L"Warning", L"AVERAGE DISPLAY FILES\n\nI/O FILESNAMES [%ls] ARE IDENTICAL FOR [%ld]\n\nABORTING",
                  Cnv.AveOut_TFlnm, (long)c);
       return FALSE;
     }
     f.fd = OsiOpenRead(Dsp.TFlnm[c]);
     if (f.fd < 0) {
       if (file_set >= 0) {
-        OpsMessage(L"Warning",
+        ShellMessage(L"Warning",
                    L"AveDspFiles()\n\nFAILED TO OPEN BINARY INPUT FILE [%ls] IN CHN=[%ld] FOR READING\n\nABORTING",
                    Dsp.TFlnm[c], (long)c);
         return FALSE;
@@ -205,19 +205,19 @@ BOOL AveDspFiles(short zero_id, short file_set) {
   }
   const long nfiles = (long)in.files.size();
   if (nfiles == 0) {
-    OpsMessage(L"Warning", L"AVERAGE DISPLAY FILES\n\nNO FILES SELECTED (CNV STAT) TO AVERAGE\n\nABORTING");
+    ShellMessage(L"Warning", L"AVERAGE DISPLAY FILES\n\nNO FILES SELECTED (CNV STAT) TO AVERAGE\n\nABORTING");
     return FALSE;
   }
   const int c0 = in.files[0].chn;
   for (long k = 1; k < nfiles; ++k) {
     const AveInput &f = in.files[k];
     if (f.pts != in.files[0].pts &&
-        OpsMessage(L"Question",
+        ShellMessage(L"Question",
                    L"AVERAGE DISPLAY FILES\n\nFILE SIZES IN AVERAGE OF [%ld] FILES DIFFER\n\nCONTINUE [YES] | ABORT [NO]?",
                    nfiles) != IDYES)
       return FALSE;
     if (Dsp.Mult[f.chn] != Dsp.Mult[c0] || Dsp.OffSet[f.chn] != Dsp.OffSet[c0]) {
-      if (OpsMessage(L"Question",
+      if (ShellMessage(L"Question",
                      L"AVERAGE DISPLAY FILES\n\nDSP CHN SCALARS | OFFSETS USED IN AVE OF [%ld] FILES DIFFER\n\n"
                      L"CONTINUE [YES] | ABORT [NO]?",
                      nfiles) != IDYES)
@@ -228,7 +228,7 @@ BOOL AveDspFiles(short zero_id, short file_set) {
 
   in.out_fd = OsiCreateWrite(Cnv.AveOut_TFlnm);
   if (in.out_fd < 0) {
-    OpsMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING",
+    ShellMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING",
                Cnv.AveOut_TFlnm);
     return FALSE;
   }
@@ -257,19 +257,19 @@ BOOL AveDspFiles(short zero_id, short file_set) {
       o[p] = used > 0 ? (float)(sum / (double)used) : 0.0f;
     }
     if (!WriteAll(in.out_fd, o, len)) {
-      OpsMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO WRITE BINARY OUTPUT FILE [%ls]\n\nABORTING", Cnv.AveOut_TFlnm);
+      ShellMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO WRITE BINARY OUTPUT FILE [%ls]\n\nABORTING", Cnv.AveOut_TFlnm);
       return FALSE;
     }
     written += len;
-    OpsStatus(3, L"AVE VALS WRITTEN=[%ld]", written);
+    ShellStatus(3, L"AVE VALS WRITTEN=[%ld]", written);
   }
   int fd = in.out_fd;
   in.out_fd = -1;
   if (::close(fd) != 0) {
-    OpsMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO WRITE BINARY OUTPUT FILE [%ls]\n\nABORTING", Cnv.AveOut_TFlnm);
+    ShellMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO WRITE BINARY OUTPUT FILE [%ls]\n\nABORTING", Cnv.AveOut_TFlnm);
     return FALSE;
   }
-  OpsMessage(L"Info", L"NUMBER OF FILES USED IN AVERAGE=[%ld]\n\nZERO VALUES EXCLUDED=[%ls]", nfiles,
+  ShellMessage(L"Info", L"NUMBER OF FILES USED IN AVERAGE=[%ld]\n\nZERO VALUES EXCLUDED=[%ls]", nfiles,
              count_zeros ? L"NO" : L"YES");
   return TRUE;
 }

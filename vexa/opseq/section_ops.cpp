@@ -24,7 +24,7 @@ BOOL CopyRange(OSICTX *c, int64_t from, int64_t count) {
 void CutSection(OSICTX *c) {
   int64_t hi = c->hilim_lval;
   if (c->cmd_id == 0 && c->msg_stat &&
-      OpsMessage(L"Question", L"CUT OUT SECTION FILE OPERATION\n\nEXCLUDE UPPER END POINT [YES] | [NO]?") == IDYES)
+      ShellMessage(L"Question", L"CUT OUT SECTION FILE OPERATION\n\nEXCLUDE UPPER END POINT [YES] | [NO]?") == IDYES)
     hi -= 1;
   CopyRange(c, c->lolim_lval, hi - c->lolim_lval + 1);
 }
@@ -45,7 +45,7 @@ void ZeroSection(OSICTX *c) {
   }
   const LONG seq = Cnv.Seq_Sz[set];
   if (seq < 1) {
-    OpsMessage(L"Warning", L"ZERO SECTION FILE OPERATION\n\nSEQUENCE SIZE=[%ld] NOT > 0\n\nABORTING", (long)seq);
+    ShellMessage(L"Warning", L"ZERO SECTION FILE OPERATION\n\nSEQUENCE SIZE=[%ld] NOT > 0\n\nABORTING", (long)seq);
     c->ret_stat = FALSE;
     return;
   }
@@ -74,11 +74,11 @@ void AddSection(OSICTX *c) {
   const int64_t zeros = Cnv.AvePts_LAry[set];
   short where = c->cmd_id;
   if (where == 0) {
-    if (OpsMessage(L"Question", L"ADD SECTION FILE OPERATION\n\nADD SECTION TO FILE AT BEGINNING [YES] | END [NO]?") == IDYES)
+    if (ShellMessage(L"Question", L"ADD SECTION FILE OPERATION\n\nADD SECTION TO FILE AT BEGINNING [YES] | END [NO]?") == IDYES)
       where = 1;
-    else if (OpsMessage(L"Question", L"ADD SECTION TO FILE AT END [YES] | ABORT [NO]?") == IDYES)
+    else if (ShellMessage(L"Question", L"ADD SECTION TO FILE AT END [YES] | ABORT [NO]?") == IDYES)
       where = 2;
-    else if (OpsMessage(L"Question", L"ADD SECTION STARTING AT LOWER MARKED POSITION [YES] | ABORT [NO]?") == IDYES)
+    else if (ShellMessage(L"Question", L"ADD SECTION STARTING AT LOWER MARKED POSITION [YES] | ABORT [NO]?") == IDYES)
       where = 3;
     else {
       c->ret_stat = FALSE;
@@ -126,19 +126,19 @@ void BlankSpace(OSICTX *c) {
   }
   const double lo = Cnv.A2B_OutFrq_L, hi = Cnv.A2B_OutFrq_H, res = Cnv.A2B_OutDig_Res;
   if (hi == lo) {
-    OpsMessage(L"Warning", L"OSIFile()\n\nBLANK SPACE FILE OPERATION\n\nOUTPUT FRQ RANGE ZERO\n\nABORTING");
+    ShellMessage(L"Warning", L"OSIFile()\n\nBLANK SPACE FILE OPERATION\n\nOUTPUT FRQ RANGE ZERO\n\nABORTING");
     c->ret_stat = FALSE;
     return;
   }
   if (res == 0.0) {
-    OpsMessage(L"Warning", L"OSIFile()\n\nBLANK SPACE FILE OPERATION\n\nOUTPUT FRQ RESOLUTION ZERO\n\nABORTING");
+    ShellMessage(L"Warning", L"OSIFile()\n\nBLANK SPACE FILE OPERATION\n\nOUTPUT FRQ RESOLUTION ZERO\n\nABORTING");
     c->ret_stat = FALSE;
     return;
   }
   const double cnt = std::fabs((hi - lo) / res) + 1.5;
   if (!(cnt >= 2.0) || cnt > (double)INT32_MAX) {
     // One point has no step: the grid's spacing would be a division by zero.
-    OpsMessage(L"Warning",
+    ShellMessage(L"Warning",
                L"OSIFile()\n\nBLANK SPACE FILE OPERATION\n\nOUTPUT FRQ RANGE [%.10le] GIVES [%.0lf] POINTS FOR RESOLUTION "
                L"[%.10le]\n\nABORTING",
                hi - lo, std::floor(cnt), res);
@@ -150,7 +150,7 @@ void BlankSpace(OSICTX *c) {
   if (Dsp.Pts_FSR == 0) Dsp.Pts_FSR = 1;
   const double fsr = (hi - lo) / (double)(n - 1) * (double)Dsp.Pts_FSR;
   if ((int64_t)(fsr * 1e10 + 0.5) != (int64_t)(Dsp.Fsr * 1e10 + 0.5) &&
-      OpsMessage(L"Question",
+      ShellMessage(L"Question",
                  L"BLANK SPACE FILE OPERATION\n\nNEW FRQ STP=[%.10le]\nCURRENT FRQ STP=[%.10le]\nARE NOT THE SAME\n\n"
                  L"CONTINUE [YES] | ABORT [NO]?",
                  fsr / Dsp.Pts_FSR, Dsp.Fsr / Dsp.Pts_FSR) != IDYES) {

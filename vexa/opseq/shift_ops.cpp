@@ -37,7 +37,7 @@ void LeftShift(OSICTX *c, int64_t s, bool limits) {
   }
   const int64_t lo = c->lolim_lval, hi = c->hilim_lval;
   if (lo - s < 0) {
-    OpsMessage(L"Error",
+    ShellMessage(L"Error",
                L"LEFT SHIFT FILE OPERATION\n\nSHIFTED SECTION BEYOND FILE LOWER LIMIT=[%ld]\n\nSHIFT=[%ld] NOT >= 0\n\nABORTING",
                (long)lo, (long)(lo - s));
     c->ret_stat = FALSE;
@@ -63,7 +63,7 @@ void RightShift(OSICTX *c, int64_t s, bool limits) {
   }
   const int64_t lo = c->lolim_lval, hi = c->hilim_lval;
   if (hi + s >= len) {
-    OpsMessage(L"Warning",
+    ShellMessage(L"Warning",
                L"RIGHT SHIFT FILE OPERATION\n\nSHIFTED SECTION BEYOND FILE UPPER LIMIT=[%ld]\n\nSHIFT=[%ld] NOT < FLSZ=[%ld]"
                L"\n\nABORTING",
                (long)hi, (long)(hi + s), (long)len);
@@ -88,7 +88,7 @@ void Scroll(OSICTX *c, int64_t s, bool limits, int shift_fd) {
     const int64_t start = limits ? c->lolim_lval : 0;
     const int64_t size = limits ? (int64_t)c->hilim_lval - c->lolim_lval : len;
     if (std::llabs(s) > size) {
-      OpsMessage(L"Warning", L"SHIFTSECT_FILE\n\nONE SEQ & FILE LIMIT %ls\n\nSHIFT POINTS=[%ld] > SEGMENT SIZE=[%ld]\n\nABORTING",
+      ShellMessage(L"Warning", L"SHIFTSECT_FILE\n\nONE SEQ & FILE LIMIT %ls\n\nSHIFT POINTS=[%ld] > SEGMENT SIZE=[%ld]\n\nABORTING",
                  lim_txt, (long)s, (long)size);
       c->ret_stat = FALSE;
       return;
@@ -100,7 +100,7 @@ void Scroll(OSICTX *c, int64_t s, bool limits, int shift_fd) {
     if (!limits) OpsMsgWindow(L"      SHIFT BEG2END FOR MORE THAN ONE SEGMENT\n");
     Cnv.Seq_Tot[set] = (LONG)(span / seq);
     if (std::llabs(s) > seq) {
-      OpsMessage(L"Warning",
+      ShellMessage(L"Warning",
                  L"SHIFTSECT_FILE\n\nMULTIPLE SEQUENCES & FILE LIMIT %ls\n\nSHIFT POINTS=[%ld] > SEGMENT SIZE=[%ld]\n\nABORTING",
                  lim_txt, (long)s, (long)seq);
       c->ret_stat = FALSE;
@@ -112,7 +112,7 @@ void Scroll(OSICTX *c, int64_t s, bool limits, int shift_fd) {
       if (shift_fd >= 0) {
         float v;
         if (OsiReadBytes(shift_fd, &v, 4) < 4) {
-          OpsMessage(L"Warning",
+          ShellMessage(L"Warning",
                      L"SHIFTSECT_FILE\n\nMULTIPLE SEQUENCES & FILE LIMIT %ls\n\nSEQUENCE NUMBER=[%ld]\n\nSHIFT POINT NOT READ "
                      L"FROM FILE=[%ls]\n\nABORTING",
                      lim_txt, (long)k, Cnv.Shift_TFlnm);
@@ -122,12 +122,12 @@ void Scroll(OSICTX *c, int64_t s, bool limits, int shift_fd) {
         s = std::isfinite(v) && std::fabs(v) < 2e9f ? (int64_t)v : INT32_MAX;
         if (std::llabs(s) > seq) {
           if (limits)
-            OpsMessage(L"Warning",
+            ShellMessage(L"Warning",
                        L"SHIFTSECT_FILE\n\nMULTIPLE SEQUENCES & FILE LIMIT ON\n\nSHIFT POINTS=[%ld] > SEGMENT SIZE=[%ld]\n\n"
                        L"ABORTING",
                        (long)s, (long)seq);
           else
-            OpsMessage(L"Warning",
+            ShellMessage(L"Warning",
                        L"SHIFTSECT_FILE\n\nMULTIPLE SEQUENCES & FILE LIMIT OFF\n\nSEQ=[%ld] SHIFT POINTS=[%ld] > SEGMENT "
                        L"SIZE=[%ld]\n\nABORTING",
                        (long)k, (long)s, (long)seq);
@@ -139,15 +139,15 @@ void Scroll(OSICTX *c, int64_t s, bool limits, int shift_fd) {
       ++written;
     }
     if (limits && written < total)
-      OpsMessage(L"Warning",
+      ShellMessage(L"Warning",
                  L"SHIFTSECT_FILE\n\nFILE LIMIT REACHED BEFORE FULL SEQ AVE COMPLETE\n\nSEQ AVES=[%ld] & SEQ NUM "
                  L"NEEDED=[%ld]\n\nCONTINUING",
                  (long)written, (long)total);
   }
   if (Cnv.AvePts_LAry[set] > 0)
-    OpsStatus(0, L"SCROLLED BEG-2-END FOR SEQUENCES=[%ld]", (long)Cnv.Seq_Tot[set]);
+    ShellStatus(0, L"SCROLLED BEG-2-END FOR SEQUENCES=[%ld]", (long)Cnv.Seq_Tot[set]);
   else
-    OpsStatus(0, L"SCROLLED END-2-BEG FOR SEQUENCES=[%ld]", (long)Cnv.Seq_Tot[set]);
+    ShellStatus(0, L"SCROLLED END-2-BEG FOR SEQUENCES=[%ld]", (long)Cnv.Seq_Tot[set]);
 }
 
 } // namespace
@@ -158,15 +158,15 @@ void OsiShiftOp(OSICTX *c) {
   if (Cnv.Shift_TFlnm[0] && OsiFileExists(Cnv.Shift_TFlnm)) {
     shift_fd = OsiOpenRead(Cnv.Shift_TFlnm);
     if (shift_fd < 0) {
-      OpsMessage(L"Error", L"OSIFile()\n\nSHIFT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR READING\n\nABORTING",
+      ShellMessage(L"Error", L"OSIFile()\n\nSHIFT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR READING\n\nABORTING",
                  Cnv.Shift_TFlnm);
       c->ret_stat = FALSE;
       return;
     }
     if (c->msg_stat)
-      OpsMessage(L"Info", L"SHIFTSECT_FILE\n\nSHIFT VALUES WILL BE READ FROM BINARY FILE (FLOAT)=[%ls]", Cnv.Shift_TFlnm);
+      ShellMessage(L"Info", L"SHIFTSECT_FILE\n\nSHIFT VALUES WILL BE READ FROM BINARY FILE (FLOAT)=[%ls]", Cnv.Shift_TFlnm);
     else
-      OpsStatus(3, L"SHIFT VALUES FROM BINARY FILE (FLOAT)=[%ls]", Cnv.Shift_TFlnm);
+      ShellStatus(3, L"SHIFT VALUES FROM BINARY FILE (FLOAT)=[%ls]", Cnv.Shift_TFlnm);
   }
 
   int64_t s = c->cmd_id == 0 ? Cnv.AvePts_LAry[set] : Cnv.ShiftPts_LAry[set];

@@ -24,7 +24,7 @@ namespace {
 void FFTSmooth(OSICTX *c) {
   const float w = Cnv.FFT_Win;
   if (!(w >= 0.0f)) {
-    OpsMessage(L"Warning", L"OSIFile()\n\nFFT FILE OPERATION\n\nFFT WINDOW=[%f] NOT >= 0\n\nABORTING", (double)w);
+    ShellMessage(L"Warning", L"OSIFile()\n\nFFT FILE OPERATION\n\nFFT WINDOW=[%f] NOT >= 0\n\nABORTING", (double)w);
     c->ret_stat = FALSE;
     return;
   }
@@ -35,7 +35,7 @@ void FFTSmooth(OSICTX *c) {
   // the block would read the same points for ever.
   if (big < 4 * e) big = 4 * e;
   if (big > INT32_MAX / 4) {
-    OpsMessage(L"Warning", L"OSIFile()\n\nFFT FILE OPERATION\n\nFFT WINDOW=[%f] TOO LARGE\n\nABORTING", (double)w);
+    ShellMessage(L"Warning", L"OSIFile()\n\nFFT FILE OPERATION\n\nFFT WINDOW=[%f] TOO LARGE\n\nABORTING", (double)w);
     c->ret_stat = FALSE;
     return;
   }
@@ -43,7 +43,7 @@ void FFTSmooth(OSICTX *c) {
   std::unique_ptr<float[]> f1(new (std::nothrow) float[N]);
   std::unique_ptr<float[]> f2(new (std::nothrow) float[N]);
   if (!f1 || !f2) {
-    OpsMessage(L"Error", L"OSIFile()\n\nFFT FILE OPERATION\n\nf1_pt/f2_pt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"OSIFile()\n\nFFT FILE OPERATION\n\nf1_pt/f2_pt - CORE ALLOCATION ERROR");
     c->ret_stat = FALSE;
     return;
   }
@@ -86,20 +86,20 @@ BOOL DeglitchCopy(OSICTX *c, int i_fd, const TCHAR *flnm, long deglitch_no);
 BOOL DeglitchDetect(OSICTX *c, int i_fd, TCHAR *in_flnm) {
   TCHAR list[MAX_PATH];
   if (!OsiTempFile(nullptr, L"__vx", list, MAX_PATH)) {
-    OpsMessage(L"Warning", L"FFTDeglitchFile()\n\nGET TEMP FLNM FAILED\n\nABORTING");
+    ShellMessage(L"Warning", L"FFTDeglitchFile()\n\nGET TEMP FLNM FAILED\n\nABORTING");
     return FALSE;
   }
   TextFile out;
   out.fp = _wfopen(list, L"wt");
   if (!out.fp) {
-    OpsMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nABORTING", list);
+    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nABORTING", list);
     OsiRemoveFile(list);
     return FALSE;
   }
   std::unique_ptr<float[]> d(new (std::nothrow) float[OSI_BLK_PTS]);
   std::unique_ptr<float[]> s(new (std::nothrow) float[OSI_BLK_PTS]);
   if (!d || !s) {
-    OpsMessage(L"Error", L"FFTDeglitchFile()/tmp_fpt/tmp2_fpt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"FFTDeglitchFile()/tmp_fpt/tmp2_fpt - CORE ALLOCATION ERROR");
     OsiRemoveFile(list);
     return FALSE;
   }
@@ -144,12 +144,12 @@ BOOL DeglitchDetect(OSICTX *c, int i_fd, TCHAR *in_flnm) {
   std::fclose(out.fp);
   out.fp = nullptr;
   if (!list_ok) {
-    OpsMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nABORTING", list);
+    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nABORTING", list);
     OsiRemoveFile(list);
     return FALSE;
   }
   if (found == 0)
-    OpsMessage(L"Info", L"GLITCHES NOT DETECTED IN [%ls]\n\nTRY DECREASING DEGLITCH WINDOW FROM [%f]",
+    ShellMessage(L"Info", L"GLITCHES NOT DETECTED IN [%ls]\n\nTRY DECREASING DEGLITCH WINDOW FROM [%f]",
                in_flnm ? in_flnm : L"", (double)thresh);
   return DeglitchCopy(c, i_fd, list, found);
 }
@@ -158,7 +158,7 @@ BOOL DeglitchCopy(OSICTX *c, int i_fd, const TCHAR *flnm, long deglitch_no) {
   TextFile in;
   in.fp = _wfopen(flnm, L"rt");
   if (!in.fp) {
-    OpsMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
+    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
     return FALSE;
   }
   std::vector<int64_t> xs;
@@ -168,7 +168,7 @@ BOOL DeglitchCopy(OSICTX *c, int i_fd, const TCHAR *flnm, long deglitch_no) {
       xs.reserve((size_t)deglitch_no);
       ys.reserve((size_t)deglitch_no);
     } catch (...) {
-      OpsMessage(L"Error", L"DeglitchSub()/Xvs_lpt/Yvs_fpt - CORE ALLOCATION ERROR");
+      ShellMessage(L"Error", L"DeglitchSub()/Xvs_lpt/Yvs_fpt - CORE ALLOCATION ERROR");
       return FALSE;
     }
     wchar_t line[500];
@@ -220,7 +220,7 @@ struct LooseCtx {
 BOOL FFTDeglitchFile(short, int i_fd, int o_fd, TCHAR *in_flnm) {
   LooseCtx lc(o_fd);
   if (!lc.ctx.blk_fpt) {
-    OpsMessage(L"Error", L"DeglitchSub()/tmp_fpt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"DeglitchSub()/tmp_fpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
   return DeglitchDetect(&lc.ctx, i_fd, in_flnm);
@@ -229,7 +229,7 @@ BOOL FFTDeglitchFile(short, int i_fd, int o_fd, TCHAR *in_flnm) {
 BOOL DeglitchSub(int i_fd, int o_fd, TCHAR *flnm, LONG deglitch_no) {
   LooseCtx lc(o_fd);
   if (!lc.ctx.blk_fpt) {
-    OpsMessage(L"Error", L"DeglitchSub()/tmp_fpt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"DeglitchSub()/tmp_fpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
   return DeglitchCopy(&lc.ctx, i_fd, flnm, deglitch_no);
@@ -241,7 +241,7 @@ void OsiSmoothOp(OSICTX *c) {
     return;
   }
   if (Cnv.FFT_Win != 4.0f &&
-      OpsMessage(L"Question",
+      ShellMessage(L"Question",
                  L"REMOVAL OF SINGLE PIXEL GLITCHS WORKS BEST WITH FFT WINDOW OF 4.0!\n\nUSE [4.0] [YES] | CURRENT [%.2f] [NO]?",
                  (double)Cnv.FFT_Win) == IDYES)
     Cnv.FFT_Win = 4.0f;

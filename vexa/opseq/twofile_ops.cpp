@@ -60,7 +60,7 @@ void SubtractMultiply(OSICTX *c) {
   const short set = c->proc_set;
   const TCHAR *in_name = c->in_flnm ? c->in_flnm : L"";
   if (c->id == OSI_SUBTRACT && c->cmd_id == 0)
-    c->cmd_id = OpsMessage(L"Question",
+    c->cmd_id = ShellMessage(L"Question",
                            L"SUBTRACT FILE OP\n\nSKIP REGIONS IN [%ls] HAVING ZERO AMPLITUDE [YES] | USE ALL VALUES [NO]?",
                            in_name) == IDYES
                     ? 2
@@ -68,22 +68,22 @@ void SubtractMultiply(OSICTX *c) {
   SecondFile sf;
   sf.fd = OsiOpenRead(Cnv.Sub_TFlnm[set]);
   if (sf.fd < 0) {
-    OpsMessage(L"Warning", L"MULTIPLY | SUBTRACT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
+    ShellMessage(L"Warning", L"MULTIPLY | SUBTRACT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
                Cnv.Sub_TFlnm[set]);
     c->ret_stat = FALSE;
     return;
   }
   std::unique_ptr<float[]> s_blk(new (std::nothrow) float[OSI_BLK_PTS]);
   if (!s_blk) {
-    OpsMessage(L"Error", L"OSIFile()\n\nMULTIPLY | SUBTRACT FILE OPERATION\n\nf1_pt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"OSIFile()\n\nMULTIPLY | SUBTRACT FILE OPERATION\n\nf1_pt - CORE ALLOCATION ERROR");
     c->ret_stat = FALSE;
     return;
   }
   const float scalar = Cnv.Scalar_FAry[set];
   if (c->id == OSI_MULTIPLY)
-    OpsMessage(L"Info", L"MULTIPLY | SUBTRACT FILE OPERATION\n\nOVERALL SCALE FACTOR USED=[%f]", (double)scalar);
+    ShellMessage(L"Info", L"MULTIPLY | SUBTRACT FILE OPERATION\n\nOVERALL SCALE FACTOR USED=[%f]", (double)scalar);
   auto ask = [&](long diff) {
-    return OpsMessage(L"Question",
+    return ShellMessage(L"Question",
                       L"MULTIPLY | SUBTRACT FILE OPERATION\n\nFILE SIZES OF\n[%ls] &\n[%ls] ARE DIFFERENT BY >[%ld]\n\n"
                       L"CONTINUE [YES] | ABORT [NO]",
                       in_name, Cnv.Sub_TFlnm[set], diff) == IDYES;
@@ -114,7 +114,7 @@ void Append(OSICTX *c) {
   SecondFile sf;
   sf.fd = OsiOpenRead(Cnv.Sub_TFlnm[set]);
   if (sf.fd < 0) {
-    OpsMessage(L"Warning", L"APPEND FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR READING\n\nABORTING",
+    ShellMessage(L"Warning", L"APPEND FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR READING\n\nABORTING",
                Cnv.Sub_TFlnm[set]);
     c->ret_stat = FALSE;
     return;
@@ -129,7 +129,7 @@ void Append(OSICTX *c) {
   c->i_fd = -1;
   c->o_fd = c->in_flnm ? OsiOpenAppend(c->in_flnm) : -1;
   if (c->o_fd < 0) {
-    OpsMessage(L"Warning", L"APPEND_FILE\n\nFAILED TO OPEN FILE [%ls] FOR APPENDING", c->in_flnm ? c->in_flnm : L"");
+    ShellMessage(L"Warning", L"APPEND_FILE\n\nFAILED TO OPEN FILE [%ls] FOR APPENDING", c->in_flnm ? c->in_flnm : L"");
     c->ret_stat = FALSE;
     return;
   }
@@ -142,21 +142,21 @@ void MixingRatio(OSICTX *c) {
   const short set = c->proc_set;
   std::unique_ptr<float[]> s_blk(new (std::nothrow) float[OSI_BLK_PTS]);
   if (!s_blk) {
-    OpsMessage(L"Error", L"OSIFile()\n\nMIXINGRATIO_FILE\n\nf1_pt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"OSIFile()\n\nMIXINGRATIO_FILE\n\nf1_pt - CORE ALLOCATION ERROR");
     c->ret_stat = FALSE;
     return;
   }
   SecondFile sf;
   sf.fd = OsiOpenRead(Cnv.MixingRatio_TFlnm[set]);
   if (sf.fd < 0) {
-    OpsMessage(L"Warning", L"MIXINGRATIO_FILE\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
+    ShellMessage(L"Warning", L"MIXINGRATIO_FILE\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
                Cnv.MixingRatio_TFlnm[set]);
     c->ret_stat = FALSE;
     return;
   }
   const TCHAR *in_name = c->in_flnm ? c->in_flnm : L"";
   auto ask = [&](long diff) {
-    return OpsMessage(L"Question",
+    return ShellMessage(L"Question",
                       L"MIXINGRATIO_FILE\n\nFILE SIZES OF\n[%ls] &\n[%ls]\nARE DIFFERENT BY [%ld]\n\nCONTINUE [YES] | ABORT [NO]?",
                       in_name, Cnv.MixingRatio_TFlnm[set], diff) == IDYES;
   };
@@ -173,7 +173,7 @@ void MixingRatio(OSICTX *c) {
     processed += n;
   });
   if (processed > 0 && invalid == processed)
-    OpsMessage(L"Warning", L"MIXING RATIO INVALID DATA TOT=[%ld]\n\nORIGINAL DATA PRESERVED\n\nCONTINUING", invalid);
+    ShellMessage(L"Warning", L"MIXING RATIO INVALID DATA TOT=[%ld]\n\nORIGINAL DATA PRESERVED\n\nCONTINUING", invalid);
 }
 
 // NORMALIZE: signal d over power q, N = Vm (d - Vs) / (q - Vp), with points
@@ -183,13 +183,13 @@ void Normalize(OSICTX *c) {
   SecondFile sf;
   sf.fd = OsiOpenRead(n.nrm_flnm);
   if (sf.fd < 0) {
-    OpsMessage(L"Warning", L"NORMALIZE\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", n.nrm_flnm);
+    ShellMessage(L"Warning", L"NORMALIZE\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", n.nrm_flnm);
     c->ret_stat = FALSE;
     return;
   }
   std::unique_ptr<float[]> s_blk(new (std::nothrow) float[OSI_BLK_PTS]);
   if (!s_blk) {
-    OpsMessage(L"Error", L"OSIFile()\n\nNORMALIZE\n\nf1_pt - CORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"OSIFile()\n\nNORMALIZE\n\nf1_pt - CORE ALLOCATION ERROR");
     c->ret_stat = FALSE;
     return;
   }
@@ -198,11 +198,11 @@ void Normalize(OSICTX *c) {
     if ((!n.pow_neg_stat && n.vp_thresh >= n.vp_ofs) || (n.pow_neg_stat && n.vp_ofs >= n.vp_thresh))
       cut = n.vp_thresh - n.vp_ofs;
     else if (n.vp_thresh != 0.0f)
-      OpsMessage(L"Info", L"CUT THRESHOLD IGNORED");
+      ShellMessage(L"Info", L"CUT THRESHOLD IGNORED");
   }
   const TCHAR *in_name = c->in_flnm ? c->in_flnm : L"";
   auto ask = [&](long diff) {
-    return OpsMessage(L"Question",
+    return ShellMessage(L"Question",
                       L"NORMALIZE\n\nFILE SIZES OF\n[%ls] &\n[%ls]\nARE DIFFERENT BY [%ld]\n\nCONTINUE [YES] | ABORT [NO]?",
                       in_name, n.nrm_flnm, diff) == IDYES;
   };
@@ -232,10 +232,10 @@ void Normalize(OSICTX *c) {
     }
   });
   if (cut_tot == processed)
-    OpsMessage(L"Warning", L"NORMALIZE FILE OPERATION\n\nNORM FILE=[%ls]\n\nALL DATA=[%ld] BELOW CUT & ZEROED\n\nCONTINUING",
+    ShellMessage(L"Warning", L"NORMALIZE FILE OPERATION\n\nNORM FILE=[%ls]\n\nALL DATA=[%ld] BELOW CUT & ZEROED\n\nCONTINUING",
                OsiOutName(c), cut_tot);
   else if (c->msg_stat && sum_nrm != 0.0)
-    OpsMessage(L"Info",
+    ShellMessage(L"Info",
                L"NORMALIZE FILE OPERATION\n\nNORM FILE=[%ls]\n\nNORM DATA ZEROED BELOW CUT=[%ld] OF [%ld]\n\n"
                L"UNITY RATIO=[%lf]\nSCALAR         =[%lf]\n\nOFFSETS\nSIGNAL   =[%lf]\nPOWER   =[%lf]\nCUTOFF  =[%lf]",
                OsiOutName(c), cut_tot, processed, sum_raw / sum_nrm * (double)n.vm_mult, (double)n.vm_mult,

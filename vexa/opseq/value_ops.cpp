@@ -15,7 +15,7 @@ namespace {
 // OFFSET and AVEOFFSET with cmd_id 0 ask whether zeros stay zeros: 2 if so, else 1.
 short AskZeroSkip(const OSICTX *c) {
   const TCHAR *name = c->in_flnm ? c->in_flnm : L"";
-  return OpsMessage(L"Question",
+  return ShellMessage(L"Question",
                     L"OFFSET FILE OP\n\nSKIP REGIONS IN [%ls] HAVING ZERO AMPLITUDE [YES] | USE ALL VALUES [NO]?",
                     name) == IDYES
              ? 2
@@ -59,12 +59,12 @@ void AveOffset(OSICTX *c) {
 
 void Square(OSICTX *c) {
   if (c->cmd_id == 0)
-    c->cmd_id = OpsMessage(L"Question", L"SQUARE FILE OPERATION\n\nSQR DATA [YES] | CONVERSION OF DRAV DATA [NO]") == IDYES
+    c->cmd_id = ShellMessage(L"Question", L"SQUARE FILE OPERATION\n\nSQR DATA [YES] | CONVERSION OF DRAV DATA [NO]") == IDYES
                     ? 1
                     : 2;
   if (c->cmd_id == 2) {
     // The byte-swapped data conversion belongs to the format conversions.
-    OpsMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFILE OPERATION NOT AVAILABLE\n\nABORTING", c->id);
+    ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFILE OPERATION NOT AVAILABLE\n\nABORTING", c->id);
     c->ret_stat = FALSE;
     return;
   }
@@ -74,7 +74,7 @@ void Square(OSICTX *c) {
   }
   float &scalar = Cnv.Scalar_FAry[c->proc_set];
   if (scalar != 1.0f &&
-      OpsMessage(L"Question",
+      ShellMessage(L"Question",
                  L"SQUARE FILE OPERATION\n\nSCALAR=[%lf] USED IN SCALAR * Y^2\n\nSET SCALAR TO UNITY [YES] | USE AS IS [NO]",
                  (double)scalar) == IDYES)
     scalar = 1.0f;
@@ -97,7 +97,7 @@ void Invert(OSICTX *c) {
     }
   });
   if (c->ret_stat && c->msg_stat && invalid > 0)
-    OpsMessage(L"Warning", L"INVERT FILE OPERATION\n\nINVALID VALUES KEPT AT ZERO [%ld]", invalid);
+    ShellMessage(L"Warning", L"INVERT FILE OPERATION\n\nINVALID VALUES KEPT AT ZERO [%ld]", invalid);
 }
 
 // log10(Io / y) or ln(Io / y); with Io <= 0 the minus-log form -log(y).
@@ -127,7 +127,7 @@ void Logarithm(OSICTX *c) {
     }
   });
   if (c->ret_stat && c->msg_stat && invalid > 0)
-    OpsMessage(L"Info", L"LOG CONVERSION FILE OPERATION\n\nPOINTS WITH INVALID ARGUMENTS=[%ld]", invalid);
+    ShellMessage(L"Info", L"LOG CONVERSION FILE OPERATION\n\nPOINTS WITH INVALID ARGUMENTS=[%ld]", invalid);
 }
 
 struct TextFile {
@@ -148,7 +148,7 @@ void ScaleToPositions(OSICTX *c) {
   TextFile pf;
   pf.fp = _wfopen(pos_flnm, L"rt");
   if (!pf.fp) {
-    OpsMessage(L"Warning",
+    ShellMessage(L"Warning",
                L"SCALE TO MARKER POSITION FILE OPERATION\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING",
                pos_flnm);
     c->ret_stat = FALSE;
@@ -174,7 +174,7 @@ void ScaleToPositions(OSICTX *c) {
           long p_read = 0;
           float f_read = 0.0f;
           if (std::swscanf(line, L"%ld%f", &p_read, &f_read) != 2) {
-            OpsMessage(L"Warning",
+            ShellMessage(L"Warning",
                        L"SCALE TO FILE VALUES\n\nINCORRECT FILE FORMAT=[%ls]\n\nFORMAT: POSITION  SCALAR\n\nABORTING",
                        pos_flnm);
             c->ret_stat = FALSE;

@@ -25,13 +25,13 @@ static BOOL EndsLin(const std::wstring &name, size_t cut) {
 static BOOL QorWriteAsnPass(short s, std::wstring name, double shift) {
   if (name.size() >= 8 && EndsLin(name, 4)) {
     name.resize(name.size() - 4);
-    if (SimMessage(L"Question", L"CONVERT [%ls] TO PICKETT'S FORMAT [YES] | ABORT [NO]?", name.c_str()) != IDYES)
+    if (ShellMessage(L"Question", L"CONVERT [%ls] TO PICKETT'S FORMAT [YES] | ABORT [NO]?", name.c_str()) != IDYES)
       return FALSE;
   }
   BOOL lin = EndsLin(name, 0);
   BOOL filter = FALSE;
   if ((Sim.FI_QN_Match_Stat[s] || Sim.FI_DJ_Match_Stat[s]) &&
-      SimMessage(L"Question", L"APPLY QN FILTER WHEN SAVING ASN [YES] | SAVE ALL [NO]?") == IDYES)
+      ShellMessage(L"Question", L"APPLY QN FILTER WHEN SAVING ASN [YES] | SAVE ALL [NO]?") == IDYES)
     filter = TRUE;
   FILE *fp = SimFileOpen(name.c_str(), "w");
   if (!fp) return FALSE;
@@ -48,9 +48,9 @@ static BOOL QorWriteAsnPass(short s, std::wstring name, double shift) {
   else if (lin) kind = ASN_8QN_V;
   else if (Sim.FI_FM_Stat[s]) kind = ASN_FJKK;
   double half = 0.0;
-  if (kind == ASN_8QN && SimMessage(L"Question", L"HALF INTEGRAL SPIN [YES] | INTEGRAL SPIN [NO]?") == IDYES)
+  if (kind == ASN_8QN && ShellMessage(L"Question", L"HALF INTEGRAL SPIN [YES] | INTEGRAL SPIN [NO]?") == IDYES)
     half = 0.51;
-  if (kind == ASN_8QN_V) SimMessage(L"Info", L"V QN SET TO [%hd] & [0] FOR UPPER & LOWER STATES", s);
+  if (kind == ASN_8QN_V) ShellMessage(L"Info", L"V QN SET TO [%hd] & [0] FOR UPPER & LOWER STATES", s);
 
   LONG written = 0, outside = 0;
   double unc_min = 1e50, unc_max = -1e-50, first_obs = 0.0;
@@ -86,14 +86,14 @@ static BOOL QorWriteAsnPass(short s, std::wstring name, double shift) {
   if ((kind == ASN_JKK || kind == ASN_FJKK) && shift == 0.0 && Sim.FI_Shift_New[s] == 0.0 && written > 0 &&
       (long long)(Dsp.Init_FrqAbs / 1000000.0) != 0 && (long long)(first_obs / 1000000.0) == 0) {
     double add = (double)(long long)(Dsp.Init_FrqAbs / 1000000.0) * 1000000.0;
-    if (SimMessage(L"Question", L"ADD [%lf] TO ASSIGNED FREQUENCIES [YES] | SKIP [NO]?", add) == IDYES)
+    if (ShellMessage(L"Question", L"ADD [%lf] TO ASSIGNED FREQUENCIES [YES] | SKIP [NO]?", add) == IDYES)
       QorWriteAsnPass(s, name, add);
   }
   Sim.FI_AsnMod_Stat[s] = 0;
   if (chn && outside > 0)
-    SimMessage(L"Info", L"ASSIGNED LINES FOUND THAT ARE OUTSIDE OF RAW DATA RANGE=[%ld]", (long)outside);
+    ShellMessage(L"Info", L"ASSIGNED LINES FOUND THAT ARE OUTSIDE OF RAW DATA RANGE=[%ld]", (long)outside);
   if (written > 0 && 10.0 * unc_min < unc_max)
-    SimMessage(L"Info",
+    ShellMessage(L"Info",
                L"LINE POSITION UNCERTAINTIES DIFFER BY MORE THAN 10-FOLD\n\nCHECK EXPT UNC IN JKK QN DIALOG USING ASN "
                L"LIST\n\nCONTINUING");
   if (Sim.FI_CD_Fix_Stat[s] && name.size() >= 4) {
@@ -123,11 +123,11 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
   if (trace) DebugPrint(2, L"SimFIAsnRead()", 0);
   LONG n = sp->FI_Lines[s];
   if (n == 0) {
-    SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM DOES NOT EXIST\n\nABORTING", SimLbl(s), SimName(s));
+    ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM DOES NOT EXIST\n\nABORTING", SimLbl(s), SimName(s));
     return FALSE;
   }
   if (sp->FI_AsnLns[s] > 0 &&
-      SimMessage(L"Question",
+      ShellMessage(L"Question",
                  L"SIM CURRENTLY CONTAINS [%ld] ASN - USE CLR IN SCD TO REMOVE\n\nADD TO & OVERWRITE EXISTING ASNS "
                  L"[YES] | ABORT [NO]?",
                  (long)sp->FI_AsnLns[s]) != IDYES)
@@ -139,7 +139,7 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
   }
   FILE *fp = SimFileOpen(Qor.Asn_TFlnm, "r");
   if (!fp) {
-    SimMessage(L"Warning", L"ASSIGNMENT FILE [%ls] DOES NOT EXIST\n\nDEFINE FLNM IN Rot Calc MENU\n\nABORTING",
+    ShellMessage(L"Warning", L"ASSIGNMENT FILE [%ls] DOES NOT EXIST\n\nDEFINE FLNM IN Rot Calc MENU\n\nABORTING",
                Qor.Asn_TFlnm);
     return FALSE;
   }
@@ -149,7 +149,7 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
   else if (!seq && sp->FI_FM_Stat[s]) kind = ASN_FJKK;
   double f_ofs = 0.0;
   if (kind == ASN_8QN &&
-      SimMessage(L"Question", L"FIX PICKETT'S QUANTUM NUMBERS\n\nHALF INTEGRAL SPIN [YES] | INTEGRAL SPIN [NO]?") == IDYES)
+      ShellMessage(L"Question", L"FIX PICKETT'S QUANTUM NUMBERS\n\nHALF INTEGRAL SPIN [YES] | INTEGRAL SPIN [NO]?") == IDYES)
     f_ofs = -0.5;
 
   char line[500];
@@ -190,7 +190,7 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
     }
     if (seq) {
       if (read_lns >= n) {
-        SimMessage(L"Info", L"ASN LINES=[%ld] & SIM LNS=[%ld] ARE DIFFERENT\n\nABORTING", (long)read_lns, (long)n);
+        ShellMessage(L"Info", L"ASN LINES=[%ld] & SIM LNS=[%ld] ARE DIFFERENT\n\nABORTING", (long)read_lns, (long)n);
         break;
       }
       sp->FI_Exp_Erg[s][read_lns] = frq;
@@ -222,7 +222,7 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
   sp->FI_AsnLns[s] = asn;
   if (asn) sp->FI_OmC[s] = (float)std::sqrt(sum / asn);
   sp->FI_AsnMod_Stat[s] = 1;
-  SimMessage(L"Info", L"MATCHED [%ld] OUT OF [%ld] LINES FROM ASN FILE [%ls]\n\nTOTAL ASN LINES=[%ld] WITH OMC=[%f]",
+  ShellMessage(L"Info", L"MATCHED [%ld] OUT OF [%ld] LINES FROM ASN FILE [%ls]\n\nTOTAL ASN LINES=[%ld] WITH OMC=[%f]",
              (long)matched, (long)read_lns, Qor.Asn_TFlnm, (long)sp->FI_AsnLns[s], (double)sp->FI_OmC[s]);
   if (trace) DebugPrint(2, L"SimFIAsnRead()", 1);
   return TRUE;

@@ -14,7 +14,7 @@
 
 BOOL CDErrorAnalysis(short s, double frq_beg, double frq_end) {
   if (!Sim.RTemp_Global_Stat[s] || !Sim.FI_HamErg_Vector[s][0] || !Sim.FI_Erg_Idx[s][0]) {
-    SimMessage(L"Warning",
+    ShellMessage(L"Warning",
                L"COMBINATION DIFFERENCE ANALYSIS\n\nGROUND STATE MW ENERGIES NOT FOUND!\n\nRERUN QOR WITH T1=[0]");
     return FALSE;
   }
@@ -34,7 +34,7 @@ BOOL CDErrorAnalysis(short s, double frq_beg, double frq_end) {
   LONG found = (LONG)pair_a.size();
   Qor.CD_Match_ULns = (ULONG)found;
   if (found == 0) {
-    SimMessage(L"Warning", L"COMBINATION DIFFERENCE ANALYSIS\n\nNO COMBINATION DIFFERENCES FOUND!\n\nABORTING");
+    ShellMessage(L"Warning", L"COMBINATION DIFFERENCE ANALYSIS\n\nNO COMBINATION DIFFERENCES FOUND!\n\nABORTING");
     return FALSE;
   }
   // D: calculated ground-state difference; R: observed difference minus D.
@@ -46,19 +46,19 @@ BOOL CDErrorAnalysis(short s, double frq_beg, double frq_end) {
   for (LONG p = 0; p < found; p++) {
     LONG a = pair_a[(size_t)p], b = pair_b[(size_t)p];
     if (idx[a] < 0 || idx[a] >= esz || idx[b] < 0 || idx[b] >= esz) {
-      SimMessage(L"Warning", L"CDErrorAnalysis()\n\nSORT FAILED!\n\nABORTING");
+      ShellMessage(L"Warning", L"CDErrorAnalysis()\n\nSORT FAILED!\n\nABORTING");
       return FALSE;
     }
     d[(size_t)p + 1] = erg[idx[a]] - erg[idx[b]];
     r[(size_t)p + 1] = (obs[b] - obs[a]) - d[(size_t)p + 1];
   }
   if (DIndexx(found, d.data(), order.data()) != 1) {
-    SimMessage(L"Warning", L"CDErrorAnalysis()\n\nSORT FAILED!\n\nABORTING");
+    ShellMessage(L"Warning", L"CDErrorAnalysis()\n\nSORT FAILED!\n\nABORTING");
     return FALSE;
   }
   FILE *fp = SimFileOpen(Qor.CD_Out_TFlnm, "w");
   if (!fp) {
-    SimMessage(L"Warning", L"CDErrorAnalysis()\n\nFAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING!", Qor.CD_Out_TFlnm);
+    ShellMessage(L"Warning", L"CDErrorAnalysis()\n\nFAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING!", Qor.CD_Out_TFlnm);
     return FALSE;
   }
   LONG written = 0;
@@ -74,7 +74,7 @@ BOOL CDErrorAnalysis(short s, double frq_beg, double frq_end) {
   }
   std::fclose(fp);
   if (written < found) {
-    SimMessage(L"Info", L"COMBINATION DIFFERENCE ANALYSIS\n\nNON-DUPLICATES & NON-ZERO ENERGIES=[%ld] OUT OF CD MATCHES=[%lu]",
+    ShellMessage(L"Info", L"COMBINATION DIFFERENCE ANALYSIS\n\nNON-DUPLICATES & NON-ZERO ENERGIES=[%ld] OUT OF CD MATCHES=[%lu]",
                (long)written, (unsigned long)found);
     Qor.CD_Match_ULns = (ULONG)written;
   }
@@ -87,7 +87,7 @@ BOOL CDErrorAnalysis(short s, double frq_beg, double frq_end) {
   if (!ok) {
     DFree1Dim(&mw);
     DFree1Dim(&dev);
-    SimMessage(L"Warning", L"CDErrorAnalysis()\n\nFAILED TO OPEN/READ FILE [%ls]!", Qor.CD_Out_TFlnm);
+    ShellMessage(L"Warning", L"CDErrorAnalysis()\n\nFAILED TO OPEN/READ FILE [%ls]!", Qor.CD_Out_TFlnm);
     return FALSE;
   }
   Qor.CD_Match_ULns = got_d;
@@ -95,7 +95,7 @@ BOOL CDErrorAnalysis(short s, double frq_beg, double frq_end) {
   DFree1Dim(&mw);
   DFree1Dim(&dev);
   if (!ok) {
-    SimMessage(L"Warning", L"CDErrorAnalysis()\n\nLSF ROUTINE FAILED FOR SLOPE DETERMINATION!\n\nABORTING");
+    ShellMessage(L"Warning", L"CDErrorAnalysis()\n\nLSF ROUTINE FAILED FOR SLOPE DETERMINATION!\n\nABORTING");
     return FALSE;
   }
   return TRUE;

@@ -70,7 +70,7 @@ static BOOL FixTables(short s, LONG rows_old, LONG rows, LONG width) {
 }
 
 static BOOL FixFail(const TCHAR *text, short s) {
-  SimMessage(L"Error", L"%ls", text);
+  ShellMessage(L"Error", L"%ls", text);
   Sim.FI_CD_Fix_Stat[s] = 0;
   return FALSE;
 }
@@ -123,11 +123,11 @@ static BOOL CombDiffFixSets(short s, LONG sel) {
     }
     Sim.FI_CD_FixSet_Tot[s][k] = cnt;
     Sim.FI_CD_FixSel_Stat[s][k] = 0;
-    SimStatus(3, is_new ? L"[%ls] SIM [%ls] - CD SET NEW   [%2ld] CD [%2ld]" : L"[%ls] SIM [%ls] - CD SET EMPTY [%2ld] CD [%2ld]",
+    ShellStatus(3, is_new ? L"[%ls] SIM [%ls] - CD SET NEW   [%2ld] CD [%2ld]" : L"[%ls] SIM [%ls] - CD SET EMPTY [%2ld] CD [%2ld]",
               SimLbl(s), SimName(s), (long)k, (long)cnt);
   } else {
     Sim.FI_CD_Fix_Sel[s] = found;
-    SimStatus(3, L"[%ls] SIM [%ls] - CD SET OLD   [%2ld] CD [%2ld]", SimLbl(s), SimName(s), (long)found,
+    ShellStatus(3, L"[%ls] SIM [%ls] - CD SET OLD   [%2ld] CD [%2ld]", SimLbl(s), SimName(s), (long)found,
               (long)Sim.FI_CD_FixSet_Tot[s][found]);
   }
   return TRUE;
@@ -136,7 +136,7 @@ static BOOL CombDiffFixSets(short s, LONG sel) {
 BOOL CombDiffFind(short s, LONG sel, double frq_beg, double frq_end) {
   LONG n = Sim.FI_Lines[s];
   if (sel < 0 || sel >= n) {
-    SimStatus(0, L"[%ls] SIM [%ls] - CD ERROR - SELECT SIM LINE FIRST", SimLbl(s), SimName(s));
+    ShellStatus(0, L"[%ls] SIM [%ls] - CD ERROR - SELECT SIM LINE FIRST", SimLbl(s), SimName(s));
     return TRUE;
   }
   if (frq_beg == frq_end) {
@@ -155,7 +155,7 @@ BOOL CombDiffFind(short s, LONG sel, double frq_beg, double frq_end) {
       continue;
     }
     if (LAlloc1Dim(&Sim.FI_CD_List_Ary[s][k], 100) != 1) {
-      SimMessage(L"Error", L"CombDiffFind(1)/Sim.FI_CD_List_Ary - CORE ALLOCATION ERROR!");
+      ShellMessage(L"Error", L"CombDiffFind(1)/Sim.FI_CD_List_Ary - CORE ALLOCATION ERROR!");
       return FALSE;
     }
     cap[k] = 100;
@@ -167,7 +167,7 @@ BOOL CombDiffFind(short s, LONG sel, double frq_beg, double frq_end) {
       if (!(f > lo && f < hi) || !SameLevel(q + 6 * i + lvl, q + 6 * sel + lvl)) continue;
       if (!ListPush(s, k, cap[k], i, 1)) {
         Sim.FI_CD_List_Tot[s][k] = 0;
-        SimMessage(L"Error", L"CombDiffFind(2)/Sim.FI_CD_List_Ary - CORE ALLOCATION ERROR!");
+        ShellMessage(L"Error", L"CombDiffFind(2)/Sim.FI_CD_List_Ary - CORE ALLOCATION ERROR!");
         return FALSE;
       }
     }
@@ -193,7 +193,7 @@ BOOL CombDiffFind(short s, LONG sel, double frq_beg, double frq_end) {
     return TRUE;
   }
   if (LAlloc1Dim(&Sim.FI_CD_List_Ary[s][2], tot0 + tot1 + 100) != 1) {
-    SimMessage(L"Error", L"CombDiffFind(3)/Sim.FI_CD_List_Ary - CORE ALLOCATION ERROR!");
+    ShellMessage(L"Error", L"CombDiffFind(3)/Sim.FI_CD_List_Ary - CORE ALLOCATION ERROR!");
     return FALSE;
   }
   cap[2] = tot0 + tot1 + 100;
@@ -218,14 +218,14 @@ BOOL CombDiffFind(short s, LONG sel, double frq_beg, double frq_end) {
                  ListPush(s, 2, cap[2], b, 1);
           }
           if (!ok) {
-            SimMessage(L"Error", L"CombDiffFind(4)/Sim.FI_CD_List_Ary - CORE ALLOCATION ERROR!");
+            ShellMessage(L"Error", L"CombDiffFind(4)/Sim.FI_CD_List_Ary - CORE ALLOCATION ERROR!");
             return FALSE;
           }
         }
       }
     }
   }
-  SimStatus(2, L"[%ls] SIM [%ls] - CD BS:LS:US=[%2ld][%2ld][%2ld]", SimLbl(s), SimName(s),
+  ShellStatus(2, L"[%ls] SIM [%ls] - CD BS:LS:US=[%2ld][%2ld][%2ld]", SimLbl(s), SimName(s),
             (long)Sim.FI_CD_List_Tot[s][2], (long)tot0, (long)tot1);
   if (Sim.FI_CD_Fix_Stat[s] && !CombDiffFixSets(s, sel)) return FALSE;
   return TRUE;
@@ -251,7 +251,7 @@ BOOL CombDiffFixRestore(short s, LONG k) {
       LONG i = idx[m];
       if (i < 0 || i >= n) continue;
       if (saved[m] != 0.0) {
-        SimMessage(L"WARNING", L"CombDiffFixRestore()\n\nORIG FRQ TO SAVE IS ALREADY NON-ZERO\nSKIPPING (PROGRAM BUG)");
+        ShellMessage(L"WARNING", L"CombDiffFixRestore()\n\nORIG FRQ TO SAVE IS ALREADY NON-ZERO\nSKIPPING (PROGRAM BUG)");
         continue;
       }
       saved[m] = Sim.FI_Sim_Erg[s][i];
@@ -262,7 +262,7 @@ BOOL CombDiffFixRestore(short s, LONG k) {
       LONG i = idx[m];
       if (i < 0 || i >= n) continue;
       if (saved[m] == 0.0) {
-        SimMessage(L"WARNING", L"CombDiffFixRestore()\n\nFRQ TO RESTORE IS ZERO\nSKIPPING (PROGRAM BUG)");
+        ShellMessage(L"WARNING", L"CombDiffFixRestore()\n\nFRQ TO RESTORE IS ZERO\nSKIPPING (PROGRAM BUG)");
         continue;
       }
       Sim.FI_Sim_Erg[s][i] = saved[m];
@@ -275,7 +275,7 @@ BOOL CombDiffFixRestore(short s, LONG k) {
 BOOL CombDiffWrite(TCHAR *wt_flnm, short s) {
   BOOL filter = FALSE;
   if ((Sim.FI_QN_Match_Stat[s] || Sim.FI_DJ_Match_Stat[s]) &&
-      SimMessage(L"Question", L"APPLY QN FILTER WHEN SAVING ASN [YES] | SAVE ALL [NO]?") == IDYES)
+      ShellMessage(L"Question", L"APPLY QN FILTER WHEN SAVING ASN [YES] | SAVE ALL [NO]?") == IDYES)
     filter = TRUE;
   size_t len = wcslen(wt_flnm);
   if (len + 5 > MAX_PATH) return FALSE;

@@ -83,7 +83,7 @@ static void ReadPrm(FILE *fp, LONG nprm, const std::wstring &base, QORSIMDEF *h,
       h->RC_StdDev[st][k] = r.sd;
       if (st == 1 && k == 0) {
         if (r.value != 0.0)
-          h->OneState_Stat = SimMessage(L"Question", L"IS SIM [%ls] CALCULATED FOR GROUND STATE ONLY?", base.c_str()) == IDYES;
+          h->OneState_Stat = ShellMessage(L"Question", L"IS SIM [%ls] CALCULATED FOR GROUND STATE ONLY?", base.c_str()) == IDYES;
         else
           h->OneState_Stat = 1;
       }
@@ -123,11 +123,11 @@ static void ReadPrm(FILE *fp, LONG nprm, const std::wstring &base, QORSIMDEF *h,
     strcpy(h->SimType_CStr, "QOR v3.0");
     h->RC_CovSz = f * f;
     if (h->RC_CovSz == 0) {
-      SimStatus(2, L"COVARIANCE MATRIX SIZE=[%ld]", 0L);
+      ShellStatus(2, L"COVARIANCE MATRIX SIZE=[%ld]", 0L);
     } else {
       set->cov.assign((size_t)h->RC_CovSz, 0.0);
       size_t got = std::fread(set->cov.data(), 8, set->cov.size(), fp);
-      if (got < set->cov.size()) SimMessage(L"Info", L"COVARIANCE MATRIX WRONG SIZE\n\nCONTINUING");
+      if (got < set->cov.size()) ShellMessage(L"Info", L"COVARIANCE MATRIX WRONG SIZE\n\nCONTINUING");
     }
   }
   h->Dvs_No = d;
@@ -183,7 +183,7 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
     std::fclose(qfp);
     _wremove(nm(L".f").c_str());
     _wremove(nm(L".q").c_str());
-    SimMessage(L"Warning", L"SIM FILES [%ls.f | %ls.q] HAVE ZERO LENGTH\n\nABORTING", base.c_str(), base.c_str());
+    ShellMessage(L"Warning", L"SIM FILES [%ls.f | %ls.q] HAVE ZERO LENGTH\n\nABORTING", base.c_str(), base.c_str());
     return TRUE;
   }
   LegacySet set;
@@ -192,7 +192,7 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
   if (n == 0) {
     std::fclose(ffp);
     std::fclose(qfp);
-    SimMessage(L"Warning", L"SIM FILE [%ls.f] HOLDS NO WHOLE LINE\n\nABORTING", base.c_str());
+    ShellMessage(L"Warning", L"SIM FILE [%ls.f] HOLDS NO WHOLE LINE\n\nABORTING", base.c_str());
     return TRUE;
   }
   QORSIMDEF h;
@@ -203,7 +203,7 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
   if (qn != 6 && qn != 8) {
     std::fclose(ffp);
     std::fclose(qfp);
-    SimMessage(L"Warning", L"SIM FILE [%ls.q] HAS WRONG NUMBER OF QN [%.2lf]\n\nSIM LINES=[%.2lf]\n\nABORTING",
+    ShellMessage(L"Warning", L"SIM FILE [%ls.q] HAS WRONG NUMBER OF QN [%.2lf]\n\nSIM LINES=[%.2lf]\n\nABORTING",
                base.c_str(), (q_sz / 2.0) / n, f_sz / 21.0);
     return TRUE;
   }
@@ -219,7 +219,7 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
   } catch (...) {
     std::fclose(ffp);
     std::fclose(qfp);
-    SimMessage(L"Error", L"SimFI2VXS()/Sim_Erg/Exp_Erg/Sim_Itn/BT_Lbl/Jkk_Lbl\n\nCORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"SimFI2VXS()/Sim_Erg/Exp_Erg/Sim_Itn/BT_Lbl/Jkk_Lbl\n\nCORE ALLOCATION ERROR");
     return FALSE;
   }
   ReadN(ffp, set.sim_erg.data(), 8, n);
@@ -247,9 +247,9 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
     if (nprm == 0) {
       std::fclose(pfp);
       pfp = nullptr;
-      SimMessage(L"Info", L"SimFI2VXS()\n\nUNKNOWN VERION OF PRM FILE\n\nCONTINUING");
+      ShellMessage(L"Info", L"SimFI2VXS()\n\nUNKNOWN VERION OF PRM FILE\n\nCONTINUING");
     } else {
-      SimStatus(3, L"QOR_NOPRM=%ld", (long)nprm);
+      ShellStatus(3, L"QOR_NOPRM=%ld", (long)nprm);
       h.Qor_NoPrm = nprm;
       ReadPrm(pfp, nprm, base, &h, &set);
       std::fclose(pfp);
@@ -261,7 +261,7 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
     long long d_sz = FileSize(nm(L".d"));
     if (h.Dvs_No <= 0 || d_sz != (long long)h.Dvs_No * n * 8) {
       h.Dvs_Stat = 0;
-      SimMessage(L"Info", L"SIM [%ls] HAS INCORRECT NUMBER OF DERIVATIVES\n\nRERUN Qor.exe TO USE TRACKBARS", base.c_str());
+      ShellMessage(L"Info", L"SIM [%ls] HAS INCORRECT NUMBER OF DERIVATIVES\n\nRERUN Qor.exe TO USE TRACKBARS", base.c_str());
     } else {
       set.dev.assign((size_t)h.Dvs_No * (size_t)n, 0.0);
       h.Dvs_Stat = ReadN(dfp, set.dev.data(), 8, (long long)set.dev.size());
@@ -277,7 +277,7 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
     long long i_sz = FileSize(nm(L".i"));
     long long e = h.OneState_Stat ? (i_sz - 8LL * n) / 16 : (i_sz - 4LL * n) / 8;
     if (e < 1) {
-      SimMessage(L"Warning", L"ITN FILE CORRUPTED\n\nRERUN Qor.exe TO USE TRACKBARS");
+      ShellMessage(L"Warning", L"ITN FILE CORRUPTED\n\nRERUN Qor.exe TO USE TRACKBARS");
     } else {
       h.RTemp_Global_Stat = 1;
       h.Erg_Sz = (LONG)e;
@@ -290,7 +290,7 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
         set.idx1.assign((size_t)n, 0);
         if (!ReadN(ifp, set.erg1.data(), 8, e) || !ReadN(ifp, set.idx1.data(), 4, n)) {
           h.RTemp_Global_Stat = 0;
-          SimMessage(L"Warning", L"EXCITED STATE ERGS NOT FOUND\n\nRUN Qor.exe WITH SET ONE STATE STAT CHECKED");
+          ShellMessage(L"Warning", L"EXCITED STATE ERGS NOT FOUND\n\nRUN Qor.exe WITH SET ONE STATE STAT CHECKED");
         }
       }
     }
@@ -302,7 +302,7 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
   std::wstring vxs = nm(L".VXS");
   if (!WriteLegacyVxs(vxs, &h, set)) {
     // The old files hold the only copy of the set: they stay.
-    SimStatus(0, L"SimFI2VXS()/FAILED TO CREATE [%ls] FILE", vxs.c_str());
+    ShellStatus(0, L"SimFI2VXS()/FAILED TO CREATE [%ls] FILE", vxs.c_str());
     return TRUE;
   }
   _wremove(nm(L".f").c_str());
@@ -311,11 +311,11 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
   if (d_opened) _wremove(nm(L".d").c_str());
   if (i_opened) _wremove(nm(L".i").c_str());
   if (FileSize(nm(L".a")) >= 0 && FileSize(nm(L".asc")) < 0) _wrename(nm(L".a").c_str(), nm(L".asc").c_str());
-  SimStatus(0, L"SIM [%ls.f | %ls.q] CNV TO VXS FORMAT", base.c_str(), base.c_str());
+  ShellStatus(0, L"SIM [%ls.f | %ls.q] CNV TO VXS FORMAT", base.c_str(), base.c_str());
   TCHAR ver[16], type[50];
   SimUtf8ToWide(h.Version_CStr, ver, 16);
   SimUtf8ToWide(h.SimType_CStr, type, 50);
-  SimStatus(3, L"SIM VER=[%ls] SIM TYPE=[%ls]", ver, type);
+  ShellStatus(3, L"SIM VER=[%ls] SIM TYPE=[%ls]", ver, type);
   if (Debug.Func_Stat) DebugPrint(2, L"SimFI2VXS()", 1);
   return TRUE;
 }

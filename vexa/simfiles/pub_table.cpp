@@ -11,15 +11,15 @@
 BOOL QorPubFormattedAsn(short s, TCHAR *out_flnm) {
   FILE *fp = SimFileOpen(out_flnm, "w");
   if (!fp) {
-    SimMessage(L"Warning", L"FAILED TO CREATE ASCII OUTPUT FILE [%ls]\n\nABORTING", out_flnm);
+    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII OUTPUT FILE [%ls]\n\nABORTING", out_flnm);
     return FALSE;
   }
-  BOOL asn_only = SimMessage(L"Question", L"WRITE ASN LINES ONLY [YES] | FULL LINE LIST [NO]?") == IDYES;
+  BOOL asn_only = ShellMessage(L"Question", L"WRITE ASN LINES ONLY [YES] | FULL LINE LIST [NO]?") == IDYES;
   BOOL quad = Sim.Quad_Global_Stat[s] != 0;
   BOOL fjkk = !quad && Sim.FI_FM_Stat[s];
   BOOL result = TRUE;
   if (asn_only && (quad ? SimQuadAsnLns(s) == 0 : Sim.FI_AsnLns[s] == 0)) {
-    SimMessage(L"Warning", quad ? L"QUADRUPOLE ASN LINES NOT FOUND IN [%ls] SIM [%ls]\n\nABORTING"
+    ShellMessage(L"Warning", quad ? L"QUADRUPOLE ASN LINES NOT FOUND IN [%ls] SIM [%ls]\n\nABORTING"
                            : fjkk ? L"FJKK ASN LINES NOT FOUND IN [%ls] SIM [%ls]\n\nABORTING"
                                   : L"JKK ASN LINES NOT FOUND IN [%ls] SIM [%ls]\n\nABORTING",
                SimLbl(s), SimName(s));
@@ -36,7 +36,7 @@ BOOL QorPubFormattedAsn(short s, TCHAR *out_flnm) {
                               : "BT J' Ka' Kc' - J\" Ka\" Kc\"   Sim Itn      Sim Frq     Expt Frq   O-C\n");
   double half = 0.0;
   if (fjkk && result && wcscmp(Sim.SimType_TStr[s], L"PICKETT_8QN") == 0 &&
-      SimMessage(L"Question", L"PICKETT SIMULATION\nHALF INTEGRAL SPIN [YES] | INTEGRAL [NO]?") == IDYES)
+      ShellMessage(L"Question", L"PICKETT SIMULATION\nHALF INTEGRAL SPIN [YES] | INTEGRAL [NO]?") == IDYES)
     half = 0.51;
 
   // Rows of the JKK and FJKK tables; the hyperfine components of a
@@ -65,7 +65,7 @@ BOOL QorPubFormattedAsn(short s, TCHAR *out_flnm) {
     _wremove(out_flnm);
     // A table without one assigned row is not kept; say so rather than report success.
     if (result)
-      SimMessage(L"Warning", L"NO ASN LINES IN [%ls] SIM [%ls]\n\nTABLE [%ls] NOT WRITTEN", SimLbl(s), SimName(s),
+      ShellMessage(L"Warning", L"NO ASN LINES IN [%ls] SIM [%ls]\n\nTABLE [%ls] NOT WRITTEN", SimLbl(s), SimName(s),
                  out_flnm);
     return FALSE;
   }

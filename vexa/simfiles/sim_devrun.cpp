@@ -10,7 +10,7 @@ static const double kDebyeField = 0.50341125;
 BOOL SimFIDevRun(short s, SIMDEF *sp) {
   LONG dvs0 = sp->FI_Dvs_No[0][s], dvs1 = sp->FI_Dvs_No[1][s];
   if (dvs0 + dvs1 == 0) {
-    SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nNUMBER OF DERIVATIVES ZERO\n\nABORTING", SimLbl(s), SimName(s));
+    ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nNUMBER OF DERIVATIVES ZERO\n\nABORTING", SimLbl(s), SimName(s));
     return FALSE;
   }
   double value[2 * 22];
@@ -27,7 +27,7 @@ BOOL SimFIDevRun(short s, SIMDEF *sp) {
   LONG n = one ? 2 * dvs0 : dvs0 + dvs1;
   // The derivatives must belong to the flagged constants, or the sums mean nothing.
   if (!sp->FI_Dev[s] || count[0] != dvs0 || (!one && count[1] != dvs1)) {
-    SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nNUMBER OF DERIVATIVES INCORRECT\n\nABORTING", SimLbl(s), SimName(s));
+    ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nNUMBER OF DERIVATIVES INCORRECT\n\nABORTING", SimLbl(s), SimName(s));
     return FALSE;
   }
   double origin = sp->FI_Prm[s][1][22];

@@ -65,7 +65,7 @@ BOOL SimFIFreeVXS(short s, SIMDEF *sp, BOOL msg_stat) {
   SFree1Dim(&sp->HT_Mol_Lbl[s]);
 
   if (msg_stat && wcscmp(sp->Dsp_TFlnm[s], L"NoName") != 0)
-    SimStatus(3, L"[%ls] SIM [%ls] RESOURCES FREED", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+    ShellStatus(3, L"[%ls] SIM [%ls] RESOURCES FREED", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
   return TRUE;
 }
 
@@ -164,7 +164,7 @@ BOOL SimFIAddDelLineVXS(BOOL realloc_stat, BOOL add_stat, short s, SIMDEF *sp, B
     }
     if (!SimResizeAll(s, sp, n_old, n)) {
       SimFIFreeVXS(s, sp, msg_stat);
-      SimMessage(L"Error",
+      ShellMessage(L"Error",
                  L"SimFIAddDelLineVXS()/FI_Sim_Erg/FI_Exp_Erg/FI_Exp_Unc/FI_Sim_Itn/FI_BT_Lbl/FI_Jkk_Lbl/...\n\n"
                  L"CORE ALLOCATION ERROR");
       return FALSE;
@@ -177,7 +177,7 @@ BOOL SimFIAddDelLineVXS(BOOL realloc_stat, BOOL add_stat, short s, SIMDEF *sp, B
         sp->FI_Lor_FWHM[s][i] = 0.1f;
       }
       if (msg_stat)
-        SimStatus(0, L"[%ls] SIM [%ls] SIM LINE ADDED=[%ld]", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)n);
+        ShellStatus(0, L"[%ls] SIM [%ls] SIM LINE ADDED=[%ld]", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)n);
     }
     return TRUE;
   }
@@ -199,7 +199,7 @@ BOOL SimFIAddDelLineVXS(BOOL realloc_stat, BOOL add_stat, short s, SIMDEF *sp, B
     return FALSE;
   }
   if (msg_stat)
-    SimStatus(0, L"[%ls] SIM [%ls] SIM LINE DELETED=[%ld]", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)n);
+    ShellStatus(0, L"[%ls] SIM [%ls] SIM LINE DELETED=[%ld]", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)n);
   return TRUE;
 }
 
@@ -207,7 +207,7 @@ BOOL SimFISort(short s, SIMDEF *sp) {
   LONG n = sp->FI_Lines[s];
   if (n < 2) return TRUE;
   if (LReAlloc1Dim(&sp->FI_SortIdx[s], n) != 1) {
-    SimMessage(L"Error", L"SimFISort()/FI_SortIdx\n\nCORE ALLOCATION ERROR");
+    ShellMessage(L"Error", L"SimFISort()/FI_SortIdx\n\nCORE ALLOCATION ERROR");
     return FALSE;
   }
   // The sorting routines count from 1: position k (1..n) of the index table
@@ -312,13 +312,13 @@ BOOL SimFIAsnCalc(short s, BOOL clrall_stat, BOOL prompt_stat) {
   } else {
     BOOL clear = TRUE;
     if (!prompt_stat && Sim.FI_AsnMod_Stat[s]) {
-      if (SimMessage(L"Question", L"[%ls] SIM [%ls]\n\nSIM HAS MODIFIED JKK ASNs\n\nOVERWRITE [YES] | ABORT [NO]?",
+      if (ShellMessage(L"Question", L"[%ls] SIM [%ls]\n\nSIM HAS MODIFIED JKK ASNs\n\nOVERWRITE [YES] | ABORT [NO]?",
                      SimLbl(s), SimName(s)) != IDYES)
         return FALSE;
       Sim.FI_AsnMod_Stat[s] = 0;
     }
     if (prompt_stat &&
-        SimMessage(L"Question", L"[%ls] SIM [%ls]\n\nCLEAR JKK ASNs IN MEMORY [YES] | ABORT [NO]?", SimLbl(s),
+        ShellMessage(L"Question", L"[%ls] SIM [%ls]\n\nCLEAR JKK ASNs IN MEMORY [YES] | ABORT [NO]?", SimLbl(s),
                    SimName(s)) != IDYES)
       clear = FALSE;
     if (clear) {

@@ -62,24 +62,5 @@ BOOL SimBareName(const TCHAR *name) {
   return !only_dots;
 }
 
-int SimMessage(const TCHAR *caption, const TCHAR *fmt, ...) {
-  TCHAR text[4096];
-  va_list ap;
-  va_start(ap, fmt);
-  if (vswprintf(text, sizeof text / sizeof text[0], fmt, ap) < 0) text[sizeof text / sizeof text[0] - 1] = 0;
-  va_end(ap);
-  UINT type = MessageBoxTypeForCaption(caption) | MB_SYSTEMMODAL;
-  return MessageBox(Win.Parent_Hwnd, text, caption, type);
-}
-
-void SimStatus(short part, const TCHAR *fmt, ...) {
-  TCHAR text[1024];
-  va_list ap;
-  va_start(ap, fmt);
-  if (vswprintf(text, sizeof text / sizeof text[0], fmt, ap) < 0) text[sizeof text / sizeof text[0] - 1] = 0;
-  va_end(ap);
-  ShellStatusText(part, text);
-}
-
 const TCHAR *SimLbl(short sim_set) { return Sim.Chn_Lbl_TList[sim_set]; }
 const TCHAR *SimName(short sim_set) { return Sim.Dsp_TFlnm[sim_set]; }

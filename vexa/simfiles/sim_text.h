@@ -8,6 +8,7 @@
 
 #include "platform/msgbox.h"
 #include "platform/types.h"
+#include "vexa/shell/report.h"
 
 // UTF-8 text of a wide text (at most max_chars characters of the source).
 std::string SimWideToUtf8(const TCHAR *src, size_t max_chars = 499);
@@ -27,10 +28,6 @@ BOOL SimFileExists(const TCHAR *name);
 // ("/", "\\", ":" or a name of only dots).
 BOOL SimBareName(const TCHAR *name);
 
-// Shows a box owned by the main window; fmt is a wide printf format.
-int SimMessage(const TCHAR *caption, const TCHAR *fmt, ...);
-// Formatted status-bar text of part 0..3 of the main window (through the shell).
-void SimStatus(short part, const TCHAR *fmt, ...);
 // The "[%s] SIM [%s]" prefix of a set's messages: its label and base name.
 const TCHAR *SimLbl(short sim_set);
 const TCHAR *SimName(short sim_set);

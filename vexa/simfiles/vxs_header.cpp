@@ -235,7 +235,7 @@ BOOL QorSimInit(QORSIMDEF *is1, QORSIMDEF *is2) {
 BOOL SimFIWinCnvVXS(TCHAR *in_tflnm, int vxs_fd, QORSIMDEF *qorsim, BOOL prnt_stat) {
   unsigned char buf[VXS_HDR_PACKED_SIZE];
   if (lseek(vxs_fd, 0, SEEK_SET) != 0) {
-    SimMessage(L"Warning", L"SIM [%ls]\n\nQORSIM STRUCTURE CORRUPTED [%d]\n\nABORTING", in_tflnm, 1);
+    ShellMessage(L"Warning", L"SIM [%ls]\n\nQORSIM STRUCTURE CORRUPTED [%d]\n\nABORTING", in_tflnm, 1);
     return FALSE;
   }
   // Groups are read in order; a group is taken only when all its bytes arrived.
@@ -254,7 +254,7 @@ BOOL SimFIWinCnvVXS(TCHAR *in_tflnm, int vxs_fd, QORSIMDEF *qorsim, BOOL prnt_st
     }
     if (got < end - beg) {
       VxsHeaderDecode(buf, beg + got, TRUE, qorsim);
-      SimMessage(L"Warning", L"SIM [%ls]\n\nQORSIM STRUCTURE CORRUPTED [%d]\n\nABORTING", in_tflnm, (int)g);
+      ShellMessage(L"Warning", L"SIM [%ls]\n\nQORSIM STRUCTURE CORRUPTED [%d]\n\nABORTING", in_tflnm, (int)g);
       return FALSE;
     }
     i = j;
@@ -287,7 +287,7 @@ BOOL SimFIPrntHeaderVXS(TCHAR *in_tflnm, QORSIMDEF *h) {
   name += L".TXT";
   FILE *fp = SimFileOpen(name.c_str(), "w");
   if (!fp) {
-    SimMessage(L"Warning", L"FAILED TO CREATE HEADER TEXT FILE [%ls]\n\nABORTING", name.c_str());
+    ShellMessage(L"Warning", L"FAILED TO CREATE HEADER TEXT FILE [%ls]\n\nABORTING", name.c_str());
     return FALSE;
   }
   std::fprintf(fp, "# VERSION\n%s\n# STRUCT SIZE\n%ld\n", h->Version_CStr, (long)VXS_HDR_SIZE);
@@ -323,7 +323,7 @@ BOOL SimFIPrntHeaderVXS(TCHAR *in_tflnm, QORSIMDEF *h) {
   BOOL ok = std::ferror(fp) == 0;
   if (std::fclose(fp) != 0) ok = FALSE;
   if (!ok) {
-    SimMessage(L"Warning", L"FAILED TO WRITE HEADER TEXT FILE [%ls]\n\nABORTING", name.c_str());
+    ShellMessage(L"Warning", L"FAILED TO WRITE HEADER TEXT FILE [%ls]\n\nABORTING", name.c_str());
     return FALSE;
   }
   return TRUE;

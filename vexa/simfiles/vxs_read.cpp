@@ -65,19 +65,19 @@ static BOOL VersionIs(const TCHAR *v, const TCHAR *lo, const TCHAR *hi) {
 
 BOOL SimFIAsnModStat(short s) {
   if (SimQuadAsnLns(s) != 0 && SimQuadAsnMod(s)) {
-    if (SimMessage(L"Question", L"[%ls] SIM [%ls]\n\nSIM HAS MODIFIED QUAD ASNs\n\nSAVE [YES] | REMOVE [NO]?",
+    if (ShellMessage(L"Question", L"[%ls] SIM [%ls]\n\nSIM HAS MODIFIED QUAD ASNs\n\nSAVE [YES] | REMOVE [NO]?",
                    SimLbl(s), SimName(s)) == IDYES) {
       TCHAR *name = SimQuadAsnTFlnm(s);
       BOOL ok = SimHooks.AsnFileWin95 && name && SimHooks.AsnFileWin95(1, s, L"QUAD", name, Win.Parent_Hwnd);
-      if (!ok) SimMessage(L"Info", L"MODIFIED QUAD ASN LOST");
+      if (!ok) ShellMessage(L"Info", L"MODIFIED QUAD ASN LOST");
       else SimQuadRefresh();
     }
     SimQuadSetAsnMod(s, FALSE);
   }
   if (Sim.FI_AsnMod_Stat[s] && Sim.FI_Lines[s] > 0) {
-    if (SimMessage(L"Question", L"[%ls] SIM [%ls]\n\nSIM HAS MODIFIED JKK ASNs\n\nREMOVE [YES] | PRESERVE [NO]?",
+    if (ShellMessage(L"Question", L"[%ls] SIM [%ls]\n\nSIM HAS MODIFIED JKK ASNs\n\nREMOVE [YES] | PRESERVE [NO]?",
                    SimLbl(s), SimName(s)) != IDYES) {
-      SimMessage(L"Info", L"[%ls] SIM [%ls] NOT OVERWRITTEN & ASN PRESERVED", SimLbl(s), SimName(s));
+      ShellMessage(L"Info", L"[%ls] SIM [%ls] NOT OVERWRITTEN & ASN PRESERVED", SimLbl(s), SimName(s));
       return FALSE;
     }
   }
@@ -90,7 +90,7 @@ static void TakeHeaderName(short s, const char *src, TCHAR *dst, size_t dst_n) {
   SimUtf8ToWide(src, name, 200);
   if (!name[0]) return;
   if (!SimBareName(name)) {
-    SimStatus(1, L"[%ls] SIM [%ls] - FILE NAME [%ls] IN VXS HEADER REFUSED", SimLbl(s), SimName(s), name);
+    ShellStatus(1, L"[%ls] SIM [%ls] - FILE NAME [%ls] IN VXS HEADER REFUSED", SimLbl(s), SimName(s), name);
     return;
   }
   SimCopyText(dst, dst_n, name);
@@ -114,11 +114,11 @@ struct VxsLoad {
     va_start(ap, fmt);
     if (vswprintf(text, 1024, fmt, ap) < 0) text[1023] = 0;
     va_end(ap);
-    SimMessage(L"Warning", L"%ls", text);
+    ShellMessage(L"Warning", L"%ls", text);
     return FALSE;
   }
   BOOL AllocFail(const TCHAR *what) {
-    SimMessage(L"Error", L"%ls\n\nCORE ALLOCATION ERROR", what);
+    ShellMessage(L"Error", L"%ls\n\nCORE ALLOCATION ERROR", what);
     return FALSE;
   }
   BOOL Corrupt(const TCHAR *what) {
@@ -140,7 +140,7 @@ BOOL VxsLoad::Header() {
     return Warn(L"[%ls] SIM [%ls]\n\nQORSIM STRUCTURE CORRUPTED\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
   VxsHeaderDecode(buf, VXS_HDR_SIZE, FALSE, &h);
   if (VxsVersionPacked(h.Version_CStr)) {
-    SimStatus(3, L"[%ls] SIM [%ls] - CONVERTING VEXA VXS FILE", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+    ShellStatus(3, L"[%ls] SIM [%ls] - CONVERTING VEXA VXS FILE", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
     if (!SimFIWinCnvVXS(path, fd, &h, FALSE)) return FALSE;
     in.remain = (long long)st.st_size - VXS_HDR_PACKED_SIZE;
   }
@@ -215,7 +215,7 @@ BOOL VxsLoad::TakeOver() {
     TCHAR quad_name[200];
     SimUtf8ToWide(h.QuadAsn_CFlnm, quad_name, 200);
     if (quad_name[0] && !SimBareName(quad_name)) {
-      SimStatus(1, L"[%ls] SIM [%ls] - FILE NAME [%ls] IN VXS HEADER REFUSED", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], quad_name);
+      ShellStatus(1, L"[%ls] SIM [%ls] - FILE NAME [%ls] IN VXS HEADER REFUSED", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], quad_name);
       q.QuadAsn_CFlnm[0] = 0;
     }
     SimQuadFromHeader(s, &q);
@@ -312,7 +312,7 @@ BOOL VxsLoad::Blocks() {
     if (h.Dvs_No != expect) {
       sp->Dvs_Stat[s] = 0;
       DFree1Dim(&sp->FI_Dev[s]);
-      SimMessage(L"Info", L"[%ls] SIM [%ls]\n\nNUMBER OF DERIVATIVES INCORRECT - [%ld]!=[%ld]\n\nCONTINUING", SimLbl(s),
+      ShellMessage(L"Info", L"[%ls] SIM [%ls]\n\nNUMBER OF DERIVATIVES INCORRECT - [%ld]!=[%ld]\n\nCONTINUING", SimLbl(s),
                  SimName(s), (long)h.Dvs_No, (long)expect);
       if (!in.Skip(8LL * h.Dvs_No * n))
         return Warn(L"[%ls] SIM [%ls]\n\nINCORRECT NUMBER OF DERIVATIVES: READ:EXPECTING=[%ld]:[%ld]\n\nABORTING",
@@ -320,14 +320,14 @@ BOOL VxsLoad::Blocks() {
     } else if (h.Dvs_No == 0) {
       sp->Dvs_Stat[s] = 0;
       DFree1Dim(&sp->FI_Dev[s]);
-      SimMessage(L"Info", L"[%ls] SIM [%ls]\n\nNUMBER OF DERIVATIVES ZERO\n\nCONTINUING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+      ShellMessage(L"Info", L"[%ls] SIM [%ls]\n\nNUMBER OF DERIVATIVES ZERO\n\nCONTINUING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
     } else {
       long long cnt = (long long)h.Dvs_No * n;
       if (!in.Holds(8, cnt))
         return Warn(L"[%ls] SIM [%ls]\n\nINCORRECT NUMBER OF DERIVATIVES: READ:EXPECTING=[%ld]:[%ld]\n\nABORTING",
                     sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)(in.remain / 8), (long)cnt);
       if (DReAlloc1Dim(&sp->FI_Dev[s], (LONG)cnt) != 1) {
-        SimMessage(L"Error", L"[%ls] SIM [%ls]\n\nSimFIReadVXS()/FI_Dev: [%ld]\n\nCORE ALLOCATION ERROR", SimLbl(s),
+        ShellMessage(L"Error", L"[%ls] SIM [%ls]\n\nSimFIReadVXS()/FI_Dev: [%ld]\n\nCORE ALLOCATION ERROR", SimLbl(s),
                    SimName(s), (long)cnt);
         return FALSE;
       }
@@ -456,20 +456,20 @@ BOOL VxsLoad::Hitran(LONG n) {
   sp->HT_Tip_Stat[s] = 0;
   if (lbl == 0 || !SimHooks.HTTipFunc) return TRUE;  // no labels: no partition sums
   if (mol < 1 || mol > HT_TIP_MOLS || iso < 1 || iso > sp->HT_Tip_IsoTot[mol - 1]) {
-    SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM=[%d] HT NUM=[%d] ISO=[%d]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID",
+    ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM=[%d] HT NUM=[%d] ISO=[%d]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID",
                sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (int)s, (int)mol, (int)iso);
     return TRUE;
   }
   for (short i = 1; i <= sp->HT_Tip_IsoTot[mol - 1]; i++) {
     sp->HT_Tip_Stat[s] = SimHooks.HTTipFunc(mol, 296.0, i, &sp->HT_Tip_QTRef[s][i - 1]);
     if (!sp->HT_Tip_Stat[s]) {
-      SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM=[%d] HT NUM=[%d] ISO=[%d]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID",
+      ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM=[%d] HT NUM=[%d] ISO=[%d]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID",
                  sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (int)s, (int)mol, (int)i);
       break;
     }
   }
   if (sp->HT_Tip_Stat[s])
-    SimStatus(1, L"SIM=[%d] HT NUM:ISO=[%d][%d] OF [%d] QT REF=[%lf] LBL=[%ls]", (int)s, (int)mol, (int)iso,
+    ShellStatus(1, L"SIM=[%d] HT NUM:ISO=[%d][%d] OF [%d] QT REF=[%lf] LBL=[%ls]", (int)s, (int)mol, (int)iso,
               (int)sp->HT_Tip_IsoTot[mol - 1], sp->HT_Tip_QTRef[s][iso - 1], sp->HT_Tip_MolStr[mol - 1][iso - 1]);
   return TRUE;
 }
@@ -490,7 +490,7 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
   };
   EnterCriticalSection(&SimRead_lpCritSect);
   if (sp->Busy_Stat[s]) {
-    SimStatus(0, L"[%ls] SIM [%ls] - BUSY", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+    ShellStatus(0, L"[%ls] SIM [%ls] - BUSY", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
     return leave(TRUE, SIM_READ_BUSY);
   }
   sp->Busy_Stat[s] = 1;
@@ -519,7 +519,7 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
     SimFIFreeVXS(s, sp, TRUE);
     sp->Busy_Stat[s] = 0;
     if (wcscmp(sp->Dsp_TFlnm[s], L"NoName") != 0)
-      SimStatus(0, L"[%ls] SIM [%ls]: FAILED TO OPEN [.VXS] FILE", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+      ShellStatus(0, L"[%ls] SIM [%ls]: FAILED TO OPEN [.VXS] FILE", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
     return leave(FALSE, SIM_READ_FAILED);
   }
   if (Debug.Local == 115) DebugArea(115, L"SimFIReadVXS() FILE [%ls]\n", ld.path);
@@ -533,9 +533,9 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
     if (!sp->Quad_Global_Stat[s]) sp->FI_VXSMod_Stat[s] = 1;
     sp->Quad_Global_Stat[s] = 1;
     if (SimHooks.QuadReadAsnFile && SimHooks.QuadReadAsnFile(s))
-      SimStatus(1, L"QUAD ASN READ [%ld]", (long)SimQuadAsnLns(s));
+      ShellStatus(1, L"QUAD ASN READ [%ld]", (long)SimQuadAsnLns(s));
     else
-      SimStatus(1, L"QUAD ASN NOT READ");
+      ShellStatus(1, L"QUAD ASN NOT READ");
   }
   SimFIAsnCalc(s, FALSE, FALSE);
   if (!SimFISort(s, sp)) return fail();
@@ -543,7 +543,7 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
     DebugArea(115, L"SimFIReadVXS() VER [%ls] TYPE [%ls] LINES [%ld] ASN [%ld] OMC [%f]\n", sp->Version_TStr[s],
               sp->SimType_TStr[s], (long)n, (long)sp->FI_AsnLns[s], (double)sp->FI_OmC[s]);
   if (sp->FI_VXSMod_Stat[s] && !SimFIWriteVXS(s, sp))
-    SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nFAILED TO UPDATE", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+    ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nFAILED TO UPDATE", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
 
   sp->FI_AsnMod_Stat[s] = 0;
   sp->TDM_TrackBar_Stat[s] = sp->TDM_Global_Stat[s];
@@ -563,8 +563,8 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
   }
   if (sp->Control_Hwnd && SimHooks.RefreshDialog) SimHooks.RefreshDialog(sp->Control_Hwnd);
   if (SimHooks.SimModelessDialogUpdate) SimHooks.SimModelessDialogUpdate(s, FALSE);
-  SimStatus(2, L"[%ls] SIM [%ls.VXS] FILE READ", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
-  SimStatus(3, L"[%ls] SIM VER=[%ls] SIM TYPE=[%ls] FLAGS(R)=[DM %ld HT %ld QC %ld LN %ld]", SimLbl(s),
+  ShellStatus(2, L"[%ls] SIM [%ls.VXS] FILE READ", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+  ShellStatus(3, L"[%ls] SIM VER=[%ls] SIM TYPE=[%ls] FLAGS(R)=[DM %ld HT %ld QC %ld LN %ld]", SimLbl(s),
             sp->Version_TStr[s], sp->SimType_TStr[s], (long)sp->DM_Global_Stat[s], (long)sp->HT_Global_Stat[s],
             (long)sp->Quad_Global_Stat[s], (long)sp->LS_Nrm_Stat[s]);
   sp->Busy_Stat[s] = 0;

@@ -160,12 +160,12 @@ BOOL SimFIWriteVXS(short s, SIMDEF *sp) {
   if (ok) {
     sp->FI_AsnMod_Stat[s] = 0;
     sp->FI_VXSMod_Stat[s] = 0;
-    SimStatus(2, L"[%ls] SIM [%ls.VXS] FILE WRITTEN", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
-    SimStatus(3, L"[%ls] SIM VER=[%ls] SIM TYPE=[%ls] FLAGS(W)=[DM %ld HT %ld QC %ld LN %ld]", SimLbl(s),
+    ShellStatus(2, L"[%ls] SIM [%ls.VXS] FILE WRITTEN", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+    ShellStatus(3, L"[%ls] SIM VER=[%ls] SIM TYPE=[%ls] FLAGS(W)=[DM %ld HT %ld QC %ld LN %ld]", SimLbl(s),
               sp->Version_TStr[s], sp->SimType_TStr[s], (long)sp->DM_Global_Stat[s], (long)sp->HT_Global_Stat[s],
               (long)sp->Quad_Global_Stat[s], (long)sp->LS_Nrm_Stat[s]);
   } else {
-    SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nFAILED TO WRITE VXS FILE\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+    ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nFAILED TO WRITE VXS FILE\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
   }
   if (sp->HT_Global_Stat[s] && SimHooks.SimHTUnitsChange) SimHooks.SimHTUnitsChange(s, FALSE);
   for (LONG k = 0; fixes && k < sp->FI_CD_Fix_Tot[s]; k++)
@@ -176,7 +176,7 @@ BOOL SimFIWriteVXS(short s, SIMDEF *sp) {
 
 // Asks whether to go on after a save that did not happen; FALSE: back to the program.
 static BOOL SimFIGoOnWithout(short s, const TCHAR *what) {
-  return SimMessage(L"Question", L"[%ls] SIM [%ls]\n\n%ls\n\nCONTINUE WITHOUT IT [YES] | RETURN TO PROGRAM [NO]?",
+  return ShellMessage(L"Question", L"[%ls] SIM [%ls]\n\n%ls\n\nCONTINUE WITHOUT IT [YES] | RETURN TO PROGRAM [NO]?",
                     SimLbl(s), SimName(s), what) == IDYES;
 }
 
@@ -211,7 +211,7 @@ BOOL SimFIUpdateVXS(void) {
       if (!ok && !SimFIGoOnWithout(s, L"QUAD ASN FILE NOT SAVED")) return FALSE;
     }
     if (Sim.FI_VXSMod_Stat[s] && !SimFIWriteVXS(s, &Sim)) {
-      SimMessage(L"Warning", L"[%ls] SIM [%ls]\n\nFAILED TO UPDATE VXS SIM", SimLbl(s), SimName(s));
+      ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nFAILED TO UPDATE VXS SIM", SimLbl(s), SimName(s));
       if (!SimFIGoOnWithout(s, L"VXS SIM NOT SAVED")) return FALSE;
     }
   }
