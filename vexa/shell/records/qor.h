@@ -8,7 +8,7 @@
 //
 // Index conventions: [2] is the state (0 ground, 1 excited); [23] is the
 // constant slot in the order of QorSlot below; [3] is the axis a, b, c or the
-// Euler angle phi, theta, chi. `long` of the design is LONG (32 bits).
+// Euler angle phi, theta, chi. Integer members are 32-bit LONG, as in the files.
 #pragma once
 
 #include <cstdio>
