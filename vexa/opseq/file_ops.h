@@ -48,6 +48,10 @@
 // is the input file is written to a unique scratch file in the target's folder
 // and renamed over the target only when the operation succeeded, every write
 // included; otherwise the input stays as it was and the scratch file is removed.
+// An output that is another existing file is likewise written to a scratch file
+// and replaces that file only on success; a new output that the call created is
+// removed when the operation fails, so a failure never leaves an empty or
+// half-written file under the output name.
 // SCALE2POS and NORMALIZE take their files and settings from the calibration
 // record (Cnl.C_PosFlnm; Cnl.N_NrmFlnm and the N_ settings) at the call.
 // Returns TRUE when the operation completed, FALSE when it was refused,

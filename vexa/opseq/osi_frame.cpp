@@ -1,6 +1,7 @@
 // The file-operation engine's frame: opening the files, choosing the point
-// range, the scratch file of an in-place operation, dispatch to the operation
-// branches, and the closing phase that puts a complete result in place.
+// range, the scratch file of an in-place operation or of an output that already
+// exists, dispatch to the operation branches, and the closing phase that puts
+// a complete result in place and removes what a failed operation wrote.
 #include "vexa/opseq/osi_frame.h"
 
 #include <cerrno>
@@ -192,6 +193,34 @@ BOOL MakeScratch(short set, const TCHAR *target, TCHAR (&out)[MAX_PATH]) {
   return OsiTempFile(target, prefix, out, MAX_PATH);
 }
 
+// Creates `flnm` as a new file; fails with EEXIST when the name is taken.
+int CreateNew(const TCHAR *flnm) {
+  return _wopen(flnm, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | O_CLOEXEC, 0666);
+}
+
+// TRUE when `flnm` names an existing regular file that a result is to replace;
+// `target` receives the name the result is renamed to. Through a symbolic link
+// that is the file the link leads to, so that the link stays a link. FALSE for
+// a new name, and for anything else that exists (a device, say), which is then
+// written directly as it always was.
+BOOL ExistingTarget(const TCHAR *flnm, TCHAR (&target)[MAX_PATH]) {
+  if (!OsiFileExists(flnm)) return FALSE;
+  const std::string native = PlatformNativePath(flnm);
+  struct stat ls;
+  if (::lstat(native.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode)) {
+    char *real = ::realpath(native.c_str(), nullptr);
+    if (!real) return FALSE;
+    const std::wstring w = PlatformProgramPath(real);
+    std::free(real);
+    if (w.size() >= MAX_PATH) return FALSE;
+    std::wcscpy(target, w.c_str());
+    return TRUE;
+  }
+  if (std::wcslen(flnm) >= MAX_PATH) return FALSE;
+  std::wcscpy(target, flnm);
+  return TRUE;
+}
+
 void CloseFd(int &fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -302,21 +331,40 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
       std::wcscpy(c->target_flnm, out_flnm);
       std::wcscpy(out_flnm, c->unique_flnm);
       c->overwrt_stat = TRUE;
+    } else if (ExistingTarget(out_flnm, c->target_flnm)) {
+      // An output that exists already is replaced only by a complete result:
+      // it is written to a scratch file beside it that takes its place at the
+      // end. The caller's name stays the output's own name meanwhile.
+      if (!MakeScratch(proc_set, c->target_flnm, c->unique_flnm)) {
+        CloseFd(c->i_fd);
+        ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\nABORTING", id,
+                   out_flnm);
+        return FALSE;
+      }
+      c->replace_stat = TRUE;
     }
-    c->o_fd = OsiCreateWrite(out_flnm);
+    if (c->overwrt_stat || c->replace_stat) {
+      c->o_fd = OsiCreateWrite(c->unique_flnm);
+    } else {
+      // A new output is created here and removed again if the operation fails.
+      c->o_fd = CreateNew(out_flnm);
+      if (c->o_fd >= 0)
+        c->created_stat = TRUE;
+      else if (errno == EEXIST)
+        c->o_fd = OsiCreateWrite(out_flnm);
+    }
     if (c->o_fd < 0) {
       CloseFd(c->i_fd);
       ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\nABORTING", id,
                  c->overwrt_stat ? c->target_flnm : out_flnm);
-      if (c->overwrt_stat) {
-        OsiRemoveFile(c->unique_flnm);
-        std::wcscpy(out_flnm, c->target_flnm);
-      }
+      if (c->overwrt_stat || c->replace_stat) OsiRemoveFile(c->unique_flnm);
+      if (c->overwrt_stat) std::wcscpy(out_flnm, c->target_flnm);
       return FALSE;
     }
     // The replacement keeps the access rights of the file it replaces.
     struct stat st;
-    if (c->overwrt_stat && _wstat(c->target_flnm, &st) == 0) ::fchmod(c->o_fd, st.st_mode & 07777);
+    if ((c->overwrt_stat || c->replace_stat) && _wstat(c->target_flnm, &st) == 0)
+      ::fchmod(c->o_fd, st.st_mode & 07777);
   }
 
   // Point range of the processing set.
@@ -346,8 +394,8 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
     if (::close(c->o_fd) != 0) OsiReportCloseFailure(c);
     c->o_fd = -1;
   }
-  if (out_flnm && c->overwrt_stat) {
-    if (c->ret_stat && c->noop) {
+  if (out_flnm && (c->overwrt_stat || c->replace_stat)) {
+    if (c->overwrt_stat && c->ret_stat && c->noop) {
       ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nNO FILE OPERATION FOR THIS ID\n\nFILE [%ls] NOT REPLACED", id,
                  c->target_flnm);
       c->ret_stat = FALSE;
@@ -363,7 +411,10 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
       }
     }
     if (!c->ret_stat) OsiRemoveFile(c->unique_flnm);
-    std::wcscpy(out_flnm, c->target_flnm);
+    if (c->overwrt_stat) std::wcscpy(out_flnm, c->target_flnm);
+  } else if (out_flnm && c->created_stat && !c->ret_stat) {
+    // A failed operation leaves no new output behind that could pass for a result.
+    OsiRemoveFile(out_flnm);
   }
   if (out_flnm && msg_stat && c->ret_stat) {
     const TCHAR *in_name = in_flnm ? in_flnm : L"";

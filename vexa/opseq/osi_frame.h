@@ -44,8 +44,10 @@ struct OSICTX {
   BOOL noop;         // the branch wrote nothing on purpose (no operation)
   const OSICALPRM *cal; // calibration settings, null when none are available
   BOOL overwrt_stat; // output is the input: scratch file renamed over the target at the end
-  TCHAR target_flnm[MAX_PATH];
-  TCHAR unique_flnm[MAX_PATH];
+  BOOL replace_stat; // output existed before: written to a scratch file renamed over it on success
+  BOOL created_stat; // output created by this call: removed when the call fails
+  TCHAR target_flnm[MAX_PATH]; // file the scratch file replaces on success
+  TCHAR unique_flnm[MAX_PATH]; // scratch file
 };
 
 int OsiOpenRead(const TCHAR *flnm);

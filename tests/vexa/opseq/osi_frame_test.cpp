@@ -1,11 +1,15 @@
 // The engine's frame: point range, in-place replacement through a scratch
-// file, refusals that leave the input untouched, and failed writes.
+// file, refusals that leave the input untouched, failed writes, and failures
+// that leave no new output and an existing output unchanged.
 #include "opseq_fixture.h"
 
 #include <csignal>
+#include <cwchar>
+#include <optional>
 #include <sys/resource.h>
 
 #include "vexa/opseq/file_ops.h"
+#include "vexa/opseq/osi_frame.h"
 
 namespace {
 
@@ -172,6 +176,105 @@ TEST_F(OsiFrame, FailedWriteIntoNewFileIsReported) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO WRITE BINARY FILE=[out.bin]"), 1);
   EXPECT_EQ(CountBoxes(L"Info", L"CONVERTED"), 0);
+}
+
+// Operations that fail after their output was opened: a second input that is
+// not there, a write that hits the file-size limit part way through, a
+// question answered No. A new output must not stay behind (empty or partial,
+// it would pass for a result), and an output that existed keeps every byte.
+// No scratch file remains either way.
+TEST_F(OsiFrame, FailedOperationLeavesNoNewOutputAndTheOldOneIntact) {
+  struct Case {
+    const char *what;
+    WPARAM id;
+    short cmd;
+    BOOL with_input;
+    rlim_t size_limit; // 0: none
+    int answer;        // 0: no question
+    const wchar_t *caption;
+    const wchar_t *msg;
+  };
+  const rlim_t mid_second_block = 4 * OSI_BLK_PTS + 4 * 1000;
+  const Case cases[] = {
+      {"subtract, second file missing", OSI_SUBTRACT, 1, TRUE, 0, 0, L"Warning",
+       L"MULTIPLY | SUBTRACT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE [absent.bin]"},
+      {"append, second file missing", OSI_APPEND, 1, TRUE, 0, 0, L"Warning",
+       L"APPEND FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[absent.bin]"},
+      {"normalize, power file missing", OSI_NORMALIZE, 1, TRUE, 0, 0, L"Warning",
+       L"NORMALIZE\n\nFAILED TO OPEN BINARY FILE [absent.bin]"},
+      {"scale, write fails in the second block", OSI_SCALE, 1, TRUE, mid_second_block, 0, L"Warning",
+       L"FAILED TO WRITE BINARY FILE=[out.bin]"},
+      {"shift, write fails in the second block", OSI_SHIFTSECT, 3, TRUE, mid_second_block, 0, L"Warning",
+       L"FAILED TO WRITE BINARY FILE=[out.bin]"},
+      {"fft smooth, write fails in the second block", OSI_FFTSMOOTH, 0, TRUE, mid_second_block, 0, L"Warning",
+       L"FAILED TO WRITE BINARY FILE=[out.bin]"},
+      {"blank space, new step declined", OSI_BLANK_SPACE, 1, FALSE, 0, IDNO, L"Question", L"ARE NOT THE SAME"},
+  };
+  WriteFloats("in.bin", Ramp(3 * OSI_BLK_PTS, 0.5f, 0.25f));
+  std::wcscpy(Cnv.Sub_TFlnm[0], L"absent.bin");
+  Cnv.Scalar_FAry[0] = 3.0f;
+  Cnv.ShiftPts_LAry[0] = 7;
+  Cnv.A2B_OutFrq_L = 100.0;
+  Cnv.A2B_OutFrq_H = 200.0;
+  Cnv.A2B_OutDig_Res = 0.5;
+  Dsp.Pts_FSR = 10;
+  Dsp.Fsr = 1.0;
+  OSICALPRM cal{};
+  cal.nrm_flnm = L"absent.bin";
+  cal.vm_mult = 1.0f;
+  const std::vector<float> old_out = {4, 5, 6};
+  for (const Case &c : cases) {
+    for (bool existed : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (existed ? ", output existed" : ", new output"));
+      std::filesystem::remove("out.bin");
+      if (existed) WriteFloats("out.bin", old_out);
+      const std::vector<char> before = existed ? ReadBytes("out.bin") : std::vector<char>{};
+      boxes_.clear();
+      if (c.answer) Answer({c.answer});
+      BOOL ok;
+      {
+        std::optional<FileSizeLimit> limit;
+        if (c.size_limit) limit.emplace(c.size_limit);
+        ok = OsiFileWith(0, 3, c.id, c.with_input ? (TCHAR *)Name(L"in.bin") : nullptr, Name(L"out.bin"), c.cmd, FALSE,
+                         FALSE, &cal);
+      }
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(CountBoxes(c.caption, c.msg), 1);
+      if (existed) {
+        EXPECT_TRUE(ReadBytes("out.bin") == before);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"in.bin", "out.bin"}));
+      } else {
+        EXPECT_EQ(Files(), std::vector<std::string>{"in.bin"});
+      }
+    }
+  }
+}
+
+// A result that replaces an existing output is written beside it and takes its
+// place whole: the old file's access rights stay, no scratch file remains, and
+// through a symbolic link the data land in the linked file, the link kept.
+TEST_F(OsiFrame, ExistingOutputIsReplacedWhole) {
+  namespace fs = std::filesystem;
+  const fs::perms rw_r_r = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  WriteFloats("in.bin", {1, 2, 3});
+  WriteFloats("out.bin", {9, 9, 9, 9, 9});
+  fs::permissions("out.bin", rw_r_r);
+  Cnv.Scalar_FAry[0] = 2.0f;
+  Name out(L"out.bin");
+  ASSERT_TRUE(OSIFile(0, 0, OSI_SCALE, Name(L"in.bin"), out, 1, FALSE, FALSE));
+  EXPECT_EQ(ReadFloats("out.bin"), (std::vector<float>{2, 4, 6}));
+  EXPECT_EQ(fs::status("out.bin").permissions() & fs::perms::all, rw_r_r);
+  EXPECT_STREQ(out.buf, L"out.bin");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.bin", "out.bin"}));
+
+  fs::create_directory("data");
+  WriteFloats("data/real.bin", {7});
+  fs::create_symlink("data/real.bin", "link.bin");
+  ASSERT_TRUE(OSIFile(0, 0, OSI_SCALE, Name(L"in.bin"), Name(L"link.bin"), 1, FALSE, FALSE));
+  EXPECT_TRUE(fs::is_symlink("link.bin"));
+  EXPECT_EQ(ReadFloats("data/real.bin"), (std::vector<float>{2, 4, 6}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"data", "in.bin", "link.bin", "out.bin"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator("data"), fs::directory_iterator()), 1);
 }
 
 TEST_F(OsiFrame, ReadOnlyFolderRefusesTheInPlaceOperation) {

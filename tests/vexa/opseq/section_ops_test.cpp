@@ -148,11 +148,11 @@ TEST_F(SectionOps, BlankSpace) {
   EXPECT_STREQ(Dsp.TFlnm[2], L"Output2.bin");
   EXPECT_TRUE(Dsp.Dsp_Stat[2]);
 
-  // A different step asks; No writes nothing.
+  // A different step asks; No writes nothing and leaves no output file.
   Dsp.Fsr = 1.0;
   Answer({IDNO});
   EXPECT_FALSE(OSIFile(0, 3, OSI_BLANK_SPACE, nullptr, Name(L"Output3.bin"), 1, FALSE, FALSE));
-  EXPECT_EQ(std::filesystem::file_size("Output3.bin"), 0u);
+  EXPECT_FALSE(std::filesystem::exists("Output3.bin"));
   EXPECT_EQ(CountBoxes(L"Question", L"NEW FRQ STP=[5.0000000000e-01]\nCURRENT FRQ STP=[1.0000000000e-01]"), 1);
 }
 
