@@ -2,18 +2,27 @@
 // raw file in blocks of BLOCK_PTS points, lays a natural cubic spline through
 // each block and samples it at a whole number of interpolation points per
 // view point; each view point keeps the maximum or the average of its points.
-// Memory stays bounded by the block whatever the file size. The finished
+// A block is cut into chunks of knots that the build threads take in turn:
+// each solves the spline around its chunk and samples all three views there,
+// and the chunks are then joined in order onto each view's running point
+// (view_resample.cpp); the next block is read meanwhile. Memory stays
+// bounded by two read buffers and small per-thread windows whatever the
+// file size. The finished
 // views are written to their files under a temporary name and renamed, so a
 // failure never leaves a half-written view file.
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cwchar>
+#include <mutex>
+#include <new>
 #include <thread>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "vexa/display/view_resample.h"
 #include "vexa/display/views.h"
-#include "vexa/numerics/splines.h"
 #include "vexa/shell/debug_log.h"
 #include "vexa/shell/gui_hooks.h"
 #include "vexa/shell/records/debug.h"
@@ -24,9 +33,7 @@
 #include "vexa/shell/typed_arrays.h"
 
 #define BLOCK_PTS 1048576L
-#define INVALID_VALUE 1e18
 #define SEEK_LIMIT 2147483647.0
-#define SIXTH (1.0 / 6.0)
 
 static const TCHAR *const ViewName[3] = {L"OMNI", L"ITM1", L"ITM2"};
 
@@ -120,75 +127,289 @@ static BOOL ReadPath(short chn) {
   return TRUE;
 }
 
+#define MAX_THREADS 8
+#define MAX_CHUNKS (BLOCK_PTS / VIEW_CHUNK_KNOTS)
+
 struct ViewState {
   BOOL on;
   float *ary;
   ULONG sz;
   double fs_out, fs_in, h;
   LONG d;
-  unsigned long long k, j;
-  double max, sum;
-  double n;
+  unsigned long long k;  // next interpolation point
+  ViewAcc st;            // next view point and its running maximum or sum
 };
 
-// Samples the block's spline for one view from its next interpolation point
-// up to the block end F_end, completing view points as it goes. Views only
-// read the block, so the three views of a block run side by side.
-static void EvalView(ViewState *w, bool is_max, const double *xa, const double *ya, const double *y2a, LONG m,
-                     double F_end) {
-  const double fs_in = w->fs_in, fs_out = w->fs_out, h = w->h;
-  float *const ary = w->ary;
-  const unsigned long long sz = w->sz;
-  unsigned long long k = w->k, j = w->j;
-  double vmax = w->max, sum = w->sum, n = w->n;
-  double next_end = fs_out * ((double)j + 0.499999);
-  LONG klo = 1;
-  double xv = (double)k * fs_in;
-  while (xv < F_end) {
-    double yv;
-    // Knot interval [klo, klo + 1] holding xv; the end pieces continue beyond the knots.
-    while (klo < m - 1 && xa[klo + 1] <= xv) klo++;
-    if (m == 1) {
-      yv = ya[1];
-    } else {
-      const LONG khi = klo + 1;
-      const double hh = xa[khi] - xa[klo], inv = 1.0 / hh;
-      const double a = (xa[khi] - xv) * inv, b = (xv - xa[klo]) * inv;
-      yv = a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (hh * hh) * SIXTH;
-    }
-    if (is_max) {
-      if (yv > vmax) vmax = yv;
-    } else {
-      sum += yv;
-    }
-    if (xv + h >= next_end) {
-      if (j < sz) {
-        double val = is_max ? vmax : sum / n;
-        if (fabs(val) > INVALID_VALUE) val = 0.0;
-        ary[j] = (float)val;
-      }
-      j++;
-      next_end = fs_out * ((double)j + 0.499999);
-      vmax = -1e20;
-      sum = 0.0;
-      n = 0.0;
-    }
-    k++;
-    n += 1.0;
-    xv = (double)k * fs_in;
+// What a chunk task leaves for one view: the points of the chunk are reduced
+// from the view point j0 the chunk is expected to start in, with empty
+// running values; the first view point it completes is kept back, since its
+// earlier points belong to the chunks before.
+struct ChunkView {
+  bool used, has_first;
+  unsigned long long j0;
+  ViewAcc first, tail;
+};
+
+// One block shared by the build threads: the raw samples, the views still
+// to fill and the split of their interpolation points over the chunks.
+struct BlockWork {
+  const float *buf;
+  LONG m;
+  int nchunks, nviews;
+  short slot_view[3];
+  ViewKnots kn;
+  ViewGrid grid[3];
+  unsigned long long j_start[3];
+  unsigned long long krun[3][VIEW_MAX_RUNS];
+  unsigned long long kcut[3][MAX_CHUNKS + 1];
+  ChunkView out[MAX_CHUNKS][3];
+  LONG invalid[MAX_CHUNKS];
+  double *wy[MAX_THREADS], *ws[MAX_THREADS], *wc[MAX_THREADS];
+  std::atomic<int> next;
+};
+
+static void FreeBlockWork(BlockWork **work) {
+  if (*work == nullptr) return;
+  for (int t = 0; t < MAX_THREADS; t++) {
+    DFree1Dim(&(*work)->wy[t]);
+    DFree1Dim(&(*work)->ws[t]);
+    DFree1Dim(&(*work)->wc[t]);
   }
-  w->k = k;
-  w->j = j;
-  w->max = vmax;
-  w->sum = sum;
-  w->n = n;
+  delete *work;
+  *work = nullptr;
 }
 
-static void FreeWork(double **x, double **y, double **y2, float **buf) {
-  DFree1Dim(x);
-  DFree1Dim(y);
-  DFree1Dim(y2);
-  FFree1Dim(buf);
+static BOOL AllocBlockWork(BlockWork **work) {
+  *work = new (std::nothrow) BlockWork();
+  if (*work == nullptr) return FALSE;
+  for (int t = 0; t < MAX_THREADS; t++)
+    if (DAlloc1Dim(&(*work)->wy[t], VIEW_WINDOW_SIZE) != 1 || DAlloc1Dim(&(*work)->ws[t], VIEW_WINDOW_SIZE) != 1 ||
+        DAlloc1Dim(&(*work)->wc[t], 4 * VIEW_WINDOW_SIZE) != 1) {
+      FreeBlockWork(work);
+      return FALSE;
+    }
+  return TRUE;
+}
+
+// The view point a sequential pass has reached before interpolation point
+// ka: one past the last view point whose end lies at or below the previous
+// point (plus h). A wrong guess is caught when the chunks are joined.
+static unsigned long long GuessViewPoint(const ViewGrid *g, unsigned long long ka) {
+  if (ka == 0) return 0;
+  const double X = (double)(ka - 1) * g->fs_in + g->h;
+  double est = floor(X / g->fs_out - 0.499999) + 1.0;
+  unsigned long long j = est > 0.0 ? (unsigned long long)est : 0;
+  while (j > 0 && !(X >= g->fs_out * ((double)(j - 1) + 0.499999))) j--;
+  while (X >= g->fs_out * ((double)j + 0.499999)) j++;
+  return j;
+}
+
+// Solves the spline around chunk c and reduces the chunk's interpolation
+// points of every view to fill. With redo set only view q is reduced,
+// continuing *redo exactly (used when a chunk's expected start was wrong).
+static void ChunkTask(BlockWork *w, int c, int tid, int q_only, ViewAcc *redo) {
+  ViewWindow win;
+  win.y = w->wy[tid];
+  win.s = w->ws[tid];
+  win.c = w->wc[tid];
+  const LONG clo = (LONG)c * VIEW_CHUNK_KNOTS;
+  const LONG chi = clo + VIEW_CHUNK_KNOTS < w->m ? clo + VIEW_CHUNK_KNOTS : w->m;
+  const LONG bad = ViewSplineWindow(w->buf, w->m, clo, chi, &win);
+  if (redo != nullptr) {
+    ViewReduceRange(&w->grid[q_only], &win, w->kcut[q_only][c], w->kcut[q_only][c + 1], redo, nullptr, nullptr);
+    return;
+  }
+  w->invalid[c] = bad;
+  for (int q = 0; q < w->nviews; q++) {
+    ChunkView *o = &w->out[c][q];
+    const unsigned long long ka = w->kcut[q][c], kb = w->kcut[q][c + 1];
+    o->used = ka < kb;
+    o->has_first = false;
+    if (!o->used) continue;
+    ViewAcc st;
+    st.j = c == 0 ? w->j_start[q] : GuessViewPoint(&w->grid[q], ka);
+    st.acc = w->grid[q].is_max ? -1e20 : 0.0;
+    st.cnt = 0.0;
+    o->j0 = st.j;
+    ViewReduceRange(&w->grid[q], &win, ka, kb, &st, &o->first, &o->has_first);
+    o->tail = st;
+  }
+}
+
+static void RunChunks(BlockWork *w, int tid) {
+  int c;
+  while ((c = w->next.fetch_add(1)) < w->nchunks) ChunkTask(w, c, tid, -1, nullptr);
+}
+
+// Adds the running values b to a.
+static void JoinAcc(const ViewGrid *g, ViewAcc *a, const ViewAcc *b) {
+  if (g->is_max) {
+    if (b->acc > a->acc) a->acc = b->acc;
+  } else {
+    a->acc += b->acc;
+  }
+  a->cnt += b->cnt;
+}
+
+// Joins the chunks of view q in order onto the view's running state.
+static void JoinChunks(BlockWork *w, int q, ViewAcc *S) {
+  const ViewGrid *g = &w->grid[q];
+  for (int c = 0; c < w->nchunks; c++) {
+    const ChunkView *o = &w->out[c][q];
+    if (!o->used) continue;
+    if (o->j0 != S->j) {
+      ChunkTask(w, c, 0, q, S);
+      continue;
+    }
+    if (o->has_first) {
+      JoinAcc(g, S, &o->first);
+      if (S->j < g->sz) g->ary[S->j] = ViewPointValue(g, S);
+      *S = o->tail;
+    } else {
+      JoinAcc(g, S, &o->tail);
+    }
+  }
+}
+
+// Threads that work on the chunks of each block beside the calling thread;
+// they live for one rebuild.
+struct WorkerPool {
+  std::mutex mu;
+  std::condition_variable go, idle;
+  unsigned gen;
+  int running, nthreads;
+  bool quit;
+  BlockWork *work;
+  std::thread th[MAX_THREADS];
+};
+
+static void PoolWorker(WorkerPool *p, int tid) {
+  unsigned seen = 0;
+  std::unique_lock<std::mutex> lk(p->mu);
+  for (;;) {
+    p->go.wait(lk, [&] { return p->quit || p->gen != seen; });
+    if (p->quit) return;
+    seen = p->gen;
+    BlockWork *w = p->work;
+    lk.unlock();
+    RunChunks(w, tid);
+    lk.lock();
+    if (--p->running == 0) p->idle.notify_one();
+  }
+}
+
+static void PoolStart(WorkerPool *p) {
+  p->gen = 0;
+  p->running = 0;
+  p->quit = false;
+  p->work = nullptr;
+  p->nthreads = 1;
+  unsigned hw = std::thread::hardware_concurrency();
+  int want = hw == 0 ? 1 : (hw > MAX_THREADS ? MAX_THREADS : (int)hw);
+  for (int t = 1; t < want; t++) {
+    try {
+      p->th[t] = std::thread(PoolWorker, p, t);
+    } catch (...) {  // no thread to spare: fewer helpers
+      break;
+    }
+    p->nthreads++;
+  }
+}
+
+// Runs the chunks of w on the pool; the calling thread first does side(arg)
+// when given, then joins in.
+static void PoolRun(WorkerPool *p, BlockWork *w, void (*side)(void *), void *arg) {
+  w->next.store(0);
+  {
+    std::lock_guard<std::mutex> lk(p->mu);
+    p->work = w;
+    p->running = p->nthreads - 1;
+    p->gen++;
+  }
+  p->go.notify_all();
+  if (side != nullptr) side(arg);
+  RunChunks(w, 0);
+  std::unique_lock<std::mutex> lk(p->mu);
+  p->idle.wait(lk, [&] { return p->running == 0; });
+}
+
+static void PoolStop(WorkerPool *p) {
+  {
+    std::lock_guard<std::mutex> lk(p->mu);
+    p->quit = true;
+  }
+  p->go.notify_all();
+  for (int t = 1; t < p->nthreads; t++) p->th[t].join();
+}
+
+// Sets up the sampling of the block's spline for every view not yet full,
+// from each view's next interpolation point up to the block end F_end;
+// kend[v] receives the next point of every view after the block.
+static void ResamplePrepare(BlockWork *w, ViewState *vs, const float *buf, LONG m, double F0, double r, double F_end,
+                            short chn, unsigned long long *kend) {
+  ViewKnotsBuild(&w->kn, F0, r, m);
+  w->buf = buf;
+  w->m = m;
+  w->nchunks = (int)((m + VIEW_CHUNK_KNOTS - 1) / VIEW_CHUNK_KNOTS);
+  w->nviews = 0;
+  for (short v = 0; v < 3; v++) {
+    if (!vs[v].on) continue;
+    kend[v] = ViewFirstPointAt(vs[v].fs_in, F_end, vs[v].k);
+    if (vs[v].st.j >= vs[v].sz) continue;  // full: its later points are never stored
+    const int q = w->nviews++;
+    w->slot_view[q] = v;
+    ViewGrid *g = &w->grid[q];
+    g->fs_in = vs[v].fs_in;
+    g->fs_out = vs[v].fs_out;
+    g->h = vs[v].h;
+    g->kn = &w->kn;
+    g->krun = w->krun[q];
+    w->krun[q][0] = 0;
+    for (int run = 1; run < w->kn.n; run++) w->krun[q][run] = ViewFirstPointAt(g->fs_in, w->kn.x[run], 0);
+    g->is_max = Win.View_Type[v][chn] == 0;
+    g->ary = vs[v].ary;
+    g->sz = vs[v].sz;
+    w->j_start[q] = vs[v].st.j;
+    w->kcut[q][0] = vs[v].k;
+    for (int c = 1; c < w->nchunks; c++) {
+      unsigned long long k =
+          ViewFirstPointAt(g->fs_in, ViewKnotAt(&w->kn, (LONG)c * VIEW_CHUNK_KNOTS), w->kcut[q][c - 1]);
+      w->kcut[q][c] = k < kend[v] ? k : kend[v];
+    }
+    w->kcut[q][w->nchunks] = kend[v];
+  }
+}
+
+// After the chunks have run: joins them onto the views' running state and
+// advances every view to kend. Returns the invalid samples of the block.
+static long ResampleFinish(BlockWork *w, ViewState *vs, const unsigned long long *kend) {
+  long invalid = 0;
+  for (int c = 0; c < w->nchunks; c++) invalid += w->invalid[c];
+  for (int q = 0; q < w->nviews; q++) JoinChunks(w, q, &vs[w->slot_view[q]].st);
+  for (short v = 0; v < 3; v++)
+    if (vs[v].on) vs[v].k = kend[v];
+  return invalid;
+}
+
+static void FreeWork(float **bufs, BlockWork **work) {
+  FFree1Dim(&bufs[0]);
+  FFree1Dim(&bufs[1]);
+  FreeBlockWork(work);
+}
+
+// The read of the next block, done while the current one is resampled.
+struct BlockRead {
+  FILE *fp;
+  float *buf;
+  unsigned long long b;  // its first sample
+  bool wanted, seek;     // read at all; reposition the file first
+  size_t m;              // samples read
+};
+
+static void ReadAhead(void *arg) {
+  BlockRead *p = (BlockRead *)arg;
+  if (p->seek) fseeko(p->fp, (off_t)(4ULL * p->b), SEEK_SET);
+  p->m = fread(p->buf, sizeof(float), BLOCK_PTS, p->fp);
 }
 
 static BOOL IsBlankName(const TCHAR *flnm) {
@@ -232,11 +453,10 @@ static BOOL RebuildPath(short chn) {
     Dsp.Dsp_Stat[chn] = 0;
     return FALSE;
   }
-  double *xa = nullptr, *ya = nullptr, *y2a = nullptr;
-  float *buf = nullptr;
-  if (DAlloc1Dim(&xa, BLOCK_PTS + 1) != 1 || DAlloc1Dim(&ya, BLOCK_PTS + 1) != 1 ||
-      DAlloc1Dim(&y2a, BLOCK_PTS + 1) != 1 || FAlloc1Dim(&buf, BLOCK_PTS) != 1) {
-    FreeWork(&xa, &ya, &y2a, &buf);
+  float *bufs[2] = {nullptr, nullptr};
+  BlockWork *work = nullptr;
+  if (FAlloc1Dim(&bufs[0], BLOCK_PTS) != 1 || FAlloc1Dim(&bufs[1], BLOCK_PTS) != 1 || !AllocBlockWork(&work)) {
+    FreeWork(bufs, &work);
     for (short u = 0; u < 3; u++) FFree1Dim(&vs[u].ary);
     FreeViews(chn);
     fclose(fp);
@@ -259,9 +479,7 @@ static BOOL RebuildPath(short chn) {
     }
     vs[v].fs_in = fabs(Dsp.Frq_Stp[v] / vs[v].d);
     vs[v].h = vs[v].fs_in / 2.0;
-    vs[v].max = -1e20;
-    vs[v].sum = 0.0;
-    vs[v].n = 1.0;
+    vs[v].st.acc = Win.View_Type[v][chn] == 0 ? -1e20 : 0.0;
     DebugArea(150, L"   PREP (INTP) - %ls FL_SZ=%ld PTS_PXL=%lf\n", ViewName[v], (long)vs[v].sz, Dsp.Pts_Pxl[v]);
   }
   double r = fabs(Dsp.Frq_Stp[3]);
@@ -270,53 +488,45 @@ static BOOL RebuildPath(short chn) {
   long invalid = 0;
   long long total = 0;
   BOOL failed = FALSE;
+  WorkerPool pool;
+  PoolStart(&pool);
+  int cur = 0;
+  size_t m = blank ? 0 : fread(bufs[0], sizeof(float), BLOCK_PTS, fp);
   while (!blank) {
-    size_t m = fread(buf, sizeof(float), BLOCK_PTS, fp);
     if (m == 0) break;
     if (AbortRequested()) {
       if (Mti.FuncDone_EHwnd[0] != nullptr) SetEvent(Mti.FuncDone_EHwnd[0]);
       ShellStatusText(0, L"VIEW PROCESSING RETURNING");
       Dsp.Dsp_Stat[chn] = 0;
-      FreeWork(&xa, &ya, &y2a, &buf);
+      PoolStop(&pool);
+      FreeWork(bufs, &work);
       fclose(fp);
       for (short v = 0; v < 3; v++)
         if (vs[v].ary != nullptr) PublishView(chn, v, &vs[v].ary, vs[v].sz);
       return FALSE;
     }
-    double x = F0;
-    for (size_t i = 0; i < m; i++) {
-      xa[i + 1] = x;
-      double yv = buf[i];
-      if (fabs(yv) >= INVALID_VALUE) {
-        yv = 0.0;
-        invalid++;
-      }
-      ya[i + 1] = yv;
-      x += r;
-    }
     double F_end = F0 + (double)m * r;
-    if (m >= 2 && DSpline(xa, ya, (LONG)m, 1e30, 1e30, y2a, FALSE) != 1) {
-      failed = TRUE;
-      break;
-    }
-    std::thread helpers[3];
-    for (short v = 0; v < 3; v++) {
-      if (!vs[v].on) continue;
-      const bool is_max = Win.View_Type[v][chn] == 0;
-      ViewState *w = &vs[v];
-      if (v == 0)
-        EvalView(w, is_max, xa, ya, y2a, (LONG)m, F_end);
-      else {
-        try {
-          helpers[v] = std::thread(EvalView, w, is_max, xa, ya, y2a, (LONG)m, F_end);
-        } catch (...) {  // no thread to spare: this one does the view
-          EvalView(w, is_max, xa, ya, y2a, (LONG)m, F_end);
-        }
+    unsigned long long kend[3];
+    ResamplePrepare(work, vs, bufs[cur], (LONG)m, F0, r, F_end, chn, kend);
+    // A full block is followed by another read at the sample below the
+    // smallest next abscissa of the views (as worked out below); that read
+    // goes on while this block is resampled.
+    BlockRead ahead = {fp, bufs[1 - cur], 0, false, false, 0};
+    if (m == (size_t)BLOCK_PTS) {
+      double next_F0 = 1e20;
+      for (short v = 0; v < 3; v++) {
+        if (!vs[v].on) continue;
+        double next = (double)kend[v] * vs[v].fs_in;
+        if (next > 0 && next < next_F0) next_F0 = next;
+      }
+      if (fabs(next_F0 / r) < SEEK_LIMIT) {
+        ahead.b = (unsigned long long)(next_F0 / r);
+        ahead.wanted = true;
+        ahead.seek = ahead.b - b_prev != (unsigned long long)m;
       }
     }
-    for (auto &t : helpers)
-      if (t.joinable()) t.join();
-    if (failed) break;
+    PoolRun(&pool, work, ahead.wanted ? ReadAhead : nullptr, &ahead);
+    invalid += ResampleFinish(work, vs, kend);
     F0 = 1e20;
     for (short v = 0; v < 3; v++) {
       if (!vs[v].on) continue;
@@ -350,7 +560,7 @@ static BOOL RebuildPath(short chn) {
     // The next block starts at the sample below the next abscissa asked
     // for; the file is repositioned only when that is not where it stands.
     unsigned long long b = (unsigned long long)(F0 / r);
-    if (b - b_prev != (unsigned long long)m) fseeko(fp, (off_t)(4ULL * b), SEEK_SET);
+    const bool reposition = b - b_prev != (unsigned long long)m;
     F0 = (double)b * r;
     b_prev = b;
     total += (long long)m;
@@ -360,12 +570,20 @@ static BOOL RebuildPath(short chn) {
     // Done when every view is full (a view built from the start) or the file has ended.
     BOOL all_full = TRUE;
     for (short v = 0; v < 3; v++)
-      if (vs[v].j < vs[v].sz) all_full = FALSE;
+      if (vs[v].st.j < vs[v].sz) all_full = FALSE;
     if (all_full || m < (size_t)BLOCK_PTS) break;
+    cur = 1 - cur;
+    if (ahead.wanted && ahead.b == b) {
+      m = ahead.m;
+    } else {
+      if (ahead.wanted || reposition) fseeko(fp, (off_t)(4ULL * b), SEEK_SET);
+      m = fread(bufs[cur], sizeof(float), BLOCK_PTS, fp);
+    }
   }
   if (failed) {
     Dsp.Dsp_Stat[chn] = 0;
-    FreeWork(&xa, &ya, &y2a, &buf);
+    PoolStop(&pool);
+    FreeWork(bufs, &work);
     for (short u = 0; u < 3; u++) FFree1Dim(&vs[u].ary);
     FreeViews(chn);
     fclose(fp);
@@ -380,7 +598,8 @@ static BOOL RebuildPath(short chn) {
     PrepBox(text, L"Warning");
   }
   fclose(fp);
-  FreeWork(&xa, &ya, &y2a, &buf);
+  PoolStop(&pool);
+  FreeWork(bufs, &work);
 
   PrepStatus(0, L"[%d] [%ls] WRITING VXM&VXI&VXO FILES", chn, Dsp.TFlnm[chn]);
   for (short v = 0; v < 3; v++) {

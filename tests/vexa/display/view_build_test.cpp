@@ -90,6 +90,13 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ViewBuild,
                                                    if (i == 0) seed = 7;
                                                    return (float)(Lcg(seed) >> 8) / (float)(1 << 24) - 0.5f;
                                                  }},
+                                           // 50, 5 and 1 raw points per view point.
+                                           Shape{"random_short", 5000,
+                                                 [](long i, long) {
+                                                   static uint32_t seed = 5;
+                                                   if (i == 0) seed = 5;
+                                                   return (float)(Lcg(seed) >> 8) / (float)(1 << 24) - 0.5f;
+                                                 }},
                                            // Three blocks of the streaming build, with an invalid sample inside.
                                            Shape{"random_three_blocks", 2500000,
                                                  [](long i, long) {
