@@ -77,22 +77,13 @@ static BOOL AbortRequested(void) {
 
 // Writes count floats to path through a temporary file in the same folder.
 static BOOL WriteViewFile(const TCHAR *path, const float *values, ULONG count) {
-  TCHAR folder[600], tmp[700];
-  TStrCopyCut(folder, 600, path);
-  TCHAR *cut = wcsrchr(folder, L'\\');
-  if (cut != nullptr)
-    *cut = 0;
-  else
-    folder[0] = 0;
-  if (!PlatformTempFileName(folder, L"__vxview", tmp, 700)) return FALSE;
-  FILE *fp = _wfopen(tmp, L"wb");
-  BOOL ok = fp != nullptr;
-  if (ok && count > 0) ok = fwrite(values, sizeof(float), count, fp) == count;
-  if (fp != nullptr && fclose(fp) != 0) ok = FALSE;
-  if (ok) chmod(PlatformNativePath(tmp).c_str(), 0666);
-  if (ok) ok = PlatformRenameOver(tmp, path);
-  if (!ok) _wunlink(tmp);
-  return ok;
+  PLATFORMREPLACE out;
+  if (!PlatformReplaceOpen(&out, path, L"__vxview", L"wb")) return FALSE;
+  if (count > 0 && fwrite(values, sizeof(float), count, out.fp) != count) {
+    PlatformReplaceAbandon(&out);
+    return FALSE;
+  }
+  return PlatformReplaceCommit(&out, 0666);
 }
 
 static BOOL ReadPath(short chn) {

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/shell/records/win.h"
 #include "vexa/shell/text.h"
@@ -195,32 +195,15 @@ static bool WriteAll(int fd, const char *data, size_t len) {
 // it over path; on any failure the temporary file is removed and path is left
 // as it was. An existing target's permission bits are kept.
 static bool ReplaceFile(const std::string &path, const char *data, size_t len) {
-  static std::atomic<unsigned> serial{0};
-  std::string dir = ".";
-  std::string base = path;
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos) {
-    dir = path.substr(0, slash + 1);
-    base = path.substr(slash + 1);
-  } else {
-    dir = "";
+  std::wstring target = PlatformFromUtf8(path);
+  std::wstring base = target.substr(target.find_last_of(L"\\/") + 1);
+  PLATFORMREPLACE out;
+  if (!PlatformReplaceOpen(&out, target.c_str(), (L"." + base + L".").c_str(), L"wb")) return false;
+  if (len > 0 && fwrite(data, 1, len, out.fp) != len) {
+    PlatformReplaceAbandon(&out);
+    return false;
   }
-  struct stat st;
-  bool had = stat(path.c_str(), &st) == 0;
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-    tmp = dir + "." + base + ".tmp" + std::to_string((long)getpid()) + "_" + std::to_string(serial++);
-    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  if (had) fchmod(fd, st.st_mode & 07777);
-  bool ok = WriteAll(fd, data, len);
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  return PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS) == TRUE;
 }
 
 static bool AppendFile(const std::string &path, const char *data, size_t len) {

@@ -54,19 +54,11 @@ static void SubstituteEmpty(TCHAR *member, size_t size, const TCHAR *name) {
 
 BOOL WorkFileWrite(void) {
   if (Debug.Func_Stat == 1) DebugPrint(1, L"WorkFileWrite()", 0);
-  // Folder of the working file (relative to the current folder) for the
-  // temporary file.
-  TCHAR folder[260] = L"";
-  TStrCopyCut(folder, 260, Dsp.Dir_WkFlnm);
-  TCHAR *sep = wcsrchr(folder, L'\\');
-  if (sep == nullptr) sep = wcsrchr(folder, L'/');
-  if (sep != nullptr)
-    *sep = 0;
-  else
-    folder[0] = 0;
-  TCHAR tmp[800];
+  // The file is written under a temporary name in the working file's folder
+  // and replaces it only when complete.
+  PLATFORMREPLACE out;
   FILE *fp = nullptr;
-  if (Dsp.Dir_WkFlnm[0] != 0 && PlatformTempFileName(folder, L"__vxwork", tmp, 800)) fp = _wfopen(tmp, L"wt");
+  if (Dsp.Dir_WkFlnm[0] != 0 && PlatformReplaceOpen(&out, Dsp.Dir_WkFlnm, L"__vxwork", L"wt")) fp = out.fp;
   if (fp == nullptr) {
     Warn(L"Warning",
          L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nRETURNING TO "
@@ -175,11 +167,11 @@ BOOL WorkFileWrite(void) {
     ok &= Put(fp, L"\n");
     Rule(fp);
   }
-  if (ferror(fp)) ok = FALSE;
-  if (fclose(fp) != 0) ok = FALSE;
-  if (ok) ok = PlatformRenameOver(tmp, Dsp.Dir_WkFlnm);
+  if (ok)
+    ok = PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS);
+  else
+    PlatformReplaceAbandon(&out);
   if (!ok) {
-    _wunlink(tmp);
     Warn(L"Warning",
          L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nRETURNING TO "
          L"PROGRAM",

@@ -136,13 +136,9 @@ static void ReadPrm(FILE *fp, LONG nprm, const std::wstring &base, QORSIMDEF *h,
 
 // Writes the packed header and the blocks to name through a temporary file.
 static BOOL WriteLegacyVxs(const std::wstring &name, const QORSIMDEF *h, const LegacySet &set) {
-  TCHAR tmp[MAX_PATH];
-  if (!PlatformTempFileName(L"", L"vxs", tmp, MAX_PATH)) return FALSE;
-  FILE *fp = _wfopen(tmp, L"wb");
-  if (!fp) {
-    _wremove(tmp);
-    return FALSE;
-  }
+  PLATFORMREPLACE out;
+  if (!PlatformReplaceOpen(&out, name.c_str(), L"vxs", L"wb")) return FALSE;
+  FILE *fp = out.fp;
   unsigned char hdr[VXS_HDR_PACKED_SIZE];
   VxsHeaderEncode(h, TRUE, hdr);
   LONG n = set.n;
@@ -156,12 +152,11 @@ static BOOL WriteLegacyVxs(const std::wstring &name, const QORSIMDEF *h, const L
     if (h->OneState_Stat) ok = ok && put(set.erg1.data(), 8, set.erg1.size()) && put(set.idx1.data(), 4, n);
   }
   if (h->RC_CovSz != 0) ok = ok && put(set.cov.data(), 8, set.cov.size());
-  if (std::fflush(fp) != 0 || std::ferror(fp)) ok = FALSE;
-  if (std::fclose(fp) != 0) ok = FALSE;
-  chmod(PlatformNativePath(tmp).c_str(), 0644);
-  if (ok) ok = PlatformRenameOver(tmp, name.c_str());
-  if (!ok) _wremove(tmp);
-  return ok;
+  if (!ok) {
+    PlatformReplaceAbandon(&out);
+    return FALSE;
+  }
+  return PlatformReplaceCommit(&out, 0644);
 }
 
 BOOL SimFI2VXS(TCHAR *base_flnm) {

@@ -118,26 +118,17 @@ static BOOL SimFIWriteBlocks(FILE *fp, short s, const SIMDEF *sp, const QORSIMDE
   return ok;
 }
 
-// Writes the file through a temporary file in the working folder; TRUE when
-// the target now holds the whole new file.
+// Writes the file through a temporary file beside the target (in the working
+// folder: the target is a bare name); TRUE when the target now holds the whole
+// new file. The new file keeps the permissions of the file it replaces.
 static BOOL SimFIWriteFile(const std::wstring &target, short s, const SIMDEF *sp, const QORSIMDEF *h) {
-  TCHAR tmp[MAX_PATH];
-  if (!PlatformTempFileName(L"", L"vxs", tmp, MAX_PATH)) return FALSE;
-  FILE *fp = _wfopen(tmp, L"wb");
-  if (!fp) {
-    _wremove(tmp);
+  PLATFORMREPLACE out;
+  if (!PlatformReplaceOpen(&out, target.c_str(), L"vxs", L"wb")) return FALSE;
+  if (!SimFIWriteBlocks(out.fp, s, sp, h)) {
+    PlatformReplaceAbandon(&out);
     return FALSE;
   }
-  BOOL ok = SimFIWriteBlocks(fp, s, sp, h);
-  if (std::fflush(fp) != 0 || std::ferror(fp)) ok = FALSE;
-  if (std::fclose(fp) != 0) ok = FALSE;
-  // The new file keeps the permissions of the file it replaces.
-  struct stat st;
-  std::string native = PlatformNativePath(target.c_str());
-  chmod(PlatformNativePath(tmp).c_str(), stat(native.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  if (ok) ok = PlatformRenameOver(tmp, target.c_str());
-  if (!ok) _wremove(tmp);
-  return ok;
+  return PlatformReplaceCommit(&out, 0644);
 }
 
 BOOL SimFIWriteVXS(short s, SIMDEF *sp) {

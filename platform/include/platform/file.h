@@ -93,6 +93,35 @@ BOOL PlatformTempFileName(const TCHAR *folder, const TCHAR *prefix, TCHAR *path,
 // file, never a partial one. Both must lie on the same file system (the
 // temporary name from PlatformTempFileName in the target's folder does).
 BOOL PlatformRenameOver(const TCHAR *from, const TCHAR *to);
+// Writing a file safely: the new contents go to a uniquely named temporary
+// file beside the target, and only a complete, checked file replaces the
+// target, in one rename. On any failure the target stays as it was and the
+// temporary file is removed.
+//   PLATFORMREPLACE r;
+//   if (!PlatformReplaceOpen(&r, target, L"__prefix", L"wb")) ...;
+//   ... write to r.fp ...;
+//   if (!PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS)) ...;
+// Every open that succeeded ends in exactly one Commit or Abandon.
+struct PLATFORMREPLACE {
+  FILE *fp;            // the temporary file, open for writing; nullptr after Commit/Abandon
+  std::wstring tmp;    // its name, "<prefix>XXXXXX.tmp" in the target's folder
+  std::wstring target; // the file it is to replace
+};
+// Permission bits for a target that does not exist yet: those a newly created
+// file gets (0666 less the umask).
+#define PLATFORM_NEW_FILE_BITS (-1)
+// Creates the temporary file beside `target` (the folder part of `target`,
+// either separator; none: the current folder) and opens it with `mode` (an
+// _wfopen mode for writing). FALSE, with nothing left behind, when it cannot.
+BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *prefix, const TCHAR *mode);
+// Checks the stream for write errors, flushes and closes it, gives the file
+// the permission bits of the target it replaces (`new_bits` when the target
+// does not exist, PLATFORM_NEW_FILE_BITS for those of a new file) and renames
+// it over the target. FALSE when any step failed: then the temporary file is
+// removed and the target is untouched.
+BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits);
+// Closes and removes the temporary file; the target is untouched.
+void PlatformReplaceAbandon(PLATFORMREPLACE *r);
 // TRUE when `name` exists and is a regular file / a folder.
 BOOL PlatformFileExists(const TCHAR *name);
 BOOL PlatformFolderExists(const TCHAR *name);

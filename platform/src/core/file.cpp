@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,77 @@ BOOL PlatformTempFileName(const TCHAR *folder, const TCHAR *prefix, TCHAR *path,
 
 BOOL PlatformRenameOver(const TCHAR *from, const TCHAR *to) {
   return rename(PlatformNativePath(from).c_str(), PlatformNativePath(to).c_str()) == 0 ? TRUE : FALSE;
+}
+
+// The umask, read without changing it (umask() itself would set it, which
+// races with other threads creating files).
+static mode_t CurrentUmask(void) {
+  mode_t mask = 022;
+  FILE *fp = fopen("/proc/self/status", "r");
+  if (fp == nullptr) return mask;
+  char line[256];
+  while (fgets(line, sizeof line, fp) != nullptr) {
+    unsigned value;
+    if (sscanf(line, "Umask: %o", &value) == 1) {
+      mask = (mode_t)(value & 0777);
+      break;
+    }
+  }
+  fclose(fp);
+  return mask;
+}
+
+BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *prefix, const TCHAR *mode) {
+  if (r == nullptr) return FALSE;
+  r->fp = nullptr;
+  r->tmp.clear();
+  r->target = target ? target : L"";
+  if (r->target.empty()) return FALSE;
+  std::wstring folder;
+  size_t cut = r->target.find_last_of(L"\\/");
+  if (cut != std::wstring::npos) folder = r->target.substr(0, cut == 0 ? 1 : cut);
+  std::vector<TCHAR> name(folder.size() + wcslen(prefix ? prefix : L"") + 64);
+  if (!PlatformTempFileName(folder.c_str(), prefix, name.data(), name.size())) return FALSE;
+  r->tmp = name.data();
+  r->fp = _wfopen(r->tmp.c_str(), mode ? mode : L"wb");
+  if (r->fp == nullptr) {
+    _wunlink(r->tmp.c_str());
+    r->tmp.clear();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits) {
+  if (r == nullptr || r->fp == nullptr) return FALSE;
+  BOOL ok = TRUE;
+  if (fflush(r->fp) != 0 || ferror(r->fp)) ok = FALSE;
+  if (ok) {
+    struct stat st;
+    mode_t bits;
+    if (stat(PlatformNativePath(r->target.c_str()).c_str(), &st) == 0)
+      bits = st.st_mode & 07777;
+    else if (new_bits < 0)
+      bits = 0666 & ~CurrentUmask();
+    else
+      bits = (mode_t)new_bits & 07777;
+    // Best effort, as before: some file systems keep no permission bits.
+    (void)fchmod(fileno(r->fp), bits);
+  }
+  if (fclose(r->fp) != 0) ok = FALSE;
+  r->fp = nullptr;
+  if (ok) ok = PlatformRenameOver(r->tmp.c_str(), r->target.c_str());
+  if (!ok) _wunlink(r->tmp.c_str());
+  r->tmp.clear();
+  return ok;
+}
+
+void PlatformReplaceAbandon(PLATFORMREPLACE *r) {
+  if (r == nullptr) return;
+  if (r->fp != nullptr) fclose(r->fp);
+  r->fp = nullptr;
+  if (!r->tmp.empty()) _wunlink(r->tmp.c_str());
+  r->tmp.clear();
 }
 
 BOOL PlatformFileExists(const TCHAR *name) {
