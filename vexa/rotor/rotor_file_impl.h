@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/file.h"
 #include "vexa/rotor/frames.h"
 #include "vexa/rotor/inline.h"
 #include "vexa/rotor/rotor_text.h"
@@ -124,20 +125,26 @@ inline std::string QorCommentLine(const std::string &c) {
   return s;
 }
 
-// Writes the whole text into the named file; FALSE when the file cannot be
-// created (*created FALSE) or a write fails (*created TRUE; the partial file
-// is removed).
+// Writes the whole text into the named file through a temporary file beside
+// it, renamed over it only when every byte is written: FALSE when the
+// temporary cannot be created (*created FALSE) or a write or the rename fails
+// (*created TRUE); either way an older file of that name stays as it was.
 template <class C>
 BOOL QorWriteWhole(const C *flnm, const std::string &text, BOOL *created) {
   *created = FALSE;
-  FILE *fp = RotorFOpen(flnm, "w");
-  if (!fp) return FALSE;
+  std::wstring target;
+  if constexpr (std::is_same_v<C, char>)
+    target = PlatformFromUtf8(flnm);
+  else
+    target = flnm;
+  PLATFORMREPLACE r;
+  if (!PlatformReplaceOpen(&r, target.c_str(), L".qorin", L"w")) return FALSE;
   *created = TRUE;
-  size_t n = fwrite(text.data(), 1, text.size(), fp);
-  bool ok = n == text.size() && fflush(fp) == 0 && !ferror(fp);
-  if (fclose(fp) != 0) ok = false;
-  if (!ok) remove(RotorUtf8(flnm).c_str());
-  return ok ? TRUE : FALSE;
+  if (fwrite(text.data(), 1, text.size(), r.fp) != text.size()) {
+    PlatformReplaceAbandon(&r);
+    return FALSE;
+  }
+  return PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS);
 }
 
 // The state block. `Rc` are the 23 constants to write; `Rc_A` the calc/fit

@@ -3,7 +3,11 @@
 // and the refusals that keep the record and the file consistent.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -194,6 +198,29 @@ TEST_F(RotorFile, FreshRecordWritesAssignmentLimitsMinusTwo) {
   EXPECT_NE(t.find("# ASN Ka MAX & ASN Kc MAX: -1=ALL & -1=ALL\n  -2                 -2\n"), std::string::npos);
   EXPECT_NE(t.find("#                         QOR INPUT FILE : VERSION v5.6                        #\n"), std::string::npos);
   EXPECT_TRUE(g_boxes.seen.empty());
+}
+
+TEST_F(RotorFile, FailedWriteKeepsTheOldInputFile) {
+  QORDEF q = kDefaults;
+  ASSERT_TRUE(QorWriteInputPrm(&q, L"kept.in"));
+  const std::string before = RotorReadFile("kept.in");
+  // A file-size limit far below the text makes the write fail part-way.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  q.RC_Prm[0][QOR_A] = 1234.5;
+  BOOL ok = QorWriteInputPrm(&q, L"kept.in");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, saved_handler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(RotorReadFile("kept.in"), before);
+  ASSERT_FALSE(g_boxes.seen.empty());
+  EXPECT_NE(g_boxes.seen.back().text.find("FAILED TO WRITE ASCII OUTPUT FILE [kept.in]"), std::string::npos);
+  for (const auto &e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find(".qorin"), std::string::npos) << "temporary file left";
 }
 
 TEST_F(RotorFile, ManyHandMadeRecordsRoundTrip) {
