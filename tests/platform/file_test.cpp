@@ -1,6 +1,7 @@
 // Wide file calls over UTF-8 names, the CRLF/LF line readers, temporary names,
 // the atomic rename-over and the numeric locale.
 #include "platform/file.h"
+#include "file_fixture.h"
 
 #include <cerrno>
 #include <clocale>
@@ -12,33 +13,6 @@
 
 namespace {
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("platform_file_" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::wstring W(const std::wstring &name) const { return PlatformFromUtf8(path.string()) + L"\\" + name; }
-};
-
-void WriteBytes(const std::wstring &name, const std::string &bytes) {
-  FILE *f = _wfopen(name.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-std::string ReadBytes(const std::wstring &name) {
-  FILE *f = _wfopen(name.c_str(), L"rb");
-  if (!f) return "<missing>";
-  std::string s;
-  int c;
-  while ((c = fgetc(f)) != EOF) s += (char)c;
-  fclose(f);
-  return s;
-}
 
 } // namespace
 

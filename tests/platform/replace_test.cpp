@@ -2,6 +2,7 @@
 // replaces the target in one step, a failed one leaves it byte for byte and
 // no temporary file behind, and the permission bits of the target are kept.
 #include "platform/file.h"
+#include "file_fixture.h"
 
 #include <algorithm>
 #include <csignal>
@@ -14,40 +15,12 @@
 
 namespace {
 
-struct ReplaceDir {
-  std::filesystem::path path;
-  ReplaceDir() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("platform_replace_" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-  }
-  ~ReplaceDir() { std::filesystem::remove_all(path); }
-  std::wstring W(const std::wstring &name) const { return PlatformFromUtf8(path.string()) + L"\\" + name; }
-  // Names of the files in the folder, sorted.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+struct ReplaceDir : TempDir {
+  ReplaceDir() : TempDir("platform_replace_") {}
 };
 
-void Put(const std::wstring &name, const std::string &bytes) {
-  FILE *f = _wfopen(name.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-std::string Get(const std::wstring &name) {
-  FILE *f = _wfopen(name.c_str(), L"rb");
-  if (!f) return "<missing>";
-  std::string s;
-  int c;
-  while ((c = fgetc(f)) != EOF) s += (char)c;
-  fclose(f);
-  return s;
-}
+void Put(const std::wstring &name, const std::string &bytes) { WriteBytes(name, bytes); }
+std::string Get(const std::wstring &name) { return ReadBytes(name); }
 
 mode_t Bits(const std::wstring &name) {
   struct stat st;
