@@ -263,20 +263,24 @@ BOOL LsfTrs(void)
     for (short cyc = 1; cyc <= Qor.Lsf_ECycs; ++cyc) {
         QorPrntPhase(4, cyc);
         if (!Ham2Trs()) return FALSE;
-        // observations of the first set, taken before any further calculation
+        // rows of the matched assignments of the latest calculation, for set `set`
         std::vector<Row> lines;
-        for (LONG i = 0; i < Qor.AsnAcp_NoLvls; ++i) {
-            LONG line = Qor.FI_AsnLn_Idx[i], asn = QorAsnLn_Asn[i];
-            Row r;
-            r.obs = Qor.AsnErg_Vector[asn];
-            r.calc = Qor.FI_Sim_Erg[line];
-            r.sig = Qor.Lsf_Nrm_Stat == 1 ? 1.0 : QorAsnUnc_Vector[asn];
-            std::memcpy(r.qn, Qor.FI_Jkk_Lbl + 6 * (size_t)line, 6 * sizeof(short));
-            std::memset(r.qn + 6, 0, 6 * sizeof(short));
-            r.set = 0;
-            r.design = line_design(line, 0);
-            lines.push_back(std::move(r));
-        }
+        auto take_rows = [&](short set) {
+            for (LONG i = 0; i < Qor.AsnAcp_NoLvls; ++i) {
+                LONG line = Qor.FI_AsnLn_Idx[i], asn = QorAsnLn_Asn[i];
+                Row r;
+                r.obs = Qor.AsnErg_Vector[asn];
+                r.calc = Qor.FI_Sim_Erg[line];
+                r.sig = Qor.Lsf_Nrm_Stat == 1 ? 1.0 : QorAsnUnc_Vector[asn];
+                std::memcpy(r.qn, Qor.FI_Jkk_Lbl + 6 * (size_t)line, 6 * sizeof(short));
+                std::memset(r.qn + 6, 0, 6 * sizeof(short));
+                r.set = set;
+                r.design = line_design(line, set);
+                lines.push_back(std::move(r));
+            }
+        };
+        // observations of the first set, taken before any further calculation
+        take_rows(0);
         LONG first_matched = Qor.AsnAcp_NoLvls, first_rej = Qor.AsnRej_NoLvls;
         if (Qor.Dual_Fit == 1 && (kind == 1 || kind == 2)) {
             // the second set is calculated as ground-state lines, origin 0
@@ -287,18 +291,7 @@ BOOL LsfTrs(void)
             Qor.RC_Prm[ST_EXC][QOR_ORI] = ori;
             Qor.OneState_Stat = 0;
             if (!ok) return FALSE;
-            for (LONG i = 0; i < Qor.AsnAcp_NoLvls; ++i) {
-                LONG line = Qor.FI_AsnLn_Idx[i], asn = QorAsnLn_Asn[i];
-                Row r;
-                r.obs = Qor.AsnErg_Vector[asn];
-                r.calc = Qor.FI_Sim_Erg[line];
-                r.sig = Qor.Lsf_Nrm_Stat == 1 ? 1.0 : QorAsnUnc_Vector[asn];
-                std::memcpy(r.qn, Qor.FI_Jkk_Lbl + 6 * (size_t)line, 6 * sizeof(short));
-                std::memset(r.qn + 6, 0, 6 * sizeof(short));
-                r.set = 1;
-                r.design = line_design(line, 1);
-                lines.push_back(std::move(r));
-            }
+            take_rows(1);
             Qor.AsnAcp_NoLvls += first_matched;
             Qor.AsnRej_NoLvls += first_rej;
         }

@@ -198,19 +198,29 @@ void HamDevCalc(short s, LONG J, LONG L0, const double *vr, const double *vi)
     }
 }
 
-BOOL RHamSoln(short s)
+// Common start of a state's solution: in a one-state run the excited state
+// copies the ground state (1, done); otherwise the work arrays are made with
+// `init` and the kappa and inertial defect set (0, go on); -1 when `init` fails.
+static int HamSolnStart(short s, const char *name, BOOL (*init)(short))
 {
-    QorTrace("RHamSoln", TRUE);
+    QorTrace(name, TRUE);
     if (s == ST_EXC && Qor.OneState_Stat == 1) {
         CopyGroundToExcited();
-        QorTrace("RHamSoln", FALSE);
-        return TRUE;
+        QorTrace(name, FALSE);
+        return 1;
     }
-    if (!RHamInit(s)) {
+    if (!init(s)) {
         HamWorkFree();
-        return FALSE;
+        return -1;
     }
     HamKappaDefect(s);
+    return 0;
+}
+
+BOOL RHamSoln(short s)
+{
+    int start = HamSolnStart(s, "RHamSoln", RHamInit);
+    if (start != 0) return start > 0 ? TRUE : FALSE;
     BOOL ok = TRUE;
     for (LONG J = 0; J <= Qor.J_Max && ok; ++J) {
         integer N = 2 * J + 1, ierr = 0;
@@ -244,17 +254,8 @@ BOOL RHamSoln(short s)
 
 BOOL IHamSoln(short s)
 {
-    QorTrace("IHamSoln", TRUE);
-    if (s == ST_EXC && Qor.OneState_Stat == 1) {
-        CopyGroundToExcited();
-        QorTrace("IHamSoln", FALSE);
-        return TRUE;
-    }
-    if (!IHamInit(s)) {
-        HamWorkFree();
-        return FALSE;
-    }
-    HamKappaDefect(s);
+    int start = HamSolnStart(s, "IHamSoln", IHamInit);
+    if (start != 0) return start > 0 ? TRUE : FALSE;
     BOOL ok = TRUE;
     for (LONG J = 0; J <= Qor.J_Max && ok; ++J) {
         integer N = 2 * J + 1, ierr = 0;

@@ -57,11 +57,10 @@ bool QorScanOne(QorScan &s, const std::string &tok, C (&dst)[N]) {
   return false;
 }
 
-// One value line: n tokens through the token reader, scanned in order into
-// the targets. True when every target received its value.
+// Scans the tokens of the line just read (s.line) in order into the targets.
+// True when every target received its value.
 template <class... T>
-bool QorRow(QorScan &s, short n, T &...dst) {
-  InLineUtf8(s.fp, s.line, n, &s.eof);
+bool QorScanLine(QorScan &s, T &...dst) {
   std::vector<std::string> tok = RotorTokens(s.line);
   if (tok.size() < sizeof...(T)) return false;
   size_t i = 0;
@@ -70,15 +69,29 @@ bool QorRow(QorScan &s, short n, T &...dst) {
   return ok;
 }
 
-// One value line of n values of one kind into the slots `slot` of `arr`.
+// Scans the first n tokens of the line just read into the slots `slot` of `arr`.
 template <class V>
-bool QorRowSlots(QorScan &s, V *arr, const int *slot, int n) {
-  InLineUtf8(s.fp, s.line, (short)n, &s.eof);
+bool QorScanLineSlots(QorScan &s, V *arr, const int *slot, int n) {
   std::vector<std::string> tok = RotorTokens(s.line);
   if ((int)tok.size() < n) return false;
   for (int i = 0; i < n; ++i)
     if (!QorScanOne(s, tok[i], arr[slot[i]])) return false;
   return true;
+}
+
+// One value line: n tokens through the token reader, scanned in order into
+// the targets.
+template <class... T>
+bool QorRow(QorScan &s, short n, T &...dst) {
+  InLineUtf8(s.fp, s.line, n, &s.eof);
+  return QorScanLine(s, dst...);
+}
+
+// One value line of n values of one kind into the slots `slot` of `arr`.
+template <class V>
+bool QorRowSlots(QorScan &s, V *arr, const int *slot, int n) {
+  InLineUtf8(s.fp, s.line, (short)n, &s.eof);
+  return QorScanLineSlots(s, arr, slot, n);
 }
 
 // The slot groups of a state block in file order (current layout).
@@ -398,22 +411,13 @@ inline void QorRawTokens(FILE *fp, std::string &line, int n, BOOL *eof) {
 template <class... T>
 bool QorRawRow(QorScan &s, T &...dst) {
   QorRawTokens(s.fp, s.line, (int)sizeof...(T), &s.eof);
-  std::vector<std::string> tok = RotorTokens(s.line);
-  if (tok.size() < sizeof...(T)) return false;
-  size_t i = 0;
-  bool ok = true;
-  ((ok = ok && QorScanOne(s, tok[i++], dst)), ...);
-  return ok;
+  return QorScanLine(s, dst...);
 }
 
 template <class V>
 bool QorRawSlots(QorScan &s, V *arr, const int *slot, int n) {
   QorRawTokens(s.fp, s.line, n, &s.eof);
-  std::vector<std::string> tok = RotorTokens(s.line);
-  if ((int)tok.size() < n) return false;
-  for (int i = 0; i < n; ++i)
-    if (!QorScanOne(s, tok[i], arr[slot[i]])) return false;
-  return true;
+  return QorScanLineSlots(s, arr, slot, n);
 }
 
 // Reads a group (status, constants, fit flags) of n slots.
