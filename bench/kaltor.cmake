@@ -1,10 +1,5 @@
 # kaltor benchmark: Stark predictions at J_max 10, 20 and 30 with all M, and
 # the diagonalisation stage against LAPACK on the same matrices.
-if(TARGET kaltor_core)
-  add_executable(bench_kaltor ${CMAKE_CURRENT_LIST_DIR}/kaltor_bench.cpp)
-  target_link_libraries(bench_kaltor PRIVATE kaltor_core)
-  if(LAPACK_FOUND)
-    target_link_libraries(bench_kaltor PRIVATE LAPACK::LAPACK)
-    target_compile_definitions(bench_kaltor PRIVATE KALTOR_BENCH_LAPACK=1)
-  endif()
-endif()
+add_executable(bench_kaltor ${CMAKE_CURRENT_LIST_DIR}/kaltor_bench.cpp)
+target_link_libraries(bench_kaltor PRIVATE kaltor_core LAPACK::LAPACK)
+target_compile_definitions(bench_kaltor PRIVATE KALTOR_BENCH_LAPACK=1)

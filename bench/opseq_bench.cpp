@@ -20,7 +20,7 @@
 
 #include "platform/msgbox.h"
 #include "vexa/opseq/file_ops.h"
-#include "vexa/shell/records/cnv.h"
+#include "vexa/records/cnv.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 # Faddeeva function of the synthesis library against libcerf's w(z) over the
 # same million points: calls per second and largest relative difference
-# (built, never run by the tests; libcerf only here and in the tests).
-if(TARGET PkgConfig::CERF AND TARGET vexa_simulation)
-  add_executable(bench_simulation ${CMAKE_CURRENT_LIST_DIR}/simulation_bench.cpp)
-  target_link_libraries(bench_simulation PRIVATE vexa_simulation PkgConfig::CERF)
-endif()
+# (libcerf only here and in the tests).
+add_executable(bench_simulation ${CMAKE_CURRENT_LIST_DIR}/simulation_bench.cpp)
+target_link_libraries(bench_simulation PRIVATE vexa_simulation PkgConfig::CERF)

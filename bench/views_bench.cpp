@@ -20,9 +20,9 @@
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/display/views.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/mti.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/mti.h"
+#include "vexa/records/win.h"
 
 static double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

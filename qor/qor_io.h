@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/types.h"
-#include "vexa/shell/records/qor.h"
+#include "vexa/records/qor.h"
 
 // State indices of every per-state array.
 #define ST_GND 0

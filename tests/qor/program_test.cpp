@@ -14,7 +14,7 @@
 #include "qor/input_file.h"
 #include "qor/transitions.h"
 #include "qor_fixture.h"
-#include "vexa/shell/records/sim.h"
+#include "vexa/records/sim.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simfiles/vxs_header.h"
 
@@ -169,7 +169,9 @@ TEST_F(QorProgram, FileBlocksFollowTheSettings)
                         N * hdr.Dvs_No * 8 + (c.erg ? hdr.Erg_Sz * 8 + 4 * N : 0);
         EXPECT_EQ(vxs.size(), expect) << c.name;
         EXPECT_EQ(fs::exists("SET.asc"), c.asc) << c.name;
-        if (c.asc) EXPECT_EQ(Slurp("SET.asc").rfind(c.asc_head, 0), 0u) << c.name;
+        if (c.asc) {
+          EXPECT_EQ(Slurp("SET.asc").rfind(c.asc_head, 0), 0u) << c.name;
+        }
     }
 }
 

@@ -11,7 +11,7 @@
 
 #include "qor/qor_io.h"
 #include "qor/run.h"
-#include "vexa/shell/records/qor.h"
+#include "vexa/records/qor.h"
 
 // Copy of the record's initial values, taken before any test changes it.
 inline const QORDEF &QorDefaults()

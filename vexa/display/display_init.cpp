@@ -1,9 +1,9 @@
 // Start state of the display for freshly loaded channels.
+#include "vexa/core/debug_log.h"
 #include "vexa/display/views.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/win.h"
 
 BOOL DisplayInitialize(void) {
   static BOOL first_done = FALSE;

@@ -21,16 +21,16 @@
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/text.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/display/view_resample.h"
 #include "vexa/display/views.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/mti.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/text.h"
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/mti.h"
+#include "vexa/records/win.h"
 
 #define BLOCK_PTS 1048576L
 #define SEEK_LIMIT 2147483647.0

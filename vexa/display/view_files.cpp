@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "platform/file.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/text.h"
 #include "vexa/display/views.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/text.h"
+#include "vexa/records/dsp.h"
 
 const TCHAR *const ViewFileExt[3] = {L".VXO", L".VXI", L".VXM"};
 ULONG DisplayViewPoints[3][10];

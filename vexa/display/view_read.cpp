@@ -4,14 +4,14 @@
 #include <cstdio>
 
 #include "platform/file.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/text.h"
 #include "vexa/display/views.h"
 #include "vexa/numerics/splines.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/cnv.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/text.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/win.h"
 
 // Most values the painter's buffers take in the raw view.
 #define RAW_MAX_PTS 20000

@@ -8,16 +8,15 @@
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/text.h"
+#include "vexa/core/threads.h"
 #include "vexa/display/views.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/main_window.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/mti.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/text.h"
-#include "vexa/shell/threads.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/mti.h"
+#include "vexa/records/win.h"
 
 #define VIEW_NONE 2
 #define VIEW_AVE 1
@@ -271,7 +270,7 @@ void DisplayVxiVxoSetup(void) {
     if (Win.View_Type[v][act] != VIEW_NONE) views++;
   }
   if (views == 0) Win.X_View = 3;
-  WindowUpdate(L"VIEW_SETUP", Win.Parent_Hwnd, TRUE);
+  ShellWindowUpdate(L"VIEW_SETUP", Win.Parent_Hwnd, TRUE);
   if (Mti.FuncDone_EHwnd[0] != nullptr) SetEvent(Mti.FuncDone_EHwnd[0]);
   Mti.FuncThread_Stat[0] = 0;
   TCHAR text[200];

@@ -16,9 +16,9 @@
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/text.h"
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/core/text.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/records/win.h"
 
 static void ArrayFileMsg(const TCHAR *caption, UINT modal, const TCHAR *fmt, ...) {
   TCHAR text[1200];

@@ -12,12 +12,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "vexa/core/text.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_files.h"
 #include "vexa/numerics/report.h"
 #include "vexa/numerics/splines.h"
-#include "vexa/shell/records/cnv.h"
-#include "vexa/shell/text.h"
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/records/cnv.h"
 
 BOOL AllanVarDev(float *in_fpt, float *out_fpt, double *in_dpt, double *out_dpt, LONG ary_sz, BOOL dev_stat,
                  BOOL msg_stat)

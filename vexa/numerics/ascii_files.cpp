@@ -7,10 +7,10 @@
 #include <locale.h>
 #include <string>
 
+#include "vexa/core/text.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/report.h"
 #include "vexa/numerics/sorting.h"
-#include "vexa/shell/text.h"
-#include "vexa/shell/typed_arrays.h"
 
 // Line buffer: at most 498 characters are read at a time.
 #define ASCII_LINE_BUF 499

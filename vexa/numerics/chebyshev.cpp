@@ -4,7 +4,7 @@
 
 #include "vexa/numerics/report.h"
 #include "vexa/numerics/splines.h"
-#include "vexa/shell/records/constants.h"
+#include "vexa/records/constants.h"
 
 void chebft(double a, double b, double *c, int n, double (*func)(double))
 {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "vexa/core/text.h"
 #include "vexa/numerics/phase.h"
 #include "vexa/numerics/report.h"
-#include "vexa/shell/records/cnv.h"
-#include "vexa/shell/records/constants.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/text.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/constants.h"
+#include "vexa/records/dsp.h"
 
 static std::mutex fftw_planner_lock;
 

@@ -7,7 +7,7 @@
 
 #include "vexa/numerics/linalg.h"
 #include "vexa/numerics/report.h"
-#include "vexa/shell/records/lsf.h"
+#include "vexa/records/lsf.h"
 
 #define MRQ_TRACE_AREA 106
 

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <vector>
 
+#include "vexa/core/text.h"
 #include "vexa/numerics/linalg.h"
 #include "vexa/numerics/report.h"
-#include "vexa/shell/records/lsf.h"
-#include "vexa/shell/text.h"
+#include "vexa/records/lsf.h"
 
 #define LSF_TRACE_AREA 106
 

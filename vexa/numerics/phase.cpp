@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "vexa/core/text.h"
 #include "vexa/numerics/report.h"
-#include "vexa/shell/records/cnv.h"
-#include "vexa/shell/records/constants.h"
-#include "vexa/shell/text.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/constants.h"
 
 BOOL FFTwPhaseCalcAry(float *re_fpt, float *im_fpt, double *re_dpt, double *im_dpt, fftw_complex *ri_cpt,
                       LONG ary_sz, float *ph_fpt)

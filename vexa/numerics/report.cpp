@@ -6,10 +6,10 @@
 #include <cwchar>
 
 #include "platform/msgbox.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/win.h"
 
 BOOL NumTraceOn(int area) { return Debug.Local == area; }
 

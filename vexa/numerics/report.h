@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "vexa/shell/report.h"
+#include "vexa/core/report.h"
 
 // TRUE while the debug area `area` is selected (Debug.Local).
 BOOL NumTraceOn(int area);

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "vexa/core/text.h"
 #include "vexa/numerics/report.h"
 #include "vexa/numerics/splines.h"
-#include "vexa/shell/records/cnl.h"
-#include "vexa/shell/text.h"
+#include "vexa/records/cnl.h"
 
 // Writes the knots as "%14.6lf %14.6lf" lines into the knot file named in the
 // calibration record (in the working folder), replacing it; a file that cannot

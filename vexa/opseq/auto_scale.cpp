@@ -8,8 +8,8 @@
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/win.h"
 
 BOOL CnvAutoScalarOffSetChn(short chn_sel) {
   int first = chn_sel, last = chn_sel;

@@ -7,9 +7,9 @@
 #include <cwchar>
 
 #include "platform/msgbox.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/win.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/msgbox.h"
 #include "platform/types.h"
-#include "vexa/shell/report.h"
+#include "vexa/core/report.h"
 
 typedef void (*OpsRepaintHandler)(const TCHAR *caller);
 

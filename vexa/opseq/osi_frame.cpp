@@ -18,11 +18,11 @@
 
 #include "platform/file.h"
 #include "vexa/opseq/ops_report.h"
-#include "vexa/shell/records/cnl.h"
-#include "vexa/shell/records/cnv.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/records/cnl.h"
+#include "vexa/records/cnv.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/win.h"
 
 // ---------------------------------------------------------------------------
 // File helpers

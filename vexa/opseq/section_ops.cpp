@@ -7,9 +7,9 @@
 
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
-#include "vexa/shell/records/cnv.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/win.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "vexa/numerics/splines.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
-#include "vexa/shell/records/cnv.h"
+#include "vexa/records/cnv.h"
 
 namespace {
 

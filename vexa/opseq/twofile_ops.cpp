@@ -10,7 +10,7 @@
 
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
-#include "vexa/shell/records/cnv.h"
+#include "vexa/records/cnv.h"
 
 const TCHAR *OsiSecondInput(int id, short set, const OSICALPRM *cal) {
   switch (id) {

@@ -8,7 +8,7 @@
 #include "platform/file.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
-#include "vexa/shell/records/cnv.h"
+#include "vexa/records/cnv.h"
 
 namespace {
 

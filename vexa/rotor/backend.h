@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "vexa/shell/records/qor.h"
+#include "vexa/records/qor.h"
 
 // Reads (read_stat TRUE) or rewrites (FALSE) the back-end path file; installed
 // by the shell at start-up (null: the path is used as it stands).

@@ -7,8 +7,8 @@
 
 #include "vexa/numerics/eigen.h"
 #include "vexa/rotor/rotor_text.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/constants.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/constants.h"
 
 static const double RAD2DEG_F = 57.29577951308232;
 

@@ -1,7 +1,7 @@
 // The frame transforms as vexa's dialogs call them: on the chi flag and the
 // axis-tilt angles of the rotor record.
+#include "vexa/records/qor.h"
 #include "vexa/rotor/frames.h"
-#include "vexa/shell/records/qor.h"
 
 BOOL HamIAF2PAF(BOOL calcangle_stat, double *P2I_DC, double *RC_PAF) {
   return HamIAF2PAFEx(calcangle_stat, P2I_DC, RC_PAF, &Qor.ChiMod_Stat);

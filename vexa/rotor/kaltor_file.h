@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/types.h"
-#include "vexa/shell/records/qor.h"
+#include "vexa/records/qor.h"
 
 // Writes the Stark input file `out_flnm`. For the exact name "KALTOR.in" the
 // calc/fit constants are checked first (questions and refusals) and the output

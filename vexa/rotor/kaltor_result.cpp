@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "vexa/records/debug.h"
+#include "vexa/records/qor.h"
+#include "vexa/records/sim.h"
 #include "vexa/rotor/rotor_file_impl.h"
 #include "vexa/rotor/rotor_text.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/qor.h"
-#include "vexa/shell/records/sim.h"
 #include "vexa/simfiles/vxs_file.h"
 
 namespace {

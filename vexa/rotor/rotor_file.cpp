@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "vexa/core/gui_hooks.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/sim.h"
 #include "vexa/rotor/kaltor_file.h"
 #include "vexa/rotor/rotor_file_impl.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/sim.h"
 
 TCHAR Major_Revision_TStr[16] = L"";
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/types.h"
-#include "vexa/shell/records/qor.h"
+#include "vexa/records/qor.h"
 
 // Major part of the version the reader looked up last (shown in the warning
 // for a file of unknown layout).

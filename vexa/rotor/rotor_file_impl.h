@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "vexa/records/qor.h"
 #include "vexa/rotor/frames.h"
 #include "vexa/rotor/inline.h"
 #include "vexa/rotor/rotor_text.h"
-#include "vexa/shell/records/qor.h"
 
 // Everything here has internal linkage: each program instantiates the
 // templates for its own record type without clashing with the other's.

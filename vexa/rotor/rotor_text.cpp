@@ -12,7 +12,7 @@
 #include <locale.h>
 
 #include "platform/msgbox.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/records/win.h"
 
 std::string RotorUtf8(const wchar_t *text) {
   return text ? PlatformToUtf8(text) : std::string();

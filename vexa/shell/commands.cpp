@@ -6,15 +6,15 @@
 
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/links.h"
+#include "vexa/core/text.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 #include "vexa/resources/resources.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/links.h"
 #include "vexa/shell/main_window.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/text.h"
 
 typedef void (*MAINCMDPROC)(HWND hwnd, int id, LPARAM lParam);
 

@@ -8,14 +8,14 @@
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "vexa/core/links.h"
+#include "vexa/core/text.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 #include "vexa/resources/resources.h"
-#include "vexa/shell/links.h"
 #include "vexa/shell/main_window.h"
 #include "vexa/shell/palette.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/text.h"
 
 static short MouseX(LPARAM lParam) { return (short)LOWORD(lParam); }
 static short MouseY(LPARAM lParam) { return (short)HIWORD(lParam); }

@@ -6,11 +6,11 @@
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/win.h"
 #include "vexa/resources/resources.h"
-#include "vexa/shell/gui_hooks.h"
 #include "vexa/shell/message_windows.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/win.h"
 
 #define MAIN_CLASS_NAME L"VEXA 64"
 
@@ -28,6 +28,7 @@ void ShellGuiHooksInstall(void) {
   ShellGui.StatusText = StatusBarText;
   ShellGui.MsgWindowShow = HookMsgWindowShow;
   ShellGui.MsgWindowOk = HookMsgWindowOk;
+  ShellGui.WindowUpdate = WindowUpdate;
 }
 
 static void FillMainClass(WNDCLASS *wc, HINSTANCE hInstance) {

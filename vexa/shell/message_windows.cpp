@@ -9,12 +9,12 @@
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/thread.h"
+#include "vexa/core/text.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/win.h"
 #include "vexa/resources/resources.h"
 #include "vexa/shell/main_window.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/text.h"
 
 #define POSTKILL_FULL_SZ 2500
 

@@ -2,10 +2,10 @@
 #include "vexa/shell/palette.h"
 
 #include "platform/gdi.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 
 #define DEBUG_AREA_PALETTE 116
 

@@ -9,15 +9,15 @@
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/text.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/qor.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 #include "vexa/rotor/inline.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/qor.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/text.h"
 
 WORKFILEOLDERDEF WorkFileOlder = {nullptr, nullptr, nullptr};
 WORKFILEEXTDEF WorkFileExt = {L"Quad.in", L"Ga.in", L"Hexo.exe", L"Mutra.exe", L"Nembo.exe"};

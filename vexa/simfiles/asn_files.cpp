@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/qor.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/qor.h"
+#include "vexa/records/win.h"
 #include "vexa/simfiles/comb_diff.h"
 #include "vexa/simfiles/sim_text.h"
 

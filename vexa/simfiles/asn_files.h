@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "vexa/shell/records/sim.h"
+#include "vexa/records/sim.h"
 
 // Writes the assigned lines of the set, observed frequency plus shift, to the
 // file wt_flnm; the kind follows from the set and the name (".lin"/".LIN":

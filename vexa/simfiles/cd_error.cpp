@@ -3,13 +3,13 @@
 
 #include <vector>
 
+#include "vexa/core/debug_log.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/ascii_files.h"
 #include "vexa/numerics/linear_fit.h"
 #include "vexa/numerics/sorting.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/records/qor.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/records/qor.h"
+#include "vexa/records/sim.h"
 #include "vexa/simfiles/sim_text.h"
 
 BOOL CDErrorAnalysis(short s, double frq_beg, double frq_end) {

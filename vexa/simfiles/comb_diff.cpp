@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_text.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/records/qor.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/records/qor.h"
 #include "vexa/simfiles/sim_text.h"
 #include "vexa/simfiles/vxs_header.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/types.h"
-#include "vexa/shell/records/qorsim.h"
+#include "vexa/records/qorsim.h"
 
 // Converts the set of that base name in the working folder, when there is one,
 // into a packed "VXS v1.0" file; then removes the binary files and renames the

@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "platform/file.h"
-#include "vexa/shell/records/sim.h"
+#include "vexa/records/sim.h"
 #include "vexa/simfiles/sim_links.h"
 #include "vexa/simfiles/sim_text.h"
 

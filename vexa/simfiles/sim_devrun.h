@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "vexa/shell/records/sim.h"
+#include "vexa/records/sim.h"
 
 // Recomputes FI_Sim_Erg of the set from FI_Prm and FI_Dev and re-sorts the
 // lines. FALSE with a Warning when the set has no derivatives or their count

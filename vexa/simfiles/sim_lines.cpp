@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/sorting.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/records/dsp.h"
 #include "vexa/simfiles/comb_diff.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_links.h"

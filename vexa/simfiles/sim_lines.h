@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "vexa/shell/records/sim.h"
+#include "vexa/records/sim.h"
 
 // Empties the set: frees its per-line arrays, sets its counts and the load
 // flags to 0; settings, covariance, saved intensities, sort index, candidate

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "vexa/shell/records/qorsim.h"
+#include "vexa/records/qorsim.h"
 
 // Quadrupole assignments of a set: rows of five doubles (observed frequency,
 // upper F, lower F, simulation line index, uncertainty); 0 rows when none.

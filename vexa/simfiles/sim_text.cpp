@@ -9,9 +9,9 @@
 #include <cwchar>
 
 #include "platform/msgbox.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 
 std::string SimWideToUtf8(const TCHAR *src, size_t max_chars) {
   if (!src) return std::string();

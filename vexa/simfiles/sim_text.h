@@ -8,7 +8,7 @@
 
 #include "platform/msgbox.h"
 #include "platform/types.h"
-#include "vexa/shell/report.h"
+#include "vexa/core/report.h"
 
 // UTF-8 text of a wide text (at most max_chars characters of the source).
 std::string SimWideToUtf8(const TCHAR *src, size_t max_chars = 499);

@@ -6,7 +6,7 @@
 
 #include "platform/thread.h"
 #include "platform/types.h"
-#include "vexa/shell/records/sim.h"
+#include "vexa/records/sim.h"
 
 // Held by SimFIReadVXS for a whole load; initialised at start-up.
 extern CRITICAL_SECTION SimRead_lpCritSect;

@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "platform/types.h"
-#include "vexa/shell/records/qorsim.h"
+#include "vexa/records/qorsim.h"
 
 #define VXS_HDR_SIZE 13344
 #define VXS_HDR_PACKED_SIZE 13310

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "platform/file.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/sim_links.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "platform/file.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/records/qorsim.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/records/qorsim.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 #include "vexa/simfiles/comb_diff.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"

@@ -23,7 +23,7 @@
 
 #include <cmath>
 
-#include "vexa/shell/records/constants.h"
+#include "vexa/records/constants.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cwchar>
 
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/sim.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/records/sim.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <initializer_list>
 
 #include "platform/msgbox.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/constants.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/records/constants.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 #include "vexa/simulation/faddeeva.h"
 
 BOOL (*SimHTLineCalcHook)(BOOL ht_calc, HT2SIMDEF *ht2simpt) = nullptr;

@@ -9,9 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#ifdef PLATFORM_HAVE_CUPS
 #include <cups/cups.h>
-#endif
 #include <vector>
 
 struct PlatformGlobal {
@@ -233,17 +231,12 @@ BOOL OpenPrinter(LPTSTR name, HANDLE *printer, PRINTER_DEFAULTS *) {
   *printer = nullptr;
   bool capture = g_raw_hook != nullptr;
   if (!capture) {
-#ifndef PLATFORM_HAVE_CUPS
-    SetLastError(ERROR_INVALID_PRINTER_NAME);
-    return FALSE;
-#else
     cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, Utf8(name).c_str(), nullptr);
     if (!dest) {
       SetLastError(ERROR_INVALID_PRINTER_NAME);
       return FALSE;
     }
     cupsFreeDests(1, dest);
-#endif
   }
   RawPrinter *p = new RawPrinter;
   p->name = name;
@@ -270,9 +263,6 @@ DWORD StartDocPrinter(HANDLE printer, DWORD level, BYTE *doc_info) {
     p->job = 1;
     return 1;
   }
-#ifndef PLATFORM_HAVE_CUPS
-  return 0;
-#else
   cups_option_t *options = nullptr;
   int count = cupsAddOption("raw", "true", 0, &options);
   int job = cupsCreateJob(CUPS_HTTP_DEFAULT, Utf8(p->name.c_str()).c_str(), Utf8(p->document.c_str()).c_str(), count, options);
@@ -286,7 +276,6 @@ DWORD StartDocPrinter(HANDLE printer, DWORD level, BYTE *doc_info) {
   p->job = job;
   p->in_doc = true;
   return (DWORD)job;
-#endif
 }
 
 BOOL StartPagePrinter(HANDLE printer) { return AsRaw(printer) && AsRaw(printer)->in_doc ? TRUE : FALSE; }
@@ -302,11 +291,7 @@ BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD count, DWORD *written) {
   if (p->capture) {
     p->captured.insert(p->captured.end(), (BYTE *)bytes, (BYTE *)bytes + count);
   } else {
-#ifdef PLATFORM_HAVE_CUPS
     if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, (const char *)bytes, count) != HTTP_STATUS_CONTINUE) return FALSE;
-#else
-    return FALSE;
-#endif
   }
   if (written) *written = count;
   return TRUE;
@@ -320,11 +305,7 @@ BOOL EndDocPrinter(HANDLE printer) {
     if (g_raw_hook) g_raw_hook(p->name.c_str(), p->document.c_str(), p->captured.data(), p->captured.size());
     return TRUE;
   }
-#ifdef PLATFORM_HAVE_CUPS
   return cupsFinishDocument(CUPS_HTTP_DEFAULT, Utf8(p->name.c_str()).c_str()) == IPP_STATUS_OK ? TRUE : FALSE;
-#else
-  return FALSE;
-#endif
 }
 
 BOOL ClosePrinter(HANDLE printer) {

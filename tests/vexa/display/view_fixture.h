@@ -16,12 +16,12 @@
 #include "platform/file.h"
 #include "platform/thread.h"
 #include "vexa/display/views.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/msgbox_recorder.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/mti.h"
-#include "vexa/shell/records/win.h"
-#include "vexa/shell/temp_dir.h"
+#include "vexa/core/gui_hooks.h"
+#include "support/msgbox_recorder.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/mti.h"
+#include "vexa/records/win.h"
+#include "support/temp_dir.h"
 
 inline std::vector<std::wstring> &StatusLog() {
   static std::vector<std::wstring> log;
@@ -119,5 +119,5 @@ class ViewTest : public ::testing::Test {
   std::unique_ptr<TempDir> dir_;
 };
 
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/core/typed_arrays.h"
 inline void ViewTest::free_view(float **p) { FFree1Dim(p); }

@@ -1,6 +1,6 @@
 // The view reader: window placement in a reduced view and reads of the raw
 // file, with their limits.
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/core/typed_arrays.h"
 #include "view_fixture.h"
 
 namespace {

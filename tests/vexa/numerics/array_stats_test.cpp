@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "num_test_util.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_stats.h"
-#include "vexa/shell/records/cnv.h"
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/records/cnv.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "num_test_util.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/ascii_files.h"
-#include "vexa/shell/typed_arrays.h"
 
 namespace {
 

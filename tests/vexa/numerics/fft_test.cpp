@@ -50,8 +50,12 @@ TEST(FftConvert, CosineGivesTwoLinesAndParsevalHolds)
     std::vector<float> out(n / 2 + 1);
     ASSERT_TRUE(FFTwConvertAry(0, n, n, in.data(), out.data(), nullptr, nullptr, nullptr, out_id, FALSE, 0, FALSE,
                                nullptr, FALSE));
-    if (out_id == 1) EXPECT_NEAR(out[5], n / 2.0, 1e-3);
-    if (out_id == 2) EXPECT_NEAR(out[9], -n / 4.0, 1e-3);
+    if (out_id == 1) {
+      EXPECT_NEAR(out[5], n / 2.0, 1e-3);
+    }
+    if (out_id == 2) {
+      EXPECT_NEAR(out[9], -n / 4.0, 1e-3);
+    }
     if (out_id == 0) {
       // Parseval for a real signal: sum x^2 = (|X0|^2 + 2 sum_{1..N/2-1} |Xk|^2 + |X_{N/2}|^2) / N.
       double s = out[0] * (double)out[0] + out[n / 2] * (double)out[n / 2];
@@ -195,8 +199,8 @@ TEST(TukeyWindow, TaperDepthInverseAndBadArguments)
 
 }  // namespace
 
-#include "vexa/shell/records/cnv.h"
-#include "vexa/shell/records/dsp.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/dsp.h"
 
 namespace {
 

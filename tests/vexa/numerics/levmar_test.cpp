@@ -9,7 +9,7 @@
 
 #include "num_test_util.h"
 #include "vexa/numerics/levmar.h"
-#include "vexa/shell/records/lsf.h"
+#include "vexa/records/lsf.h"
 
 namespace {
 

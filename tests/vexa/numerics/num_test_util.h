@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/msgbox.h"
-#include "vexa/shell/gui_hooks.h"
+#include "vexa/core/gui_hooks.h"
 
 // Records every box shown while it lives and answers questions with `answer`.
 class BoxCapture {

@@ -7,7 +7,7 @@
 
 #include "num_test_util.h"
 #include "vexa/numerics/phase.h"
-#include "vexa/shell/records/cnv.h"
+#include "vexa/records/cnv.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "num_test_util.h"
 #include "vexa/numerics/splines.h"
-#include "vexa/shell/records/cnl.h"
-#include "vexa/shell/records/text_init.h"
+#include "vexa/records/cnl.h"
+#include "vexa/records/text_init.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "vexa/shell/records/cnv.h"
+#include "vexa/records/cnv.h"
 
 TEST(CnvRecord, FreshStartDefaults) {
   EXPECT_STREQ(Cnv.OpSeq_TFlnm, L"OpASeq100.dat");

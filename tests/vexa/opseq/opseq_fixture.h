@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/msgbox.h"
-#include "vexa/shell/records/cnv.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/win.h"
 
 struct SeenBox {
   std::wstring caption;

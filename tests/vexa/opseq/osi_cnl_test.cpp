@@ -7,8 +7,8 @@
 
 #include "opseq_fixture.h"
 #include "vexa/opseq/file_ops.h"
-#include "vexa/shell/records/cnl.h"
-#include "vexa/shell/records/text_init.h"
+#include "vexa/records/cnl.h"
+#include "vexa/records/text_init.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "platform/thread.h"
 #include "rotor_test_util.h"
 #include "standin_result.h"
+#include "vexa/records/qor.h"
+#include "vexa/records/sim.h"
 #include "vexa/rotor/backend.h"
 #include "vexa/rotor/rotor_text.h"
-#include "vexa/shell/records/qor.h"
-#include "vexa/shell/records/sim.h"
 #include "vexa/simfiles/vxs_file.h"
 
 namespace fs = std::filesystem;

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "rotor_test_util.h"
+#include "vexa/records/constants.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/qor.h"
 #include "vexa/rotor/frames.h"
-#include "vexa/shell/records/constants.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/records/qor.h"
 
 namespace {
 

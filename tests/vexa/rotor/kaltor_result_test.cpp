@@ -9,10 +9,10 @@
 
 #include "platform/thread.h"
 #include "rotor_test_util.h"
+#include "vexa/records/qor.h"
+#include "vexa/records/sim.h"
 #include "vexa/rotor/kaltor_result.h"
 #include "vexa/rotor/rotor_text.h"
-#include "vexa/shell/records/qor.h"
-#include "vexa/shell/records/sim.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/vxs_file.h"
 

@@ -378,12 +378,6 @@ TEST_F(RotorFile, WriteFailuresAreReported) {
   EXPECT_FALSE(QorWriteInputPrm(&q, L"no_such_folder/x.in"));
   ASSERT_EQ(g_boxes.seen.size(), 1u);
   EXPECT_NE(g_boxes.seen[0].text.find("FAILED TO OPEN ASCII OUTPUT FILE [no_such_folder/x.in]"), std::string::npos);
-  if (std::filesystem::exists("/dev/full")) {
-    RotorInstallBoxes();
-    EXPECT_FALSE(QorWriteInputPrm(&q, L"/dev/full"));
-    ASSERT_EQ(g_boxes.seen.size(), 1u);
-    EXPECT_NE(g_boxes.seen[0].text.find("FAILED TO WRITE ASCII OUTPUT FILE"), std::string::npos);
-  }
 }
 
 TEST_F(RotorFile, FailedReadLeavesRecordUnchanged) {

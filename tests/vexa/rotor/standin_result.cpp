@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "vexa/shell/records/qorsim.h"
+#include "vexa/records/qorsim.h"
 #include "vexa/simfiles/vxs_header.h"
 
 double StandInConstant(int state, int slot) { return 1000.0 * (state + 1) + slot + 0.5; }

@@ -10,12 +10,12 @@
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/test.h"
+#include "vexa/core/links.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 #include "vexa/resources/resources.h"
-#include "vexa/shell/links.h"
 #include "vexa/shell/main_window.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
 
 class MainWindowTest : public ::testing::Test {
  protected:

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "gui_fixture.h"
-#include "temp_dir.h"
-#include "vexa/shell/debug_log.h"
-#include "vexa/shell/records/debug.h"
+#include "support/temp_dir.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/records/debug.h"
 #include "vexa/simfiles/vxs_file.h"
 
 namespace {

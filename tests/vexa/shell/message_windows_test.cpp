@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "gui_fixture.h"
-#include "vexa/shell/records/debug.h"
-#include "vexa/shell/threads.h"
-#include "vexa/shell/text.h"
+#include "vexa/records/debug.h"
+#include "vexa/core/threads.h"
+#include "vexa/core/text.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "platform/gdi.h"
 #include "platform/test.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "msgbox_recorder.h"
 #include "platform/file.h"
 #include "platform/test.h"
-#include "temp_dir.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/mti.h"
-#include "vexa/shell/records/qor.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/records/win.h"
+#include "support/msgbox_recorder.h"
+#include "support/temp_dir.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/mti.h"
+#include "vexa/records/qor.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
 #include "vexa/simfiles/vxs_file.h"
 
 inline std::vector<std::wstring> &WsStatus() {

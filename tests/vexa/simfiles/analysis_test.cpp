@@ -3,7 +3,7 @@
 // analysis against the ground-state energies.
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
-#include "vexa/shell/records/qor.h"
+#include "vexa/records/qor.h"
 #include "vexa/simfiles/cd_error.h"
 #include "vexa/simfiles/sim_devrun.h"
 

@@ -2,9 +2,9 @@
 // reading them back into a set by quantum numbers, and counting their lines.
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/qor.h"
-#include "vexa/shell/records/win.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/qor.h"
+#include "vexa/records/win.h"
 #include "vexa/simfiles/asn_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
-#include "vexa/shell/gui_hooks.h"
+#include "vexa/core/gui_hooks.h"
 
 namespace {
 

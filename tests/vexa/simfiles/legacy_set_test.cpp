@@ -2,7 +2,7 @@
 // reading the converted file back.
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
-#include "vexa/shell/records/qor.h"
+#include "vexa/records/qor.h"
 #include "vexa/simfiles/legacy_set.h"
 #include "vexa/simfiles/vxs_header.h"
 

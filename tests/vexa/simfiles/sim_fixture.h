@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/thread.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/records/sim.h"
 #include "vexa/simfiles/comb_diff.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"

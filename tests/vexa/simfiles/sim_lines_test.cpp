@@ -5,8 +5,8 @@
 
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/dsp.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/records/dsp.h"
 
 namespace {
 

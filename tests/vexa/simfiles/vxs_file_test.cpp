@@ -395,7 +395,9 @@ TEST_F(VxsFileTest, HitranPartitionSums) {
       EXPECT_TRUE(boxes.Boxes().empty());
       EXPECT_EQ(Sim.HT_Tip_QTRef[0][2], 1303.0);
     }
-    if (c.label == 121) EXPECT_EQ(Sim.HT_Tip_QTRef[0][0], 1201.0);
+    if (c.label == 121) {
+      EXPECT_EQ(Sim.HT_Tip_QTRef[0][0], 1201.0);
+    }
   }
 }
 

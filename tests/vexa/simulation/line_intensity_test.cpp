@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "vexa/shell/gui_hooks.h"
-#include "vexa/shell/records/sim.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/records/sim.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/msgbox.h"
-#include "vexa/shell/records/dsp.h"
-#include "vexa/shell/records/sim.h"
-#include "vexa/shell/typed_arrays.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/sim.h"
 #include "vexa/simulation/cerf_reference.h"
 
 namespace {

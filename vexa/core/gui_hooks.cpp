@@ -1,0 +1,21 @@
+// Calls into the GUI through the hooks it installed, or nothing without one.
+#include "vexa/core/gui_hooks.h"
+
+SHELLGUIHOOKS ShellGui = {nullptr, nullptr, nullptr, nullptr};
+
+void ShellStatusText(int part, const TCHAR *text) {
+  if (ShellGui.StatusText) ShellGui.StatusText(part, text);
+}
+
+BOOL ShellMsgWindowShow(BOOL show_stat) {
+  if (ShellGui.MsgWindowShow) return ShellGui.MsgWindowShow(show_stat);
+  return FALSE;
+}
+
+void ShellMsgWindowOk() {
+  if (ShellGui.MsgWindowOk) ShellGui.MsgWindowOk();
+}
+
+void ShellWindowUpdate(const TCHAR *fun_txt, HWND hwnd, BOOL bg_stat) {
+  if (ShellGui.WindowUpdate) ShellGui.WindowUpdate(fun_txt, hwnd, bg_stat);
+}

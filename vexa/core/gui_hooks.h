@@ -1,0 +1,27 @@
+// The few things Qt-free services ask of the GUI when one runs: a text in the
+// main status bar, showing or hiding the message window and pressing its OK
+// button, and an immediate repaint of a window. The GUI part installs the hooks at start-up; in the console
+// programs they stay empty and the calls do nothing.
+#pragma once
+
+#include "platform/types.h"
+
+struct SHELLGUIHOOKS {
+  void (*StatusText)(int part, const TCHAR *text);
+  BOOL (*MsgWindowShow)(BOOL show_stat);
+  void (*MsgWindowOk)();
+  void (*WindowUpdate)(const TCHAR *fun_txt, HWND hwnd, BOOL bg_stat);
+};
+
+extern SHELLGUIHOOKS ShellGui;
+
+// Writes text into part `part` of the main status bar, when there is one.
+void ShellStatusText(int part, const TCHAR *text);
+// Appends Dsp.MsgPostKill_DspStr to the message window (TRUE) or hides it
+// (FALSE); returns the new shown state, FALSE without a GUI.
+BOOL ShellMsgWindowShow(BOOL show_stat);
+// Presses OK of the message window, which keeps it open and shows the debug text.
+void ShellMsgWindowOk();
+// Repaints hwnd at once when a GUI runs (the paint runs on the GUI thread
+// even when a worker calls); fun_txt names the calling place.
+void ShellWindowUpdate(const TCHAR *fun_txt, HWND hwnd, BOOL bg_stat);

@@ -1,4 +1,0 @@
-// Default values of the debug log record: log closed, tracing off, no area.
-#include "vexa/shell/records/debug.h"
-
-constinit DEBUGDEF Debug{};

@@ -1,7 +1,0 @@
-// Defaults of the fit record.
-#include "vexa/shell/records/lsf.h"
-
-LSFDEF Lsf = {
-    nullptr,  // Log_Fp
-    {0},      // Run_Stat
-};
