@@ -10,6 +10,7 @@
 
 #include "platform/thread.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/comb_diff.h"
 #include "vexa/simfiles/sim_hooks.h"
@@ -68,6 +69,8 @@ inline void ResetSets() {
     Sim.FI_CD_Match_Stat[s][1] = 1;
     Sim.FI_CD_Loop_Stat[s] = 0;
     Sim.Vib_Stat[s] = 0;
+    Lsf.VoigtDialog_Stat[s] = Lsf.ItnUnity_Stat[s] = 0;
+    Lsf.FI_Lines_Save[s] = 0;
     Sim.FI_Shift_New[s] = 0.0;
     Sim.Dsp_Slope[s] = Sim.Dsp_Intercept[s] = 0.0;
     wcscpy(Sim.Dsp_TFlnm[s], L"NoName");

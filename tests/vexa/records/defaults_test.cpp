@@ -1,0 +1,173 @@
+// Start values of the feature records: one row per record with the members
+// whose defaults the design states, the texts they start with and the word
+// lists that end with "EOL".
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "vexa/records/lsf.h"
+
+namespace {
+
+// A number member (or every element of an array member) and the value each
+// element starts with, compared after conversion to the member's own type.
+struct NumCase {
+  std::string name;
+  std::vector<double> actual;
+  std::vector<double> expect;
+};
+
+// A text member (or every text of an array of texts) and its start value.
+struct TextCase {
+  std::string name;
+  std::vector<std::wstring> actual;
+  std::wstring expect;
+};
+
+// A word list and the words it holds.
+struct ListCase {
+  std::string name;
+  std::vector<std::wstring> actual;
+  std::vector<std::wstring> expect;
+};
+
+struct RecordRow {
+  std::string record;
+  std::vector<NumCase> numbers;
+  std::vector<TextCase> texts;
+  std::vector<ListCase> lists;
+};
+
+template <typename T>
+void Flatten(const T &v, std::vector<double> &out) {
+  if constexpr (std::is_pointer_v<T>) out.push_back(v == nullptr ? 0.0 : 1.0);
+  else out.push_back((double)v);
+}
+template <typename T, size_t N>
+void Flatten(const T (&a)[N], std::vector<double> &out) {
+  for (const T &e : a) Flatten(e, out);
+}
+
+// Every element of m starts at value.
+template <typename M, typename V>
+NumCase All(const char *name, const M &m, V value) {
+  using E = std::remove_cv_t<std::remove_all_extents_t<M>>;
+  NumCase c{name, {}, {}};
+  Flatten(m, c.actual);
+  c.expect.assign(c.actual.size(), (double)(E)value);
+  return c;
+}
+
+// The elements of m, in memory order, start at values.
+template <typename M>
+NumCase Each(const char *name, const M &m, std::initializer_list<double> values) {
+  using E = std::remove_cv_t<std::remove_all_extents_t<M>>;
+  NumCase c{name, {}, {}};
+  Flatten(m, c.actual);
+  for (double v : values) c.expect.push_back((double)(E)v);
+  return c;
+}
+
+// Every pointer of m starts null (stored as 0 per pointer, 1 when set).
+template <typename M>
+NumCase Null(const char *name, const M &m) {
+  NumCase c{name, {}, {}};
+  Flatten(m, c.actual);
+  c.expect.assign(c.actual.size(), 0.0);
+  return c;
+}
+
+template <typename C>
+std::wstring Wide(const C *s) {
+  std::wstring w;
+  for (; *s; s++) w += (wchar_t)(unsigned char)*s;
+  return w;
+}
+inline std::wstring Wide(const wchar_t *s) { return s; }
+
+template <typename C, size_t N>
+void CollectTexts(const C (&t)[N], std::vector<std::wstring> &out) {
+  out.push_back(Wide(t));
+}
+template <typename C, size_t M, size_t N>
+void CollectTexts(const C (&t)[M][N], std::vector<std::wstring> &out) {
+  for (const auto &row : t) CollectTexts(row, out);
+}
+
+// Every text of m starts as value.
+template <typename M>
+TextCase Text(const char *name, const M &m, const wchar_t *value) {
+  TextCase c{name, {}, value};
+  CollectTexts(m, c.actual);
+  return c;
+}
+
+// The list m holds exactly words, the rows after them empty.
+template <typename C, size_t M, size_t N>
+ListCase List(const char *name, const C (&m)[M][N], std::vector<std::wstring> words) {
+  ListCase c{name, {}, std::move(words)};
+  for (const auto &row : m) c.actual.push_back(Wide(row));
+  c.expect.resize(M);
+  return c;
+}
+
+// The list m holds words and then the end word "EOL", which its readers stop at.
+template <typename C, size_t M, size_t N>
+ListCase EolList(const char *name, const C (&m)[M][N], std::vector<std::wstring> words) {
+  words.push_back(L"EOL");
+  return List(name, m, std::move(words));
+}
+
+std::vector<RecordRow> Rows() {
+  return {
+      {"Lsf",
+       {All("Sim_Set", Lsf.Sim_Set, -1), All("Proc_Use", Lsf.Proc_Use, 1), All("Tot_Cycs", Lsf.Tot_Cycs, 50),
+        All("Seq_Sz", Lsf.Seq_Sz, 123), All("Seg_Pts", Lsf.Seg_Pts, 10000000), All("SeqCyc_Upd", Lsf.SeqCyc_Upd, 10),
+        All("Sig_All", Lsf.Sig_All, 1.0), All("Nrm_Stat", Lsf.Nrm_Stat, 1), All("Lines", Lsf.Lines, -1),
+        All("Chi_Sq_Limit", Lsf.Chi_Sq_Limit, 0.0), All("Run_Stat", Lsf.Run_Stat, 0),
+        All("BaseLineWrt_Stat", Lsf.BaseLineWrt_Stat, 1), All("FuncWrt_Stat", Lsf.FuncWrt_Stat, 1),
+        All("ManOp_Stat", Lsf.ManOp_Stat, 0), All("UpdHT_EOM_ItnScl", Lsf.UpdHT_EOM_ItnScl, 0.015),
+        All("UpdHT_PTPAve", Lsf.UpdHT_PTPAve, 1), All("UpdHT_Path_Scl", Lsf.UpdHT_Path_Scl, 1.49896229),
+        All("UpdHT_Pres_Fd", Lsf.UpdHT_Pres_Fd, -1), All("UpdHT_Temp_Fd", Lsf.UpdHT_Temp_Fd, -1),
+        All("UpdHT_Path_Fd", Lsf.UpdHT_Path_Fd, -1), All("NumDev_HScl", Lsf.NumDev_HScl, 1.0),
+        Each("UpdHT_ItnCut[0]", Lsf.UpdHT_ItnCut[0], {0.01, 0.01, 0.001, 0.01, 0.01, 0.01, 0.01, 0.01, 0.01}),
+        Each("UpdHT_ItnCut[8]", Lsf.UpdHT_ItnCut[8], {0.01, 0.01, 0.001, 0.01, 0.01, 0.01, 0.01, 0.01, 0.01}),
+        Null("Log_Fp", Lsf.Log_Fp), Null("FitFix_Prms", Lsf.FitFix_Prms), Null("Covar", Lsf.Covar),
+        Null("LS_DPtPt", Lsf.LS_DPtPt), Null("ChiSq_FAry", Lsf.ChiSq_FAry), Null("VoigtDialog_Hwnd", Lsf.VoigtDialog_Hwnd),
+        All("chi_sq_save", chi_sq_save, 0.0), All("FuncPrnt_Intv", FuncPrnt_Intv, 0)},
+       {Text("TFlnm", Lsf.TFlnm, L"Tmp"), Text("Log_TFlnm", Lsf.Log_TFlnm, L"NLLsf.NLF"),
+        Text("UpdHT_Pres_TFlnm", Lsf.UpdHT_Pres_TFlnm, L"Vaisala_Pa_Torr_floatC.dat"),
+        Text("UpdHT_Temp_TFlnm", Lsf.UpdHT_Temp_TFlnm, L"Vaisala_Ta_deg_cel_floatC.dat"),
+        Text("UpdHT_Path_TFlnm", Lsf.UpdHT_Path_TFlnm, L"Shift100F")},
+       {List("UpdHT_GroupLbl_TList[0]", Lsf.UpdHT_GroupLbl_TList[0],
+             {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I", L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I"}),
+        List("UpdHT_GroupLbl_TList[8]", Lsf.UpdHT_GroupLbl_TList[8],
+             {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I", L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I"})}},
+  };
+}
+
+class RecordDefaults : public testing::TestWithParam<RecordRow> {};
+
+TEST_P(RecordDefaults, Numbers) {
+  for (const NumCase &c : GetParam().numbers) {
+    ASSERT_EQ(c.actual.size(), c.expect.size()) << c.name;
+    for (size_t i = 0; i < c.actual.size(); i++) EXPECT_EQ(c.actual[i], c.expect[i]) << c.name << " element " << i;
+  }
+}
+
+TEST_P(RecordDefaults, Texts) {
+  for (const TextCase &c : GetParam().texts)
+    for (size_t i = 0; i < c.actual.size(); i++) EXPECT_EQ(c.actual[i], c.expect) << c.name << " element " << i;
+}
+
+TEST_P(RecordDefaults, Lists) {
+  for (const ListCase &c : GetParam().lists) EXPECT_EQ(c.actual, c.expect) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RecordDefaults, testing::ValuesIn(Rows()),
+                         [](const testing::TestParamInfo<RecordRow> &info) { return info.param.record; });
+
+}  // namespace
