@@ -8,7 +8,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "vexa/records/aom.h"
 #include "vexa/records/lsf.h"
+#include "vexa/records/rdf.h"
 
 namespace {
 
@@ -146,6 +148,46 @@ std::vector<RecordRow> Rows() {
              {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I", L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I"}),
         List("UpdHT_GroupLbl_TList[8]", Lsf.UpdHT_GroupLbl_TList[8],
              {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I", L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I"})}},
+      {"Rdf",
+       {All("Res_Stat", Rdf.Res_Stat, 1), All("Ratio_Stat", Rdf.Ratio_Stat, 1), All("Dsp_Stat", Rdf.Dsp_Stat, 0),
+        All("V1", Rdf.V1, 1.0), All("V2", Rdf.V2, 2.0), Each("Var_Stat[0]", Rdf.Var_Stat[0], {1, 1, 0, 0, 1}),
+        Each("Var_Stat[8]", Rdf.Var_Stat[8], {1, 1, 0, 0, 1}), Each("Prms[0]", Rdf.Prms[0], {1.0, 5.0e6, 0.0, 0.0, 0.0}),
+        Each("Prms[8]", Rdf.Prms[8], {1.0, 5.0e6, 0.0, 0.0, 0.0}), All("Prms_SD", Rdf.Prms_SD, 0.0),
+        All("Converge_Limit", Rdf.Converge_Limit, 1e-10), All("Func_Type", Rdf.Func_Type, 1),
+        Each("Sub_Chn", Rdf.Sub_Chn, {4, 5, 6, 7}), All("InitZero_Stat", Rdf.InitZero_Stat, 0),
+        All("InitZero_Pts", Rdf.InitZero_Pts, 10), All("Fit_MinCut", Rdf.Fit_MinCut, 0.0),
+        All("AmpTrig_Lvl", Rdf.AmpTrig_Lvl, 1.0), All("Cavity_Sim_Stat", Rdf.Cavity_Sim_Stat, 0),
+        All("Cavity_SideBand_Stat", Rdf.Cavity_SideBand_Stat, 0), All("Cavity_FSR_Pts", Rdf.Cavity_FSR_Pts, 300),
+        Each("Cavity_Modes_Max", Rdf.Cavity_Modes_Max, {4, 2, 2}), All("Cavity_MW_Order", Rdf.Cavity_MW_Order, 116),
+        All("Cavity_Length", Rdf.Cavity_Length, 116.0), All("Cavity_MirRadius", Rdf.Cavity_MirRadius, 100.0),
+        All("Cavity_FSR", Rdf.Cavity_FSR, 150.0), All("Cavity_MW_Frq", Rdf.Cavity_MW_Frq, 15000.0),
+        All("Cavity_Carrier", Rdf.Cavity_Carrier, 0.0), Null("Rat_FAry", Rdf.Rat_FAry), Null("Cavity_Hwnd", Rdf.Cavity_Hwnd)},
+       {},
+       {}},
+      {"Aom",
+       {All("RmpCal_Stat", Aom.RmpCal_Stat, 0), All("Marker_Stat", Aom.Marker_Stat, 0),
+        All("MarkerLock_Stat", Aom.MarkerLock_Stat, 0), All("WaveMeter_Stat", Aom.WaveMeter_Stat, 0),
+        All("Err_MinV", Aom.Err_MinV, -1.0), All("Err_MaxV", Aom.Err_MaxV, 1.0), All("Err_ZeroV", Aom.Err_ZeroV, 0.0),
+        All("Err_Frq", Aom.Err_Frq, 0.0), All("Mk_CalV", Aom.Mk_CalV, 0.0), All("Out_Frq_Stp", Aom.Out_Frq_Stp, 0.2),
+        All("MarkLock_Volt", Aom.MarkLock_Volt, 0.05), All("Volt_RmpPts", Aom.Volt_RmpPts, 100),
+        All("RF_Aves", Aom.RF_Aves, 25), All("Jmp_Width", Aom.Jmp_Width, 2), All("RF_Lo", Aom.RF_Lo, 187.0),
+        All("RF_Hi", Aom.RF_Hi, 313.0), All("RF_CalLo", Aom.RF_CalLo, 185.0), All("RF_CalHi", Aom.RF_CalHi, 315.0),
+        All("RF_Scalar", Aom.RF_Scalar, 4.0), All("FSR_Scalar", Aom.FSR_Scalar, 1.0), All("VO_Min", Aom.VO_Min, 1.24),
+        All("VO_Max", Aom.VO_Max, 9.595), All("VO_DAC_Lo", Aom.VO_DAC_Lo, 1.39), All("VO_DAC_Hi", Aom.VO_DAC_Hi, 9.722),
+        All("RF_RevRmp_Stat", Aom.RF_RevRmp_Stat, 0), All("OnLine_NPowChn", Aom.OnLine_NPowChn, 5),
+        All("OnLine_NPowCut", Aom.OnLine_NPowCut, 5.0), All("PF_InitStat", Aom.PF_InitStat, 1),
+        All("PF_AvePts", Aom.PF_AvePts, 4), All("PF_CutFactor", Aom.PF_CutFactor, 3.0), All("PF_RejLvl", Aom.PF_RejLvl, 5.0),
+        All("PF_FSR", Aom.PF_FSR, 600.0), All("EvenOdd_Sel", Aom.EvenOdd_Sel, 0),
+        Each("Radio_Chn", Aom.Radio_Chn, {8, 1, 4, 2, 7, 5, 6}), Null("RmpVolt_pt", Aom.RmpVolt_pt),
+        Null("RmpV2F_pt", Aom.RmpV2F_pt), All("THz_ItnTotPts", Aom.THz_ItnTotPts, 512),
+        All("THz_FrqTotPts", Aom.THz_FrqTotPts, 0), All("THz_UpperMk", Aom.THz_UpperMk, 0),
+        All("THz_InFrqStp", Aom.THz_InFrqStp, 1.0), All("THz_OutFrqStp", Aom.THz_OutFrqStp, 0.0),
+        All("THz_MinResIntv", Aom.THz_MinResIntv, 0.001), All("THz_FrqRangeMin", Aom.THz_FrqRangeMin, 1.0),
+        All("Msg_ID", Msg_ID, 0)},
+       {Text("RmpCal_TFlnm", Aom.RmpCal_TFlnm, L"AomRamp.dat"), Text("RepeatPos_TFlnm", Aom.RepeatPos_TFlnm, L"MksRepeat"),
+        Text("OnLine_NPowChn_TStr", Aom.OnLine_NPowChn_TStr, L"5"), Text("InterMethod_TStr", Aom.InterMethod_TStr, L"FILL"),
+        Text("WaveMeter_TFlnm", Aom.WaveMeter_TFlnm, L"WaveFreq.dat"), Text("Frq_TFlnm", Frq_TFlnm, L"")},
+       {EolList("InterMethod_TList", Aom.InterMethod_TList, {L"MAP", L"FILL"})}},
   };
 }
 
