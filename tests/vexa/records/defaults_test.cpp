@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vexa/records/aom.h"
+#include "vexa/records/exp.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/rdf.h"
 
@@ -188,6 +189,18 @@ std::vector<RecordRow> Rows() {
         Text("OnLine_NPowChn_TStr", Aom.OnLine_NPowChn_TStr, L"5"), Text("InterMethod_TStr", Aom.InterMethod_TStr, L"FILL"),
         Text("WaveMeter_TFlnm", Aom.WaveMeter_TFlnm, L"WaveFreq.dat"), Text("Frq_TFlnm", Frq_TFlnm, L"")},
        {EolList("InterMethod_TList", Aom.InterMethod_TList, {L"MAP", L"FILL"})}},
+      {"Exp",
+       {All("Trans_Time_Stat", Exp.Trans_Time_Stat, 0), All("Trans_Freq_Stat", Exp.Trans_Freq_Stat, 0),
+        All("Trans_TrackBar_Stat", Exp.Trans_TrackBar_Stat, 0),
+        Each("Trans_Assoc_Set", Exp.Trans_Assoc_Set, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}),
+        All("Trans_Time_USz", Exp.Trans_Time_USz, 0), All("Trans_FFTZPad_USz", Exp.Trans_FFTZPad_USz, 200000),
+        All("Trans_Phase_Prm", Exp.Trans_Phase_Prm, 0.0), All("Trans_PhaseWrap_Cycs", Exp.Trans_PhaseWrap_Cycs, 3.0),
+        All("Trans_Phase_Range", Exp.Trans_Phase_Range, 0.0), All("Trans_FFTFilter_Prm", Exp.Trans_FFTFilter_Prm, 0.01),
+        All("Trans_FFTZPad_Scalar", Exp.Trans_FFTZPad_Scalar, 1.0), All("Trans_Chirp_Rate", Exp.Trans_Chirp_Rate, 2e17),
+        All("Trans_Chirp_Delay", Exp.Trans_Chirp_Delay, 1e-9), Null("Trans_Freq_FAry", Exp.Trans_Freq_FAry),
+        Null("Trans_Phase_DAry", Exp.Trans_Phase_DAry), Null("Trans_TrackBar_Hwnd", Exp.Trans_TrackBar_Hwnd)},
+       {Text("Trans_Time_TFlnm", Exp.Trans_Time_TFlnm, L"")},
+       {EolList("Chn_No_TList", Exp.Chn_No_TList, {L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"})}},
   };
 }
 
