@@ -10,6 +10,7 @@
 
 #include "vexa/records/aom.h"
 #include "vexa/records/exp.h"
+#include "vexa/records/ga.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/rdf.h"
 
@@ -124,6 +125,18 @@ ListCase EolList(const char *name, const C (&m)[M][N], std::vector<std::wstring>
   return List(name, m, std::move(words));
 }
 
+// The 51 GA gene labels, blank-padded to eight characters: ground-state stems
+// end in a double quote, excited-state ones in "'(D)".
+std::vector<std::wstring> GeneLabels() {
+  return {L"A\"      ", L"B\"      ", L"C\"      ", L"PX\"     ", L"PY\"     ", L"PZ\"     ", L"PXPY\"   ",
+          L"PXPZ\"   ", L"PYPZ\"   ", L"DK\"     ", L"DJK\"    ", L"DJ\"     ", L"dK/2\"   ", L"dJ/1\"   ",
+          L"PZ3\"    ", L"A'(D)   ", L"B'(D)   ", L"C'(D)   ", L"PX'(D)  ", L"PY'(D)  ", L"PZ'(D)  ", L"PXPY'(D)",
+          L"PXPZ'(D)", L"PYPZ'(D)", L"DK'(D)  ", L"DJK'(D) ", L"DJ'(D)  ", L"dK/2'(D)", L"dJ/1'(D)", L"PZ3'(D) ",
+          L"ORI     ", L"DI\"     ", L"DI'(D)  ", L"PHI\"    ", L"THE\"    ", L"CHI\"    ", L"PHI'(D) ",
+          L"THE'(D) ", L"CHI'(D) ", L"T1      ", L"T2S     ", L"T2WT    ", L"A-BC    ", L"B-C     ", L"LORZ    ",
+          L"GAUS    ", L"SLP(E)  ", L"OFS(E)  ", L"xFRQ(E) ", L"xSIM    ", L"UNK     "};
+}
+
 std::vector<RecordRow> Rows() {
   return {
       {"Lsf",
@@ -201,6 +214,50 @@ std::vector<RecordRow> Rows() {
         Null("Trans_Phase_DAry", Exp.Trans_Phase_DAry), Null("Trans_TrackBar_Hwnd", Exp.Trans_TrackBar_Hwnd)},
        {Text("Trans_Time_TFlnm", Exp.Trans_Time_TFlnm, L"")},
        {EolList("Chn_No_TList", Exp.Chn_No_TList, {L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"})}},
+      // The ten GA sets start alike but for the rotor-constant genes that sets
+      // 1 to 9 vary: A, B, C of both states and the origin.
+      {"Ga",
+       {All("Version_No", Ga[0].Version_No, 4), All("Num_Gen", Ga[0].Num_Gen, 500), All("Num_Sets", Ga[0].Num_Sets, 1),
+        All("Pop_Size", Ga[0].Pop_Size, 300), All("Repl_Size", Ga[0].Repl_Size, 150),
+        All("Score_CCRadius", Ga[0].Score_CCRadius, 30), All("ECyc_Update", Ga[0].ECyc_Update, 20),
+        All("Cross_Prob", Ga[0].Cross_Prob, 1.0), All("Mut_Prob", Ga[9].Mut_Prob, 0.025),
+        All("Score_Threshold", Ga[0].Score_Threshold, 10.0), All("Score_Weight", Ga[0].Score_Weight, 1.0),
+        All("Pop_Repl", Ga[0].Pop_Repl, 0.5), All("Gene_Tot", Ga[0].Gene_Tot, 0), All("Gene_Idx", Ga[0].Gene_Idx, 0),
+        All("Dev_Stat", Ga[0].Dev_Stat, 1), All("WrtPrm_Stat", Ga[0].WrtPrm_Stat, 1),
+        All("WrtDiver_Stat", Ga[0].WrtDiver_Stat, 1), All("OneState_Stat", Ga[0].OneState_Stat, 0),
+        All("J_Max", Ga[0].J_Max, 35), All("DK_Order", Ga[0].DK_Order, 2), All("NSpin_Wt", Ga[5].NSpin_Wt, 1),
+        All("TDM_Method", Ga[0].TDM_Method, 0), All("Itn_Cut", Ga[0].Itn_Cut, 0.005), All("LS_NumLWs", Ga[0].LS_NumLWs, 10),
+        Each("RTemp", Ga[0].RTemp, {1.0, 0.0}), All("RTemp_Wt", Ga[0].RTemp_Wt, 0.0),
+        Each("TDM_Ang", Ga[0].TDM_Ang, {1.0, 0.0, 0.0}), All("RC_Stat (set 0)", Ga[0].RC_Stat, 0),
+        Each("RC_Stat (set 1)", Ga[1].RC_Stat, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
+        Each("RC_Stat (set 9)", Ga[9].RC_Stat, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
+        All("RC_Prm", Ga[3].RC_Prm, 0.0), All("AReduction_Stat", Ga[0].AReduction_Stat, 1),
+        All("HarmAmp_Lo", Ga[0].HarmAmp_Lo, 0.0), All("HarmAmp_Hi", Ga[0].HarmAmp_Hi, 1.0),
+        All("Filt_Lo", Ga[0].Filt_Lo, 0.1), All("HarmPhase_Hi", Ga[0].HarmPhase_Hi, 1.0), All("Filt_Hi", Ga[0].Filt_Hi, 1.0),
+        All("Harm_Amp", Ga[0].Harm_Amp, 1.0), All("Harm_Phase", Ga[0].Harm_Phase, 0.0), All("Filt_Prm", Ga[0].Filt_Prm, 0.5),
+        All("Dsp_X_Init", Ga[0].Dsp_X_Init, 1.0), All("Dsp_X_Stp", Ga[0].Dsp_X_Stp, 0.0),
+        All("Dsp_Y_Mult", Ga[0].Dsp_Y_Mult, 1.0), All("Dsp_PopDist_Stat", Ga[0].Dsp_PopDist_Stat, 1),
+        All("Dsp_Pop_Stat", Ga[0].Dsp_Pop_Stat, 0), Null("Pop_DPt", Ga[0].Pop_DPt), Null("Dialog_Hwnd", Ga[0].Dialog_Hwnd)},
+       {Text("Exe_Path", Ga[0].Exe_Path, L"Mutra.exe"), Text("Comment_TStr", Ga[0].Comment_TStr, L"NO COMMENT\n"),
+        Text("Input_TFlnm", Ga[0].Input_TFlnm, L"Mutra.gai"), Text("Input_TFlnm (set 9)", Ga[9].Input_TFlnm, L"Mutra.gai"),
+        Text("BaseOut_TFlnm", Ga[0].BaseOut_TFlnm, L"Mutra"),
+        Text("ExptData_TFlnm", Ga[0].ExptData_TFlnm, L"Mutra_ExptData.dat"),
+        Text("InputNew_TFlnm", Ga[0].InputNew_TFlnm, L"Mutra.gai"), Text("NextInput_TFlnm", Ga[0].NextInput_TFlnm, L"None.gai"),
+        Text("ScorePrm_TFlnm", Ga[0].ScorePrm_TFlnm, L"Mutra_Score.gao"), Text("Pop_TFlnm", Ga[0].Pop_TFlnm, L"Mutra_Pop.gap"),
+        Text("Update_TFlnm", Ga[0].Update_TFlnm, L"Mutra_UpdatePrm.dat"), Text("Gene_TStr", Ga[0].Gene_TStr, L"A\"      "),
+        Text("Score_Func_TStr", Ga[0].Score_Func_TStr, L"XCOR"), Text("Selector_TStr", Ga[0].Selector_TStr, L"TOURNAMENT"),
+        Text("Erg_Units_TStr", Ga[0].Erg_Units_TStr, L"MHz"), Text("Func_Name", Ga[0].Func_Name, L"None.gai"),
+        Text("Chn_Lbl_TStr", Ga[0].Chn_Lbl_TStr, L"A")},
+       {List("Version_TStr", Ga[0].Version_TStr, {L"1.0", L"v2.0", L"v2.1", L"v2.2", L"v3.0"}),
+        List("St_TStr", Ga[0].St_TStr, {L"GROUND", L"EXCITED"}),
+        EolList("Score_Func_TList", Ga[0].Score_Func_TList, {L"XCOR", L"RMS", L"XCORM", L"AWG"}),
+        EolList("Selector_TList", Ga[0].Selector_TList,
+                {L"UNIFORM", L"RANK", L"ROULETTE", L"TOURNAMENT", L"STOCHASTIC", L"DETERMINISTIC"}),
+        EolList("Erg_Units_TList", Ga[0].Erg_Units_TList, {L"MHz", L"CM-1"}),
+        EolList("Gene_TList", Ga[0].Gene_TList, GeneLabels()),
+        EolList("Gene_TList (set 9)", Ga[9].Gene_TList, GeneLabels())}},
   };
 }
 
