@@ -12,6 +12,7 @@
 #include "vexa/records/exp.h"
 #include "vexa/records/ga.h"
 #include "vexa/records/lsf.h"
+#include "vexa/records/quad.h"
 #include "vexa/records/rdf.h"
 
 namespace {
@@ -258,6 +259,22 @@ std::vector<RecordRow> Rows() {
         EolList("Erg_Units_TList", Ga[0].Erg_Units_TList, {L"MHz", L"CM-1"}),
         EolList("Gene_TList", Ga[0].Gene_TList, GeneLabels()),
         EolList("Gene_TList (set 9)", Ga[9].Gene_TList, GeneLabels())}},
+      {"Quad",
+       {All("Itn_Cut", Quad.Itn_Cut, 0.01), All("NSpin_1st", Quad.NSpin_1st, 1.5),
+        Each("eQq_1st[0]", Quad.eQq_1st[0], {-70.0, 35.0, 35.0, -70.0, 35.0, 35.0}),
+        Each("eQq_1st[8]", Quad.eQq_1st[8], {-70.0, 35.0, 35.0, -70.0, 35.0, 35.0}), All("Lns_tot", Quad.Lns_tot, 0),
+        All("Lines", Quad.Lines, 0), All("Asn_Lns", Quad.Asn_Lns, 0), All("KMax_2nd", Quad.KMax_2nd, 9),
+        All("LsfCycs_2nd", Quad.LsfCycs_2nd, 1), All("WtUnc_2nd", Quad.WtUnc_2nd, 1), All("Rc_2nd", Quad.Rc_2nd, 0.0),
+        All("LsfStat_2nd", Quad.LsfStat_2nd, 0), All("NSpin_2nd", Quad.NSpin_2nd, 1.5), All("Std_Unc", Quad.Std_Unc, 0.002),
+        All("Sig_All", Quad.Sig_All, 0.0), All("LW_Search", Quad.LW_Search, 10.0), All("NLLsf_stat", Quad.NLLsf_stat, 0),
+        All("TBCtr_Stat", Quad.TBCtr_Stat, 1), All("AsnMod_Stat", Quad.AsnMod_Stat, 0), All("QN_Sel_Stat", Quad.QN_Sel_Stat, 0),
+        Null("Asn_TList", Quad.Asn_TList), Null("Der_1st", Quad.Der_1st), Null("QN_List", Quad.QN_List),
+        Null("Hwnd", Quad.Hwnd), Null("Log_fp", Log_fp)},
+       {Text("Exe_Path", Quad.Exe_Path, L"Hexo.exe"), Text("Input_TFlnm", Quad.Input_TFlnm, L"Quad.in"),
+        Text("Output_TFlnm", Quad.Output_TFlnm, L"Quad_mod.out"), Text("Chn_Lbl_TStr", Quad.Chn_Lbl_TStr, L"A")},
+       {List("Asn_TFlnm", Quad.Asn_TFlnm,
+             {L"QuadA.asn", L"QuadB.asn", L"QuadC.asn", L"QuadD.asn", L"QuadE.asn", L"QuadF.asn", L"QuadG.asn",
+              L"QuadH.asn", L"QuadI.asn"})}},
   };
 }
 
