@@ -10,6 +10,7 @@
 
 #include "vexa/records/aom.h"
 #include "vexa/records/exp.h"
+#include "vexa/records/fg.h"
 #include "vexa/records/ga.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/quad.h"
@@ -275,6 +276,26 @@ std::vector<RecordRow> Rows() {
        {List("Asn_TFlnm", Quad.Asn_TFlnm,
              {L"QuadA.asn", L"QuadB.asn", L"QuadC.asn", L"QuadD.asn", L"QuadE.asn", L"QuadF.asn", L"QuadG.asn",
               L"QuadH.asn", L"QuadI.asn"})}},
+      {"Fg",
+       {All("Version_No", Fg.Version_No, 2), All("Mat_Stat", Fg.Mat_Stat, 0), Each("Err_Stat", Fg.Err_Stat, {1, 0}),
+        All("AESel_Stat", Fg.AESel_Stat, 1), All("SmpSel_Stat", Fg.SmpSel_Stat, 1), All("PmpSel_Stat", Fg.PmpSel_Stat, 1),
+        All("AESel_StatD", Fg.AESel_StatD, 1), Each("SmpSel_StatD", Fg.SmpSel_StatD, {1, 0}),
+        Each("PmpSel_StatD", Fg.PmpSel_StatD, {1, 0}), All("Mmp_TDM", Fg.Mmp_TDM, 1.0), All("FG_Bssz", Fg.FG_Bssz, 0),
+        Each("HO_Bssz", Fg.HO_Bssz, {5, 0, 0, 0, 0}), All("Vib_Act", Fg.Vib_Act, 0),
+        Each("C_Prm", Fg.C_Prm, {0.5, 0, 0, 0, 0}), All("b_Prm", Fg.b_Prm, 0.1), All("Qp_Prm", Fg.Qp_Prm, 100.0),
+        All("Qm_Prm", Fg.Qm_Prm, 100.0), Each("HO_BsszD", Fg.HO_BsszD, {5, 0, 0, 0, 0}),
+        Each("C_PrmD", Fg.C_PrmD, {0.5, 0, 0, 0, 0}), All("b_PrmD", Fg.b_PrmD, 0.1), All("Qp_PrmD", Fg.Qp_PrmD, 100.0),
+        All("Qm_PrmD", Fg.Qm_PrmD, 100.0), Each("Smp1st_Ele", Fg.Smp1st_Ele, {0, 1}), All("Erg_PrtSz", Fg.Erg_PrtSz, 1000),
+        All("Eig_PrtSz", Fg.Eig_PrtSz, 1000), All("PSIp1st_Ele", Fg.PSIp1st_Ele, 0), All("HO_LblSz", Fg.HO_LblSz, 0),
+        All("RunShell_Stat", Fg.RunShell_Stat, 1), Null("O_Fp", Fg.O_Fp), Null("Matrix", Fg.Matrix),
+        Null("EmsP_Qp", Fg.EmsP_Qp), Null("PSIp_Block", Fg.PSIp_Block)},
+       {Text("VersionOut_TStr", Fg.VersionOut_TStr, L"v2.0"), Text("VersionIn_TStr", Fg.VersionIn_TStr, L""),
+        Text("Exe_Path", Fg.Exe_Path, L""), Text("Mat_Path", Fg.Mat_Path, L""),
+        Text("Comment_TStr", Fg.Comment_TStr, L"NO COMMENT\n"), Text("Input_TFlnm", Fg.Input_TFlnm, L"FG.in"),
+        Text("Base_TFlnm", Fg.Base_TFlnm, L"Fg"), Text("Mat_TFlnm", Fg.Mat_TFlnm, L"Fg"), Text("Txt_TFlnm", Fg.Txt_TFlnm, L"Fg"),
+        Text("Vib_Lbl_TStr", Fg.Vib_Lbl_TStr, L"1"), Text("Chn_Lbl_TStr", Fg.Chn_Lbl_TStr, L"A")},
+       {List("Major_Revision_TStr", Fg.Major_Revision_TStr, {L"", L"v1", L"v2"}),
+        EolList("Vib_Lbl_TList", Fg.Vib_Lbl_TList, {L"1", L"2", L"3", L"4", L"5"})}},
   };
 }
 
