@@ -15,6 +15,8 @@
 #include "vexa/records/lsf.h"
 #include "vexa/records/quad.h"
 #include "vexa/records/rdf.h"
+#include "vexa/records/w36.h"
+#include "vexa/records/w36f.h"
 
 namespace {
 
@@ -296,6 +298,27 @@ std::vector<RecordRow> Rows() {
         Text("Vib_Lbl_TStr", Fg.Vib_Lbl_TStr, L"1"), Text("Chn_Lbl_TStr", Fg.Chn_Lbl_TStr, L"A")},
        {List("Major_Revision_TStr", Fg.Major_Revision_TStr, {L"", L"v1", L"v2"}),
         EolList("Vib_Lbl_TList", Fg.Vib_Lbl_TList, {L"1", L"2", L"3", L"4", L"5"})}},
+      {"W36",
+       {All("Rot_No", W36.Rot_No, 0), All("St_No", W36.St_No, 0), All("AA_Set", W36.AA_Set, 0),
+        All("IAF_Stat", W36.IAF_Stat, 0), All("CosLim_Stat", W36.CosLim_Stat, 0), All("ABC_Order", W36.ABC_Order, 0),
+        All("DC_Ang", W36.DC_Ang, 0.0), All("Lambda_Fixed", W36.Lambda_Fixed, 0), All("Lambda_Val", W36.Lambda_Val, 0.0),
+        All("F_RR_Value", W36.F_RR_Value, 5.3), All("V3_Value", W36.V3_Value, 50.0), All("V3_Range", W36.V3_Range, 0.0),
+        All("Theta_Value", W36.Theta_Value, 90.0), All("Theta_Range", W36.Theta_Range, 0.0),
+        All("TrackBar_Stat", W36.TrackBar_Stat, 0), Null("TrackBar_Hwnd", W36.TrackBar_Hwnd)},
+       {Text("State_TStr", W36.State_TStr, L"GND")},
+       {List("Chn_Lbl_TStr", W36.Chn_Lbl_TStr, {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I"}),
+        EolList("State_TList", W36.State_TList, {L"GND", L"EXC"})}},
+      {"W36F",
+       {All("Rot_Tot", W36F.Rot_Tot, 0), All("F_FitPrm", W36F.F_FitPrm, -1), All("AL_LogStat", W36F.AL_LogStat, 1),
+        All("EL_LogStat", W36F.EL_LogStat, 0), All("Error_Stat", W36F.Error_Stat, 1), All("F_VarStat", W36F.F_VarStat, 0),
+        All("FOC_Stat", W36F.FOC_Stat, 0), All("DOC_Stat", W36F.DOC_Stat, 0), All("AL_RR_RCPrm", W36F.AL_RR_RCPrm, 0.0),
+        All("EL_RCPrm", W36F.EL_RCPrm, 0.0), All("SOC_E", W36F.SOC_E, 0.0), All("FOC_A", W36F.FOC_A, 0.0),
+        All("DOC_E", W36F.DOC_E, 0.0), All("CTC_A", W36F.CTC_A, 0.0), All("Lambda_Prm", W36F.Lambda_Prm, 0.0),
+        All("Sign", W36F.Sign, 1.0), All("V3_Prm", W36F.V3_Prm, 0.0), All("V6_Prm", W36F.V6_Prm, 0.0),
+        All("F_RR_Prm", W36F.F_RR_Prm, 0.0), All("F_RC_Prm", W36F.F_RC_Prm, 0.0), All("CTC_E_Sum", W36F.CTC_E_Sum, 0.0)},
+       {Text("In_TFlnm", W36F.In_TFlnm, L"W36.V3I"), Text("Out_TFlnm", W36F.Out_TFlnm, L"W36.V3O"),
+        Text("AL_LogFlnm", W36F.AL_LogFlnm, L"QorA.log")},
+       {List("EL_LogFlnm", W36F.EL_LogFlnm, {L"QorE0.log", L"QorE1.log", L"QorE2.log", L"QorE3.log", L"QorE4.log"})}},
   };
 }
 
