@@ -15,6 +15,7 @@
 #include "vexa/records/lsf.h"
 #include "vexa/records/quad.h"
 #include "vexa/records/rdf.h"
+#include "vexa/records/vib.h"
 #include "vexa/records/w36.h"
 #include "vexa/records/w36f.h"
 
@@ -319,8 +320,22 @@ std::vector<RecordRow> Rows() {
        {Text("In_TFlnm", W36F.In_TFlnm, L"W36.V3I"), Text("Out_TFlnm", W36F.Out_TFlnm, L"W36.V3O"),
         Text("AL_LogFlnm", W36F.AL_LogFlnm, L"QorA.log")},
        {List("EL_LogFlnm", W36F.EL_LogFlnm, {L"QorE0.log", L"QorE1.log", L"QorE2.log", L"QorE3.log", L"QorE4.log"})}},
+      {"Vib",
+       {All("Search_Stat", Vib.Search_Stat, 0), All("Comb_Stat", Vib.Comb_Stat, 0),
+        All("PopUpdate_Stat", Vib.PopUpdate_Stat, 1), All("ElecAnharm_Stat", Vib.ElecAnharm_Stat, 0),
+        All("Seq_Lns_Max", Vib.Seq_Lns_Max, 10), All("Erg_KTCut", Vib.Erg_KTCut, 5.0), All("Idx_Beg", Vib.Idx_Beg, 0),
+        All("Idx_End", Vib.Idx_End, 0), All("PartFun_E", Vib.PartFun_E, 0.0), All("PartFun_A", Vib.PartFun_A, 0.0),
+        All("Xe", Vib.Xe, 0.0), All("Temp", Vib.Temp, 298.0), All("Lns_Tot", Vib.Lns_Tot, 0), Null("We", Vib.We),
+        Null("Itn", Vib.Itn), Null("Pop", Vib.Pop), Null("Seq_Lns", Vib.Seq_Lns), Null("PopRef", Vib.PopRef),
+        All("Vib_KT", Vib_KT, 0.0), All("Vib_Erg_KTCombMult", Vib_Erg_KTCombMult, 0.0),
+        All("Vib_PartCalc_Stat", Vib_PartCalc_Stat, 0), All("Vib_PartCalc_Ln", Vib_PartCalc_Ln, 0)},
+       {},
+       {}},
   };
 }
+
+// Cases are shown by their record's name.
+void PrintTo(const RecordRow &row, std::ostream *os) { *os << row.record; }
 
 class RecordDefaults : public testing::TestWithParam<RecordRow> {};
 
