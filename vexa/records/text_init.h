@@ -7,11 +7,12 @@
 
 #include "platform/types.h"
 
-// Copies src into dst[n], cut to n - 1 characters, and ends it.
+// Copies src into dst[n], cut to n - 1 characters, and ends it; a null src
+// leaves dst empty.
 template <size_t N>
 constexpr void RecTextInit(TCHAR (&dst)[N], const TCHAR *src) {
   size_t i = 0;
-  for (; src[i] != 0 && i + 1 < N; i++) dst[i] = src[i];
+  for (; src && src[i] != 0 && i + 1 < N; i++) dst[i] = src[i];
   for (; i < N; i++) dst[i] = 0;
 }
 
