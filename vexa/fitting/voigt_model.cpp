@@ -116,6 +116,14 @@ double LowerEnergy(short s, LONG line) {
   return (k >= 0 && k < Sim.FI_Erg_Sz[s]) ? e[k] : 0.0;
 }
 
+// The derivative by a line's centre goes to its own slot when that is varied
+// and is added to the centre shift's when the shift is varied (the shift moves
+// every line as its centre does).
+void CentreDerivative(short s, LONG line, double d, BOOL shift_var, double *line_slot, double *shift_slot) {
+  if (Flag(s, line, 1)) *line_slot = d;
+  if (shift_var) *shift_slot += d;
+}
+
 // Ridders' derivative of the line function by block slot k, with at most
 // three tries while the error estimate exceeds 1e-5, the step a fifth each try.
 double LineDerivative(short s, LONG line, LONG func_ct, double *row, double *blk, int k, double h) {
@@ -215,7 +223,7 @@ void VoigtNLLsfFunc(short p, short s, LONG func_ct, double X_dval, double *a, do
       lval = itn * e;
       y += w * lval;
       if (Flag(s, line, 0)) dyda[b + 1] = w * e;
-      if (Flag(s, line, 1)) dyda[b + 2] = w * c * t * e;
+      CentreDerivative(s, line, w * c * t * e, shift_var, &dyda[b + 2], &dyda[big_g + VG_SHIFT]);
       if (idv && Flag(s, line, 2)) dyda[b + 3] = w * c * t * t * e;
       if (!idv && Sim.LS_VarStat[s][2]) dyda[big_g + VG_GAU] += w * c * t * t * e;
     } else if (m.kind == KIND_LORENTZ) {
@@ -224,7 +232,7 @@ void VoigtNLLsfFunc(short p, short s, LONG func_ct, double X_dval, double *a, do
       lval = itn / d;
       y += w * lval;
       if (Flag(s, line, 0)) dyda[b + 1] = w / d;
-      if (Flag(s, line, 1)) dyda[b + 2] = 4.0 * w * itn * q / (lw * d * d);
+      CentreDerivative(s, line, 4.0 * w * itn * q / (lw * d * d), shift_var, &dyda[b + 2], &dyda[big_g + VG_SHIFT]);
       if (idv && Flag(s, line, 3)) dyda[b + 4] = 2.0 * w * itn * q * q / (lw * d * d);
       if (!idv && Sim.LS_VarStat[s][3]) dyda[big_g + VG_LOR] += 2.0 * w * itn * q * q / (lw * d * d);
     } else {
@@ -244,8 +252,8 @@ void VoigtNLLsfFunc(short p, short s, LONG func_ct, double X_dval, double *a, do
       }
       blk[0] = itn;
       if (Flag(s, line, 1) || shift_var) {
-        dyda[b + 2] = w * h * LineDerivative(s, line, func_ct, row, blk, 1, Dsp.Frq_Stp[3] * hscl);
-        if (shift_var) dyda[big_g + VG_SHIFT] += dyda[b + 2];
+        const double dc = w * h * LineDerivative(s, line, func_ct, row, blk, 1, Dsp.Frq_Stp[3] * hscl);
+        CentreDerivative(s, line, dc, shift_var, &dyda[b + 2], &dyda[big_g + VG_SHIFT]);
       }
       for (int k = 2; k <= 3; k++) {
         if (idv ? Flag(s, line, k) : Sim.LS_VarStat[s][k]) {
@@ -295,6 +303,8 @@ void VoigtNLLsfFunc(short p, short s, LONG func_ct, double X_dval, double *a, do
   y *= sc;
   y += a[big_g + VG_SLP] * u;
   dyda[big_g + VG_SLP] = u;
+  // The shift moves the abscissa of the baseline too: u falls as it rises.
+  if (shift_var) dyda[big_g + VG_SHIFT] -= a[big_g + VG_SLP];
 
   // Baseline sine, and the fixed second sine.
   if (Lsf.Sine_Active_Stat[s]) {
@@ -311,6 +321,8 @@ void VoigtNLLsfFunc(short p, short s, LONG func_ct, double X_dval, double *a, do
     dyda[big_g + VG_SAMP] = std::sin(th);
     dyda[big_g + VG_SPER] = PIE2 * u * amp0 * std::cos(th);
     dyda[big_g + VG_SPHA] = PIE2 * amp0 * std::cos(th) + (rel && second ? PIE2 * a1 * std::cos(th1) : 0.0);
+    if (shift_var)
+      dyda[big_g + VG_SHIFT] -= PIE2 * (amp0 * per0 * std::cos(th) + (second ? a1 * p1 * std::cos(th1) : 0.0));
   }
   *Y_dval = y;
 
