@@ -6,6 +6,7 @@
 // command report that it is not available in this build.
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/fitting/gui/fit_dialogs.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
@@ -38,4 +39,6 @@ void ShellConnect(void) {
   SimHooks.SimFIItnCalc = SimFIItnCalc;
   OpsSetRepaintHandler(RepaintMainWindow);
   WorkingSetConnect();
+  // The fits: status texts of their child windows.
+  FitGuiConnect();
 }

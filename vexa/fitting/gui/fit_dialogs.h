@@ -1,0 +1,50 @@
+// The dialogs of the fits: the Voigt fit dialog (1401), the Voigt+ dialog
+// (1402) and the ringdown fit dialog (1406) of each simulation set, the cavity
+// mode structure dialog (10300), the drawing of the cavity modes in their
+// child plot window, and the refreshes that the painting of the main window
+// and the simulation control panel ask for.
+#pragma once
+
+#include "platform/dialog.h"
+#include "platform/types.h"
+
+// Show functions of the per-set dialogs: create on first use, refresh
+// (WM_INITDIALOG) and show (show_stat TRUE), or hide (FALSE). They return the
+// new shown state (show_stat as passed, also when called from inside a
+// refresh), or FALSE with an Error box when the dialog cannot be made; the
+// caller stores it in the set's wanted-state flag.
+BOOL LsfVoigtDialog(short sim_set, BOOL show_stat, HWND hwnd);
+BOOL LsfVoigt2Dialog(short sim_set, BOOL show_stat, HWND hwnd);
+BOOL LsfRdfDialog(short sim_set, BOOL show_stat, HWND hwnd);
+// The cavity mode structure dialog (one for all sets).
+BOOL ManRdfCavityModeDialog(BOOL show_stat, HWND hwnd);
+
+INT_PTR LsfVoigtProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR LsfVoigt2Proc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR LsfRdfProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR ManRdfCavityModeProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Recomputes the cavity modes and stick rows of the cavity child window and
+// writes their labels on hDc (ave_pts data points per drawn column). TRUE.
+BOOL CavityModeCalc(HDC hDc, LONG ave_pts);
+// The painting of child plot window [win_set][win_type] calls this with the
+// drawing area's device context: when the cavity display is on and shown in
+// that window, it computes the modes, draws the upper and lower sideband
+// rows (when switched on) and the carrier row as polylines in the first three
+// pens of the simulation palette (1, 2, 0) and the labels, and returns TRUE;
+// otherwise it draws nothing and returns FALSE.
+BOOL CavityModePaint(HDC hDc, short win_set, short win_type, LONG ave_pts);
+
+// The fit part of the per-set dialog update of the simulation control panel:
+// the Voigt fit, Voigt+ and ringdown dialogs of set sim_set shown while wanted
+// and the set is displayed (the Voigt fit dialog after its per-line arrays
+// are made), hidden otherwise. TRUE when a dialog was hidden.
+BOOL LsfFitDialogsUpdate(short sim_set);
+// The fit part of every repaint of the main window: the per-line arrays of a
+// set whose line count changed, the line chosen in the main plot as the
+// Voigt dialog's selected line, and a refresh of every wanted Voigt fit and
+// ringdown dialog.
+void LsfFitDialogsPaintRefresh(void);
+
+// Installs the GUI services of the fits (status texts of child windows).
+void FitGuiConnect(void);
