@@ -72,6 +72,9 @@ void FitResetRecords(void) {
   FitLink = FITLINKDEF{};
   SimHooks = SIMHOOKS{};
   FitThreadSetCreator(nullptr);
+  // A claim clears the set's abort request left by an earlier test.
+  for (short s = 0; s < 9; s++)
+    if (FitRunClaim(FIT_KIND_VOIGT, s)) FitRunRelease();
   ShellGui.StatusText = CaptureStatus;
   std::lock_guard<std::mutex> hold(status_lock);
   status_texts.clear();
