@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/file.h"
+#include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
@@ -143,6 +144,120 @@ void FitLogFlush(void) {
 void FitLogClose(void) {
   if (run_log) fclose(run_log);
   run_log = nullptr;
+}
+
+namespace {
+
+void Format(TCHAR *text, size_t n, const TCHAR *fmt, va_list ap) {
+  if (vswprintf(text, n, fmt, ap) < 0) text[n - 1] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Formats and shows one message box; returns the button.
+int ShowV(const TCHAR *caption, const TCHAR *fmt, va_list ap) {
+  TCHAR text[1200];
+  Format(text, 1200, fmt, ap);
+  return ShellMessage(caption, L"%ls", text);
+}
+
+}  // namespace
+
+BOOL FitWarn(const TCHAR *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  ShowV(L"Warning", fmt, ap);
+  va_end(ap);
+  return FALSE;
+}
+
+BOOL FitRefuse(short sim_set, const TCHAR *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  ShowV(L"Warning", fmt, ap);
+  va_end(ap);
+  FitRunSetStat(sim_set, FALSE);
+  return FALSE;
+}
+
+BOOL FitAsk(short sim_set, const TCHAR *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const int answer = ShowV(L"Question", fmt, ap);
+  va_end(ap);
+  if (answer == IDYES) return TRUE;
+  FitRunSetStat(sim_set, FALSE);
+  return FALSE;
+}
+
+void FitSequenceCount(LONG m0, LONG m1) {
+  const LONG sz = Lsf.Seq_Sz;
+  if (m1 - m0 > Lsf.Seg_Pts) {
+    Lsf.Mark_Beg[0] = 0;
+    Lsf.Mark_End[0] = Lsf.Seg_Pts;
+    Lsf.Seg_Tot = (m1 - m0) / Lsf.Seg_Pts;
+    if (Lsf.Seg_Tot < 1) Lsf.Seg_Tot = 1;
+    if (Lsf.Seg_Pts < sz) Lsf.Seg_Pts = sz;
+    Lsf.Seq_No = (Lsf.Seg_Pts / sz) * Lsf.Seg_Tot;
+    if (Lsf.Seq_No < 1) Lsf.Seq_No = 1;
+  } else {
+    Lsf.Mark_Beg[0] = (m0 / sz) * sz;
+    Lsf.Mark_End[0] = (m1 / sz) * sz;
+    if (Lsf.Mark_End[0] == Lsf.Mark_Beg[0]) Lsf.Mark_End[0] = Lsf.Mark_Beg[0] + sz;
+    Lsf.Seg_Tot = 1;
+    Lsf.Seq_No = (Lsf.Mark_End[0] - Lsf.Mark_Beg[0]) / sz;
+  }
+}
+
+BOOL FitSizesCheck(short s, BOOL seq_stat) {
+  if (Lsf.Seq_Sz > 0 && (!seq_stat || (Lsf.Seg_Pts > 0 && Lsf.SeqCyc_Upd > 0))) return TRUE;
+  return FitRefuse(s, L"NLLSF FIT\n\nSEQ SZ=[%ld] SEG SZ=[%ld] UPD=[%ld] MUST BE ABOVE ZERO\n\nABORTING",
+                   (long)Lsf.Seq_Sz, (long)Lsf.Seg_Pts, (long)Lsf.SeqCyc_Upd);
+}
+
+BOOL FitWindowCheck(short s) {
+  const LONG beg = Lsf.Fit_Beg[0], end = Lsf.Fit_End[0];
+  // A reversed window would make a huge unsigned point count.
+  if (end <= beg || beg < 0) return FitRefuse(s, L"NLLSF FIT\n\nFIT INTERVAL NOT MARKED\n\nABORTING");
+  Lsf.Fit_USz = (ULONG)(end - beg);
+  if (beg < Lsf.Seq_Sz && end < Lsf.Seq_Sz) return TRUE;
+  return FitRefuse(s,
+                   L"NLLSF FIT PROC=[%hd]\n\nMARKED INTERVAL=[%ld] TO [%ld] EXCEEDS SEQ SZ=[%ld]\n\nMARK FIT "
+                   L"INTERVAL WITHIN FIRST SEQUENCE\n\nABORTING",
+                   (short)0, (long)beg, (long)end, (long)Lsf.Seq_Sz);
+}
+
+short FitCovariance(short p, short s, MrqModelFn model) {
+  double chisq = 0.0, alamda = 0.0;
+  return mrqmin(p, s, Lsf.Obl_XXX[p] - 1, Lsf.Obl_Itn[p] - 1, Lsf.Obl_Sig[p] - 1, (LONG)Lsf.Fit_USz,
+                Lsf.FitFix_Prms[p], Lsf.Tot_Prms[p], Lsf.Prm_IdxList[p], Lsf.Fit_Prms[p], Lsf.Covar[p], Lsf.Alpha[p],
+                &chisq, model, nullptr, &alamda);
+}
+
+BOOL FitCycleDone(short p, double chisq) {
+  const LONG cyc = std::atomic_ref<LONG>(Lsf.Cur_Cyc[p]).load();
+  if (!std::isfinite(chisq))
+    return FitWarn(L"P=[%hd] NLLSF STOPPED ON CYCLE=[%ld]\n\nCHI^2 IS NOT A FINITE NUMBER\n\nCHECK START PARAMETERS", p,
+                   (long)cyc);
+  Lsf.MrqMin_Stat[p] = 1;
+  if (cyc >= 1) {
+    const double del = chi_sq_save[p] - chisq;
+    if (del != 0.0) chi_sq_del_save[p] = del;
+  }
+  chi_sq_save[p] = chisq;
+  return TRUE;
+}
+
+void FitLogCovariance(short p) {
+  FitLogPrintf(L"COVARIANCE MATRIX\n");
+  for (LONG r = 1; r <= Lsf.Fit_Prms[p]; r++) {
+    FitLogPrintf(L"\n    ");
+    for (LONG c = 1; c <= Lsf.Fit_Prms[p]; c++) FitLogPrintf(L"%-10.1le", Lsf.Covar[p][r][c]);
+  }
+  FitLogPrintf(L"\n\n");
+  FitLogFlush();
 }
 
 short FitChannel(short sim_set) {

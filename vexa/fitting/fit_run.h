@@ -32,6 +32,11 @@ void FitThreadSetCreator(FITTHREADCREATEPROC creator);
 // and releases the claim, whatever way it ended.
 void FitRunSetWorkers(int workers);
 void FitWorkerEnd(short proc_set, short sim_set);
+// Calls FitWorkerEnd when a worker body ends, whichever way it returns.
+struct FitWorkerExit {
+  short proc_set, sim_set;
+  ~FitWorkerExit() { FitWorkerEnd(proc_set, sim_set); }
+};
 
 // Kind of the run holding the fits (0 none) and its set (-1 none).
 short FitRunKind(void);
@@ -61,6 +66,38 @@ BOOL FitLogIsOpen(void);
 void FitLogPrintf(const TCHAR *fmt, ...);
 void FitLogFlush(void);
 void FitLogClose(void);
+
+// Messages of the fit steps. FitWarn shows a Warning and returns FALSE;
+// FitRefuse also clears the set's run flag; FitAsk asks a Yes/No Question and
+// on NO clears the run flag and returns FALSE.
+BOOL FitWarn(const TCHAR *fmt, ...);
+BOOL FitRefuse(short sim_set, const TCHAR *fmt, ...);
+BOOL FitAsk(short sim_set, const TCHAR *fmt, ...);
+
+// The sequences of a sequence fit over the main-plot marks m0 .. m1: a span
+// longer than a segment (Lsf.Seg_Pts, at least one sequence) is walked in
+// segments of whole sequences from point 0, else the marks rounded to whole
+// sequences; sets Lsf.Mark_Beg[0], Mark_End[0], Seg_Tot and Seq_No.
+void FitSequenceCount(LONG m0, LONG m1);
+
+// Refuses (FitRefuse) a sequence size of 0 or below, and in a sequence fit
+// (seq_stat) also a segment size or update interval of 0 or below.
+BOOL FitSizesCheck(short sim_set, BOOL seq_stat);
+// The fit window of worker 0: refused when empty or reversed, or when it does
+// not lie inside the first sequence; sets Lsf.Fit_USz.
+BOOL FitWindowCheck(short sim_set);
+
+// The covariance step of worker proc_set: Levenberg-Marquardt with lambda 0
+// over the worker's arrays leaves the covariance of the varied parameters in
+// Lsf.Covar[proc_set]. 1, or -1 when it fails.
+short FitCovariance(short proc_set, short sim_set, MrqModelFn model);
+// The bookkeeping after a cycle of worker proc_set: the interval counts as
+// fitted, chi_sq_save and (from cycle 1) chi_sq_del_save follow. A chi-square
+// that is no finite number (a width or temperature driven to 0) stops the
+// fit: the Warning and FALSE.
+BOOL FitCycleDone(short proc_set, double chisq);
+// The covariance block of the fit log.
+void FitLogCovariance(short proc_set);
 
 // The channel fitted for set s: Sim.Dsp_Assoc_Chn[s], or the active channel
 // Win.Act_ChnNo when that is 9.

@@ -38,32 +38,6 @@ const int kRecordSlot[kPrms + 1] = {-1, 0, 1, 2, 3, 4};
 // the next.
 double carried[kPrms + 1];
 
-BOOL Warn(const TCHAR *fmt, ...) {
-  TCHAR text[1200];
-  va_list ap;
-  va_start(ap, fmt);
-  if (vswprintf(text, 1200, fmt, ap) < 0) text[1199] = 0;
-  va_end(ap);
-  ShellMessage(L"Warning", L"%ls", text);
-  return FALSE;
-}
-
-BOOL Ask(short s, const TCHAR *fmt, ...) {
-  TCHAR text[1200];
-  va_list ap;
-  va_start(ap, fmt);
-  if (vswprintf(text, 1200, fmt, ap) < 0) text[1199] = 0;
-  va_end(ap);
-  if (ShellMessage(L"Question", L"%ls", text) == IDYES) return TRUE;
-  FitRunSetStat(s, FALSE);
-  return FALSE;
-}
-
-BOOL Refuse(short s, const TCHAR *text) {
-  FitRunSetStat(s, FALSE);
-  return Warn(L"%ls", text);
-}
-
 BOOL Varied(short s, LONG n) { return Rdf.Var_Stat[s][kRecordSlot[n]]; }
 
 LONG CurCyc(short p) { return std::atomic_ref<LONG>(Lsf.Cur_Cyc[p]).load(); }
@@ -75,19 +49,15 @@ void TraceLevel(short lvl, short s) {
 
 BOOL Prepare(short s) {
   if (Rdf.Prms[s][0] == 0.0 || Rdf.Prms[s][1] == 0.0) {
-    if (!Ask(s, L"RDF FIT\n\nAMP | RATE ZERO\n\nUSE DEFAULT VALUES: AMP=[0.1] RATE=[0.1] [YES] | ABORT [NO]?"))
+    if (!FitAsk(s, L"RDF FIT\n\nAMP | RATE ZERO\n\nUSE DEFAULT VALUES: AMP=[0.1] RATE=[0.1] [YES] | ABORT [NO]?"))
       return FALSE;
     Rdf.Prms[s][0] = Rdf.Prms[s][1] = 0.1;
   }
   if (Rdf.Fit_MinCut == 0.0 &&
-      !Ask(s, L"RDF FIT\n\nMIN AMP CUTOFF NOT DEFINED\n\nDOUBLE LF CLICK TO SET\n\nCONTINUE [YES] | ABORT [NO]?"))
+      !FitAsk(s, L"RDF FIT\n\nMIN AMP CUTOFF NOT DEFINED\n\nDOUBLE LF CLICK TO SET\n\nCONTINUE [YES] | ABORT [NO]?"))
     return FALSE;
   const LONG sz = Lsf.Seq_Sz;
-  if (sz <= 0 || (Lsf.RdfSeqFit_Stat && (Lsf.Seg_Pts <= 0 || Lsf.SeqCyc_Upd <= 0))) {
-    FitRunSetStat(s, FALSE);
-    return Warn(L"NLLSF FIT\n\nSEQ SZ=[%ld] SEG SZ=[%ld] UPD=[%ld] MUST BE ABOVE ZERO\n\nABORTING", (long)sz,
-                (long)Lsf.Seg_Pts, (long)Lsf.SeqCyc_Upd);
-  }
+  if (!FitSizesCheck(s, FitRunSeq())) return FALSE;
   const short c = FitChannel(s);
   LONG m0 = Win.Mark_LAry[0][0], m1 = Win.Mark_LAry[0][1];
   const LONG len = (LONG)Dsp.Fl_Sz[3][c];
@@ -108,22 +78,9 @@ BOOL Prepare(short s) {
     Lsf.Fit_Beg[0] = Win.Child_Mark_LAry[s][0][0];
     Lsf.Fit_End[0] = Win.Child_Mark_LAry[s][0][1];
     // A reversed window would make a huge unsigned point count.
-    if (Lsf.Fit_End[0] < Lsf.Fit_Beg[0] || Lsf.Fit_Beg[0] < 0)
-      return Refuse(s, L"NLLSF FIT\n\nFIT INTERVAL NOT MARKED\n\nABORTING");
-    if (Lsf.Seg_Pts < m1 - m0) {
-      Lsf.Mark_Beg[0] = 0;
-      Lsf.Mark_End[0] = Lsf.Seg_Pts;
-      Lsf.Seg_Tot = (m1 - m0) / Lsf.Seg_Pts;
-      if (Lsf.Seg_Tot < 1) Lsf.Seg_Tot = 1;
-      Lsf.Seq_No = (Lsf.Seg_Pts / sz) * Lsf.Seg_Tot;
-    } else {
-      Lsf.Mark_Beg[0] = (m0 / sz) * sz;
-      Lsf.Mark_End[0] = (m1 / sz) * sz;
-      if (Lsf.Mark_End[0] == Lsf.Mark_Beg[0]) Lsf.Mark_End[0] = Lsf.Mark_Beg[0] + sz;
-      Lsf.Seg_Tot = 1;
-      Lsf.Seq_No = (Lsf.Mark_End[0] - Lsf.Mark_Beg[0]) / sz;
-    }
-    if (!Ask(s,
+    if (Lsf.Fit_End[0] < Lsf.Fit_Beg[0] || Lsf.Fit_Beg[0] < 0) return FitWindowCheck(s);
+    FitSequenceCount(m0, m1);
+    if (!FitAsk(s,
              L"RDF FIT\n\nSEQUENCES PER SEGMENT = [%ld]\nSEGMENTS                = [%ld]\nTOTAL SEQUENCES        = "
              L"[%ld]\n\nRUN [YES] | ABORT [NO]?",
              (long)(Lsf.Seg_Pts / sz), (long)Lsf.Seg_Tot, (long)Lsf.Seq_No))
@@ -137,14 +94,7 @@ BOOL Prepare(short s) {
     }
     for (LONG i = 0; i < n; i++) Rdf.Amp_FAry[i] = Rdf.Rat_FAry[i] = Rdf.Ofs_FAry[i] = Lsf.ChiSq_FAry[i] = 0.0f;
   }
-  if (Lsf.Fit_End[0] <= Lsf.Fit_Beg[0]) return Refuse(s, L"NLLSF FIT\n\nFIT INTERVAL NOT MARKED\n\nABORTING");
-  Lsf.Fit_USz = (ULONG)(Lsf.Fit_End[0] - Lsf.Fit_Beg[0]);
-  if (Lsf.Fit_Beg[0] >= sz || Lsf.Fit_End[0] >= sz) {
-    FitRunSetStat(s, FALSE);
-    return Warn(L"NLLSF FIT PROC=[%hd]\n\nMARKED INTERVAL=[%ld] TO [%ld] EXCEEDS SEQ SZ=[%ld]\n\nMARK FIT INTERVAL "
-                L"WITHIN FIRST SEQUENCE\n\nABORTING",
-                (short)0, (long)Lsf.Fit_Beg[0], (long)Lsf.Fit_End[0], (long)sz);
-  }
+  if (!FitWindowCheck(s)) return FALSE;
   DebugArea(kAreaSetup, L"PRO=%hd SIM=%hd EXP=%hd\nFULL_MARK=%ld-%ld SEQ=%ld-%ld FIT=%ld-%ld FIT_SZ=%ld SEQ_SZ=%ld\n",
             (short)0, s, c, (long)Lsf.Mark_Beg[0], (long)Lsf.Mark_End[0], (long)Lsf.Seq_Beg[0], (long)Lsf.Seq_End[0],
             (long)Lsf.Fit_Beg[0], (long)Lsf.Fit_End[0], (long)Lsf.Fit_USz, (long)sz);
@@ -175,15 +125,6 @@ BOOL Start(short p, short s, BOOL log_stat) {
   for (LONG n = 1; n <= kPrms; n++) Lsf.FitFix_Prms[p][n] = Rdf.Prms[s][kRecordSlot[n]];
   ShellStatus(3, L"[%d] DSP FILE=[%ls] USED", (int)s, Lsf.TFlnm);
   return TRUE;
-}
-
-// The covariance step of worker p: Lsf.Covar[p] becomes the covariance of the
-// varied parameters.
-short Covariance(short p, short s) {
-  double chisq = 0.0, alamda = 0.0;
-  return mrqmin(p, s, Lsf.Obl_XXX[p] - 1, Lsf.Obl_Itn[p] - 1, Lsf.Obl_Sig[p] - 1, (LONG)Lsf.Fit_USz,
-                Lsf.FitFix_Prms[p], kPrms, Lsf.Prm_IdxList[p], Lsf.Fit_Prms[p], Lsf.Covar[p], Lsf.Alpha[p], &chisq,
-                RdfNLLsfFunc, nullptr, &alamda);
 }
 
 BOOL FitWindow(short p, short s, LONG i, BOOL r, BOOL log_stat) {
@@ -227,16 +168,8 @@ BOOL FitWindow(short p, short s, LONG i, BOOL r, BOOL log_stat) {
     short rc = mrqmin(p, s, Lsf.Obl_XXX[p] - 1, Lsf.Obl_Itn[p] - 1, Lsf.Obl_Sig[p] - 1, (LONG)count,
                       Lsf.FitFix_Prms[p], kPrms, Lsf.Prm_IdxList[p], Lsf.Fit_Prms[p], Lsf.Covar[p], Lsf.Alpha[p],
                       &chisq, RdfNLLsfFunc, nullptr, &alamda);
-    if (rc == -1) return Warn(L"P=[%hd] NLLSF ABORTED ON CYCLE=[%ld]", p, (long)CurCyc(p));
-    if (!std::isfinite(chisq))
-      return Warn(L"P=[%hd] NLLSF STOPPED ON CYCLE=[%ld]\n\nCHI^2 IS NOT A FINITE NUMBER\n\nCHECK START PARAMETERS",
-                  p, (long)CurCyc(p));
-    Lsf.MrqMin_Stat[p] = 1;
-    if (CurCyc(p) >= 1) {
-      const double del = chi_sq_save[p] - chisq;
-      if (del != 0.0) chi_sq_del_save[p] = del;
-    }
-    chi_sq_save[p] = chisq;
+    if (rc == -1) return FitWarn(L"P=[%hd] NLLSF ABORTED ON CYCLE=[%ld]", p, (long)CurCyc(p));
+    if (!FitCycleDone(p, chisq)) return FALSE;
     if (log_stat && Debug.Local == kAreaSetup) {
       FitLogPrintf(L"CYCLE = %ld\n", (long)CurCyc(p));
       for (LONG n = 1; n <= kPrms; n++) FitLogPrintf(L"  PRM[%2ld]=%-10.6lf", (long)n, Lsf.FitFix_Prms[p][n]);
@@ -248,22 +181,14 @@ BOOL FitWindow(short p, short s, LONG i, BOOL r, BOOL log_stat) {
     }
     const BOOL last = CurCyc(p) >= Lsf.Tot_Cycs || chisq < Lsf.Chi_Sq_Limit;
     if (r && last && !RdfDialogUpdate(p, s, r))
-      return Warn(L"P=[%hd] NLLSF ABORTED ON CYCLE=[%ld] (COVAR CALL)", p, (long)CurCyc(p));
+      return FitWarn(L"P=[%hd] NLLSF ABORTED ON CYCLE=[%ld] (COVAR CALL)", p, (long)CurCyc(p));
     if (chisq < Lsf.Chi_Sq_Limit) break;
     std::atomic_ref<LONG>(Lsf.Cur_Cyc[p]).fetch_add(1);
   }
   DebugArea(kAreaSetup, L"P=%hd MRQMIN END\n", p);
   for (LONG n = 1; n <= kPrms; n++) carried[n] = Lsf.FitFix_Prms[p][n];
   if (FitRunSeq() && Lsf.FuncWrt_Stat && !RdfFuncWrt(p, s, i, Lsf.FitFix_Prms[p], kPrms)) Lsf.FuncWrt_Stat = 0;
-  if (log_stat) {
-    FitLogPrintf(L"COVARIANCE MATRIX\n");
-    for (LONG j = 1; j <= Lsf.Fit_Prms[p]; j++) {
-      FitLogPrintf(L"\n    ");
-      for (LONG k = 1; k <= Lsf.Fit_Prms[p]; k++) FitLogPrintf(L"%-10.1le", Lsf.Covar[p][j][k]);
-    }
-    FitLogPrintf(L"\n\n");
-    FitLogFlush();
-  }
+  if (log_stat) FitLogCovariance(p);
   return TRUE;
 }
 
@@ -329,12 +254,6 @@ void SequenceWalk(short p, short s) {
   }
 }
 
-// Clears the worker's flags and ends the run, whatever way the worker ends.
-struct WorkerExit {
-  short p, s;
-  ~WorkerExit() { FitWorkerEnd(p, s); }
-};
-
 }  // namespace
 
 BOOL RdfNLLsfAlloc(short op_no, short proc_set, short sim_set) {
@@ -364,7 +283,7 @@ BOOL RdfNLLsfRun(short run_lvl, short proc_set, short sim_set, LONG intv_ct, BOO
 
 BOOL RdfDialogUpdate(short p, short s, BOOL dialogupd_stat) {
   if (p != 0 || !Lsf.MrqMin_Stat[p]) return TRUE;
-  if (Covariance(p, s) == -1) return FALSE;
+  if (FitCovariance(p, s, RdfNLLsfFunc) == -1) return FALSE;
   const double *a = Lsf.FitFix_Prms[p];
   double value[kPrms + 1], sd[kPrms + 1];
   LONG v = 0;
@@ -376,7 +295,7 @@ BOOL RdfDialogUpdate(short p, short s, BOOL dialogupd_stat) {
     value[n] = a[Lsf.Prm_IdxList[p][v]];
     sd[n] = FitStdDev(Lsf.Covar[p][v][v], chi_sq_save[p], (LONG)Lsf.Fit_USz, Lsf.Fit_Prms[p]);
     if (!std::isfinite(value[n]) || !std::isfinite(sd[n]))
-      return Warn(L"P=[%hd] NLLSF RESULTS NOT FINITE NUMBERS\n\nNOTHING WRITTEN BACK", p);
+      return FitWarn(L"P=[%hd] NLLSF RESULTS NOT FINITE NUMBERS\n\nNOTHING WRITTEN BACK", p);
   }
   Lsf.Chi_Sq[s][p] = chi_sq_save[p];
   Lsf.Chi_Sq_Del[s][p] = chi_sq_del_save[p];
@@ -392,7 +311,7 @@ BOOL RdfDialogUpdate(short p, short s, BOOL dialogupd_stat) {
 BOOL RdfPrmSave(short p, short s, LONG i) {
   const BOOL fitted = Lsf.MrqMin_Stat[p];
   if (fitted) {
-    if (Covariance(p, s) == -1) return FALSE;
+    if (FitCovariance(p, s, RdfNLLsfFunc) == -1) return FALSE;
   } else {
     chi_sq_save[p] = 0.0;
   }
@@ -429,7 +348,7 @@ BOOL RdfNLLsfThreadFork(LPVOID) {
 
 DWORD RdfNLLsfThread(LPVOID lpParam) {
   const short p = (short)(intptr_t)lpParam, s = Lsf.Sim_Set;
-  WorkerExit exit_guard{p, s};
+  FitWorkerExit exit_guard{p, s};
   if (Debug.Func_Stat == 1) DebugPrint(1, L"RdfNLLsfThread()", 2);
   Lsf.Tot_Cycs_Save = Lsf.Tot_Cycs;
   Lsf.MrqMin_RejTot[p] = 0;

@@ -24,15 +24,6 @@ constexpr short kAreaFit = 106;
 // Profile buffers of the area calculation, per worker.
 LINESHAPEBUF area_buf[30];
 
-// The covariance step: Lsf.Covar[p] becomes the covariance matrix of the
-// varied parameters in list order.
-short Covariance(short p, short s) {
-  double chisq = 0.0, alamda = 0.0;
-  return mrqmin(p, s, Lsf.Obl_XXX[p] - 1, Lsf.Obl_Itn[p] - 1, Lsf.Obl_Sig[p] - 1, (LONG)Lsf.Fit_USz,
-                Lsf.FitFix_Prms[p], Lsf.Tot_Prms[p], Lsf.Prm_IdxList[p], Lsf.Fit_Prms[p], Lsf.Covar[p], Lsf.Alpha[p],
-                &chisq, VoigtNLLsfFunc, nullptr, &alamda);
-}
-
 // Standard deviation of varied position v of worker p.
 double VariedSD(short p, LONG v) {
   return FitStdDev(Lsf.Covar[p][v][v], chi_sq_save[p], (LONG)Lsf.Fit_USz, Lsf.Fit_Prms[p]);
@@ -129,7 +120,7 @@ double ProfileArea(short p, short s, LONG line, BOOL common, double gau, double 
 BOOL VoigtDialogUpdate(short p, short s, BOOL dialogupd_stat) {
   if (p != 0) return TRUE;
   if (!Lsf.MrqMin_Stat[0]) return TRUE;
-  if (Covariance(0, s) == -1) return FALSE;
+  if (FitCovariance(0, s, VoigtNLLsfFunc) == -1) return FALSE;
   const LONG tot = Lsf.Tot_Prms[0];
   const double *a = Lsf.FitFix_Prms[0];
   // Nothing is written back unless every fitted value and deviation is a number.
@@ -176,7 +167,7 @@ BOOL VoigtDialogUpdate(short p, short s, BOOL dialogupd_stat) {
 BOOL VoigtUpdPrm2Save(short p, short s, LONG i) {
   const BOOL fitted = Lsf.MrqMin_Stat[p];
   if (fitted) {
-    if (Covariance(p, s) == -1) return FALSE;
+    if (FitCovariance(p, s, VoigtNLLsfFunc) == -1) return FALSE;
   } else {
     chi_sq_save[p] = 0.0;
   }

@@ -37,21 +37,11 @@ constexpr LONG kMaxSearchPts = 100000000;
 double x_beg = 0.0;
 MrqPassFn vib_hook = nullptr;
 
-BOOL Warn(const TCHAR *fmt, ...) {
-  TCHAR text[1200];
-  va_list ap;
-  va_start(ap, fmt);
-  if (vswprintf(text, 1200, fmt, ap) < 0) text[1199] = 0;
-  va_end(ap);
-  ShellMessage(L"Warning", L"%ls", text);
-  return FALSE;
-}
-
 LONG CurCyc(short p) { return std::atomic_ref<LONG>(Lsf.Cur_Cyc[p]).load(); }
 
 BOOL SearchMargin(short p, short s) {
   const double stp = std::fabs(Dsp.Frq_Stp[3]);
-  if (stp == 0.0) return Warn(L"VoigtNLLsfRun()\n\nRAW FRQ STEP SIZE IS ZERO\n\nABORTING");
+  if (stp == 0.0) return FitWarn(L"VoigtNLLsfRun()\n\nRAW FRQ STEP SIZE IS ZERO\n\nABORTING");
   double n;
   if (Sim.LS_NumLWs_Stat[s]) {
     const double gau = Sim.LS_Gau_FWHM[s], lor = Sim.LS_Lor_FWHM[s];
@@ -71,10 +61,10 @@ BOOL SearchMargin(short p, short s) {
 BOOL TemperatureCheck(short s) {
   if (!Lsf.RTemp_Active_Stat[s]) return TRUE;
   if (!Sim.RTemp_Global_Stat[s] || Sim.FI_HamErg_Vector[s][0] == nullptr || Sim.FI_Erg_Idx[s][0] == nullptr)
-    return Warn(L"[%ls] SIM [%ls]\n\nGROUND STATE ENERGIES NOT CALC", Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s]);
-  if (Sim.FI_RTemp[s][0] == 0.0) return Warn(L"ROTATIONAL TEMPERATURE STATUS ACTIVE BUT T1 IS ZERO\n\nABORTING");
+    return FitWarn(L"[%ls] SIM [%ls]\n\nGROUND STATE ENERGIES NOT CALC", Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s]);
+  if (Sim.FI_RTemp[s][0] == 0.0) return FitWarn(L"ROTATIONAL TEMPERATURE STATUS ACTIVE BUT T1 IS ZERO\n\nABORTING");
   if ((Lsf.RTemp_Stat[s][3] || Lsf.RTemp_Stat[s][2]) && (Sim.FI_RTemp[s][3] == 0.0 || Sim.FI_RTemp[s][2] == 0.0))
-    return Warn(L"TS | WT STATUS ACTIVE BUT PRM(S) ZERO\n\nABORTING");
+    return FitWarn(L"TS | WT STATUS ACTIVE BUT PRM(S) ZERO\n\nABORTING");
   return TRUE;
 }
 
@@ -84,7 +74,7 @@ BOOL TransitionMomentSetup(short s) {
   for (LONG line = Lsf.Idx_Beg[s]; line <= Lsf.Idx_End[s] && line >= 0; line++) {
     const char lbl = Sim.FI_BT_Lbl[s] ? Sim.FI_BT_Lbl[s][line] : 'N';
     if (lbl != 'A' && lbl != 'B' && lbl != 'C')
-      return Warn(L"TDM^2 COMPONENTS VARIED BUT SIM LINES HAVE UNKNOW BAND TYPE\n\nABORTING");
+      return FitWarn(L"TDM^2 COMPONENTS VARIED BUT SIM LINES HAVE UNKNOW BAND TYPE\n\nABORTING");
     for (int k = 0; k < 3; k++) {
       if (!Lsf.TDM_Stat[s][k]) continue;
       BOOL has = lbl == 'A' + k;
@@ -95,10 +85,10 @@ BOOL TransitionMomentSetup(short s) {
   }
   for (int k = 0; k < 3; k++)
     if (Lsf.TDM_Stat[s][k] && count[k] == 0)
-      return Warn(L"[%%%lc] COMPONENT VARIED BUT SIM HAS NO %lc-TYPE LINES\n\nABORTING", (wint_t)(L'A' + k),
+      return FitWarn(L"[%%%lc] COMPONENT VARIED BUT SIM HAS NO %lc-TYPE LINES\n\nABORTING", (wint_t)(L'A' + k),
                   (wint_t)(L'A' + k));
   const double sum = Sim.FI_TDM_Pc[s][0] + Sim.FI_TDM_Pc[s][1] + Sim.FI_TDM_Pc[s][2];
-  if (sum == 0.0) return Warn(L"TDM^2 COMPONENT MUST BE NON-ZERO\n\nABORTING");
+  if (sum == 0.0) return FitWarn(L"TDM^2 COMPONENT MUST BE NON-ZERO\n\nABORTING");
   TDM_Fit2Nrm = Lsf.Scl_Stat[s] == 1;
   Sim.Dsp_Scalar[s] *= sum / 100.0;
   if (!TDM_Fit2Nrm) DspScalar_Save = Sim.Dsp_Scalar[s];
@@ -112,20 +102,20 @@ BOOL TransitionMomentSetup(short s) {
 BOOL ModelCheck(short s) {
   if (Sim.Vib_Stat[s]) {
     if (FitLink.VibAnharmCalc == nullptr)
-      return Warn(L"VibAnharmNLLsfFunc()/VibAnharmCalc()\n\nHOT-BAND MODEL NOT AVAILABLE IN THIS BUILD\n\nABORTING");
+      return FitWarn(L"VibAnharmNLLsfFunc()/VibAnharmCalc()\n\nHOT-BAND MODEL NOT AVAILABLE IN THIS BUILD\n\nABORTING");
     if (!Sim.FI_LS_IdvWidth_Stat[s])
-      return Warn(L"[%ls] SIM [%ls]\n\nVIBRATIONAL PROGRESSIONS NEED INDIVIDUAL LINEWIDTHS\n\nABORTING",
+      return FitWarn(L"[%ls] SIM [%ls]\n\nVIBRATIONAL PROGRESSIONS NEED INDIVIDUAL LINEWIDTHS\n\nABORTING",
                   Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s]);
   }
   if (Sim.FI_LS_MtnAve_Stat[s] && SimHTLineCalcHook == nullptr)
-    return Warn(L"VoigtNLLsfRun()\n\nMOUNTAIN-AVERAGED LINE SHAPE NOT AVAILABLE IN THIS BUILD\n\nABORTING");
+    return FitWarn(L"VoigtNLLsfRun()\n\nMOUNTAIN-AVERAGED LINE SHAPE NOT AVAILABLE IN THIS BUILD\n\nABORTING");
   return TRUE;
 }
 
 BOOL Prepare(short p, short s, BOOL log_stat) {
   vib_hook = Sim.Vib_Stat[s] ? VibAnharmNLLsfFunc : nullptr;
   if (Sim.LS_Lor_FWHM[s] == 0.0 && Sim.LS_Gau_FWHM[s] == 0.0)
-    return Warn(L"PROC SET=[%hd] SIM SET=[%hd]\n\nLORENTZIAN & GAUSSIAN LINEWIDTHS ZERO\n\nABORTING", p, s);
+    return FitWarn(L"PROC SET=[%hd] SIM SET=[%hd]\n\nLORENTZIAN & GAUSSIAN LINEWIDTHS ZERO\n\nABORTING", p, s);
   if (!ModelCheck(s) || !SearchMargin(p, s)) return FALSE;
   x_beg = FilePos2AbsFrq(3, Lsf.Fit_Beg[p]);
   chi_sq_save[p] = chi_sq_del_save[p] = 0.0;
@@ -141,7 +131,7 @@ BOOL Prepare(short p, short s, BOOL log_stat) {
   }
   if (p == 0 && log_stat && !FitLogOpen()) return FALSE;
   if (Lsf.Sine_Active_Stat[s] && Sim.Dsp_SineAmp[s][0] == 0.0)
-    return Warn(L"SINE WAVE STATUS ACTIVE BUT AMP IS ZERO\n\nABORTING");
+    return FitWarn(L"SINE WAVE STATUS ACTIVE BUT AMP IS ZERO\n\nABORTING");
   if (!TemperatureCheck(s) || !TransitionMomentSetup(s)) return FALSE;
   if (p == 0) {
     if (Lsf.RTemp_Active_Stat[s] && Sim.Temp_TrackBar_Stat[s] && Sim.Dsp_Stat[s] && SimHooks.RefreshDialog)
@@ -186,14 +176,14 @@ BOOL BuildVector(short p, short s, BOOL log_stat) {
   DebugArea(kAreaSetup, L"P=%hd PRM ASN\n", p);
   const LONG tot = VoigtPrmTotal(s);
   LONG fit = 0, fixed = 0;
-  if (tot != Lsf.Tot_Prms[p]) return Warn(L"VoigtNLLsfRun()\n\nPROGRAM BUG IN NUMBER OF PRMS\n\nABORTING");
+  if (tot != Lsf.Tot_Prms[p]) return FitWarn(L"VoigtNLLsfRun()\n\nPROGRAM BUG IN NUMBER OF PRMS\n\nABORTING");
   for (LONG n = 1; n <= tot; n++) Lsf.FitFix_Prms[p][n] = VoigtPrmStart(s, n);
   FitIndexList(p, s, tot, VoigtPrmVaried, &fit, &fixed);
   if (log_stat) LogStartBlock(p, s, fit, fixed);
   DebugArea(kAreaSetup, L"P=%hd TOTAL PRMS PREDICTED=%ld ACTUAL=%ld FIT_PRMS=%ld\n", p, (long)Lsf.Tot_Prms[p],
             (long)(fit + fixed), (long)fit);
   if (fit + fixed != Lsf.Tot_Prms[p] || fit != Lsf.Fit_Prms[p])
-    return Warn(L"VoigtNLLsfRun()\n\nPROGRAM BUG IN NUMBER OF PRMS\n\nPRMS TOT=[%ld] vs [%ld]\n\nPRMS FIT=[%ld] vs "
+    return FitWarn(L"VoigtNLLsfRun()\n\nPROGRAM BUG IN NUMBER OF PRMS\n\nPRMS TOT=[%ld] vs [%ld]\n\nPRMS FIT=[%ld] vs "
                 L"[%ld]\n\nABORTING",
                 (long)Lsf.Tot_Prms[p], (long)(fit + fixed), (long)Lsf.Fit_Prms[p], (long)fit);
   if (Lsf.ManOp_Stat == 1)
@@ -267,18 +257,8 @@ BOOL FitInterval(short p, short s, LONG intv_ct, BOOL dialogupd_stat, BOOL log_s
                       Lsf.FitFix_Prms[p], Lsf.Tot_Prms[p], Lsf.Prm_IdxList[p], Lsf.Fit_Prms[p], Lsf.Covar[p],
                       Lsf.Alpha[p], &chisq, VoigtNLLsfFunc, vib_hook, &alamda);
     const LONG cyc = CurCyc(p);
-    if (rc == -1) return Warn(L"P=[%hd] NLLSF ABORTED ON CYCLE=[%ld]", p, (long)cyc);
-    // A chi-square that is no number (a temperature or width driven to 0)
-    // stops the fit before anything is written back.
-    if (!std::isfinite(chisq))
-      return Warn(L"P=[%hd] NLLSF STOPPED ON CYCLE=[%ld]\n\nCHI^2 IS NOT A FINITE NUMBER\n\nCHECK START PARAMETERS",
-                  p, (long)cyc);
-    Lsf.MrqMin_Stat[p] = 1;
-    if (cyc >= 1) {
-      const double del = chi_sq_save[p] - chisq;
-      if (del != 0.0) chi_sq_del_save[p] = del;
-    }
-    chi_sq_save[p] = chisq;
+    if (rc == -1) return FitWarn(L"P=[%hd] NLLSF ABORTED ON CYCLE=[%ld]", p, (long)cyc);
+    if (!FitCycleDone(p, chisq)) return FALSE;
     if (Debug.Local == kAreaFit) {
       for (LONG n = 1; n <= Lsf.Tot_Prms[p]; n++) {
         DebugArea(kAreaFit, L"  PRM[%2ld]=%-10.6lf", (long)n, Lsf.FitFix_Prms[p][n]);
@@ -289,21 +269,13 @@ BOOL FitInterval(short p, short s, LONG intv_ct, BOOL dialogupd_stat, BOOL log_s
     if (log_stat) LogCycle(p, chisq, alamda);
     const BOOL last = CurCyc(p) >= Lsf.Tot_Cycs || chisq < Lsf.Chi_Sq_Limit;
     if (dialogupd_stat && last && !VoigtDialogUpdate(p, s, TRUE))
-      return Warn(L"P=[%hd] NLLSF ABORTED ON CYCLE=[%ld] (COVAR CALL)", p, (long)cyc);
+      return FitWarn(L"P=[%hd] NLLSF ABORTED ON CYCLE=[%ld] (COVAR CALL)", p, (long)cyc);
     if (chisq < Lsf.Chi_Sq_Limit) break;
     std::atomic_ref<LONG>(Lsf.Cur_Cyc[p]).fetch_add(1);
   }
   DebugArea(kAreaSetup, L"P=%hd MRQMIN END\n", p);
   WriteFunctionSequence(p, s, intv_ct);
-  if (log_stat) {
-    FitLogPrintf(L"COVARIANCE MATRIX\n");
-    for (LONG r = 1; r <= Lsf.Fit_Prms[p]; r++) {
-      FitLogPrintf(L"\n    ");
-      for (LONG c = 1; c <= Lsf.Fit_Prms[p]; c++) FitLogPrintf(L"%-10.1le", Lsf.Covar[p][r][c]);
-    }
-    FitLogPrintf(L"\n\n");
-    FitLogFlush();
-  }
+  if (log_stat) FitLogCovariance(p);
   return TRUE;
 }
 

@@ -142,29 +142,6 @@ BOOL WindowLines(short s) {
   return TRUE;
 }
 
-// Shows a Warning, clears the run flag of the set and returns FALSE.
-BOOL Refuse(short s, const TCHAR *fmt, ...) {
-  TCHAR text[1000];
-  va_list ap;
-  va_start(ap, fmt);
-  if (vswprintf(text, 1000, fmt, ap) < 0) text[999] = 0;
-  va_end(ap);
-  ShellMessage(L"Warning", L"%ls", text);
-  FitRunSetStat(s, FALSE);
-  return FALSE;
-}
-
-BOOL Ask(short s, const TCHAR *fmt, ...) {
-  TCHAR text[1000];
-  va_list ap;
-  va_start(ap, fmt);
-  if (vswprintf(text, 1000, fmt, ap) < 0) text[999] = 0;
-  va_end(ap);
-  if (ShellMessage(L"Question", L"%ls", text) == IDYES) return TRUE;
-  FitRunSetStat(s, FALSE);
-  return FALSE;
-}
-
 void RewindSeries(short s) {
   const BOOL stat[3] = {Lsf.UpdHT_Pres_Stat[s], Lsf.UpdHT_Temp_Stat[s], Lsf.UpdHT_Path_Stat[s]};
   const int fd[3] = {Lsf.UpdHT_Pres_Fd[s], Lsf.UpdHT_Temp_Fd[s], Lsf.UpdHT_Path_Fd[s]};
@@ -216,29 +193,15 @@ BOOL SizeSeries(short s) {
 // The sequence bookkeeping of a sequence fit over the main-plot marks m0, m1.
 BOOL SequenceSetup(short s, LONG m0, LONG m1) {
   const LONG sz = Lsf.Seq_Sz;
-  if (m1 - m0 > Lsf.Seg_Pts) {
-    Lsf.Mark_Beg[0] = 0;
-    Lsf.Mark_End[0] = Lsf.Seg_Pts;
-    Lsf.Seg_Tot = (m1 - m0) / Lsf.Seg_Pts;
-    if (Lsf.Seg_Tot < 1) Lsf.Seg_Tot = 1;
-    if (Lsf.Seg_Pts < sz) Lsf.Seg_Pts = sz;
-    Lsf.Seq_No = (Lsf.Seg_Pts / sz) * Lsf.Seg_Tot;
-    if (Lsf.Seq_No < 1) Lsf.Seq_No = 1;
-  } else {
-    Lsf.Mark_Beg[0] = (m0 / sz) * sz;
-    Lsf.Mark_End[0] = (m1 / sz) * sz;
-    if (Lsf.Mark_End[0] == Lsf.Mark_Beg[0]) Lsf.Mark_End[0] = Lsf.Mark_Beg[0] + sz;
-    Lsf.Seg_Tot = 1;
-    Lsf.Seq_No = (Lsf.Mark_End[0] - Lsf.Mark_Beg[0]) / sz;
-  }
+  FitSequenceCount(m0, m1);
   Lsf.Seq_Beg[0] = 0;
   Lsf.Seq_End[0] = sz;
-  if (!Ask(s, L"VOIGT FIT\n\n\nTOTAL SEQUENCES        = [%ld]\n\nRUN [YES] | ABORT [NO]?", (long)Lsf.Seq_No))
+  if (!FitAsk(s, L"VOIGT FIT\n\n\nTOTAL SEQUENCES        = [%ld]\n\nRUN [YES] | ABORT [NO]?", (long)Lsf.Seq_No))
     return FALSE;
   if (SeriesInUse(s)) {
     if (Lsf.UpdHT_PTPAve[s] == 0) Lsf.UpdHT_PTPAve[s] = 1;
     const double ave = (double)Lsf.UpdHT_PTPAve[s];
-    if (!Ask(s,
+    if (!FitAsk(s,
              L"NON-LINEAR LEAST SQUARES FIT\n\nSEQUENCE TOTAL=[%ld] & AVERAGE TOTAL=[%ld]\n\nEXCESS POINTS=[%ld]\n\n"
              L"PRESSURE SZ=[%.1lf] & TEMPERATURE SZ=[%.1lf] & PATH SZ=[%.1lf]\n\nCONTINUE [YES] | ABORT [NO] ?",
              (long)Lsf.Seq_No, (long)Lsf.UpdHT_PTPAve[s], (long)(Lsf.UpdHT_Pres_Sz[s] - Lsf.Seq_No * Lsf.UpdHT_PTPAve[s]),
@@ -252,7 +215,7 @@ BOOL SequenceSetup(short s, LONG m0, LONG m1) {
       if (stat[k]) sizes[used++] = all[k];
     BOOL differ = FALSE;
     for (int k = 1; k < used; k++) differ |= sizes[k] != sizes[0];
-    if (differ && !Ask(s,
+    if (differ && !FitAsk(s,
                        L"NON-LINEAR LEAST SQUARES FIT\n\nPRESSURE=[%ld] | TEMPERATURE=[%ld] | PATH=[%ld] FILE SIZES ARE "
                        L"DIFFERENT\n\nCONTINUE [YES] | ABORT [NO] ?",
                        (long)all[0], (long)all[1], (long)all[2]))
@@ -265,9 +228,7 @@ BOOL SequenceSetup(short s, LONG m0, LONG m1) {
 
 BOOL Interval(short s) {
   const short c = FitChannel(Lsf.Sim_Set);
-  if (Lsf.Seq_Sz <= 0 || (Lsf.VoigtSeqFit_Stat && (Lsf.Seg_Pts <= 0 || Lsf.SeqCyc_Upd <= 0)))
-    return Refuse(s, L"NLLSF FIT\n\nSEQ SZ=[%ld] SEG SZ=[%ld] UPD=[%ld] MUST BE ABOVE ZERO\n\nABORTING",
-                  (long)Lsf.Seq_Sz, (long)Lsf.Seg_Pts, (long)Lsf.SeqCyc_Upd);
+  if (!FitSizesCheck(s, Lsf.VoigtSeqFit_Stat)) return FALSE;
   if ((ULONG)Lsf.Seq_Sz != Cnl.C_Tot_UPts[c][1] || Cnl.Y_Draw_DAry3[c][1] == nullptr) {
     Cnl.C_Tot_UPts[c][1] = (ULONG)Lsf.Seq_Sz;
     if (DReAlloc1Dim(&Cnl.Y_Draw_DAry3[c][1], Lsf.Seq_Sz) != 1 || DReAlloc1Dim(&Cnl.Y_Draw_DAry4[c][1], Lsf.Seq_Sz) != 1) {
@@ -302,19 +263,11 @@ BOOL Interval(short s) {
       Lsf.Fit_Beg[0] = Win.Child_Mark_LAry[c][1][0];
       Lsf.Fit_End[0] = Win.Child_Mark_LAry[c][1][1];
       // A reversed window would make a huge unsigned point count.
-      if (Lsf.Fit_End[0] < Lsf.Fit_Beg[0] || Lsf.Fit_Beg[0] < 0)
-        return Refuse(Lsf.Sim_Set, L"NLLSF FIT\n\nFIT INTERVAL NOT MARKED\n\nABORTING");
+      if (Lsf.Fit_End[0] < Lsf.Fit_Beg[0] || Lsf.Fit_Beg[0] < 0) return FitWindowCheck(Lsf.Sim_Set);
       if (!SequenceSetup(s, m0, m1)) return FALSE;
     }
   }
-  if (Lsf.Fit_End[0] <= Lsf.Fit_Beg[0] || Lsf.Fit_Beg[0] < 0)
-    return Refuse(Lsf.Sim_Set, L"NLLSF FIT\n\nFIT INTERVAL NOT MARKED\n\nABORTING");
-  Lsf.Fit_USz = (ULONG)(Lsf.Fit_End[0] - Lsf.Fit_Beg[0]);
-  if (Lsf.Fit_Beg[0] >= Lsf.Seq_Sz || Lsf.Fit_End[0] >= Lsf.Seq_Sz)
-    return Refuse(s,
-                  L"NLLSF FIT PROC=[%hd]\n\nMARKED INTERVAL=[%ld] TO [%ld] EXCEEDS SEQ SZ=[%ld]\n\nMARK FIT INTERVAL "
-                  L"WITHIN FIRST SEQUENCE\n\nABORTING",
-                  (short)0, (long)Lsf.Fit_Beg[0], (long)Lsf.Fit_End[0], (long)Lsf.Seq_Sz);
+  if (!FitWindowCheck(s)) return FALSE;
   DebugArea(kAreaSetup,
             L"PRO=[%hd] SIM=[%hd] EXP=[%hd]\nMARK %ld %ld SEQ %ld %ld FIT %ld %ld FIT SZ=%ld SEQ SZ=%ld\n", (short)0, s,
             c, (long)Lsf.Mark_Beg[0], (long)Lsf.Mark_End[0], (long)Lsf.Seq_Beg[0], (long)Lsf.Seq_End[0],

@@ -22,12 +22,6 @@
 
 namespace {
 
-// Clears the worker's flags and, for the last worker, ends the run.
-struct WorkerExit {
-  short p, s;
-  ~WorkerExit() { FitWorkerEnd(p, s); }
-};
-
 BOOL SeriesInUse(short s) { return Lsf.UpdHT_Pres_Stat[s] || Lsf.UpdHT_Temp_Stat[s] || Lsf.UpdHT_Path_Stat[s]; }
 
 BOOL HitranSum(short s) {
@@ -169,7 +163,7 @@ BOOL VoigtNLLsfThreadFork(LPVOID) {
 
 DWORD VoigtNLLsfThread(LPVOID lpParam) {
   const short p = (short)(intptr_t)lpParam, s = Lsf.Sim_Set;
-  WorkerExit exit_guard{p, s};
+  FitWorkerExit exit_guard{p, s};
   Lsf.Tot_Cycs_Save = Lsf.Tot_Cycs;
   Lsf.MrqMin_RejTot[p] = 0;
   if (Lsf.ManOp_Stat != 1 || s < 0 || s > 8) return TRUE;

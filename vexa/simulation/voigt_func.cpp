@@ -73,20 +73,27 @@ double VoigtValue(short s, const double *prm, double v_frq) {
   return prm[0] * (double)(float)f;
 }
 
+// The HITRAN line record of fitted line ln of a mountain-averaged set, with
+// the set's global widths, on the raw view.
+HT2SIMDEF MountainRecord(short s, LONG ln, BOOL profile) {
+  HT2SIMDEF ht{};
+  ht.Mtn_Stat = Sim.FI_LS_MtnAve_Stat[s];
+  ht.LnShp_Stat = profile;
+  ht.SFrq_Stat = !profile;
+  ht.Sim_Set = s;
+  ht.HT_Set = Lsf.UpdHT_Sim_Idx[s] ? Lsf.UpdHT_Sim_Idx[s][ln] : 0;
+  ht.HT_Ln = Lsf.UpdHT_Lin_Idx[s] ? Lsf.UpdHT_Lin_Idx[s][ln] : -1;
+  ht.Win_View = 3;
+  ht.Sim_Ln = ln;
+  ht.GauWid_DVal = Sim.LS_Gau_FWHM[s];
+  ht.LorWid_DVal = Sim.LS_Lor_FWHM[s];
+  return ht;
+}
+
 // Case 2: one value of the averaged profile at the offset from the centre.
 double MountainValue(short s, LONG ln, const double *prm, double v_frq) {
   if (SimHTLineCalcHook == nullptr) return 0.0;
-  HT2SIMDEF ht{};
-  ht.Mtn_Stat = Sim.FI_LS_MtnAve_Stat[s];
-  ht.LnShp_Stat = FALSE;
-  ht.SFrq_Stat = TRUE;
-  ht.Sim_Set = s;
-  ht.HT_Set = Lsf.UpdHT_Sim_Idx[s] ? Lsf.UpdHT_Sim_Idx[s][ln] : 0;
-  ht.Win_View = 3;
-  ht.Sim_Ln = ln;
-  ht.HT_Ln = Lsf.UpdHT_Lin_Idx[s] ? Lsf.UpdHT_Lin_Idx[s][ln] : -1;
-  ht.GauWid_DVal = Sim.LS_Gau_FWHM[s];
-  ht.LorWid_DVal = Sim.LS_Lor_FWHM[s];
+  HT2SIMDEF ht = MountainRecord(s, ln, FALSE);
   ht.SFrq_DVal = v_frq - prm[1];
   if (!SimHTLineCalcHook(FALSE, &ht) || Sim.LS_Hi_DAry[s][3] == nullptr) return 0.0;
   return prm[0] * Sim.LS_Hi_DAry[s][3][0];
@@ -105,17 +112,7 @@ BOOL InitRow(short s, LONG ln, double *row) {
   const double corr = nu - ScreenPos2AbsFrq(3, beg, x_pos);
   DebugArea(kAreaHitran, L"[%d] FRQ SHIFT=[%ld]=%le\n", (int)s, (long)ln, corr);
 
-  HT2SIMDEF ht{};
-  ht.Mtn_Stat = Sim.FI_LS_MtnAve_Stat[s];
-  ht.LnShp_Stat = TRUE;
-  ht.SFrq_Stat = FALSE;
-  ht.Sim_Set = s;
-  ht.HT_Set = Lsf.UpdHT_Sim_Idx[s] ? Lsf.UpdHT_Sim_Idx[s][ln] : 0;
-  ht.HT_Ln = Lsf.UpdHT_Lin_Idx[s] ? Lsf.UpdHT_Lin_Idx[s][ln] : -1;
-  ht.Win_View = 3;
-  ht.Sim_Ln = ln;
-  ht.GauWid_DVal = Sim.LS_Gau_FWHM[s];
-  ht.LorWid_DVal = Sim.LS_Lor_FWHM[s];
+  HT2SIMDEF ht = MountainRecord(s, ln, TRUE);
   ht.FrqCtr_DVal = nu;
   ht.FrqCorr_DVal = corr;
   if (!SimLineShapeDNrmBuf(&ht, &init_buf)) {

@@ -1,14 +1,19 @@
 // The shared parts of the fit dialogs.
 #include "vexa/fitting/gui/fit_dialog_common.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cwchar>
 
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/report.h"
 #include "vexa/fitting/fit_run.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/lsf.h"
+#include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/resources/dialog_fields.h"
+#include "vexa/resources/fitting_ids.h"
 
 BOOL FitDialogShow(FITDIALOGKIND *kind, short s, BOOL show_stat, HWND owner) {
   if (kind->semaphore || s < 0 || s >= kind->count) return show_stat;
@@ -70,6 +75,64 @@ BOOL FitRefuseWhileRunning(HWND dlg, short s, const TCHAR *text) {
   if (!FitRunStat(s)) return FALSE;
   ShellMessage(L"Info", L"%ls", text);
   FitRefresh(dlg);
+  return TRUE;
+}
+
+BOOL FitVoigtDialogEntry(const FITDIALOGKIND *kind, HWND dlg, UINT message, LPARAM lParam, short *s,
+                         INT_PTR *result) {
+  *result = FALSE;
+  *s = FitDialogSet(kind, dlg);
+  if (*s < 0) return FALSE;
+  if (message == WM_CTLCOLORSTATIC) {
+    if ((HWND)lParam == GetDlgItem(dlg, IDC_FIT_BAR)) *result = (INT_PTR)Sim.Brush_Colors[Sim.Color_No[*s]];
+    return FALSE;
+  }
+  return Sim.FI_LS_StdDev[*s] != nullptr && Sim.FI_LS_VarStat[*s] != nullptr;
+}
+
+void FitDialogAbort(short s, BOOL seq_stat) {
+  if (!FitRunStat(s)) {
+    ShellMessage(L"Info", L"NLLSF CALC NOT RUNNING");
+    return;
+  }
+  if (seq_stat) {
+    FitAbort(s);
+    return;
+  }
+  std::atomic_ref<LONG> cur(Lsf.Cur_Cyc[0]);
+  if (cur.load() == Lsf.Tot_Cycs) {
+    FitAbort(s);
+    FitStatus(L"NLLSF STOPPED");
+  } else {
+    cur.store(Lsf.Tot_Cycs);
+    FitStatus(L"USE ABORT AGAIN TO HALT IMMEDIATELY");
+  }
+}
+
+BOOL FitDialogRunAllowed(short s) {
+  if (!FitRunStat(s)) return TRUE;
+  ShellMessage(L"Info", L"NLLSF CALC RUNNING\n\nUSE ABORT TO STOP");
+  return FALSE;
+}
+
+void FitTakeRunControl(HWND dlg) {
+  DlgReadLong(dlg, IDC_FIT_CYC, &Lsf.Tot_Cycs);
+  DlgReadLong(dlg, IDC_FIT_UPD, &Lsf.SeqCyc_Upd);
+  DlgReadDouble(dlg, IDC_FIT_CRIT, &Lsf.Chi_Sq_Limit);
+}
+
+BOOL FitSequenceMarks(short c, LONG *child_marks, const TCHAR *who) {
+  LONG *m = Win.Mark_LAry[0];
+  if (m[0] == m[1]) {
+    ShellMessage(L"Warning", L"%ls NLLSF\n\nDEFINE FIT INTERVAL USING MARKS FIRST\n\nABORTING", who);
+    return FALSE;
+  }
+  if (m[1] <= m[0] || m[1] > (LONG)Dsp.Fl_Sz[3][c]) {
+    m[0] = 0;
+    m[1] = (LONG)Dsp.Fl_Sz[3][c];
+  }
+  child_marks[0] = m[0];
+  child_marks[1] = m[1];
   return TRUE;
 }
 

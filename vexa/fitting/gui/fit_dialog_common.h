@@ -40,6 +40,28 @@ BOOL FitTakeMarks(HWND dlg, const int *ids, int n);
 // TRUE (the change is refused). FALSE when the fit does not run.
 BOOL FitRefuseWhileRunning(HWND dlg, short s, const TCHAR *text);
 
+// The entry steps of the Voigt fit and Voigt+ dialogs: the set of the window,
+// the colour bar's brush for WM_CTLCOLORSTATIC, and nothing handled before
+// the set's per-line fit arrays exist. TRUE when the message is the
+// procedure's to handle (*s set); otherwise *result is the answer.
+BOOL FitVoigtDialogEntry(const FITDIALOGKIND *kind, HWND dlg, UINT message, LPARAM lParam, short *s,
+                         INT_PTR *result);
+
+// ABORT of a fit dialog, seq_stat being its fit's sequence mode: not running
+// (Info), a sequence fit stops at once, a single fit ends after the running
+// cycle on the first ABORT and at once on the second (status texts).
+void FitDialogAbort(short s, BOOL seq_stat);
+// FALSE, with the Info "NLLSF CALC RUNNING\n\nUSE ABORT TO STOP", while the
+// fit of set s runs.
+BOOL FitDialogRunAllowed(short s);
+// The run control of a fit dialog: CYC, UPD and CRIT (CONV).
+void FitTakeRunControl(HWND dlg);
+// The marks for a sequence mode switched on: FALSE with the Warning "<who>
+// NLLSF\n\nDEFINE FIT INTERVAL USING MARKS FIRST\n\nABORTING" when the main
+// marks are equal; otherwise the main marks (the whole file of channel c when
+// reversed or beyond it) are copied into child_marks[0..1].
+BOOL FitSequenceMarks(short c, LONG *child_marks, const TCHAR *who);
+
 // Repaints the main window (the paint refreshes the fit dialogs).
 void FitRepaintMain(const TCHAR *tag);
 // Status text in the fourth part of the main status bar.

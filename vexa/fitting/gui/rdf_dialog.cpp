@@ -91,17 +91,10 @@ void SequenceFitToggle(HWND dlg, short s) {
   if (!Lsf.RdfSeqFit_Stat) {
     Lsf.Sim_Set = s;
     TStrCopyCut(Lsf.TFlnm, 200, Dsp.TFlnm[c]);
-    if (Win.Mark_LAry[0][0] == Win.Mark_LAry[0][1]) {
-      ShellMessage(L"Warning", L"RDF NLLSF\n\nDEFINE FIT INTERVAL USING MARKS FIRST\n\nABORTING");
+    if (!FitSequenceMarks(c, Win.Child_Mark_LAry[s][0], L"RDF")) {
       FitRefresh(dlg);
       return;
     }
-    if (Win.Mark_LAry[0][0] >= Win.Mark_LAry[0][1] || Win.Mark_LAry[0][1] > (LONG)Dsp.Fl_Sz[3][c]) {
-      Win.Mark_LAry[0][0] = 0;
-      Win.Mark_LAry[0][1] = (LONG)Dsp.Fl_Sz[3][c];
-    }
-    Win.Child_Mark_LAry[s][0][0] = Win.Mark_LAry[0][0];
-    Win.Child_Mark_LAry[s][0][1] = Win.Mark_LAry[0][1];
     Lsf.Seq_Beg[0] = 0;
     Lsf.Seq_End[0] = Lsf.Seq_Sz;
     Cnl.C_Child_BinDsp_Stat[s][0] = 1;
@@ -127,12 +120,6 @@ void TakeSizes(HWND dlg, short s) {
   DlgReadLong(dlg, IDC_FIT_HI_LIM, &Win.Mark_LAry[0][1]);
 }
 
-void TakeRunControl(HWND dlg) {
-  DlgReadLong(dlg, IDC_FIT_CYC, &Lsf.Tot_Cycs);
-  DlgReadLong(dlg, IDC_FIT_UPD, &Lsf.SeqCyc_Upd);
-  DlgReadDouble(dlg, IDC_FIT_CRIT, &Lsf.Chi_Sq_Limit);
-}
-
 void TakeSettings(HWND dlg, short s, int origin) {
   Rdf.Var_Stat[s][0] = DlgReadCheck(dlg, IDC_RD_VAR_AMP);
   Rdf.Var_Stat[s][1] = DlgReadCheck(dlg, IDC_RD_VAR_RATE);
@@ -150,41 +137,19 @@ void TakeSettings(HWND dlg, short s, int origin) {
   DlgReadLong(dlg, IDC_RD_INITZERO_PTS, &Rdf.InitZero_Pts);
   Rdf.AmpTrig_Stat = DlgReadCheck(dlg, IDC_RD_AMPTRIG);
   DlgReadDouble(dlg, IDC_RD_AMPTRIG_LVL, &Rdf.AmpTrig_Lvl);
-  TakeRunControl(dlg);
+  FitTakeRunControl(dlg);
   Rdf.Dsp_Stat[s] = Win.Mark_LAry[0][0] != Win.Mark_LAry[0][1];
-}
-
-void Abort(short s) {
-  if (!FitRunStat(s)) {
-    ShellMessage(L"Info", L"NLLSF CALC NOT RUNNING");
-    return;
-  }
-  if (Lsf.RdfSeqFit_Stat) {
-    FitAbort(s);
-    return;
-  }
-  std::atomic_ref<LONG> cur(Lsf.Cur_Cyc[0]);
-  if (cur.load() != Lsf.Tot_Cycs) {
-    cur.store(Lsf.Tot_Cycs);
-    FitStatus(L"USE ABORT AGAIN TO HALT IMMEDIATELY");
-  } else {
-    FitAbort(s);
-    FitStatus(L"NLLSF STOPPED");
-  }
 }
 
 // The take-over of the settings by a box, a field, ABORT or RUN.
 void TakeOver(HWND dlg, short s, int origin) {
   if (FitRunStat(s))
-    TakeRunControl(dlg);
+    FitTakeRunControl(dlg);
   else
     TakeSettings(dlg, s, origin);
-  if (origin == IDC_FIT_ABORT) Abort(s);
+  if (origin == IDC_FIT_ABORT) FitDialogAbort(s, Lsf.RdfSeqFit_Stat);
   if (origin == IDC_FIT_RUN) {
-    if (FitRunStat(s)) {
-      ShellMessage(L"Info", L"NLLSF CALC RUNNING\n\nUSE ABORT TO STOP");
-      return;
-    }
+    if (!FitDialogRunAllowed(s)) return;
     Lsf.Sim_Set = s;
     Lsf.ManOp_Stat = 1;
     RdfNLLsfThreadFork(nullptr);

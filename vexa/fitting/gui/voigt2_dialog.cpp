@@ -565,13 +565,9 @@ BOOL LsfVoigt2Dialog(short sim_set, BOOL show_stat, HWND hwnd) {
 }
 
 INT_PTR LsfVoigt2Proc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam) {
-  const short s = FitDialogSet(&voigt2_kind, hwndDlg);
-  if (s < 0) return FALSE;
-  if (message == WM_CTLCOLORSTATIC) {
-    if ((HWND)lParam != GetDlgItem(hwndDlg, IDC_FIT_BAR)) return FALSE;
-    return (INT_PTR)Sim.Brush_Colors[Sim.Color_No[s]];
-  }
-  if (Sim.FI_LS_StdDev[s] == nullptr || Sim.FI_LS_VarStat[s] == nullptr) return FALSE;
+  short s;
+  INT_PTR result;
+  if (!FitVoigtDialogEntry(&voigt2_kind, hwndDlg, message, lParam, &s, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       Refresh(hwndDlg, s);

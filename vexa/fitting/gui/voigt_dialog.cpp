@@ -208,12 +208,6 @@ void TakeLineRows(HWND dlg, short s, int origin) {
     for (LONG l = 0; l < Sim.FI_Lines[s]; l++) Sim.FI_LS_VarStat[s][5 * l + k] = flag[k];
 }
 
-void TakeRunControl(HWND dlg) {
-  DlgReadLong(dlg, IDC_FIT_CYC, &Lsf.Tot_Cycs);
-  DlgReadLong(dlg, IDC_FIT_UPD, &Lsf.SeqCyc_Upd);
-  DlgReadDouble(dlg, IDC_FIT_CRIT, &Lsf.Chi_Sq_Limit);
-}
-
 void TakeAllFields(HWND dlg, short s, int origin) {
   Lsf.SetAll_Stat[s] = DlgReadCheck(dlg, IDC_LV_ALL);
   TakeLineRows(dlg, s, origin);
@@ -232,7 +226,7 @@ void TakeAllFields(HWND dlg, short s, int origin) {
   Lsf.CtrFrq_Stat[s] = DlgReadCheck(dlg, IDC_LV_STAT + LV_ROW_SHIFT);
   DlgReadFloat(dlg, IDC_LV_VALUE + LV_ROW_SHIFT, &Lsf.CtrFrq_Shift[s]);
   DlgReadFloat(dlg, IDC_LV_DEVSCL, &Lsf.NumDev_HScl[s]);
-  TakeRunControl(dlg);
+  FitTakeRunControl(dlg);
 }
 
 void SelectLine(short s, LPARAM lParam) {
@@ -244,31 +238,9 @@ void SelectLine(short s, LPARAM lParam) {
   FitRepaintMain(L"CB2_88P");
 }
 
-void Abort(short s) {
-  if (!FitRunStat(s)) {
-    ShellMessage(L"Info", L"NLLSF CALC NOT RUNNING");
-    return;
-  }
-  if (Lsf.VoigtSeqFit_Stat) {
-    FitAbort(s);
-    return;
-  }
-  std::atomic_ref<LONG> cur(Lsf.Cur_Cyc[0]);
-  if (cur.load() == Lsf.Tot_Cycs) {
-    FitAbort(s);
-    FitStatus(L"NLLSF STOPPED");
-  } else {
-    cur.store(Lsf.Tot_Cycs);
-    FitStatus(L"USE ABORT AGAIN TO HALT IMMEDIATELY");
-  }
-}
-
 // RUN; FALSE when refused (the dialog is then not refreshed).
 BOOL Run(short s) {
-  if (FitRunStat(s)) {
-    ShellMessage(L"Info", L"NLLSF CALC RUNNING\n\nUSE ABORT TO STOP");
-    return FALSE;
-  }
+  if (!FitDialogRunAllowed(s)) return FALSE;
   Lsf.Sim_Set = s;
   Lsf.ManOp_Stat = 1;
   VoigtNLLsfThreadFork(nullptr);
@@ -287,11 +259,11 @@ void RefreshTrackbars(short s) {
 // control fields, ABORT and RUN.
 void TakeOver(HWND dlg, short s, int origin, LPARAM lParam) {
   if (FitRunStat(s))
-    TakeRunControl(dlg);
+    FitTakeRunControl(dlg);
   else
     TakeAllFields(dlg, s, origin);
   if (origin == IDC_LV_SEL) SelectLine(s, lParam);
-  if (origin == IDC_FIT_ABORT) Abort(s);
+  if (origin == IDC_FIT_ABORT) FitDialogAbort(s, Lsf.VoigtSeqFit_Stat);
   if (origin == IDC_FIT_RUN && !Run(s)) return;
   FitRefresh(dlg);
   RefreshTrackbars(s);
@@ -310,16 +282,7 @@ void SequenceFitToggle(HWND dlg, short s) {
   if (!Lsf.VoigtSeqFit_Stat) {
     Lsf.Sim_Set = s;
     TStrCopyCut(Lsf.TFlnm, 200, Dsp.TFlnm[c]);
-    if (Win.Mark_LAry[0][0] == Win.Mark_LAry[0][1]) {
-      ShellMessage(L"Warning", L"VOIGT NLLSF\n\nDEFINE FIT INTERVAL USING MARKS FIRST\n\nABORTING");
-      return;
-    }
-    if (Win.Mark_LAry[0][1] <= Win.Mark_LAry[0][0] || Win.Mark_LAry[0][1] > (LONG)Dsp.Fl_Sz[3][c]) {
-      Win.Mark_LAry[0][0] = 0;
-      Win.Mark_LAry[0][1] = (LONG)Dsp.Fl_Sz[3][c];
-    }
-    Win.Child_Mark_LAry[c][1][0] = Win.Mark_LAry[0][0];
-    Win.Child_Mark_LAry[c][1][1] = Win.Mark_LAry[0][1];
+    if (!FitSequenceMarks(c, Win.Child_Mark_LAry[c][1], L"VOIGT")) return;
     Lsf.Seq_Beg[0] = 0;
     Lsf.Seq_End[0] = Lsf.Seq_Sz;
     Cnl.C_Child_BinDsp_Stat[c][1] = 1;
@@ -478,13 +441,9 @@ INT_PTR Command(HWND dlg, short s, WPARAM wParam, LPARAM lParam) {
 BOOL LsfVoigtDialog(short sim_set, BOOL show_stat, HWND hwnd) { return FitDialogShow(&voigt_kind, sim_set, show_stat, hwnd); }
 
 INT_PTR LsfVoigtProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam) {
-  const short s = FitDialogSet(&voigt_kind, hwndDlg);
-  if (s < 0) return FALSE;
-  if (message == WM_CTLCOLORSTATIC) {
-    if ((HWND)lParam != GetDlgItem(hwndDlg, IDC_FIT_BAR)) return FALSE;
-    return (INT_PTR)Sim.Brush_Colors[Sim.Color_No[s]];
-  }
-  if (Sim.FI_LS_StdDev[s] == nullptr || Sim.FI_LS_VarStat[s] == nullptr) return FALSE;
+  short s;
+  INT_PTR result;
+  if (!FitVoigtDialogEntry(&voigt_kind, hwndDlg, message, lParam, &s, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       Refresh(hwndDlg, s);
