@@ -10,6 +10,7 @@
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
 #include "vexa/shell/main_window.h"
+#include "vexa/shell/message_windows.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
@@ -36,6 +37,7 @@ void ShellConnect(void) {
   SimHooks.RefreshDialog = RefreshDialog;
   SimHooks.TransMomentConvert = TransMomentConvert;
   SimHooks.SimFIItnCalc = SimFIItnCalc;
+  SimHooks.DspEditPostKillDialog = DspEditPostKillDialog;
   OpsSetRepaintHandler(RepaintMainWindow);
   WorkingSetConnect();
 }
