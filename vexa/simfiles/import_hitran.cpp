@@ -39,11 +39,9 @@ struct HitranRecord {
 
 // A broadening coefficient: a blank field is 0, anything else must read.
 bool ReadCoef(std::string_view field, float *v) {
-  if (SimBlank(field)) {
-    *v = 0.0f;
-    return true;
-  }
-  return SimParseFloat(field, v);
+  if (SimParseFloat(field, v)) return true;
+  *v = 0.0f;
+  return SimBlank(field);
 }
 
 // The local quanta (columns 98-122): six numbers of an asymmetric rotor, or,

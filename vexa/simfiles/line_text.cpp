@@ -1,7 +1,6 @@
 // Text line lists: the piece reader, column form and number conversions.
 #include "vexa/simfiles/line_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,50 +12,6 @@ namespace {
 const size_t kBufSize = 1 << 16;
 // Bytes a piece can take: 498 characters of up to four bytes, and CR LF.
 const size_t kMaxPieceBytes = SIM_LINE_CHARS * 4 + 2;
-
-const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// A plain decimal number without exponent and with at most 15 digits is the
-// quotient of two exactly representable doubles, which IEEE division rounds
-// correctly; everything else goes to the library conversion.
-bool ParseDecimal(const char *b, const char *e, double *v) {
-  const char *p = b;
-  bool neg = false;
-  if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
-  uint64_t mant = 0;
-  int digits = 0, frac = 0;
-  bool dot = false, any = false;
-  for (; p < e; p++) {
-    char c = *p;
-    if (c >= '0' && c <= '9') {
-      mant = mant * 10 + (uint64_t)(c - '0');
-      if (mant != 0) digits++;
-      if (dot) frac++;
-      any = true;
-      if (digits > 15 || frac > 22) break;
-    } else if (c == '.' && !dot) {
-      dot = true;
-    } else {
-      break;
-    }
-  }
-  if (p == e && any) {
-    double d = (double)mant / kPow10[frac];
-    *v = neg ? -d : d;
-    return true;
-  }
-  // Exponent, long mantissa or something else: the library decides. It takes
-  // no leading '+'.
-  const char *q = b;
-  if (q < e && *q == '+') q++;
-  if (q < e && (*q == '+' || *q == '-') && q != b) return false;
-  double d = 0.0;
-  std::from_chars_result r = std::from_chars(q, e, d);
-  if (r.ec != std::errc() || r.ptr != e || !std::isfinite(d)) return false;
-  *v = d;
-  return true;
-}
 
 } // namespace
 
@@ -134,19 +89,21 @@ void SimLineReader::Sync() {
 }
 
 std::string_view SimColumns(std::string_view text, std::string *store) {
-  unsigned char high = 0;
-  for (char c : text) high |= (unsigned char)c;
-  if (!(high & 0x80)) return text;
+  // Plain ASCII has no byte with its high bit set; test eight at a time.
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    high |= w;
+  }
+  for (; i < text.size(); i++) high |= (unsigned char)text[i];
+  if (!(high & 0x8080808080808080ull)) return text;
   std::wstring w = PlatformFromUtf8(std::string(text));
   store->assign(w.size(), '?');
   for (size_t i = 0; i < w.size(); i++)
     if (w[i] < 0x80) (*store)[i] = (char)w[i];
   return *store;
-}
-
-std::string_view SimField(std::string_view cols, size_t first, size_t width) {
-  if (first == 0 || first - 1 >= cols.size()) return std::string_view();
-  return cols.substr(first - 1, width);
 }
 
 std::string_view SimTrim(std::string_view s) {
@@ -166,37 +123,6 @@ std::string_view SimNextWord(std::string_view *rest) {
   std::string_view w = rest->substr(b, e - b);
   rest->remove_prefix(e);
   return w;
-}
-
-bool SimParseLong(std::string_view s, long long *v) {
-  s = SimTrim(s);
-  if (s.empty()) return false;
-  const char *b = s.data(), *e = b + s.size();
-  if (*b == '+') b++;
-  long long x = 0;
-  std::from_chars_result r = std::from_chars(b, e, x);
-  if (r.ec != std::errc() || r.ptr != e) return false;
-  *v = x;
-  return true;
-}
-
-bool SimParseShort(std::string_view s, short *v) {
-  long long x = 0;
-  if (!SimParseLong(s, &x) || x < -32768 || x > 32767) return false;
-  *v = (short)x;
-  return true;
-}
-
-bool SimParseReal(std::string_view s, double *v) {
-  s = SimTrim(s);
-  return !s.empty() && ParseDecimal(s.data(), s.data() + s.size(), v);
-}
-
-bool SimParseFloat(std::string_view s, float *v) {
-  double d = 0.0;
-  if (!SimParseReal(s, &d) || std::fabs(d) > 3.4028234663852886e38) return false;
-  *v = (float)d;
-  return true;
 }
 
 // Converts the next word with conv; *rest moves past it only on success.

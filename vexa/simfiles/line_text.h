@@ -1,14 +1,16 @@
 // Reading text line lists: a buffered reader that hands out the lines of a
 // file the way a 499-character line buffer takes them (a line, or a piece of
 // at most 498 characters of a longer one; CRLF is read as a line end), the
-// one-byte-per-character form of a line for fixed-column records, and the
-// number conversions of fields and blank-separated words.
+// one-byte-per-character form of a line for fixed-column records, and
+// blank-separated words (the conversions of numbers: line_numbers.h).
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "vexa/simfiles/line_numbers.h"
 
 
 // Characters one piece holds at most, its line end included.
@@ -50,13 +52,14 @@ class SimLineReader {
 std::string_view SimColumns(std::string_view text, std::string *store);
 // Field of `width` characters from column `first` (1-based) of a line in
 // column form; shorter (or empty) where the line ends first.
-std::string_view SimField(std::string_view cols, size_t first, size_t width);
+inline std::string_view SimField(std::string_view cols, size_t first, size_t width) {
+  if (first == 0 || first - 1 >= cols.size()) return std::string_view();
+  return cols.substr(first - 1, width);
+}
 // Number of characters a piece gives a fixed-column reader: its characters
 // plus its line end.
 inline size_t SimLineChars(std::string_view cols, bool ended) { return cols.size() + (ended ? 1 : 0); }
 
-// TRUE when c is a blank (space, tab, line end, vertical tab, form feed).
-inline bool SimIsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 // The text without its leading and trailing blanks.
 std::string_view SimTrim(std::string_view s);
 // TRUE when the field holds only blanks.
@@ -66,15 +69,8 @@ std::string_view SimNextWord(std::string_view *rest);
 // The first blank-separated word of a line.
 inline std::string_view SimFirstWord(std::string_view s) { return SimNextWord(&s); }
 
-// Conversions of one number that fills the text apart from blanks around it:
-// FALSE for a blank text, trailing characters, a value out of range, or a
-// real that is not finite. Reals take Fortran's forms too (".0693",
-// "-.002700", "1.234E-20").
-bool SimParseLong(std::string_view s, long long *v);
-bool SimParseShort(std::string_view s, short *v);
-bool SimParseReal(std::string_view s, double *v);
-bool SimParseFloat(std::string_view s, float *v);
-// As above for the next word of *rest; *rest moves past the word only on success.
+// The conversions of line_numbers.h for the next word of *rest; *rest
+// moves past the word only on success.
 bool SimWordLong(std::string_view *rest, long long *v);
 bool SimWordShort(std::string_view *rest, short *v);
 bool SimWordReal(std::string_view *rest, double *v);

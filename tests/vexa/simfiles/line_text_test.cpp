@@ -3,7 +3,9 @@
 // label finder.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,35 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{"OnlyDot", ".", false, 0.0},
                     RealCase{"DoubleSign", "+-1", false, 0.0}),
     [](const testing::TestParamInfo<RealCase> &i) { return std::string(i.param.name); });
+
+// The inline conversions against the library's correctly rounded ones, over
+// decimals of the forms line lists print (F and E fields, 1 to 17 digits,
+// exponents from -45 to 38).
+TEST(LineText, ConversionsRoundLikeTheLibrary) {
+  std::mt19937_64 rng(20);
+  char text[64];
+  for (int k = 0; k < 200000; k++) {
+    const int digits = 1 + (int)(rng() % 17), point = (int)(rng() % (digits + 1));
+    std::string mant;
+    for (int d = 0; d < digits; d++) mant += (char)('0' + rng() % 10);
+    mant.insert((size_t)point, ".");
+    const int exp = (int)(rng() % 84) - 45;
+    std::snprintf(text, sizeof text, k % 3 ? "%s%sE%+03d" : "%s%s", rng() % 2 ? "-" : " ", mant.c_str(), exp);
+    const std::string bare = text[0] == ' ' ? text + 1 : text;
+    double want_d = 0.0, got_d = 0.0;
+    float want_f = 0.0f, got_f = 0.0f;
+    std::from_chars_result rd = std::from_chars(bare.data(), bare.data() + bare.size(), want_d);
+    std::from_chars_result rf = std::from_chars(bare.data(), bare.data() + bare.size(), want_f);
+    if (rd.ec == std::errc()) {
+      ASSERT_TRUE(SimParseReal(text, &got_d)) << text;
+      ASSERT_EQ(got_d, want_d) << text;
+    }
+    if (rf.ec == std::errc()) {
+      ASSERT_TRUE(SimParseFloat(text, &got_f)) << text;
+      ASSERT_EQ(got_f, want_f) << text;
+    }
+  }
+}
 
 TEST(LineText, IntegersShortsAndWords) {
   long long v = 0;
