@@ -59,11 +59,7 @@ TEST_F(CatalogImport, PickettFieldsWithoutBoltzmannRemoval) {
   EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[1][3], (float)std::pow(10.0, -2.5));
   ExpectQN(1, 3, {5, 0, 5, 4, 1, 4}, 0.0f, 0.0f, 'B');
   EXPECT_EQ(Sim.FI_AsnLns[1], 1);
-  EXPECT_STREQ(Sim.SimType_TStr[1], L"PICKETT_8QN");
-  EXPECT_EQ(Sim.TDM_Global_Stat[1], 1);
-  EXPECT_EQ(Sim.FI_FM_Stat[1], 1);
-  EXPECT_EQ(Sim.RTemp_Global_Stat[1], 0);
-  EXPECT_EQ(Sim.Dvs_Stat[1], 0);
+  ExpectImportFlags(1, L"PICKETT_8QN", TRUE, TRUE, FALSE, FALSE);
   EXPECT_EQ(Sim.Fit_State[1], 0);
   // The cut record is rejected; the spin-weight question is not asked with weights 1.
   EXPECT_EQ(Count(L"APPLY ROTOR DIALOG SPIN"), 0);
@@ -173,8 +169,7 @@ TEST_F(CatalogImport, KleinerLabelsSublevelsAndOwnWeights) {
   EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][1], 5.0f * 2.5e-4f);
   EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][2], 1.0f * 7.5e-6f);
   EXPECT_EQ(Sim.FI_Exp_Erg[0][1], 0.0);
-  EXPECT_STREQ(Sim.SimType_TStr[0], L"KLEINER_8QN");
-  EXPECT_EQ(Sim.FI_FM_Stat[0], 1);
+  ExpectImportFlags(0, L"KLEINER_8QN", TRUE, TRUE, FALSE, FALSE);
 }
 
 TEST_F(CatalogImport, KleinerBoltzmannInMHzAndInCm) {

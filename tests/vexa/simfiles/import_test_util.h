@@ -71,6 +71,22 @@ class ImportTest : public testing::Test {
   QORDEF *saved_qor_ = nullptr;
 };
 
+// The header flags an import leaves: its type text, the transition-moment
+// switch, the F pair, level energies and the HITRAN block as given;
+// amplitudes, derivatives and fit values always off.
+inline void ExpectImportFlags(short s, const wchar_t *type, BOOL tdm, BOOL fm, BOOL rtemp, BOOL ht) {
+  EXPECT_STREQ(Sim.SimType_TStr[s], type);
+  EXPECT_EQ(Sim.TDM_Global_Stat[s], tdm);
+  EXPECT_EQ(Sim.FI_FM_Stat[s], fm);
+  EXPECT_EQ(Sim.RTemp_Global_Stat[s], rtemp);
+  EXPECT_EQ(Sim.HT_Global_Stat[s], ht);
+  EXPECT_EQ(Sim.FI_LS_IdvWidth_Stat[s], ht);
+  EXPECT_EQ(Sim.FI_Amp_Stat[s], 0);
+  EXPECT_EQ(Sim.FI_Imag_Stat[s], 0);
+  EXPECT_EQ(Sim.Dvs_Stat[s], 0);
+  EXPECT_EQ(Sim.FI_LS_NLLsf_Stat[s], 0);
+}
+
 // What the chooser does after a successful import: sort (as the reload
 // will), then save the set under `name`, empty it and load the file again.
 // Returns the set as it was before the save, for comparison with the

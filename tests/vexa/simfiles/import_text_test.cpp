@@ -32,43 +32,70 @@ TEST_F(TextImport, FrequencyIntensityPairsRejectWhatDoesNotRead) {
   ExpectEntry(0, 0, 'n', {0, 0, 0, 0, 0, 0}, 1000.5, 0.25f, 0.0);
   ExpectEntry(0, 1, 'n', {0, 0, 0, 0, 0, 0}, 2000.25, 0.5f, 0.0);
   ExpectEntry(0, 2, 'n', {0, 0, 0, 0, 0, 0}, 3000.0, 1e-3f, 0.0);
-  EXPECT_STREQ(Sim.SimType_TStr[0], L"ASCII_FI");
-  EXPECT_EQ(Sim.TDM_Global_Stat[0], 0);
-  EXPECT_EQ(Sim.FI_FM_Stat[0], 0);  // no F pair was read
+  ExpectImportFlags(0, L"ASCII_FI", FALSE, FALSE, FALSE, FALSE);  // no F pair was read
   EXPECT_EQ(boxes.Boxes().back().text, L"REJECTED LINES=[2]");
 }
 
-TEST_F(TextImport, SixQuantumNumbers) {
-  WriteText(dir.Work() / "six.asc",
-            "BT J'Ka'Kc'  J\"Ka\"Kc\"     ITN         OBL        CALC         OmC\n"
-            "a  1  0  1   0  0  0   0.5000      0.0000   1000.0000\n"
-            "B 13 11  3  12 10  3   0.0112 1004804.6500 1004804.6031      0.0469\n"
-            "c  2  1  1   1  1  0   0.2500      0.0000\n");  // nine items
-  ASSERT_TRUE(Import(0, L"six.asc", L"ASCII_6QN"));
-  ASSERT_EQ(Sim.FI_Lines[0], 2);
-  ExpectEntry(0, 0, 'a', {1, 0, 1, 0, 0, 0}, 1000.0, 0.5f, 0.0);
-  ExpectEntry(0, 1, 'B', {13, 11, 3, 12, 10, 3}, 1004804.6031, 0.0112f, 1004804.65);
-  EXPECT_STREQ(Sim.SimType_TStr[0], L"ASCII_6QN");
-  EXPECT_EQ(Sim.TDM_Global_Stat[0], 1);
-  EXPECT_EQ(boxes.Boxes().back().text, L"REJECTED LINES=[2]");
+struct QNEntry {
+  char band;
+  std::vector<short> q;
+  float f1, f2;
+  double frq;
+  float itn;
+  double exp_frq;
+};
+
+struct QNCase {
+  const char *name;
+  const wchar_t *kind;
+  std::string text;
+  std::vector<QNEntry> want;
+  const wchar_t *rejected;
+};
+
+class QuantumNumberList : public ImportTest, public testing::WithParamInterface<QNCase> {};
+
+TEST_P(QuantumNumberList, StoresWhatReadsAndRejectsTheRest) {
+  const QNCase &c = GetParam();
+  const bool fm = c.kind == std::wstring(L"ASCII_8QN");
+  WriteText(dir.Work() / "list.a", c.text);
+  ASSERT_TRUE(Import(0, L"list.a", c.kind));
+  ASSERT_EQ(Sim.FI_Lines[0], (LONG)c.want.size());
+  for (size_t i = 0; i < c.want.size(); i++) {
+    const QNEntry &w = c.want[i];
+    ExpectEntry(0, (LONG)i, w.band, w.q, w.frq, w.itn, w.exp_frq);
+    if (fm) {
+      EXPECT_EQ(Sim.FI_FM_Lbl[0][2 * i], w.f1);
+      EXPECT_EQ(Sim.FI_FM_Lbl[0][2 * i + 1], w.f2);
+    }
+  }
+  ExpectImportFlags(0, c.kind, TRUE, fm, FALSE, FALSE);
+  EXPECT_EQ(boxes.Boxes().back().text, c.rejected);
 }
 
-TEST_F(TextImport, EightQuantumNumbers) {
-  WriteText(dir.Work() / "eight.a",
-            "A  5  2  3  4.0   4  0  4  4.0     0.002           0.0000      1017649.8100\n"
-            "R  1  0  1  1.5   0  0  0  0.5     0.250      1000.1000         1000.0000          0.1000\n"
-            "A  1  0  1  1.5   0  0  0  0.5     0.250\n");
-  ASSERT_TRUE(Import(0, L"eight.a", L"ASCII_8QN"));
-  ASSERT_EQ(Sim.FI_Lines[0], 2);
-  ExpectEntry(0, 0, 'A', {5, 2, 3, 4, 0, 4}, 1017649.81, 0.002f, 0.0);
-  ExpectEntry(0, 1, 'R', {1, 0, 1, 0, 0, 0}, 1000.0, 0.25f, 1000.1);
-  EXPECT_EQ(Sim.FI_FM_Lbl[0][0], 4.0f);
-  EXPECT_EQ(Sim.FI_FM_Lbl[0][2], 1.5f);
-  EXPECT_EQ(Sim.FI_FM_Lbl[0][3], 0.5f);
-  EXPECT_EQ(Sim.FI_FM_Stat[0], 1);
-  EXPECT_STREQ(Sim.SimType_TStr[0], L"ASCII_8QN");
-  EXPECT_EQ(boxes.Boxes().back().text, L"REJECTED LINES=[1]");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, QuantumNumberList,
+    testing::Values(
+        // The rotor program's table: the heading and a line of nine items are rejected.
+        QNCase{"SixQN",
+               L"ASCII_6QN",
+               "BT J'Ka'Kc'  J\"Ka\"Kc\"     ITN         OBL        CALC         OmC\n"
+               "a  1  0  1   0  0  0   0.5000      0.0000   1000.0000\n"
+               "B 13 11  3  12 10  3   0.0112 1004804.6500 1004804.6031      0.0469\n"
+               "c  2  1  1   1  1  0   0.2500      0.0000\n",
+               {{'a', {1, 0, 1, 0, 0, 0}, 0.0f, 0.0f, 1000.0, 0.5f, 0.0},
+                {'B', {13, 11, 3, 12, 10, 3}, 0.0f, 0.0f, 1004804.6031, 0.0112f, 1004804.65}},
+               L"REJECTED LINES=[2]"},
+        // The Stark program's list: F after each state's three numbers; eleven items are too few.
+        QNCase{"EightQN",
+               L"ASCII_8QN",
+               "A  5  2  3  4.0   4  0  4  4.0     0.002           0.0000      1017649.8100\n"
+               "R  1  0  1  1.5   0  0  0  0.5     0.250      1000.1000         1000.0000          0.1000\n"
+               "A  1  0  1  1.5   0  0  0  0.5     0.250\n",
+               {{'A', {5, 2, 3, 4, 0, 4}, 4.0f, 4.0f, 1017649.81, 0.002f, 0.0},
+                {'R', {1, 0, 1, 0, 0, 0}, 1.5f, 0.5f, 1000.0, 0.25f, 1000.1}},
+               L"REJECTED LINES=[1]"}),
+    [](const testing::TestParamInfo<QNCase> &i) { return std::string(i.param.name); });
 
 TEST_F(TextImport, LindorRecordsRunOverLineEnds) {
   // Record 1 has experimental frequency 0 (no deviation) and record 2 starts
@@ -86,7 +113,7 @@ TEST_F(TextImport, LindorRecordsRunOverLineEnds) {
   ExpectEntry(0, 1, 'b', {3, 1, 2, 3, 1, 2}, 1500.4, 0.25f, 1500.5);
   ExpectEntry(0, 2, 'c', {4, 2, 2, 3, 2, 1}, 2000.75, 0.125f, 0.0);
   ExpectEntry(0, 3, 'e', {1, 0, 1, 0, 0, 0}, 4000.0, 2.0f, 0.0);
-  EXPECT_STREQ(Sim.SimType_TStr[0], L"ASCII_LDD");
+  ExpectImportFlags(0, L"ASCII_LDD", TRUE, FALSE, FALSE, FALSE);
   EXPECT_EQ(boxes.Boxes().back().text, L"REJECTED LINES=[1]");
 }
 
@@ -172,9 +199,7 @@ TEST_P(NemboImport, ReadsTheChosenSection) {
     EXPECT_EQ(Sim.FI_BT_Lbl[6][i], c.band);
     EXPECT_EQ(Sim.FI_Exp_Erg[6][i], 0.0);
   }
-  EXPECT_STREQ(Sim.SimType_TStr[6], L"NEMBO");
-  EXPECT_EQ(Sim.FI_FM_Stat[6], 1);
-  EXPECT_EQ(Sim.TDM_Global_Stat[6], 1);
+  ExpectImportFlags(6, L"NEMBO", TRUE, TRUE, FALSE, FALSE);
   EXPECT_EQ(Count(L"REJECTED LINES=[" + std::to_wstring(c.rejected) + L"]"), c.rejected ? 1 : 0);
 }
 

@@ -60,14 +60,10 @@ TEST_F(HitranImport, EveryFieldLandsInItsMember) {
   ASSERT_EQ(Sim.FI_Lines[2], 7);
   const HitranWant *want[7] = {&kWater, &kWater2, &kCO2, &kCO, &kHNO3, &kNoQN, &kBadQN};
   for (LONG i = 0; i < 7; i++) ExpectHitranLine(2, i, *want[i]);
-  EXPECT_STREQ(Sim.SimType_TStr[2], L"HITRAN");
-  EXPECT_EQ(Sim.HT_Global_Stat[2], 1);
-  EXPECT_EQ(Sim.FI_LS_IdvWidth_Stat[2], 1);
+  ExpectImportFlags(2, L"HITRAN", FALSE, FALSE, TRUE, TRUE);
   EXPECT_EQ(Sim.LS_Nrm_Stat[2], 1);
-  EXPECT_EQ(Sim.RTemp_Global_Stat[2], 1);
   EXPECT_EQ(Sim.OneState_Stat[2], 0);
   EXPECT_EQ(Sim.HT_MHz_Stat[2], 0);
-  EXPECT_EQ(Sim.TDM_Global_Stat[2], 0);
   EXPECT_EQ(Sim.FI_Erg_Sz[2], kHitranRecords);  // the count, not reduced by rejections
   // Two rejected (the short record and E" = -1), each cause named; one self width 0.
   ASSERT_EQ(boxes.Boxes().size(), 3u);
@@ -240,12 +236,7 @@ TEST_F(ImportFrame, ImportOverARichSetSavesOnlyWhatItRead) {
     text += "a " + std::to_string(i + 1) + " 0 1 " + std::to_string(i) + " 0 0 0.5 0.0 " + std::to_string(1000 + 3 * i) + ".25\n";
   WriteText(dir.Work() / "big.asc", text);
   ASSERT_TRUE(Import(0, L"big.asc", L"ASCII_6QN"));
-  EXPECT_EQ(Sim.Dvs_Stat[0], 0);
-  EXPECT_EQ(Sim.FI_FM_Stat[0], 0);
-  EXPECT_EQ(Sim.RTemp_Global_Stat[0], 0);
-  EXPECT_EQ(Sim.FI_LS_IdvWidth_Stat[0], 0);
-  EXPECT_EQ(Sim.FI_LS_NLLsf_Stat[0], 0);
-  EXPECT_EQ(Sim.FI_Amp_Stat[0], 0);
+  ExpectImportFlags(0, L"ASCII_6QN", TRUE, FALSE, FALSE, FALSE);
   SetImage before = SaveAndReload(0, L"Rich");
   SetImage after = Snap(0);
   EXPECT_EQ(after.n, 50);
