@@ -80,6 +80,26 @@ void SimImportFlags(short s, const TCHAR *type, BOOL tdm, BOOL fm) {
   Sim.HT_Global_Stat[s] = 0;
   Sim.FI_LS_IdvWidth_Stat[s] = 0;
   Sim.RTemp_Global_Stat[s] = 0;
+  // The arrays of those blocks would keep the length of the lines before.
+  if (!fm) FFree1Dim(&Sim.FI_FM_Lbl[s]);
+  FFree1Dim(&Sim.FI_ABC_RealAmp[s]);
+  FFree1Dim(&Sim.FI_ABC_ImagAmp[s]);
+  DFree1Dim(&Sim.FI_Dev[s]);
+  FFree1Dim(&Sim.HT_Air_Gamma[s]);
+  FFree1Dim(&Sim.HT_Self_Gamma[s]);
+  FFree1Dim(&Sim.HT_Air_Delta[s]);
+  FFree1Dim(&Sim.HT_Temp_Gamma[s]);
+  SFree1Dim(&Sim.HT_Mol_Lbl[s]);
+  DFree1Dim(&Sim.FI_Sim_HTFrq[s]);
+  FFree1Dim(&Sim.FI_Sim_HTItn[s]);
+  FFree1Dim(&Sim.FI_Gau_FWHM[s]);
+  FFree1Dim(&Sim.FI_Lor_FWHM[s]);
+  BFree1Dim(&Sim.FI_LS_VarStat[s]);
+  FFree1Dim(&Sim.FI_LS_StdDev[s]);
+  for (int st = 0; st < 2; st++) {
+    DFree1Dim(&Sim.FI_HamErg_Vector[s][st]);
+    LFree1Dim(&Sim.FI_Erg_Idx[s][st]);
+  }
 }
 
 void SimImportNoLines(SimImportList *list) {

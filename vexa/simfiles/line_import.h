@@ -19,8 +19,8 @@
 // lines, sizes the set's arrays once to that count and reads the lines again,
 // storing the accepted ones without gaps; rejected lines are counted and
 // reported in one box at the end. The kind sets the set's header flags, and
-// clears those of arrays it does not fill, so that the set can be saved at
-// once. TRUE when the list was read (also with lines rejected, and with none
+// clears those of the blocks it does not fill and frees their arrays, so that
+// the set can be saved at once. TRUE when the list was read (also with lines rejected, and with none
 // stored: FI_Lines is then 0); FALSE when the file cannot be opened, holds no
 // lines (the set is emptied), an array cannot be sized (emptied), a section
 // label is missing or a question was cancelled.

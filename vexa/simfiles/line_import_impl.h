@@ -34,8 +34,9 @@ BOOL SimImportNembo(SimImportList *list);
 
 // Header flags of an imported set: its type text, the transition-moment
 // switch and the F pair; amplitudes, derivatives, HITRAN coefficients,
-// per-line widths and level energies off, so that a save never reads an
-// array the kind did not size (a kind that fills one switches it on again).
+// per-line widths, fit values and level energies off and their arrays freed,
+// so that nothing reads an array of the old length (a kind that fills one
+// switches it on again and sizes it).
 void SimImportFlags(short set, const TCHAR *type, BOOL tdm, BOOL fm);
 
 // Counts the pieces from the reader's position to the end of the file. For
