@@ -115,7 +115,7 @@ void WorkFileReadFinish(void) {
       // quiet: the next write of the working file carries it again.
       if (wcscmp(entry, L"NoName") != 0) {
         WorkFileKeepSimEntry(s, entry, shown);
-        not_loaded += std::wstring(L"[") + Sim.Chn_Lbl_TList[s] + L"] [" + entry + L".VXS]\n";
+        not_loaded += std::wstring(L"[") + Sim.Chn_Lbl_TList[s] + L"] [" + Sim.Dsp_TFlnm[s] + L".VXS]\n";
       }
       TStrSet(Sim.Dsp_TFlnm[s], L"NoName");
       Sim.Dsp_Stat[s] = 0;
