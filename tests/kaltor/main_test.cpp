@@ -16,23 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandLineCase {
-    const char *name;
-    std::vector<std::string> args;
-    int code;
-    std::string out_has, err_has;
-};
-
 class KaltorCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(KaltorCommandLine, AnswersAsEveryProgramDoes)
 {
-    const CommandLineCase &c = GetParam();
     KtWorkDir wd;
-    ProgramRun run = RunProgram(KALTOR_EXE, c.args, wd.path());
-    EXPECT_EQ(run.code, c.code);
-    if (c.out_has.empty()) EXPECT_EQ(run.out, ""); else EXPECT_NE(run.out.find(c.out_has), std::string::npos) << run.out;
-    if (c.err_has.empty()) EXPECT_EQ(run.err, ""); else EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
+    ExpectCommandLine(KALTOR_EXE, GetParam(), wd.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -19,9 +21,18 @@ TEST(MessageBox, HandlerAnswersAndConsoleDefaultChangesNothing) {
   EXPECT_EQ(MessageBox(nullptr, L"SAVE?", L"Question", MB_YESNO), IDYES);
   EXPECT_EQ(g_caption, L"Question");
   SetMessageBoxHandler(nullptr);
+  // Standard error in a file, not a terminal: nobody can answer.
+  fflush(stderr);
+  int saved = dup(2);
+  FILE *caught = tmpfile();
+  dup2(fileno(caught), 2);
   EXPECT_EQ(MessageBox(nullptr, L"SAVE?", L"Question", MB_YESNO), IDNO);
   EXPECT_EQ(MessageBox(nullptr, L"GO ON?", L"Question", MB_YESNOCANCEL), IDCANCEL);
   EXPECT_EQ(MessageBox(nullptr, L"DONE", L"Info", MB_OK), IDOK);
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  fclose(caught);
   SetMessageBoxHandler(old);
 }
 

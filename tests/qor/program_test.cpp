@@ -297,26 +297,14 @@ TEST_F(QorProgram, ScanNeverRewritesItsInputFile)
 
 // The program as a user starts it from a shell: help, version, a refused
 // option, and no input file at all (nothing computed: a failure, not a success).
-struct CommandLineCase
-{
-    const char *name;
-    std::vector<std::string> args;
-    int code;
-    std::string out_has, err_has;
-};
-
 class QorCommandLine : public ::testing::TestWithParam<CommandLineCase>
 {
 };
 
 TEST_P(QorCommandLine, AnswersAsEveryProgramDoes)
 {
-    const CommandLineCase &c = GetParam();
     TempFolder dir;
-    ProgramRun run = RunProgram(QOR_EXE, c.args, dir.path());
-    EXPECT_EQ(run.code, c.code);
-    if (c.out_has.empty()) EXPECT_EQ(run.out, ""); else EXPECT_NE(run.out.find(c.out_has), std::string::npos) << run.out;
-    if (c.err_has.empty()) EXPECT_EQ(run.err, ""); else EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
+    ExpectCommandLine(QOR_EXE, GetParam(), dir.path());
     EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing is written";
 }
 

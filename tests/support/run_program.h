@@ -5,6 +5,7 @@
 // should end by itself must not hold the suite.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -76,5 +77,30 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
   run.err = slurp(err_file);
   std::filesystem::remove(out_file);
   std::filesystem::remove(err_file);
+  return run;
+}
+
+// One command line of a program and what it must answer: its exit code, and
+// a text each stream holds ("": the stream stays empty).
+struct CommandLineCase {
+  const char *name;  // the case's test name
+  std::vector<std::string> args;
+  int code;
+  std::string out_has, err_has;
+};
+
+// Runs the command line in `folder` and checks the answer.
+inline ProgramRun ExpectCommandLine(const std::string &program, const CommandLineCase &c,
+                                    const std::filesystem::path &folder) {
+  ProgramRun run = RunProgram(program, c.args, folder);
+  EXPECT_EQ(run.code, c.code);
+  if (c.out_has.empty())
+    EXPECT_EQ(run.out, "");
+  else
+    EXPECT_NE(run.out.find(c.out_has), std::string::npos) << run.out;
+  if (c.err_has.empty())
+    EXPECT_EQ(run.err, "");
+  else
+    EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
   return run;
 }

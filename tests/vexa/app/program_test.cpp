@@ -29,31 +29,20 @@ void ExpectNoQtNoise(const std::string &err) {
   EXPECT_FALSE(Has(err, "XDG_RUNTIME_DIR")) << err;
 }
 
-struct OptionCase {
-  const char *name;
-  std::vector<std::string> args;
-  int code;
-  std::string out_has, err_has;
-};
-
-class VexaOptions : public ::testing::TestWithParam<OptionCase> {};
+class VexaOptions : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(VexaOptions, AnswerWithoutOpeningAWindow) {
-  const OptionCase &c = GetParam();
   TempDir dir;
-  ProgramRun run = RunProgram(VEXA_EXE, c.args, dir.Path());
-  EXPECT_EQ(run.code, c.code);
-  if (c.out_has.empty()) EXPECT_EQ(run.out, ""); else EXPECT_TRUE(Has(run.out, c.out_has)) << run.out;
-  if (c.err_has.empty()) EXPECT_EQ(run.err, ""); else EXPECT_TRUE(Has(run.err, c.err_has)) << run.err;
+  ExpectCommandLine(VEXA_EXE, GetParam(), dir.Path());
   EXPECT_FALSE(fs::exists(dir.Path() / "Vexa_Window.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, VexaOptions,
-    ::testing::Values(OptionCase{"help", {"--help"}, 0, "Usage: vexa [working-file]\n", ""},
-                      OptionCase{"short_help", {"-h", "Example.VXW"}, 0, "Options:\n  -h, --help", ""},
-                      OptionCase{"version", {"--version"}, 0, std::string("vexa ") + VexaVersionText() + "\n", ""},
-                      OptionCase{"unknown_option", {"--fast"}, CONSOLE_EXIT_USAGE, "",
+    ::testing::Values(CommandLineCase{"help", {"--help"}, 0, "Usage: vexa [working-file]\n", ""},
+                      CommandLineCase{"short_help", {"-h", "Example.VXW"}, 0, "Options:\n  -h, --help", ""},
+                      CommandLineCase{"version", {"--version"}, 0, std::string("vexa ") + VexaVersionText() + "\n", ""},
+                      CommandLineCase{"unknown_option", {"--fast"}, CONSOLE_EXIT_USAGE, "",
                                  "vexa: unknown option '--fast'\nUsage: vexa [working-file]"}),
     [](const auto &info) { return std::string(info.param.name); });
 
