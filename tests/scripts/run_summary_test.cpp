@@ -40,6 +40,23 @@ std::vector<std::string> Summary(TempDir &dir, const char *program, const char *
   return Lines(summary.out);
 }
 
+// The fit line: lines accepted plus rejected, and the list of moved constants.
+struct FitLine {
+  int lines = -1;
+  std::string moved;
+};
+FitLine ReadFitLine(const std::string &line) {
+  FitLine fit;
+  std::smatch m;
+  static const std::regex form("   fit: O-C standard deviation [0-9.]+ MHz, (\\d+) lines accepted, (\\d+) rejected; "
+                               "moved: (.*) MHz");
+  EXPECT_TRUE(std::regex_match(line, m, form)) << line;
+  if (m.empty()) return fit;
+  fit.lines = std::stoi(m[1]) + std::stoi(m[2]);
+  fit.moved = m[3];
+  return fit;
+}
+
 TEST(RunSummary, QorTellsTheCalculationTheFitAndTheOutputFolder) {
   TempDir dir;
   auto lines = Summary(dir, QOR_EXE, "qor", {"Example.in", "Example.asn"}, {"Example.in"}, "ExampleOut");
@@ -50,16 +67,12 @@ TEST(RunSummary, QorTellsTheCalculationTheFitAndTheOutputFolder) {
                                                     "exact-energy cycles")))
       << lines[0];
   // Its fit moves A, B, C of both states and the origin, and nothing else.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(lines[1], m, std::regex("   fit: O-C standard deviation [0-9.]+ MHz, (\\d+) lines "
-                                                       "accepted, (\\d+) rejected; moved: (.*) MHz")))
-      << lines[1];
-  EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 12);
+  FitLine fit = ReadFitLine(lines[1]);
+  EXPECT_EQ(fit.lines, 12);
   std::vector<std::string> moved;
-  std::string list = m[3];
   std::regex item("([A-Z]+'*) [-0-9.]+ -> [-0-9.]+ \\([-+][0-9.]+\\)");
-  for (std::sregex_iterator it(list.begin(), list.end(), item), end; it != end; ++it) moved.push_back((*it)[1]);
-  EXPECT_EQ(moved, (std::vector<std::string>{"A''", "B''", "C''", "A'", "B'", "C'", "ORI"})) << list;
+  for (std::sregex_iterator it(fit.moved.begin(), fit.moved.end(), item), end; it != end; ++it) moved.push_back((*it)[1]);
+  EXPECT_EQ(moved, (std::vector<std::string>{"A''", "B''", "C''", "A'", "B'", "C'", "ORI"})) << fit.moved;
   EXPECT_EQ(lines[2], "   outputs in " + dir.Path().string() +
                           ": ExampleOut.VXS ExampleOut.asc ExampleOut.in ExampleOut.log");
 }
@@ -72,15 +85,11 @@ TEST(RunSummary, KaltorTellsTheCalculationTheFitAndTheOutputFolder) {
                                                     "zero-field lines, \\d+ delta-M-0 and 0 delta-M-1 lines in the "
                                                     "field")))
       << lines[0];
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(lines[1], m, std::regex("   fit: O-C standard deviation [0-9.]+ MHz, (\\d+) lines "
-                                                       "accepted, (\\d+) rejected; moved: (.*) MHz")))
-      << lines[1];
-  EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 68) << "the example's 68 assignments";
+  FitLine fit = ReadFitLine(lines[1]);
+  EXPECT_EQ(fit.lines, 68) << "the example's 68 assignments";
   // Started 1.5, 0.4, 0.3 and 2 MHz away from the constants of its assignments.
-  std::string list = m[3];
   for (const char *moved : {"A'' 3001.5 -> 3000", "B'' 999.6 -> 1000", "C'' 900.3 -> 900", "ORI 1000002 -> 1000000"})
-    EXPECT_NE(list.find(moved), std::string::npos) << list;
+    EXPECT_NE(fit.moved.find(moved), std::string::npos) << fit.moved;
   EXPECT_EQ(lines[2], "   outputs in " + dir.Path().string() +
                           ": KALTOR.a KALTOR.d KALTOR.in KALTOR.log KALTORNF.a KALTORd.a");
 }
