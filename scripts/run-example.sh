@@ -36,3 +36,12 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 else
   cd "$run/working" && exec "$bin/vexa" "$run/working/Example.VXW"
 fi
+
+# kiv fits CH3F's C-F bond and HCF angle (examples/kiv). The outside Z-matrix
+# program wq95 is not part of the system: the stand-in built with the tests is
+# put on PATH for this run only.
+echo "== kiv on examples/kiv/kiv.in (outside program: the test stand-in wq95)"
+cp -r "$root/examples/kiv" "$run/"
+(cd "$run/kiv" && PATH="$root/build/tests/kiv/wq-standin:$PATH" "$bin/kiv" kiv.in </dev/null >kiv.console 2>&1) || {
+  echo "kiv failed, see $run/kiv/kiv.console"; exit 1; }
+cat "$run/kiv/kiv.out"
