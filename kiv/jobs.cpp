@@ -4,6 +4,7 @@
 // search that the readers of the outside program's files use.
 #include "kiv/kiv.h"
 #include "kiv/text.h"
+#include "vexa/rotor/rotor_text.h"
 
 #include <cctype>
 #include <cstring>
@@ -27,11 +28,16 @@ int PrepareZLine(std::vector<std::string> &w, long line_no)
   return -1;
 }
 
-// Writes text to the job file and echoes it on the console.
-void Emit(FILE *out, const std::string &text)
+// Opens the job `from` for reading and creates `to`; FALSE after the message
+// naming the file that failed.
+bool OpenJobPair(const char *from, const char *to, FILE **in, FILE **out)
 {
-  fputs(text.c_str(), out);
-  fputs(text.c_str(), stdout);
+  *in = fopen(from, "r");
+  *out = *in ? fopen(to, "w") : nullptr;
+  if (*out) return true;
+  if (*in) fclose(*in);
+  KivError("FAILED TO OPEN FILE %s\n", *in ? to : from);
+  return false;
 }
 
 // Closes a written file; FALSE after a message when any write failed.
@@ -61,13 +67,13 @@ int ZMatrixToJob(const char *zmat)
   std::string line;
   long line_no = 0;
   bool zpart = true, ok = true;
-  while (ok && KivReadLine(in, line)) {
+  while (ok && QorReadLine(in, line, KIV_LINE_MAX)) {
     line_no++;
-    std::vector<std::string> w = KivWords(line);
+    std::vector<std::string> w = RotorTokens(line);
     if (zpart) {
       // The Z-matrix part ends at an empty line, but only after its fifth line.
       if (w.empty()) {
-        Emit(out, "\n");
+        KivPrintBoth(out, "\n");
         zpart = line_no <= 5;
         continue;
       }
@@ -78,9 +84,8 @@ int ZMatrixToJob(const char *zmat)
         ok = false;
         break;
       }
-      std::string text;
-      for (const std::string &s : w) text += KivFormat("%-6s", s.c_str());
-      Emit(out, text + "\n");
+      for (const std::string &s : w) KivPrintBoth(out, "%-6s", s.c_str());
+      KivPrintBoth(out, "\n");
       continue;
     }
     if (w.size() == 2 || w.size() == 3) {
@@ -92,9 +97,9 @@ int ZMatrixToJob(const char *zmat)
         ok = false;
         break;
       }
-      Emit(out, KivFormat("%-6s %15s\n", name.c_str(), value.c_str()));
+      KivPrintBoth(out, "%-6s %15s\n", name.c_str(), value.c_str());
     } else {
-      Emit(out, line + "\n");
+      KivPrintBoth(out, "%s\n", line.c_str());
     }
   }
   fclose(in);
@@ -107,26 +112,17 @@ int WriteTrialJob(long nprm, const char (*names)[KIV_NAME_MAX + 1], const double
 {
   *held = 0.0;
   if (found) *found = false;
-  FILE *in = fopen("wq.job", "r");
-  if (!in) {
-    KivError("FAILED TO OPEN FILE %s\n", "wq.job");
-    return KIV_EXIT_INPUT;
-  }
-  FILE *out = fopen("t1.job", "w");
-  if (!out) {
-    fclose(in);
-    KivError("FAILED TO OPEN FILE %s\n", "t1.job");
-    return KIV_EXIT_INPUT;
-  }
+  FILE *in, *out;
+  if (!OpenJobPair("wq.job", "t1.job", &in, &out)) return KIV_EXIT_INPUT;
   std::string line;
   // The Z-matrix part, up to and including the first empty line.
-  while (KivReadLine(in, line)) {
+  while (QorReadLine(in, line, KIV_LINE_MAX)) {
     fprintf(out, "%s\n", line.c_str());
-    if (KivWords(line).empty()) break;
+    if (RotorTokens(line).empty()) break;
   }
   int code = KIV_EXIT_OK;
-  while (KivReadLine(in, line)) {
-    std::vector<std::string> w = KivWords(line);
+  while (QorReadLine(in, line, KIV_LINE_MAX)) {
+    std::vector<std::string> w = RotorTokens(line);
     if (!w.empty() && w[0] == "stop") break;
     long j = 0;
     while (!w.empty() && j < nprm && w[0] != names[j]) j++;
@@ -136,7 +132,7 @@ int WriteTrialJob(long nprm, const char (*names)[KIV_NAME_MAX + 1], const double
     }
     if (j == k) {
       double v;
-      if (w.size() < 2 || !KivParseDouble(w[1].c_str(), &v)) {
+      if (w.size() < 2 || !KivNumber(w[1], &v)) {
         KivError("SCAN ERROR!\n%s\n", line.c_str());
         code = KIV_EXIT_INPUT;
         break;
@@ -153,20 +149,11 @@ int WriteTrialJob(long nprm, const char (*names)[KIV_NAME_MAX + 1], const double
 
 int WriteOptJob()
 {
-  FILE *in = fopen("t1.job", "r");
-  if (!in) {
-    KivError("FAILED TO OPEN FILE %s\n", "t1.job");
-    return KIV_EXIT_INPUT;
-  }
-  FILE *out = fopen("Opt.gjf", "w");
-  if (!out) {
-    fclose(in);
-    KivError("FAILED TO OPEN FILE %s\n", "Opt.gjf");
-    return KIV_EXIT_INPUT;
-  }
+  FILE *in, *out;
+  if (!OpenJobPair("t1.job", "Opt.gjf", &in, &out)) return KIV_EXIT_INPUT;
   fputs("# Temp\n\nCOMMENT\n\n0 1\n", out);
   std::string line;
-  while (KivReadLine(in, line)) fprintf(out, "%s\n", line.c_str());
+  while (QorReadLine(in, line, KIV_LINE_MAX)) fprintf(out, "%s\n", line.c_str());
   fclose(in);
   return CloseWritten(out, "Opt.gjf") ? KIV_EXIT_OK : KIV_EXIT_INPUT;
 }
@@ -178,15 +165,15 @@ bool FindKeyLine(int mode, long *line_no, FILE *fp, const char *key, long skip, 
     *line_no = 0;
   }
   if (key && *key) {
-    while (KivReadLine(fp, buf)) {
+    while (QorReadLine(fp, buf, KIV_LINE_MAX)) {
       (*line_no)++;
-      std::vector<std::string> w = KivWords(buf);
+      std::vector<std::string> w = RotorTokens(buf);
       if (!w.empty() && w[0] == key) return true;
     }
     return false;
   }
   for (long i = 0; i < skip; i++) {
-    if (!KivReadLine(fp, buf)) return false;
+    if (!QorReadLine(fp, buf, KIV_LINE_MAX)) return false;
     (*line_no)++;
   }
   return true;

@@ -6,6 +6,7 @@
 // a run that writes nothing can never hand stale values to the fit.
 #include "kiv/kiv.h"
 #include "kiv/text.h"
+#include "vexa/rotor/rotor_text.h"
 
 #include <cmath>
 #include <string>
@@ -73,7 +74,7 @@ int ReadCoordinates(const KIVRUN *run, int rotor, double *vals, int method)
   }
   std::vector<std::string> lines;
   std::string line;
-  while (KivReadLine(fp, line)) lines.push_back(line);
+  while (QorReadLine(fp, line, KIV_LINE_MAX)) lines.push_back(line);
   fclose(fp);
 
   const long n = run->rotor_atoms[rotor];

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 
 #include "platform/file.h"
@@ -68,23 +69,19 @@ class InputItems {
     return !w.empty();
   }
 
-  bool Long(long *v, const char *what)
+  // The next item as a number of type T (long: a whole number).
+  template <class T>
+  bool Number(T *v, const char *what)
   {
     std::string w;
     if (!Word(w, what)) return false;
-    if (KivParseLong(w.c_str(), v)) return true;
-    KivError("INPUT FILE [%s]: [%s] IS NOT A WHOLE NUMBER FOR %s\n\nABORTING\n", flnm_, w.c_str(), what);
+    if (KivNumber(w, v)) return true;
+    KivError("INPUT FILE [%s]: [%s] IS NOT A %s FOR %s\n\nABORTING\n", flnm_, w.c_str(),
+             std::is_integral_v<T> ? "WHOLE NUMBER" : "NUMBER", what);
     return false;
   }
-
-  bool Double(double *v, const char *what)
-  {
-    std::string w;
-    if (!Word(w, what)) return false;
-    if (KivParseDouble(w.c_str(), v)) return true;
-    KivError("INPUT FILE [%s]: [%s] IS NOT A NUMBER FOR %s\n\nABORTING\n", flnm_, w.c_str(), what);
-    return false;
-  }
+  bool Long(long *v, const char *what) { return Number(v, what); }
+  bool Double(double *v, const char *what) { return Number(v, what); }
 
   // A name of at most KIV_NAME_MAX characters into dst.
   bool Name(char *dst, const char *what)

@@ -78,9 +78,7 @@ int KivScan(KIVRUN *run)
     if (!run->fatal) KivError("SURFACE SCAN ABORTED AT GRID POINT [%ld]\n", run->grid_count + 1);
     return 0;
   }
-  std::string block = KivFormat("GLOBAL MIN\nLINE   =%16ld\nCHI^2  =%16.6lf\nSQRT   =%16.6lf\nRotCon =%16.6lf\nAng    =%16.6lf\n",
-                                run->best_count, run->best_z * run->best_z, run->best_z, run->best_rc, run->best_ang);
-  fputs(block.c_str(), stdout);
-  fputs(block.c_str(), run->out);
+  KivPrintBoth(run->out, "GLOBAL MIN\nLINE   =%16ld\nCHI^2  =%16.6lf\nSQRT   =%16.6lf\nRotCon =%16.6lf\nAng    =%16.6lf\n",
+               run->best_count, run->best_z * run->best_z, run->best_z, run->best_rc, run->best_ang);
   return 1;
 }

@@ -53,6 +53,18 @@ Ch3fData Reference()
   return d;
 }
 
+// Fits CH3F from CF = cf0, HCF = hcf0 to the reference constants with the
+// stand-in; checks the run ended well and returns "kiv.out".
+std::string FitCh3f(double cf0, double hcf0, long cycles, double threshold, const std::string &prms)
+{
+  Ch3fData d = Reference();
+  WriteFile("user.zmt", Ch3fZMatrix(cf0, 1.086, hcf0));
+  WriteFile("kiv.in", KivInput("user.zmt", cycles, threshold, d.obs, d.sig, "0", prms));
+  KivRun r = RunKiv({"kiv.in"});
+  EXPECT_EQ(r.code, KIV_EXIT_OK) << r.err;
+  return ReadFile("kiv.out");
+}
+
 size_t Count(const std::string &text, const std::string &what)
 {
   size_t n = 0;
@@ -66,11 +78,7 @@ TEST(KivFit, OneAngleReturnsToTheGeometryOfTheObservedConstants)
 {
   KivDir dir;
   Ch3fData d = Reference();
-  WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
-  WriteFile("kiv.in", KivInput("user.zmt", 30, 1e-8, d.obs, d.sig, "0", "1\n1 HCF"));
-  KivRun r = RunKiv({"kiv.in"});
-  ASSERT_EQ(r.code, KIV_EXIT_OK) << r.err;
-  std::string out = ReadFile("kiv.out");
+  std::string out = FitCh3f(1.383, 105.0, 30, 1e-8, "1\n1 HCF");
   std::vector<FinalPrm> prms = FinalParameters(out);
   ASSERT_EQ(prms.size(), 1u) << out;
   EXPECT_EQ(prms[0].name, "HCF");
@@ -119,12 +127,7 @@ TEST(KivFit, OneAngleReturnsToTheGeometryOfTheObservedConstants)
 TEST(KivFit, BondAndAngleTogetherReturn)
 {
   KivDir dir;
-  Ch3fData d = Reference();
-  WriteFile("user.zmt", Ch3fZMatrix(1.40, 1.086, 105.0));
-  WriteFile("kiv.in", KivInput("user.zmt", 40, 1e-10, d.obs, d.sig, "0", "2\n1 CF\n1 HCF"));
-  KivRun r = RunKiv({"kiv.in"});
-  ASSERT_EQ(r.code, KIV_EXIT_OK) << r.err;
-  std::string out = ReadFile("kiv.out");
+  std::string out = FitCh3f(1.40, 105.0, 40, 1e-10, "2\n1 CF\n1 HCF");
   std::vector<FinalPrm> prms = FinalParameters(out);
   ASSERT_EQ(prms.size(), 2u) << out;
   EXPECT_EQ(prms[0].name, "CF");
@@ -152,13 +155,8 @@ TEST(KivFit, BondAndAngleTogetherReturn)
 TEST(KivFit, EveryPassRunsTheProgramForAllParametersAndTheFirstCycleTwice)
 {
   KivDir dir;
-  Ch3fData d = Reference();
-  WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
   // CH is shown as varied (flag 2) but kept; CF is fixed: both are still differentiated.
-  WriteFile("kiv.in", KivInput("user.zmt", 30, 1e-8, d.obs, d.sig, "0", "3\n1 HCF\n2 CH\n0 CF"));
-  KivRun r = RunKiv({"kiv.in"});
-  ASSERT_EQ(r.code, KIV_EXIT_OK) << r.err;
-  std::string out = ReadFile("kiv.out");
+  std::string out = FitCh3f(1.383, 105.0, 30, 1e-8, "3\n1 HCF\n2 CH\n0 CF");
   EXPECT_NE(out.find("   [1] HCF=    105.0000000000 VAR=YES\n"), std::string::npos) << out;
   EXPECT_NE(out.find("   [2] CH =      1.0860000000 VAR=YES\n"), std::string::npos);
   EXPECT_NE(out.find("   [3] CF =      1.3830000000 VAR=NO\n"), std::string::npos);
