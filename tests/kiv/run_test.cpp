@@ -176,3 +176,19 @@ TEST(KivProgram, AMissingOutsideProgramFailsTheFitWithItsMessage)
   ASSERT_EQ(hcf.size(), 1u);
   EXPECT_EQ(hcf[0], 105.0);
 }
+
+TEST(KivProgram, AReportOrKeystrokeFileThatCannotBeWrittenIsRefused)
+{
+  KivDir dir;
+  WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+  WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
+  fs::create_directories("kiv.out");
+  KivRun r = RunKiv({"kiv.in"});
+  EXPECT_EQ(r.code, KIV_EXIT_INPUT);
+  EXPECT_EQ(r.err, "FAILED TO CREATE OUTPUT FILE [kiv.out]\n");
+  fs::remove("kiv.out");
+  fs::create_directories("wq.in");
+  r = RunKiv({"kiv.in"});
+  EXPECT_EQ(r.code, KIV_EXIT_INPUT);
+  EXPECT_EQ(r.err, "FAILED TO CREATE INPUT FILE TO WQ [wq.in]\n");
+}
