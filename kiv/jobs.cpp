@@ -35,8 +35,9 @@ bool OpenJobPair(const char *from, const char *to, FILE **in, FILE **out)
   *in = fopen(from, "r");
   *out = *in ? fopen(to, "w") : nullptr;
   if (*out) return true;
+  const char *failed = *in ? to : from;
   if (*in) fclose(*in);
-  KivError("FAILED TO OPEN FILE %s\n", *in ? to : from);
+  KivError("FAILED TO OPEN FILE %s\n", failed);
   return false;
 }
 
