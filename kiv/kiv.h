@@ -18,7 +18,7 @@
 enum {
   KIV_EXIT_OK = 0,      // fit or scan done
   KIV_EXIT_INPUT = 1,   // input refused, or a file of the run could not be opened or written
-  KIV_EXIT_USAGE = 2,   // unknown option
+  KIV_EXIT_USAGE = 2,   // refused command line (unknown option)
   KIV_EXIT_FOLDER = 3,  // the folder of the input file could not be made current
   KIV_EXIT_FAILED = 4   // the fit or scan failed: an evaluation or a fit step was refused
 };

@@ -10,37 +10,25 @@
 #include <type_traits>
 #include <unistd.h>
 
-#include "platform/file.h"
-#include "platform/msgbox.h"
 #include "platform/thread.h"
+#include "vexa/core/console_args.h"
 
 namespace {
 
-const char *const kUsage = "USAGE: Kiv 'kiv.in'\n";
-const char *const kVersion = "kiv 1.0\n";
-
-const char *const kHelp =
-    "USAGE: Kiv 'kiv.in'\n"
-    "\n"
+// kiv's own lines of the usage; the lines of the common options follow them.
+const char *const kUsage =
+    "Usage: kiv kiv.in\n"
     "Fits named Z-matrix variables to observed rotational constants and methyl-rotor\n"
     "axis angles, or scans them over a grid, through the outside Z-matrix program\n"
     "wq95 (looked for in the current folder, then on PATH). The folder of the input\n"
     "file becomes the current folder; the report is \"kiv.out\", the final job \"Opt.gjf\".\n"
-    "\n"
-    "Options: --help (this text), --version.\n"
-    "Exit codes: 0 done, 1 input refused or a run file failed, 2 unknown option,\n"
-    "3 folder not made current, 4 fit or scan failed.\n";
+    "Exit codes: 0 done, 1 input refused or a run file failed, 2 refused command line,\n"
+    "3 folder of the input file not made current, 4 fit or scan failed.\n";
+
+static_assert(KIV_EXIT_USAGE == CONSOLE_EXIT_USAGE, "kiv refuses a command line like every program");
 
 // Names of the rotor axis methods.
 const char *const kMethodName[3] = {"C1-C2 AXIS", "C1-C2H3(COM) AXIS", "C2-H3(COM) AXIS"};
-
-// The messages of the shared numerical routines (mrqmin, gaussj) on kiv's
-// console, as 8-bit text like every other text kiv prints; no answer is asked.
-int ConsoleMessage(HWND, const TCHAR *text, const TCHAR *caption, UINT type)
-{
-  KivError("%s: %s\n", PlatformToUtf8(caption ? caption : L"").c_str(), PlatformToUtf8(text ? text : L"").c_str());
-  return (type & MB_BUTTONMASK) == MB_OK ? IDOK : IDCANCEL;
-}
 
 // Refuses the input: the message, then the code.
 int Refuse(const char *text)
@@ -274,25 +262,15 @@ int KivReadInput(FILE *fp, const char *flnm, KIVRUN *run)
 
 int KivMain(int argc, char **argv)
 {
-  SetMessageBoxHandler(ConsoleMessage);
+  int code = ConsoleOptions("kiv", kUsage, &argc, argv);
+  if (code != CONSOLE_RUN) return code;
   if (argc < 2) {
-    KivError("%s", kUsage);
+    KivError("USAGE: Kiv 'kiv.in'\n");
+    ConsolePrintUsage(stderr, kUsage);
     KivPause(5000);
     return KIV_EXIT_INPUT;
   }
   std::string arg = argv[1];
-  if (arg == "--help") {
-    fputs(kHelp, stdout);
-    return KIV_EXIT_OK;
-  }
-  if (arg == "--version") {
-    fputs(kVersion, stdout);
-    return KIV_EXIT_OK;
-  }
-  if (arg.size() > 1 && arg[0] == '-') {
-    KivError("UNKNOWN OPTION [%s]\n%s", arg.c_str(), kUsage);
-    return KIV_EXIT_USAGE;
-  }
   // Only the first word of the argument names the input file; "\" and "/" both separate folders.
   std::string flnm = arg.substr(0, arg.find_first_of(" \t"));
   for (char &c : flnm)
@@ -332,7 +310,7 @@ int KivMain(int argc, char **argv)
     KivPause(3000);
     return KIV_EXIT_INPUT;
   }
-  int code = KivReadInput(fp, flnm.c_str(), &run);
+  code = KivReadInput(fp, flnm.c_str(), &run);
   fclose(fp);
   if (code != KIV_EXIT_OK) {
     fclose(run.out);

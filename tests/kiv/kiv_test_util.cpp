@@ -1,12 +1,6 @@
 // Shared helpers of kiv's tests.
 #include "kiv_test_util.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +10,6 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-extern char **environ;
 
 KivDir::KivDir(bool with_standin)
 {
@@ -67,40 +60,11 @@ long StandInRuns()
 
 KivRun RunKiv(const std::vector<std::string> &args, const std::string &path)
 {
-  std::vector<std::string> argv_s{KIV_EXE};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char *> argv;
-  for (std::string &a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_s;
-  for (char **e = environ; *e; ++e)
-    if (path.empty() || strncmp(*e, "PATH=", 5) != 0) env_s.push_back(*e);
-  if (!path.empty()) env_s.push_back("PATH=" + path);
-  std::vector<char *> envp;
-  for (std::string &e : env_s) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  // The console goes to files of a folder of its own, removed afterwards.
-  fs::path console = fs::current_path() / "console";
-  fs::create_directories(console);
-  std::string out_name = (console / "out").string(), err_name = (console / "err").string();
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid;
-  KivRun r{-1, "", ""};
-  if (posix_spawn(&pid, KIV_EXE, &fa, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  r.out = ReadFile(out_name);
-  r.err = ReadFile(err_name);
-  std::error_code ec;
-  fs::remove_all(console, ec);
+  const char *old = getenv("PATH");
+  std::string old_path = old ? old : "";
+  if (!path.empty()) setenv("PATH", path.c_str(), 1);
+  KivRun r = RunProgram(KIV_EXE, args, fs::current_path());
+  if (!path.empty()) setenv("PATH", old_path.c_str(), 1);
   return r;
 }
 

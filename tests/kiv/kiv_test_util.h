@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 // A scratch folder, made current, holding "wq95" (the stand-in) unless told not to.
@@ -27,10 +28,7 @@ void WriteFakeWq(const std::string &script);
 // Number of runs the stand-in logged in the current folder.
 long StandInRuns();
 
-struct KivRun {
-  int code;
-  std::string out, err;  // the console
-};
+using KivRun = ProgramRun;
 // Runs the kiv program in the current folder with these arguments, standard
 // input not a terminal; `path` replaces PATH when not empty.
 KivRun RunKiv(const std::vector<std::string> &args, const std::string &path = "");

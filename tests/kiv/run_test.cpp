@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "kiv/kiv.h"
+#include "vexa/core/console_args.h"
 #include "kiv_test_util.h"
 
 namespace fs = std::filesystem;
@@ -26,28 +27,25 @@ std::string Ch3fInput(const std::string &rotors, const std::string &prms, long n
 
 } // namespace
 
-TEST(KivProgram, CommandLineUsageHelpVersionAndUnknownOptions)
+class KivCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(KivCommandLine, AnswersAsEveryProgramDoes)
 {
   KivDir dir;
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    const char *out, *err;
-  } cases[] = {
-      {{}, KIV_EXIT_INPUT, "", "USAGE: Kiv 'kiv.in'\n"},
-      {{"--help"}, KIV_EXIT_OK, "USAGE: Kiv 'kiv.in'\n", ""},
-      {{"--version"}, KIV_EXIT_OK, "kiv ", ""},
-      {{"-x"}, KIV_EXIT_USAGE, "", "UNKNOWN OPTION [-x]\nUSAGE: Kiv 'kiv.in'\n"},
-  };
-  for (const Case &c : cases) {
-    KivRun r = RunKiv(c.args);
-    EXPECT_EQ(r.code, c.code) << (c.args.empty() ? "" : c.args[0]);
-    EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
-    EXPECT_EQ(r.err, c.err);
-  }
-  EXPECT_NE(RunKiv({"--help"}).out.find("Exit codes: 0 done, 1 input refused"), std::string::npos);
+  ExpectCommandLine(KIV_EXE, GetParam(), dir.Path());
   EXPECT_FALSE(Exists("kiv.out"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, KivCommandLine,
+    ::testing::Values(
+        CommandLineCase{"help", {"--help"}, 0, "Usage: kiv kiv.in\n", ""},
+        CommandLineCase{"help_names_the_exit_codes", {"-h"}, 0, "Exit codes: 0 done, 1 input refused", ""},
+        CommandLineCase{"version", {"--version"}, 0, std::string("kiv ") + VexaVersionText() + "\n", ""},
+        CommandLineCase{"unknown_option", {"-x", "kiv.in"}, CONSOLE_EXIT_USAGE, "", "kiv: unknown option '-x'\n"},
+        CommandLineCase{"no_input_file", {}, KIV_EXIT_INPUT, "", "USAGE: Kiv 'kiv.in'\nUsage: kiv kiv.in\n"},
+        CommandLineCase{"missing_input_file", {"none.in"}, KIV_EXIT_INPUT, "", "FAILED TO OPEN INPUT FILE [none.in]\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(KivProgram, TheFolderOfTheInputFileBecomesCurrent)
 {
