@@ -6,10 +6,6 @@
 // test follows their current output formats.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -17,35 +13,17 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/vexa/simfiles/import_test_util.h"
 #include "vexa/rotor/kaltor_result.h"
-
-extern char **environ;
 
 namespace {
 
 const std::filesystem::path kExamples = std::filesystem::path(VEXA_TEST_DATA) / ".." / ".." / "examples";
 
-// Runs program with one argument in the current folder; its exit status.
-int RunProgram(const char *program, const char *arg) {
-  char *argv[] = {const_cast<char *>(program), const_cast<char *>(arg), nullptr};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid;
-  int rc = posix_spawn(&pid, program, &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void CopyExample(const char *folder, const std::filesystem::path &to) {
-  for (const auto &e : std::filesystem::directory_iterator(kExamples / folder))
-    std::filesystem::copy_file(e.path(), to / e.path().filename());
+// The example's input file and assignment file.
+void CopyExample(const char *folder, const char *input, const char *asn, const std::filesystem::path &to) {
+  for (const char *name : {input, asn}) std::filesystem::copy_file(kExamples / folder / name, to / name);
 }
 
 // A line as the text lists print it: band letter, quantum numbers, F pair,
@@ -92,8 +70,9 @@ void ExpectSameRows(short imported, short loaded, double itn_step) {
 using WriterRoundTrip = ImportTest;
 
 TEST_F(WriterRoundTrip, RotorProgramTableEqualsItsSimulationFile) {
-  CopyExample("qor", dir.Work());
-  ASSERT_EQ(RunProgram(VEXA_QOR_BIN, "Example.in"), 0) << ReadText(dir.Work() / "console.txt");
+  CopyExample("qor", "Example.in", "Example.asn", dir.Work());
+  ProgramRun run = RunProgram(QOR_EXE, {"Example.in"}, dir.Work());
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
   ASSERT_TRUE(Import(0, L"ExampleOut.asc", L"ASCII_6QN"));
   // The heading counts as the one rejected line.
   ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -107,8 +86,9 @@ TEST_F(WriterRoundTrip, RotorProgramTableEqualsItsSimulationFile) {
 }
 
 TEST_F(WriterRoundTrip, StarkProgramListEqualsThePickedUpResult) {
-  CopyExample("kaltor", dir.Work());
-  ASSERT_EQ(RunProgram(VEXA_KALTOR_BIN, "kaltor.in"), 0) << ReadText(dir.Work() / "console.txt");
+  CopyExample("kaltor", "kaltor.in", "kaltor.asn", dir.Work());
+  ProgramRun run = RunProgram(KALTOR_EXE, {"kaltor.in"}, dir.Work());
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
   // The pick-up reads the list at the fitted constants when there is one.
   ASSERT_TRUE(std::filesystem::exists(dir.Work() / "KALTORd.a"));
   Qor.Lsf_ECycs = 1;
