@@ -183,14 +183,17 @@ LRESULT MainWndProc(HWND hwndDlg, UINT Message, WPARAM wParam, LPARAM lParam) {
       MainLayout(hwndDlg, LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_PAINT:
+      // The painter runs the start-up inside its first paint; without one
+      // the start-up runs here before the plain paint.
+      if (ShellLink.PaintParentWindowPaper != nullptr) {
+        ShellLink.PaintParentWindowPaper(2, hwndDlg, Win.ToolBar_Hwnd, nullptr);
+        return 0;
+      }
       if (Dsp.WorkingFileRead_Stat == 0 && ShellLink.VexaInitialize != nullptr) {
         Dsp.WorkingFileRead_Stat = 1;
         ShellLink.VexaInitialize();
       }
-      if (ShellLink.PaintParentWindowPaper != nullptr)
-        ShellLink.PaintParentWindowPaper(2, hwndDlg, Win.ToolBar_Hwnd, nullptr);
-      else
-        MainPaintPlain(hwndDlg);
+      MainPaintPlain(hwndDlg);
       return 0;
     case WM_ERASEBKGND:
       return 1;
