@@ -62,11 +62,11 @@ int RowTrunc(double r, double lo, double hi) {
 }
 
 int ClampedRow(const PlotFrame &f, double r) {
-  if (std::isnan(r)) return (int)f.bot;
-  double t = std::trunc(std::fmax(std::fmin(r, kFarRow), -kFarRow));
-  if (t < f.top) return (int)f.top;
-  if (t >= f.bot) return (int)f.bot;
-  return (int)t;
+  // Every comparison with NaN is false: a NaN row lands on the bottom edge.
+  if (r < f.top) return (int)f.top;
+  if (!(r < f.bot + 1.0)) return (int)f.bot;
+  int t = (int)r;  // in range now: truncation toward zero
+  return t < f.top ? (int)f.top : (t >= f.bot ? (int)f.bot : t);
 }
 
 int Column(const PlotFrame &f, LONG i) {
@@ -264,7 +264,7 @@ void DrawChannels(HDC dc, const PlotFrame &f) {
     for (LONG i = 0; i < n; i++) {
       double r = my * Win.PM_DrawAry[i] + by;
       Win.P_DrawAry[c][i] = (float)r;
-      rows[(size_t)i] = (float)std::fmax(std::fmin(r, kFarRow), -kFarRow);
+      rows[(size_t)i] = (float)(r > kFarRow ? kFarRow : (r < -kFarRow ? -kFarRow : r));
     }
     DrawRows(dc, f, rows.data(), n, Dsp.DrawPts_Stat);
   }
@@ -443,6 +443,28 @@ void DrawContent(HDC dc, short paint, const PlotFrame &f) {
   RefreshDialogs();
 }
 
+// The off-screen bitmap of the screen paints, kept with its memory device
+// context from one paint to the next and made anew only when the plot's size
+// changes: a repaint then touches no fresh memory.
+HDC PlotBitmap(HDC window_dc, int w, int h) {
+  static HDC dc = nullptr;
+  static HBITMAP bitmap = nullptr;
+  static HGDIOBJ original = nullptr;
+  static int bw = 0, bh = 0;
+  if (dc != nullptr && bw == w && bh == h) return dc;
+  if (dc != nullptr) {
+    SelectObject(dc, original);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  dc = CreateCompatibleDC(window_dc);
+  bitmap = CreateCompatibleBitmap(window_dc, w, h);
+  original = SelectObject(dc, bitmap);
+  bw = w;
+  bh = h;
+  return dc;
+}
+
 BOOL PaintPage(HDC paper) {
   int page_w = GetDeviceCaps(paper, HORZRES), page_h = GetDeviceCaps(paper, VERTRES);
   Prt.X_Scr_Lt = (LONG)(0.5 * page_w / 10);
@@ -588,9 +610,7 @@ BOOL PaintParentWindowPaper(short paint, HWND hwnd, HWND toolbar_hwnd, HDC paper
   painting = TRUE;
   PAINTSTRUCT ps;
   Win.ParentWin_hDc = BeginPaint(hwnd, &ps);
-  HDC mem = CreateCompatibleDC(Win.ParentWin_hDc);
-  HBITMAP bitmap = CreateCompatibleBitmap(Win.ParentWin_hDc, w, h);
-  HGDIOBJ old_bitmap = SelectObject(mem, bitmap);
+  HDC mem = PlotBitmap(Win.ParentWin_hDc, w, h);
   Win.ParentMem_hDc = mem;
   int saved = SaveDC(mem);
   SetBkMode(mem, TRANSPARENT);
@@ -613,9 +633,6 @@ BOOL PaintParentWindowPaper(short paint, HWND hwnd, HWND toolbar_hwnd, HDC paper
   }
   RestoreDC(mem, saved);
   BitBlt(Win.ParentWin_hDc, draw.left, draw.top, w, h, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old_bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(mem);
   Win.ParentMem_hDc = nullptr;
   EndPaint(hwnd, &ps);
   Win.ParentWin_hDc = nullptr;
