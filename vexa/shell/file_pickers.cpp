@@ -62,7 +62,7 @@ const TCHAR kTextFilter[] =
 // there.
 void Propose(TCHAR *path, const TCHAR *name) {
   if (Dsp.SetCWDPath_Stat == 1 && Dsp.Dir_Path[0] != 0)
-    TStrPrintf(path, PICK_PATH, L"%ls\\%ls", Dsp.Dir_Path, name);
+    PlatformPathJoin(path, PICK_PATH, Dsp.Dir_Path, name);
   else
     TStrCopyCut(path, PICK_PATH, name);
 }
@@ -267,6 +267,22 @@ BOOL ImportLineList(HWND hwnd, short sim_set) {
   return ok;
 }
 
+// The two import files kept as full paths: with file dialogs opening in the
+// working folder the remembered path first moves there (its file part, or
+// `in_folder`); the full picked path replaces it.
+BOOL ImportPathPicker(HWND hwnd, TCHAR *member, const TCHAR *in_folder, const TCHAR *filter, const TCHAR *what) {
+  Suspend();
+  TCHAR path[PICK_PATH];
+  if (Dsp.SetCWDPath_Stat == 1 && Dsp.Dir_Path[0] != 0) {
+    PlatformPathJoin(path, PICK_PATH, Dsp.Dir_Path, in_folder);
+    TStrCopy(member, CNV_PATH, path);
+  }
+  TStrCopyCut(path, PICK_PATH, member);
+  BOOL ok = RunPicker(FALSE, hwnd, filter, 1, L"PRN", path) && TStrCopyMsg(member, CNV_PATH, path, what);
+  Restore();
+  return ok;
+}
+
 }  // namespace
 
 BOOL InputFileWin95(short io_cmd, const TCHAR *filetype, HWND hwnd) {
@@ -361,31 +377,11 @@ BOOL SimFIWriteWin95(HWND hwnd, short form, short sim_set) {
 }
 
 BOOL CnvA2BReadWin95(HWND hwnd) {
-  Suspend();
-  TCHAR path[PICK_PATH];
-  if (Dsp.SetCWDPath_Stat == 1 && Dsp.Dir_Path[0] != 0) {
-    TStrPrintf(path, PICK_PATH, L"%ls\\%ls", Dsp.Dir_Path, FilePart(Cnv.A2B_Ascii_Path));
-    TStrCopy(Cnv.A2B_Ascii_Path, CNV_PATH, path);
-  }
-  TStrCopyCut(path, PICK_PATH, Cnv.A2B_Ascii_Path);
-  BOOL ok = RunPicker(FALSE, hwnd, kAsciiFilter, 1, L"PRN", path) &&
-            TStrSetMsg(Cnv.A2B_Ascii_Path, path, L"ASCII FILE PATH");
-  Restore();
-  return ok;
+  return ImportPathPicker(hwnd, Cnv.A2B_Ascii_Path, FilePart(Cnv.A2B_Ascii_Path), kAsciiFilter, L"ASCII FILE PATH");
 }
 
 BOOL CnvFTMWReadWin95(HWND hwnd) {
-  Suspend();
-  TCHAR path[PICK_PATH];
-  if (Dsp.SetCWDPath_Stat == 1 && Dsp.Dir_Path[0] != 0) {
-    TStrPrintf(path, PICK_PATH, L"%ls\\FTMW BIN FILES (.LOG,.BIN)", Dsp.Dir_Path);
-    TStrCopy(Cnv.FTMW_In_Path, CNV_PATH, path);
-  }
-  TStrCopyCut(path, PICK_PATH, Cnv.FTMW_In_Path);
-  BOOL ok =
-      RunPicker(FALSE, hwnd, kFtmwFilter, 1, L"PRN", path) && TStrSetMsg(Cnv.FTMW_In_Path, path, L"FTMW FILE PATH");
-  Restore();
-  return ok;
+  return ImportPathPicker(hwnd, Cnv.FTMW_In_Path, L"FTMW BIN FILES (.LOG,.BIN)", kFtmwFilter, L"FTMW FILE PATH");
 }
 
 BOOL DspFileWin95(short io_cmd, TCHAR *dsp_flnm, HWND hwnd) {
@@ -407,7 +403,7 @@ BOOL DspFileWin95(short io_cmd, TCHAR *dsp_flnm, HWND hwnd) {
 BOOL WordPadFileWin95(HWND hwnd) {
   Suspend();
   TCHAR path[PICK_PATH] = L"";
-  if (Dsp.SetCWDPath_Stat == 1 && Dsp.Dir_Path[0] != 0) TStrPrintf(path, PICK_PATH, L"%ls\\ASCII FILES", Dsp.Dir_Path);
+  if (Dsp.SetCWDPath_Stat == 1 && Dsp.Dir_Path[0] != 0) PlatformPathJoin(path, PICK_PATH, Dsp.Dir_Path, L"ASCII FILES");
   BOOL ok = RunPicker(FALSE, hwnd, kTextFilter, 1, L"ASC", path);
   Restore();
   // The path goes to the user's text editor as one argument, whatever it holds.

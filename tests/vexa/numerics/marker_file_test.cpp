@@ -3,12 +3,10 @@
 #include "vexa/numerics/marker_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <string>
 
+#include "support/file_size_limit.h"
 #include "support/msgbox_recorder.h"
 #include "support/temp_dir.h"
 #include "vexa/core/gui_hooks.h"
@@ -95,17 +93,11 @@ TEST_F(MarkerFileTest, FailedRewriteKeepsTheOldFile) {
   std::string old;
   for (int i = 0; i < 200; i++) old += std::to_string(10 * i) + "\n";
   std::ofstream("Mks", std::ios::binary) << old;
-  struct sigaction ignore = {}, saved = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &saved);
-  rlimit lim, low;
-  getrlimit(RLIMIT_FSIZE, &lim);
-  low = lim;
-  low.rlim_cur = 100;
-  setrlimit(RLIMIT_FSIZE, &low);
-  BOOL ok = ManMarkerAddDelete(L"Mks", L"5\n", 1);
-  setrlimit(RLIMIT_FSIZE, &lim);
-  sigaction(SIGXFSZ, &saved, nullptr);
+  BOOL ok;
+  {
+    FileSizeLimit limit(100);
+    ok = ManMarkerAddDelete(L"Mks", L"5\n", 1);
+  }
   EXPECT_FALSE(ok);
   EXPECT_EQ(TempDir::ReadText("Mks"), old);
   auto b = boxes_.Boxes();

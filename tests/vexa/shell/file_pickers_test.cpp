@@ -45,7 +45,7 @@ class PickerTest : public ::testing::Test {
     wcscpy(Dsp.Dir_WkFlnm, L"Work.VXW");
     Dsp.SetCWDPath_Stat = 1;
     std::filesystem::create_directories("other");
-    other_ = work_ + L"\\other";
+    other_ = work_ + L"/other";
     TestFilePickerReset();
     TestBoxResponderInstall(IDNO, FALSE);
     Status().clear();
@@ -142,12 +142,12 @@ TEST_F(PickerTest, ProposedNamesInOrOutsideTheWorkingFolderAndCancels) {
   EXPECT_FALSE(DspFileWin95(0, name, nullptr));
   auto picks = TestFilePickerRecords();
   ASSERT_EQ(picks.size(), 2u);
-  EXPECT_EQ(picks[0].proposed, work_ + L"\\QOR.in");
+  EXPECT_EQ(picks[0].proposed, work_ + L"/QOR.in");
   EXPECT_EQ(picks[1].proposed, L"Nothing");  // an empty name is proposed as "Nothing"
   EXPECT_EQ(Status().back(), L"2:READ ABORTED");
   EXPECT_EQ(Dsp.ScrUpdate_Stat, 1);  // painting resumed
   // Quadrupole input files without the quadrupole unit in the build.
-  TestFilePickerAnswer(work_ + L"\\Quad.in");
+  TestFilePickerAnswer(work_ + L"/Quad.in");
   EXPECT_FALSE(InputFileWin95(0, L"QUAD", nullptr));
   EXPECT_EQ(Status().back(), L"3:QUAD INPUT READ NOT AVAILABLE IN THIS BUILD");
 }
@@ -159,14 +159,14 @@ TEST_F(PickerTest, ASimulationFileFromAnotherFolderIsLoadedUnderItsName) {
   ASSERT_TRUE(SimFIWriteVXS(0, &Sim));
   std::filesystem::current_path("..");
   SimFIFreeVXS(0, &Sim, FALSE);
-  TestFilePickerAnswer(other_ + L"\\run.VXS");
+  TestFilePickerAnswer(other_ + L"/run.VXS");
   EXPECT_TRUE(SimFIReadWin95(nullptr, 0, 2));
   EXPECT_STREQ(Sim.Dsp_TFlnm[2], L"run");
   EXPECT_EQ(Sim.FI_Lines[2], 5);
   EXPECT_DOUBLE_EQ(Sim.FI_Sim_Erg[2][4], 1004.0);
   EXPECT_EQ(std::filesystem::current_path(), dir_->Path());
   // A file that cannot be loaded leaves the set named "NoName".
-  TestFilePickerAnswer(other_ + L"\\missing.VXS");
+  TestFilePickerAnswer(other_ + L"/missing.VXS");
   EXPECT_FALSE(SimFIReadWin95(nullptr, 0, 3));
   EXPECT_STREQ(Sim.Dsp_TFlnm[3], L"NoName");
 }
@@ -186,7 +186,7 @@ TEST_F(PickerTest, LineListImportAsksTheFormatAndTheNameToSaveUnder) {
   std::ofstream("other/lines.txt") << "2000 1\n2001 1\n2002 1\n";
   // No to all nine questions: refused, set unchanged.
   PickerServices.SimFIAscii2Binary = ImportStandIn;
-  TestFilePickerAnswer(other_ + L"\\lines.txt");
+  TestFilePickerAnswer(other_ + L"/lines.txt");
   EXPECT_FALSE(SimFIReadWin95(nullptr, 1, 0));
   auto boxes = TestBoxResponderRecords();
   ASSERT_EQ(boxes.size(), 10u);
@@ -198,14 +198,14 @@ TEST_F(PickerTest, LineListImportAsksTheFormatAndTheNameToSaveUnder) {
   std::ofstream("NoName.VXS") << "keep";
   TestBoxResponderQueue(IDNO);
   TestBoxResponderQueue(IDYES);
-  TestFilePickerAnswer(other_ + L"\\lines.txt");
-  TestFilePickerAnswer(work_ + L"\\imported.VXS");
+  TestFilePickerAnswer(other_ + L"/lines.txt");
+  TestFilePickerAnswer(work_ + L"/imported.VXS");
   EXPECT_TRUE(SimFIReadWin95(nullptr, 1, 0));
   auto picks = TestFilePickerRecords();
   ASSERT_EQ(picks.size(), 3u);
   EXPECT_EQ(picks[1].filter_index, 2u);  // the ASCII pair first
   EXPECT_TRUE(picks[2].save);
-  EXPECT_EQ(picks[2].proposed, work_ + L"\\NoName");
+  EXPECT_EQ(picks[2].proposed, work_ + L"/NoName");
   EXPECT_STREQ(Sim.Dsp_TFlnm[0], L"imported");
   EXPECT_EQ(Sim.FI_Lines[0], 3);
   EXPECT_TRUE(std::filesystem::exists("imported.VXS"));
@@ -214,7 +214,7 @@ TEST_F(PickerTest, LineListImportAsksTheFormatAndTheNameToSaveUnder) {
   SimFIFreeVXS(1, &Sim, FALSE);
   TestBoxResponderQueue(IDNO);
   TestBoxResponderQueue(IDYES);
-  TestFilePickerAnswer(other_ + L"\\lines.txt");
+  TestFilePickerAnswer(other_ + L"/lines.txt");
   TestFilePickerAnswer(L"");
   EXPECT_TRUE(SimFIReadWin95(nullptr, 1, 1));
   EXPECT_EQ(Sim.FI_Lines[1], 3);
@@ -225,22 +225,22 @@ TEST_F(PickerTest, ChannelFilesResidualNameAndAssignmentsFromElsewhere) {
   std::ofstream("here.bin") << "abcd";
   std::ofstream("other/there.bin") << "abcd";
   TCHAR name[200] = L"old.bin";
-  TestFilePickerAnswer(work_ + L"\\here.bin");
+  TestFilePickerAnswer(work_ + L"/here.bin");
   EXPECT_TRUE(DspFileWin95(0, name, nullptr));
   EXPECT_STREQ(name, L"here.bin");
   EXPECT_TRUE(TestBoxResponderRecords().empty());  // no question in the working folder
-  TestFilePickerAnswer(other_ + L"\\there.bin");
+  TestFilePickerAnswer(other_ + L"/there.bin");
   EXPECT_FALSE(DspFileWin95(0, name, nullptr));  // the copy is declined
   EXPECT_STREQ(name, L"here.bin");
   // The residual file: only its name changes.
-  TestFilePickerAnswer(work_ + L"\\resid.bin");
+  TestFilePickerAnswer(work_ + L"/resid.bin");
   EXPECT_TRUE(SimFIWriteWin95(nullptr, 0, 0));
   EXPECT_STREQ(Sim.Res_BinFlnm, L"resid.bin");
   EXPECT_FALSE(std::filesystem::exists("resid.bin"));
   // An assignment file from another folder, not copied: name kept, nothing read.
   TCHAR asn[200] = L"set.asn";
   std::ofstream("other/x.asn") << "1 2 3\n";
-  TestFilePickerAnswer(other_ + L"\\x.asn");
+  TestFilePickerAnswer(other_ + L"/x.asn");
   Qor.Asn_Lns = 7;
   EXPECT_TRUE(AsnFileWin95(0, 0, L"QOR", asn, nullptr));
   EXPECT_STREQ(asn, L"set.asn");
@@ -261,14 +261,14 @@ TEST_F(PickerTest, TheTextEditorGetsThePathAsOneArgument) {
   std::string old_path = getenv("PATH") ? getenv("PATH") : "";
   setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
   std::ofstream("my notes.txt") << "x";
-  TestFilePickerAnswer(work_ + L"\\my notes.txt");
+  TestFilePickerAnswer(work_ + L"/my notes.txt");
   EXPECT_TRUE(WordPadFileWin95(nullptr));
   TestPumpUntil([&] { return std::filesystem::exists(log); }, 10000);
   setenv("PATH", old_path.c_str(), 1);
   EXPECT_EQ(TempDir::ReadText(log), "[" + (dir_->Path() / "my notes.txt").string() + "]\n");
   auto picks = TestFilePickerRecords();
   ASSERT_EQ(picks.size(), 1u);
-  EXPECT_EQ(picks[0].proposed, work_ + L"\\ASCII FILES");
+  EXPECT_EQ(picks[0].proposed, work_ + L"/ASCII FILES");
 }
 
 }  // namespace

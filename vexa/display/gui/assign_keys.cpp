@@ -218,17 +218,32 @@ void QuadAssignKey(short s, double f, BOOL add) {
               (long)Quad.Asn_Lns[s]);
 }
 
-void AssignKey(HWND hwnd) {
-  short s = Sim.Act_ChnNo;
-  double f = CursorFrequency() - Sim.FI_Truncate[s];
+// The part of "k" and "K" common to both: a selected quadrupole component
+// takes the key for itself, and without a selection nothing changes. TRUE
+// when the key goes on to the lines of the set.
+BOOL KeyOnLines(short s, double f, BOOL add) {
   if (QuadComponentSelected(s)) {
-    QuadAssignKey(s, f, TRUE);
-    return;
+    QuadAssignKey(s, f, add);
+    return FALSE;
   }
   if (!CDSelection(s) && !QNSelection(s)) {
     NotModified(s);
-    return;
+    return FALSE;
   }
+  return TRUE;
+}
+
+// After a change of the set's lines or assignments.
+void LinesChanged(short s) {
+  Sim.FI_Jkk_Update_Stat = 1;
+  Sim.FI_VXSMod_Stat[s] = 1;
+  RefreshPanel();
+}
+
+void AssignKey(HWND hwnd) {
+  short s = Sim.Act_ChnNo;
+  double f = CursorFrequency() - Sim.FI_Truncate[s];
+  if (!KeyOnLines(s, f, TRUE)) return;
   if (Sim.VXS_Edit_Stat[s] == 0) {
     LONG n = SelectedLine(s);
     if (n < 0) {
@@ -249,21 +264,12 @@ void AssignKey(HWND hwnd) {
   } else if (!PlaceLine(hwnd, s, f)) {
     return;
   }
-  Sim.FI_Jkk_Update_Stat = 1;
-  Sim.FI_VXSMod_Stat[s] = 1;
-  RefreshPanel();
+  LinesChanged(s);
 }
 
 void DeleteKey(void) {
   short s = Sim.Act_ChnNo;
-  if (QuadComponentSelected(s)) {
-    QuadAssignKey(s, 0.0, FALSE);
-    return;
-  }
-  if (!CDSelection(s) && !QNSelection(s)) {
-    NotModified(s);
-    return;
-  }
+  if (!KeyOnLines(s, 0.0, FALSE)) return;
   if (Sim.VXS_Edit_Stat[s] == 0) {
     LONG n = SelectedLine(s);
     if (n >= 0 && Sim.FI_Exp_Erg[s][n] != 0.0) {
@@ -278,9 +284,7 @@ void DeleteKey(void) {
     Sim.Dsp_Stat[s] = SimFIAddDelLineVXS(FALSE, FALSE, s, &Sim, TRUE);
     SearchKey();
   }
-  Sim.FI_Jkk_Update_Stat = 1;
-  Sim.FI_VXSMod_Stat[s] = 1;
-  RefreshPanel();
+  LinesChanged(s);
 }
 
 }  // namespace

@@ -155,23 +155,6 @@ INT_PTR WinCursorInfoProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 BOOL WinCursorInfoDialog(BOOL show_stat, HWND hwnd) {
-  static BOOL semaphore = FALSE;
-  if (semaphore) return show_stat;
-  semaphore = TRUE;
-  if (show_stat) {
-    if (Win.CursorInfo_Hwnd == nullptr || !IsWindow(Win.CursorInfo_Hwnd)) {
-      Win.CursorInfo_Hwnd = CreateDialog(Win.HInstance, MAKEINTRESOURCE(IDD_CURSOR_INFO), hwnd, WinCursorInfoProc);
-      if (Win.CursorInfo_Hwnd == nullptr) {
-        ShellMessage(L"Error", L"FAILED TO CREATE CURSOR INFO DIALOG");
-        semaphore = FALSE;
-        return FALSE;
-      }
-    }
-    SendMessage(Win.CursorInfo_Hwnd, WM_INITDIALOG, 0, 0);
-    if (!IsWindowVisible(Win.CursorInfo_Hwnd)) ShowWindow(Win.CursorInfo_Hwnd, SW_SHOW);
-  } else if (Win.CursorInfo_Hwnd != nullptr && IsWindowVisible(Win.CursorInfo_Hwnd)) {
-    ShowWindow(Win.CursorInfo_Hwnd, SW_HIDE);
-  }
-  semaphore = FALSE;
-  return show_stat;
+  return DisplayModelessShow(&Win.CursorInfo_Hwnd, IDD_CURSOR_INFO, WinCursorInfoProc, show_stat, hwnd,
+                             L"FAILED TO CREATE CURSOR INFO DIALOG");
 }

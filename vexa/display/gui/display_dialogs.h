@@ -26,3 +26,10 @@ BOOL DisplayStartViewThread(BOOL type_chg_stat, BOOL prep_stat);
 void DisplayStopViewThread(void);
 // Repaints the main window at once.
 void DisplayRepaintMain(const TCHAR *caller);
+// The show function of a modeless display dialog: with show_stat creates the
+// dialog of template_id on first use (owner hwnd) into *dialog, refreshes it
+// (WM_INITDIALOG) and shows it; an Error box with fail_text and FALSE when it
+// cannot be made. Without show_stat it hides the dialog. Returns the new shown
+// state.
+BOOL DisplayModelessShow(HWND *dialog, int template_id, INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM),
+                         BOOL show_stat, HWND hwnd, const TCHAR *fail_text);

@@ -24,6 +24,7 @@
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/display/display_links.h"
+#include "vexa/display/readout.h"
 #include "vexa/display/views.h"
 #include "vexa/records/aom.h"
 #include "vexa/records/cnl.h"
@@ -296,10 +297,27 @@ BOOL SimulationsShown(void) {
   return Win.Act_ChnNo != 9 && !Lsf.VoigtSeqFit_Stat && !Lsf.RdfSeqFit_Stat;
 }
 
-void DrawSimulations(HDC dc, short paint, const PlotFrame &f) {
+// Draws the values of set s (or of the sum it heads) as a trace on the set's
+// scale, then its residual against its channel when its residual dialog is
+// open: trace minus data for a single set, data minus sum for a sum (so a
+// sum's residual falls where the data lie above it).
+void DrawSetTrace(HDC dc, const PlotFrame &f, short s, float *vals, LONG n, BOOL single) {
   static std::vector<float> res;
-  LONG n = DrawCount();
+  double my, by;
+  SetMapping(f, s, single, &my, &by);
+  for (LONG i = 0; i < n; i++) vals[i] = (float)(my * vals[i] + by);
+  SelectObject(dc, SetPen(s));
+  DrawRows(dc, f, vals, n, FALSE);
+  short a = ResidualChannel(s);
+  if (Sim.Res_Stat[s] != 1 || a < 0 || a > 8) return;
   res.resize((size_t)(n > 0 ? n : 1));
+  float sign = single ? 1.0f : -1.0f;
+  for (LONG i = 0; i < n; i++) res[(size_t)i] = sign * (vals[i] - Win.P_DrawAry[a][i]);
+  DrawResidual(dc, f, s, res.data(), n);
+}
+
+void DrawSimulations(HDC dc, short paint, const PlotFrame &f) {
+  LONG n = DrawCount();
   Win.CW_DopplerLine_Stat = 0;
   for (short s = 0; s < 9 && SimulationsShown(); s++) {
     if (!Sim.Dsp_Stat[s]) continue;
@@ -310,30 +328,12 @@ void DrawSimulations(HDC dc, short paint, const PlotFrame &f) {
       for (LONG i = 0; i < n; i++) Win.PM_DrawAry_Sum[i] += Win.PM_DrawAry[i];
       continue;
     }
-    double my, by;
-    SetMapping(f, s, TRUE, &my, &by);
-    for (LONG i = 0; i < n; i++) Win.PM_DrawAry[i] = (float)(my * Win.PM_DrawAry[i] + by);
-    SelectObject(dc, SetPen(s));
-    DrawRows(dc, f, Win.PM_DrawAry, n, FALSE);
-    short a = ResidualChannel(s);
-    if (Sim.Res_Stat[s] == 1 && a >= 0 && a <= 8) {
-      for (LONG i = 0; i < n; i++) res[(size_t)i] = Win.PM_DrawAry[i] - Win.P_DrawAry[a][i];
-      DrawResidual(dc, f, s, res.data(), n);
-    }
+    DrawSetTrace(dc, f, s, Win.PM_DrawAry, n, TRUE);
   }
   if (!SimulationsShown() || DisplayLink.SimFIPlot == nullptr) return;
   for (short s = 0; s < 9; s++) {
     if (!Sim.Sum_Stat[s]) continue;
-    double my, by;
-    SetMapping(f, s, FALSE, &my, &by);
-    for (LONG i = 0; i < n; i++) Win.PM_DrawAry_Sum[i] = (float)(my * Win.PM_DrawAry_Sum[i] + by);
-    SelectObject(dc, SetPen(s));
-    DrawRows(dc, f, Win.PM_DrawAry_Sum, n, FALSE);
-    short a = ResidualChannel(s);
-    if (Sim.Res_Stat[s] == 1 && a >= 0 && a <= 8) {
-      for (LONG i = 0; i < n; i++) res[(size_t)i] = Win.P_DrawAry[a][i] - Win.PM_DrawAry_Sum[i];
-      DrawResidual(dc, f, s, res.data(), n);
-    }
+    DrawSetTrace(dc, f, s, Win.PM_DrawAry_Sum, n, FALSE);
     break;
   }
 }
@@ -535,23 +535,8 @@ void CursorCrossPos(short chn, LONG xl_pos, LONG yl_pos) {
     ShellStatus(2, L"%ls x %ls -> %ls x %ls", Dsp.Abs_Units_TList[au], Dsp.Abs_Harmonic_TList[ah],
                 Dsp.Abs_Units_TList[du], Dsp.Abs_Harmonic_TList[dh]);
   double abs_frq = ScreenPos2AbsFrq(Win.X_View, Win.X_Data_Init, xl_pos);
-  double frq = Units2Dsp(abs_frq, -Win.RelFrq_Anchor);
-  double ref = Units2Dsp(ScreenPos2AbsFrq(VIEW_RAW, Win.X_Data_Init, (LONG)Dsp.Fl_Sz[VIEW_RAW][a]), -Win.RelFrq_Anchor);
-  TCHAR text[400], piece[120];
-  const TCHAR *unit = du >= 0 && du < 4 ? Dsp.Abs_Units_TListL[du] : L"";
-  TStrPrintf(text, 400, std::fabs(ref) >= 10.0 ? L"[%d] X(%ls) %-15.4lf " : L"[%d] X(%ls) %-15.4le ", (int)a, unit,
-             frq);
-  if (Dsp.Mult[a] != 0.0) {
-    double my = -(double)Win.Y_Data_Sz * Dsp.Mult[a];
-    if (!Dsp.Dig_Stat[a]) my /= 10.0;
-    double v = (yl_pos - (Win.Y_Scr_Bot + my * Dsp.OffSet[a])) / my;
-    double av = std::fabs(v);
-    TStrPrintf(piece, 120, (av < 1.0 || av > 1000000.0) ? L" Y %-10.4lg" : L" Y %-10.4lf", v);
-    TStrAppend(text, 400, piece);
-  }
-  TStrPrintf(piece, 120, L" Pt %6ld", (long)CurPos2FilePos(Win.X_View, xl_pos) - (long)Win.RelPos_Anchor);
-  TStrAppend(text, 400, piece);
-  if (Win.RelFrq_Stat == 1) TStrAppend(text, 400, L"(REL)");
+  TCHAR text[400];
+  DisplayReadoutText(text, 400, xl_pos, yl_pos, L" Y %-10.4lf");
   ShellStatus(1, L"%ls", text);
   double lo = ScreenPos2AbsFrq(Win.X_View, Win.X_Data_Init, xl_pos - Win.CW_X_Width);
   double hi = ScreenPos2AbsFrq(Win.X_View, Win.X_Data_Init, xl_pos + Win.CW_X_Width);

@@ -304,23 +304,6 @@ INT_PTR DspScalarOffSetProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lP
 }
 
 BOOL DspScalarOffSetDialog(BOOL show_stat, HWND hwnd) {
-  static BOOL semaphore = FALSE;
-  if (semaphore) return show_stat;
-  semaphore = TRUE;
-  BOOL result = FALSE;
-  if (show_stat) {
-    if (Dsp.SO_TrackBar_Hwnd == nullptr || !IsWindow(Dsp.SO_TrackBar_Hwnd))
-      Dsp.SO_TrackBar_Hwnd = CreateDialog(Win.HInstance, MAKEINTRESOURCE(IDD_SCALAR_OFFSET), hwnd, DspScalarOffSetProc);
-    if (Dsp.SO_TrackBar_Hwnd == nullptr) {
-      ShellMessage(L"Error", L"FAILED TO CREATE DSP SCALE/OFFSET DIALOG");
-    } else {
-      SendMessage(Dsp.SO_TrackBar_Hwnd, WM_INITDIALOG, 0, 0);
-      if (!IsWindowVisible(Dsp.SO_TrackBar_Hwnd)) ShowWindow(Dsp.SO_TrackBar_Hwnd, SW_SHOW);
-      result = TRUE;
-    }
-  } else if (Dsp.SO_TrackBar_Hwnd != nullptr && IsWindowVisible(Dsp.SO_TrackBar_Hwnd)) {
-    ShowWindow(Dsp.SO_TrackBar_Hwnd, SW_HIDE);
-  }
-  semaphore = FALSE;
-  return result;
+  return DisplayModelessShow(&Dsp.SO_TrackBar_Hwnd, IDD_SCALAR_OFFSET, DspScalarOffSetProc, show_stat, hwnd,
+                             L"FAILED TO CREATE DSP SCALE/OFFSET DIALOG");
 }
