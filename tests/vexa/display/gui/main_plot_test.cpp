@@ -243,6 +243,17 @@ TEST_F(PlotTest, MarkersMarksAndPointMarks) {
   EXPECT_EQ(Pixel(200, 40), DspColor(3));
   EXPECT_EQ(Pixel(600, 40), DspColor(3));
   EXPECT_EQ(Pixel(300, 40), Background());
+  // Repeated marker positions from their file, in pen 2, up to the first
+  // position beyond the window.
+  Win.Marker_Stat[0] = 0;
+  std::ofstream("MksRepeat") << "130\n333\n5000\n340\n";
+  Win.Marker_Stat[1] = 1;
+  Paint();
+  EXPECT_EQ(Pixel(130, 30), DspColor(2));
+  EXPECT_EQ(Pixel(333, 30), DspColor(2));
+  EXPECT_EQ(Pixel(340, 30), Background());
+  EXPECT_EQ(Pixel(120, 30), Background());
+  Win.Marker_Stat[1] = 0;
   // Point marks: the border colour, no line between the points.
   Dsp.DrawPts_Stat = 1;
   Dsp.Line_Width = 1;
@@ -277,6 +288,68 @@ TEST_F(PlotTest, APrintedPageSpreadsTheScreenWidthAndDrawsItsFrame) {
   DeleteObject(bmp);
   DeleteDC(paper);
   ReleaseDC(Win.Parent_Hwnd, screen);
+}
+
+int refreshes[3] = {};
+BOOL ResidualDialogSpy(short s, BOOL show, HWND) {
+  refreshes[0]++;
+  EXPECT_EQ(s, 0);
+  return show;
+}
+BOOL LineShapeDialogSpy(short, BOOL show, HWND) {
+  refreshes[1]++;
+  return show;
+}
+BOOL VoigtAllocSpy(short op, short proc, short s) {
+  refreshes[2]++;
+  EXPECT_EQ(op, 1);
+  EXPECT_EQ(proc, 0);
+  Lsf.FI_Lines_Save[s] = Sim.FI_Lines[s];
+  return TRUE;
+}
+
+// After a screen paint with an active channel the open per-set dialogs of the
+// displayed sets are refreshed; the selected line's widths become the set's
+// when it uses individual widths; the update flag is consumed.
+TEST_F(PlotTest, OpenDialogsOfDisplayedSetsAreRefreshedAfterAScreenPaint) {
+  WriteChannel("a.bin", Constant(1000, 5.5f));
+  Show(0, L"a.bin", 1.0, 0.0, 2);
+  MakeSet(0, {100.0, 200.0});
+  MakeSet(1, {300.0});
+  Sim.Dsp_Stat[0] = 1;
+  refreshes[0] = refreshes[1] = refreshes[2] = 0;
+  DisplayLink.ResidualDialog = ResidualDialogSpy;
+  DisplayLink.SimLineShapeDialog = LineShapeDialogSpy;
+  DisplayLink.VoigtNLLsfAlloc = VoigtAllocSpy;
+  DisplayLink.LsfVoigtDialog = LineShapeDialogSpy;
+  Sim.Res_Stat[0] = 1;
+  Sim.LS_TrackBar_Stat[1] = 1;  // set 1 is not displayed: no refresh
+  Lsf.VoigtDialog_Stat[0] = 1;
+  Lsf.FI_Lines_Save[0] = 0;
+  ASSERT_EQ(LAlloc1Dim(&Sim.FI_QN_List_Ary[0], 2), 1);
+  Sim.FI_QN_List_Ary[0][1] = 1;
+  Sim.FI_QN_List_Tot[0] = Sim.FI_QN_List_Sz[0] = 2;
+  Sim.FI_QN_List_Sel[0] = 1;
+  Sim.FI_LS_IdvWidth_Stat[0] = 1;
+  ASSERT_EQ(FReAlloc1Dim(&Sim.FI_Lor_FWHM[0], 2), 1);
+  ASSERT_EQ(FReAlloc1Dim(&Sim.FI_Gau_FWHM[0], 2), 1);
+  Sim.FI_Lor_FWHM[0][1] = 0.25f;
+  Sim.FI_Gau_FWHM[0][1] = 0.5f;
+  Sim.FI_Jkk_Update_Stat = 1;
+  Paint();
+  EXPECT_EQ(refreshes[0], 1);
+  EXPECT_EQ(refreshes[1], 1);  // the Voigt dialog of set 0, not set 1's line shape
+  EXPECT_EQ(refreshes[2], 1);
+  EXPECT_EQ(Lsf.Ln_Sel[0], 1);
+  EXPECT_DOUBLE_EQ(Sim.LS_Lor_FWHM[0], 0.25);
+  EXPECT_DOUBLE_EQ(Sim.LS_Gau_FWHM[0], 0.5);
+  EXPECT_EQ(Sim.FI_Jkk_Update_Stat, 0);
+  // Without an active channel nothing is refreshed.
+  Win.Act_ChnNo = 9;
+  Paint();
+  EXPECT_EQ(refreshes[0], 1);
+  LFree1Dim(&Sim.FI_QN_List_Ary[0]);
+  Lsf.VoigtDialog_Stat[0] = 0;
 }
 
 int startups = 0;
