@@ -6,11 +6,21 @@
 // command report that it is not available in this build.
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/display/gui/display_dialogs.h"
+#include "vexa/display/gui/keys.h"
+#include "vexa/display/gui/main_plot.h"
+#include "vexa/display/display_links.h"
+#include "vexa/fitting/fit_links.h"
 #include "vexa/fitting/gui/fit_dialogs.h"
+#include "vexa/fitting/nlf_file.h"
+#include "vexa/fitting/voigt_fit.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/shell/file_pickers.h"
 #include "vexa/shell/main_window.h"
+#include "vexa/shell/message_windows.h"
+#include "vexa/shell/palette.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
@@ -37,8 +47,28 @@ void ShellConnect(void) {
   SimHooks.RefreshDialog = RefreshDialog;
   SimHooks.TransMomentConvert = TransMomentConvert;
   SimHooks.SimFIItnCalc = SimFIItnCalc;
+  SimHooks.DspEditPostKillDialog = DspEditPostKillDialog;
   OpsSetRepaintHandler(RepaintMainWindow);
   WorkingSetConnect();
-  // The fits: status texts of their child windows.
+  // The spectrum on screen: painting, keys and mouse, the display dialogs;
+  // the file pickers of the shell for every subsystem.
+  ShellLink.PaintParentWindowPaper = PaintParentWindowPaper;
+  ShellLink.CaseKeyChar = CaseKeyChar;
+  ShellLink.CaseKeyVirtual = CaseKeyVirtual;
+  ShellLink.AnalysisProc = AnalysisProc;
+  ShellLink.DspScalarOffSetDialog = DspScalarOffSetDialog;
+  ShellLink.WinCursorInfoDialog = WinCursorInfoDialog;
+  ShellLink.VexaDrawingReady = VexaDrawingReady;
+  ShellLink.WinPensBrushes = WinPensBrushes;
+  FilePickersConnect();
+  // The fits: the dialogs the main plot refreshes, the parameter file behind
+  // the "NLF" picker, the pickers of the fit dialogs, the status texts of
+  // their child windows.
+  DisplayLink.LsfVoigtDialog = LsfVoigtDialog;
+  DisplayLink.LsfRdfDialog = LsfRdfDialog;
+  DisplayLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
+  PickerServices.VoigtIOLogFile = VoigtIOLogFile;
+  FitLink.AsnFileWin95 = AsnFileWin95;
+  FitLink.SimFIWriteWin95 = SimFIWriteWin95;
   FitGuiConnect();
 }

@@ -1,8 +1,9 @@
 // The dialogs of the fits: the Voigt fit dialog (1401), the Voigt+ dialog
 // (1402) and the ringdown fit dialog (1406) of each simulation set, the cavity
 // mode structure dialog (10300), the drawing of the cavity modes in their
-// child plot window, and the refreshes that the painting of the main window
-// and the simulation control panel ask for.
+// child plot window, and the refresh that the simulation control panel asks
+// for. (The painting of the main window refreshes the Voigt fit and ringdown
+// dialogs through the display's link slots.)
 #pragma once
 
 #include "platform/dialog.h"
@@ -40,11 +41,5 @@ BOOL CavityModePaint(HDC hDc, short win_set, short win_type, LONG ave_pts);
 // and the set is displayed (the Voigt fit dialog after its per-line arrays
 // are made), hidden otherwise. TRUE when a dialog was hidden.
 BOOL LsfFitDialogsUpdate(short sim_set);
-// The fit part of every repaint of the main window: the per-line arrays of a
-// set whose line count changed, the line chosen in the main plot as the
-// Voigt dialog's selected line, and a refresh of every wanted Voigt fit and
-// ringdown dialog.
-void LsfFitDialogsPaintRefresh(void);
-
 // Installs the GUI services of the fits (status texts of child windows).
 void FitGuiConnect(void);

@@ -1,5 +1,5 @@
-// The refreshes of the fit dialogs that the main window's painting and the
-// simulation control panel ask for, and the GUI services of the fits.
+// The fit part of the per-set dialog update of the simulation control panel,
+// and the GUI services of the fits.
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "vexa/fitting/fit_links.h"
@@ -43,20 +43,6 @@ BOOL LsfFitDialogsUpdate(short s) {
     hidden = TRUE;
   }
   return hidden;
-}
-
-void LsfFitDialogsPaintRefresh(void) {
-  for (short s = 0; s < 9; s++) {
-    if (Lsf.VoigtDialog_Stat[s]) {
-      if (Sim.FI_Lines[s] != Lsf.FI_Lines_Save[s]) VoigtNLLsfAlloc(1, 0, s);
-      const LONG row = Sim.FI_QN_List_Sel[s];
-      const BOOL rows_open = !Sim.VXS_Edit_Stat[s] || row != 0;
-      if (Sim.FI_Jkk_Update_Stat && rows_open && Sim.FI_QN_List_Ary[s] && row >= 0 && row < Sim.FI_QN_List_Tot[s])
-        Lsf.Ln_Sel[s] = Sim.FI_QN_List_Ary[s][row];
-      Lsf.VoigtDialog_Stat[s] = LsfVoigtDialog(s, TRUE, Win.Parent_Hwnd);
-    }
-    if (Lsf.RdfDialog_Stat[s]) Lsf.RdfDialog_Stat[s] = LsfRdfDialog(s, TRUE, Win.Parent_Hwnd);
-  }
 }
 
 void FitGuiConnect(void) { FitLink.ChildStatusText = ChildStatusText; }
