@@ -250,6 +250,11 @@ BOOL FitCycleDone(short p, double chisq) {
   return TRUE;
 }
 
+void FitCycleNext(short p, LONG cyc) {
+  LONG expected = cyc;
+  std::atomic_ref<LONG>(Lsf.Cur_Cyc[p]).compare_exchange_strong(expected, cyc + 1);
+}
+
 void FitLogCovariance(short p) {
   FitLogPrintf(L"COVARIANCE MATRIX\n");
   for (LONG r = 1; r <= Lsf.Fit_Prms[p]; r++) {

@@ -96,6 +96,12 @@ short FitCovariance(short proc_set, short sim_set, MrqModelFn model);
 // that is no finite number (a width or temperature driven to 0) stops the
 // fit: the Warning and FALSE.
 BOOL FitCycleDone(short proc_set, double chisq);
+// Moves the worker's cycle count from cyc, the count its last-cycle test
+// read, to the next cycle. When the dialog's first ABORT moved the count to
+// the last cycle meanwhile, the count stays there: the next cycle is the last
+// and ends with the final update (an increment over it would end the run
+// without one).
+void FitCycleNext(short proc_set, LONG cyc);
 // The covariance block of the fit log.
 void FitLogCovariance(short proc_set);
 

@@ -179,11 +179,12 @@ BOOL FitWindow(short p, short s, LONG i, BOOL r, BOOL log_stat) {
       FitLogPrintf(L"  CHI_SQ=%lf ALAMDA=%lf\n", chisq, alamda);
       FitLogFlush();
     }
-    const BOOL last = CurCyc(p) >= Lsf.Tot_Cycs || chisq < Lsf.Chi_Sq_Limit;
+    const LONG now = CurCyc(p);
+    const BOOL last = now >= Lsf.Tot_Cycs || chisq < Lsf.Chi_Sq_Limit;
     if (r && last && !RdfDialogUpdate(p, s, r))
       return FitWarn(L"P=[%hd] NLLSF ABORTED ON CYCLE=[%ld] (COVAR CALL)", p, (long)CurCyc(p));
     if (chisq < Lsf.Chi_Sq_Limit) break;
-    std::atomic_ref<LONG>(Lsf.Cur_Cyc[p]).fetch_add(1);
+    FitCycleNext(p, now);
   }
   DebugArea(kAreaSetup, L"P=%hd MRQMIN END\n", p);
   for (LONG n = 1; n <= kPrms; n++) carried[n] = Lsf.FitFix_Prms[p][n];
@@ -283,7 +284,8 @@ BOOL RdfNLLsfRun(short run_lvl, short proc_set, short sim_set, LONG intv_ct, BOO
 
 BOOL RdfDialogUpdate(short p, short s, BOOL dialogupd_stat) {
   if (p != 0 || !Lsf.MrqMin_Stat[p]) return TRUE;
-  if (FitCovariance(p, s, RdfNLLsfFunc) == -1) return FALSE;
+  // An ABORT that came before the write-back leaves the record as it was.
+  if (FitCovariance(p, s, RdfNLLsfFunc) == -1 || !FitRunStat(s)) return FALSE;
   const double *a = Lsf.FitFix_Prms[p];
   double value[kPrms + 1], sd[kPrms + 1];
   LONG v = 0;

@@ -120,7 +120,8 @@ double ProfileArea(short p, short s, LONG line, BOOL common, double gau, double 
 BOOL VoigtDialogUpdate(short p, short s, BOOL dialogupd_stat) {
   if (p != 0) return TRUE;
   if (!Lsf.MrqMin_Stat[0]) return TRUE;
-  if (FitCovariance(0, s, VoigtNLLsfFunc) == -1) return FALSE;
+  // An ABORT that came before the write-back leaves the set as it was.
+  if (FitCovariance(0, s, VoigtNLLsfFunc) == -1 || !FitRunStat(s)) return FALSE;
   const LONG tot = Lsf.Tot_Prms[0];
   const double *a = Lsf.FitFix_Prms[0];
   // Nothing is written back unless every fitted value and deviation is a number.

@@ -267,11 +267,12 @@ BOOL FitInterval(short p, short s, LONG intv_ct, BOOL dialogupd_stat, BOOL log_s
       DebugArea(kAreaFit, L"CYC=%ld CHI_SQ=%lf ALAM=%lf\n", (long)cyc, chisq, alamda);
     }
     if (log_stat) LogCycle(p, chisq, alamda);
-    const BOOL last = CurCyc(p) >= Lsf.Tot_Cycs || chisq < Lsf.Chi_Sq_Limit;
+    const LONG now = CurCyc(p);
+    const BOOL last = now >= Lsf.Tot_Cycs || chisq < Lsf.Chi_Sq_Limit;
     if (dialogupd_stat && last && !VoigtDialogUpdate(p, s, TRUE))
       return FitWarn(L"P=[%hd] NLLSF ABORTED ON CYCLE=[%ld] (COVAR CALL)", p, (long)cyc);
     if (chisq < Lsf.Chi_Sq_Limit) break;
-    std::atomic_ref<LONG>(Lsf.Cur_Cyc[p]).fetch_add(1);
+    FitCycleNext(p, now);
   }
   DebugArea(kAreaSetup, L"P=%hd MRQMIN END\n", p);
   WriteFunctionSequence(p, s, intv_ct);

@@ -9,6 +9,9 @@
 #include "vexa/simulation/voigt_func.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
@@ -25,12 +28,23 @@ namespace {
 constexpr short kAreaHitran = 114;
 constexpr double kLn2 = 0.69314718055994530942;
 
-// The peak of the last Voigt profile normalised on this thread: the fit asks
-// for many values of one pair of widths in a row.
+// Peaks of the Voigt profiles normalised on this thread, by their pair of
+// widths. The fit asks for many values of one pair in a row, and its
+// numerical width derivatives step each width through the same few values at
+// every data point, so a small table keeps nearly every peak it needs.
 struct PeakMemory {
   double gau = -1.0, lor = -1.0, peak = 1.0;
 };
-thread_local PeakMemory peak_memory;
+constexpr size_t kPeakSlots = 4096;
+thread_local std::vector<PeakMemory> peak_memory;
+
+size_t PeakSlot(double gau, double lor) {
+  uint64_t g, l;
+  std::memcpy(&g, &gau, sizeof g);
+  std::memcpy(&l, &lor, sizeof l);
+  const uint64_t h = (g ^ (l * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+  return (size_t)(h >> 52) & (kPeakSlots - 1);
+}
 
 // Unit-area profile of widths gau, lor (both >= 0) at offset d, and its
 // peak; FALSE when the Faddeeva evaluation failed.
@@ -51,7 +65,8 @@ BOOL Profile(double d, double gau, double lor, double *value) {
 }
 
 double Peak(double gau, double lor) {
-  PeakMemory &m = peak_memory;
+  if (peak_memory.empty()) peak_memory.resize(kPeakSlots);
+  PeakMemory &m = peak_memory[PeakSlot(gau, lor)];
   if (m.gau != gau || m.lor != lor) {
     double p;
     m.peak = (Profile(0.0, gau, lor, &p) && p > 0.0) ? p : 1.0;

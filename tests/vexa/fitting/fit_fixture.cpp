@@ -1,8 +1,11 @@
 // Start values of the records, test sets and channels, and fit runs.
 #include "fit_fixture.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "platform/thread.h"
 #include "vexa/core/gui_hooks.h"
@@ -37,9 +40,32 @@ const VIBDEF kVib0 = Vib;
 std::mutex status_lock;
 std::vector<std::wstring> status_texts;
 
+// The gate of FitStatusGateArm.
+struct StatusGate {
+  std::mutex lock;
+  std::condition_variable change;
+  std::wstring prefix;
+  std::thread::id test_thread;
+  bool armed = false, held = false;
+};
+StatusGate gate;
+
+void GateWait(const std::wstring &line) {
+  std::unique_lock<std::mutex> hold(gate.lock);
+  if (!gate.armed || std::this_thread::get_id() == gate.test_thread || line.rfind(gate.prefix, 0) != 0) return;
+  gate.armed = false;
+  gate.held = true;
+  gate.change.wait_for(hold, std::chrono::seconds(60), [] { return !gate.held; });
+  gate.held = false;
+}
+
 void CaptureStatus(int part, const TCHAR *text) {
-  std::lock_guard<std::mutex> hold(status_lock);
-  status_texts.push_back(std::to_wstring(part) + L"|" + text);
+  const std::wstring line = std::to_wstring(part) + L"|" + text;
+  {
+    std::lock_guard<std::mutex> hold(status_lock);
+    status_texts.push_back(line);
+  }
+  GateWait(line);
 }
 
 constexpr double kLn2 = 0.69314718055994530942;
@@ -55,9 +81,39 @@ double RefVoigt(double d, double g, double l) { return voigt(d, g / (2.0 * std::
 
 double RefLine(double d, double itn, double g, double l) { return itn * RefVoigt(d, g, l) / RefVoigt(0.0, g, l); }
 
-std::vector<std::wstring> &FitStatusTexts(void) { return status_texts; }
+std::vector<std::wstring> FitStatusTexts(void) {
+  std::lock_guard<std::mutex> hold(status_lock);
+  return status_texts;
+}
+
+void FitStatusClear(void) {
+  std::lock_guard<std::mutex> hold(status_lock);
+  status_texts.clear();
+}
+
+void FitStatusGateArm(const std::wstring &prefix) {
+  std::lock_guard<std::mutex> hold(gate.lock);
+  gate.prefix = prefix;
+  gate.test_thread = std::this_thread::get_id();
+  gate.armed = true;
+}
+
+BOOL FitStatusGateHeld(void) {
+  std::lock_guard<std::mutex> hold(gate.lock);
+  return gate.held;
+}
+
+void FitStatusGateOpen(void) {
+  {
+    std::lock_guard<std::mutex> hold(gate.lock);
+    gate.armed = false;
+    gate.held = false;
+  }
+  gate.change.notify_all();
+}
 
 void FitResetRecords(void) {
+  FitStatusGateOpen();
   WaitForRun();
   Lsf = kLsf0;
   Rdf = kRdf0;
@@ -76,8 +132,7 @@ void FitResetRecords(void) {
   for (short s = 0; s < 9; s++)
     if (FitRunClaim(FIT_KIND_VOIGT, s)) FitRunRelease();
   ShellGui.StatusText = CaptureStatus;
-  std::lock_guard<std::mutex> hold(status_lock);
-  status_texts.clear();
+  FitStatusClear();
 }
 
 void FitMakeSet(const std::vector<TestLine> &lines, BOOL idv) {

@@ -35,8 +35,18 @@ double RefLine(double d, double itn, double g, double l);
 // left behind, not freed), the hooks and status capture cleared.
 void FitResetRecords(void);
 
-// Status texts sent while a test runs, as "part|text".
-std::vector<std::wstring> &FitStatusTexts(void);
+// Status texts sent while a test runs, as "part|text" (a copy: workers add
+// to them while a fit runs).
+std::vector<std::wstring> FitStatusTexts(void);
+void FitStatusClear(void);
+
+// Holds a fit's worker at a known point: once armed, the first status text
+// starting with prefix ("part|text") that a thread other than the test's
+// sends keeps that thread waiting until the gate is opened (or a minute has
+// passed). Held() says whether a worker waits there now.
+void FitStatusGateArm(const std::wstring &prefix);
+BOOL FitStatusGateHeld(void);
+void FitStatusGateOpen(void);
 
 // Fills set kSet with the lines (individual widths when idv), allocates its
 // fit arrays (answering the width question with YES) and associates it with

@@ -58,4 +58,16 @@ TEST_F(FitRun, LastWorkerEndsTheRun) {
   EXPECT_FALSE(Lsf.ProcRun_Stat[0]);
 }
 
+// The worker's next cycle: one up from the count it read, unless the first
+// ABORT moved the count to the last cycle in between.
+TEST_F(FitRun, CycleCountMovedToTheLastStaysThere) {
+  Lsf.Tot_Cycs = 100;
+  Lsf.Cur_Cyc[3] = 5;
+  FitCycleNext(3, 5);
+  EXPECT_EQ(Lsf.Cur_Cyc[3], 6);
+  Lsf.Cur_Cyc[3] = Lsf.Tot_Cycs;  // the dialog's first ABORT
+  FitCycleNext(3, 6);
+  EXPECT_EQ(Lsf.Cur_Cyc[3], 100);
+}
+
 }  // namespace

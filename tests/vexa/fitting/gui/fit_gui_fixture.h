@@ -39,6 +39,7 @@ class FitGuiTest : public FitTest {
     ChildCalls().clear();
   }
   void TearDown() override {
+    FitStatusGateOpen();
     TestPumpUntil([] { return FitRunKind() == 0; }, 60000);
     for (short s = 0; s < 9; s++) {
       Close(LsfVoigtDialog, Lsf.VoigtDialog_Hwnd[s], s);

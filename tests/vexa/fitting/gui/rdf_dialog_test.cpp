@@ -101,14 +101,17 @@ TEST_F(RdfDialogTest, LiveFitStopsAfterOneAbortOrAtOnceAfterTwo) {
   EXPECT_GT(Rdf.Prms_SD[kSet][1], 0.0);
   EXPECT_NEAR(Rdf.Prms[kSet][1], 5.0e6, 1e5);
   EXPECT_FALSE(AnyBox(L"NLLSF ABORTED"));
-  // Again, two ABORTs: the fit stops at once and writes nothing.
+  // Again, two ABORTs (the worker held before its cycle 1): the fit stops at
+  // once and writes nothing.
   Rdf.Prms_SD[kSet][1] = 0.0;
   Lsf.MrqMin_Stat[0] = 0;
+  FitStatusGateArm(L"2|NLLSF RUNNING - CYCLE=[1]");
   TestClick(dlg, IDC_FIT_RUN);
-  ASSERT_TRUE(TestPumpUntil([] { return Lsf.MrqMin_Stat[0] == 1 || FitRunKind() == 0; }, 60000));
+  ASSERT_TRUE(TestPumpUntil([] { return FitStatusGateHeld() || FitRunKind() == 0; }, 60000));
   TestClick(dlg, IDC_FIT_ABORT);
   TestClick(dlg, IDC_FIT_ABORT);
   EXPECT_TRUE(AnyStatus(L"3|NLLSF STOPPED"));
+  FitStatusGateOpen();
   ASSERT_TRUE(TestPumpUntil([] { return FitRunKind() == 0; }, 60000));
   EXPECT_TRUE(AnyBox(L"NLLSF ABORTED ON CYCLE"));
   EXPECT_EQ(Rdf.Prms_SD[kSet][1], 0.0);

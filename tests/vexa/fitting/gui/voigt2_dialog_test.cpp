@@ -108,7 +108,7 @@ TEST_F(Voigt2DialogTest, PressureLogSetsEveryHitranSet) {
   EXPECT_DOUBLE_EQ(Sim.HT_Self_Pres[6], 1e-6);
   EXPECT_TRUE(AnyStatus(L"3|HITRAN PRES FILE [Press.dat] OPENED: LINES=[3] & HT SIMS UPDATED=[1]"));
   // The box closes it; a second click opens it again.
-  FitStatusTexts().clear();
+  FitStatusClear();
   TestClick(dlg, IDC_LV2_PRES);
   EXPECT_FALSE(Lsf.UpdHT_Pres_Stat[kSet]);
   EXPECT_EQ(Lsf.UpdHT_Pres_Fd[kSet], -1);

@@ -206,16 +206,21 @@ TEST_F(VoigtDialogTest, FirstAbortFinishesTheCycleWithResults) {
   EXPECT_FALSE(AnyBox(L"NLLSF ABORTED"));
 }
 
+// The worker is held at its first progress report, in the middle of cycle 0,
+// while both ABORTs are clicked.
 TEST_F(VoigtDialogTest, SecondAbortStopsAtOnce) {
   LongFit(20);
   HWND dlg = Lsf.VoigtDialog_Hwnd[kSet];
+  FitStatusGateArm(L"2|NLLSF RUNNING - CYCLE=[0]");
   TestClick(dlg, IDC_FIT_RUN);
-  ASSERT_TRUE(TestPumpUntil([] { return Lsf.MrqMin_Stat[0] == 1 || FitRunKind() == 0; }, 60000));
+  ASSERT_TRUE(TestPumpUntil([] { return FitStatusGateHeld() || FitRunKind() == 0; }, 60000));
   ASSERT_TRUE(FitRunStat(kSet));
   TestClick(dlg, IDC_FIT_ABORT);
+  EXPECT_TRUE(AnyStatus(L"3|USE ABORT AGAIN TO HALT IMMEDIATELY"));
   TestClick(dlg, IDC_FIT_ABORT);
   EXPECT_TRUE(AnyStatus(L"3|NLLSF STOPPED"));
   EXPECT_FALSE(Lsf.Run_Stat[kSet]);
+  FitStatusGateOpen();
   ASSERT_TRUE(TestPumpUntil([] { return FitRunKind() == 0; }, 60000));
   EXPECT_TRUE(AnyBox(L"NLLSF ABORTED ON CYCLE"));
   EXPECT_EQ(Sim.FI_LS_StdDev[kSet][1], 0.0f);  // nothing written back
