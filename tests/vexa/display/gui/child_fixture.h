@@ -1,0 +1,245 @@
+// Child plot windows on the offscreen platform, owned by the real main
+// window, in a scratch working folder: the records start from one snapshot
+// for every test, and stand-ins fill the synthesis and cavity-mode links with
+// known curves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/file.h"
+#include "platform/test.h"
+#include "support/temp_dir.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/links.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/display/child_view.h"
+#include "vexa/display/display_links.h"
+#include "vexa/display/gui/child_windows.h"
+#include "vexa/records/aom.h"
+#include "vexa/records/cnl.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/exp.h"
+#include "vexa/records/ga.h"
+#include "vexa/records/lsf.h"
+#include "vexa/records/rdf.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
+#include "vexa/shell/main_window.h"
+#include "vexa/shell/palette.h"
+
+// The stand-in synthesis of a sequence fit: model value k = a + b k.
+struct StandInModel {
+  double a = 0.0, b = 0.0;
+};
+inline StandInModel &Model() {
+  static StandInModel m;
+  return m;
+}
+inline int &ModelCalls() {
+  static int calls = 0;
+  return calls;
+}
+inline BOOL StandInSimFIPlot(HDC, short, short, short, LONG, LONG, BOOL, short, short) {
+  ModelCalls()++;
+  for (LONG k = 0; k < CHILD_DRAW_PTS; k++) Win.PM_DrawAry[k] = (float)(Model().a + Model().b * k);
+  return TRUE;
+}
+// The stand-in cavity modes: carrier on row 30, sidebands on rows 60 and 90.
+inline BOOL StandInCavityModeCalc(HDC, LONG) {
+  for (LONG k = 0; k < CHILD_DRAW_PTS; k++) {
+    Win.CM_DrawAry1[k] = 30.0f;
+    Win.CM_DrawAry2[k] = 60.0f;
+    Win.CM_DrawAry3[k] = 90.0f;
+  }
+  return TRUE;
+}
+
+class ChildTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool once = false;
+    if (once) return;
+    once = true;
+    TestGuiInit();
+    ShellGuiHooksInstall();
+    ASSERT_NE(InitApplication(PlatformInstance()), 0);
+    Win.HInstance = PlatformInstance();
+    for (float **a : {&Win.PM_DrawAry, &Win.PM_DrawAry_Sum, &Win.CM_DrawAry1, &Win.CM_DrawAry2, &Win.CM_DrawAry3})
+      ASSERT_EQ(FAlloc1Dim(a, CHILD_DRAW_PTS), 1);
+    InitializeCriticalSection(&Win.ChildRead_lpCritSect);
+    Dsp.White_Bkg_Stat = 1;
+    WinPensBrushes(TRUE, FALSE, TRUE, FALSE, TRUE);
+    Snap().dsp = Dsp;
+    Snap().win = Win;
+    Snap().sim = Sim;
+    Snap().cnl = Cnl;
+    Snap().cnv = Cnv;
+    Snap().exp = Exp;
+    Snap().lsf = Lsf;
+    Snap().rdf = Rdf;
+    Snap().ga0 = Ga[0];
+    Snap().aom = Aom;
+  }
+  void SetUp() override {
+    dir_ = std::make_unique<TempDir>();
+    Dsp = Snap().dsp;
+    Win = Snap().win;
+    Sim = Snap().sim;
+    Cnl = Snap().cnl;
+    Cnv = Snap().cnv;
+    Exp = Snap().exp;
+    Lsf = Snap().lsf;
+    Rdf = Snap().rdf;
+    Ga[0] = Snap().ga0;
+    Aom = Snap().aom;
+    wcscpy(Dsp.Dir_Path, PlatformFromUtf8(dir_->Path().string()).c_str());
+    Dsp.WorkingFileRead_Stat = 1;
+    for (int c = 0; c < 10; c++) Dsp.Color_No[c] = 1;  // channels blue
+    ShellLink = SHELLLINKDEF{};
+    ShellLink.ChildWindowOpenClose = ChildWindowOpenClose;
+    DisplayLink = DISPLAYLINKDEF{};
+    DisplayLink.SimFIPlot = StandInSimFIPlot;
+    DisplayLink.CavityModeCalc = StandInCavityModeCalc;
+    Model() = StandInModel{};
+    ModelCalls() = 0;
+    ASSERT_TRUE(InitInstance(PlatformInstance(), SW_SHOW));
+    TestPump();
+    TestBoxResponderInstall(IDOK, FALSE);
+  }
+  void TearDown() override {
+    TestBoxResponderRemove();
+    for (short s = 0; s < 10; s++)
+      for (short t = 0; t < 3; t++)
+        if (Win.Child_Stat[s][t]) Win.Child_Stat[s][t] = ChildWindowOpenClose(FALSE, s, t);
+    if (IsWindow(Win.Parent_Hwnd)) DestroyWindow(Win.Parent_Hwnd);
+    TestPump();
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    for (short s = 0; s < 10; s++)
+      for (short t = 0; t < 3; t++)
+        for (double **a : {&Cnl.X_Draw_DAry[s][t], &Cnl.Y_Draw_DAry1[s][t], &Cnl.Y_Draw_DAry2[s][t],
+                           &Cnl.Y_Draw_DAry3[s][t], &Cnl.Y_Draw_DAry4[s][t]})
+          if (!Owned(*a)) DFree1Dim(a);
+    FFree1Dim(&Cnv.Tmp_PLM_FPt[0]);
+    owned_.clear();
+    ShellLink = SHELLLINKDEF{};
+    DisplayLink = DISPLAYLINKDEF{};
+    dir_.reset();
+  }
+
+  // Opens window [s][t] at the default place and size.
+  static HWND Open(short s, short t) {
+    Win.Child_Stat[s][t] = ChildWindowOpenClose(TRUE, s, t);
+    TestPump();
+    EXPECT_TRUE(Win.Child_Stat[s][t]);
+    return Win.Child_Hwnd[s][t];
+  }
+  static void Paint(short s, short t) {
+    InvalidateRect(Win.Child_Hwnd[s][t], nullptr, TRUE);
+    UpdateWindow(Win.Child_Hwnd[s][t]);
+    TestPump();
+  }
+  static void Command(short s, short t, int id) {
+    SendMessage(Win.Child_Hwnd[s][t], WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    TestPump();
+  }
+  static void Click(short s, short t, int id) {
+    TestClick(Win.Child_Hwnd[s][t], id);
+    TestPump();
+  }
+  // Pixel at data-area column x, row y.
+  static COLORREF Pixel(short s, short t, int x, int y) {
+    return TestWindowPixel(Win.Child_Hwnd[s][t], x, Win.ChildToolBar_YOffSet[s][t] + y);
+  }
+  static std::wstring Status(short s, short t, int part) {
+    TCHAR text[1100] = {};
+    SendMessage(Win.ChildStatusBar_Hwnd[s][t], SB_GETTEXT, (WPARAM)part, (LPARAM)text);
+    return text;
+  }
+  static COLORREF DspColor(int k) { return PaletteColor(Dsp.RGB[k]); }
+  static COLORREF SimColor(int k) { return PaletteColor(Sim.RGB[k]); }
+  static COLORREF Background() { return DspColor(Win.BKGFillBrush_Color_No); }
+  static COLORREF Border() { return DspColor(Win.BRDLinePen_Color_No); }
+  // The first data-area row of column x (from the top) painted in colour c;
+  // -1 when none.
+  static int FirstRowOf(short s, short t, int x, COLORREF c) {
+    for (int y = 0; y <= Win.Child_Y_Data_Sz[s][t]; y++)
+      if (Pixel(s, t, x, y) == c) return y;
+    return -1;
+  }
+  // Row of value v by the value mapping of window [s][t], curve c, as the
+  // test computes it.
+  static int ValueRow(short s, short t, int c, double v) {
+    double r = Cnl.C_Dsp_Y_Max[s][t][c] - Cnl.C_Dsp_Y_Min[s][t][c];
+    double my = r == 0.0 ? -4.0 : -(double)Win.Child_Y_Data_Sz[s][t] / r * Cnl.C_Dsp_Y_Mult[s][t];
+    return (int)(my * v + Cnl.C_Dsp_Y_Ofs[s][t][c]);
+  }
+  // A series the test owns, handed to a Cnl or Exp pointer (not freed by the
+  // teardown's typed free).
+  double *Keep(std::vector<double> v) {
+    owned_.push_back(std::move(v));
+    return owned_.back().data();
+  }
+  bool Owned(const double *p) const {
+    for (const auto &v : owned_)
+      if (v.data() == p) return true;
+    return false;
+  }
+  static void WriteText(const std::string &name, const std::string &text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  static void WriteFloats(const std::string &name, const std::vector<float> &v) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    for (float f : v) {
+      uint32_t u;
+      memcpy(&u, &f, 4);
+      unsigned char b[4] = {(unsigned char)u, (unsigned char)(u >> 8), (unsigned char)(u >> 16),
+                            (unsigned char)(u >> 24)};
+      out.write((const char *)b, 4);
+    }
+  }
+  // Saves the window as a PNG in the scratch folder (copied to
+  // $VEXA_KEEP_PNG when set, to be looked at) and checks it reads back.
+  static void SavePng(short s, short t, const std::string &name) {
+    ASSERT_TRUE(TestSaveWindowFramePng(Win.Child_Hwnd[s][t], PlatformFromUtf8(name)));
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(TestReadPng(PlatformFromUtf8(name), &w, &h, &px));
+    EXPECT_GT(w, 100);
+    const char *keep = getenv("VEXA_KEEP_PNG");
+    if (keep != nullptr)
+      std::filesystem::copy_file(name, std::filesystem::path(keep) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+
+  struct Records {
+    DSPDEF dsp;
+    WINDEF win;
+    SIMDEF sim;
+    CNLDEF cnl;
+    CNVDEF cnv;
+    EXPDEF exp;
+    LSFDEF lsf;
+    RDFDEF rdf;
+    GADEF ga0;
+    AOMDEF aom;
+  };
+  static Records &Snap() {
+    static Records *r = new Records();
+    return *r;
+  }
+  std::unique_ptr<TempDir> dir_;
+  std::vector<std::vector<double>> owned_;
+};
