@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -65,6 +66,16 @@ inline BOOL StandInCavityModeCalc(HDC, LONG) {
   return TRUE;
 }
 
+// A stand-in modeless dialog: counts the WM_INITDIALOG it is sent.
+inline int &InitDialogCount() {
+  static int n = 0;
+  return n;
+}
+inline LRESULT RecorderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_INITDIALOG) InitDialogCount()++;
+  return DefWindowProc(h, m, w, l);
+}
+
 class ChildTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -113,6 +124,7 @@ class ChildTest : public ::testing::Test {
     DisplayLink.CavityModeCalc = StandInCavityModeCalc;
     Model() = StandInModel{};
     ModelCalls() = 0;
+    InitDialogCount() = 0;
     ASSERT_TRUE(InitInstance(PlatformInstance(), SW_SHOW));
     TestPump();
     TestBoxResponderInstall(IDOK, FALSE);
@@ -122,6 +134,9 @@ class ChildTest : public ::testing::Test {
     for (short s = 0; s < 10; s++)
       for (short t = 0; t < 3; t++)
         if (Win.Child_Stat[s][t]) Win.Child_Stat[s][t] = ChildWindowOpenClose(FALSE, s, t);
+    for (HWND h : recorders_)
+      if (IsWindow(h)) DestroyWindow(h);
+    recorders_.clear();
     if (IsWindow(Win.Parent_Hwnd)) DestroyWindow(Win.Parent_Hwnd);
     TestPump();
     MSG msg;
@@ -157,6 +172,43 @@ class ChildTest : public ::testing::Test {
   }
   static void Click(short s, short t, int id) {
     TestClick(Win.Child_Hwnd[s][t], id);
+    TestPump();
+  }
+  // A stand-in dialog window that counts its refreshes.
+  HWND Recorder() {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = RecorderProc;
+    wc.hInstance = PlatformInstance();
+    wc.lpszClassName = L"CHILD TEST RECORDER";
+    RegisterClass(&wc);
+    HWND h = CreateWindowEx(0, L"CHILD TEST RECORDER", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                            PlatformInstance(), nullptr);
+    recorders_.push_back(h);
+    return h;
+  }
+  // Window [s][t] shows a binary series of the values v, with its range.
+  void Binary(short s, short t, short type, const std::vector<double> &v) {
+    Cnl.C_Child_BinDsp_Stat[s][t] = 1;
+    Cnl.C_Child_DataUpd_Stat[s][t] = 0;
+    Cnl.C_Child_Data_Type[s][t] = type;
+    Cnl.C_Tot_UPts[s][t] = (ULONG)v.size();
+    double *d = Keep(v);
+    if (type == 3 || type == 5)
+      Cnl.Y_Draw_DAry4[s][t] = d;
+    else
+      Cnl.Y_Draw_DAry1[s][t] = d;
+    double lo = v.empty() ? 0.0 : v[0], hi = lo;
+    for (double x : v) {
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    Cnl.C_Dsp_Y_Min[s][t][0] = lo;
+    Cnl.C_Dsp_Y_Max[s][t][0] = hi;
+  }
+  // Data-area row y as the client row a mouse message carries.
+  static int ClientRow(short s, short t, int y) { return y + Win.ChildToolBar_YOffSet[s][t]; }
+  static void MouseMove(short s, short t, int x, int y) {
+    TestMouseMove(Win.Child_Hwnd[s][t], x, ClientRow(s, t, y));
     TestPump();
   }
   // Pixel at data-area column x, row y.
@@ -242,4 +294,5 @@ class ChildTest : public ::testing::Test {
   }
   std::unique_ptr<TempDir> dir_;
   std::vector<std::vector<double>> owned_;
+  std::vector<HWND> recorders_;
 };

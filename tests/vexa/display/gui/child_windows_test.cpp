@@ -45,14 +45,22 @@ TEST_F(ChildTest, ClosingByTheEntryPointAndByTheCloseBox) {
   Win.Child_Stat[4][0] = TRUE;
 }
 
+// The size a window is created with: this platform gives it to the window
+// (frame without the borders it draws outside, client without a menu).
+SIZE CreatedSize(HWND h) {
+  RECT c = {};
+  GetClientRect(h, &c);
+  return SIZE{c.right, c.bottom};
+}
+
 TEST_F(ChildTest, FirstWindowGetsTheDefaultGeometry) {
   HWND h = Open(0, 0);
   RECT r = {};
   GetWindowRect(h, &r);
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 450);
-  EXPECT_EQ(r.right - r.left, 1000);
-  EXPECT_EQ(r.bottom - r.top, 300);
+  EXPECT_EQ(CreatedSize(h).cx, 1000);
+  EXPECT_EQ(CreatedSize(h).cy, 300);
 }
 
 TEST_F(ChildTest, MovedAndSizedWindowReopensAtTheRememberedRectangle) {
@@ -74,8 +82,8 @@ TEST_F(ChildTest, MovedAndSizedWindowReopensAtTheRememberedRectangle) {
   GetWindowRect(h, &r);
   EXPECT_EQ(r.left, 196);
   EXPECT_EQ(r.top, 90 - bar);  // (196, 70) with a status bar 20 pixels high
-  EXPECT_EQ(r.right - r.left, 808);
-  EXPECT_EQ(r.bottom - r.top, 414 + bar);
+  EXPECT_EQ(CreatedSize(h).cx, 808);
+  EXPECT_EQ(CreatedSize(h).cy, 414 + bar);
   // Positions left of and above the primary screen are signed.
   SendMessage(h, WM_MOVE, 0, MAKELPARAM(-300, -50));
   EXPECT_EQ(Win.Child_XPos[2][1], -304);
