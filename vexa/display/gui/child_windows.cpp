@@ -156,6 +156,8 @@ BOOL ChildWindowOpenClose(BOOL open_stat, short win_set, short win_type) {
   }
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateWindow(hwnd);
+  // A window whose data could not be loaded has closed during its paint.
+  if (!open) return FALSE;
   SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(CHILD_CMD_STATUS, 0), 0);
   return TRUE;
 }

@@ -34,7 +34,8 @@ extern short Win_Set;
 // 2 DATA) of window set win_set (0-9); the one entry point of every unit.
 // Opening creates the window when it is not open (a failure says "CHILD
 // WINDOW [set] NOT CREATED" and returns FALSE), then repaints it and sends it
-// the status refresh (command 70); TRUE. Closing destroys an open window;
+// the status refresh (command 70); TRUE, or FALSE when the paint closed the
+// window because its data could not be loaded. Closing destroys an open window;
 // FALSE whether or not one was open. Callers store the result in
 // Win.Child_Stat[win_set][win_type].
 BOOL ChildWindowOpenClose(BOOL open_stat, short win_set, short win_type);
