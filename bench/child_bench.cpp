@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "platform/msgbox.h"
 #include "platform/test.h"
 #include "vexa/core/typed_arrays.h"
@@ -30,20 +31,6 @@
 #include "vexa/records/win.h"
 #include "vexa/shell/main_window.h"
 #include "vexa/shell/palette.h"
-
-static double Ms(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-static double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-static int PrintBox(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
-  fprintf(stderr, "[%ls] %ls\n", caption, text);
-  return IDOK;
-}
 
 static std::vector<double> Series(size_t n) {
   std::vector<double> v(n);
@@ -82,9 +69,9 @@ static double PaintMs(int repeats) {
     auto t0 = std::chrono::steady_clock::now();
     InvalidateRect(h, nullptr, TRUE);
     UpdateWindow(h);
-    t.push_back(Ms(t0));
+    t.push_back(BenchMs(t0));
   }
-  return Median(t);
+  return BenchMedian(t);
 }
 
 // The resampling as the spline resampler does it: every point from the first
@@ -96,19 +83,14 @@ static double SplineMs(std::vector<double> &v, LONG A) {
   auto t0 = std::chrono::steady_clock::now();
   ResizeFileAry(0, FALSE, nullptr, nullptr, FALSE, (ULONG)(v.size() - I), 1000, 1.0, (double)A, nullptr, v.data() + I,
                 &out, 1.0, FALSE);
-  double ms = Ms(t0);
+  double ms = BenchMs(t0);
   FFree1Dim(&out);
   return ms;
 }
 
 int main(int argc, char **argv) {
   int repeats = argc > 1 ? atoi(argv[1]) : 50;
-  TestGuiInit();
-  SetMessageBoxHandler(PrintBox);
-  ShellGuiHooksInstall();
-  InitApplication(PlatformInstance());
-  Win.HInstance = PlatformInstance();
-  InitInstance(PlatformInstance(), SW_SHOW);
+  BenchGuiStart();
   for (float **a : {&Win.PM_DrawAry, &Win.CM_DrawAry1, &Win.CM_DrawAry2, &Win.CM_DrawAry3})
     FAlloc1Dim(a, CHILD_DRAW_PTS);
   Dsp.White_Bkg_Stat = 1;

@@ -30,13 +30,22 @@ struct ReadLock {
   ~ReadLock() { LeaveCriticalSection(&Win.ChildRead_lpCritSect); }
 };
 
-// Minimum and maximum of the window's curve 0 over its marks (the whole
-// data when the marks do not lie inside).
-void RangeOverMarks(short w, short t, const double *v, LONG n) {
+// Minimum and maximum of the window's curve 0 over points mk1 .. mk2 (all
+// points when both are 0 or they do not lie inside).
+void CurveRange(short w, short t, const double *v, LONG n, LONG mk1, LONG mk2) {
   double ave = 0.0;
-  ManFindMinMaxAveRMS1DAry(nullptr, nullptr, (double *)v, n, Win.Child_Mark_LAry[w][t][0],
-                           Win.Child_Mark_LAry[w][t][1], &Cnl.C_Dsp_Y_Min[w][t][0], &Cnl.C_Dsp_Y_Max[w][t][0],
-                           &ave, nullptr);
+  ManFindMinMaxAveRMS1DAry(nullptr, nullptr, (double *)v, n, mk1, mk2, &Cnl.C_Dsp_Y_Min[w][t][0],
+                           &Cnl.C_Dsp_Y_Max[w][t][0], &ave, nullptr);
+}
+
+void RangeOverMarks(short w, short t, const double *v, LONG n) {
+  CurveRange(w, t, v, n, Win.Child_Mark_LAry[w][t][0], Win.Child_Mark_LAry[w][t][1]);
+}
+
+// A binary series of n points loaded: its count and its range over all points.
+void SeriesLoaded(short w, short t, const double *v, ULONG n) {
+  Cnl.C_Tot_UPts[w][t] = n;
+  CurveRange(w, t, v, (LONG)n, 0, 0);
 }
 
 int AskMissingColumn(void) {
@@ -198,10 +207,7 @@ BOOL SequenceRead(short w, short t) {
     return FALSE;
   }
   Cnl.Y_Draw_DAry4_1DSz_Old[w][t] = (LONG)n;
-  Cnl.C_Tot_UPts[w][t] = n;
-  double ave = 0.0;
-  ManFindMinMaxAveRMS1DAry(nullptr, nullptr, Cnl.Y_Draw_DAry4[w][t], (LONG)n, 0, 0, &Cnl.C_Dsp_Y_Min[w][t][0],
-                           &Cnl.C_Dsp_Y_Max[w][t][0], &ave, nullptr);
+  SeriesLoaded(w, t, Cnl.Y_Draw_DAry4[w][t], n);
   return TRUE;
 }
 
@@ -225,10 +231,7 @@ BOOL TimeRecordRead(short w, short t) {
   }
   for (ULONG i = 0; i < n; i++) Cnl.Y_Draw_DAry1[w][t][i] = rec[i];
   FFree1Dim(&rec);
-  Cnl.C_Tot_UPts[w][t] = n;
-  double ave = 0.0;
-  ManFindMinMaxAveRMS1DAry(nullptr, nullptr, Cnl.Y_Draw_DAry1[w][t], (LONG)n, 0, 0, &Cnl.C_Dsp_Y_Min[w][t][0],
-                           &Cnl.C_Dsp_Y_Max[w][t][0], &ave, nullptr);
+  SeriesLoaded(w, t, Cnl.Y_Draw_DAry1[w][t], n);
   return TRUE;
 }
 

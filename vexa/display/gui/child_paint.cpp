@@ -308,13 +308,7 @@ void ChildHorizontalLine(const ChildPaint &p, double row, LONG x0, LONG x1) {
 void ChildCursorCross(LONG xl_pos, LONG yl_pos, short win_set, short win_type) {
   if (win_set < 0 || win_set > 9 || win_type < 0 || win_type > 2) return;
   HDC dc = Win.ChildMem_hDc[win_set][win_type];
-  if (dc == nullptr) return;
-  SelectObject(dc, PlotBorderPen());
-  int x = (int)xl_pos, y = (int)yl_pos, cw = (int)Win.CW_X_Width;
-  MoveToEx(dc, x - cw, y, nullptr);
-  LineTo(dc, x + cw, y);
-  MoveToEx(dc, x, y - 10, nullptr);
-  LineTo(dc, x, y + 10);
+  if (dc != nullptr) PlotCursorBars(dc, xl_pos, yl_pos, Win.CW_X_Width);
 }
 
 BOOL PaintChildWindow(HWND hwnd, HWND toolbar_hwnd, short win_set, short win_type) {

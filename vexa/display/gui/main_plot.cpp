@@ -403,12 +403,8 @@ double ChannelRow(short c, double v, LONG y_scr_bot, LONG y_data_sz) {
 void CursorCross(LONG xl_pos, LONG yl_pos) {
   HDC dc = Win.ParentMem_hDc;
   if (dc == nullptr) return;
-  SelectObject(dc, PlotBorderPen());
+  PlotCursorBars(dc, xl_pos, yl_pos, Win.CW_X_Width);
   int x = (int)xl_pos, y = (int)yl_pos, w = (int)Win.CW_X_Width;
-  MoveToEx(dc, x - w, y, nullptr);
-  LineTo(dc, x + w, y);
-  MoveToEx(dc, x, y - 10, nullptr);
-  LineTo(dc, x, y + 10);
   if (Win.CW_DopplerLine_Stat) {
     MoveToEx(dc, x - w, y + w, nullptr);
     LineTo(dc, x - w, y - w);

@@ -73,6 +73,14 @@ void PlotDrawRows(HDC dc, const PlotFrame &f, const float *rows, LONG n, BOOL ma
   if (n > 1) Polyline(dc, pts.data(), (int)n);
 }
 
+void PlotCursorBars(HDC dc, LONG x, LONG y, LONG half_width) {
+  SelectObject(dc, PlotBorderPen());
+  MoveToEx(dc, (int)(x - half_width), (int)y, nullptr);
+  LineTo(dc, (int)(x + half_width), (int)y);
+  MoveToEx(dc, (int)x, (int)(y - 10), nullptr);
+  LineTo(dc, (int)x, (int)(y + 10));
+}
+
 void PlotFillBackground(HDC dc, int w, int h) {
   RECT r = {0, 0, w, h};
   short k = Win.BKGFillBrush_Color_No;

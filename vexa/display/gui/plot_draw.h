@@ -45,6 +45,11 @@ void PlotChannelMapping(const PlotFrame &f, short c, double *my, double *by);
 // point marks there when marks is set.
 void PlotDrawRows(HDC dc, const PlotFrame &f, const float *rows, LONG n, BOOL marks);
 
+// The two bars of a cursor cross at (x, y) in the border pen, which stays
+// selected: horizontal from x - half_width to x + half_width, vertical from
+// y - 10 to y + 10.
+void PlotCursorBars(HDC dc, LONG x, LONG y, LONG half_width);
+
 // Fills w x h pixels with the plot background (Win.BKGFillBrush_Color_No, or
 // white or black by Dsp.White_Bkg_Stat while the brushes are not made).
 void PlotFillBackground(HDC dc, int w, int h);

@@ -3,8 +3,6 @@
 // scale, marks and the transform interval, curve toggle, offset fixing, the
 // readouts of each kind with their number formats, double clicks with the
 // ringdown minimum cut, and what each kind hands back when it closes.
-#include <cstdarg>
-
 #include "child_fixture.h"
 
 namespace {
@@ -13,15 +11,6 @@ std::vector<double> Ramp(size_t n, double step) {
   std::vector<double> v(n);
   for (size_t i = 0; i < n; i++) v[i] = step * (double)i;
   return v;
-}
-
-std::wstring Format(const wchar_t *fmt, ...) {
-  wchar_t buf[400];
-  va_list ap;
-  va_start(ap, fmt);
-  vswprintf(buf, 400, fmt, ap);
-  va_end(ap);
-  return buf;
 }
 
 // " Y value" as the readouts write it.
@@ -134,7 +123,7 @@ TEST_F(ChildTest, MarksOfATransformedChannelReloadItsTimeRecord) {
   Binary(1, 0, 4, v);
   std::vector<float> f(v.begin(), v.end());
   f[10] = 9999.0f;  // the file differs from what is shown
-  WriteFloats("time1.bin", f);
+  WriteChannel("time1.bin", f);
   wcscpy(Exp.Trans_Time_TFlnm[1], L"time1.bin");
   Exp.Trans_Time_Stat[1] = 1;
   Open(1, 0);

@@ -1,43 +1,27 @@
 // Child plot windows on the offscreen platform, owned by the real main
-// window, in a scratch working folder: the records start from one snapshot
-// for every test, and stand-ins fill the synthesis and cavity-mode links with
-// known curves.
+// window of the main-plot fixture, in its scratch working folder: the records
+// start from one snapshot for every test, and stand-ins fill the synthesis and
+// cavity-mode links with known curves.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <cstdarg>
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "platform/controls.h"
-#include "platform/file.h"
-#include "platform/test.h"
-#include "support/temp_dir.h"
-#include "vexa/core/gui_hooks.h"
-#include "vexa/core/links.h"
-#include "vexa/core/typed_arrays.h"
+#include "plot_fixture.h"
 #include "vexa/display/child_view.h"
-#include "vexa/display/display_links.h"
 #include "vexa/display/gui/child_windows.h"
 #include "vexa/records/aom.h"
-#include "vexa/records/cnl.h"
-#include "vexa/records/cnv.h"
-#include "vexa/records/dsp.h"
-#include "vexa/records/exp.h"
 #include "vexa/records/ga.h"
-#include "vexa/records/lsf.h"
 #include "vexa/records/rdf.h"
-#include "vexa/records/sim.h"
-#include "vexa/records/win.h"
-#include "vexa/shell/main_window.h"
-#include "vexa/shell/palette.h"
+
+// A formatted wide text, as the status texts are written.
+inline std::wstring Format(const wchar_t *fmt, ...) {
+  wchar_t buf[400];
+  va_list ap;
+  va_start(ap, fmt);
+  vswprintf(buf, 400, fmt, ap);
+  va_end(ap);
+  return buf;
+}
 
 // The stand-in synthesis of a sequence fit: model value k = a + b k.
 struct StandInModel {
@@ -51,7 +35,7 @@ inline int &ModelCalls() {
   static int calls = 0;
   return calls;
 }
-inline BOOL StandInSimFIPlot(HDC, short, short, short, LONG, LONG, BOOL, short, short) {
+inline BOOL StandInFitModel(HDC, short, short, short, LONG, LONG, BOOL, short, short) {
   ModelCalls()++;
   for (LONG k = 0; k < CHILD_DRAW_PTS; k++) Win.PM_DrawAry[k] = (float)(Model().a + Model().b * k);
   return TRUE;
@@ -76,26 +60,16 @@ inline LRESULT RecorderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
-class ChildTest : public ::testing::Test {
+class ChildTest : public PlotTest {
  protected:
   static void SetUpTestSuite() {
     static bool once = false;
     if (once) return;
     once = true;
-    TestGuiInit();
-    ShellGuiHooksInstall();
-    ASSERT_NE(InitApplication(PlatformInstance()), 0);
-    Win.HInstance = PlatformInstance();
-    for (float **a : {&Win.PM_DrawAry, &Win.PM_DrawAry_Sum, &Win.CM_DrawAry1, &Win.CM_DrawAry2, &Win.CM_DrawAry3})
-      ASSERT_EQ(FAlloc1Dim(a, CHILD_DRAW_PTS), 1);
+    PlotTest::SetUpTestSuite();
+    for (float **a : {&Win.CM_DrawAry1, &Win.CM_DrawAry2, &Win.CM_DrawAry3}) ASSERT_EQ(FAlloc1Dim(a, CHILD_DRAW_PTS), 1);
     InitializeCriticalSection(&Win.ChildRead_lpCritSect);
-    Dsp.White_Bkg_Stat = 1;
-    WinPensBrushes(TRUE, FALSE, TRUE, FALSE, TRUE);
-    Snap().dsp = Dsp;
-    Snap().win = Win;
-    Snap().sim = Sim;
-    Snap().cnl = Cnl;
-    Snap().cnv = Cnv;
+    Snapshot().win = Win;
     Snap().exp = Exp;
     Snap().lsf = Lsf;
     Snap().rdf = Rdf;
@@ -103,45 +77,27 @@ class ChildTest : public ::testing::Test {
     Snap().aom = Aom;
   }
   void SetUp() override {
-    dir_ = std::make_unique<TempDir>();
-    Dsp = Snap().dsp;
-    Win = Snap().win;
-    Sim = Snap().sim;
-    Cnl = Snap().cnl;
-    Cnv = Snap().cnv;
+    PlotTest::SetUp();
     Exp = Snap().exp;
     Lsf = Snap().lsf;
     Rdf = Snap().rdf;
     Ga[0] = Snap().ga0;
     Aom = Snap().aom;
-    wcscpy(Dsp.Dir_Path, PlatformFromUtf8(dir_->Path().string()).c_str());
-    Dsp.WorkingFileRead_Stat = 1;
     for (int c = 0; c < 10; c++) Dsp.Color_No[c] = 1;  // channels blue
-    ShellLink = SHELLLINKDEF{};
     ShellLink.ChildWindowOpenClose = ChildWindowOpenClose;
-    DisplayLink = DISPLAYLINKDEF{};
-    DisplayLink.SimFIPlot = StandInSimFIPlot;
+    DisplayLink.SimFIPlot = StandInFitModel;
     DisplayLink.CavityModeCalc = StandInCavityModeCalc;
     Model() = StandInModel{};
     ModelCalls() = 0;
     InitDialogCount() = 0;
-    ASSERT_TRUE(InitInstance(PlatformInstance(), SW_SHOW));
-    TestPump();
-    TestBoxResponderInstall(IDOK, FALSE);
   }
   void TearDown() override {
-    TestBoxResponderRemove();
     for (short s = 0; s < 10; s++)
       for (short t = 0; t < 3; t++)
         if (Win.Child_Stat[s][t]) Win.Child_Stat[s][t] = ChildWindowOpenClose(FALSE, s, t);
     for (HWND h : recorders_)
       if (IsWindow(h)) DestroyWindow(h);
     recorders_.clear();
-    if (IsWindow(Win.Parent_Hwnd)) DestroyWindow(Win.Parent_Hwnd);
-    TestPump();
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
     for (short s = 0; s < 10; s++)
       for (short t = 0; t < 3; t++)
         for (double **a : {&Cnl.X_Draw_DAry[s][t], &Cnl.Y_Draw_DAry1[s][t], &Cnl.Y_Draw_DAry2[s][t],
@@ -149,9 +105,7 @@ class ChildTest : public ::testing::Test {
           if (!Owned(*a)) DFree1Dim(a);
     FFree1Dim(&Cnv.Tmp_PLM_FPt[0]);
     owned_.clear();
-    ShellLink = SHELLLINKDEF{};
-    DisplayLink = DISPLAYLINKDEF{};
-    dir_.reset();
+    PlotTest::TearDown();
   }
 
   // Opens window [s][t] at the default place and size.
@@ -220,10 +174,6 @@ class ChildTest : public ::testing::Test {
     SendMessage(Win.ChildStatusBar_Hwnd[s][t], SB_GETTEXT, (WPARAM)part, (LPARAM)text);
     return text;
   }
-  static COLORREF DspColor(int k) { return PaletteColor(Dsp.RGB[k]); }
-  static COLORREF SimColor(int k) { return PaletteColor(Sim.RGB[k]); }
-  static COLORREF Background() { return DspColor(Win.BKGFillBrush_Color_No); }
-  static COLORREF Border() { return DspColor(Win.BRDLinePen_Color_No); }
   // The first data-area row of column x (from the top) painted in colour c;
   // -1 when none.
   static int FirstRowOf(short s, short t, int x, COLORREF c) {
@@ -238,7 +188,7 @@ class ChildTest : public ::testing::Test {
     double my = r == 0.0 ? -4.0 : -(double)Win.Child_Y_Data_Sz[s][t] / r * Cnl.C_Dsp_Y_Mult[s][t];
     return (int)(my * v + Cnl.C_Dsp_Y_Ofs[s][t][c]);
   }
-  // A series the test owns, handed to a Cnl or Exp pointer (not freed by the
+  // A series the test owns, handed to a Cnl pointer (not freed by the
   // teardown's typed free).
   double *Keep(std::vector<double> v) {
     owned_.push_back(std::move(v));
@@ -251,16 +201,6 @@ class ChildTest : public ::testing::Test {
   }
   static void WriteText(const std::string &name, const std::string &text) {
     std::ofstream(name, std::ios::binary) << text;
-  }
-  static void WriteFloats(const std::string &name, const std::vector<float> &v) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    for (float f : v) {
-      uint32_t u;
-      memcpy(&u, &f, 4);
-      unsigned char b[4] = {(unsigned char)u, (unsigned char)(u >> 8), (unsigned char)(u >> 16),
-                            (unsigned char)(u >> 24)};
-      out.write((const char *)b, 4);
-    }
   }
   // Saves the window as a PNG in the scratch folder (copied to
   // $VEXA_KEEP_PNG when set, to be looked at) and checks it reads back.
@@ -276,23 +216,18 @@ class ChildTest : public ::testing::Test {
                                  std::filesystem::copy_options::overwrite_existing);
   }
 
-  struct Records {
-    DSPDEF dsp;
-    WINDEF win;
-    SIMDEF sim;
-    CNLDEF cnl;
-    CNVDEF cnv;
+  // The records the main-plot fixture does not restore.
+  struct ChildRecords {
     EXPDEF exp;
     LSFDEF lsf;
     RDFDEF rdf;
     GADEF ga0;
     AOMDEF aom;
   };
-  static Records &Snap() {
-    static Records *r = new Records();
+  static ChildRecords &Snap() {
+    static ChildRecords *r = new ChildRecords();
     return *r;
   }
-  std::unique_ptr<TempDir> dir_;
   std::vector<std::vector<double>> owned_;
   std::vector<HWND> recorders_;
 };

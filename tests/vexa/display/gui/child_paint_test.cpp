@@ -277,7 +277,7 @@ TEST_F(ChildPaintTest, LogLogOfAllanDeviation) {
 TEST_F(ChildPaintTest, RingdownSequenceWithMinimumCutAndFittedDecay) {
   std::vector<float> file(3000);
   for (size_t i = 0; i < file.size(); i++) file[i] = (float)(0.1 + 3.0 * std::exp(-(double)(i % 1000) / 150.0));
-  WriteFloats("decays.bin", file);
+  WriteChannel("decays.bin", file);
   wcscpy(Lsf.TFlnm, L"decays.bin");
   Lsf.Seq_Beg[0] = 1000;
   Lsf.Seq_End[0] = 2000;

@@ -4,22 +4,11 @@
 // correction), the cavity modes, the GA population as histogram and as
 // values, the GA score history, and the sine baseline in its plain, damped,
 // beat and chirp forms.
-#include <cstdarg>
-
 #include "child_fixture.h"
 
 namespace {
 
 int Trunc(double r) { return (int)r; }
-
-std::wstring Format(const wchar_t *fmt, ...) {
-  wchar_t buf[400];
-  va_list ap;
-  va_start(ap, fmt);
-  vswprintf(buf, 400, fmt, ap);
-  va_end(ap);
-  return buf;
-}
 
 class ChildSpecialTest : public ChildTest {
  protected:
