@@ -11,6 +11,26 @@ namespace {
 
 int Trunc(double r) { return (int)r; }
 
+// Stand-ins of the transform: calls are recorded with the record they saw.
+struct TransformCalls {
+  int updates = 0, dialogs = 0;
+  short set = -1;
+  float first = 0.0f;
+};
+TransformCalls &Calls() {
+  static TransformCalls c;
+  return c;
+}
+BOOL StandInFFTwUpdate(short set, short) {
+  Calls().updates++;
+  Calls().set = set;
+  return TRUE;
+}
+BOOL StandInTransformDialog(short, BOOL show, HWND) {
+  Calls().dialogs++;
+  return show;
+}
+
 BOOL CsMkOpenReadCalls(BOOL prompt) {
   static int calls = 0;
   if (prompt < 0) return calls;
@@ -345,6 +365,39 @@ TEST_F(ChildPaintTest, VoigtSequenceResidualStopsAtTheDataEnd) {
   EXPECT_EQ(Pixel(7, 1, 50, Trunc(my * 0.5 + by)), orange);  // the mean
   EXPECT_EQ(Pixel(7, 1, 50, Trunc(my * Cnl.C_Dsp_Y_Min[7][1][0] + by)), grey);
   SavePng(7, 1, "child_voigt.png");
+}
+
+TEST_F(ChildPaintTest, ReadingATransformedTimeRecordTapersItAndRedoesTheTransform) {
+  Calls() = TransformCalls{};
+  DisplayLink.FFTwUpdate = StandInFFTwUpdate;
+  DisplayLink.ExpTransformPrmDialog = StandInTransformDialog;
+  WriteChannel("time6.bin", std::vector<float>(2000, 2.0f));
+  wcscpy(Exp.Trans_Time_TFlnm[6], L"time6.bin");
+  Exp.Trans_Time_Stat[6] = 1;
+  Exp.Trans_Freq_Stat[6] = 1;
+  Exp.Trans_FFTFilter_Stat[6] = 1;
+  Exp.Trans_FFTFilter_Prm[6] = 1.0;
+  Exp.Trans_TrackBar_Stat[6] = 1;
+  Win.Child_FFTMark_LAry[6][0] = 400;
+  Win.Child_FFTMark_LAry[6][1] = 1400;
+  Cnl.C_Child_BinDsp_Stat[6][0] = 1;
+  Cnl.C_Child_DataUpd_Stat[6][0] = 1;
+  Cnl.C_Child_Data_Type[6][0] = 4;
+  Open(6, 0);
+  EXPECT_EQ(Calls().updates, 1);
+  EXPECT_EQ(Calls().set, 6);
+  EXPECT_EQ(Exp.Trans_Time_USz[6], 2000u);
+  // A full Tukey taper over the marked stretch: 0 at its start, the full
+  // value in its middle, outside untouched.
+  EXPECT_NEAR(Cnl.Y_Draw_DAry1[6][0][400], 0.0, 1e-6);
+  EXPECT_NEAR(Cnl.Y_Draw_DAry1[6][0][900], 2.0, 1e-6);
+  EXPECT_EQ(Cnl.Y_Draw_DAry1[6][0][100], 2.0);
+  // Every paint refreshes the open transform dialogs.
+  int dialogs = Calls().dialogs;
+  EXPECT_GE(dialogs, 1);
+  Paint(6, 0);
+  EXPECT_EQ(Calls().dialogs, dialogs + 1);
+  EXPECT_EQ(Exp.Trans_TrackBar_Stat[6], 1);
 }
 
 TEST_F(ChildPaintTest, AFailedLoadClosesTheWindow) {
