@@ -599,11 +599,13 @@ void Destroyed(short set, short t) {
 }
 
 LRESULT ChildWndProc(short t, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (Win_Set != -1) {
+  // The window under creation is the one of its kind not bound to a set yet.
+  short set = FindSet(hwnd, t);
+  if (Win_Set != -1 && set < 0) {
     Win.Child_Hwnd[Win_Set][t] = hwnd;
+    set = Win_Set;
     Win_Set = -1;
   }
-  short set = FindSet(hwnd, t);
   if (set < 0) return DefWindowProc(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:

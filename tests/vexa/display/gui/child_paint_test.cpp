@@ -91,6 +91,39 @@ TEST_F(ChildPaintTest, ValueDisplayDrawsEachColumnOnTheRowOfItsMapping) {
   EXPECT_EQ(Pixel(1, 0, 200, 71), Background());
 }
 
+TEST_F(ChildPaintTest, BaselineOfSetAAndItsDifferenceAndTheLogLogReference) {
+  Binary(1, 0, 4, std::vector<double>(3000, 0.5));
+  Cnl.C_Dsp_Y_Min[1][0][0] = 0.0;
+  Cnl.C_Dsp_Y_Max[1][0][0] = 2.0;
+  Cnl.C_Dsp_Horz_Intv[1][0] = 1.0;
+  Cnl.C_LineRes_Stat = 1;
+  Sim.Dsp_Intercept[0] = 100.0;
+  Sim.Dsp_Slope[0] = 0.001;
+  Sim.Dsp_OffSet[0] = 0.3;
+  Sim.Dsp_Scalar[0] = 1.0;
+  Sim.Color_No[0] = 3;
+  Open(1, 0);
+  const double ysz = Win.Child_Y_Data_Sz[1][0];
+  Cnl.C_Dsp_Y_Ofs[1][0][0] = ysz;
+  Paint(1, 0);
+  const COLORREF green = SimColor(3);
+  for (LONG k : {250L, 700L, 900L}) {
+    double base = ((double)k - 100.0) * 0.001 + 0.3;
+    EXPECT_EQ(Pixel(1, 0, k, Trunc(-ysz / 2.0 * base + ysz)), green) << k;
+    if (base > 0.5) {
+      EXPECT_EQ(Pixel(1, 0, k, Trunc(-ysz / 2.0 * (base - 0.5) + ysz)), green) << k;
+    }
+  }
+  // Log-log: the reference line starts at the window's maximum in pen 9.
+  Cnl.C_LineRes_Stat = 0;
+  Cnl.C_LogLog_Stat = 1;
+  Cnl.C_Dsp_Y_Mult[1][0] = 0.5;
+  Paint(1, 0);
+  const int top = Trunc(-ysz / 4.0 * 2.0 + ysz);
+  EXPECT_EQ(Pixel(1, 0, 0, top), DspColor(9));
+  EXPECT_EQ(Pixel(1, 0, 0, top - 2), Border());
+}
+
 TEST_F(ChildPaintTest, MarksTransformIntervalAndCursorCross) {
   Binary(1, 0, 4, std::vector<double>(5000, 0.0));
   Open(1, 0);
