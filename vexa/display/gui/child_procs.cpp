@@ -596,6 +596,9 @@ void Destroyed(short set, short t) {
     HandBackMarks(set, 1, Lsf.VoigtDialog_Hwnd[Lsf.Sim_Set]);
   }
   Win.Child_Stat[set][t] = 0;
+  // A closed window has no handle: a later window that happens to get the
+  // same one is never taken for it.
+  Win.Child_Hwnd[set][t] = nullptr;
 }
 
 LRESULT ChildWndProc(short t, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -70,7 +70,7 @@ void SetStatusParts(HWND bar) {
 void ChildStatus(short win_set, short win_type, short part, const TCHAR *fmt, ...) {
   if (!ValidWindow(win_set, win_type)) return;
   HWND bar = Win.ChildStatusBar_Hwnd[win_set][win_type];
-  if (bar == nullptr || !IsWindow(bar)) return;
+  if (Win.Child_Hwnd[win_set][win_type] == nullptr || bar == nullptr || !IsWindow(bar)) return;
   TCHAR text[1024];
   va_list ap;
   va_start(ap, fmt);
