@@ -42,6 +42,7 @@ struct OSICTX {
   BOOL ret_stat;     // result of the call
   BOOL write_failed; // a write to the output failed (reported once)
   BOOL noop;         // the branch wrote nothing on purpose (no operation)
+  BOOL discard_output; // the branch wrote its results to files of its own: the plain output is removed
   const OSICALPRM *cal; // calibration settings, null when none are available
   BOOL overwrt_stat; // output is the input: scratch file renamed over the target at the end
   BOOL replace_stat; // output existed before: written to a scratch file renamed over it on success
@@ -115,3 +116,23 @@ void OsiTwoFileOp(OSICTX *c);  // 2014 2028 2053 2074 2075
 void OsiSmoothOp(OSICTX *c);   // 2011 2013
 void OsiSectionOp(OSICTX *c);  // 2015 2016 2017 2018 2068 10173
 void OsiShiftOp(OSICTX *c);    // 2019
+void OsiFormatOp(OSICTX *c);   // 2022 2047 2048 2049 2062
+void OsiSeqCoaddOp(OSICTX *c); // 2037 2038
+void OsiSeqCompareOp(OSICTX *c); // 2012 2039 10170
+void OsiSeqFFTOp(OSICTX *c);   // 2002 2003 2004
+void OsiCombOp(OSICTX *c);     // 2036
+void OsiArrayOp(OSICTX *c);    // 2041 2050 2070 2071 2076 2077 2078
+void OsiSplitOp(OSICTX *c);    // 2034
+void OsiAsciiOutOp(OSICTX *c); // 10171
+void OsiRecordOp(OSICTX *c);   // 2001 2023 2042 2051 2052
+// The byte-swapped 16-bit (DRAV) data conversion, the second variant of SQR.
+void OsiDravConvert(OSICTX *c);
+
+// Closes the output descriptor now (an operation that removes or replaces its
+// plain output itself); a failed close counts as a failed write.
+void OsiCloseOutput(OSICTX *c);
+// Writes n bytes to the output (text outputs); reports like OsiWritePts.
+BOOL OsiWriteBytes(OSICTX *c, const void *buf, int64_t n);
+// Reads one sequence of `len` points into buf; returns the points read (a
+// short count at the end of the input or on a failed read).
+LONG OsiReadSeq(int fd, float *buf, LONG len);
