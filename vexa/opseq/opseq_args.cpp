@@ -252,8 +252,9 @@ int OpsArgs::Count() {
 
 void OpsPrompt(const TCHAR *text) { TStrCopyCut(Dsp.EditPostKill_DspStr, 500, text); }
 
-BOOL OpsNumber(OPSEQRUN *r, TCHAR *flnm, const TCHAR *name) {
-  if (!CnvFlnmNumbering(flnm, flnm, Cnv.OpSeq_Sub_TFlnm)) return OpsCmdFailed(r, name);
+BOOL OpsNumber(OPSEQRUN *r, TCHAR *flnm, const TCHAR *name, const TCHAR *failed_text) {
+  if (!CnvFlnmNumbering(flnm, flnm, Cnv.OpSeq_Sub_TFlnm))
+    return failed_text ? OpsFail(r, L"%ls", failed_text) : OpsCmdFailed(r, name);
   // File arguments are names in the data folder, never paths.
   const std::wstring n = flnm;
   const bool drive = n.size() >= 2 && n[1] == L':' && std::iswalpha(n[0]);

@@ -86,8 +86,9 @@ void OpsPrompt(const TCHAR *text);
 // Numbers a file-name argument in place with the substitution string and
 // checks that it names a file in the data folder (no folder separator, drive
 // or ".."). FALSE after the warnings of the numbering and the command's
-// "COMMAND FAILED" text (name as in OpsCmdFailed).
-BOOL OpsNumber(OPSEQRUN *r, TCHAR *flnm, const TCHAR *name = nullptr);
+// "COMMAND FAILED" text (name as in OpsCmdFailed; `failed_text`, when given,
+// replaces that text).
+BOOL OpsNumber(OPSEQRUN *r, TCHAR *flnm, const TCHAR *name = nullptr, const TCHAR *failed_text = nullptr);
 // The report of a command in the message window: hides the window, then
 // shows the formatted text (the whole text of a hidden window).
 void OpsReport(const TCHAR *fmt, ...);
