@@ -1,6 +1,8 @@
 // The shared test fixture of the file operations.
 #include "opseq_fixture.h"
 
+#include "vexa/opseq/ops_control.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -26,6 +28,8 @@ void OpseqTest::SetUp() {
   answers_.clear();
   boxes_.clear();
   SetMessageBoxHandler(&OpseqTest::Responder);
+  // Pauses of the sequence commands would only slow the tests down.
+  OpsSetPauses(FALSE);
 }
 
 void OpseqTest::TearDown() {
