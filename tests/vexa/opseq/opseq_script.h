@@ -1,0 +1,40 @@
+// Shared fixture of the operation-sequence tests: a script written into the
+// test folder and run by the interpreter on the test's thread, the log read
+// back, and a stand-in of the input dialog answering from a list.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "opseq_fixture.h"
+#include "vexa/opseq/ops_links.h"
+#include "vexa/records/aom.h"
+#include "vexa/records/cnl.h"
+#include "vexa/records/mti.h"
+
+class OpseqScriptTest : public OpseqTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes the script as "Run1.dat" (8-bit bytes as given) and runs it with
+  // the substitution string "1"; `answers` follow the editor question, which
+  // is answered with Cancel (no editor). Returns whether the run cleared the
+  // slot flag it found set.
+  bool Run(const std::string &script, const std::vector<int> &answers = {});
+  // Lines of "OpSeq.log".
+  static std::vector<std::string> Log();
+  // The Warning texts shown, in order.
+  static std::vector<std::wstring> Warnings();
+
+  // Answers of the input dialog; an empty list cancels it.
+  static std::deque<std::wstring> inputs_;
+  static std::vector<std::wstring> prompts_;
+  static BOOL InputStandIn();
+
+  OPSLINKSDEF links_;
+  CNLDEF cnl_saved_;
+  AOMDEF aom_saved_;
+  MTIDEF mti_saved_;
+};
