@@ -6,11 +6,17 @@
 // command report that it is not available in this build.
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/opseq/gui/ascii_input_dialog.h"
+#include "vexa/opseq/gui/conversion_dialog.h"
+#include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/replace_file.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
 #include "vexa/shell/main_window.h"
+#include "vexa/shell/message_windows.h"
 #include "vexa/shell/start_up.h"
+#include "vexa/shell/work_dialogs.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simulation/line_intensity.h"
@@ -37,5 +43,12 @@ void ShellConnect(void) {
   SimHooks.TransMomentConvert = TransMomentConvert;
   SimHooks.SimFIItnCalc = SimFIItnCalc;
   OpsSetRepaintHandler(RepaintMainWindow);
+  // File operations: the conversion dialogs, the section edits of the
+  // right-click menu, and the shell services the operations ask for.
+  ShellLink.ManConvProc = ManConvProc;
+  ShellLink.ManA2BConvProc = ManA2BConvProc;
+  ShellLink.CnvReplaceFile = CnvReplaceFile;
+  OpsLinks.DspEditPostKillDialog = DspEditPostKillDialog;
+  OpsLinks.DspSetCurrentDir = DspSetCurrentDir;
   WorkingSetConnect();
 }
