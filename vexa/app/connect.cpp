@@ -6,6 +6,9 @@
 // command report that it is not available in this build.
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/display/gui/display_dialogs.h"
+#include "vexa/display/gui/keys.h"
+#include "vexa/display/gui/main_plot.h"
 #include "vexa/opseq/gui/ascii_input_dialog.h"
 #include "vexa/opseq/gui/conversion_dialog.h"
 #include "vexa/opseq/ops_links.h"
@@ -13,8 +16,10 @@
 #include "vexa/opseq/replace_file.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/shell/file_pickers.h"
 #include "vexa/shell/main_window.h"
 #include "vexa/shell/message_windows.h"
+#include "vexa/shell/palette.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/shell/work_dialogs.h"
 #include "vexa/simfiles/sim_hooks.h"
@@ -42,6 +47,7 @@ void ShellConnect(void) {
   SimHooks.RefreshDialog = RefreshDialog;
   SimHooks.TransMomentConvert = TransMomentConvert;
   SimHooks.SimFIItnCalc = SimFIItnCalc;
+  SimHooks.DspEditPostKillDialog = DspEditPostKillDialog;
   OpsSetRepaintHandler(RepaintMainWindow);
   // File operations: the conversion dialogs, the section edits of the
   // right-click menu, and the shell services the operations ask for.
@@ -50,5 +56,18 @@ void ShellConnect(void) {
   ShellLink.CnvReplaceFile = CnvReplaceFile;
   OpsLinks.DspEditPostKillDialog = DspEditPostKillDialog;
   OpsLinks.DspSetCurrentDir = DspSetCurrentDir;
+  OpsLinks.DspFileWin95 = DspFileWin95;
+  OpsLinks.CnvA2BReadWin95 = CnvA2BReadWin95;
   WorkingSetConnect();
+  // The spectrum on screen: painting, keys and mouse, the display dialogs;
+  // the file pickers of the shell for every subsystem.
+  ShellLink.PaintParentWindowPaper = PaintParentWindowPaper;
+  ShellLink.CaseKeyChar = CaseKeyChar;
+  ShellLink.CaseKeyVirtual = CaseKeyVirtual;
+  ShellLink.AnalysisProc = AnalysisProc;
+  ShellLink.DspScalarOffSetDialog = DspScalarOffSetDialog;
+  ShellLink.WinCursorInfoDialog = WinCursorInfoDialog;
+  ShellLink.VexaDrawingReady = VexaDrawingReady;
+  ShellLink.WinPensBrushes = WinPensBrushes;
+  FilePickersConnect();
 }
