@@ -106,7 +106,8 @@ TEST_F(CmdPool, AFailingWorkerOrAFailedPoolFailsTheCommand) {
   // A negative sequence total is refused by every worker.
   ASSERT_TRUE(Run("SEQCOADD\n-3 Scan pool 8 -1\nCALIB\n1 1 0 0\n"));
   EXPECT_EQ(Warnings().back(), L"SEQCOADD\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING");
-  EXPECT_EQ(std::count(Log().begin(), Log().end(), "   OPSEQ CMD=[CALIB] CMD_ID=[27]"), 0);
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "   OPSEQ CMD=[CALIB] CMD_ID=[27]"), 0);
 }
 
 HANDLE NoThreads(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE, LPVOID, DWORD, DWORD *) { return nullptr; }

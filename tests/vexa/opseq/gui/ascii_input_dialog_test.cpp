@@ -54,6 +54,12 @@ protected:
     Dsp.Pts_FSR = 10;
     Dsp.Frq_Stp[3] = 1.0;
   }
+  // Output k of the dialog, also as channel k's file, so that the first
+  // opening of the program run (which takes the channels' names) keeps it.
+  static void Output(int k, const wchar_t *name) {
+    wcscpy(Cnv.A2B_Bin_TFlnm[k], name);
+    wcscpy(Dsp.TFlnm[k], name);
+  }
   INT_PTR Run(std::function<void(HWND)> drive) {
     return TestRunModal(MAKEINTRESOURCE(IDD_ASCII_INPUT), nullptr, ManA2BConvProc, 0, drive);
   }
@@ -84,7 +90,7 @@ TEST_F(AsciiInputDialog, FirstOpeningTakesTheChannelNamesAndShowsTheScan) {
 TEST_F(AsciiInputDialog, ColumnsAlreadyTakenBecomeNone) {
   Cnv.A2B_Cnv_Chn[0] = 1;
   Cnv.A2B_Cnv_Chn[1] = 0;
-  wcscpy(Cnv.A2B_Bin_TFlnm[1], L"new1.bin");
+  Output(1, L"new1.bin");
   Run([&](HWND dlg) {
     TestClick(dlg, IDC_A2B_YCOL1 + 1); // Y1 on column 1, which X holds
     EXPECT_EQ(Cnv.A2B_Cnv_Chn[1], 0);
@@ -101,7 +107,7 @@ TEST_F(AsciiInputDialog, ColumnsAlreadyTakenBecomeNone) {
 
 TEST_F(AsciiInputDialog, AnExistingOutputIsContinuedOnTheDisplayAxis) {
   WriteFloats("old.bin", std::vector<float>(21, 0.0f));
-  wcscpy(Cnv.A2B_Bin_TFlnm[1], L"old.bin");
+  Output(1, L"old.bin");
   Cnv.A2B_FlAppend_Stat[1] = FALSE;
   Run([&](HWND dlg) {
     TestBoxResponderQueue(IDYES); // add to it
@@ -119,8 +125,8 @@ TEST_F(AsciiInputDialog, AnExistingOutputIsContinuedOnTheDisplayAxis) {
 TEST_F(AsciiInputDialog, CreateEmptyWritesOnlyTheFirstOutput) {
   Cnv.A2B_Cnv_Chn[1] = 2;
   Cnv.A2B_Cnv_Chn[2] = 3;
-  wcscpy(Cnv.A2B_Bin_TFlnm[1], L"y1.bin");
-  wcscpy(Cnv.A2B_Bin_TFlnm[2], L"y2.bin");
+  Output(1, L"y1.bin");
+  Output(2, L"y2.bin");
   Cnv.A2B_OutFrq_L = 10.0;
   Cnv.A2B_OutFrq_H = 20.0;
   Cnv.A2B_OutDig_Res = 0.5;
@@ -140,8 +146,8 @@ TEST_F(AsciiInputDialog, ConvertLoadsTheOutputsIntoChannelsWithTheirViews) {
   Cnv.A2B_Cnv_Chn[1] = 2;
   Cnv.A2B_Cnv_Chn[2] = 0;
   Cnv.A2B_Cnv_Chn[3] = 3;
-  wcscpy(Cnv.A2B_Bin_TFlnm[1], L"y1.bin");
-  wcscpy(Cnv.A2B_Bin_TFlnm[3], L"y3.bin");
+  Output(1, L"y1.bin");
+  Output(3, L"y3.bin");
   Cnv.A2B_FlAppend_Stat[1] = Cnv.A2B_FlAppend_Stat[3] = FALSE;
   Cnv.A2B_OutDig_Res = 10.0; // ten times the input step
   Win.X_View = 2;
