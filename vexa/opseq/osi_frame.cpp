@@ -136,6 +136,23 @@ void OsiCloseOutput(OSICTX *c) {
   c->o_fd = -1;
 }
 
+OsiFd::~OsiFd() {
+  if (fd >= 0) ::close(fd);
+}
+
+BOOL OsiWriteFd(int fd, const float *buf, LONG n) {
+  const char *p = (const char *)buf;
+  int64_t left = (int64_t)n * 4;
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, (size_t)left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return FALSE;
+    p += w;
+    left -= w;
+  }
+  return TRUE;
+}
+
 LONG OsiReadSeq(int fd, float *buf, LONG len) { return len > 0 ? OsiReadPts(fd, buf, len) : 0; }
 
 BOOL OsiWriteZeros(OSICTX *c, int64_t n) {

@@ -69,6 +69,19 @@ LONG OsiReadPts(int fd, float *buf, LONG n);
 // Reads up to n bytes; returns the count read.
 int64_t OsiReadBytes(int fd, void *buf, int64_t n);
 
+// A descriptor of an extra file an operation opens, closed with it.
+struct OsiFd {
+  int fd = -1;
+  OsiFd() = default;
+  explicit OsiFd(int f) : fd(f) {}
+  OsiFd(const OsiFd &) = delete;
+  OsiFd &operator=(const OsiFd &) = delete;
+  ~OsiFd();
+};
+
+// Writes n floats to the descriptor of an extra file; FALSE on a failed or short write.
+BOOL OsiWriteFd(int fd, const float *buf, LONG n);
+
 // Writes n floats to the output. A failed or short write reports once, clears
 // the result and returns FALSE; the branch then stops.
 BOOL OsiWritePts(OSICTX *c, const float *buf, LONG n);
@@ -96,6 +109,33 @@ template <class F> void OsiRangedStream(OSICTX *c, F &&fn) {
     if (!OsiWritePts(c, c->blk_fpt, n)) return;
     abs += n;
   }
+}
+
+// Reads one sequence of `len` points into buf; returns the points read (a
+// short count at the end of the input or on a failed read).
+LONG OsiReadSeq(int fd, float *buf, LONG len);
+
+// Sequence stream: reads sequences of `len` points into `seq` from the low
+// limit while the index is below the high limit, calling fn(seq, number) for
+// each full one (FALSE from it, or a stop of the run, ends the stream with the
+// result FALSE); a short read calls on_short(points read, sequences done) and
+// ends the stream. Returns the sequences done.
+template <class F, class S> long OsiSeqStream(OSICTX *c, float *seq, LONG len, F &&fn, S &&on_short) {
+  long done = 0;
+  if (len < 1 || !OsiSeekPts(c->i_fd, c->lolim_lval)) return 0;
+  for (int64_t idx = c->lolim_lval; idx < c->hilim_lval; idx += len) {
+    const LONG n = OsiReadSeq(c->i_fd, seq, len);
+    if (n < len) {
+      on_short(n, done);
+      break;
+    }
+    if (!fn(seq, done) || !c->ret_stat) {
+      c->ret_stat = FALSE;
+      break;
+    }
+    ++done;
+  }
+  return done;
 }
 
 // OSIFile with the calibration settings given (null: SCALE2POS and NORMALIZE
@@ -133,6 +173,3 @@ void OsiDravConvert(OSICTX *c);
 void OsiCloseOutput(OSICTX *c);
 // Writes n bytes to the output (text outputs); reports like OsiWritePts.
 BOOL OsiWriteBytes(OSICTX *c, const void *buf, int64_t n);
-// Reads one sequence of `len` points into buf; returns the points read (a
-// short count at the end of the input or on a failed read).
-LONG OsiReadSeq(int fd, float *buf, LONG len);

@@ -21,13 +21,6 @@ namespace {
 
 const TCHAR *InName(const OSICTX *c) { return c->in_flnm ? c->in_flnm : L""; }
 
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 BOOL LengthOk(OSICTX *c, const TCHAR *what, LONG len) {
   if (len >= 1) return TRUE;
   ShellMessage(L"Warning", L"%ls\n\nSEQUENCE SIZE (PTS TO AVE)=[%ld] NOT > 0\n\nABORTING", what, (long)len);
@@ -37,20 +30,29 @@ BOOL LengthOk(OSICTX *c, const TCHAR *what, LONG len) {
 
 // Writes n floats to an extra output file of an operation.
 BOOL WriteExtra(OSICTX *c, int fd, const float *v, LONG n, const std::wstring &name) {
-  const char *p = (const char *)v;
-  int64_t left = (int64_t)n * 4;
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, (size_t)left);
-    if (w <= 0) {
-      ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\nABORTING", c->id,
-                   name.c_str());
-      c->ret_stat = FALSE;
-      return FALSE;
-    }
-    p += w;
-    left -= w;
-  }
-  return TRUE;
+  if (OsiWriteFd(fd, v, n)) return TRUE;
+  ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\nABORTING", c->id,
+               name.c_str());
+  c->ret_stat = FALSE;
+  return FALSE;
+}
+
+// Opens the reference file Sub_TFlnm of the set; `what` heads the messages.
+BOOL OpenReference(OSICTX *c, const TCHAR *what, OsiFd &ref) {
+  ref.fd = OsiOpenRead(Cnv.Sub_TFlnm[c->proc_set]);
+  if (ref.fd >= 0) return TRUE;
+  ShellMessage(L"Warning", L"%ls\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", what,
+               Cnv.Sub_TFlnm[c->proc_set]);
+  c->ret_stat = FALSE;
+  return FALSE;
+}
+
+// Reads the reference sequence: the first len points of the reference file.
+BOOL ReadReference(OSICTX *c, const TCHAR *what, int fd, float *ref, LONG len) {
+  if (OsiReadSeq(fd, ref, len) == len) return TRUE;
+  ShellMessage(L"Error", L"%ls\n\nPREMATURE EOF IN [%ls]\n\nABORTING", what, Cnv.Sub_TFlnm[c->proc_set]);
+  c->ret_stat = FALSE;
+  return FALSE;
 }
 
 // s > 0 moves the points s places towards the end, s < 0 |s| places towards
@@ -66,22 +68,17 @@ void SeqCompare(OSICTX *c) {
   const short set = c->proc_set;
   const LONG len = Cnv.AvePts_LAry[set];
   const LONG rad = Cnv.CCRad_LAry[set];
-  if (!LengthOk(c, L"SEQUENCE COMPARE FILE OPERATION", len)) return;
-  Fd ref;
-  ref.fd = OsiOpenRead(Cnv.Sub_TFlnm[set]);
-  if (ref.fd < 0) {
-    ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
-                 Cnv.Sub_TFlnm[set]);
-    c->ret_stat = FALSE;
-    return;
-  }
+  const TCHAR *what = L"SEQUENCE COMPARE FILE OPERATION";
+  if (!LengthOk(c, what, len)) return;
+  OsiFd ref;
+  if (!OpenReference(c, what, ref)) return;
   if (rad > 0 && !OpsLinks.CrossCorrArys) {
     OpsNotAvailable(L"SEQUENCE COMPARE FILE OPERATION\n\nCROSS CORRELATION");
     c->ret_stat = FALSE;
     return;
   }
   const std::wstring cc_name = std::wstring(Cnv.Sub_TFlnm[set]) + L"cc";
-  Fd cc;
+  OsiFd cc;
   if (rad > 0) {
     cc.fd = OsiCreateWrite(cc_name.c_str());
     if (cc.fd < 0) {
@@ -92,13 +89,8 @@ void SeqCompare(OSICTX *c) {
     }
   }
   const LONG ref_pts = OsiFdPts(ref.fd);
-  if (ref_pts < len) {
-    // Also an empty reference, of which no number of sequences can be formed.
-    ShellMessage(L"Error", L"SEQUENCE COMPARE FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nABORTING", Cnv.Sub_TFlnm[set]);
-    c->ret_stat = FALSE;
-    return;
-  }
-  const long q = (long)(c->fl_sz / ref_pts);
+  // An empty reference gives no number of sequences: refused as too short.
+  const long q = ref_pts > 0 ? (long)(c->fl_sz / ref_pts) : 0;
   std::unique_ptr<float[]> a(new (std::nothrow) float[(size_t)len]), b(new (std::nothrow) float[(size_t)len]);
   std::unique_ptr<double[]> sums(new (std::nothrow) double[(size_t)q + 1]);
   std::unique_ptr<float[]> pos(new (std::nothrow) float[(size_t)q + 1]);
@@ -108,38 +100,35 @@ void SeqCompare(OSICTX *c) {
     return;
   }
   float *seq = a.get(), *refseq = b.get();
-  if (OsiReadSeq(ref.fd, refseq, len) < len) {
-    ShellMessage(L"Error", L"SEQUENCE COMPARE FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nABORTING", Cnv.Sub_TFlnm[set]);
-    c->ret_stat = FALSE;
-    return;
+  if (!ReadReference(c, what, ref.fd, refseq, len)) return;
+  long done = OsiSeqStream(
+      c, seq, len,
+      [&](float *v, long number) {
+        if (number >= q) return false;
+        double s = 0.0;
+        for (LONG i = 0; i < len; ++i) {
+          const float d = v[i] - refseq[i];
+          s += (double)d * (double)d;
+        }
+        sums[(size_t)number] = s;
+        if (rad <= 0) return true;
+        LONG k = rad;
+        if (!OpsLinks.CrossCorrArys(v, refseq, (ULONG)len, rad, 0.0, &k, nullptr)) return false;
+        pos[(size_t)number] = (float)k;
+        return true;
+      },
+      [&](LONG n, long seqs) {
+        ShellMessage(L"Warning",
+                     L"SEQUENCE COMPARE FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nSEQUENCES=[%ld]\nPOINTS READ IN LAST "
+                     L"SEQUENCE [%ld]=[%ld]\n\nCONTINUING",
+                     InName(c), seqs, (long)len, (long)n);
+      });
+  if (done >= q) {
+    // Reaching the number of sequences of the reference is the normal end.
+    done = q;
+    c->ret_stat = TRUE;
   }
-  if (!OsiSeekPts(c->i_fd, c->lolim_lval)) return;
-  long done = 0;
-  for (int64_t idx = c->lolim_lval; idx < c->hilim_lval && done < q; idx += len) {
-    LONG n = OsiReadSeq(c->i_fd, seq, len);
-    if (n < len) {
-      ShellMessage(L"Warning",
-                   L"SEQUENCE COMPARE FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nSEQUENCES=[%ld]\nPOINTS READ IN LAST "
-                   L"SEQUENCE [%ld]=[%ld]\n\nCONTINUING",
-                   InName(c), done, (long)len, (long)n);
-      break;
-    }
-    double s = 0.0;
-    for (LONG i = 0; i < len; ++i) {
-      const float d = seq[i] - refseq[i];
-      s += (double)d * (double)d;
-    }
-    sums[(size_t)done] = s;
-    if (rad > 0) {
-      LONG k = rad;
-      if (!OpsLinks.CrossCorrArys(seq, refseq, (ULONG)len, rad, 0.0, &k, nullptr)) {
-        c->ret_stat = FALSE;
-        return;
-      }
-      pos[(size_t)done] = (float)k;
-    }
-    ++done;
-  }
+  if (!c->ret_stat) return;
   for (long n = 0; n < done; ++n) {
     const float rms = (float)std::sqrt(sums[(size_t)n] / (double)len);
     if (!OsiWritePts(c, &rms, 1)) return;
@@ -147,7 +136,7 @@ void SeqCompare(OSICTX *c) {
   if (rad <= 0) return;
   if (!WriteExtra(c, cc.fd, pos.get(), (LONG)done, cc_name)) return;
   const std::wstring ccf_name = std::wstring(InName(c)) + L"ccf";
-  Fd ccf;
+  OsiFd ccf;
   ccf.fd = OsiCreateWrite(ccf_name.c_str());
   if (ccf.fd < 0) {
     ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\nABORTING",
@@ -166,15 +155,10 @@ void SeqCompare(OSICTX *c) {
 void SeqRatio(OSICTX *c) {
   const short set = c->proc_set;
   const LONG len = Cnv.AvePts_LAry[set];
-  if (!LengthOk(c, L"SEQUENCE RATIO FILE OPERATION", len)) return;
-  Fd ref;
-  ref.fd = OsiOpenRead(Cnv.Sub_TFlnm[set]);
-  if (ref.fd < 0) {
-    ShellMessage(L"Warning", L"SEQUENCE RATIO FILE OPERATION\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
-                 Cnv.Sub_TFlnm[set]);
-    c->ret_stat = FALSE;
-    return;
-  }
+  const TCHAR *what = L"SEQUENCE RATIO FILE OPERATION";
+  if (!LengthOk(c, what, len)) return;
+  OsiFd ref;
+  if (!OpenReference(c, what, ref)) return;
   std::unique_ptr<float[]> a(new (std::nothrow) float[(size_t)len]), b(new (std::nothrow) float[(size_t)len]);
   if (!a || !b) {
     ShellMessage(L"Error", L"OSIFile()\n\nSEQRATIO\n\nf1_pt/f2_pt - CORE ALLOCATION ERROR");
@@ -182,21 +166,17 @@ void SeqRatio(OSICTX *c) {
     return;
   }
   float *seq = a.get(), *refseq = b.get();
-  if (OsiReadSeq(ref.fd, refseq, len) < len) {
-    ShellMessage(L"Error", L"SEQUENCE RATIO FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nABORTING", Cnv.Sub_TFlnm[set]);
-    c->ret_stat = FALSE;
-    return;
-  }
-  if (!OsiSeekPts(c->i_fd, c->lolim_lval)) return;
-  for (int64_t idx = c->lolim_lval; idx < c->hilim_lval; idx += len) {
-    if (OsiReadSeq(c->i_fd, seq, len) < len) {
-      ShellMessage(L"Warning", L"SEQUENCE RATIO FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nABORTING", InName(c));
-      c->ret_stat = FALSE;
-      return;
-    }
-    for (LONG i = 0; i < len; ++i) seq[i] = refseq[i] != 0.0f ? seq[i] / refseq[i] : 0.0f;
-    if (!OsiWritePts(c, seq, len)) return;
-  }
+  if (!ReadReference(c, what, ref.fd, refseq, len)) return;
+  OsiSeqStream(
+      c, seq, len,
+      [&](float *v, long) {
+        for (LONG i = 0; i < len; ++i) v[i] = refseq[i] != 0.0f ? v[i] / refseq[i] : 0.0f;
+        return OsiWritePts(c, v, len) != 0;
+      },
+      [&](LONG, long) {
+        ShellMessage(L"Warning", L"SEQUENCE RATIO FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nABORTING", InName(c));
+        c->ret_stat = FALSE;
+      });
 }
 
 // 2012: the mean of every AvePts_LAry points of the range, read from the
