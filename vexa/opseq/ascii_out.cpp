@@ -123,11 +123,7 @@ void AsciiOut(OSICTX *c) {
           return;
         }
         col->blk.reset(new (std::nothrow) float[OSI_BLK_PTS]);
-        if (!col->blk) {
-          ShellMessage(L"Error", L"OSIFile()\n\nB2A\n\nsim_fpt - CORE ALLOCATION ERROR");
-          c->ret_stat = FALSE;
-          return;
-        }
+        if (!col->blk) return OsiNoCore(c, L"B2A", L"sim_fpt");
         sims.push_back(std::move(col));
       }
     }

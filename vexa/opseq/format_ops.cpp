@@ -89,11 +89,7 @@ void SwapBytes16(OSICTX *c) {
 // cmd_id 1 the display axis turns round so that the points keep their frequencies.
 void Reverse(OSICTX *c) {
   std::unique_ptr<float[]> rev(new (std::nothrow) float[OSI_BLK_PTS]);
-  if (!rev) {
-    ShellMessage(L"Error", L"OSIFile()\n\nREVERSAL FILE OPERATION\n\nf1_pt - CORE ALLOCATION ERROR");
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!rev) return OsiNoCore(c, L"REVERSAL FILE OPERATION", L"f1_pt");
   const int64_t n = c->fl_sz;
   int64_t blocks = n / OSI_BLK_PTS;
   DebugArea(OSI_DEBUG_AREA, L"REVERSE FILE OPT\n");

@@ -16,6 +16,7 @@
 #include "vexa/core/text.h"
 #include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/opseq_cmd.h"
+#include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
@@ -81,6 +82,11 @@ BOOL OpsCountError(OPSEQRUN *r, const TCHAR *fmt) {
 
 BOOL OpsCmdFailed(OPSEQRUN *r, const TCHAR *name) {
   return OpsFail(r, L"%ls\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING", name ? name : r->kw.c_str());
+}
+
+BOOL OpsCmdMissing(OPSEQRUN *r, const TCHAR *what, const TCHAR *name) {
+  OpsNotAvailable(what);
+  return OpsCmdFailed(r, name);
 }
 
 int OpsReadScriptLine(OPSEQRUN *r, std::wstring *line) {

@@ -40,6 +40,9 @@ BOOL OpsCountError(OPSEQRUN *r, const TCHAR *fmt);
 // "<name>\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING" (name: the
 // keyword unless given). Returns FALSE.
 BOOL OpsCmdFailed(OPSEQRUN *r, const TCHAR *name = nullptr);
+// An empty link slot: "<what> NOT AVAILABLE" and then the command failed
+// (name as in OpsCmdFailed). Returns FALSE.
+BOOL OpsCmdMissing(OPSEQRUN *r, const TCHAR *what, const TCHAR *name = nullptr);
 
 // Reads the next argument line (the next line that holds a token and does not
 // begin with "#"; empty at the end of the script), logs it and flushes the

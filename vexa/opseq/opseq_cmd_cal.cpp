@@ -21,12 +21,6 @@
 
 namespace {
 
-// A calibration routine whose slot is empty fails the command.
-BOOL Missing(OPSEQRUN *r, const TCHAR *what, const TCHAR *name = nullptr) {
-  OpsNotAvailable(what);
-  return OpsCmdFailed(r, name);
-}
-
 // Reads the next argument line of a command with several lines into r->args.
 BOOL NextLine(OPSEQRUN *r) {
   std::wstring line;
@@ -112,7 +106,7 @@ BOOL OpsCmdPeakFind(OPSEQRUN *r) {
   if (n != 8) return OpsCountError(r, L"PEAKFIND\n\n[%ls] WRONG NUMBER [NEED 8] OF PARAMETER ARGUMENTS [%ls] IN:\n%ls");
   OpsPrompt(L"PEAKFIND: ENTER FILENAME SUB STRING?");
   if (!OpsNumber(r, Cnl.C_PosFlnm) || !OpsNumber(r, Cnl.C_MkFlnm)) return FALSE;
-  if (!OpsLinks.PeakFindHWHM || !OpsLinks.CsMkOpenRead) return Missing(r, L"PEAKFIND\n\nPEAK FINDER");
+  if (!OpsLinks.PeakFindHWHM || !OpsLinks.CsMkOpenRead) return OpsCmdMissing(r, L"PEAKFIND\n\nPEAK FINDER");
   if (!OpsLinks.PeakFindHWHM(OPSEQ_SET)) return OpsCmdFailed(r);
   // The marker spacing becomes the axis: a failed read or a spacing of 0 fails the command.
   if (!OpsLinks.CsMkOpenRead(TRUE) || Cnl.C_Ave_Dif == 0)
@@ -137,7 +131,7 @@ BOOL OpsCmdJumpFind(OPSEQRUN *r) {
   if (n != 7) return OpsCountError(r, L"JUMPFIND\n\n[%ls] WRONG NUMBER [NEED 7] OF PARAMETER ARGUMENTS [%ls] IN:\n%ls");
   OpsPrompt(L"JUMPFIND: ENTER FILENAME SUB STRING?");
   if (!OpsNumber(r, Cnl.C_PosFlnm) || !OpsNumber(r, Cnl.C_MkFlnm) || !OpsNumber(r, Aom.WaveMeter_TFlnm)) return FALSE;
-  if (!OpsLinks.JumpPointFind) return Missing(r, L"JUMPFIND\n\nJUMP-POINT FINDER");
+  if (!OpsLinks.JumpPointFind) return OpsCmdMissing(r, L"JUMPFIND\n\nJUMP-POINT FINDER");
   if (!OpsLinks.JumpPointFind(OPSEQ_SET, Cnl.RmpWave_Proc)) return OpsCmdFailed(r);
   return TRUE;
 }
@@ -201,7 +195,7 @@ BOOL OpsCmdNormalize(OPSEQRUN *r) {
   }
   if (Cnl.N_Vm_Mult == 0.0f) Cnl.N_Vm_Mult = 1.0f;
   if (Cnl.N_LsfPow_Stat) {
-    if (!OpsLinks.LsfPowerNrm) return Missing(r, L"NORMALIZE\n\nPOWER FIT");
+    if (!OpsLinks.LsfPowerNrm) return OpsCmdMissing(r, L"NORMALIZE\n\nPOWER FIT");
     // A failed fit would normalize with the multiplier and offsets as they stand.
     if (!OpsLinks.LsfPowerNrm(OPSEQ_SET, in, Cnl.N_NrmFlnm, 0, 0, Cnl.N_LsfRejLv)) return OpsCmdFailed(r);
   }
@@ -234,7 +228,7 @@ BOOL OpsCmdLinearize(OPSEQRUN *r) {
     Cnl.L_Fin_Mk = 0;
     Cnl.L_NearMk_Stat = FALSE;
   }
-  if (!OpsLinks.CsMkOpenRead || !OpsLinks.CsF2ISetup) return Missing(r, L"LINEARIZE\n\nMARKER-SPLINE LINEARIZATION");
+  if (!OpsLinks.CsMkOpenRead || !OpsLinks.CsF2ISetup) return OpsCmdMissing(r, L"LINEARIZE\n\nMARKER-SPLINE LINEARIZATION");
   if (!OpsLinks.CsMkOpenRead(TRUE)) {
     ShellMessage(L"Warning",
                  L"LINEARIZE\n\nMARKER POSITIONS NOT DEFINED | DIFFERENCE ZERO\n\nCHECK MARKER POSITION FLNM=[%ls]\n\nABORTING",
@@ -288,7 +282,7 @@ BOOL OpsCmdTHzLinearize(OPSEQRUN *r) {
   Aom.THz_LowerMk = 0;
   Aom.THz_UpperMk = elements / Aom.THz_ItnTotPts;
   Aom.THz_FrqTotPts = Aom.THz_UpperMk - Aom.THz_LowerMk;
-  if (!OpsLinks.THzLinearization) return Missing(r, L"THZLINEARIZE\n\nWAVEMETER LINEARIZATION");
+  if (!OpsLinks.THzLinearization) return OpsCmdMissing(r, L"THZLINEARIZE\n\nWAVEMETER LINEARIZATION");
   if (!OpsLinks.THzLinearization(OPSEQ_SET, 1, FALSE) || !OpsLinks.THzLinearization(OPSEQ_SET, 2, FALSE))
     return OpsCmdFailed(r);
   return TRUE;
@@ -332,7 +326,7 @@ BOOL OpsCmdRepeatLinearize(OPSEQRUN *r) {
     Dsp.MsgPostKill_DspStr[0] = 0;
     Dsp.MsgPostKill_Stat = ShellMsgWindowShow(TRUE);
   }
-  if (!OpsLinks.THzLinearization) return Missing(r, (name + L"\n\nWAVEMETER LINEARIZATION").c_str(), name.c_str());
+  if (!OpsLinks.THzLinearization) return OpsCmdMissing(r, (name + L"\n\nWAVEMETER LINEARIZATION").c_str(), name.c_str());
   if (!OpsLinks.THzLinearization(OPSEQ_SET, 3, FALSE)) return OpsCmdFailed(r, name.c_str());
   Dsp.Fsr = Aom.THz_OutFrqStp * Dsp.Pts_FSR;
   Dsp.Init_FrqAbs = 0.0;
@@ -346,7 +340,7 @@ BOOL OpsCmdAomLinearize(OPSEQRUN *r) {
   if (!ReadSixRoles(r, name, true)) return FALSE;
   if (!AxisStepOk(r, name.c_str())) return FALSE;
   Aom.Out_Frq_Stp = Dsp.Fsr / Dsp.Pts_FSR;
-  if (!OpsLinks.AomCalibrate) return Missing(r, L"AOMLINEARIZE\n\nAOM CALIBRATION", name.c_str());
+  if (!OpsLinks.AomCalibrate) return OpsCmdMissing(r, L"AOMLINEARIZE\n\nAOM CALIBRATION", name.c_str());
   if (!OpsLinks.AomCalibrate(OPSEQ_SET, Win.Mark_LAry[OPSEQ_SET][0], Win.Mark_LAry[OPSEQ_SET][1], FALSE, FALSE, FALSE,
                              TRUE))
     return OpsCmdFailed(r, name.c_str());

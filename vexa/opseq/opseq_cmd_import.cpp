@@ -48,10 +48,7 @@ BOOL OpsCmdAscii2Bin(OPSEQRUN *r) {
   Cnv.A2B_OutFrq_H = hi;
   ShellMessage(L"Info", L"ASCII2BIN PRMS\n\nX COL=[%hd] Y COL=[%hd]\n\nLIM_HI=[%ld] LIM_LO=[%ld]\n\nOUT RES=[%lf]", xcol, ycol,
                (long)Cnv.A2B_Header_Lns, (long)Cnv.A2B_Tailer_Lns, Cnv.A2B_OutDig_Res);
-  if (!OpsLinks.CnvA2BFile) {
-    OpsNotAvailable(L"ASCII2BIN\n\nASCII SPECTRUM IMPORT");
-    return OpsCmdFailed(r);
-  }
+  if (!OpsLinks.CnvA2BFile) return OpsCmdMissing(r, L"ASCII2BIN\n\nASCII SPECTRUM IMPORT");
   if (!OpsLinks.CnvA2BFile(2, FALSE, FALSE)) return OpsCmdFailed(r);
   OpsChannelShows(chn, out);
   return TRUE;

@@ -203,10 +203,7 @@ BOOL OpsCmdSeqCCFileFix(OPSEQRUN *r) {
     Cnv.RSz_Stat[set] = TRUE;
   BOOL ok;
   if (mode < 0) {
-    if (!OpsLinks.CrossCorrSeqFileFix) {
-      OpsNotAvailable(L"SEQCCFILEFIX\n\nDRIFT CORRECTION");
-      return OpsCmdFailed(r);
-    }
+    if (!OpsLinks.CrossCorrSeqFileFix) return OpsCmdMissing(r, L"SEQCCFILEFIX\n\nDRIFT CORRECTION");
     Mti.Proc_Use = PoolSize(mode);
     Mti.ProcDef_ID = 0;
     Mti.ProcDef_Sub_ID = MTI_SEQCCFILEFIX;
@@ -230,10 +227,7 @@ BOOL OpsCmdSeqCCFileFix(OPSEQRUN *r) {
   } else {
     OpsReport(L"OPSEQ:   SEQCCFILEFIX: FIELDS=[%d]\n   IN FLNM=[%ls]\n", n, names[0]);
     MTIFILEFIXPROC fix = mode >= 1 ? OpsLinks.CrossCorrSeqAryFix : OpsLinks.CrossCorrSeqFileFix;
-    if (!fix) {
-      OpsNotAvailable(L"SEQCCFILEFIX\n\nDRIFT CORRECTION");
-      return OpsCmdFailed(r);
-    }
+    if (!fix) return OpsCmdMissing(r, L"SEQCCFILEFIX\n\nDRIFT CORRECTION");
     ok = fix(set, mode >= 1 ? (BOOL)mode : FALSE, names[0], names[1], names[2], names[3], nums[0], nums[1], nums[2],
              nums[3], nums[4]);
   }
@@ -272,10 +266,7 @@ BOOL OpsCmdSeqCC2File(OPSEQRUN *r) {
   OpsPrompt(L"SEQCC2FILE: ENTER FILENAME SUB STRING?");
   if (!OpsNumber(r, first) || !OpsNumber(r, second) || !OpsNumber(r, Cnv.Shift_TFlnm)) return FALSE;
   OpsLimits(n == 13, lo, hi);
-  if (!OpsLinks.CrossCorr2Files) {
-    OpsNotAvailable(L"SEQCC2FILE\n\nTWO-FILE CROSS CORRELATION");
-    return OpsCmdFailed(r);
-  }
+  if (!OpsLinks.CrossCorr2Files) return OpsCmdMissing(r, L"SEQCC2FILE\n\nTWO-FILE CROSS CORRELATION");
   if (!OpsLinks.CrossCorr2Files(set, first, second, Cnv.Shift_TFlnm, FALSE)) return OpsCmdFailed(r);
   OpsChannelShows(chn, second);
   OpsLimits(FALSE);
@@ -292,10 +283,7 @@ BOOL OpsCmdCoaddFile(OPSEQRUN *r) {
   if (n != 6) return OpsCountError(r, L"COADD_FILE\n\n[%ls] WRONG NUMBER [NEED 6] OF PARAMETER ARGUMENTS [%ls] IN:\n%ls");
   OpsPrompt(L"COADD_FILE: ENTER FILENAME SUB STRING?");
   if (!OpsNumber(r, in) || !OpsNumber(r, out) || !OpsNumber(r, counts)) return FALSE;
-  if (!OpsLinks.ManBinFileCoadd) {
-    OpsNotAvailable(L"COADD_FILE\n\nCO-ADDING OF NUMBERED FILES");
-    return OpsCmdFailed(r);
-  }
+  if (!OpsLinks.ManBinFileCoadd) return OpsCmdMissing(r, L"COADD_FILE\n\nCO-ADDING OF NUMBERED FILES");
   if (!OpsLinks.ManBinFileCoadd(in, out, counts, first, last, TRUE)) return OpsCmdFailed(r);
   OpsLimits(FALSE);
   OpsChannelShows(chn, out);

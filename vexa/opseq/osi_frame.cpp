@@ -140,6 +140,11 @@ OsiFd::~OsiFd() {
   if (fd >= 0) ::close(fd);
 }
 
+void OsiNoCore(OSICTX *c, const TCHAR *what, const TCHAR *bufs) {
+  ShellMessage(L"Error", L"OSIFile()\n\n%ls\n\n%ls - CORE ALLOCATION ERROR", what, bufs);
+  c->ret_stat = FALSE;
+}
+
 BOOL OsiWriteFd(int fd, const float *buf, LONG n) {
   const char *p = (const char *)buf;
   int64_t left = (int64_t)n * 4;

@@ -79,6 +79,10 @@ struct OsiFd {
   ~OsiFd();
 };
 
+// Reports a failed allocation of the buffers `bufs` of the operation `what`
+// in an "Error" box and clears the result.
+void OsiNoCore(OSICTX *c, const TCHAR *what, const TCHAR *bufs);
+
 // Writes n floats to the descriptor of an extra file; FALSE on a failed or short write.
 BOOL OsiWriteFd(int fd, const float *buf, LONG n);
 

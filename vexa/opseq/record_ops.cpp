@@ -38,11 +38,7 @@ void Chop(OSICTX *c) {
   const LONG len = Cnv.Seq_Sz[set];
   if (!SizeOk(c, L"CHOP SEQUENCE FILE OPERATION", L"SEQ SZ", len)) return;
   std::unique_ptr<float[]> seq(new (std::nothrow) float[(size_t)len]);
-  if (!seq) {
-    ShellMessage(L"Error", L"OSIFile()\n\nCHOP SEQUENCE FILE OPERATION\n\nf1_pt - CORE ALLOCATION ERROR");
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!seq) return OsiNoCore(c, L"CHOP SEQUENCE FILE OPERATION", L"f1_pt");
   if (!OsiSeekPts(c->i_fd, 0)) return;
   for (long i = 0;; ++i) {
     LONG n = OsiReadSeq(c->i_fd, seq.get(), len);
@@ -65,11 +61,7 @@ void LeCroyDelete(OSICTX *c) {
     return;
   }
   std::unique_ptr<float[]> seq(new (std::nothrow) float[(size_t)len]);
-  if (!seq) {
-    ShellMessage(L"Error", L"OSIFile()\n\nLECROY DELETE FILE OPERATION\n\nf1_pt - CORE ALLOCATION ERROR");
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!seq) return OsiNoCore(c, L"LECROY DELETE FILE OPERATION", L"f1_pt");
   if (!OsiSeekPts(c->i_fd, 0)) return;
   long done = 0;
   for (int64_t pos = c->lolim_lval; pos < c->hilim_lval; pos += len) {
@@ -100,11 +92,7 @@ void Repack(OSICTX *c) {
   }
   const LONG t = (LONG)t64;
   std::unique_ptr<float[]> buf(new (std::nothrow) float[(size_t)t]);
-  if (!buf) {
-    ShellMessage(L"Error", L"OSIFile()\n\nREPACK FILE OPERATION\n\nf1_pt - CORE ALLOCATION ERROR");
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!buf) return OsiNoCore(c, L"REPACK FILE OPERATION", L"f1_pt");
   long k = 0;
   for (; (int64_t)(k + 1) * t < Cnv.Seg_Pts[set] && c->ret_stat; ++k) {
     for (LONG m = 0; m < Cnv.Seg_Num[set]; ++m) {
@@ -220,13 +208,6 @@ void ScaleOffsetExpand(OSICTX *c) {
   }
 }
 
-struct OutFd {
-  int fd = -1;
-  ~OutFd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 } // namespace
 
 // Sort 1:2 (option 0): the points alternately into base + "_001" and base +
@@ -247,7 +228,7 @@ BOOL SortFile(short proc_set, short opt_sel, int i_fd, int o_fd, TCHAR *baseout_
   if (std::swscanf(Dsp.EditPostKill_InputStr, L"%ld", &interval) != 1 || interval < 0) interval = 0;
   const std::wstring base = baseout_flnm ? baseout_flnm : L"";
   const std::wstring n1 = base + L"_001", n2 = base + L"_002";
-  OutFd o1, o2;
+  OsiFd o1, o2;
   o1.fd = OsiCreateWrite(n1.c_str());
   o2.fd = OsiCreateWrite(n2.c_str());
   if (o1.fd < 0 || o2.fd < 0) {
@@ -261,9 +242,6 @@ BOOL SortFile(short proc_set, short opt_sel, int i_fd, int o_fd, TCHAR *baseout_
     ShellMessage(L"Error", L"SortFile()/in_fpt/out1_fpt/out2_fpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
-  auto write_all = [](int fd, const float *v, LONG n) {
-    return n <= 0 || ::write(fd, v, (size_t)n * 4) == (ssize_t)n * 4;
-  };
   int64_t t = 0, o = 0;
   for (;;) {
     LONG n = OsiReadPts(i_fd, in.get(), OSI_BLK_PTS);
@@ -280,7 +258,7 @@ BOOL SortFile(short proc_set, short opt_sel, int i_fd, int o_fd, TCHAR *baseout_
       }
       if (interval != 0 && t % interval == 0) ++o;
     }
-    if (!write_all(o1.fd, a.get(), na) || !write_all(o2.fd, b.get(), nb)) {
+    if (!OsiWriteFd(o1.fd, a.get(), na) || !OsiWriteFd(o2.fd, b.get(), nb)) {
       ShellMessage(L"Warning", L"SortFile()\n\nFAILED TO WRITE BINARY OUTPUT FILES [%ls] | [%ls]\n\nABORTING", n1.c_str(),
                    n2.c_str());
       return FALSE;

@@ -290,11 +290,7 @@ void SeqCoadd(OSICTX *c) {
   } catch (const std::bad_alloc &) {
     sum_ok = false;
   }
-  if (!seq || !sum_ok) {
-    ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE COADD FILE OPERATION\n\nf1_pt/d1_pt - CORE ALLOCATION ERROR");
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!seq || !sum_ok) return OsiNoCore(c, L"SEQUENCE COADD FILE OPERATION", L"f1_pt/d1_pt");
   if (Cnv.Seq_Tot[set] == 0) Cnv.Seq_Tot[set] = 1;
   if (Cnv.Seq_Tot[set] == 1)
     CoaddSingle(c, seq.get(), g);
@@ -333,11 +329,7 @@ void SeqDup(OSICTX *c) {
     return;
   }
   std::unique_ptr<float[]> seq(new (std::nothrow) float[(size_t)len]);
-  if (!seq) {
-    ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE DUPLICATE FILE OPERATION\n\nf1_pt/f2_pt - CORE ALLOCATION ERROR");
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!seq) return OsiNoCore(c, L"SEQUENCE DUPLICATE FILE OPERATION", L"f1_pt/f2_pt");
   const int64_t range = (int64_t)c->hilim_lval - c->lolim_lval;
   int64_t done = 0;
   long seqs = 0;

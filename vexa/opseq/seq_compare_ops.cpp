@@ -94,11 +94,7 @@ void SeqCompare(OSICTX *c) {
   std::unique_ptr<float[]> a(new (std::nothrow) float[(size_t)len]), b(new (std::nothrow) float[(size_t)len]);
   std::unique_ptr<double[]> sums(new (std::nothrow) double[(size_t)q + 1]);
   std::unique_ptr<float[]> pos(new (std::nothrow) float[(size_t)q + 1]);
-  if (!a || !b || !sums || !pos) {
-    ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE COMPARE FILE OPERATION\n\nf1_pt/f2_pt/d1_pt - CORE ALLOCATION ERROR");
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!a || !b || !sums || !pos) return OsiNoCore(c, L"SEQUENCE COMPARE FILE OPERATION", L"f1_pt/f2_pt/d1_pt");
   float *seq = a.get(), *refseq = b.get();
   if (!ReadReference(c, what, ref.fd, refseq, len)) return;
   long done = OsiSeqStream(
@@ -160,11 +156,7 @@ void SeqRatio(OSICTX *c) {
   OsiFd ref;
   if (!OpenReference(c, what, ref)) return;
   std::unique_ptr<float[]> a(new (std::nothrow) float[(size_t)len]), b(new (std::nothrow) float[(size_t)len]);
-  if (!a || !b) {
-    ShellMessage(L"Error", L"OSIFile()\n\nSEQRATIO\n\nf1_pt/f2_pt - CORE ALLOCATION ERROR");
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!a || !b) return OsiNoCore(c, L"SEQRATIO", L"f1_pt/f2_pt");
   float *seq = a.get(), *refseq = b.get();
   if (!ReadReference(c, what, ref.fd, refseq, len)) return;
   OsiSeqStream(

@@ -28,25 +28,12 @@ BOOL WindowOk(OSICTX *c, const TCHAR *what) {
   return FALSE;
 }
 
-struct ExtraFiles {
-  int fd[3] = {-1, -1, -1};
-  std::wstring name[3];
-  ~ExtraFiles() {
-    for (int &f : fd)
-      if (f >= 0) ::close(f);
-  }
-};
-
-BOOL WriteFd(int fd, const float *v, LONG n) {
-  const char *p = (const char *)v;
-  int64_t left = (int64_t)n * 4;
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, (size_t)left);
-    if (w <= 0) return FALSE;
-    p += w;
-    left -= w;
-  }
-  return TRUE;
+// The warning of a short last sequence; the sequences before it stand.
+void SeqEofWarning(const OSICTX *c, const TCHAR *what, long seqs, LONG len, LONG n) {
+  ShellMessage(L"Warning",
+               L"%ls\n\nFFT SEQ WINDOW - SEQ TOTAL=[%ld]\n\nPREMATURE EOF IN [%ls]\n\nEXPECTED=[%ld] != READ=[%ld]\n\n"
+               L"CONTINUING",
+               what, seqs, InName(c), (long)len, (long)n);
 }
 
 // 2003 (FFT) and 2004 (SEQ FFT).
@@ -92,15 +79,16 @@ void SeqTransform(OSICTX *c) {
   const short out_id = Cnv.FFTOut_ID;
   const bool extra = file_form && out_id == 5;
   std::unique_ptr<float[]> parts[3];
-  ExtraFiles files;
+  OsiFd files[3];
+  std::wstring names[3];
   if (extra) {
     static const TCHAR *const ext[3] = {L"Re", L"Im", L"Ph"};
     bool ok = true;
     for (int k = 0; k < 3; ++k) {
       parts[k].reset(new (std::nothrow) float[(size_t)m + 1]);
-      files.name[k] = std::wstring(OsiOutName(c)) + ext[k];
-      files.fd[k] = OsiCreateWrite(files.name[k].c_str());
-      if (!parts[k] || files.fd[k] < 0) ok = false;
+      names[k] = std::wstring(OsiOutName(c)) + ext[k];
+      files[k].fd = OsiCreateWrite(names[k].c_str());
+      if (!parts[k] || files[k].fd < 0) ok = false;
     }
     if (!ok) {
       ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILES [%ls]+EXTENSIONS FOR WRITING\n\nABORTING",
@@ -110,39 +98,27 @@ void SeqTransform(OSICTX *c) {
     }
   }
   const LONG wlo = Cnv.Win_Lo[set], whi = Cnv.Win_Hi[set];
-  if (!OsiSeekPts(c->i_fd, c->lolim_lval)) return;
-  long done = 0;
-  for (int64_t idx = c->lolim_lval; idx < c->hilim_lval; idx += seq_sz) {
-    LONG n = OsiReadSeq(c->i_fd, seq.get(), seq_sz);
-    if (n < seq_sz) {
-      ShellMessage(L"Warning",
-                   L"SEQUENCE FFT FILE OPERATION\n\nFFT SEQ WINDOW - SEQ TOTAL=[%ld]\n\nPREMATURE EOF IN [%ls]\n\n"
-                   L"EXPECTED=[%ld] != READ=[%ld]\n\nCONTINUING",
-                   done, InName(c), (long)seq_sz, (long)n);
-      break;
-    }
-    BOOL ok;
-    if (file_form)
-      ok = FFTwConvertFileAry(FALSE, nullptr, -1, -1, wlo, whi, tot, seq.get() + wlo, mag.get(),
-                              extra ? parts[0].get() : nullptr, extra ? parts[1].get() : nullptr,
-                              extra ? parts[2].get() : nullptr, out_id, FALSE, 0.0, FALSE, nullptr, FALSE);
-    else
-      ok = FFTwConvertAry(wlo, whi, tot, seq.get() + wlo, mag.get(), nullptr, nullptr, nullptr, out_id, FALSE, 0.0,
-                          TRUE, nullptr, FALSE);
-    if (!ok) {
-      c->ret_stat = FALSE;
-      return;
-    }
-    if (!OsiWritePts(c, mag.get(), m)) return;
-    for (int k = 0; extra && k < 3; ++k)
-      if (!WriteFd(files.fd[k], parts[k].get(), m)) {
-        ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\nABORTING", c->id,
-                     files.name[k].c_str());
-        c->ret_stat = FALSE;
-        return;
-      }
-    ++done;
-  }
+  const long done = OsiSeqStream(
+      c, seq.get(), seq_sz,
+      [&](float *v, long) {
+        BOOL ok;
+        if (file_form)
+          ok = FFTwConvertFileAry(FALSE, nullptr, -1, -1, wlo, whi, tot, v + wlo, mag.get(),
+                                  extra ? parts[0].get() : nullptr, extra ? parts[1].get() : nullptr,
+                                  extra ? parts[2].get() : nullptr, out_id, FALSE, 0.0, FALSE, nullptr, FALSE);
+        else
+          ok = FFTwConvertAry(wlo, whi, tot, v + wlo, mag.get(), nullptr, nullptr, nullptr, out_id, FALSE, 0.0, TRUE,
+                              nullptr, FALSE);
+        if (!ok || !OsiWritePts(c, mag.get(), m)) return false;
+        for (int k = 0; extra && k < 3; ++k)
+          if (!OsiWriteFd(files[k].fd, parts[k].get(), m)) {
+            ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\nABORTING",
+                         c->id, names[k].c_str());
+            return false;
+          }
+        return true;
+      },
+      [&](LONG n, long seqs) { SeqEofWarning(c, L"SEQUENCE FFT FILE OPERATION", seqs, seq_sz, n); });
   const double rate = Cnv.FFT_SmpRate_GHz;
   const double band = rate * 1e9 / 2.0 / 1e6;
   const double res = rate * 1e9 / (2.0 * (double)m) / 1e6;
@@ -168,11 +144,7 @@ void SeqWindow(OSICTX *c) {
     return;
   }
   std::unique_ptr<float[]> seq(new (std::nothrow) float[(size_t)seq_sz]);
-  if (!seq) {
-    ShellMessage(L"Error", L"OSIFile()\n\nFFT SPECTRAL LEAKAGE FILTER SEQUENCE FILE OPERATION\n\nf1_pt - CORE ALLOCATION ERROR");
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!seq) return OsiNoCore(c, L"FFT SPECTRAL LEAKAGE FILTER SEQUENCE FILE OPERATION", L"f1_pt");
   const LONG win = Cnv.Win_Hi[set] - Cnv.Win_Lo[set];
   if (win > seq_sz) {
     ShellMessage(L"Warning",
@@ -183,22 +155,16 @@ void SeqWindow(OSICTX *c) {
     Cnv.Win_Hi[set] = seq_sz;
   }
   if (!WindowOk(c, L"SPECTRAL LEAKAGE FILE OPERATION")) return;
-  if (!OsiSeekPts(c->i_fd, c->lolim_lval)) return;
-  long done = 0;
-  for (int64_t idx = c->lolim_lval; idx < c->hilim_lval; idx += seq_sz) {
-    LONG n = OsiReadSeq(c->i_fd, seq.get(), seq_sz);
-    if (n < seq_sz) {
-      ShellMessage(L"Warning",
-                   L"FFT SPECTRAL LEAKAGE FILTER SEQUENCE FILE OPERATION\n\nFFT SEQ WINDOW - SEQ TOTAL=[%ld]\n\n"
-                   L"PREMATURE EOF IN [%ls]\n\nEXPECTED=[%ld] != READ=[%ld]\n\nCONTINUING",
-                   done, InName(c), (long)seq_sz, (long)n);
-      break;
-    }
-    FFTwFilterAry(0, Cnv.FFT_WinFunc_ID, Cnv.FFT_WinFunc_Prm, 1.0, Cnv.Win_Lo[set], Cnv.Win_Hi[set], seq_sz, seq.get(),
-                  nullptr);
-    if (!OsiWritePts(c, seq.get(), seq_sz)) return;
-    ++done;
-  }
+  OsiSeqStream(
+      c, seq.get(), seq_sz,
+      [&](float *v, long) {
+        FFTwFilterAry(0, Cnv.FFT_WinFunc_ID, Cnv.FFT_WinFunc_Prm, 1.0, Cnv.Win_Lo[set], Cnv.Win_Hi[set], seq_sz, v,
+                      nullptr);
+        return OsiWritePts(c, v, seq_sz) != 0;
+      },
+      [&](LONG n, long seqs) {
+        SeqEofWarning(c, L"FFT SPECTRAL LEAKAGE FILTER SEQUENCE FILE OPERATION", seqs, seq_sz, n);
+      });
 }
 
 } // namespace

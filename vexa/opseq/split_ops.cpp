@@ -28,27 +28,33 @@ const TCHAR *InName(const OSICTX *c) { return c->in_flnm ? c->in_flnm : L""; }
 
 LONG Pts(double v, double step) { return (LONG)(v / step + 0.5); }
 
+// Appends n values (v null: zeros) to the numbered file `name`; an Error
+// box and a cleared result when it cannot.
+BOOL AppendPts(OSICTX *c, const std::wstring &name, const float *v, int64_t n) {
+  static const float zeros[4096] = {};
+  OsiFd f(OsiOpenAppend(name.c_str()));
+  bool ok = f.fd >= 0;
+  while (ok && n > 0) {
+    const int64_t k = v || n <= 4096 ? n : 4096;
+    ok = OsiWriteFd(f.fd, v ? v : zeros, (LONG)k);
+    n -= k;
+  }
+  if (f.fd >= 0 && ::close(f.fd) != 0) ok = false;
+  f.fd = -1;
+  if (ok) return TRUE;
+  ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR APPENDING\n\n"
+                         L"ABORTING",
+               name.c_str());
+  c->ret_stat = FALSE;
+  return FALSE;
+}
+
 // Appends n zeros (none when n is not positive) to the numbered file `name`,
 // as the add-section operation at the end of a file does.
 BOOL AppendZeros(OSICTX *c, const std::wstring &name, int64_t n) {
   if (n <= 0) return TRUE;
   Cnv.AvePts_LAry[c->proc_set] = (LONG)n;
-  int fd = OsiOpenAppend(name.c_str());
-  bool ok = fd >= 0;
-  static const float zeros[4096] = {};
-  while (ok && n > 0) {
-    const int64_t k = n > 4096 ? 4096 : n;
-    ok = ::write(fd, zeros, (size_t)k * 4) == (ssize_t)(k * 4);
-    n -= k;
-  }
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (!ok) {
-    ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR APPENDING\n\n"
-                           L"ABORTING",
-                 name.c_str());
-    c->ret_stat = FALSE;
-  }
-  return ok ? TRUE : FALSE;
+  return AppendPts(c, name, nullptr, n);
 }
 
 // Reads the step list: the third number of every line. FALSE after its message.
@@ -132,11 +138,7 @@ void Split(OSICTX *c) {
     return;
   }
   std::unique_ptr<float[]> buf(new (std::nothrow) float[(size_t)seq]), band(new (std::nothrow) float[(size_t)w]);
-  if (!buf || !band) {
-    ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nf1_pt/f2_pt - CORE ALLOCATION ERROR");
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!buf || !band) return OsiNoCore(c, L"SEQUENCE SPLIT FILE OPERATION", L"f1_pt/f2_pt");
   if (!OsiSeekPts(c->i_fd, c->lolim_lval)) return;
   // The numbered files take the place of the plain output.
   c->discard_output = TRUE;
@@ -214,16 +216,7 @@ void Split(OSICTX *c) {
     for (LONG q = 0; q < w; ++q)
       band[(size_t)q] = reverse ? buf[(size_t)(ctr + w / 2 - 1 - q)] : buf[(size_t)(ctr - w / 2 + q)];
     if (k >= t) continue; // beyond the files after an exceeded step list: nothing to write to
-    int fd = OsiOpenAppend(names[(size_t)k].c_str());
-    bool ok = fd >= 0 && ::write(fd, band.get(), (size_t)w * 4) == (ssize_t)w * 4;
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (!ok) {
-      ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR "
-                             L"APPENDING\n\nABORTING",
-                   names[(size_t)k].c_str());
-      c->ret_stat = FALSE;
-      break;
-    }
+    if (!AppendPts(c, names[(size_t)k], band.get(), w)) break;
     if (OpsAbortPending()) {
       c->ret_stat = FALSE;
       break;

@@ -18,10 +18,8 @@ class ArrayOps : public OpseqTest {
 protected:
   void SetUp() override {
     OpseqTest::SetUp();
-    links_ = OpsLinks;
   }
   void TearDown() override {
-    OpsLinks = links_;
     OpsSetNoiseSeed(FALSE, 0);
     OpseqTest::TearDown();
   }
@@ -32,7 +30,6 @@ protected:
     while (std::getline(f, line)) ++n;
     return n;
   }
-  OPSLINKSDEF links_;
 };
 
 TEST_F(ArrayOps, AllanVarianceOfARampAndOfAConstant) {

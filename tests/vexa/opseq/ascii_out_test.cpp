@@ -19,13 +19,11 @@ class AsciiOut : public OpseqTest {
 protected:
   void SetUp() override {
     OpseqTest::SetUp();
-    links_ = OpsLinks;
     std::memcpy(&sim_saved_, &Sim, sizeof Sim);
     Dsp.Init_FrqAbs = 1000.0;
     Dsp.Frq_Stp[3] = 0.5;
   }
   void TearDown() override {
-    OpsLinks = links_;
     std::memcpy(&Sim, &sim_saved_, sizeof Sim);
     OpseqTest::TearDown();
   }
@@ -43,7 +41,6 @@ protected:
     }
     return s + "\n";
   }
-  OPSLINKSDEF links_;
   SIMDEF sim_saved_;
 };
 

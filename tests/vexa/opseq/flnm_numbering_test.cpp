@@ -23,17 +23,14 @@ class Numbering : public OpseqTest {
 protected:
   void SetUp() override {
     OpseqTest::SetUp();
-    links_ = OpsLinks;
     OpsLinks.DspEditPostKillDialog = TypedStandIn;
     g_typed.clear();
     g_presets.clear();
     Dsp.EditPostKill_FlnmStr[0] = 0;
   }
   void TearDown() override {
-    OpsLinks = links_;
     OpseqTest::TearDown();
   }
-  OPSLINKSDEF links_;
 };
 
 TEST_F(Numbering, FirstRunOfDigits) {

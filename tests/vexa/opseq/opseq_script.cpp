@@ -12,7 +12,6 @@ std::vector<std::wstring> OpseqScriptTest::prompts_;
 
 void OpseqScriptTest::SetUp() {
   OpseqTest::SetUp();
-  links_ = OpsLinks;
   std::memcpy(&cnl_saved_, &Cnl, sizeof Cnl);
   std::memcpy(&aom_saved_, &Aom, sizeof Aom);
   std::memcpy(&mti_saved_, &Mti, sizeof Mti);
@@ -23,7 +22,6 @@ void OpseqScriptTest::SetUp() {
 }
 
 void OpseqScriptTest::TearDown() {
-  OpsLinks = links_;
   std::memcpy(&Cnl, &cnl_saved_, sizeof Cnl);
   std::memcpy(&Aom, &aom_saved_, sizeof Aom);
   std::memcpy(&Mti, &mti_saved_, sizeof Mti);

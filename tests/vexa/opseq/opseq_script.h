@@ -51,7 +51,6 @@ protected:
   static std::vector<std::wstring> prompts_;
   static BOOL InputStandIn();
 
-  OPSLINKSDEF links_;
   CNLDEF cnl_saved_;
   AOMDEF aom_saved_;
   MTIDEF mti_saved_;

@@ -23,15 +23,12 @@ class RecordOps : public OpseqTest {
 protected:
   void SetUp() override {
     OpseqTest::SetUp();
-    links_ = OpsLinks;
     OpsLinks.DspEditPostKillDialog = InputStandIn;
   }
   void TearDown() override {
-    OpsLinks = links_;
     g_inputs.clear();
     OpseqTest::TearDown();
   }
-  OPSLINKSDEF links_;
 };
 
 TEST_F(RecordOps, ChopKeepsARangeOfSequences) {

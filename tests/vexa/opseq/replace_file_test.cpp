@@ -18,7 +18,6 @@ class Replace : public OpseqTest {
 protected:
   void SetUp() override {
     OpseqTest::SetUp();
-    links_ = OpsLinks;
     std::memcpy(&sim_saved_, &Sim, sizeof Sim);
     // The main plot shows the raw data from point 0, one point per column.
     Win.X_View = 3;
@@ -31,7 +30,6 @@ protected:
     Mti.FuncThread_Stat[0] = 1;
   }
   void TearDown() override {
-    OpsLinks = links_;
     std::memcpy(&Sim, &sim_saved_, sizeof Sim);
     Mti.FuncThread_Stat[0] = view_slot_;
     OpseqTest::TearDown();
@@ -43,7 +41,6 @@ protected:
   static float Line(const std::vector<float> &v, int a, int b, int p) {
     return (float)(v[(size_t)a] + (double)(p - a) * ((double)v[(size_t)b] - v[(size_t)a]) / (double)(b - a));
   }
-  OPSLINKSDEF links_;
   SIMDEF sim_saved_;
   BOOL view_slot_ = 0;
 };

@@ -31,20 +31,11 @@ BOOL CorrelateStandIn(float *a, float *b, ULONG n, LONG rad, double, LONG *k, do
 
 class SeqCompare : public OpseqTest {
 protected:
-  void SetUp() override {
-    OpseqTest::SetUp();
-    links_ = OpsLinks;
-  }
-  void TearDown() override {
-    OpsLinks = links_;
-    OpseqTest::TearDown();
-  }
   static std::vector<float> Bump(int n, int at) {
     std::vector<float> v((size_t)n, 0.0f);
     for (int i = 0; i < n; ++i) v[(size_t)i] = (float)std::exp(-0.5 * (i - at) * (i - at));
     return v;
   }
-  OPSLINKSDEF links_;
 };
 
 TEST_F(SeqCompare, RmsDifferenceAndAlignment) {

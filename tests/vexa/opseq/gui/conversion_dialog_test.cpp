@@ -15,10 +15,32 @@
 
 namespace {
 
+// The input dialog stand-in of the running sequence: waits until the run is
+// asked to stop (first run), answers at once later.
+std::atomic<int> g_entered{0};
+BOOL WaitForStop() {
+  if (g_entered++ == 0)
+    while (!OpsAbortPending()) Sleep(2);
+  wcscpy(Dsp.EditPostKill_InputStr, L"3");
+  return TRUE;
+}
+
 class ConversionDialog : public OpseqDialogTest {
 protected:
   INT_PTR Run(std::function<void(HWND)> drive) {
     return TestRunModal(MAKEINTRESOURCE(IDD_CONVERSION), nullptr, ManConvProc, 0, drive);
+  }
+  // A script whose first command waits in the input dialog until a stop is
+  // requested; slot 1 free.
+  void PrepareHeldRun() {
+    std::ofstream("Run1.dat") << "SCALE\n0 a.bin b.bin ?\nCALIB\n1 1 5 0\n";
+    WriteFloats("a.bin", {1, 2});
+    wcscpy(Cnv.OpSeq_TFlnm, L"Run1.dat");
+    wcscpy(Cnv.OpSeq_Sub_TFlnm, L"1");
+    OpsLinks.DspEditPostKillDialog = WaitForStop;
+    g_entered = 0;
+    Dsp.Init_FrqAbs = 0.0;
+    Mti.FuncThread_Stat[1] = FALSE;
   }
 };
 
@@ -188,25 +210,8 @@ TEST_F(ConversionDialog, QuestionsBeforeTheOperations) {
   EXPECT_EQ(Boxes(L"Info", L"OPTION NOT CURRENTLY AVAILABLE"), 1);
 }
 
-// The input dialog stand-in of the running sequence: waits until the run is
-// asked to stop (first run), answers at once later.
-std::atomic<int> g_entered{0};
-BOOL WaitForStop() {
-  if (g_entered++ == 0)
-    while (!OpsAbortPending()) Sleep(2);
-  wcscpy(Dsp.EditPostKill_InputStr, L"3");
-  return TRUE;
-}
-
 TEST_F(ConversionDialog, OpSeqRunsOnSlotOneAndCanBeStoppedAndRerun) {
-  std::ofstream("Run1.dat") << "SCALE\n0 a.bin b.bin ?\nCALIB\n1 1 5 0\n";
-  WriteFloats("a.bin", {1, 2});
-  wcscpy(Cnv.OpSeq_TFlnm, L"Run1.dat");
-  wcscpy(Cnv.OpSeq_Sub_TFlnm, L"1");
-  OpsLinks.DspEditPostKillDialog = WaitForStop;
-  g_entered = 0;
-  Dsp.Init_FrqAbs = 0.0;
-  Mti.FuncThread_Stat[1] = FALSE;
+  PrepareHeldRun();
   Run([&](HWND dlg) {
     TestBoxResponderQueue(IDCANCEL); // no editor
     TestClick(dlg, IDC_CNV_OPSEQ);
@@ -230,14 +235,7 @@ TEST_F(ConversionDialog, OpSeqRunsOnSlotOneAndCanBeStoppedAndRerun) {
 }
 
 TEST_F(ConversionDialog, OpSeqCancelOnlyStopsTheRun) {
-  std::ofstream("Run1.dat") << "SCALE\n0 a.bin b.bin ?\nCALIB\n1 1 5 0\n";
-  WriteFloats("a.bin", {1, 2});
-  wcscpy(Cnv.OpSeq_TFlnm, L"Run1.dat");
-  wcscpy(Cnv.OpSeq_Sub_TFlnm, L"1");
-  OpsLinks.DspEditPostKillDialog = WaitForStop;
-  g_entered = 0;
-  Dsp.Init_FrqAbs = 0.0;
-  Mti.FuncThread_Stat[1] = FALSE;
+  PrepareHeldRun();
   Run([&](HWND dlg) {
     TestBoxResponderQueue(IDCANCEL);
     TestClick(dlg, IDC_CNV_OPSEQ);
