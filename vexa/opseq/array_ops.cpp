@@ -31,14 +31,12 @@ struct FloatArray {
   ~FloatArray() { FFree1Dim(&p); }
 };
 
-const TCHAR *InName(const OSICTX *c) { return c->in_flnm ? c->in_flnm : L""; }
-
 // Reads points [lo, hi) of the input (hi 0: to the end); the count goes to n.
 BOOL ReadRange(OSICTX *c, FloatArray &a, ULONG lo, ULONG hi, ULONG *n, const TCHAR *what) {
   *n = 0;
-  if (c->fl_sz == 0 || !ManBinFileRead(InName(c), nullptr, &a.p, nullptr, ARRAY_FILE_FLOAT, lo, hi, n, TRUE) || !a.p) {
+  if (c->fl_sz == 0 || !ManBinFileRead(OsiInName(c), nullptr, &a.p, nullptr, ARRAY_FILE_FLOAT, lo, hi, n, TRUE) || !a.p) {
     if (c->fl_sz != 0) ShellMessage(L"Error", L"OSIFile()\n\n%ls\n\nf1_pt - CORE ALLOCATION ERROR", what);
-    else ShellMessage(L"Warning", L"OSIFile()\n\n%ls\n\nINPUT FILE [%ls] HAS ZERO LENGTH\n\nABORTING", what, InName(c));
+    else ShellMessage(L"Warning", L"OSIFile()\n\n%ls\n\nINPUT FILE [%ls] HAS ZERO LENGTH\n\nABORTING", what, OsiInName(c));
     c->ret_stat = FALSE;
     return FALSE;
   }
@@ -149,7 +147,7 @@ void Resize(OSICTX *c) {
 }
 
 void Delete(OSICTX *c) {
-  const TCHAR *name = InName(c);
+  const TCHAR *name = OsiInName(c);
   if (c->cmd_id == 0 &&
       ShellMessage(L"Question", L"DEL_FILE\n\nDELETE FILE [%ls] [YES] | ABORT [NO]?", name) != IDYES)
     return;

@@ -78,11 +78,7 @@ void AsciiOut(OSICTX *c) {
     return;
   }
   const LONG per = Cnv.AvePts_LAry[c->proc_set];
-  if (per < 1) {
-    ShellMessage(L"Warning", L"BINARY TO ASCII CONVERSION\n\nPOINTS PER LINE=[%ld] NOT > 0\n\nABORTING", (long)per);
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!OsiSizeOk(c, L"BINARY TO ASCII CONVERSION", L"POINTS PER LINE", per)) return;
   double k = 1.0, o = 0.0;
   if (cmd != 1 &&
       ShellMessage(L"Question", L"BINARY TO ASCII CONVERSION\n\nAPPLY DISPLAY SCALAR & OFFSET [YES] OR\nUSE ORIGINAL DATA [NO]?") ==

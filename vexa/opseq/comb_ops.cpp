@@ -22,8 +22,6 @@ namespace {
 // Every window bound: the value plus 0.5, truncated.
 LONG Rnd(double x) { return (LONG)(x + 0.5); }
 
-const TCHAR *InName(const OSICTX *c) { return c->in_flnm ? c->in_flnm : L""; }
-
 struct TextFile {
   FILE *fp = nullptr;
   ~TextFile() {
@@ -52,7 +50,7 @@ void Comb(OSICTX *c) {
   const short set = c->proc_set;
   const LONG seq = Cnv.Seq_Sz[set];
   if (c->fl_sz == 0) {
-    ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nINPUT FILE=[%ls] HAS ZERO LENGTH\n\nABORTING", InName(c));
+    ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nINPUT FILE=[%ls] HAS ZERO LENGTH\n\nABORTING", OsiInName(c));
     c->ret_stat = FALSE;
     return;
   }
@@ -68,7 +66,7 @@ void Comb(OSICTX *c) {
     Cnv.CombWidth_LAry[set] = -Cnv.CombWidth_LAry[set];
   }
   TextFile xy;
-  const std::wstring xy_name = std::wstring(InName(c)) + L".txt";
+  const std::wstring xy_name = std::wstring(OsiInName(c)) + L".txt";
   double &lo = Cnv.CombLimLo_DAry[set], &hi = Cnv.CombLimHi_DAry[set];
   if (lo < 0.0 || hi < 0.0) {
     if (hi < 0.0) {
@@ -111,7 +109,7 @@ void Comb(OSICTX *c) {
     ShellMessage(L"Error",
                  L"OSIFile()\n\nCOMB INTEGRATE FILE OPERATION\n\nINPUT FLNM=[%ls]\n\nd1_pt[%ld]/f1_pt[%ld]/f2_pt[%ld]/"
                  L"l1_pt[%ld] - CORE ALLOCATION ERROR",
-                 InName(c), (long)k_tot, (long)seq, (long)k_tot, (long)((c->fl_sz / seq) * 2 * k_tot));
+                 OsiInName(c), (long)k_tot, (long)seq, (long)k_tot, (long)((c->fl_sz / seq) * 2 * k_tot));
     c->ret_stat = FALSE;
     return;
   }
@@ -119,7 +117,7 @@ void Comb(OSICTX *c) {
     ShellMessage(L"Warning",
                  L"COMB INTG FILE OPERATION\n\nINPUT FLNM=[%ls]\n\nWINDOW SIZE=[%ld] LARGER THAN SEQ SIZE=[%ld]\n\n"
                  L"RESET TO SEQ SIZE\n\nCONTINUING",
-                 InName(c), (long)Rnd(hi - lo), (long)seq);
+                 OsiInName(c), (long)Rnd(hi - lo), (long)seq);
     lo = 0.0;
     hi = (double)seq;
   }
@@ -132,7 +130,7 @@ void Comb(OSICTX *c) {
         ShellMessage(L"Warning",
                      L"COMB INTG FILE OPERATION\n\nINPUT FLNM=[%ls]\n\nPREMATURE EOF\n\nSEQ TOTAL=[%ld]\n\nREAD "
                      L"EXPECTED=[%ld] NOT EQUAL TO ACTUAL=[%ld]\n\nCONTINUING",
-                     InName(c), done, (long)seq, (long)n);
+                     OsiInName(c), done, (long)seq, (long)n);
         break;
       }
       for (LONG k = 0; k < k_tot; ++k) {
@@ -150,7 +148,7 @@ void Comb(OSICTX *c) {
                            L"COMB INTG FILE OPERATION\n\nINPUT FLNM=[%ls]\n\nINTV=[%ld] & WINDOW LOW=[%lf]\n\nINTG "
                            L"LOOP=[%ld] NOT EQUAL TO INTG WINDOW SIZE=[%ld]\n\nADJUST WINDOW SIZE | LIMIITS\n\nCONTINUE "
                            L"[YES] | ABORT [NO]?",
-                           InName(c), (long)j, lo, (long)wcnt[(size_t)j], (long)full) != IDYES) {
+                           OsiInName(c), (long)j, lo, (long)wcnt[(size_t)j], (long)full) != IDYES) {
             aborted = true;
             break;
           }
@@ -173,7 +171,7 @@ void Comb(OSICTX *c) {
           ShellMessage(L"Question",
                        L"COMB INTG FILE OPERATION\n\nFLNM=[%ls]\n\n[%ld] INTG SUM=[%ld] NOT EQUAL TO WINDOW SZ=[%ld]\n\n"
                        L"ADJUST WINDOW SZ\n\nCONTINUE [YES] | ABORT [NO]?",
-                       InName(c), (long)j, (long)wcnt[0], (long)full) != IDYES) {
+                       OsiInName(c), (long)j, (long)wcnt[0], (long)full) != IDYES) {
         c->ret_stat = FALSE;
         break;
       }

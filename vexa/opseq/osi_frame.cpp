@@ -293,6 +293,15 @@ void Dispatch(OSICTX *c) {
 
 } // namespace
 
+const TCHAR *OsiInName(const OSICTX *c) { return c->in_flnm ? c->in_flnm : L""; }
+
+BOOL OsiSizeOk(OSICTX *c, const TCHAR *what, const TCHAR *member, LONG v) {
+  if (v >= 1) return TRUE;
+  ShellMessage(L"Warning", L"%ls\n\n%ls=[%ld] NOT > 0\n\nABORTING", what, member, (long)v);
+  c->ret_stat = FALSE;
+  return FALSE;
+}
+
 const TCHAR *OsiOutName(const OSICTX *c) {
   if (c->overwrt_stat) return c->target_flnm;
   return c->out_flnm ? c->out_flnm : L"";

@@ -150,6 +150,10 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
 // Second input file that a two-file operation of set `set` reads, or null.
 const TCHAR *OsiSecondInput(int id, short set, const OSICALPRM *cal);
 
+// The name of the input in messages (empty when there is none).
+const TCHAR *OsiInName(const OSICTX *c);
+// v >= 1, or a Warning "<what>\n\n<member>=[v] NOT > 0\n\nABORTING" and a cleared result.
+BOOL OsiSizeOk(OSICTX *c, const TCHAR *what, const TCHAR *member, LONG v);
 // The name of the output in messages: the target while a scratch file is written.
 const TCHAR *OsiOutName(const OSICTX *c);
 

@@ -23,20 +23,11 @@
 
 namespace {
 
-const TCHAR *InName(const OSICTX *c) { return c->in_flnm ? c->in_flnm : L""; }
-
-BOOL SizeOk(OSICTX *c, const TCHAR *what, const TCHAR *member, LONG v) {
-  if (v >= 1) return TRUE;
-  ShellMessage(L"Warning", L"%ls\n\n%ls=[%ld] NOT > 0\n\nABORTING", what, member, (long)v);
-  c->ret_stat = FALSE;
-  return FALSE;
-}
-
 // 2001: the reads numbered SeqBeg_LAry .. SeqEnd_LAry - 1, from the start of the input.
 void Chop(OSICTX *c) {
   const short set = c->proc_set;
   const LONG len = Cnv.Seq_Sz[set];
-  if (!SizeOk(c, L"CHOP SEQUENCE FILE OPERATION", L"SEQ SZ", len)) return;
+  if (!OsiSizeOk(c, L"CHOP SEQUENCE FILE OPERATION", L"SEQ SZ", len)) return;
   std::unique_ptr<float[]> seq(new (std::nothrow) float[(size_t)len]);
   if (!seq) return OsiNoCore(c, L"CHOP SEQUENCE FILE OPERATION", L"f1_pt");
   if (!OsiSeekPts(c->i_fd, 0)) return;
@@ -52,7 +43,7 @@ void Chop(OSICTX *c) {
 void LeCroyDelete(OSICTX *c) {
   const short set = c->proc_set;
   const LONG len = Cnv.Seq_Sz[set];
-  if (!SizeOk(c, L"LECROY DELETE FILE OPERATION", L"SEQ SZ", len)) return;
+  if (!OsiSizeOk(c, L"LECROY DELETE FILE OPERATION", L"SEQ SZ", len)) return;
   const LONG drop = Cnv.AvePts_LAry[set];
   if (drop < 0 || drop > len) {
     ShellMessage(L"Warning", L"LECROY DELETE FILE OPERATION\n\nPOINTS TO DELETE=[%ld] OUTSIDE 0 TO SEQ SZ=[%ld]\n\nABORTING",
@@ -70,7 +61,7 @@ void LeCroyDelete(OSICTX *c) {
       ShellMessage(L"Warning",
                    L"LECROY DELETE FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nSEQUENCES=[%ld]\nPOINTS READ IN LAST "
                    L"SEQUENCE OF SIZE [%ld] = [%ld]\n\nCONTINUING",
-                   InName(c), done, (long)len, (long)n);
+                   OsiInName(c), done, (long)len, (long)n);
       break;
     }
     if (!OsiWritePts(c, seq.get(), len - drop)) return;
@@ -83,11 +74,11 @@ void Repack(OSICTX *c) {
   const short set = c->proc_set;
   const int64_t t64 = (int64_t)Cnv.Seq_Sz[set] * Cnv.Seq_Tot[set];
   const TCHAR *what = L"OSIFile()\n\nREPACK FILE OPERATION";
-  if (!SizeOk(c, what, L"SEQ SZ", Cnv.Seq_Sz[set]) || !SizeOk(c, what, L"SEQ TOT", Cnv.Seq_Tot[set]) ||
-      !SizeOk(c, what, L"SEG PTS", Cnv.Seg_Pts[set]) || !SizeOk(c, what, L"SEG NUM", Cnv.Seg_Num[set]))
+  if (!OsiSizeOk(c, what, L"SEQ SZ", Cnv.Seq_Sz[set]) || !OsiSizeOk(c, what, L"SEQ TOT", Cnv.Seq_Tot[set]) ||
+      !OsiSizeOk(c, what, L"SEG PTS", Cnv.Seg_Pts[set]) || !OsiSizeOk(c, what, L"SEG NUM", Cnv.Seg_Num[set]))
     return;
   if (t64 > INT32_MAX) {
-    SizeOk(c, what, L"SEQ SZ x SEQ TOT", -1);
+    OsiSizeOk(c, what, L"SEQ SZ x SEQ TOT", -1);
     return;
   }
   const LONG t = (LONG)t64;
@@ -112,7 +103,7 @@ void Repack(OSICTX *c) {
   ShellStatus(3, L"REPACK - FRQ STPS=[%ld]", k);
   OpsMsgWindow(L"REPACK OF [%ls]\n   FRQ REPEATS=[%ld]\n   TOT FRQ SZ=[%ld]\n   PROC NUM=[%ld]\n   PROC SZ=[%ld]\n   FRQ "
                L"SEQ SZ=[%ld]\n   FRQ STPS=[%ld]\n   WIN_LO=[%ld] WIN_HI=[%ld]\n",
-               InName(c), (long)Cnv.Seq_Tot[set], (long)Cnv.Seq_Sz[set], (long)Cnv.Seg_Num[set], (long)Cnv.Seg_Pts[set],
+               OsiInName(c), (long)Cnv.Seq_Tot[set], (long)Cnv.Seq_Sz[set], (long)Cnv.Seg_Num[set], (long)Cnv.Seg_Pts[set],
                (long)t, k, (long)Cnv.Win_Lo[set], (long)Cnv.Win_Hi[set]);
   OpsPause(5000);
 }
@@ -133,7 +124,7 @@ void ScaleOffsetExpand(OSICTX *c) {
   const short set = c->proc_set;
   Cnv.SclOfsPrm1_DAry[set] = Cnv.SclOfsPrm2_DAry[set] = Cnv.SclOfsPrm3_DAry[set] = 0.0;
   const LONG len = Cnv.Seq_Sz[set];
-  if (!SizeOk(c, L"OSIFile()\n\nSCLOFS_FILE FILE OPERATION", L"SEQ SZ", len)) return;
+  if (!OsiSizeOk(c, L"OSIFile()\n\nSCLOFS_FILE FILE OPERATION", L"SEQ SZ", len)) return;
   std::vector<float> seq;
   try {
     seq.resize((size_t)len);

@@ -19,15 +19,8 @@
 
 namespace {
 
-const TCHAR *InName(const OSICTX *c) { return c->in_flnm ? c->in_flnm : L""; }
-
 // A sequence length below 1 cannot advance a sequence stream.
-BOOL SeqSizeOk(OSICTX *c, const TCHAR *what, LONG seq) {
-  if (seq >= 1) return TRUE;
-  ShellMessage(L"Warning", L"%ls\n\nSEQUENCE SIZE=[%ld] NOT > 0\n\nABORTING", what, (long)seq);
-  c->ret_stat = FALSE;
-  return FALSE;
-}
+BOOL SeqSizeOk(OSICTX *c, const TCHAR *what, LONG seq) { return OsiSizeOk(c, what, L"SEQUENCE SIZE", seq); }
 
 // The running sum of one group: sequences added in double, all-zero ones counted apart.
 struct GroupSum {
@@ -74,7 +67,7 @@ void CoaddSingle(OSICTX *c, float *seq, GroupSum &g) {
       ShellMessage(L"Warning",
                    L"SEQUENCE COADD FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nLAST POINTS READ=[%ld] IN LAST SEQ OF "
                    L"SZ=[%ld]\n\nFULL SEQUENCES COADDED=[%ld]\n\nCONTINUING",
-                   InName(c), (long)n, (long)len, g.active);
+                   OsiInName(c), (long)n, (long)len, g.active);
       break;
     }
     g.Add(seq, len, number, (long)idx);
@@ -91,7 +84,7 @@ void CoaddSingle(OSICTX *c, float *seq, GroupSum &g) {
     ShellMessage(L"Warning",
                  L"SEQUENCE COADD FILE OPERATION (SINGLE SEG)\n\nINPUT BINARY FILE=[%ls]\nSEQUENCES PROCESSED=[%ld]\n\n"
                  L"ZERO SEQS SKIPPED=[%ld]\n\nSEQ AVERAGES WRITTEN=[%ld]",
-                 InName(c), g.active, g.zero, g.active > 0 ? 1L : 0L);
+                 OsiInName(c), g.active, g.zero, g.active > 0 ? 1L : 0L);
 }
 
 // Reads up to `count` sequences of a group from `*idx` (stopping at the high
@@ -110,7 +103,7 @@ BOOL ReadGroup(OSICTX *c, float *seq, GroupSum &g, int64_t *idx, long count, LON
                    L"SEQUENCE COADD FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nLAST POINTS READ=[%ld] IN LAST SEQ OF "
                    L"SZ=[%ld]\n\nIN LAST COADDED SECTION OF SZ=[%ld],\nFULL SEQUENCES COADDED=[%ld] OUT OF [%ld] "
                    L"NEEDED\n\nSEQUENCE AVERAGES WRITTEN=[%ld]\n\nCONTINUING",
-                   InName(c), (long)n, (long)len, (long)len * count, *read, count, groups_written);
+                   OsiInName(c), (long)n, (long)len, (long)len * count, *read, count, groups_written);
       return FALSE;
     }
     const int64_t off = (int64_t)s * len;
@@ -143,7 +136,7 @@ void CoaddGroups(OSICTX *c, float *seq, GroupSum &g) {
       OpsMsgWindow(L"SEQUENCE COADD OF [%ls]\n   TOTAL SEQS PROCESSED=[%ld]\n   COADDS=[%ld] IN SEQ RANGE=[%ld]-[%ld] "
                    L"OF [%ld]\n   ZERO TOT=[%ld] LAST IDX=[%ld]\n   WIN_LO=[%ld] WIN_HI=[%ld]\n   BEG*SEQ SZ=[%ld] "
                    L"END*SEQ SZ=[%ld]\n",
-                   InName(c), active_total, g.active, g.first_active, g.last_used, tot, g.zero, g.last_zero_idx,
+                   OsiInName(c), active_total, g.active, g.first_active, g.last_used, tot, g.zero, g.last_zero_idx,
                    (long)Cnv.Win_Lo[set], (long)Cnv.Win_Hi[set], g.first_active * (long)len,
                    (g.last_used + 1) * (long)len);
   }
@@ -152,7 +145,7 @@ void CoaddGroups(OSICTX *c, float *seq, GroupSum &g) {
     ShellMessage(L"Info",
                  L"SEQUENCE COADD FILE OPERATION (MULTIPLE SEGS)\n\nINPUT BINARY FILE=[%ls]\nSEQUENCES PROCESSED=[%ld]\n"
                  L"SEQUENCE AVERAGES WRITTEN=[%ld]",
-                 InName(c), active_total, groups);
+                 OsiInName(c), active_total, groups);
   if (zero_group)
     ShellMessage(L"Question", L"FINISH [YES] | [NO]?");
   else
@@ -226,14 +219,14 @@ void CoaddTable(OSICTX *c, float *seq, GroupSum &g) {
       ShellStatus(1, L"SEQS [%ld]-[%ld] COADDS=[%ld] (ZERO=[%ld]) OF [%ld]", g.first_active, g.last_used, g.active,
                   g.zero, tot);
     } else {
-      ShellMessage(L"Warning", L"SEQUENCE COADD\n\nNO SEQS COADDED IN FILE=[%ls]", InName(c));
+      ShellMessage(L"Warning", L"SEQUENCE COADD\n\nNO SEQS COADDED IN FILE=[%ls]", OsiInName(c));
     }
     if ((!complete || read < tot || g.zero > 0) &&
         ShellMessage(L"Question",
                      L"SEQ COADD OF [%ls]\n\nTOTAL SEQS PROCESSED=[%ld]\n\nCOADDS=[%ld] IN SEQ RANGE=[%ld]-[%ld] OF "
                      L"[%ld]\n\nZERO TOT=[%ld] LAST IDX=[%ld]\n\nWIN_LO=[%ld] WIN_HI=[%ld]\n\nBEG*SEQ SZ=[%ld] END*SEQ "
                      L"SZ=[%ld]\n\nCONTINUE [YES] | ABORT [NO]?",
-                     InName(c), active_total, g.active, g.first_active, g.last_used, tot, g.zero,
+                     OsiInName(c), active_total, g.active, g.first_active, g.last_used, tot, g.zero,
                      g.last_zero_idx + (long)c->lolim_lval, (long)Cnv.Win_Lo[set], (long)Cnv.Win_Hi[set],
                      g.first_active * (long)len, (g.last_used + 1) * (long)len) != IDYES) {
       c->ret_stat = FALSE;
@@ -269,7 +262,7 @@ void CoaddTable(OSICTX *c, float *seq, GroupSum &g) {
     ShellMessage(L"Info",
                  L"SEQUENCE COADD FILE OPERATION (MULTIPLE SEGS)\n\nINPUT BIN FILE=[%ls]\nSEQUENCES PROCESSED=[%ld]\n"
                  L"SEQUENCE AVERAGES WRITTEN=[%ld]",
-                 InName(c), active_total, groups);
+                 OsiInName(c), active_total, groups);
 }
 
 void SeqCoadd(OSICTX *c) {
@@ -340,7 +333,7 @@ void SeqDup(OSICTX *c) {
       ShellMessage(L"Warning",
                    L"SEQUENCE DUPLICATE FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nSIZE READ [%ld] != SEQUENCE SIZE "
                    L"[%ld]\n\nABORTING",
-                   InName(c), (long)n, (long)len);
+                   OsiInName(c), (long)n, (long)len);
       c->ret_stat = FALSE;
       return;
     }

@@ -19,14 +19,7 @@
 
 namespace {
 
-const TCHAR *InName(const OSICTX *c) { return c->in_flnm ? c->in_flnm : L""; }
-
-BOOL LengthOk(OSICTX *c, const TCHAR *what, LONG len) {
-  if (len >= 1) return TRUE;
-  ShellMessage(L"Warning", L"%ls\n\nSEQUENCE SIZE (PTS TO AVE)=[%ld] NOT > 0\n\nABORTING", what, (long)len);
-  c->ret_stat = FALSE;
-  return FALSE;
-}
+BOOL LengthOk(OSICTX *c, const TCHAR *what, LONG len) { return OsiSizeOk(c, what, L"SEQUENCE SIZE (PTS TO AVE)", len); }
 
 // Writes n floats to an extra output file of an operation.
 BOOL WriteExtra(OSICTX *c, int fd, const float *v, LONG n, const std::wstring &name) {
@@ -117,7 +110,7 @@ void SeqCompare(OSICTX *c) {
         ShellMessage(L"Warning",
                      L"SEQUENCE COMPARE FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nSEQUENCES=[%ld]\nPOINTS READ IN LAST "
                      L"SEQUENCE [%ld]=[%ld]\n\nCONTINUING",
-                     InName(c), seqs, (long)len, (long)n);
+                     OsiInName(c), seqs, (long)len, (long)n);
       });
   if (done >= q) {
     // Reaching the number of sequences of the reference is the normal end.
@@ -131,7 +124,7 @@ void SeqCompare(OSICTX *c) {
   }
   if (rad <= 0) return;
   if (!WriteExtra(c, cc.fd, pos.get(), (LONG)done, cc_name)) return;
-  const std::wstring ccf_name = std::wstring(InName(c)) + L"ccf";
+  const std::wstring ccf_name = std::wstring(OsiInName(c)) + L"ccf";
   OsiFd ccf;
   ccf.fd = OsiCreateWrite(ccf_name.c_str());
   if (ccf.fd < 0) {
@@ -166,7 +159,7 @@ void SeqRatio(OSICTX *c) {
         return OsiWritePts(c, v, len) != 0;
       },
       [&](LONG, long) {
-        ShellMessage(L"Warning", L"SEQUENCE RATIO FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nABORTING", InName(c));
+        ShellMessage(L"Warning", L"SEQUENCE RATIO FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nABORTING", OsiInName(c));
         c->ret_stat = FALSE;
       });
 }
@@ -175,11 +168,7 @@ void SeqRatio(OSICTX *c) {
 // start of the input; a last shorter group is written with a warning.
 void Average(OSICTX *c) {
   const LONG per = Cnv.AvePts_LAry[c->proc_set];
-  if (per < 1) {
-    ShellMessage(L"Warning", L"AVERAGE FILE OPERATION\n\nPOINTS TO AVERAGE=[%ld] NOT > 0\n\nABORTING", (long)per);
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!OsiSizeOk(c, L"AVERAGE FILE OPERATION", L"POINTS TO AVERAGE", per)) return;
   std::vector<float> out;
   out.reserve(OSI_BLK_PTS);
   double sum = 0.0;

@@ -15,8 +15,6 @@
 
 namespace {
 
-const TCHAR *InName(const OSICTX *c) { return c->in_flnm ? c->in_flnm : L""; }
-
 // 0 <= Win_Lo < Win_Hi <= Seq_Sz, or the operation is refused.
 BOOL WindowOk(OSICTX *c, const TCHAR *what) {
   const short set = c->proc_set;
@@ -33,7 +31,7 @@ void SeqEofWarning(const OSICTX *c, const TCHAR *what, long seqs, LONG len, LONG
   ShellMessage(L"Warning",
                L"%ls\n\nFFT SEQ WINDOW - SEQ TOTAL=[%ld]\n\nPREMATURE EOF IN [%ls]\n\nEXPECTED=[%ld] != READ=[%ld]\n\n"
                L"CONTINUING",
-               what, seqs, InName(c), (long)len, (long)n);
+               what, seqs, OsiInName(c), (long)len, (long)n);
 }
 
 // 2003 (FFT) and 2004 (SEQ FFT).
@@ -138,11 +136,7 @@ void SeqTransform(OSICTX *c) {
 void SeqWindow(OSICTX *c) {
   const short set = c->proc_set;
   const LONG seq_sz = Cnv.Seq_Sz[set];
-  if (seq_sz < 1) {
-    ShellMessage(L"Warning", L"SPECTRAL LEAKAGE FILE OPERATION\n\nSEQUENCE SIZE=[%ld] NOT > 0\n\nABORTING", (long)seq_sz);
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!OsiSizeOk(c, L"SPECTRAL LEAKAGE FILE OPERATION", L"SEQUENCE SIZE", seq_sz)) return;
   std::unique_ptr<float[]> seq(new (std::nothrow) float[(size_t)seq_sz]);
   if (!seq) return OsiNoCore(c, L"FFT SPECTRAL LEAKAGE FILTER SEQUENCE FILE OPERATION", L"f1_pt");
   const LONG win = Cnv.Win_Hi[set] - Cnv.Win_Lo[set];

@@ -24,8 +24,6 @@
 
 namespace {
 
-const TCHAR *InName(const OSICTX *c) { return c->in_flnm ? c->in_flnm : L""; }
-
 LONG Pts(double v, double step) { return (LONG)(v / step + 0.5); }
 
 // Appends n values (v null: zeros) to the numbered file `name`; an Error
@@ -201,7 +199,7 @@ void Split(OSICTX *c) {
         ShellMessage(L"Warning",
                      L"SEQUENCE SPLIT FILE OPERATION\n\nPREMATURE EOF IN [%ls] - READ:EXPECTED=[%ld]:[%ld]\n\nCHECK SEQ SIZE "
                      L"- SHOULD BE TIME DOMAIN LENGTH/2+1\n\nABORTING",
-                     InName(c), (long)n, (long)seq);
+                     OsiInName(c), (long)n, (long)seq);
         if (Cnv.Limit_Stat[set])
           ShellMessage(L"Warning", L"SEQUENCE SPLIT FILE OPERATION\n\nFILE REGION DELIMITED\n\nCHECK MARKED REGION TOO\n\n"
                                    L"ABORTING");
@@ -232,7 +230,7 @@ void Split(OSICTX *c) {
   for (LONG m = 0; m < CNV_CHNS; ++m) Cnv.Cnv_Stat[m] = m < t ? TRUE : FALSE;
   if (c->ret_stat)
     ShellMessage(L"Info", L"SPLIT & OVERLAP SPECTRA\n\nSEQUENCE FILES CREATED=[%ld] WITH BASE NAME=[%ls]\n\nINPUT FLNM=[%ls]",
-                 (long)t, OsiOutName(c), InName(c));
+                 (long)t, OsiOutName(c), OsiInName(c));
   if (listed && i != (LONG)counts.size())
     ShellMessage(L"Warning", L"SEQUENCE SPLIT FILE OPERATION\n\nTXT FILE SZ != BIN FILE SEQ SZ");
 }
