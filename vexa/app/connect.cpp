@@ -6,11 +6,13 @@
 // command report that it is not available in this build.
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/display/display_links.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
 #include "vexa/display/gui/main_plot.h"
 #include "vexa/opseq/gui/ascii_input_dialog.h"
 #include "vexa/opseq/gui/conversion_dialog.h"
+#include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/replace_file.h"
@@ -40,6 +42,11 @@ void RepaintMainWindow(const TCHAR *caller) {
   WindowUpdate(caller, Win.Parent_Hwnd, TRUE);
 }
 
+// The analysis dialog renumbers the channel file names through its own slot.
+BOOL RenumberChannelName(TCHAR *in_flnm, TCHAR *out_flnm, TCHAR *sub_flnm) {
+  return CnvFlnmNumSub(in_flnm, out_flnm, sub_flnm);
+}
+
 } // namespace
 
 void ShellConnect(void) {
@@ -58,6 +65,7 @@ void ShellConnect(void) {
   OpsLinks.DspSetCurrentDir = DspSetCurrentDir;
   OpsLinks.DspFileWin95 = DspFileWin95;
   OpsLinks.CnvA2BReadWin95 = CnvA2BReadWin95;
+  DisplayLink.CnvFlnmNumSub = RenumberChannelName;
   WorkingSetConnect();
   // The spectrum on screen: painting, keys and mouse, the display dialogs;
   // the file pickers of the shell for every subsystem.
