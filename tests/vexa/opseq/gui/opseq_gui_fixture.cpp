@@ -41,6 +41,11 @@ void OpseqDialogTest::SetUp() {
 
 void OpseqDialogTest::TearDown() {
   TestBoxResponderRemove();
+  // A thread a test started on slot 1 has ended; its handle goes with the test.
+  if (Mti.FuncThread_Hwnd[1] && Mti.FuncThread_Hwnd[1] != mti_->FuncThread_Hwnd[1]) {
+    WaitForSingleObject(Mti.FuncThread_Hwnd[1], INFINITE);
+    CloseHandle(Mti.FuncThread_Hwnd[1]);
+  }
   OpsLinks = links_;
   std::memcpy(&Cnv, cnv_, sizeof Cnv);
   std::memcpy(&Dsp, dsp_, sizeof Dsp);
