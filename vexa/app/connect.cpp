@@ -6,7 +6,10 @@
 // command report that it is not available in this build.
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/models/quad_asn.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/records/quad.h"
+#include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
 #include "vexa/shell/main_window.h"
@@ -29,6 +32,10 @@ void RepaintMainWindow(const TCHAR *caller) {
   WindowUpdate(caller, Win.Parent_Hwnd, TRUE);
 }
 
+// Loading a simulation file that carries quadrupole data reads the set's
+// quadrupole assignment file.
+BOOL QuadReadSetAsn(short set) { return QuadReadAsnFile(set, &Quad, &Sim); }
+
 } // namespace
 
 void ShellConnect(void) {
@@ -36,6 +43,7 @@ void ShellConnect(void) {
   SimHooks.RefreshDialog = RefreshDialog;
   SimHooks.TransMomentConvert = TransMomentConvert;
   SimHooks.SimFIItnCalc = SimFIItnCalc;
+  SimHooks.QuadReadAsnFile = QuadReadSetAsn;
   OpsSetRepaintHandler(RepaintMainWindow);
   WorkingSetConnect();
 }
