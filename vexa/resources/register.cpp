@@ -12,6 +12,9 @@ void VexaRegisterResources(void) {
   std::call_once(once, [] {
     PlatformRegisterMenus(VexaMenus, VexaMenuCount);
     PlatformRegisterDialogs(VexaShellDialogs, VexaShellDialogCount);
+    int models = 0;
+    const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
+    PlatformRegisterDialogs(models_dialogs, models);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });

@@ -8,3 +8,5 @@ extern const MENUTEMPLATEDEF VexaMenus[];
 extern const int VexaMenuCount;
 extern const DLGTEMPLATEDEF VexaShellDialogs[];
 extern const int VexaShellDialogCount;
+// The dialogs of the models (8000, 30000); *count receives their number.
+const DLGTEMPLATEDEF *VexaModelsDialogs(int *count);
