@@ -6,12 +6,16 @@
 // command report that it is not available in this build.
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/models/gui/fg_dialog.h"
+#include "vexa/models/gui/quad_dialog.h"
+#include "vexa/models/model_links.h"
 #include "vexa/models/quad_asn.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/shell/backend_paths.h"
 #include "vexa/shell/main_window.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/simfiles/sim_hooks.h"
@@ -44,6 +48,9 @@ void ShellConnect(void) {
   SimHooks.TransMomentConvert = TransMomentConvert;
   SimHooks.SimFIItnCalc = SimFIItnCalc;
   SimHooks.QuadReadAsnFile = QuadReadSetAsn;
+  ShellLink.FgCalcProc = FgCalcProc;
+  ShellLink.Quad2ndOrderProc = Quad2ndOrderProc;
+  ModelLinks.ExeResourceFile = ExeResourceFile;
   OpsSetRepaintHandler(RepaintMainWindow);
   WorkingSetConnect();
 }
