@@ -30,6 +30,18 @@ echo "== kaltor on examples/kaltor/kaltor.in"
   echo "kaltor failed, see $run/kaltor/kaltor.console"; exit 1; }
 python3 "$root/scripts/run-summary.py" kaltor "$run/kaltor" kaltor.in
 
+# kiv fits CH3F's C-F bond and HCF angle (examples/kiv). The outside Z-matrix
+# program wq95 is not part of the system: the stand-in built with the tests is
+# put on PATH for this run only. (Before vexa, which stays open with a display.)
+echo "== kiv on examples/kiv/kiv.in (outside program: the test stand-in wq95)"
+standin="$root/build/tests/kiv/wq-standin"
+[ -x "$bin/kiv" ] && [ -x "$standin/wq95" ] || { echo "kiv or its stand-in is missing: run scripts/build.sh first"; exit 1; }
+cp -r "$root/examples/kiv" "$run/"
+(cd "$run/kiv" && PATH="$standin:$PATH" "$bin/kiv" kiv.in </dev/null >kiv.console 2>&1) || {
+  echo "kiv failed, see $run/kiv/kiv.console"; exit 1; }
+cat "$run/kiv/kiv.out"
+echo "   outputs in $run/kiv (kiv.out, Opt.gjf)"
+
 echo "== vexa on examples/working/Example.VXW"
 python3 "$run/working/make_example.py" "$run/working"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then

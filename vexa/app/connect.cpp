@@ -9,14 +9,23 @@
 #include "vexa/models/gui/fg_dialog.h"
 #include "vexa/models/gui/quad_dialog.h"
 #include "vexa/models/model_links.h"
+#include "vexa/models/fg_model.h"
 #include "vexa/models/quad_asn.h"
+#include "vexa/models/quad_exchange.h"
+#include "vexa/display/gui/display_dialogs.h"
+#include "vexa/display/gui/keys.h"
+#include "vexa/display/gui/main_plot.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/records/fg.h"
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
 #include "vexa/shell/backend_paths.h"
+#include "vexa/shell/file_pickers.h"
 #include "vexa/shell/main_window.h"
+#include "vexa/shell/message_windows.h"
+#include "vexa/shell/palette.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
@@ -40,6 +49,14 @@ void RepaintMainWindow(const TCHAR *caller) {
 // quadrupole assignment file.
 BOOL QuadReadSetAsn(short set) { return QuadReadAsnFile(set, &Quad, &Sim); }
 
+// The readers and writers of the quadrupole and exciton files that the file
+// pickers run, on the global records.
+BOOL QuadReadInput(short st) { return QuadReadInputPrm(st, &Quad); }
+BOOL QuadWriteInput(short set, short st, TCHAR *name) { return QuadWriteInputPrm(set, st, name, &Quad); }
+BOOL QuadWriteAsn(short set, TCHAR *name) { return QuadWriteAsnFile(set, name, &Quad, &Sim); }
+BOOL FgReadInput(void) { return FgReadInputPrm(&Fg); }
+BOOL FgWriteInput(TCHAR *name) { return FgWriteInputPrm(&Fg, name); }
+
 } // namespace
 
 void ShellConnect(void) {
@@ -51,6 +68,25 @@ void ShellConnect(void) {
   ShellLink.FgCalcProc = FgCalcProc;
   ShellLink.Quad2ndOrderProc = Quad2ndOrderProc;
   ModelLinks.ExeResourceFile = ExeResourceFile;
+  SimHooks.DspEditPostKillDialog = DspEditPostKillDialog;
   OpsSetRepaintHandler(RepaintMainWindow);
   WorkingSetConnect();
+  // The spectrum on screen: painting, keys and mouse, the display dialogs;
+  // the file pickers of the shell for every subsystem.
+  ShellLink.PaintParentWindowPaper = PaintParentWindowPaper;
+  ShellLink.CaseKeyChar = CaseKeyChar;
+  ShellLink.CaseKeyVirtual = CaseKeyVirtual;
+  ShellLink.AnalysisProc = AnalysisProc;
+  ShellLink.DspScalarOffSetDialog = DspScalarOffSetDialog;
+  ShellLink.WinCursorInfoDialog = WinCursorInfoDialog;
+  ShellLink.VexaDrawingReady = VexaDrawingReady;
+  ShellLink.WinPensBrushes = WinPensBrushes;
+  FilePickersConnect();
+  PickerServices.QuadReadInputPrm = QuadReadInput;
+  PickerServices.QuadWriteInputPrm = QuadWriteInput;
+  PickerServices.QuadWriteAsnFile = QuadWriteAsn;
+  PickerServices.FgReadInputPrm = FgReadInput;
+  PickerServices.FgWriteInputPrm = FgWriteInput;
+  ModelLinks.InputFileWin95 = InputFileWin95;
+  ModelLinks.WordPadFileWin95 = WordPadFileWin95;
 }

@@ -12,6 +12,7 @@ void VexaRegisterResources(void) {
   std::call_once(once, [] {
     PlatformRegisterMenus(VexaMenus, VexaMenuCount);
     PlatformRegisterDialogs(VexaShellDialogs, VexaShellDialogCount);
+    PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
     int models = 0;
     const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
     PlatformRegisterDialogs(models_dialogs, models);

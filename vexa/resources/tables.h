@@ -8,5 +8,7 @@ extern const MENUTEMPLATEDEF VexaMenus[];
 extern const int VexaMenuCount;
 extern const DLGTEMPLATEDEF VexaShellDialogs[];
 extern const int VexaShellDialogCount;
+extern const DLGTEMPLATEDEF VexaDisplayDialogs[];
+extern const int VexaDisplayDialogCount;
 // The dialogs of the models (8000, 30000); *count receives their number.
 const DLGTEMPLATEDEF *VexaModelsDialogs(int *count);
