@@ -251,8 +251,7 @@ void FgCompactSlots(R *fg, LONG slots) {
 }
 
 template <class R>
-BOOL FgMatFull(R *fg, LONG N) {
-  FgTrace(fg, "FgMatFull", FALSE);
+BOOL FgBuildMatrix(R *fg, LONG N) {
   if (!FgAllocSpace(fg, N)) {
     if constexpr (FgConsole<R>()) fputs("CORE ALLOCATION ERROR !\n", stdout);
     return FALSE;
@@ -319,6 +318,15 @@ BOOL FgMatFull(R *fg, LONG N) {
   }
   FgDetail(fg, "FG_MATSZ=%ld\n", (long)RR * RR);
   if (fg->Err_Stat[1]) FgPrnt1DMat(fg, M, RR);
+  return TRUE;
+}
+
+template <class R>
+BOOL FgMatFull(R *fg, LONG N) {
+  FgTrace(fg, "FgMatFull", FALSE);
+  if (!FgBuildMatrix(fg, N)) return FALSE;
+  LONG RR = 2 * N * N;
+  double *M = fg->Matrix;
   if (!FgDiagonalize(fg, M, N)) return FALSE;
 
   // The matrix file, field by field, replacing the old one only when whole.
@@ -577,6 +585,7 @@ BOOL FgLoadMatrix(R *fg, const std::string &path, std::string *version, BOOL *ol
   template BOOL FgAllocSpace<R>(R *, LONG);                                                                      \
   template void FgBasisSetLabels<R>(R *, LONG);                                                                  \
   template BOOL FgMatFull<R>(R *, LONG);                                                                         \
+  template BOOL FgBuildMatrix<R>(R *, LONG);                                                                     \
   template BOOL FgDiagonalize<R>(R *, double *, LONG);                                                           \
   template BOOL FgCharacterize<R>(R *, LONG);                                                                    \
   template void FgCompactSlots<R>(R *, LONG);                                                                    \

@@ -125,6 +125,11 @@ void FgBasisSetLabels(R *fg, LONG ho_totbssz);
 BOOL FgPsiMatBlock(BOOL diag_stat, double C_prm, double b_prm, double vib_ratio, double qmqp_ratio,
                    double spsm_ratio, double **mat_block, LONG bssz);
 
+// Allocates the work arrays and builds the Hamiltonian of the working
+// parameters in Matrix. FALSE after its message when memory is short.
+template <class R>
+BOOL FgBuildMatrix(R *fg, LONG ho_totbssz);
+
 // Builds the Hamiltonian of the working parameters, diagonalises it and
 // writes the FG matrix file Mat_TFlnm (replaced only when completely
 // written). FALSE after its message when memory is short, the solver does

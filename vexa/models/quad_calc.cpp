@@ -8,8 +8,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
@@ -29,19 +29,17 @@ constexpr double kFTol = 1e-6;
 // A work table of doubles of the size the spin needs.
 class WorkTable {
  public:
-  explicit WorkTable(size_t n) {
+  explicit WorkTable(size_t n) : p_(stack_) {
     if (n > (size_t)kStackEntries) {
-      heap_.assign(n, 0.0);
-      p_ = heap_.data();
-    } else {
-      p_ = stack_;
+      heap_.reset(new double[n]());
+      p_ = heap_.get();
     }
   }
   double *Data() { return p_; }
 
  private:
   double stack_[kStackEntries];
-  std::vector<double> heap_;
+  std::unique_ptr<double[]> heap_;
   double *p_;
 };
 
@@ -89,7 +87,8 @@ BOOL QuadItn(LONG J_l, LONG J_h, double I, double *itn, LONG *n1, LONG *n2, LONG
   LONG Fl_max = 2 * J_l + I2, Fl_min = std::abs(2 * J_l - I2);
   double J = (double)J_h;
   double II = I * (I + 1.0);
-  DebugArea(DEBUG_AREA_QUAD, L"J_l=%ld J_h=%ld J=%lf I=%lf F_H_MAX=%ld F_H_MIN=%ld F_L_MAX=%ld F_L_MIN=%ld\n",
+  if (Debug.Local == DEBUG_AREA_QUAD)
+    DebugArea(DEBUG_AREA_QUAD, L"J_l=%ld J_h=%ld J=%lf I=%lf F_H_MAX=%ld F_H_MIN=%ld F_L_MAX=%ld F_L_MIN=%ld\n",
             (long)J_l, (long)J_h, J, I, (long)Fh_max, (long)Fh_min, (long)Fl_max, (long)Fl_min);
   LONG n = 0;
   auto put = [&](double s, double fg, double fe) {
@@ -160,7 +159,8 @@ BOOL QuadItn(LONG J_l, LONG J_h, double I, double *itn, LONG *n1, LONG *n2, LONG
   double sum = 0.0;
   for (LONG k = 0; k < n; k++) sum += itn[k];
   if (sum != 0.0) {
-    for (LONG k = 0; k < n; k++) itn[k] /= sum;
+    double scale = 1.0 / sum;
+    for (LONG k = 0; k < n; k++) itn[k] *= scale;
   } else {
     DebugArea(DEBUG_AREA_QUAD, L"QUAD SUM ZERO!");
   }
@@ -196,7 +196,8 @@ BOOL QuadCalc(short s, LONG l, SIMDEF *sp, QUADDEF *q) {
     q->Lns_tot[s] = 0;
     return FALSE;
   }
-  DebugArea(DEBUG_AREA_QUAD, L"SIM_LN=%ld TOT=%ld DVS_NO(G&E)=%ld %ld\n", (long)l, (long)sp->FI_Lines[s], (long)d0,
+  if (Debug.Local == DEBUG_AREA_QUAD)
+    DebugArea(DEBUG_AREA_QUAD, L"SIM_LN=%ld TOT=%ld DVS_NO(G&E)=%ld %ld\n", (long)l, (long)sp->FI_Lines[s], (long)d0,
             (long)sp->FI_Dvs_No[1][s]);
 
   // Coupling sums and level values of both states.
@@ -238,8 +239,18 @@ BOOL QuadCalc(short s, LONG l, SIMDEF *sp, QUADDEF *q) {
   LONG n1 = 0, n2 = 0, n3 = 0;
   QuadItn(lower_is_l ? Jlo : Jup, lower_is_l ? Jup : Jlo, I, itn, &n1, &n2, &n3, f_l, f_u);
   if (!lower_is_l) std::swap(f_l, f_u);
-  DebugArea(DEBUG_AREA_QUAD, L"QUAD ITN [A] - N1=%ld N2=%ld N3=%ld\n", (long)n1, (long)n2, (long)n3);
+  if (Debug.Local == DEBUG_AREA_QUAD)
+    DebugArea(DEBUG_AREA_QUAD, L"QUAD ITN [A] - N1=%ld N2=%ld N3=%ld\n", (long)n1, (long)n2, (long)n3);
 
+  // Strength of each (lower level m'', F' - F'' + 1), filled once from the
+  // entries so that each candidate finds its own at once.
+  WorkTable str_t(3 * (size_t)nlev[0]);
+  double *str = str_t.Data();
+  for (int i = 0; i < 3 * nlev[0]; i++) str[i] = 0.0;
+  for (LONG e = 0; e < n3; e++) {
+    int mi = (int)(Jst[0] + I - f_l[e] + 0.5), di = (int)(f_u[e] - f_l[e] + 1.5);
+    if (mi >= 0 && mi < nlev[0] && di >= 0 && di < 3) str[3 * mi + di] = itn[e];
+  }
   LONG k = 0;
   double line_frq = sp->FI_Sim_Erg[s][l];
   for (int mlo = 0; mlo < nlev[0]; mlo++) {
@@ -249,12 +260,7 @@ BOOL QuadCalc(short s, LONG l, SIMDEF *sp, QUADDEF *q) {
       if (std::fabs(Fup - Flo) > 1.0 + kFTol || k >= q->Lines[s]) continue;
       q->QN_Lbl_1st[s][2 * k + 1] = Flo;
       q->QN_Lbl_1st[s][2 * k] = Fup;
-      float strength = 0.0f;
-      for (LONG e = 0; e < n3; e++)
-        if (std::fabs(f_l[e] - Flo) < kFTol && std::fabs(f_u[e] - Fup) < kFTol) {
-          strength = (float)itn[e];
-          break;
-        }
+      float strength = (float)str[3 * mlo + (int)(Fup - Flo + 1.5)];
       q->Sim_Itn_1st[s][k] = strength;
       double frq = 0.0;
       if (q->SubStat_2nd[s] == 1 && q->QN_Lbl_F_2nd[s] && q->QN_Lbl_JKK_2nd[s] && q->Sim_Frq_2nd[s]) {
