@@ -117,25 +117,17 @@ BOOL NemboReadInput(FGCDEF *fg) {
     int got = NextLine(fp, line) ? sscanf(line, "%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf", &p[0], &p[1], &p[2], &p[3], &p[4],
                                           &p[5], &p[6], &p[7], &p[8], &p[9])
                                  : 0;
-    if (got != 10 && got != 8 && got != 6) {
+    if (!FgSetSlot(fg, (int)v, p, got)) {
       printf("\nVIB PRMS - WRONG NUMBER OF PRMS ON\n%s", line);
       return FALSE;
     }
-    if (got <= 6) p[6] = p[4], p[7] = p[5];
-    if (got <= 8) p[8] = p[4], p[9] = p[5];
-    fg->C_Prm[v] = p[0];
-    for (int k = 0; k < 3; k++) fg->b_Prm[k][v] = p[1 + k];
-    for (int k = 0; k < 3; k++) fg->Qp_Prm[k][v] = p[4 + 2 * k], fg->Qm_Prm[k][v] = p[5 + 2 * k];
   }
   if (major >= 2) {
     long f[7];
     if (!NextLine(fp, line) ||
         sscanf(line, "%ld%ld%ld%ld%ld%ld%ld", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6]) != 7)
       return FALSE;
-    fg->AESel_StatD = (BOOL)f[0];
-    fg->SmpSel_StatD[0] = (BOOL)f[1], fg->SmpSel_StatD[1] = (BOOL)f[2];
-    fg->PmpSel_StatD[0] = (BOOL)f[3], fg->PmpSel_StatD[1] = (BOOL)f[4];
-    fg->Smp1st_Ele[0] = (LONG)f[5], fg->Smp1st_Ele[1] = (LONG)f[6];
+    FgSetFlags(fg, f);
   }
   long e = 0, g = 0;
   if (!NextLine(fp, line) || sscanf(line, "%ld%ld", &e, &g) != 2) {

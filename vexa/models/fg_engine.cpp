@@ -215,6 +215,41 @@ BOOL FgPsiMatBlock(BOOL diag_stat, double C, double b_prm, double r, double q, d
 }
 
 template <class R>
+BOOL FgSetSlot(R *fg, int v, double *p, int got) {
+  if (got != 10 && got != 8 && got != 6) return FALSE;
+  if (got <= 6) p[6] = p[4], p[7] = p[5];
+  if (got <= 8) p[8] = p[4], p[9] = p[5];
+  fg->C_Prm[v] = p[0];
+  for (int k = 0; k < 3; k++) fg->b_Prm[k][v] = p[1 + k];
+  for (int k = 0; k < 3; k++) fg->Qp_Prm[k][v] = p[4 + 2 * k], fg->Qm_Prm[k][v] = p[5 + 2 * k];
+  return TRUE;
+}
+
+template <class R>
+void FgSetFlags(R *fg, const long *f) {
+  fg->AESel_StatD = (BOOL)f[0];
+  fg->SmpSel_StatD[0] = (BOOL)f[1], fg->SmpSel_StatD[1] = (BOOL)f[2];
+  fg->PmpSel_StatD[0] = (BOOL)f[3], fg->PmpSel_StatD[1] = (BOOL)f[4];
+  fg->Smp1st_Ele[0] = (LONG)f[5], fg->Smp1st_Ele[1] = (LONG)f[6];
+}
+
+void FgCopySlots(FGDEF *fg, BOOL to_edited) {
+  auto copy = [to_edited](auto &work, auto &edit) {
+    if (to_edited) edit = work;
+    else work = edit;
+  };
+  for (int v = 0; v < FG_VIB_MAX; v++) {
+    copy(fg->HO_Bssz[v], fg->HO_BsszD[v]);
+    copy(fg->C_Prm[v], fg->C_PrmD[v]);
+    for (int k = 0; k < 3; k++) {
+      copy(fg->b_Prm[k][v], fg->b_PrmD[k][v]);
+      copy(fg->Qp_Prm[k][v], fg->Qp_PrmD[k][v]);
+      copy(fg->Qm_Prm[k][v], fg->Qm_PrmD[k][v]);
+    }
+  }
+}
+
+template <class R>
 LONG FgHalfBasis(const R *fg) {
   long long N = 1;
   for (LONG v = 0; v < fg->Vib_Act; v++) {
@@ -590,6 +625,8 @@ BOOL FgLoadMatrix(R *fg, const std::string &path, std::string *version, BOOL *ol
   template BOOL FgCharacterize<R>(R *, LONG);                                                                    \
   template void FgCompactSlots<R>(R *, LONG);                                                                    \
   template LONG FgHalfBasis<R>(const R *);                                                                       \
+  template BOOL FgSetSlot<R>(R *, int, double *, int);                                                           \
+  template void FgSetFlags<R>(R *, const long *);                                                                \
   template BOOL FgLoadMatrix<R>(R *, const std::string &, std::string *, BOOL *);
 FG_INSTANTIATE(FGDEF)
 FG_INSTANTIATE(FGCDEF)

@@ -155,6 +155,18 @@ BOOL FgCharacterize(R *fg, LONG ho_totbssz);
 template <class R>
 void FgCompactSlots(R *fg, LONG slots);
 
+// Takes the parameter line of working slot v as read: `got` numbers of p
+// (10 as they are; 8: the S0 frequencies take the S1 ones; 6: the S2 and S0
+// frequencies take the S1 ones). FALSE for any other count.
+template <class R>
+BOOL FgSetSlot(R *fg, int v, double *p, int got);
+// Takes the flag line of a version-2 input file: absorption, S1/S2, P-/P+,
+// the two emitting levels.
+template <class R>
+void FgSetFlags(R *fg, const long *f);
+// Copies the five working slots into the edited ones (to_edited TRUE) or back.
+void FgCopySlots(FGDEF *fg, BOOL to_edited);
+
 // N of the working slots: product of the basis sizes of the first Vib_Act
 // slots (1 when none), or -1 when a size is not positive or R x R would not
 // fit an array.

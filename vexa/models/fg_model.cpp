@@ -14,30 +14,6 @@
 
 namespace {
 
-void CopyWorkingToEdited(FGDEF *fg) {
-  for (int v = 0; v < FG_VIB_MAX; v++) {
-    fg->HO_BsszD[v] = fg->HO_Bssz[v];
-    fg->C_PrmD[v] = fg->C_Prm[v];
-    for (int k = 0; k < 3; k++) {
-      fg->b_PrmD[k][v] = fg->b_Prm[k][v];
-      fg->Qp_PrmD[k][v] = fg->Qp_Prm[k][v];
-      fg->Qm_PrmD[k][v] = fg->Qm_Prm[k][v];
-    }
-  }
-}
-
-void CopyEditedToWorking(FGDEF *fg) {
-  for (int v = 0; v < FG_VIB_MAX; v++) {
-    fg->HO_Bssz[v] = fg->HO_BsszD[v];
-    fg->C_Prm[v] = fg->C_PrmD[v];
-    for (int k = 0; k < 3; k++) {
-      fg->b_Prm[k][v] = fg->b_PrmD[k][v];
-      fg->Qp_Prm[k][v] = fg->Qp_PrmD[k][v];
-      fg->Qm_Prm[k][v] = fg->Qm_PrmD[k][v];
-    }
-  }
-}
-
 // The comment as it is written: one line that the reader takes back whole.
 std::string ReadableComment(const TCHAR *comment) {
   std::string c = WideToUtf8(comment);
@@ -167,30 +143,22 @@ BOOL FgReadInputPrm(FGDEF *fg) {
     InLine(fp, line, 0);
     int got = swscanf(line, L"%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7],
                       &p[8], &p[9]);
-    if (got != 10 && got != 8 && got != 6) {
+    if (!FgSetSlot(fg, i, p, got)) {
       ShellMessage(L"Warning", L"FgReadInputPrms()\n\nWRONG NUMBER OF PRMS ON\n%ls", line);
       return FALSE;
     }
-    if (got <= 6) p[6] = p[4], p[7] = p[5];
-    if (got <= 8) p[8] = p[4], p[9] = p[5];
-    fg->C_Prm[i] = p[0];
-    for (int k = 0; k < 3; k++) fg->b_Prm[k][i] = p[1 + k];
-    for (int k = 0; k < 3; k++) fg->Qp_Prm[k][i] = p[4 + 2 * k], fg->Qm_Prm[k][i] = p[5 + 2 * k];
     if (b > 0) fg->Vib_Act++;
   }
   if (major >= 2) {
     long f[7];
     if (swscanf(InLine(fp, line, 7), L"%ld%ld%ld%ld%ld%ld%ld", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6]) != 7)
       return FALSE;
-    fg->AESel_StatD = (BOOL)f[0];
-    fg->SmpSel_StatD[0] = (BOOL)f[1], fg->SmpSel_StatD[1] = (BOOL)f[2];
-    fg->PmpSel_StatD[0] = (BOOL)f[3], fg->PmpSel_StatD[1] = (BOOL)f[4];
-    fg->Smp1st_Ele[0] = (LONG)f[5], fg->Smp1st_Ele[1] = (LONG)f[6];
+    FgSetFlags(fg, f);
   }
   long e = 0, g = 0;
   if (swscanf(InLine(fp, line, 2), L"%ld%ld", &e, &g) != 2) return FALSE;
   fg->Erg_PrtSz = (LONG)e, fg->Eig_PrtSz = (LONG)g;
-  CopyWorkingToEdited(fg);
+  FgCopySlots(fg, TRUE);
   Trace("FgReadInputPrm", TRUE);
   return TRUE;
 }
@@ -202,7 +170,7 @@ BOOL FgReadMatrix(void) {
   if (Fg.Smp1st_Ele[0] == -1) Fg.Smp1st_Ele[0] = Fg.Sm1st_Ele;
   if (Fg.Smp1st_Ele[1] == -1) Fg.Smp1st_Ele[1] = Fg.Sp1st_Ele;
   TStrPrintf(Fg.Txt_TFlnm, 200, L"%ls.txt", Fg.Base_TFlnm);
-  CopyWorkingToEdited(&Fg);
+  FgCopySlots(&Fg, TRUE);
   return TRUE;
 }
 
@@ -229,7 +197,7 @@ BOOL FgRunCalc(void) {
     if (Fg.O_Fp) fclose(Fg.O_Fp);
     Fg.O_Fp = nullptr;
   };
-  CopyEditedToWorking(&Fg);
+  FgCopySlots(&Fg, FALSE);
   FgCompactSlots(&Fg, FG_VIB_MAX);
   LONG N = FgHalfBasis(&Fg);
   if (N < 0) {

@@ -152,18 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 // with the argument "." in the working folder, its output read: eQq(zz)
 // comes back as -4.7 and the observed minus calculated as 0.
 TEST_F(QuadExchangeTest, SecondOrderRunThroughTheStandIn) {
-  LONG assigned = 0;
-  for (LONG l = 0; l <= 3; l++) {
-    ASSERT_TRUE(QuadCalc(0, l, &Sim, &Quad));
-    for (LONG c = 0; c < Quad.Lns_tot[0]; c++) {
-      double f = Quad.Sim_Frq_1st[0][c];
-      if (std::fabs(f * 1e4 - std::round(f * 1e4)) > 1e-6) continue;
-      Quad.Exp_Frq_1st[0][c] = f;
-      Quad.Exp_Unc_1st[0][c] = 0.002f;
-      ASSERT_TRUE(QuadMakeAsn(0, 1, c, l, &Quad));
-      assigned++;
-    }
-  }
+  LONG assigned = AssignExactComponents(0, 3);
   ASSERT_GE(assigned, 6);
   Quad.Rc_2nd[0][1] = Quad.Rc_2nd[0][2] = 5000.0;
   Quad.Rc_2nd[0][3] = -4.0;

@@ -15,6 +15,8 @@
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"
+#include "vexa/models/quad_asn.h"
+#include "vexa/models/quad_calc.h"
 #include "vexa/simfiles/vxs_file.h"
 
 // Empties set s and brings its quadrupole members back to their defaults.
@@ -92,4 +94,22 @@ inline double LinearShift(double eqq, double J, double I, double F) {
   double C = F * (F + 1) - I * (I + 1) - J * (J + 1);
   double Y = (0.75 * C * (C + 1) - I * (I + 1) * J * (J + 1)) / (2 * I * (2 * I - 1) * (2 * J - 1) * (2 * J + 3));
   return -eqq * Y;
+}
+
+// Assigns, on lines 0 .. last of set s, every component whose frequency the
+// assignment file holds exactly (four decimals) at its calculated frequency;
+// returns their number.
+inline LONG AssignExactComponents(short s, LONG last) {
+  LONG n = 0;
+  for (LONG l = 0; l <= last; l++) {
+    if (!QuadCalc(s, l, &Sim, &Quad)) continue;
+    for (LONG c = 0; c < Quad.Lns_tot[s]; c++) {
+      double f = Quad.Sim_Frq_1st[s][c];
+      if (std::fabs(f * 1e4 - std::round(f * 1e4)) > 1e-6) continue;
+      Quad.Exp_Frq_1st[s][c] = f;
+      Quad.Exp_Unc_1st[s][c] = 0.002f;
+      if (QuadMakeAsn(s, 1, c, l, &Quad)) n++;
+    }
+  }
+  return n;
 }

@@ -100,16 +100,7 @@ TEST_F(QuadDialogTest, RefusalsChangeNothing) {
 // RUN writes the exchange files and starts the program with "."; RD after it
 // has ended reads eQq(zz) = -4.7 back into the dialog.
 TEST_F(QuadDialogTest, RunAndReadTheSecondOrderProgram) {
-  for (LONG l = 0; l <= 3; l++) {
-    ASSERT_TRUE(QuadCalc(0, l, &Sim, &Quad));
-    for (LONG c = 0; c < Quad.Lns_tot[0]; c++) {
-      double f = Quad.Sim_Frq_1st[0][c];
-      if (std::fabs(f * 1e4 - std::round(f * 1e4)) > 1e-6) continue;
-      Quad.Exp_Frq_1st[0][c] = f;
-      Quad.Exp_Unc_1st[0][c] = 0.002f;
-      QuadMakeAsn(0, 1, c, l, &Quad);
-    }
-  }
+  ASSERT_GE(AssignExactComponents(0, 3), 6);
   std::memset(Quad.LsfStat_2nd, 0, sizeof Quad.LsfStat_2nd);
   std::memset(Quad.Rc_2nd, 0, sizeof Quad.Rc_2nd);
   Quad.Rc_2nd[0][1] = Quad.Rc_2nd[0][2] = 5000.0;
