@@ -249,4 +249,34 @@ TEST_F(FgEngineTest, ReadMatrixBackAndRefusals) {
   Fg.Mat_Stat = saved.Mat_Stat;
 }
 
+// nembo's reader takes both layouts: its own files (version text first) and
+// the older one without the version, the S2 and off-diagonal b and the S0
+// frequencies (the record keeps its values of those). The version text stays
+// out of the record's own output version.
+TEST_F(FgEngineTest, ConsoleReadsBothLayouts) {
+  Model({{3, 0.5, 0.4, 0.3, 0.2, 100, 90, 110, 95, 120, 80}});
+  LONG N = Run();
+  auto bytes = TempDir::ReadBytes("t.fgm");
+  std::vector<unsigned char> old(bytes.begin() + 16, bytes.begin() + 36);  // V and the two moments
+  const unsigned char *v = bytes.data() + 36;
+  old.insert(old.end(), v, v + 20);                 // basis size, C, b S1
+  old.insert(old.end(), v + 36, v + 36 + 32);       // Q+ Q- of S1 and S2
+  old.insert(old.end(), bytes.begin() + 36 + 84, bytes.end());
+  TempDir::WriteBytes("old.fgm", old);
+  for (const char *name : {"t.fgm", "old.fgm"}) {
+    auto c = std::make_unique<FGCDEF>(FgConsoleInitial());
+    c->b_Prm[2][0] = 9.0;
+    std::string version;
+    BOOL older = FALSE;
+    ASSERT_TRUE(FgLoadMatrix(c.get(), name, &version, &older)) << name;
+    EXPECT_EQ(older, std::string(name) == "old.fgm");
+    EXPECT_EQ(version, older ? "" : "v2.0");
+    EXPECT_STREQ(c->VersionOut_TStr, "v2.0");
+    EXPECT_EQ(c->Vib_Act, 1);
+    EXPECT_EQ(c->Qm_Prm[1][0], 95.0);
+    EXPECT_EQ(c->b_Prm[2][0], older ? 9.0 : 0.2);
+    for (LONG n = 0; n < 2 * N * N; n++) EXPECT_EQ(c->Erg[n], f_->Erg[n]);
+  }
+}
+
 }  // namespace
