@@ -14,6 +14,9 @@ void VexaRegisterResources(void) {
     PlatformRegisterDialogs(VexaShellDialogs, VexaShellDialogCount);
     PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
     PlatformRegisterDialogs(VexaOpseqDialogs, VexaOpseqDialogCount);
+    int models = 0;
+    const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
+    PlatformRegisterDialogs(models_dialogs, models);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });

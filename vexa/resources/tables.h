@@ -12,3 +12,5 @@ extern const DLGTEMPLATEDEF VexaDisplayDialogs[];
 extern const int VexaDisplayDialogCount;
 extern const DLGTEMPLATEDEF VexaOpseqDialogs[];
 extern const int VexaOpseqDialogCount;
+// The dialogs of the models (8000, 30000); *count receives their number.
+const DLGTEMPLATEDEF *VexaModelsDialogs(int *count);
