@@ -10,8 +10,6 @@
 
 namespace {
 
-short cavity_win_set = 9;
-
 LONG ClampMax(LONG v) { return v < 0 ? -1 : v > CAVITY_MODE_MAX ? CAVITY_MODE_MAX : v; }
 
 // Adds one stick at column j of row (carrier upward, sidebands downward) and
@@ -45,12 +43,6 @@ double CavityEigenModeCalc(double, LONG q, LONG m, LONG n) {
   const double fsr = CAVITY_LIGHT_MHZ_CM / (2.0 * Rdf.Cavity_Length);
   return fsr * (q + (m + n + 1) * gouy);
 }
-
-void CavityModeSetWinSet(short win_set) {
-  if (win_set >= 0 && win_set <= 9) cavity_win_set = win_set;
-}
-
-short CavityModeWinSet(void) { return cavity_win_set; }
 
 BOOL CavityModeLayout(short w, LONG ave_pts, int char_w, int char_h, std::vector<CAVITYLABEL> *labels) {
   if (labels) labels->clear();

@@ -32,10 +32,9 @@ struct CAVITYLABEL {
   TCHAR text[4];
 };
 
-// The child plot window that shows the mode structure: the time window of
-// the window set whose ringdown dialog switched it on (9 until one did).
-void CavityModeSetWinSet(short win_set);
-short CavityModeWinSet(void);
+// The window set of the cavity child plot window: its time window [9][0]
+// shows the mode structure.
+#define CAVITY_WIN_SET 9
 
 // Recomputes the mode tables and fills the three stick rows of child window
 // [win_set][0] (Win.CM_DrawAry1 carrier, 2 upper and 3 lower sidebands, one

@@ -1,5 +1,5 @@
-// The cavity mode structure dialog 10300 and the drawing of the modes in the
-// time window of the window set whose ringdown dialog switched them on.
+// The cavity mode structure dialog 10300 and the mode sticks and labels of
+// the cavity child plot window [9][0].
 #include <vector>
 
 #include "platform/controls.h"
@@ -11,7 +11,6 @@
 #include "vexa/fitting/gui/fit_dialog_common.h"
 #include "vexa/fitting/gui/fit_dialogs.h"
 #include "vexa/records/rdf.h"
-#include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/resources/dialog_fields.h"
 #include "vexa/resources/fitting_ids.h"
@@ -22,7 +21,7 @@ FITDIALOGKIND cavity_kind = {IDD_RDF_CAVITY, ManRdfCavityModeProc, &Rdf.Cavity_H
                              L"FAILED TO CREATE RING DOWN CAVITY MODE DIALOG", FALSE, {}};
 
 void RepaintChild(void) {
-  const short w = CavityModeWinSet();
+  const short w = CAVITY_WIN_SET;
   if (Win.Child_Stat[w][0]) ShellWindowUpdate(L"CAVITY", Win.Child_Hwnd[w][0], TRUE);
 }
 
@@ -129,28 +128,7 @@ BOOL CavityModeCalc(HDC hDc, LONG ave_pts) {
   TEXTMETRIC tm{};
   GetTextMetrics(hDc, &tm);
   std::vector<CAVITYLABEL> labels;
-  CavityModeLayout(CavityModeWinSet(), ave_pts, tm.tmAveCharWidth, tm.tmHeight, &labels);
+  CavityModeLayout(CAVITY_WIN_SET, ave_pts, tm.tmAveCharWidth, tm.tmHeight, &labels);
   for (const CAVITYLABEL &l : labels) TextOut(hDc, l.x, l.y, l.text, 3);
-  return TRUE;
-}
-
-BOOL CavityModePaint(HDC hDc, short win_set, short win_type, LONG ave_pts) {
-  if (!Rdf.Cavity_Sim_Stat || win_type != 0 || win_set != CavityModeWinSet()) return FALSE;
-  CavityModeCalc(hDc, ave_pts);
-  LONG width = Win.Child_X_Data_Sz[win_set][0];
-  if (width > CAVITY_DRAW_COLUMNS) width = CAVITY_DRAW_COLUMNS;
-  const float *rows[3] = {Win.CM_DrawAry2, Win.CM_DrawAry3, Win.CM_DrawAry1};
-  const BOOL drawn[3] = {Rdf.Cavity_SideBand_Stat[0], Rdf.Cavity_SideBand_Stat[1], TRUE};
-  const int pen[3] = {1, 2, 0};
-  if (width <= 0) return TRUE;
-  std::vector<POINT> pts((size_t)width);
-  for (int r = 0; r < 3; r++) {
-    if (!drawn[r] || rows[r] == nullptr) continue;
-    for (LONG j = 0; j < width; j++) pts[j] = POINT{(LONG)j, (LONG)rows[r][j]};
-    HGDIOBJ p = Sim.Pen_Colors[pen[r]] ? (HGDIOBJ)Sim.Pen_Colors[pen[r]] : GetStockObject(BLACK_PEN);
-    HGDIOBJ old = SelectObject(hDc, p);
-    Polyline(hDc, pts.data(), (int)width);
-    SelectObject(hDc, old);
-  }
   return TRUE;
 }

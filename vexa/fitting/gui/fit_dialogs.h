@@ -25,21 +25,13 @@ INT_PTR LsfVoigt2Proc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR LsfRdfProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR ManRdfCavityModeProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Recomputes the cavity modes and stick rows of the cavity child window and
-// writes their labels on hDc (ave_pts data points per drawn column). TRUE.
+// Recomputes the cavity modes and the stick rows of the cavity child window
+// [9][0] and writes their labels on hDc (ave_pts data points per drawn
+// column); the window's painting draws the rows. TRUE.
 BOOL CavityModeCalc(HDC hDc, LONG ave_pts);
-// The painting of child plot window [win_set][win_type] calls this with the
-// drawing area's device context: when the cavity display is on and shown in
-// that window, it computes the modes, draws the upper and lower sideband
-// rows (when switched on) and the carrier row as polylines in the first three
-// pens of the simulation palette (1, 2, 0) and the labels, and returns TRUE;
-// otherwise it draws nothing and returns FALSE.
-BOOL CavityModePaint(HDC hDc, short win_set, short win_type, LONG ave_pts);
 
 // The fit part of the per-set dialog update of the simulation control panel:
 // the Voigt fit, Voigt+ and ringdown dialogs of set sim_set shown while wanted
 // and the set is displayed (the Voigt fit dialog after its per-line arrays
 // are made), hidden otherwise. TRUE when a dialog was hidden.
 BOOL LsfFitDialogsUpdate(short sim_set);
-// Installs the GUI services of the fits (status texts of child windows).
-void FitGuiConnect(void);

@@ -1,23 +1,10 @@
-// The fit part of the per-set dialog update of the simulation control panel,
-// and the GUI services of the fits.
-#include "platform/controls.h"
+// The fit part of the per-set dialog update of the simulation control panel.
 #include "platform/window.h"
-#include "vexa/fitting/fit_links.h"
 #include "vexa/fitting/gui/fit_dialogs.h"
 #include "vexa/fitting/voigt_fit.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
-
-namespace {
-
-void ChildStatusText(short win_set, short win_type, int part, const TCHAR *text) {
-  if (win_set < 0 || win_set > 9 || win_type < 0 || win_type > 2) return;
-  HWND bar = Win.ChildStatusBar_Hwnd[win_set][win_type];
-  if (Win.Child_Stat[win_set][win_type] && bar) SendMessage(bar, SB_SETTEXT, (WPARAM)part, (LPARAM)text);
-}
-
-}  // namespace
 
 BOOL LsfFitDialogsUpdate(short s) {
   if (s < 0 || s > 8) return FALSE;
@@ -44,5 +31,3 @@ BOOL LsfFitDialogsUpdate(short s) {
   }
   return hidden;
 }
-
-void FitGuiConnect(void) { FitLink.ChildStatusText = ChildStatusText; }

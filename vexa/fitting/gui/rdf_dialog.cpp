@@ -68,20 +68,28 @@ void Refresh(HWND dlg, short s) {
   }
 }
 
-void ModeCalc(HWND dlg, short s) {
+// The cavity child window [9][0] that shows the modes opens and closes with
+// the display (Part 8.111 names the set's window [s][0], Part 8.112 and the
+// child-window painting draw the modes in [9][0] only).
+void CavityWindow(BOOL open) {
+  const short w = CAVITY_WIN_SET;
+  Win.Child_Stat[w][0] = Rdf.Child_Stat = ShellChildWindowOpenClose(open, w, 0);
+}
+
+void ModeCalc(HWND dlg) {
   Rdf.Cavity_Sim_Stat = DlgReadCheck(dlg, IDC_RD_MODECALC);
-  CavityModeSetWinSet(s);
   if (Rdf.Cavity_Sim_Stat)
     Rdf.Cavity_Sim_Stat = ManRdfCavityModeDialog(TRUE, Win.Parent_Hwnd);
   else
     ManRdfCavityModeDialog(FALSE, Win.Parent_Hwnd);
   if (!Rdf.Child_Stat && Rdf.Cavity_Sim_Stat) {
-    Win.Child_Stat[s][0] = Rdf.Child_Stat = ShellChildWindowOpenClose(TRUE, s, 0);
+    CavityWindow(TRUE);
     if (!Rdf.Child_Stat) return;
   } else if (Rdf.Child_Stat && !Rdf.Cavity_Sim_Stat) {
-    Win.Child_Stat[s][0] = Rdf.Child_Stat = ShellChildWindowOpenClose(FALSE, s, 0);
+    CavityWindow(FALSE);
   }
-  if (Win.Child_Stat[s][0]) ShellWindowUpdate(L"RDF_MC", Win.Child_Hwnd[s][0], TRUE);
+  const short w = CAVITY_WIN_SET;
+  if (Win.Child_Stat[w][0]) ShellWindowUpdate(L"RDF_MC", Win.Child_Hwnd[w][0], TRUE);
   FitRefresh(dlg);
 }
 
@@ -161,8 +169,8 @@ void TakeOver(HWND dlg, short s, int origin) {
 
 void Close(short s) {
   if (Rdf.Cavity_Sim_Stat) Rdf.Cavity_Sim_Stat = ManRdfCavityModeDialog(FALSE, Win.Parent_Hwnd);
+  if (Rdf.Child_Stat && !Rdf.Cavity_Sim_Stat) CavityWindow(FALSE);
   Win.Child_Stat[s][0] = Lsf.RdfSeqFit_Stat = ShellChildWindowOpenClose(FALSE, s, 0);
-  if (CavityModeWinSet() == s) Rdf.Child_Stat = Win.Child_Stat[s][0];
   Lsf.RdfDialog_Stat[s] = LsfRdfDialog(s, FALSE, Win.Parent_Hwnd);
   if (Sim.Control_Stat) FitRefresh(Sim.Control_Hwnd);
 }
@@ -171,7 +179,7 @@ INT_PTR Command(HWND dlg, short s, WPARAM wParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   switch (id) {
     case IDC_RD_MODECALC:
-      if (code == BN_CLICKED) ModeCalc(dlg, s);
+      if (code == BN_CLICKED) ModeCalc(dlg);
       return TRUE;
     case IDC_FIT_SEQFIT:
       if (code == BN_CLICKED) SequenceFitToggle(dlg, s);

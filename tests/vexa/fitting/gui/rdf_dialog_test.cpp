@@ -142,8 +142,8 @@ TEST_F(RdfDialogTest, ModeCalcOpensTheCavityDialogAndItsChildWindow) {
   EXPECT_TRUE(Rdf.Cavity_Sim_Stat);
   ASSERT_NE(Rdf.Cavity_Hwnd, nullptr);
   EXPECT_TRUE(IsWindowVisible(Rdf.Cavity_Hwnd));
-  EXPECT_EQ(ChildCalls().back(), L"open 2,0");
-  EXPECT_EQ(CavityModeWinSet(), kSet);
+  EXPECT_EQ(ChildCalls().back(), L"open 9,0");  // the cavity child window
+  EXPECT_TRUE(Rdf.Child_Stat);
   HWND cav = Rdf.Cavity_Hwnd;
   EXPECT_EQ(Text(cav, IDC_CM_FSR), L"129.22089");
   int w = 0, h = 0;
@@ -164,50 +164,55 @@ TEST_F(RdfDialogTest, ModeCalcOpensTheCavityDialogAndItsChildWindow) {
   EXPECT_FALSE(Rdf.Cavity_Sim_Stat);
   FitRefresh(dlg);
   EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_RD_MODECALC), (UINT)BST_UNCHECKED);
+  // MODE CALC again shows it; unticked, it closes the cavity window.
+  TestClick(dlg, IDC_RD_MODECALC);
+  EXPECT_TRUE(Rdf.Cavity_Sim_Stat);
+  TestClick(dlg, IDC_RD_MODECALC);
+  EXPECT_FALSE(Rdf.Cavity_Sim_Stat);
+  EXPECT_FALSE(IsWindowVisible(cav));
+  EXPECT_EQ(ChildCalls().back(), L"close 9,0");
+  EXPECT_FALSE(Rdf.Child_Stat);
 }
 
-// The sticks and labels in the child window of the set that switched the
-// display on, on a drawing area 400 x 160.
-TEST_F(RdfDialogTest, CavitySticksAndLabelsInTheirChildWindow) {
+// The stick rows and labels of the cavity child window [9][0], a drawing
+// area 400 x 160 (the window's painting draws the rows).
+TEST_F(RdfDialogTest, CavitySticksAndLabelsOfTheCavityWindow) {
   std::vector<float> rows[3];
   for (auto &r : rows) r.assign(CAVITY_DRAW_COLUMNS, 0.0f);
   Win.CM_DrawAry1 = rows[0].data();
   Win.CM_DrawAry2 = rows[1].data();
   Win.CM_DrawAry3 = rows[2].data();
-  Win.Child_X_Data_Sz[kSet][0] = 400;
-  Win.Child_Y_Data_Sz[kSet][0] = 160;
+  Win.Child_X_Data_Sz[CAVITY_WIN_SET][0] = 400;
+  Win.Child_Y_Data_Sz[CAVITY_WIN_SET][0] = 160;
   Rdf.Cavity_Sim_Stat = 1;
   Rdf.Cavity_SideBand_Stat[0] = 1;
-  CavityModeSetWinSet(kSet);
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bmp = CreateCompatibleBitmap(dc, 400, 160);
   HGDIOBJ old = SelectObject(dc, bmp);
   RECT all{0, 0, 400, 160};
   FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-  EXPECT_FALSE(CavityModePaint(dc, 9, 0, 1));  // not the window that shows them
-  ASSERT_TRUE(CavityModePaint(dc, kSet, 0, 1));
-  const std::wstring png = (dir_.Path() / "vexa_cavity_modes.png").wstring();
+  ASSERT_TRUE(CavityModeCalc(dc, 1));
+  // The carrier stick of TEM000 rises from the middle line (80) by H/16 at
+  // column 165; the upper sideband of TEM000 hangs below it.
+  EXPECT_FLOAT_EQ(rows[0][165], 70.0f);
+  EXPECT_FLOAT_EQ(rows[0][150], 80.0f);
+  const int j = (int)std::trunc(Rdf.Cavity_pMW[0][0][0] / Rdf.Cavity_FSR * 300);
+  EXPECT_FLOAT_EQ(rows[1][j], 90.0f);
+  const std::wstring png = (dir_.Path() / "vexa_cavity_labels.png").wstring();
   ASSERT_TRUE(PlatformSaveDcPng(dc, png.c_str()));
   if (const char *keep = getenv("VEXA_SCREENSHOT_DIR"))
-    std::filesystem::copy_file(png, std::filesystem::path(keep) / "vexa_cavity_modes.png",
+    std::filesystem::copy_file(png, std::filesystem::path(keep) / "vexa_cavity_labels.png",
                                std::filesystem::copy_options::overwrite_existing);
   int w = 0, h = 0;
   std::vector<uint32_t> px;
   ASSERT_TRUE(TestReadPng(png, &w, &h, &px));
   ASSERT_EQ(w, 400);
   auto dark = [&](int x, int y) { return (px[(size_t)y * w + x] & 0xFFFFFF) != 0xFFFFFF; };
-  auto near = [&](int x, int y) { return dark(x - 1, y) || dark(x, y) || dark(x + 1, y); };
-  // The carrier stick of TEM000 rises from the middle line at column 165.
-  EXPECT_TRUE(near(165, 75));
-  EXPECT_FALSE(near(150, 75));
-  // Its label "000" sits above the stick's end (y 70 - text height).
+  // The label "000" sits above the stick's end (y 70 - text height).
   int label = 0;
   for (int y = 40; y < 70; y++)
     for (int x = 155; x < 180; x++) label += dark(x, y);
   EXPECT_GT(label, 10);
-  // The upper sideband of TEM000 hangs below the middle line.
-  const int j = (int)std::trunc(Rdf.Cavity_pMW[0][0][0] / Rdf.Cavity_FSR * 300);
-  EXPECT_TRUE(near(j, 85));
   SelectObject(dc, old);
   DeleteObject(bmp);
   DeleteDC(dc);
