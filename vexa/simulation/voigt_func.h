@@ -17,7 +17,8 @@
 // line calculation (SimHTLineCalcHook); one with fixed centres takes
 // ls_dpt[fc_ct], the line's precomputed row at data point fc_ct of the fit
 // interval (0 outside the interval). A failed evaluation gives 0. Shows no
-// message; safe on any thread (it keeps the last normaliser per thread).
+// message; safe on any thread (it keeps the peaks of recent width pairs per
+// thread).
 double VoigtFuncCalc(short sim_set, LONG sim_ln, LONG fc_ct, double *ls_dpt, double *prm, double v_frq);
 
 // Fills, for a mountain-averaged set, the row of every fitted line
