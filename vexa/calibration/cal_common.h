@@ -78,3 +78,13 @@ size_t CalReadFloats(int fd, float *buf, size_t n);
 // Moves the descriptor to float `point` (64-bit byte offset); FALSE when the
 // position cannot be set.
 BOOL CalSeekPoint(int fd, long long point);
+
+// The knot b (0-based) that opens the spline interval holding `at`, the one
+// the spline routines' bisection over all n knots finds, walking forward from
+// the b of an earlier, smaller `at`. Evaluating the spline on knots b and
+// b + 1 alone then gives the value of the whole spline.
+template <class R>
+inline LONG CalBracket(const R *x, LONG n, R at, LONG b) {
+  while (b + 1 < n - 1 && x[b + 1] <= at) b++;
+  return b;
+}

@@ -176,7 +176,7 @@ BOOL IntervalResample(const F2IRun &run, F2IWork *w, float *y, LONG n, float *ou
   for (LONG j = 0; j < run.pts; j++) {
     while (k < n && dx * k < f) k++;
     const float fx = (float)f;
-    while (b + 1 < n - 1 && w->x[(size_t)b + 1] <= fx) b++;
+    b = CalBracket(w->x.data(), n, fx, b);
     float v;
     if (k < n && y[k] == 0.0f) {
       v = 0.0f;
