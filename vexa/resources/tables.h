@@ -10,3 +10,5 @@ extern const DLGTEMPLATEDEF VexaShellDialogs[];
 extern const int VexaShellDialogCount;
 extern const DLGTEMPLATEDEF VexaDisplayDialogs[];
 extern const int VexaDisplayDialogCount;
+extern const DLGTEMPLATEDEF VexaOpseqDialogs[];
+extern const int VexaOpseqDialogCount;
