@@ -14,6 +14,7 @@ void VexaRegisterResources(void) {
     PlatformRegisterDialogs(VexaShellDialogs, VexaShellDialogCount);
     PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
     PlatformRegisterDialogs(VexaOpseqDialogs, VexaOpseqDialogCount);
+    PlatformRegisterDialogs(VexaCalibrationDialogs, VexaCalibrationDialogCount);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });

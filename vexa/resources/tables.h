@@ -12,3 +12,5 @@ extern const DLGTEMPLATEDEF VexaDisplayDialogs[];
 extern const int VexaDisplayDialogCount;
 extern const DLGTEMPLATEDEF VexaOpseqDialogs[];
 extern const int VexaOpseqDialogCount;
+extern const DLGTEMPLATEDEF VexaCalibrationDialogs[];
+extern const int VexaCalibrationDialogCount;
