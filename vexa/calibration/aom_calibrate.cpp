@@ -93,6 +93,16 @@ BOOL CommitOne(PLATFORMREPLACE *r, bool *open, bool commit_ok) {
   return FALSE;
 }
 
+// Opens an output beside its target; FALSE after the Warning naming it.
+BOOL OpenOutput(PLATFORMREPLACE *r, bool *open, const TCHAR *name, const TCHAR *what) {
+  if (!PlatformReplaceOpen(r, name, L"__vxaomcal", L"wb")) {
+    ShellMessage(L"Warning", L"FAILED TO CREATE BINARY %ls FILE [%ls] FOR WRITING", what, name);
+    return FALSE;
+  }
+  *open = true;
+  return TRUE;
+}
+
 BOOL AomRun::Close(bool commit_ok) {
   for (int &d : fd) {
     if (d >= 0) _close(d);
@@ -145,13 +155,7 @@ BOOL OpenInputs(AomRun *r) {
         }
       }
     }
-    if (out_ch == c) {
-      if (!PlatformReplaceOpen(&r->out, name, L"__vxaomcal", L"wb")) {
-        ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING", name);
-        return FALSE;
-      }
-      r->out_open = true;
-    }
+    if (out_ch == c && !OpenOutput(&r->out, &r->out_open, name, L"OUTPUT")) return FALSE;
   }
   return TRUE;
 }
@@ -161,22 +165,12 @@ BOOL OpenByProducts(AomRun *r) {
   const TCHAR *marker = Cnv.Out_TFlnm[r->proc_set][Aom.Radio_Chn[3]];
   TCHAR name[CAL_FLNM];
   TStrCopy(name, CAL_FLNM, marker);
-  if (r->mkzero) {
-    if (!CalNameJoin(name, name, L"m", L"AomCalibrate()")) return FALSE;
-    if (!PlatformReplaceOpen(&r->mout, name, L"__vxaomcal", L"wb")) {
-      ShellMessage(L"Warning", L"FAILED TO CREATE BINARY MARKER OUT FILE [%ls] FOR WRITING", name);
-      return FALSE;
-    }
-    r->mout_open = true;
-  }
-  if (r->frqout) {
-    if (!CalNameJoin(name, name, L"f", L"AomCalibrate()")) return FALSE;
-    if (!PlatformReplaceOpen(&r->fout, name, L"__vxaomcal", L"wb")) {
-      ShellMessage(L"Warning", L"FAILED TO CREATE BINARY FRQ OUT FILE [%ls] FOR WRITING", name);
-      return FALSE;
-    }
-    r->fout_open = true;
-  }
+  if (r->mkzero && (!CalNameJoin(name, name, L"m", L"AomCalibrate()") ||
+                    !OpenOutput(&r->mout, &r->mout_open, name, L"MARKER OUT")))
+    return FALSE;
+  if (r->frqout && (!CalNameJoin(name, name, L"f", L"AomCalibrate()") ||
+                    !OpenOutput(&r->fout, &r->fout_open, name, L"FRQ OUT")))
+    return FALSE;
   return TRUE;
 }
 

@@ -58,13 +58,34 @@ JumpDetector<Test> MakeDetector(Test t) {
   return JumpDetector<Test>{t, std::max<LONG>(Cnl.C_Ave_Pts, 0)};
 }
 
-int OpenBinary(const TCHAR *flnm) {
-  int fd = _wopen(flnm, _O_RDONLY | _O_BINARY);
-  if (fd < 0) ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING", flnm);
-  return fd;
+const TCHAR *kCreateTail = L" FOR WRITING";
+
+} // namespace
+
+BOOL JumpOpenSignal(int *fd, PLATFORMREPLACE *out) {
+  *fd = _wopen(Cnl.C_MkFlnm, _O_RDONLY | _O_BINARY);
+  if (*fd < 0) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING", Cnl.C_MkFlnm);
+    return FALSE;
+  }
+  if (JumpOutOpen(out, Cnl.C_PosFlnm, kCreateTail)) return TRUE;
+  _close(*fd);
+  return FALSE;
 }
 
-const TCHAR *kCreateTail = L" FOR WRITING";
+namespace {
+
+// The wavemeter file and the marker file, with the texts of the procedure.
+FILE *OpenWavemeter(PLATFORMREPLACE *out, const TCHAR *open_fmt, const TCHAR *tail) {
+  FILE *fp = _wfopen(Aom.WaveMeter_TFlnm, L"r");
+  if (fp == nullptr) {
+    ShellMessage(L"Warning", open_fmt, Aom.WaveMeter_TFlnm);
+    return nullptr;
+  }
+  if (JumpOutOpen(out, Cnl.C_PosFlnm, tail)) return fp;
+  fclose(fp);
+  return nullptr;
+}
 
 } // namespace
 
@@ -96,13 +117,9 @@ BOOL JumpMarkedInterval(short proc_set, const TCHAR *question) {
 BOOL JumpRepairName(TCHAR *name) { return CalNameJoin(name, Aom.WaveMeter_TFlnm, L"F", L"JumpPointFind()"); }
 
 BOOL JumpRampPoints(short) {
-  const int fd = OpenBinary(Cnl.C_MkFlnm);
-  if (fd < 0) return FALSE;
+  int fd;
   PLATFORMREPLACE out;
-  if (!JumpOutOpen(&out, Cnl.C_PosFlnm, kCreateTail)) {
-    _close(fd);
-    return FALSE;
-  }
+  if (!JumpOpenSignal(&fd, &out)) return FALSE;
   const double jd = std::fabs(Cnl.C_Jump_Diff);
   auto det = MakeDetector([jd](double ref, double v) { return std::fabs(ref - v) > jd; });
   std::vector<float> buf(kBlock);
@@ -131,16 +148,9 @@ BOOL JumpWavemeterPoints(short proc_set) {
   const BOOL limits = JumpMarkedInterval(
       proc_set, L"JUMP POINT SEARCH\n\nMARKED INTERVAL IS DEFINED\n\nUSE MARKED INTERVAL [YES] | USE COMPLETE FILE [NO]?");
   const LONG lo = Win.Mark_LAry[proc_set][0], hi = Win.Mark_LAry[proc_set][1];
-  FILE *fp = _wfopen(Aom.WaveMeter_TFlnm, L"r");
-  if (fp == nullptr) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING", Aom.WaveMeter_TFlnm);
-    return FALSE;
-  }
   PLATFORMREPLACE out;
-  if (!JumpOutOpen(&out, Cnl.C_PosFlnm, kCreateTail)) {
-    fclose(fp);
-    return FALSE;
-  }
+  FILE *fp = OpenWavemeter(&out, L"FAILED TO OPEN ASCII FILE [%ls] FOR READING", kCreateTail);
+  if (fp == nullptr) return FALSE;
   const double jd = std::fabs(Cnl.C_Jump_Diff);
   auto det = MakeDetector([jd](double ref, double v) { return std::fabs(ref - v) > jd; });
   fwprintf(out.fp, L"%ld\n", (long)lo);
@@ -174,13 +184,9 @@ BOOL JumpWavemeterPoints(short proc_set) {
 }
 
 BOOL JumpTTLPoints(short proc_set) {
-  const int fd = OpenBinary(Cnl.C_MkFlnm);
-  if (fd < 0) return FALSE;
+  int fd;
   PLATFORMREPLACE out;
-  if (!JumpOutOpen(&out, Cnl.C_PosFlnm, kCreateTail)) {
-    _close(fd);
-    return FALSE;
-  }
+  if (!JumpOpenSignal(&fd, &out)) return FALSE;
   // The range: from the low mark up to the high mark with limits, else the
   // whole file; positions are counted from the start of the file.
   const bool limits = Cnv.Limit_Stat[proc_set] == 1;
@@ -253,16 +259,9 @@ BOOL JumpTransmissionPoints(short proc_set) {
   const BOOL limits =
       JumpMarkedInterval(proc_set, L"MARKED INTERVAL IS DEFINED\n\nUSE MARKED INTERVAL [YES] | USE COMPLETE FILE [NO]?");
   const LONG lo = Win.Mark_LAry[proc_set][0], hi = Win.Mark_LAry[proc_set][1];
-  FILE *fp = _wfopen(Aom.WaveMeter_TFlnm, L"r");
-  if (fp == nullptr) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII CALIBRATION FILE [%ls] FOR READING", Aom.WaveMeter_TFlnm);
-    return FALSE;
-  }
   PLATFORMREPLACE out;
-  if (!JumpOutOpen(&out, Cnl.C_PosFlnm, L"!")) {
-    fclose(fp);
-    return FALSE;
-  }
+  FILE *fp = OpenWavemeter(&out, L"FAILED TO OPEN ASCII CALIBRATION FILE [%ls] FOR READING", L"!");
+  if (fp == nullptr) return FALSE;
   fwprintf(out.fp, L"%ld\n", (long)lo);
   const double jd = Cnl.C_Jump_Diff;
   const LONG per = Cnl.C_Ave_Pts;

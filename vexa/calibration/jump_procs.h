@@ -20,6 +20,10 @@ BOOL JumpOutOpen(PLATFORMREPLACE *r, const TCHAR *flnm, const TCHAR *tail);
 // Commits it; FALSE after the same Warning when the file cannot be written.
 BOOL JumpOutCommit(PLATFORMREPLACE *r, const TCHAR *tail);
 
+// Opens the binary signal Cnl.C_MkFlnm and the marker file Cnl.C_PosFlnm;
+// FALSE after the message of the one that failed (nothing is left open).
+BOOL JumpOpenSignal(int *fd, PLATFORMREPLACE *out);
+
 // Puts the marks of the set in order; equal marks (no interval) become 0.
 // With an interval asks `question` and clears the marks on NO. TRUE when an
 // interval is used.

@@ -10,6 +10,7 @@
 #include "platform/msgbox.h"
 #include "vexa/calibration/air_wavelength.h"
 #include "vexa/calibration/cal_common.h"
+#include "vexa/calibration/jump_procs.h"
 #include "vexa/core/report.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/dsp.h"
@@ -25,18 +26,6 @@ struct MKWRITER {
 };
 const MKWRITER Mk = {};
 
-BOOL OpenMarkerOut(PLATFORMREPLACE *r, const TCHAR *tail) {
-  if (PlatformReplaceOpen(r, Cnl.C_PosFlnm, L"__vxmks", L"w")) return TRUE;
-  ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING%ls", Cnl.C_PosFlnm, tail);
-  return FALSE;
-}
-
-BOOL CommitMarkerOut(PLATFORMREPLACE *r, const TCHAR *tail) {
-  if (PlatformReplaceCommit(r, PLATFORM_NEW_FILE_BITS)) return TRUE;
-  ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING%ls", Cnl.C_PosFlnm, tail);
-  return FALSE;
-}
-
 } // namespace
 
 BOOL CreateMarkerFile(void) {
@@ -49,10 +38,10 @@ BOOL CreateMarkerFile(void) {
       ShellMessage(L"Question", L"MARKER FILE [%ls] EXISTS\n\nOVERWRITE [YES] | ABORT [NO]", Cnl.C_PosFlnm) != IDYES)
     return FALSE;
   PLATFORMREPLACE out;
-  if (!OpenMarkerOut(&out, L"\n\nABORTING")) return FALSE;
+  if (!JumpOutOpen(&out, Cnl.C_PosFlnm, L" FOR WRITING\n\nABORTING")) return FALSE;
   for (long long p = (long long)Cnl.C_Fl_Beg + Cnl.C_Fl_Inc; p < Cnl.C_Fl_End; p += Cnl.C_Fl_Inc)
     fwprintf(out.fp, L"%ld\n", (long)p);
-  return CommitMarkerOut(&out, L"\n\nABORTING");
+  return JumpOutCommit(&out, L" FOR WRITING\n\nABORTING");
 }
 
 BOOL ManMks2FrqItnFile(short chn) {
@@ -104,16 +93,9 @@ BOOL ManMks2FrqItnFile(short chn) {
 }
 
 BOOL CreateXYMarkerFile(void) {
-  const int fd = _wopen(Cnl.C_MkFlnm, _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING", Cnl.C_MkFlnm);
-    return FALSE;
-  }
+  int fd;
   PLATFORMREPLACE out;
-  if (!OpenMarkerOut(&out, L"")) {
-    _close(fd);
-    return FALSE;
-  }
+  if (!JumpOpenSignal(&fd, &out)) return FALSE;
   double t = 0.0;
   long long last = 0, i = 0;
   std::vector<float> buf(65536);
@@ -127,12 +109,12 @@ BOOL CreateXYMarkerFile(void) {
     }
   }
   _close(fd);
-  return CommitMarkerOut(&out, L"");
+  return JumpOutCommit(&out, L" FOR WRITING");
 }
 
 void CreateFreqMarkerFile(int chn) {
   PLATFORMREPLACE out;
-  if (!OpenMarkerOut(&out, L"")) return;
+  if (!JumpOutOpen(&out, Cnl.C_PosFlnm, L" FOR WRITING")) return;
   const double span = Mk.mk_endcm - Mk.mk_begcm;
   if (chn >= 0 && chn <= 8 && Mk.mk_delwla > 0.0 && span != 0.0) {
     for (double wl = Mk.mk_begwla; wl < Mk.mk_endwla; wl += Mk.mk_delwla) {
@@ -141,5 +123,5 @@ void CreateFreqMarkerFile(int chn) {
       fwprintf(out.fp, L"%ld\n", (long)std::trunc((1e7 / vac - Mk.mk_begcm) / span * Dsp.Fl_Sz[3][chn]));
     }
   }
-  CommitMarkerOut(&out, L"");
+  JumpOutCommit(&out, L" FOR WRITING");
 }

@@ -24,9 +24,17 @@ namespace {
 
 double ScanSign() { return Aom.THz_EndFrq > Aom.THz_BegFrq ? 1.0 : -1.0; }
 
-void ReadFailure() {
-  Msg_ID = 2;
-  ShellMessage(L"Warning", L"PHASE [I]\n\nFAILED TO OPEN|READ ASCII WAVEMETER FILE [%ls] FOR FRQS", Aom.WaveMeter_TFlnm);
+// The magnitudes of the wavemeter readings; FALSE (Msg_ID 2) after the
+// Warning when the file gives none.
+BOOL ReadMagnitudes(CalArray<double> *rd, ULONG *n) {
+  if (!ThzReadings(rd->Addr(), n, TRUE) || *n == 0) {
+    Msg_ID = 2;
+    ShellMessage(L"Warning", L"PHASE [I]\n\nFAILED TO OPEN|READ ASCII WAVEMETER FILE [%ls] FOR FRQS",
+                 Aom.WaveMeter_TFlnm);
+    return FALSE;
+  }
+  for (ULONG i = 0; i < *n; i++) (*rd)[i] = std::fabs((*rd)[i]);
+  return TRUE;
 }
 
 // Writes the per-point frequency file; FALSE (Msg_ID 2) when the write failed.
@@ -53,11 +61,7 @@ void ActualRange(double smallest, double largest) {
 int VariantA(short proc_set, double *smallest, double *largest) {
   CalArray<double> rd;
   ULONG n = 0;
-  if (!ThzReadings(rd.Addr(), &n, TRUE) || n == 0) {
-    ReadFailure();
-    return 0;
-  }
-  for (ULONG i = 0; i < n; i++) rd[i] = std::fabs(rd[i]);
+  if (!ReadMagnitudes(&rd, &n)) return 0;
   ULONG lo = Aom.THz_MkLimLo_ULVal, hi = Aom.THz_MkLimHi_ULVal;
   if (lo == 0 && hi == 0) hi = n;  // 0 and 0: the whole file
   if (hi <= lo || hi > n) {
@@ -144,11 +148,7 @@ int VariantB(short proc_set, double *smallest, double *largest) {
          ThzRoleFile(proc_set, 0), Aom.WaveMeter_TFlnm);
   CalArray<double> rd;
   ULONG n = 0;
-  if (!ThzReadings(rd.Addr(), &n, TRUE) || n == 0) {
-    ReadFailure();
-    return 0;
-  }
-  for (ULONG i = 0; i < n; i++) rd[i] = std::fabs(rd[i]);
+  if (!ReadMagnitudes(&rd, &n)) return 0;
   long long calc;
   if (!IntervalSize(proc_set, n, &calc)) return 0;
   const long long I = Aom.THz_ItnTotPts;

@@ -10,41 +10,12 @@
 
 #include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
-#include "vexa/core/typed_arrays.h"
-#include "vexa/records/aom.h"
-#include "vexa/records/cnl.h"
-#include "vexa/records/cnv.h"
-#include "vexa/records/debug.h"
 #include "vexa/records/dsp.h"
-#include "vexa/records/win.h"
 
 std::deque<int> CalTest::answers_;
 std::vector<CalBox> CalTest::boxes_;
 std::vector<std::wstring> CalTest::msg_lines_;
 
-namespace {
-
-// The records a calibration test may change, saved byte for byte.
-struct Saved {
-  CNLDEF cnl;
-  AOMDEF aom;
-  CNVDEF cnv;
-  DSPDEF dsp;
-  WINDEF win;
-  DEBUGDEF debug;
-  int msg_id;
-  TCHAR frq_flnm[200];
-};
-
-void FreeOwned() {
-  LFree1Dim(&Cnl.Mks_Pos);
-  LFree1Dim(&Cnl.Mks_Dif);
-  FFree1Dim(&Aom.RmpVolt_pt);
-  FFree1Dim(&Aom.RmpFrq_pt);
-  FFree1Dim(&Aom.RmpV2F_pt);
-}
-
-} // namespace
 
 void CalTest::SetUp() {
   static std::atomic<int> counter{0};
@@ -54,17 +25,7 @@ void CalTest::SetUp() {
   std::filesystem::create_directories(dir_);
   old_cwd_ = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
-  FreeOwned();
-  saved_.resize(sizeof(Saved));
-  Saved *s = reinterpret_cast<Saved *>(saved_.data());
-  std::memcpy(&s->cnl, &Cnl, sizeof Cnl);
-  std::memcpy(&s->aom, &Aom, sizeof Aom);
-  std::memcpy(&s->cnv, &Cnv, sizeof Cnv);
-  std::memcpy(&s->dsp, &Dsp, sizeof Dsp);
-  std::memcpy(&s->win, &Win, sizeof Win);
-  std::memcpy(&s->debug, &Debug, sizeof Debug);
-  s->msg_id = Msg_ID;
-  std::memcpy(s->frq_flnm, Frq_TFlnm, sizeof Frq_TFlnm);
+  records_.Save();
   // Names resolve in the test folder.
   Dsp.Dir_Path[0] = 0;
   answers_.clear();
@@ -78,17 +39,7 @@ void CalTest::TearDown() {
   SetMessageBoxHandler(nullptr);
   ShellGui.MsgWindowShow = nullptr;
   EXPECT_TRUE(answers_.empty()) << "answers left over: " << answers_.size();
-  FreeOwned();
-  if (Debug.fp) fclose(Debug.fp);
-  const Saved *s = reinterpret_cast<const Saved *>(saved_.data());
-  std::memcpy(&Cnl, &s->cnl, sizeof Cnl);
-  std::memcpy(&Aom, &s->aom, sizeof Aom);
-  std::memcpy(&Cnv, &s->cnv, sizeof Cnv);
-  std::memcpy(&Dsp, &s->dsp, sizeof Dsp);
-  std::memcpy(&Win, &s->win, sizeof Win);
-  std::memcpy(&Debug, &s->debug, sizeof Debug);
-  Msg_ID = s->msg_id;
-  std::memcpy(Frq_TFlnm, s->frq_flnm, sizeof Frq_TFlnm);
+  records_.Restore();
   std::filesystem::current_path(old_cwd_);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);

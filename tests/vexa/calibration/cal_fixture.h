@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "support/calibration_records.h"
 
 struct CalBox {
   std::wstring caption;
@@ -51,5 +52,5 @@ class CalTest : public ::testing::Test {
   static BOOL MsgWindow(BOOL show);
   std::filesystem::path dir_;
   std::filesystem::path old_cwd_;
-  std::vector<unsigned char> saved_;
+  CalibrationRecords records_;
 };

@@ -101,13 +101,21 @@ struct EtalonScan {
   }
 };
 
-TEST_F(MarkerSplineTest, EtalonLinesLandOnTheirFrequencies) {
+class EtalonTest : public MarkerSplineTest {
+ protected:
+  // The scan "PmtF" and its markers, to be linearized onto pts points per FSR.
+  void Prepare(LONG pts) {
+    WriteFloats("PmtF", scan.Signal(20000));
+    WriteMarkers(scan.Markers(99));
+    Dsp.Fsr = EtalonScan::kFsr;
+    Dsp.Pts_FSR = pts;
+    Dsp.Frq_Stp[3] = Dsp.Fsr / Dsp.Pts_FSR;
+  }
   EtalonScan scan;
-  WriteFloats("PmtF", scan.Signal(20000));
-  WriteMarkers(scan.Markers(99));
-  Dsp.Fsr = EtalonScan::kFsr;
-  Dsp.Pts_FSR = 100;
-  Dsp.Frq_Stp[3] = Dsp.Fsr / Dsp.Pts_FSR;
+};
+
+TEST_F(EtalonTest, LinesLandOnTheirFrequencies) {
+  Prepare(100);
   ASSERT_EQ(CsF2ISetup(), 1);
   std::vector<float> out = ReadFloats("PmtFl");
   ASSERT_EQ(out.size(), 99u * 100u);
@@ -120,13 +128,8 @@ TEST_F(MarkerSplineTest, EtalonLinesLandOnTheirFrequencies) {
   }
 }
 
-TEST_F(MarkerSplineTest, OutputIsTheSameOnOneThreadOrMany) {
-  EtalonScan scan;
-  WriteFloats("PmtF", scan.Signal(20000));
-  WriteMarkers(scan.Markers(99));
-  Dsp.Fsr = EtalonScan::kFsr;
-  Dsp.Pts_FSR = 333;
-  Dsp.Frq_Stp[3] = Dsp.Fsr / Dsp.Pts_FSR;
+TEST_F(EtalonTest, OutputIsTheSameOnOneThreadOrMany) {
+  Prepare(333);
   CsF2ISetThreadCount(1);
   ASSERT_EQ(CsF2ISetup(), 1);
   std::string one = ReadText("PmtFl");

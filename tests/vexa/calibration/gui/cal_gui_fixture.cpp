@@ -22,24 +22,12 @@
 
 namespace {
 
+// What the dialogs change besides the calibration records.
 struct Saved {
-  CNLDEF cnl;
-  AOMDEF aom;
-  CNVDEF cnv;
-  DSPDEF dsp;
-  WINDEF win;
   MTIDEF mti;
   SHELLLINKDEF shell;
   OPSLINKSDEF ops;
 };
-
-void FreeOwned() {
-  LFree1Dim(&Cnl.Mks_Pos);
-  LFree1Dim(&Cnl.Mks_Dif);
-  FFree1Dim(&Aom.RmpVolt_pt);
-  FFree1Dim(&Aom.RmpFrq_pt);
-  FFree1Dim(&Aom.RmpV2F_pt);
-}
 
 } // namespace
 
@@ -55,14 +43,9 @@ void CalDialogTest::SetUp() {
   std::filesystem::create_directories(dir_);
   old_cwd_ = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
-  FreeOwned();
+  records_.Save();
   saved_.resize(sizeof(Saved));
   Saved *s = reinterpret_cast<Saved *>(saved_.data());
-  std::memcpy(&s->cnl, &Cnl, sizeof Cnl);
-  std::memcpy(&s->aom, &Aom, sizeof Aom);
-  std::memcpy(&s->cnv, &Cnv, sizeof Cnv);
-  std::memcpy(&s->dsp, &Dsp, sizeof Dsp);
-  std::memcpy(&s->win, &Win, sizeof Win);
   std::memcpy(&s->mti, &Mti, sizeof Mti);
   s->shell = ShellLink;
   s->ops = OpsLinks;
@@ -75,13 +58,8 @@ void CalDialogTest::SetUp() {
 
 void CalDialogTest::TearDown() {
   TestBoxResponderRemove();
-  FreeOwned();
+  records_.Restore();
   const Saved *s = reinterpret_cast<const Saved *>(saved_.data());
-  std::memcpy(&Cnl, &s->cnl, sizeof Cnl);
-  std::memcpy(&Aom, &s->aom, sizeof Aom);
-  std::memcpy(&Cnv, &s->cnv, sizeof Cnv);
-  std::memcpy(&Dsp, &s->dsp, sizeof Dsp);
-  std::memcpy(&Win, &s->win, sizeof Win);
   std::memcpy(&Mti, &s->mti, sizeof Mti);
   ShellLink = s->shell;
   OpsLinks = s->ops;

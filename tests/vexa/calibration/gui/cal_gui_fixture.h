@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/test.h"
+#include "support/calibration_records.h"
 
 class CalDialogTest : public ::testing::Test {
  protected:
@@ -36,4 +37,5 @@ class CalDialogTest : public ::testing::Test {
 
   std::filesystem::path dir_, old_cwd_;
   std::vector<unsigned char> saved_;
+  CalibrationRecords records_;
 };
