@@ -14,17 +14,28 @@
 #include "vexa/calibration/wavemeter.h"
 #include "vexa/core/links.h"
 #include "vexa/display/display_links.h"
+#include "vexa/display/gui/child_windows.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
 #include "vexa/display/gui/main_plot.h"
+#include "vexa/models/fg_model.h"
+#include "vexa/models/gui/fg_dialog.h"
+#include "vexa/models/gui/quad_dialog.h"
+#include "vexa/models/model_links.h"
+#include "vexa/models/quad_asn.h"
+#include "vexa/models/quad_exchange.h"
+#include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/gui/ascii_input_dialog.h"
 #include "vexa/opseq/gui/conversion_dialog.h"
-#include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/replace_file.h"
+#include "vexa/records/fg.h"
+#include "vexa/records/quad.h"
+#include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/shell/backend_paths.h"
 #include "vexa/shell/file_pickers.h"
 #include "vexa/shell/main_window.h"
 #include "vexa/shell/message_windows.h"
@@ -54,6 +65,18 @@ BOOL RenumberChannelName(TCHAR *in_flnm, TCHAR *out_flnm, TCHAR *sub_flnm) {
   return CnvFlnmNumSub(in_flnm, out_flnm, sub_flnm);
 }
 
+// Loading a simulation file that carries quadrupole data reads the set's
+// quadrupole assignment file.
+BOOL QuadReadSetAsn(short set) { return QuadReadAsnFile(set, &Quad, &Sim); }
+
+// The readers and writers of the quadrupole and exciton files that the file
+// pickers run, on the global records.
+BOOL QuadReadInput(short st) { return QuadReadInputPrm(st, &Quad); }
+BOOL QuadWriteInput(short set, short st, TCHAR *name) { return QuadWriteInputPrm(set, st, name, &Quad); }
+BOOL QuadWriteAsn(short set, TCHAR *name) { return QuadWriteAsnFile(set, name, &Quad, &Sim); }
+BOOL FgReadInput(void) { return FgReadInputPrm(&Fg); }
+BOOL FgWriteInput(TCHAR *name) { return FgWriteInputPrm(&Fg, name); }
+
 } // namespace
 
 void ShellConnect(void) {
@@ -61,6 +84,10 @@ void ShellConnect(void) {
   SimHooks.RefreshDialog = RefreshDialog;
   SimHooks.TransMomentConvert = TransMomentConvert;
   SimHooks.SimFIItnCalc = SimFIItnCalc;
+  SimHooks.QuadReadAsnFile = QuadReadSetAsn;
+  ShellLink.FgCalcProc = FgCalcProc;
+  ShellLink.Quad2ndOrderProc = Quad2ndOrderProc;
+  ModelLinks.ExeResourceFile = ExeResourceFile;
   SimHooks.DspEditPostKillDialog = DspEditPostKillDialog;
   OpsSetRepaintHandler(RepaintMainWindow);
   // File operations: the conversion dialogs, the section edits of the
@@ -84,7 +111,16 @@ void ShellConnect(void) {
   ShellLink.WinCursorInfoDialog = WinCursorInfoDialog;
   ShellLink.VexaDrawingReady = VexaDrawingReady;
   ShellLink.WinPensBrushes = WinPensBrushes;
+  // The child plot windows every unit opens and closes.
+  ShellLink.ChildWindowOpenClose = ChildWindowOpenClose;
   FilePickersConnect();
+  PickerServices.QuadReadInputPrm = QuadReadInput;
+  PickerServices.QuadWriteInputPrm = QuadWriteInput;
+  PickerServices.QuadWriteAsnFile = QuadWriteAsn;
+  PickerServices.FgReadInputPrm = FgReadInput;
+  PickerServices.FgWriteInputPrm = FgWriteInput;
+  ModelLinks.InputFileWin95 = InputFileWin95;
+  ModelLinks.WordPadFileWin95 = WordPadFileWin95;
   // Frequency calibration and linearization: the dialogs 110 and 112 and the
   // tools the operation sequence runs.
   ShellLink.ManAOMCalProc = ManAOMCalProc;

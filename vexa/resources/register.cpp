@@ -15,6 +15,9 @@ void VexaRegisterResources(void) {
     PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
     PlatformRegisterDialogs(VexaOpseqDialogs, VexaOpseqDialogCount);
     PlatformRegisterDialogs(VexaCalibrationDialogs, VexaCalibrationDialogCount);
+    int models = 0;
+    const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
+    PlatformRegisterDialogs(models_dialogs, models);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });
