@@ -176,7 +176,9 @@ int MarkerPlacement(short proc_set, const TCHAR *out, double *D, long long *A) {
   return 1;
 }
 
-// Brings the section output to the length of its frequency span.
+// Brings the section output to the length of its frequency span: A zero
+// points in front (its place on the frequency axis), then zeros added at or
+// points removed from the end until it holds T points.
 int LengthAdjust(short proc_set, TCHAR *out) {
   CalTrace(CAL_AREA_THZ, L"IV-B - FILE LENGTH ADJUSTMENT - MARKED INTERVAL=%lu-%lu\n",
            (unsigned long)Aom.THz_MkLimLo_ULVal, (unsigned long)Aom.THz_MkLimHi_ULVal);
@@ -189,7 +191,9 @@ int LengthAdjust(short proc_set, TCHAR *out) {
                  ThzState.fsr, (long)Dsp.Pts_FSR);
     return 0;
   }
-  const long long L = (long long)CalFilePoints(in);
+  // The section output's own length: the route has already written it, and
+  // its length, not the input's, is what the zeros must bring to the target.
+  const long long L = (long long)CalFilePoints(out);
   double D = 0.0;
   long long A = 0;
   int r = Aom.WaveMeter_Stat == 1 ? WavemeterPlacement(proc_set, out, L, &D, &A) : MarkerPlacement(proc_set, out, &D, &A);

@@ -426,6 +426,34 @@ TEST_F(PhaseFourTest, MarkerPlacementPadsBothEnds) {
   }
 }
 
+TEST_F(PhaseFourTest, MarkerRouteLinearizesTheSectionAndPlacesIt) {
+  std::vector<float> in(1000);
+  for (int i = 0; i < 1000; i++) in[(size_t)i] = 2.0f + (float)(i % 100) * 0.01f;
+  WriteFloats("Scan", in);
+  WriteText("Mks", "100\n200\n300\n400\n500\n600\n700\n800\n900\n");
+  Aom.Marker_Stat = 1;
+  Aom.THz_LowerMk = 0;
+  Aom.THz_UpperMk = 10;
+  Aom.THz_ItnTotPts = 100;  // the section: points 0 to 1000
+  Dsp.Pts_FSR = 50;
+  Dsp.Frq_Stp[3] = Dsp.Fsr / Dsp.Pts_FSR;
+  Aom.THz_EndFrq = 2500.0;
+  Answer({IDYES, IDYES});  // the two in-place file operations
+  ASSERT_TRUE(THzLinearization(0, 4, FALSE));
+  // Intervals 0-100 .. 700-800 (the last marker is not examined): 8 x 50
+  // points; the span 8 x 250 = 2000 of a target 2500 puts one FSR in front
+  // and the rest at the end: 500 points in all.
+  std::vector<float> out = ReadFloats("ScanOutl000");
+  ASSERT_EQ(out.size(), 500u);
+  EXPECT_EQ(out[49], 0.0f);
+  EXPECT_NEAR(out[50], 2.0f, 1e-5);
+  EXPECT_NEAR(out[449], 2.0f + 0.98f, 0.02f);
+  EXPECT_EQ(out[450], 0.0f);
+  EXPECT_EQ(Cnl.Mks_UPts, 8u);
+  EXPECT_EQ(Cnl.Mks_Pos, nullptr);
+  EXPECT_STREQ(Cnl.L_OutFlnm, L"ScanOutl000");
+}
+
 TEST_F(PhaseFourTest, MarkerSpanNotBelowTheTargetIsRefused) {
   WriteFloats("Scan", std::vector<float>(4000, 3.0f));
   Aom.THz_EndFrq = 10000.0;
