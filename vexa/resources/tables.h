@@ -12,6 +12,8 @@ extern const DLGTEMPLATEDEF VexaDisplayDialogs[];
 extern const int VexaDisplayDialogCount;
 extern const DLGTEMPLATEDEF VexaOpseqDialogs[];
 extern const int VexaOpseqDialogCount;
+extern const DLGTEMPLATEDEF VexaCalibrationDialogs[];
+extern const int VexaCalibrationDialogCount;
 // The dialogs of the models (8000, 30000); *count receives their number.
 const DLGTEMPLATEDEF *VexaModelsDialogs(int *count);
 extern const DLGTEMPLATEDEF VexaFittingDialogs[];
