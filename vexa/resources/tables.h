@@ -14,3 +14,5 @@ extern const DLGTEMPLATEDEF VexaOpseqDialogs[];
 extern const int VexaOpseqDialogCount;
 // The dialogs of the models (8000, 30000); *count receives their number.
 const DLGTEMPLATEDEF *VexaModelsDialogs(int *count);
+// The dialogs of the rotor (200-209, 8001, 4150); *count receives their number.
+const DLGTEMPLATEDEF *VexaRotorDialogs(int *count);
