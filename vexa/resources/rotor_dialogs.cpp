@@ -269,7 +269,10 @@ std::vector<DLGITEMDEF> ConstantTrackItems(const int *ks, const LPCTSTR *labels,
       int lid = cross ? (s == 0 ? 8447 : 8450) + r : -1;
       d.Label(labels[r], x + 4, y, 26, lid);
       d.Edit(8400 + 22 * s + ks[r], x + 30, y, 62);
-      d.HTrack(40 + n * s + r, x + 94, y - 1, 62);
+      // Slider ids run in constant order, whatever the row order.
+      int rank = 0;
+      for (int j = 0; j < n; j++) rank += ks[j] < ks[r];
+      d.HTrack(40 + n * s + rank, x + 94, y - 1, 62);
     }
   }
   int y = 16 + 18 * n;
