@@ -7,6 +7,7 @@
 #include "platform/window.h"
 #include "vexa/core/links.h"
 #include "vexa/display/display_links.h"
+#include "vexa/display/gui/child_windows.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
 #include "vexa/display/gui/main_plot.h"
@@ -105,6 +106,8 @@ void ShellConnect(void) {
   ShellLink.WinCursorInfoDialog = WinCursorInfoDialog;
   ShellLink.VexaDrawingReady = VexaDrawingReady;
   ShellLink.WinPensBrushes = WinPensBrushes;
+  // The child plot windows every unit opens and closes.
+  ShellLink.ChildWindowOpenClose = ChildWindowOpenClose;
   FilePickersConnect();
   PickerServices.QuadReadInputPrm = QuadReadInput;
   PickerServices.QuadWriteInputPrm = QuadWriteInput;
