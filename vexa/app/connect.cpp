@@ -38,7 +38,9 @@
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/rotor/backend.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/rotor/gui/rotor_dialogs.h"
 #include "vexa/shell/backend_paths.h"
 #include "vexa/shell/file_pickers.h"
 #include "vexa/shell/main_window.h"
@@ -152,4 +154,17 @@ void ShellConnect(void) {
   OpsLinks.LsfPowerNrm = LsfPowerNrm;
   OpsLinks.JumpPointFind = JumpPointFind;
   OpsLinks.PeakFindHWHM = PeakFindHWHM;
+  // The rotor: the rigid rotor options dialog behind "&RotCalc", the per-set
+  // trackbar and barrier dialogs the main plot refreshes, the barrier refresh
+  // after a load, and the back-end path file of the rotor runs.
+  ShellLink.QorCalcProc = QorCalcProc;
+  DisplayLink.QorABCDervDialog = QorABCDervDialog;
+  DisplayLink.QorCoriolisDervDialog = QorCoriolisDervDialog;
+  DisplayLink.QorCrossTermDervDialog = QorCrossTermDervDialog;
+  DisplayLink.QorDDistortionDervDialog = QorDDistortionDervDialog;
+  DisplayLink.QorTDMDipoleDialog = QorTDMDipoleDialog;
+  DisplayLink.QorTempDialog = QorTempDialog;
+  DisplayLink.Quad1stOrderDialog = Quad1stOrderDialog;
+  DisplayLink.W36DervDialog = W36DervDialog;
+  SimHooks.W36Refresh = W36Refresh;
 }

@@ -19,6 +19,9 @@ void VexaRegisterResources(void) {
     const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
     PlatformRegisterDialogs(models_dialogs, models);
     PlatformRegisterDialogs(VexaFittingDialogs, VexaFittingDialogCount);
+    int rotor = 0;
+    const DLGTEMPLATEDEF *rotor_dialogs = VexaRotorDialogs(&rotor);
+    PlatformRegisterDialogs(rotor_dialogs, rotor);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });
