@@ -22,6 +22,10 @@
 #include "vexa/fitting/gui/fit_dialogs.h"
 #include "vexa/fitting/nlf_file.h"
 #include "vexa/fitting/voigt_fit.h"
+#include "vexa/ga/ga_chain.h"
+#include "vexa/ga/ga_file.h"
+#include "vexa/ga/ga_links.h"
+#include "vexa/ga/gui/ga_dialogs.h"
 #include "vexa/models/fg_model.h"
 #include "vexa/models/gui/fg_dialog.h"
 #include "vexa/models/gui/quad_dialog.h"
@@ -167,4 +171,13 @@ void ShellConnect(void) {
   DisplayLink.Quad1stOrderDialog = Quad1stOrderDialog;
   DisplayLink.W36DervDialog = W36DervDialog;
   SimHooks.W36Refresh = W36Refresh;
+  // The genetic-algorithm fits: the options dialog behind "&Genetic
+  // Algorithms", the reader and writer of the "GA" input-file picker, the
+  // status bar of the population display and the update thread's calls on
+  // the GUI thread.
+  ShellLink.GaDialogProc = GaDialogProc;
+  PickerServices.GaMultiReadInputPrm = GaMultiReadInputPrm;
+  PickerServices.GaWriteInputPrm = GaWriteSet0;
+  GaLinks.ChildStatusText = ChildStatusLine;
+  GaLinks.GuiThreadCall = GaGuiThreadCall;
 }

@@ -22,6 +22,9 @@ void VexaRegisterResources(void) {
     int rotor = 0;
     const DLGTEMPLATEDEF *rotor_dialogs = VexaRotorDialogs(&rotor);
     PlatformRegisterDialogs(rotor_dialogs, rotor);
+    int ga = 0;
+    const DLGTEMPLATEDEF *ga_dialogs = VexaGaDialogs(&ga);
+    PlatformRegisterDialogs(ga_dialogs, ga);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });

@@ -20,3 +20,5 @@ extern const DLGTEMPLATEDEF VexaFittingDialogs[];
 extern const int VexaFittingDialogCount;
 // The dialogs of the rotor (200-209, 8001, 4150); *count receives their number.
 const DLGTEMPLATEDEF *VexaRotorDialogs(int *count);
+// The dialogs of the genetic-algorithm fits (20001, 20004, 20005); *count receives their number.
+const DLGTEMPLATEDEF *VexaGaDialogs(int *count);

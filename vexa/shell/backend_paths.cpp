@@ -12,6 +12,7 @@
 #include "vexa/core/text.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/fg.h"
+#include "vexa/records/ga.h"
 #include "vexa/records/qor.h"
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
@@ -29,7 +30,7 @@ static void ProgramFolder(TCHAR *folder, size_t size) {
   folder[sep + 1] = 0;
 }
 
-static TCHAR *const Members[4] = {Qor.Exe_Path, Quad.Exe_Path, WorkFileExt.GaExe_Path, Fg.Exe_Path};
+static TCHAR *const Members[4] = {Qor.Exe_Path, Quad.Exe_Path, Ga[0].Exe_Path, Fg.Exe_Path};
 static const TCHAR *const Defaults[4] = {L"Qor.exe", L"Hexo.exe", L"Mutra.exe", L"Nembo.exe"};
 
 static void SetDefaults(void) {

@@ -16,13 +16,13 @@
 #include "vexa/core/text.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/dsp.h"
+#include "vexa/records/ga.h"
 #include "vexa/records/qor.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/inline.h"
 
 WORKFILEOLDERDEF WorkFileOlder = {nullptr, nullptr, nullptr};
-WORKFILEEXTDEF WorkFileExt = {L"Ga.in", L"Mutra.exe"};
 
 static const char *const RULE40 = "########################################";
 
@@ -100,7 +100,7 @@ BOOL WorkFileWrite(void) {
   for (int s = 0; s < 9; s++) SubstituteEmpty(Sim.Dsp_TFlnm[s], 200, L"NoName");
   SubstituteEmpty(Qor.Input_TFlnm, 200, L"Qor.in");
   SubstituteEmpty(Quad.Input_TFlnm, 200, L"Quad.in");
-  SubstituteEmpty(WorkFileExt.GaInput_TFlnm, 200, L"Ga.in");
+  SubstituteEmpty(Ga[0].Input_TFlnm, 200, L"Ga.in");
 
   BOOL ok = TRUE;
   Rule(fp);
@@ -165,7 +165,7 @@ BOOL WorkFileWrite(void) {
             L"###############################\n");
   ok &= Put(fp, L"# QOR INPUT FILENAME\n  %-20ls\n\n", Qor.Input_TFlnm);
   ok &= Put(fp, L"# QUAD INPUT FILENAME\n  %-20ls\n\n", Quad.Input_TFlnm);
-  ok &= Put(fp, L"# GENETIC ALGORITHMS INPUT FILENAME\n  %-20ls\n\n", WorkFileExt.GaInput_TFlnm);
+  ok &= Put(fp, L"# GENETIC ALGORITHMS INPUT FILENAME\n  %-20ls\n\n", Ga[0].Input_TFlnm);
   Rule(fp);
   BOOL sine = FALSE, hitran = FALSE;
   for (int s = 0; s < 9; s++) {
@@ -437,7 +437,7 @@ static void CommitNew(const WKDATA *w) {
   }
   TStrSet(Qor.Input_TFlnm, w->qor_in);
   TStrSet(Quad.Input_TFlnm, w->quad_in);
-  TStrSet(WorkFileExt.GaInput_TFlnm, w->ga_in);
+  TStrSet(Ga[0].Input_TFlnm, w->ga_in);
   for (int s = 0; s < w->sine_rows; s++) {
     Sim.Sine_TrackBar_Stat[s] = w->sine[s].stat;
     Sim.Dsp_SineAmp[s][0] = w->sine[s].amp;

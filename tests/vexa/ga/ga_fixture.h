@@ -1,0 +1,146 @@
+// Shared set-up of the GA tests: a scratch working folder, the GA sets, the
+// rotor record and the simulation members the GA unit touches saved and put
+// back, message boxes answered and recorded, status texts recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/support/msgbox_recorder.h"
+#include "tests/support/temp_dir.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/ga/ga_links.h"
+#include "vexa/ga/ga_score.h"
+#include "vexa/opseq/ops_links.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/ga.h"
+#include "vexa/records/qor.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
+
+namespace ga_test {
+
+// Status texts as "part:text", in order.
+inline std::vector<std::wstring> &Statuses() {
+  static std::vector<std::wstring> texts;
+  return texts;
+}
+inline std::mutex &StatusLock() {
+  static std::mutex m;
+  return m;
+}
+inline void RecordStatus(int part, const TCHAR *text) {
+  std::lock_guard<std::mutex> lock(StatusLock());
+  Statuses().push_back(std::to_wstring(part) + L":" + text);
+}
+
+// The last text of a status part ("" when none).
+inline std::wstring LastStatus(int part) {
+  std::lock_guard<std::mutex> lock(StatusLock());
+  std::wstring prefix = std::to_wstring(part) + L":";
+  for (auto it = Statuses().rbegin(); it != Statuses().rend(); ++it)
+    if (it->rfind(prefix, 0) == 0) return it->substr(prefix.size());
+  return L"";
+}
+
+inline std::string ReadText(const std::filesystem::path &p) { return TempDir::ReadText(p); }
+inline void WriteText(const std::filesystem::path &p, const std::string &text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// Copies a fixture of tests/data/ga into the current folder.
+inline void CopyFixture(const char *name, const char *as = nullptr) {
+  std::filesystem::copy_file(std::filesystem::path(VEXA_TEST_DATA) / "ga" / name, as ? as : name,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace ga_test
+
+class GaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < GA_SETS; i++) saved_ga_[i] = Ga[i];
+    saved_qor_ = std::make_unique<QORDEF>(Qor);
+    std::memcpy(saved_gene_idx_, Gene_Idx, sizeof Gene_Idx);
+    saved_mark_[0] = Win.Mark_LAry[0][0];
+    saved_mark_[1] = Win.Mark_LAry[0][1];
+    saved_links_ = GaLinks;
+    saved_write_bin_ = OpsLinks.SimFIWriteBin;
+    saved_scalar_ = std::make_unique<SimScalars>();
+    SaveSim(*saved_scalar_);
+    ga_test::Statuses().clear();
+    ShellGui.StatusText = ga_test::RecordStatus;
+    Sine_Set = -1;
+  }
+  void TearDown() override {
+    ShellGui.StatusText = nullptr;
+    DFree1Dim(&Ga[0].Pop_DPt);
+    for (int i = 0; i < GA_SETS; i++) Ga[i] = saved_ga_[i];
+    Qor = *saved_qor_;
+    std::memcpy(Gene_Idx, saved_gene_idx_, sizeof Gene_Idx);
+    Win.Mark_LAry[0][0] = saved_mark_[0];
+    Win.Mark_LAry[0][1] = saved_mark_[1];
+    GaLinks = saved_links_;
+    OpsLinks.SimFIWriteBin = saved_write_bin_;
+    RestoreSim(*saved_scalar_);
+  }
+
+  // The simulation members the GA unit writes.
+  struct SimScalars {
+    double scalar[9], offset[9], slope[9], intercept[9];
+    short assoc[9];
+    BOOL sum[9], shown[9];
+    TCHAR name[9][200];
+    TCHAR bin[200];
+  };
+  static void SaveSim(SimScalars &s) {
+    std::memcpy(s.scalar, Sim.Dsp_Scalar, sizeof s.scalar);
+    std::memcpy(s.offset, Sim.Dsp_OffSet, sizeof s.offset);
+    std::memcpy(s.slope, Sim.Dsp_Slope, sizeof s.slope);
+    std::memcpy(s.intercept, Sim.Dsp_Intercept, sizeof s.intercept);
+    std::memcpy(s.assoc, Sim.Dsp_Assoc_Chn, sizeof s.assoc);
+    std::memcpy(s.sum, Sim.Sum_Stat, sizeof s.sum);
+    std::memcpy(s.shown, Sim.Dsp_Stat, sizeof s.shown);
+    std::memcpy(s.name, Sim.Dsp_TFlnm, sizeof s.name);
+    std::memcpy(s.bin, Sim.FI_BinFlnm, sizeof s.bin);
+  }
+  static void RestoreSim(const SimScalars &s) {
+    std::memcpy(Sim.Dsp_Scalar, s.scalar, sizeof s.scalar);
+    std::memcpy(Sim.Dsp_OffSet, s.offset, sizeof s.offset);
+    std::memcpy(Sim.Dsp_Slope, s.slope, sizeof s.slope);
+    std::memcpy(Sim.Dsp_Intercept, s.intercept, sizeof s.intercept);
+    std::memcpy(Sim.Dsp_Assoc_Chn, s.assoc, sizeof s.assoc);
+    std::memcpy(Sim.Sum_Stat, s.sum, sizeof s.sum);
+    std::memcpy(Sim.Dsp_Stat, s.shown, sizeof s.shown);
+    std::memcpy(Sim.Dsp_TFlnm, s.name, sizeof s.name);
+    std::memcpy(Sim.FI_BinFlnm, s.bin, sizeof s.bin);
+  }
+
+  // The texts of the recorded boxes.
+  std::vector<std::wstring> Texts() {
+    std::vector<std::wstring> t;
+    for (const RecordedBox &b : boxes_.Boxes()) t.push_back(b.text);
+    return t;
+  }
+
+  TempDir dir_;
+  MsgBoxRecorder boxes_{IDYES};
+  GADEF saved_ga_[GA_SETS];
+  std::unique_ptr<QORDEF> saved_qor_;
+  short saved_gene_idx_[GA_GENE_IDX_MAX + 1];
+  LONG saved_mark_[2];
+  GALINKSDEF saved_links_;
+  BOOL (*saved_write_bin_)(TCHAR *, short, BOOL) = nullptr;
+  std::unique_ptr<SimScalars> saved_scalar_;
+};
