@@ -173,35 +173,39 @@ void SizeMessage(const PopFile &f, int64_t expected, int64_t got, double last) {
                f.name, (long long)expected, (long long)got, last);
 }
 
-// The value block into Pop_DPt. The file is read only as far as it can hold
-// values, so sizes that no file of this length can hold allocate nothing
-// beyond what is there.
+// The value block into Pop_DPt. Only as many values as the rest of the file
+// can hold are allocated and read, so sizes that no file of this length can
+// hold allocate nothing beyond what is there and end in the size message.
 BOOL ReadValues(PopFile &f, GADEF *g) {
   const int64_t expected = ((int64_t)f.pop + 2) * (int64_t)f.genes;
-  const int64_t left = f.Left();
-  const int64_t room = f.bin ? left / 8 : (left + 1) / 2;
-  if (f.pop < 1 || expected > room) {
-    SizeMessage(f, expected, f.pop < 1 ? 0 : room, 0.0);
+  if (f.pop < 1) {
+    SizeMessage(f, expected, 0, 0.0);
     return FALSE;
   }
+  if (expected == 0) {
+    DFree1Dim(&g->Pop_DPt);
+    return TRUE;
+  }
+  const int64_t left = f.Left();
+  const int64_t room = f.bin ? left / 8 : (left + 1) / 2;
+  const int64_t count = expected < room ? expected : room;
   DebugArea(DEBUG_AREA_GA, L"SPACE ALLOC & POP READ\n");
-  if (expected > INT32_MAX || DAlloc1Dim(&g->Pop_DPt, (LONG)expected) != 1) {
+  if (count > INT32_MAX || DAlloc1Dim(&g->Pop_DPt, (LONG)(count > 0 ? count : 1)) != 1) {
     ShellMessage(L"Error", L"GaReadPopFile()/Ga.Pop_DPt - CORE ALLOCATION ERROR");
     return FALSE;
   }
   int64_t got = 0;
-  double last = 0.0;
+  double v = 0.0;
   if (f.bin) {
     unsigned char b[8];
-    while (got < expected && fread(b, 1, 8, f.fp) == 8) {
+    while (got < count && fread(b, 1, 8, f.fp) == 8) {
       uint64_t bits = LittleEndian(b, 8);
-      std::memcpy(&last, &bits, 8);
-      g->Pop_DPt[got] = last;
-      if (got < (int64_t)f.pop + 2) DebugArea(DEBUG_AREA_GA, L"[%ld] %lf\n", (long)got, last);
-      got++;
+      std::memcpy(&v, &bits, 8);
+      if (got < (int64_t)f.pop + 2) DebugArea(DEBUG_AREA_GA, L"[%ld] %lf\n", (long)got, v);
+      g->Pop_DPt[got++] = v;
     }
   } else {
-    while (got < expected && fscanf(f.fp, "%le", &last) == 1) g->Pop_DPt[got++] = last;
+    while (got < count && fscanf(f.fp, "%le", &v) == 1) g->Pop_DPt[got++] = v;
   }
   if (got == expected) return TRUE;
   SizeMessage(f, expected, got, got > 0 ? g->Pop_DPt[got - 1] : 0.0);

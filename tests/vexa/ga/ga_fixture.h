@@ -27,6 +27,7 @@
 #include "vexa/records/qor.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/simfiles/vxs_file.h"
 
 namespace ga_test {
 
@@ -69,6 +70,10 @@ inline void CopyFixture(const char *name, const char *as = nullptr) {
 
 class GaTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    static std::once_flag once;
+    std::call_once(once, [] { InitializeCriticalSection(&SimRead_lpCritSect); });
+  }
   void SetUp() override {
     for (int i = 0; i < GA_SETS; i++) saved_ga_[i] = Ga[i];
     saved_qor_ = std::make_unique<QORDEF>(Qor);
