@@ -75,14 +75,14 @@ std::vector<DLGITEMDEF> OptionsItems() {
   Edit(v, 20014, 70, 110, 110);
   Label(v, L"POP FLNM", 8, 124, 60);
   Edit(v, 20015, 70, 124, 110);
-  Label(v, L"POP SIZE", 8, 140, 40);
-  Edit(v, 20017, 50, 140, 44);
+  Label(v, L"POP SIZE", 8, 140, 44);
+  Edit(v, 20017, 52, 140, 44);
   Label(v, L"REPL SIZE", 100, 140, 40);
   Edit(v, 20018, 142, 140, 44);
   Label(v, L"NUM GENS", 192, 140, 40);
   Edit(v, 20016, 234, 140, 44);
-  Label(v, L"CROSS PROB", 8, 156, 40);
-  Edit(v, 20019, 50, 156, 44);
+  Label(v, L"CROSS PROB", 8, 156, 44);
+  Edit(v, 20019, 52, 156, 44);
   Label(v, L"MUT PROB", 100, 156, 40);
   Edit(v, 20020, 142, 156, 44);
   Label(v, L"SEED", 192, 156, 40);
@@ -127,31 +127,31 @@ std::vector<DLGITEMDEF> RigidItems() {
   std::vector<DLGITEMDEF> v;
   // Scope of the calculation, spin weights, the energy unit, the B+C/B-C
   // form, the origin offset, the number of widths and the buttons.
-  Frame(v, 4, 4, 120, 44);
+  Frame(v, 4, 4, 176, 44);
   Label(v, L"SCOPE OF CALC", 8, 4, 60);
   Label(v, L"J MAX", 8, 16, 24);
-  Edit(v, 20600, 32, 16, 26);
-  Label(v, L"DK ORDER", 62, 16, 32);
-  Edit(v, 20601, 94, 16, 26);
+  Edit(v, 20600, 34, 16, 30);
+  Label(v, L"DK ORDER", 70, 16, 36);
+  Edit(v, 20601, 108, 16, 30);
   Label(v, L"ITN CUT", 8, 31, 28);
-  Edit(v, 20602, 36, 31, 30);
-  v.push_back({20605, WC_BUTTON, L"GND STATE ONLY", kCheck, 70, 31, 52, 12, 0});
-  Frame(v, 128, 4, 170, 44);
-  Label(v, L"NUCLEAR SPIN WTS", 132, 4, 70);
+  Edit(v, 20602, 38, 31, 44);
+  v.push_back({20605, WC_BUTTON, L"GND STATE ONLY", kCheck, 88, 31, 88, 12, 0});
+  Frame(v, 184, 4, 160, 44);
+  Label(v, L"NUCLEAR SPIN WTS", 188, 4, 70);
   const wchar_t *spins[4] = {L"EE", L"EO", L"OO", L"OE"};
   for (int i = 0; i < 4; i++) {
-    Label(v, spins[i], 132 + 41 * i, 16, 12);
-    Edit(v, 8631 + i, 145 + 41 * i, 16, 24);
+    Label(v, spins[i], 188 + 38 * i, 16, 12);
+    Edit(v, 8631 + i, 202 + 38 * i, 16, 22);
   }
-  Label(v, L"T2E", 132, 31, 14);
-  v.push_back({8614, WC_LISTBOX, L"", kSpinner, 148, 31, 40, 12, 0});
-  v.push_back({8163, WC_BUTTON, L"B+C/B-C STAT", kCheck, 196, 31, 64, 12, 0});
-  Label(v, L"ORIGIN", 304, 8, 28);
-  Edit(v, 20505, 334, 8, 60);
-  Label(v, L"# WIDTHS", 304, 24, 30);
-  Edit(v, 20070, 334, 24, 30);
-  v.push_back({IDOK, WC_BUTTON, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | kChild, 400, 8, 46, 14, 0});
-  v.push_back({IDCANCEL, WC_BUTTON, L"CANCEL", kButton, 400, 26, 46, 14, 0});
+  Label(v, L"T2E", 188, 31, 14);
+  v.push_back({8614, WC_LISTBOX, L"", kSpinner, 204, 31, 40, 12, 0});
+  v.push_back({8163, WC_BUTTON, L"B+C/B-C STAT", kCheck, 250, 31, 70, 12, 0});
+  Label(v, L"ORIGIN", 348, 4, 30);
+  Edit(v, 20505, 348, 14, 56);
+  Label(v, L"# WIDTHS", 348, 31, 38);
+  Edit(v, 20070, 386, 31, 18);
+  v.push_back({IDOK, WC_BUTTON, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | kChild, 408, 6, 40, 14, 0});
+  v.push_back({IDCANCEL, WC_BUTTON, L"CANCEL", kButton, 408, 26, 40, 14, 0});
   // Rotational constants and inertial defect of both states; the band
   // origin centre in the excited block.
   Frame(v, 4, 50, 445, 88);
@@ -201,7 +201,7 @@ std::vector<DLGITEMDEF> NonRigidItems() {
   for (int st = 0; st < 2; st++) {
     int x = 8 + 220 * st;
     GeneHeads(v, st == 0 ? L"GROUND STATE" : L"EXCITED STATE DELTAS", x, 4);
-    if (st == 1) Label(v, L"DELTA", x - 4, 4, 24);
+    if (st == 1) Label(v, L"DELTA", x, 14, 28);
     for (int r = 0; r < 12; r++) {
       int k = slots[r], o = 15 * st;
       GeneRow(v, labels[r], x, 24 + 13 * r, 20100 + k + o, 20200 + k + o, 20300 + k + o, 20400 + k + o);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -64,6 +66,43 @@ inline void WriteText(const std::filesystem::path &p, const std::string &text) {
 inline void CopyFixture(const char *name, const char *as = nullptr) {
   std::filesystem::copy_file(std::filesystem::path(VEXA_TEST_DATA) / "ga" / name, as ? as : name,
                              std::filesystem::copy_options::overwrite_existing);
+}
+
+inline void PutLe(std::string &out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; i++) out += (char)((v >> (8 * i)) & 0xFF);
+}
+
+// A binary population file as the optimizer writes it: 16 bytes of
+// version, P (int32), G (int16), labels blank-padded to 8 bytes, the values.
+inline std::string PopBinary(const std::string &version, int32_t P, int16_t G, const std::vector<std::string> &labels,
+                             const std::vector<double> &values) {
+  std::string out = version;
+  out.resize(16, '\0');
+  PutLe(out, (uint32_t)P, 4);
+  PutLe(out, (uint16_t)G, 2);
+  for (std::string l : labels) {
+    l.resize(8, ' ');
+    out += l;
+  }
+  for (double v : values) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    PutLe(out, bits, 8);
+  }
+  return out;
+}
+
+// The same as a text population file.
+inline std::string PopText(const std::string &version, long P, long G, const std::vector<std::string> &labels,
+                           const std::vector<double> &values) {
+  std::string out = version + "\n" + std::to_string(P) + " " + std::to_string(G) + "\n";
+  for (const std::string &l : labels) out += l + "\n";
+  char num[40];
+  for (double v : values) {
+    std::snprintf(num, sizeof num, "%.10e ", v);
+    out += num;
+  }
+  return out + "\n";
 }
 
 }  // namespace ga_test

@@ -1,8 +1,5 @@
 // Population files of both forms, the gene list, the means taken into the
 // set, refused and hostile files, and the run-time update file.
-#include <cstdint>
-#include <cstring>
-
 #include "tests/vexa/ga/ga_fixture.h"
 #include "vexa/ga/ga_file.h"
 #include "vexa/ga/ga_population.h"
@@ -13,41 +10,8 @@ using ga_test::LastStatus;
 using ga_test::ReadText;
 using ga_test::WriteText;
 
-void Le(std::string &out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; i++) out += (char)((v >> (8 * i)) & 0xFF);
-}
-
-// A binary population file as the optimizer writes it: 16 bytes of
-// version, P (int32), G (int16), labels blank-padded to 8 bytes, the values.
-std::string Binary(const std::string &version, int32_t P, int16_t G, const std::vector<std::string> &labels,
-                   const std::vector<double> &values) {
-  std::string out = version;
-  out.resize(16, '\0');
-  Le(out, (uint32_t)P, 4);
-  Le(out, (uint16_t)G, 2);
-  for (std::string l : labels) {
-    l.resize(8, ' ');
-    out += l;
-  }
-  for (double v : values) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    Le(out, bits, 8);
-  }
-  return out;
-}
-
-std::string Text(const std::string &version, long P, long G, const std::vector<std::string> &labels,
-                 const std::vector<double> &values) {
-  std::string out = version + "\n" + std::to_string(P) + " " + std::to_string(G) + "\n";
-  for (const std::string &l : labels) out += l + "\n";
-  char num[40];
-  for (double v : values) {
-    std::snprintf(num, sizeof num, "%.10e ", v);
-    out += num;
-  }
-  return out + "\n";
-}
+using ga_test::PopBinary;
+using ga_test::PopText;
 
 // Genes A", T1 and GAUS of four individuals, each row with its range.
 const std::vector<std::string> kLabels = {"A\"", "T1", "GAUS", "EOL"};
@@ -80,8 +44,8 @@ class GaPopulationTest : public GaTest {
 // Both forms load three rows; the means go into A", T1 and GAUS and nothing
 // else changes.
 TEST_F(GaPopulationTest, MeansOfBothForms) {
-  WriteText("Pop.gap", Binary("v3.0", 4, 3, kLabels, kValues));
-  WriteText("Pop.gaq", Text("v3.0", 4, 3, kLabels, kValues));
+  WriteText("Pop.gap", PopBinary("v3.0", 4, 3, kLabels, kValues));
+  WriteText("Pop.gaq", PopText("v3.0", 4, 3, kLabels, kValues));
   for (const wchar_t *name : {L"Pop.gap", L"Pop.gaq"}) {
     GADEF &g = Ga[0];
     g = saved_ga_[0];
@@ -128,43 +92,43 @@ TEST_F(GaPopulationTest, RefusedFiles) {
     std::wstring box;     // the Warning shown, "" for none
     std::wstring status;  // status part 3, "" for none
   } cases[] = {
-      {"old_version", L"Old.gap", Binary("v2.1", 4, 3, kLabels, kValues), L"",
+      {"old_version", L"Old.gap", PopBinary("v2.1", 4, 3, kLabels, kValues), L"",
        L"GA POPULATION (BIN) FILE [Old.gap] HAS OLD VERSION NUMBER [v2.1]"},
-      {"old_version_text", L"Old.gaq", Text("v2.0", 4, 3, kLabels, kValues), L"",
+      {"old_version_text", L"Old.gaq", PopText("v2.0", 4, 3, kLabels, kValues), L"",
        L"GA POPULATION (ASCII) FILE [Old.gaq] HAS OLD VERSION NUMBER [v2.0]"},
-      {"bad_label", L"Bad.gap", Binary("v3.0", 4, 3, {"A\"", "ZZ", "GAUS", "EOL"}, kValues),
+      {"bad_label", L"Bad.gap", PopBinary("v3.0", 4, 3, {"A\"", "ZZ", "GAUS", "EOL"}, kValues),
        L"GaReadPopFile()\n\nBAD GENE [ZZ      ] IN POP FILE [Bad.gap]\n\nABORTING", L""},
-      {"old_label_in_text", L"Old.gaq", Text("v3.0", 4, 3, {"A\"", "dK(1)\"", "GAUS", "EOL"}, kValues),
+      {"old_label_in_text", L"Old.gaq", PopText("v3.0", 4, 3, {"A\"", "dK(1)\"", "GAUS", "EOL"}, kValues),
        L"GaReadPopFile()\n\nBAD GENE [dK(1)\"] IN POP FILE [Old.gaq]\n\nABORTING", L""},
-      {"short_block", L"Short.gap", Binary("v3.0", 4, 3, kLabels, short_block),
+      {"short_block", L"Short.gap", PopBinary("v3.0", 4, 3, kLabels, short_block),
        L"GaReadPopFile()\n\nGA POPULATION (BIN) FILE [Short.gap] HAS INCORRECT SIZE\n\nEXPECTING:READ=[18]:[13] "
        L"LAST=[0.100000]\n\nABORTING",
        L""},
-      {"short_text", L"Short.gaq", Text("v3.0", 4, 3, kLabels, short_block) + "x",
+      {"short_text", L"Short.gaq", PopText("v3.0", 4, 3, kLabels, short_block) + "x",
        L"GaReadPopFile()\n\nGA POPULATION (ASCII) FILE [Short.gaq] HAS INCORRECT SZ\n\nEXPECTING:READ=[18]:[13] "
        L"LAST=[0.100000]\n\nABORTING",
        L""},
-      {"ends_before_eol", L"Cut.gap", Binary("v3.0", 4, 3, {"A\"", "T1"}, {}),
+      {"ends_before_eol", L"Cut.gap", PopBinary("v3.0", 4, 3, {"A\"", "T1"}, {}),
        L"GaReadPopFile()\n\nBAD GENES IN POP FILE [Cut.gap]\n\nLAST GENE=[T1      ]\n\nABORTING", L""},
-      {"fewer_labels_than_genes", L"Few.gaq", Text("v3.0", 4, 4, kLabels, kValues),
+      {"fewer_labels_than_genes", L"Few.gaq", PopText("v3.0", 4, 4, kLabels, kValues),
        L"GaReadPopFile()\n\nBAD GENES IN POP FILE [Few.gaq]\n\nLAST GENE=[EOL]\n\nABORTING", L""},
-      {"population_beyond_the_file", L"Huge.gap", Binary("v3.0", 2147483647, 3, kLabels, kValues),
+      {"population_beyond_the_file", L"Huge.gap", PopBinary("v3.0", 2147483647, 3, kLabels, kValues),
        L"GaReadPopFile()\n\nGA POPULATION (BIN) FILE [Huge.gap] HAS INCORRECT SIZE\n\nEXPECTING:READ=[6442450947]:[18] "
        L"LAST=[1.000000]\n\nABORTING",
        L""},
-      {"negative_population", L"Neg.gap", Binary("v3.0", -5, 3, kLabels, kValues),
+      {"negative_population", L"Neg.gap", PopBinary("v3.0", -5, 3, kLabels, kValues),
        L"GaReadPopFile()\n\nGA POPULATION (BIN) FILE [Neg.gap] HAS INCORRECT SIZE\n\nEXPECTING:READ=[-9]:[0] "
        L"LAST=[0.000000]\n\nABORTING",
        L""},
-      {"negative_genes", L"NegG.gap", Binary("v3.0", 4, -3, kLabels, kValues),
+      {"negative_genes", L"NegG.gap", PopBinary("v3.0", 4, -3, kLabels, kValues),
        L"GaReadPopFile()\n\nBAD GENES IN POP FILE [NegG.gap]\n\nLAST GENE=[EOL     ]\n\nABORTING", L""},
       {"missing", L"Missing.gap", "", L"", L""},
-      {"other_extension", L"Pop.dat", Binary("v3.0", 4, 3, kLabels, kValues), L"", L""},
+      {"other_extension", L"Pop.dat", PopBinary("v3.0", 4, 3, kLabels, kValues), L"", L""},
   };
   for (const Case &c : cases) {
     GADEF &g = Ga[0];
     // A good population first: the failed read must drop it.
-    WriteText("Good.gap", Binary("v3.0", 4, 3, kLabels, kValues));
+    WriteText("Good.gap", PopBinary("v3.0", 4, 3, kLabels, kValues));
     ASSERT_TRUE(Read(L"Good.gap"));
     g.Gene_Sel = 2;
     if (!c.bytes.empty()) WriteText(std::filesystem::path(c.file), c.bytes);
@@ -190,12 +154,12 @@ TEST_F(GaPopulationTest, RefusedFiles) {
 // Labels: older names in the binary form, the text form's prefix match.
 TEST_F(GaPopulationTest, LabelsOldAndShort) {
   std::vector<double> v(6 * 3, 1.0);
-  WriteText("Old.gap", Binary("v2.2", 4, 3, {"dK(1)\"", "dJ(2)\"", "dJ/2'(D)", "EOL"}, v));
+  WriteText("Old.gap", PopBinary("v2.2", 4, 3, {"dK(1)\"", "dJ(2)\"", "dJ/2'(D)", "EOL"}, v));
   ASSERT_TRUE(Read(L"Old.gap"));
   EXPECT_EQ(Gene_Idx[0], 12);  // dK/2"
   EXPECT_EQ(Gene_Idx[1], 13);  // dJ/1"
   EXPECT_EQ(Gene_Idx[2], 28);  // dJ/1'(D)
-  WriteText("Short.gaq", Text("v3.0", 4, 3, {"PX\"", "dK/1'(D)", "B-C", "EOL"}, v));
+  WriteText("Short.gaq", PopText("v3.0", 4, 3, {"PX\"", "dK/1'(D)", "B-C", "EOL"}, v));
   ASSERT_TRUE(Read(L"Short.gaq"));
   EXPECT_EQ(Gene_Idx[0], 3);   // not PXPY
   EXPECT_EQ(Gene_Idx[1], 27);  // dK/2'(D)

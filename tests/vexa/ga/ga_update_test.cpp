@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/thread.h"
+#include "tests/vexa/ga/ga_answers.h"
 #include "tests/vexa/ga/ga_fixture.h"
 #include "vexa/core/text.h"
 #include "vexa/ga/ga_rotor_copy.h"
@@ -22,34 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using ga_test::WriteText;
 
-// Answers by the text of the box: the first rule whose words the text holds
-// decides, else Yes. Every box is recorded.
-struct Rule {
-  std::wstring part;
-  int answer;
-};
-std::mutex answer_lock;
-std::vector<Rule> rules;
-std::vector<std::wstring> asked;
-
-int Answer(HWND, const TCHAR *text, const TCHAR *, UINT) {
-  std::lock_guard<std::mutex> lock(answer_lock);
-  asked.push_back(text);
-  for (const Rule &r : rules)
-    if (std::wstring(text).find(r.part) != std::wstring::npos) return r.answer;
-  return IDYES;
-}
-
-std::vector<std::wstring> Asked(void) {
-  std::lock_guard<std::mutex> lock(answer_lock);
-  return asked;
-}
-
-BOOL Has(const std::vector<std::wstring> &texts, const std::wstring &part) {
-  for (const std::wstring &t : texts)
-    if (t.find(part) != std::wstring::npos) return TRUE;
-  return FALSE;
-}
+using ga_test::Asked;
+using ga_test::Has;
 
 // A spectrum for the fit: the set's lines do not matter here.
 double Model(double f) { return 2.0 + std::cos(0.9 * f); }
@@ -72,9 +47,7 @@ class GaUpdateTest : public GaTest {
  protected:
   void SetUp() override {
     GaTest::SetUp();
-    previous_ = SetMessageBoxHandler(Answer);
-    rules.clear();
-    asked.clear();
+    answers_ = std::make_unique<ga_test::AnswerScope>();
     saved_dsp_ = std::make_unique<DSPDEF>(Dsp);
     for (short s = 0; s < 9; s++) wcscpy(Sim.Dsp_TFlnm[s], (L"GaSim" + std::wstring(1, L'A' + s)).c_str());
     // qor's example molecule as GA sets 0 to 2, origins 1000 MHz apart.
@@ -101,10 +74,10 @@ class GaUpdateTest : public GaTest {
     Mti.FuncThread_Stat[0] = 0;
     for (short s = 0; s < 9; s++) SimFIFreeVXS(s, &Sim, FALSE);
     Dsp = *saved_dsp_;
-    SetMessageBoxHandler(previous_);
+    answers_.reset();
     GaTest::TearDown();
   }
-  MessageBoxHandler previous_ = nullptr;
+  std::unique_ptr<ga_test::AnswerScope> answers_;
   std::unique_ptr<DSPDEF> saved_dsp_;
 };
 
@@ -122,7 +95,7 @@ TEST_F(GaUpdateTest, OneSetWhenTheChainDoesNotFit) {
   Ga[0].RTemp_Wt = 0.25;
   Sim.Dsp_Scalar[7] = 2.0;
   WriteText("Mutra_ExptData.dat", "  1234.5  1.0\n1235.0 2.0\n");
-  rules = {{L"ADJUST SCALARS", IDNO}, {L"PERFORM FIT", IDNO}};
+  ga_test::SetRules({{L"ADJUST SCALARS", IDNO}, {L"PERFORM FIT", IDNO}});
   RunUpdate(7);
   auto t = Asked();
   EXPECT_FALSE(Has(t, L"RUN CALC FOR ALL"));
@@ -155,7 +128,7 @@ TEST_F(GaUpdateTest, OneSetWhenTheChainDoesNotFit) {
 // 2, 1, 0, in this order.
 TEST_F(GaUpdateTest, AllSetsHighestFirst) {
   Ga[0].Num_Sets = 3;
-  rules = {{L"ADJUST SCALARS", IDNO}, {L"PERFORM FIT", IDNO}};
+  ga_test::SetRules({{L"ADJUST SCALARS", IDNO}, {L"PERFORM FIT", IDNO}});
   RunUpdate(0);
   EXPECT_TRUE(Has(Asked(), L"GA SIM UPDATE\n\nRUN CALC FOR ALL [3] GA SETS | SINGLE SET: [YES] | [NO]?"));
   for (short s = 0; s < 3; s++) ASSERT_GT(Sim.FI_Lines[s], 0) << s;
@@ -180,7 +153,7 @@ TEST_F(GaUpdateTest, SineSetGivesTheBaselineOfTheSetBefore) {
   sine.Func2 = 0.75;
   sine.LS_Lor_FWHM = 0.125;
   sine.LS_Gau_FWHM = 0.01;
-  rules = {{L"PERFORM FIT", IDNO}};
+  ga_test::SetRules({{L"PERFORM FIT", IDNO}});
   RunUpdate(3);
   EXPECT_EQ(Sine_Set, 3);
   EXPECT_EQ(Sim.Sine_TrackBar_Stat[3], 1);
@@ -205,7 +178,7 @@ TEST_F(GaUpdateTest, LineSetStopsTheScaling) {
   Sim.Dsp_Scalar[0] = 4.0;
   Sim.Dsp_Scalar[1] = 9.0;
   Sim.Dsp_Scalar[2] = 7.0;
-  rules = {{L"PERFORM FIT", IDNO}};
+  ga_test::SetRules({{L"PERFORM FIT", IDNO}});
   RunUpdate(0);
   EXPECT_EQ(Sim.FI_Lines[1], 0);
   EXPECT_GT(Sim.FI_Lines[2], 0);
@@ -239,7 +212,7 @@ TEST_F(GaUpdateTest, ScalarsOfTheFurtherSetsFollowTheFit) {
     data += row;
   }
   WriteText("Mutra_ExptData.dat", data);
-  rules = {{L"RUN CALC FOR ALL", IDNO}};
+  ga_test::SetRules({{L"RUN CALC FOR ALL", IDNO}});
   RunUpdate(0);
   auto t = Asked();
   EXPECT_TRUE(Has(t, L"PERFORM FIT OF OVERALL SCALAR TO GA EXPT DATA [Mutra_ExptData.dat] FILE [YES] | ABORT "
@@ -294,8 +267,8 @@ TEST_F(GaUpdateTest, FrequencyScaleCheck) {
       data += row;
     }
     WriteText("Mutra_ExptData.dat", data);
-    asked.clear();
-    rules = {{L"PERFORM FIT", IDNO}, {L"ADJUST CALIBRATION", c.answer}};
+    ga_test::ClearAsked();
+    ga_test::SetRules({{L"PERFORM FIT", IDNO}, {L"ADJUST CALIBRATION", c.answer}});
     RunUpdate(0);
     auto t = Asked();
     ASSERT_EQ(t.size(), 2u) << c.name;
@@ -309,12 +282,12 @@ TEST_F(GaUpdateTest, FrequencyScaleCheck) {
   }
   // Equal first and last frequencies are refused.
   WriteText("Mutra_ExptData.dat", "1000.0 1.0\n1001.0 1.0\n1000.0 1.0\n");
-  asked.clear();
+  ga_test::ClearAsked();
   RunUpdate(0);
   ASSERT_EQ(Asked().size(), 1u);
   EXPECT_NE(Asked()[0].find(L"EQUAL FIRST AND LAST FREQUENCIES"), std::wstring::npos);
   std::filesystem::remove("Mutra_ExptData.dat");
-  asked.clear();
+  ga_test::ClearAsked();
   RunUpdate(0);
   ASSERT_EQ(Asked().size(), 1u);
   EXPECT_EQ(Asked()[0],
@@ -330,7 +303,7 @@ TEST_F(GaUpdateTest, MissingProgramAndTimeOut) {
   EXPECT_EQ(Asked()[0], L"PROGRAM [/nonexistent/qor] NOT FOUND\n\nCHECK PATH");
   EXPECT_EQ(Dsp.ScrUpdate_Stat, 1);
   EXPECT_FALSE(fs::exists("QOR.in"));
-  asked.clear();
+  ga_test::ClearAsked();
   wcscpy(Qor.Exe_Path, fs::path(SLOW_PROGRAM).wstring().c_str());
   WriteText("slow_ms.txt", "1500");
   GaSetQorWaitMs(300);
@@ -349,7 +322,7 @@ TEST_F(GaUpdateTest, MissingProgramAndTimeOut) {
 TEST_F(GaUpdateTest, SecondUpdateIsRefused) {
   wcscpy(Qor.Exe_Path, fs::path(SLOW_PROGRAM).wstring().c_str());
   WriteText("slow_ms.txt", "600");
-  rules = {{L"OPEN LOG FILE", IDNO}};
+  ga_test::SetRules({{L"OPEN LOG FILE", IDNO}});
   ASSERT_TRUE(GaRunProcessStart(0));
   EXPECT_TRUE(GaRunProcessRunning());
   EXPECT_FALSE(GaRunProcessStart(0));
