@@ -1,0 +1,197 @@
+// The shared fixture of the instrument tests.
+#include "instr_fixture.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "platform/msgbox.h"
+#include "vexa/instruments/netcdf_record.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/mti.h"
+
+std::deque<int> InstrTest::answers_;
+std::vector<SeenBox> InstrTest::boxes_;
+std::vector<std::wstring> InstrTest::msg_lines_;
+std::vector<std::pair<int, std::wstring>> InstrTest::status_;
+
+namespace {
+
+template <typename T>
+struct Copy {
+  T &rec;
+  std::unique_ptr<unsigned char[]> bytes{new unsigned char[sizeof(T)]};
+  explicit Copy(T &r) : rec(r) { std::memcpy(bytes.get(), &rec, sizeof(T)); }
+  ~Copy() { std::memcpy((void *)&rec, bytes.get(), sizeof(T)); }
+};
+
+BOOL RecordMsgWindow(BOOL show) {
+  InstrTest::msg_lines_.push_back(show ? std::wstring(Dsp.MsgPostKill_DspStr) : std::wstring(L"<HIDE>"));
+  return show;
+}
+
+void RecordStatus(int part, const TCHAR *text) { InstrTest::status_.push_back({part, text}); }
+
+}  // namespace
+
+struct InstrTest::Saved {
+  Copy<CNVDEF> cnv{Cnv};
+  Copy<DSPDEF> dsp{Dsp};
+  Copy<MTIDEF> mti{Mti};
+  Copy<NETCDFDEF> netcdf{NetCdf};
+  Copy<DEBUGDEF> debug{Debug};
+  Copy<OPSLINKSDEF> links{OpsLinks};
+  Copy<SHELLGUIHOOKS> gui{ShellGui};
+};
+
+InstrTest::InstrTest() = default;
+InstrTest::~InstrTest() = default;
+
+void InstrTest::SetUp() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  dir_ = std::filesystem::temp_directory_path() /
+         ("vexa_instr_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(rd()));
+  std::filesystem::create_directories(dir_);
+  old_cwd_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  saved_ = std::make_unique<Saved>();
+  answers_.clear();
+  boxes_.clear();
+  msg_lines_.clear();
+  status_.clear();
+  SetMessageBoxHandler(&InstrTest::Responder);
+  ShellGui.MsgWindowShow = RecordMsgWindow;
+  ShellGui.StatusText = RecordStatus;
+  Mti.FuncThread_Stat[1] = TRUE;
+}
+
+void InstrTest::TearDown() {
+  SetMessageBoxHandler(nullptr);
+  EXPECT_TRUE(answers_.empty()) << "answers left over: " << answers_.size();
+  saved_.reset();
+  std::filesystem::current_path(old_cwd_);
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void InstrTest::Answer(std::initializer_list<int> answers) {
+  for (int a : answers) answers_.push_back(a);
+}
+
+int InstrTest::Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type) {
+  boxes_.push_back({caption ? caption : L"", text ? text : L""});
+  UINT buttons = type & MB_BUTTONMASK;
+  if (buttons == MB_OK) return IDOK;
+  if (answers_.empty()) {
+    ADD_FAILURE() << "unexpected question: " << std::string(boxes_.back().text.begin(), boxes_.back().text.end());
+    return buttons == MB_YESNO ? IDNO : IDCANCEL;
+  }
+  int a = answers_.front();
+  answers_.pop_front();
+  return a;
+}
+
+int InstrTest::CountBoxes(const std::wstring &caption, const std::wstring &part) {
+  int n = 0;
+  for (auto &b : boxes_)
+    if (b.caption == caption && b.text.find(part) != std::wstring::npos) n++;
+  return n;
+}
+
+bool InstrTest::SawText(const std::wstring &text) {
+  for (auto &b : boxes_)
+    if (b.text == text) return true;
+  return false;
+}
+
+std::wstring InstrTest::MsgWindow() {
+  std::wstring all;
+  for (auto &l : msg_lines_) all += l == L"<HIDE>" ? l + L"\n" : l;
+  return all;
+}
+
+std::wstring InstrTest::Status(int part) {
+  for (auto it = status_.rbegin(); it != status_.rend(); ++it)
+    if (it->first == part) return it->second;
+  return L"";
+}
+
+void InstrTest::WriteBytes(const std::string &name, const std::vector<unsigned char> &bytes) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+}
+
+std::vector<unsigned char> InstrTest::ReadBytes(const std::string &name) {
+  std::ifstream f(name, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::vector<float> InstrTest::ReadFloats(const std::string &name) {
+  std::vector<unsigned char> b = ReadBytes(name);
+  std::vector<float> v(b.size() / 4);
+  for (size_t i = 0; i < v.size(); i++) {
+    uint32_t u = (uint32_t)b[4 * i] | (uint32_t)b[4 * i + 1] << 8 | (uint32_t)b[4 * i + 2] << 16 |
+                 (uint32_t)b[4 * i + 3] << 24;
+    std::memcpy(&v[i], &u, 4);
+  }
+  return v;
+}
+
+std::vector<int32_t> InstrTest::ReadLongs(const std::string &name) {
+  std::vector<float> f = ReadFloats(name);
+  std::vector<int32_t> v(f.size());
+  std::memcpy(v.data(), f.data(), f.size() * 4);
+  return v;
+}
+
+void InstrTest::WriteFloats(const std::string &name, const std::vector<float> &v) {
+  Bytes b;
+  for (float f : v) b.AppendF(f);
+  WriteBytes(name, b.b);
+}
+
+void InstrTest::WriteLongs(const std::string &name, const std::vector<int32_t> &v) {
+  Bytes b(v.size() * 4);
+  for (size_t i = 0; i < v.size(); i++) b.Put32(4 * i, v[i]);
+  WriteBytes(name, b.b);
+}
+
+void Bytes::Put16(size_t at, int16_t v) {
+  if (b.size() < at + 2) b.resize(at + 2);
+  uint16_t u = (uint16_t)v;
+  b[at] = (unsigned char)u;
+  b[at + 1] = (unsigned char)(u >> 8);
+}
+
+void Bytes::Put32(size_t at, int32_t v) {
+  if (b.size() < at + 4) b.resize(at + 4);
+  uint32_t u = (uint32_t)v;
+  for (int i = 0; i < 4; i++) b[at + i] = (unsigned char)(u >> (8 * i));
+}
+
+void Bytes::PutF(size_t at, float v) {
+  int32_t u;
+  std::memcpy(&u, &v, 4);
+  Put32(at, u);
+}
+
+void Bytes::PutD(size_t at, double v) {
+  if (b.size() < at + 8) b.resize(at + 8);
+  uint64_t u;
+  std::memcpy(&u, &v, 8);
+  for (int i = 0; i < 8; i++) b[at + i] = (unsigned char)(u >> (8 * i));
+}
+
+void Bytes::PutText(size_t at, const std::string &s) {
+  if (b.size() < at + s.size()) b.resize(at + s.size());
+  std::memcpy(&b[at], s.data(), s.size());
+}
+
+void Bytes::Append16(int16_t v) { Put16(b.size(), v); }
+void Bytes::AppendF(float v) { PutF(b.size(), v); }
+void Bytes::AppendD(double v) { PutD(b.size(), v); }

@@ -1,0 +1,76 @@
+// Shared fixture of the instrument tests: a private scratch folder made
+// current, the records the units change restored afterwards, message boxes
+// answered from a queue (questions) or with OK, and the lines sent to the
+// message window and the status bar recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/opseq/ops_links.h"
+
+struct SeenBox {
+  std::wstring caption;
+  std::wstring text;
+};
+
+class InstrTest : public ::testing::Test {
+public:
+  InstrTest();
+  ~InstrTest() override;
+  static std::vector<std::wstring> msg_lines_;
+  static std::vector<std::pair<int, std::wstring>> status_;
+
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Answers to the next questions (boxes with more than one button), in order.
+  // A question beyond them fails the test.
+  static void Answer(std::initializer_list<int> answers);
+  // Boxes of a caption whose text contains `part`.
+  static int CountBoxes(const std::wstring &caption, const std::wstring &part);
+  static bool SawText(const std::wstring &text);
+  // The message window's lines joined, hides marked as "<HIDE>".
+  static std::wstring MsgWindow();
+  static std::wstring Status(int part);
+
+  static void WriteBytes(const std::string &name, const std::vector<unsigned char> &bytes);
+  static std::vector<unsigned char> ReadBytes(const std::string &name);
+  static std::vector<float> ReadFloats(const std::string &name);
+  static std::vector<int32_t> ReadLongs(const std::string &name);
+  static void WriteFloats(const std::string &name, const std::vector<float> &v);
+  static void WriteLongs(const std::string &name, const std::vector<int32_t> &v);
+  static bool Exists(const std::string &name) { return std::filesystem::exists(name); }
+
+  static std::deque<int> answers_;
+  static std::vector<SeenBox> boxes_;
+
+  std::filesystem::path dir_, old_cwd_;
+
+private:
+  static int Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type);
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
+// Little-endian byte writers for the fixtures built field by field.
+struct Bytes {
+  std::vector<unsigned char> b;
+  explicit Bytes(size_t n = 0) : b(n, 0) {}
+  void Put16(size_t at, int16_t v);
+  void Put32(size_t at, int32_t v);
+  void PutF(size_t at, float v);
+  void PutD(size_t at, double v);
+  void PutText(size_t at, const std::string &s);
+  void Append16(int16_t v);
+  void AppendF(float v);
+  void AppendD(double v);
+};
