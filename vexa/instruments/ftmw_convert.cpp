@@ -94,12 +94,15 @@ std::wstring Widen(const String &field) {
   return w;
 }
 
-// The axis of the output: frq_beg at point 0, the span to frq_end over
-// intv_tot kept parts and the zero ends.
-void SetAxis(const FTMWGEOM &g, double frq_beg, double frq_end, LONG intv_tot) {
+// The axis of the output: frq_beg at point 0 and the span to frq_end over
+// the output's points (intv_tot kept parts and the zero ends). frq_end lies
+// one step beyond the last point (KORVAL), or is the frequency of the last
+// point itself (VOSK, last_inclusive), whose span covers one step less.
+void SetAxis(const FTMWGEOM &g, double frq_beg, double frq_end, LONG intv_tot, BOOL last_inclusive) {
+  double points = (double)intv_tot * g.ctr_pts + g.intv_pts - g.ctr_pts;
   Dsp.Init_FrqAbs = frq_beg;
   Dsp.Pts_FSR = 100;
-  Dsp.Fsr = (frq_end - frq_beg) / ((double)intv_tot * g.ctr_pts + g.intv_pts - g.ctr_pts) * 100.0;
+  Dsp.Fsr = (frq_end - frq_beg) / (last_inclusive ? points - 1.0 : points) * 100.0;
   Dsp.Frq_Stp[3] = Dsp.Fsr / 100.0;
 }
 
@@ -316,7 +319,7 @@ BOOL CnvFTMWFileRead(TCHAR *version_kvstr, short pre_stat) {
     ShellMessage(L"Warning", L"FAILED TO WRITE BINARY OUTPUT FILE [%ls]\n\nABORTING", Cnv.FTMW_BinOut_TFlnm);
     return FALSE;
   }
-  SetAxis(g, frq_beg, frq_end, intv_tot);
+  SetAxis(g, frq_beg, frq_end, intv_tot, !korval);
   if (Dsp.Fsr < 0.0 &&
       !OSIFile(0, -1, OSI_REVERSE, Cnv.FTMW_BinOut_TFlnm, Cnv.FTMW_BinOut_TFlnm, 1, TRUE, FALSE)) {
     ShellMessage(L"Warning", L"CnvB2BFile()\n\nFILE REVERSAL ERROR!\n\nABORTING");
