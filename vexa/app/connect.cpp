@@ -5,18 +5,23 @@
 // get the GUI services they report through. A member left empty makes its
 // command report that it is not available in this build.
 #include "platform/window.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
 #include "vexa/display/display_links.h"
 #include "vexa/display/gui/child_windows.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
 #include "vexa/display/gui/main_plot.h"
+#include "vexa/instruments/gui/ftmw_dialog.h"
+#include "vexa/instruments/gui/transform_dialog.h"
+#include "vexa/instruments/netcdf_import.h"
 #include "vexa/models/fg_model.h"
 #include "vexa/models/gui/fg_dialog.h"
 #include "vexa/models/gui/quad_dialog.h"
 #include "vexa/models/model_links.h"
 #include "vexa/models/quad_asn.h"
 #include "vexa/models/quad_exchange.h"
+#include "vexa/numerics/exp_transform.h"
 #include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/gui/ascii_input_dialog.h"
 #include "vexa/opseq/gui/conversion_dialog.h"
@@ -70,6 +75,11 @@ BOOL QuadWriteAsn(short set, TCHAR *name) { return QuadWriteAsnFile(set, name, &
 BOOL FgReadInput(void) { return FgReadInputPrm(&Fg); }
 BOOL FgWriteInput(TCHAR *name) { return FgWriteInputPrm(&Fg, name); }
 
+// The transforms write into the status bars of a channel's child windows.
+void ChildStatusText(short win_set, short win_type, int part, const TCHAR *text) {
+  ChildStatus(win_set, win_type, (short)part, L"%ls", text);
+}
+
 } // namespace
 
 void ShellConnect(void) {
@@ -114,4 +124,13 @@ void ShellConnect(void) {
   PickerServices.FgWriteInputPrm = FgWriteInput;
   ModelLinks.InputFileWin95 = InputFileWin95;
   ModelLinks.WordPadFileWin95 = WordPadFileWin95;
+  // Instruments: the netCDF import on the long-conversion thread, the FTMW
+  // conversion dialog behind "&Special Input", and the transform of a
+  // channel with its dialog, reached from the analysis dialog and the child
+  // windows.
+  OpsLinks.NetCDFFileRead = NetCDFFileRead;
+  ShellLink.FTMWProc = FTMWProc;
+  DisplayLink.FFTwUpdate = FFTwUpdate;
+  DisplayLink.ExpTransformPrmDialog = ExpTransformPrmDialog;
+  ShellGui.ChildStatusText = ChildStatusText;
 }

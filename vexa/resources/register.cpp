@@ -14,6 +14,7 @@ void VexaRegisterResources(void) {
     PlatformRegisterDialogs(VexaShellDialogs, VexaShellDialogCount);
     PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
     PlatformRegisterDialogs(VexaOpseqDialogs, VexaOpseqDialogCount);
+    PlatformRegisterDialogs(VexaInstrumentsDialogs, VexaInstrumentsDialogCount);
     int models = 0;
     const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
     PlatformRegisterDialogs(models_dialogs, models);

@@ -12,5 +12,7 @@ extern const DLGTEMPLATEDEF VexaDisplayDialogs[];
 extern const int VexaDisplayDialogCount;
 extern const DLGTEMPLATEDEF VexaOpseqDialogs[];
 extern const int VexaOpseqDialogCount;
+extern const DLGTEMPLATEDEF VexaInstrumentsDialogs[];
+extern const int VexaInstrumentsDialogCount;
 // The dialogs of the models (8000, 30000); *count receives their number.
 const DLGTEMPLATEDEF *VexaModelsDialogs(int *count);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_bytes.h"
 #include "platform/types.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/opseq/ops_links.h"
@@ -59,18 +60,4 @@ private:
   static int Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type);
   struct Saved;
   std::unique_ptr<Saved> saved_;
-};
-
-// Little-endian byte writers for the fixtures built field by field.
-struct Bytes {
-  std::vector<unsigned char> b;
-  explicit Bytes(size_t n = 0) : b(n, 0) {}
-  void Put16(size_t at, int16_t v);
-  void Put32(size_t at, int32_t v);
-  void PutF(size_t at, float v);
-  void PutD(size_t at, double v);
-  void PutText(size_t at, const std::string &s);
-  void Append16(int16_t v);
-  void AppendF(float v);
-  void AppendD(double v);
 };
