@@ -8,5 +8,7 @@ extern const MENUTEMPLATEDEF VexaMenus[];
 extern const int VexaMenuCount;
 extern const DLGTEMPLATEDEF VexaShellDialogs[];
 extern const int VexaShellDialogCount;
+extern const DLGTEMPLATEDEF VexaDisplayDialogs[];
+extern const int VexaDisplayDialogCount;
 extern const DLGTEMPLATEDEF VexaSimulationDialogs[];
 extern const int VexaSimulationDialogCount;

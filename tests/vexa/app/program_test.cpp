@@ -127,6 +127,15 @@ TEST(VexaProgram, ExampleRunsToItsEndAndLeavesAPictureOfTheWindow) {
     for (int x = 0; x < w; x++)
       if ((px[(size_t)y * w + x] & 0xFF) < 80) dark_bottom++;
   EXPECT_GT(dark_bottom, 200) << "the status bar carries its texts";
+  // The main plot shows the example's channels: the etalon in its dark red
+  // and the power in its green (palette entries of Example.VXW).
+  int etalon = 0, power = 0;
+  for (uint32_t p : px) {
+    etalon += (p & 0xFFFFFF) == 0xC00000;
+    power += (p & 0xFFFFFF) == 0x008000;
+  }
+  EXPECT_GT(etalon, 1000);
+  EXPECT_GT(power, 1000);
 }
 
 }  // namespace
