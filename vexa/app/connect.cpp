@@ -6,6 +6,7 @@
 // command report that it is not available in this build.
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/display/display_links.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
 #include "vexa/display/gui/main_plot.h"
@@ -19,7 +20,10 @@
 #include "vexa/shell/start_up.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "vexa/simulation/binary_spectrum.h"
+#include "vexa/simulation/gui/simulation_gui.h"
 #include "vexa/simulation/line_intensity.h"
+#include "vexa/simulation/set_dialogs.h"
 
 namespace {
 
@@ -33,6 +37,45 @@ void RefreshDialog(HWND hwnd) {
 // it shows.
 void RepaintMainWindow(const TCHAR *caller) {
   WindowUpdate(caller, Win.Parent_Hwnd, TRUE);
+}
+
+// The set loader asks for the set's dialogs after every load.
+void ModelessDialogUpdate(short sim_set, BOOL update_stat) { SimModelessDialogUpdate(sim_set, update_stat); }
+
+BOOL VoigtNLLsfAlloc(short op_no, short proc_set, short sim_set) {
+  return SimDialogLink.VoigtNLLsfAlloc != nullptr && SimDialogLink.VoigtNLLsfAlloc(op_no, proc_set, sim_set);
+}
+
+// The synthesis drawn on every repaint, the simulation control panel and the
+// per-set dialogs: this subsystem's own rows of the dialog table, and every
+// other unit that shows a per-set dialog calls it through that table.
+void SimulationConnect(void) {
+  ShellLink.SimControlDialog = SimControlDialog;
+  SimDialogLink.SimScalarOffSetDialog = SimScalarOffSetDialog;
+  SimDialogLink.SimFuncSineDialog = SimFuncSineDialog;
+  SimDialogLink.SimChebyPrmDialog = SimChebyPrmDialog;
+  SimDialogLink.SimLineShapeDialog = SimLineShapeDialog;
+  SimHooks.SimModelessDialogUpdate = ModelessDialogUpdate;
+  SimHooks.JkkQNDialog = SimDialogRow<&SIMDIALOGLINKDEF::JkkQNDialog>;
+  ShellLink.Quad1stQNDialog = SimDialogRow<&SIMDIALOGLINKDEF::Quad1stQNDialog>;
+  PickerServices.SimFIWriteBin = SimFIWriteBin;
+  DisplayLink.SimFIPlot = SimFIPlot;
+  DisplayLink.JkkCombDiffDialog = SimDialogRow<&SIMDIALOGLINKDEF::JkkCombDiffDialog>;
+  DisplayLink.QorABCDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorABCDervDialog>;
+  DisplayLink.QorCoriolisDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorCoriolisDervDialog>;
+  DisplayLink.QorCrossTermDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorCrossTermDervDialog>;
+  DisplayLink.QorDDistortionDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorDDistortionDervDialog>;
+  DisplayLink.Quad1stOrderDialog = SimDialogRow<&SIMDIALOGLINKDEF::Quad1stOrderDialog>;
+  DisplayLink.W36DervDialog = SimDialogRow<&SIMDIALOGLINKDEF::W36DervDialog>;
+  DisplayLink.QorTDMDipoleDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorTDMDipoleDialog>;
+  DisplayLink.QorTempDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorTempDialog>;
+  DisplayLink.LsfVoigtDialog = SimDialogRow<&SIMDIALOGLINKDEF::LsfVoigtDialog>;
+  DisplayLink.LsfRdfDialog = SimDialogRow<&SIMDIALOGLINKDEF::LsfRdfDialog>;
+  DisplayLink.SimLineShapeDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimLineShapeDialog>;
+  DisplayLink.SimScalarOffSetDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimScalarOffSetDialog>;
+  DisplayLink.SimFuncSineDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimFuncSineDialog>;
+  DisplayLink.ResidualDialog = SimDialogRow<&SIMDIALOGLINKDEF::ResidualDialog>;
+  DisplayLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
 }
 
 } // namespace
@@ -56,4 +99,5 @@ void ShellConnect(void) {
   ShellLink.VexaDrawingReady = VexaDrawingReady;
   ShellLink.WinPensBrushes = WinPensBrushes;
   FilePickersConnect();
+  SimulationConnect();
 }

@@ -43,9 +43,20 @@ struct SIMDIALOGLINKDEF {
   // Prepares the Voigt fit's per-line arrays of a set (op_no 1) before its
   // dialog shows; empty: nothing to prepare.
   BOOL (*VoigtNLLsfAlloc)(short op_no, short proc_set, short sim_set);
+  // Converts HITRAN set cur_set (or the summed HITRAN sets) into a fit
+  // simulation with its own questions and save dialog ("VXS" of the panel,
+  // answered NO); empty: the conversion is not in this build.
+  BOOL (*SimHT2VXSSum)(short cur_set, BOOL prompt_stat, short win_set, short win_type);
 };
 
 extern SIMDIALOGLINKDEF SimDialogLink;
 
 // Calls a creator row; an empty row shows nothing and returns FALSE.
 BOOL SimDialogCall(SIMSETDIALOGPROC proc, short sim_set, BOOL show_stat, HWND hwnd);
+
+// A creator that calls one row of the table, for link slots of other units
+// that name a single dialog: SimDialogRow<&SIMDIALOGLINKDEF::JkkQNDialog>.
+template <SIMSETDIALOGPROC SIMDIALOGLINKDEF::*Row>
+BOOL SimDialogRow(short sim_set, BOOL show_stat, HWND hwnd) {
+  return SimDialogCall(SimDialogLink.*Row, sim_set, show_stat, hwnd);
+}

@@ -6,6 +6,7 @@
 // repaint, during which the synthesis reads them.
 #include <cmath>
 #include <cwchar>
+#include <initializer_list>
 
 #include "platform/controls.h"
 #include "platform/window.h"
