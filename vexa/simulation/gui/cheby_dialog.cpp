@@ -28,6 +28,12 @@ double ranges[2][9] = {{1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1}}
 BOOL Range_Stat[9];
 HWND Tmp_Hwnd[9][2];
 
+// The dialog's state of set s as the run starts.
+void Fresh(short s) {
+  ranges[0][s] = ranges[1][s] = 1.0;
+  Range_Stat[s] = FALSE;
+}
+
 double *Value(short s, int k) { return k == 0 ? &Sim.Dsp_ChirpRate[s] : &Sim.Dsp_ChirpDelay[s]; }
 double &Lo(short s, int k) { return Sim.Chirp_Range[s][0][k]; }
 double &Hi(short s, int k) { return Sim.Chirp_Range[s][1][k]; }
@@ -152,6 +158,6 @@ INT_PTR SimChebyPrmProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 BOOL SimChebyPrmDialog(short sim_set, BOOL show_stat, HWND hwnd) {
-  static SIMCREATOR creator{IDD_SIM_CHEBY, SimChebyPrmProc, Sim.Cheby_TrackBar_Hwnd, 0, {}};
+  static SIMCREATOR creator{IDD_SIM_CHEBY, SimChebyPrmProc, Sim.Cheby_TrackBar_Hwnd, Fresh, 0, {}};
   return SimCreatorRun(&creator, sim_set, show_stat, hwnd, L"FAILED TO CREATE SIM CHEBYSHEV DIALOG");
 }

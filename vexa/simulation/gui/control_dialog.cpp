@@ -406,6 +406,6 @@ INT_PTR SimControlDialogProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM l
 
 BOOL SimControlDialog(BOOL show_stat, HWND hwnd) {
   // One panel: the window of "set" 0 is Sim.Control_Hwnd.
-  static SIMCREATOR creator{IDD_SIM_CONTROL, SimControlDialogProc, &Sim.Control_Hwnd, 0, {}};
+  static SIMCREATOR creator{IDD_SIM_CONTROL, SimControlDialogProc, &Sim.Control_Hwnd, nullptr, 0, {}};
   return SimCreatorRun(&creator, 0, show_stat, hwnd, L"FAILED TO CREATE SIM CONTROL DIALOG");
 }

@@ -86,6 +86,7 @@ void CreatorBody(void *arg) {
         a->result = FALSE;
         return;
       }
+      if (c->fresh != nullptr) c->fresh(s);
     }
     SendMessage(w, WM_INITDIALOG, 0, 0);
     if (!c->shown[s]) ShowWindow(w, SW_SHOW);

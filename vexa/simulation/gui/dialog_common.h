@@ -30,12 +30,15 @@ void SimRefresh(HWND hwnd);
 void SimRefreshPanel(void);
 
 // One kind of modeless dialog: its template, procedure and window of each set
-// (one window for the panel), with the re-entry guard and shown states of the
+// (one window for the panel), the start of the dialog's own state of a set
+// (its range factors and flags, which then last for the run: a dialog is
+// made once per run), with the re-entry guard and shown states of the
 // creator scheme.
 struct SIMCREATOR {
   int templ;
   DLGPROC proc;
   HWND *hwnd;
+  void (*fresh)(short s);
   int semaphore;
   BOOL shown[9];
 };

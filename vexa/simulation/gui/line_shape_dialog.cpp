@@ -25,6 +25,15 @@ double ranges[2][9] = {{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, {0.1, 0.1,
 BOOL Range_Stat[9];
 HWND Tmp_Hwnd[9][2];
 
+// The dialog's state of set s as the run starts.
+void Fresh(short s) {
+  for (int k = 0; k < 2; k++) {
+    Width_FWHM[k][s] = 0.0;
+    ranges[k][s] = 0.1;
+  }
+  Range_Stat[s] = FALSE;
+}
+
 double *Range(short s, int k) { return k == 0 ? Sim.LS_Gau_Range[s] : Sim.LS_Lor_Range[s]; }
 double *SetWidth(short s, int k) { return k == 0 ? &Sim.LS_Gau_FWHM[s] : &Sim.LS_Lor_FWHM[s]; }
 float *LineWidths(short s, int k) { return k == 0 ? Sim.FI_Gau_FWHM[s] : Sim.FI_Lor_FWHM[s]; }
@@ -172,7 +181,7 @@ INT_PTR SimLineShapeProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 BOOL SimLineShapeDialog(short sim_set, BOOL show_stat, HWND hwnd) {
-  static SIMCREATOR creator{IDD_SIM_LINESHAPE, SimLineShapeProc, Sim.LS_TrackBar_Hwnd, 0, {}};
+  static SIMCREATOR creator{IDD_SIM_LINESHAPE, SimLineShapeProc, Sim.LS_TrackBar_Hwnd, Fresh, 0, {}};
   if (sim_set < 0 || sim_set >= SIM_SETS) return FALSE;
   TCHAR err[300];
   swprintf(err, 300, L"[%ls] SIM [%ls]\n\nFAILED TO CREATE SIM LINESHAPE DIALOG", Sim.Chn_Lbl_TList[sim_set],

@@ -33,6 +33,12 @@ BOOL Range_Stat[9];
 BOOL HT_Warn_Stat[9];
 HWND Tmp_Hwnd[9][3];
 
+// The dialog's state of set s as the run starts.
+void Fresh(short s) {
+  scalar_range[s] = slope_range[s] = ofs_range[s] = 1.0;
+  Range_Stat[s] = HT_Warn_Stat[s] = FALSE;
+}
+
 double *Value(short s, int k) {
   return k == kScalar ? &Sim.Dsp_Scalar[s] : k == kSlope ? &Sim.Dsp_Slope[s] : &Sim.Dsp_OffSet[s];
 }
@@ -166,6 +172,6 @@ INT_PTR SimScalarOffSetProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lP
 }
 
 BOOL SimScalarOffSetDialog(short sim_set, BOOL show_stat, HWND hwnd) {
-  static SIMCREATOR creator{IDD_SIM_SCALAR_OFFSET, SimScalarOffSetProc, Sim.SOS_TrackBar_Hwnd, 0, {}};
+  static SIMCREATOR creator{IDD_SIM_SCALAR_OFFSET, SimScalarOffSetProc, Sim.SOS_TrackBar_Hwnd, Fresh, 0, {}};
   return SimCreatorRun(&creator, sim_set, show_stat, hwnd, L"FAILED TO CREATE SIM SCALE/OFFSET DIALOG");
 }

@@ -34,6 +34,12 @@ BOOL Range_Stat[9];
 BOOL init_stat[9];
 HWND Tmp_Hwnd[9][kCount];
 
+// The dialog's state of set s as the run starts.
+void Fresh(short s) {
+  for (int k = 0; k < kCount; k++) ranges[k][s] = 1.0;
+  Range_Stat[s] = init_stat[s] = FALSE;
+}
+
 bool Multiplicative(int k) { return k <= kEnd; }
 
 double *Value(short s, int k) {
@@ -208,6 +214,6 @@ INT_PTR SimFuncSineProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 BOOL SimFuncSineDialog(short sim_set, BOOL show_stat, HWND hwnd) {
-  static SIMCREATOR creator{IDD_SIM_SINE, SimFuncSineProc, Sim.Sine_TrackBar_Hwnd, 0, {}};
+  static SIMCREATOR creator{IDD_SIM_SINE, SimFuncSineProc, Sim.Sine_TrackBar_Hwnd, Fresh, 0, {}};
   return SimCreatorRun(&creator, sim_set, show_stat, hwnd, L"FAILED TO CREATE SIM SINE DIALOG");
 }
