@@ -7,23 +7,42 @@
 #include "platform/window.h"
 #include "vexa/core/links.h"
 #include "vexa/display/display_links.h"
+#include "vexa/display/gui/child_windows.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
 #include "vexa/display/gui/main_plot.h"
+#include "vexa/models/fg_model.h"
+#include "vexa/models/gui/fg_dialog.h"
+#include "vexa/models/gui/quad_dialog.h"
+#include "vexa/models/model_links.h"
+#include "vexa/models/quad_asn.h"
+#include "vexa/models/quad_calc.h"
+#include "vexa/models/quad_exchange.h"
+#include "vexa/opseq/flnm_numbering.h"
+#include "vexa/opseq/gui/ascii_input_dialog.h"
+#include "vexa/opseq/gui/conversion_dialog.h"
+#include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/replace_file.h"
+#include "vexa/records/fg.h"
+#include "vexa/records/quad.h"
+#include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/shell/backend_paths.h"
 #include "vexa/shell/file_pickers.h"
 #include "vexa/shell/main_window.h"
 #include "vexa/shell/message_windows.h"
 #include "vexa/shell/palette.h"
 #include "vexa/shell/start_up.h"
+#include "vexa/shell/work_dialogs.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simulation/binary_spectrum.h"
 #include "vexa/simulation/gui/simulation_gui.h"
 #include "vexa/simulation/line_intensity.h"
 #include "vexa/simulation/set_dialogs.h"
+#include "vexa/simulation/synthesis.h"
 
 namespace {
 
@@ -39,6 +58,22 @@ void RepaintMainWindow(const TCHAR *caller) {
   WindowUpdate(caller, Win.Parent_Hwnd, TRUE);
 }
 
+// The analysis dialog renumbers the channel file names through its own slot.
+BOOL RenumberChannelName(TCHAR *in_flnm, TCHAR *out_flnm, TCHAR *sub_flnm) {
+  return CnvFlnmNumSub(in_flnm, out_flnm, sub_flnm);
+}
+
+// Loading a simulation file that carries quadrupole data reads the set's
+// quadrupole assignment file.
+BOOL QuadReadSetAsn(short set) { return QuadReadAsnFile(set, &Quad, &Sim); }
+
+// The readers and writers of the quadrupole and exciton files that the file
+// pickers run, on the global records.
+BOOL QuadReadInput(short st) { return QuadReadInputPrm(st, &Quad); }
+BOOL QuadWriteInput(short set, short st, TCHAR *name) { return QuadWriteInputPrm(set, st, name, &Quad); }
+BOOL QuadWriteAsn(short set, TCHAR *name) { return QuadWriteAsnFile(set, name, &Quad, &Sim); }
+BOOL FgReadInput(void) { return FgReadInputPrm(&Fg); }
+BOOL FgWriteInput(TCHAR *name) { return FgWriteInputPrm(&Fg, name); }
 // The set loader asks for the set's dialogs after every load.
 void ModelessDialogUpdate(short sim_set, BOOL update_stat) { SimModelessDialogUpdate(sim_set, update_stat); }
 
@@ -59,7 +94,10 @@ void SimulationConnect(void) {
   SimHooks.JkkQNDialog = SimDialogRow<&SIMDIALOGLINKDEF::JkkQNDialog>;
   ShellLink.Quad1stQNDialog = SimDialogRow<&SIMDIALOGLINKDEF::Quad1stQNDialog>;
   PickerServices.SimFIWriteBin = SimFIWriteBin;
+  OpsLinks.SimFIWriteBin = SimFIWriteBin;
   DisplayLink.SimFIPlot = SimFIPlot;
+  SimSynthLink.QuadCalc = QuadCalc;
+  SimSynthLink.QuadGetAsn = QuadGetAsn;
   DisplayLink.JkkCombDiffDialog = SimDialogRow<&SIMDIALOGLINKDEF::JkkCombDiffDialog>;
   DisplayLink.QorABCDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorABCDervDialog>;
   DisplayLink.QorCoriolisDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorCoriolisDervDialog>;
@@ -85,8 +123,22 @@ void ShellConnect(void) {
   SimHooks.RefreshDialog = RefreshDialog;
   SimHooks.TransMomentConvert = TransMomentConvert;
   SimHooks.SimFIItnCalc = SimFIItnCalc;
+  SimHooks.QuadReadAsnFile = QuadReadSetAsn;
+  ShellLink.FgCalcProc = FgCalcProc;
+  ShellLink.Quad2ndOrderProc = Quad2ndOrderProc;
+  ModelLinks.ExeResourceFile = ExeResourceFile;
   SimHooks.DspEditPostKillDialog = DspEditPostKillDialog;
   OpsSetRepaintHandler(RepaintMainWindow);
+  // File operations: the conversion dialogs, the section edits of the
+  // right-click menu, and the shell services the operations ask for.
+  ShellLink.ManConvProc = ManConvProc;
+  ShellLink.ManA2BConvProc = ManA2BConvProc;
+  ShellLink.CnvReplaceFile = CnvReplaceFile;
+  OpsLinks.DspEditPostKillDialog = DspEditPostKillDialog;
+  OpsLinks.DspSetCurrentDir = DspSetCurrentDir;
+  OpsLinks.DspFileWin95 = DspFileWin95;
+  OpsLinks.CnvA2BReadWin95 = CnvA2BReadWin95;
+  DisplayLink.CnvFlnmNumSub = RenumberChannelName;
   WorkingSetConnect();
   // The spectrum on screen: painting, keys and mouse, the display dialogs;
   // the file pickers of the shell for every subsystem.
@@ -98,6 +150,15 @@ void ShellConnect(void) {
   ShellLink.WinCursorInfoDialog = WinCursorInfoDialog;
   ShellLink.VexaDrawingReady = VexaDrawingReady;
   ShellLink.WinPensBrushes = WinPensBrushes;
+  // The child plot windows every unit opens and closes.
+  ShellLink.ChildWindowOpenClose = ChildWindowOpenClose;
   FilePickersConnect();
+  PickerServices.QuadReadInputPrm = QuadReadInput;
+  PickerServices.QuadWriteInputPrm = QuadWriteInput;
+  PickerServices.QuadWriteAsnFile = QuadWriteAsn;
+  PickerServices.FgReadInputPrm = FgReadInput;
+  PickerServices.FgWriteInputPrm = FgWriteInput;
+  ModelLinks.InputFileWin95 = InputFileWin95;
+  ModelLinks.WordPadFileWin95 = WordPadFileWin95;
   SimulationConnect();
 }
