@@ -4,13 +4,11 @@
 // sum of sets, and failures that leave an old file untouched.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "tests/vexa/simulation/synth_fixture.h"
 #include "vexa/records/mti.h"
@@ -167,17 +165,11 @@ TEST_F(BinarySpectrum, SetWithoutLinesWritesItsBaselines) {
 TEST_F(BinarySpectrum, FailuresKeepTheOldFile) {
   const std::vector<unsigned char> old = {1, 2, 3, 4};
   TempDir::WriteBytes("Keep.bin", old);
-  struct sigaction ignore = {}, saved = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &saved);
-  rlimit lim, low;
-  getrlimit(RLIMIT_FSIZE, &lim);
-  low = lim;
-  low.rlim_cur = 4096;
-  setrlimit(RLIMIT_FSIZE, &low);
-  BOOL ok = Write(L"Keep.bin");
-  setrlimit(RLIMIT_FSIZE, &lim);
-  sigaction(SIGXFSZ, &saved, nullptr);
+  BOOL ok;
+  {
+    FileSizeLimit limit(4096);
+    ok = Write(L"Keep.bin");
+  }
   EXPECT_FALSE(ok);
   EXPECT_EQ(TempDir::ReadBytes("Keep.bin"), old);
   EXPECT_TRUE(HasBox(L"Warning|[A] SIM [Synth]\n\nFAILED TO WRITE BINARY FILE [Keep.bin]\n\nABORTING"));
