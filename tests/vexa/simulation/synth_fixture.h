@@ -125,16 +125,8 @@ class SynthFixture : public ::testing::Test {
   static void BuildSet(short s, const std::vector<SynthLine> &lines) {
     FreeSet(s);
     const LONG n = (LONG)lines.size();
-    Sim.FI_Lines[s] = n;
     wcscpy(Sim.Dsp_TFlnm[s], L"Synth");
-    if (n == 0) return;
-    DAlloc1Dim(&Sim.FI_Sim_Erg[s], n);
-    DAlloc1Dim(&Sim.FI_Exp_Erg[s], n);
-    FAlloc1Dim(&Sim.FI_Exp_Unc[s], n);
-    FAlloc1Dim(&Sim.FI_Sim_Itn[s], n);
-    FReAlloc2Dim(&Sim.FI_AreaPeak_FAry[s], 0, 2, n);
-    CAlloc1Dim(&Sim.FI_BT_Lbl[s], n);
-    SAlloc1Dim(&Sim.FI_Jkk_Lbl[s], 6 * n);
+    for (LONG i = 0; i < n; i++) ASSERT_TRUE(SimFIAddDelLineVXS(TRUE, TRUE, s, &Sim, FALSE));
     for (LONG i = 0; i < n; i++) {
       Sim.FI_Sim_Erg[s][i] = lines[i].frq;
       Sim.FI_Sim_Itn[s][i] = lines[i].itn;

@@ -135,26 +135,15 @@ void SliderMoved(short s, HWND tb) {
   }
 }
 
+void VScroll(HWND, short s, WPARAM wParam, HWND control) {
+  if (SimSliderMoves(wParam)) SliderMoved(s, control);
+}
+
 }  // namespace
 
 INT_PTR SimChebyPrmProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam) {
-  const short s = SimDialogSet(hwndDlg, Sim.Cheby_TrackBar_Hwnd);
-  if (s < 0) return FALSE;
-  switch (message) {
-    case WM_INITDIALOG:
-      Refresh(hwndDlg, s);
-      return TRUE;
-    case WM_CTLCOLORSTATIC:
-      return GetDlgCtrlID((HWND)lParam) == IDC_SIM_SWATCH ? SimSwatchBrush(s) : FALSE;
-    case WM_COMMAND:
-      Command(hwndDlg, s, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_VSCROLL:
-      if (SimSliderMoves(wParam)) SliderMoved(s, (HWND)lParam);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  static const SIMSETDLGDEF def{Sim.Cheby_TrackBar_Hwnd, Refresh, Command, VScroll};
+  return SimSetDialogProc(def, hwndDlg, message, wParam, lParam);
 }
 
 BOOL SimChebyPrmDialog(short sim_set, BOOL show_stat, HWND hwnd) {

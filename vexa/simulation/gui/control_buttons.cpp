@@ -81,14 +81,15 @@ void ShowName(HWND dlg, int i, short s) {
   DlgClearModified(dlg, IDC_SC_FLNM + i);
 }
 
-BOOL PickRead(short form, short s) {
-  if (FilePickerLink.SimFIReadWin95 == nullptr) return TRUE;  // no picker: as cancelled
-  return FilePickerLink.SimFIReadWin95(Win.Parent_Hwnd, form, s);
-}
-
-void Open(HWND dlg, int i, short s) {
+// "OPEN" (form 0, a simulation file) and "READ ASCII" "SIM" (form 1, a line
+// list): the chooser of the shell loads the set; a cancelled chooser shows
+// the set that was there.
+void LoadPicked(HWND dlg, int i, short s, short form) {
   if (!ReplaceQuestion(s)) return;
-  if (PickRead(0, s)) Sim.Dsp_Stat[s] = TRUE;
+  BOOL loaded = FilePickerLink.SimFIReadWin95 == nullptr  // no picker: as cancelled
+                    ? TRUE
+                    : FilePickerLink.SimFIReadWin95(Win.Parent_Hwnd, form, s);
+  if (loaded) Sim.Dsp_Stat[s] = TRUE;
   ShowName(dlg, i, s);
   SimPanelDisplayUpdate(dlg, i);
 }
@@ -142,13 +143,6 @@ void NameField(HWND dlg, int i, short s) {
     Sim.VXS_Edit_Stat[s] = edit;
     Sim.Dsp_Stat[s] = TRUE;
   }
-  SimPanelDisplayUpdate(dlg, i);
-}
-
-void ReadAsciiSim(HWND dlg, int i, short s) {
-  if (!ReplaceQuestion(s)) return;
-  if (PickRead(1, s)) Sim.Dsp_Stat[s] = TRUE;
-  ShowName(dlg, i, s);
   SimPanelDisplayUpdate(dlg, i);
 }
 
@@ -322,9 +316,9 @@ BOOL SimPanelButton(HWND dlg, int id, int i, int code, INT_PTR *result) {
   }
   if (code != BN_CLICKED) return TRUE;
   switch (id) {
-    case IDC_SC_OPEN: Open(dlg, i, s); break;
+    case IDC_SC_OPEN: LoadPicked(dlg, i, s, 0); break;
     case IDC_SC_RDQOR: ReadQor(dlg, i, s); break;
-    case IDC_SC_RDSIM: ReadAsciiSim(dlg, i, s); break;
+    case IDC_SC_RDSIM: LoadPicked(dlg, i, s, 1); break;
     case IDC_SC_RDASN: ReadAsciiAsn(dlg, i, s); break;
     case IDC_SC_WRT: WriteAsn(dlg, s); break;
     case IDC_SC_CLR:

@@ -10,6 +10,7 @@
 #include "vexa/core/report.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/resources/simulation_ids.h"
 
 short SimDialogSet(HWND dlg, const HWND *hwnds) {
   if (dlg == nullptr) return -1;
@@ -105,6 +106,26 @@ BOOL SimCreatorRun(SIMCREATOR *c, short s, BOOL show_stat, HWND hwnd, const TCHA
   CREATORCALL a{c, s, show_stat, hwnd, err, FALSE};
   PlatformRunOnGuiThread(CreatorBody, &a);
   return a.result;
+}
+
+INT_PTR SimSetDialogProc(const SIMSETDLGDEF &d, HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  const short s = SimDialogSet(dlg, d.hwnds);
+  if (s < 0) return FALSE;
+  switch (message) {
+    case WM_INITDIALOG:
+      d.refresh(dlg, s);
+      return TRUE;
+    case WM_CTLCOLORSTATIC:
+      return GetDlgCtrlID((HWND)lParam) == IDC_SIM_SWATCH ? SimSwatchBrush(s) : FALSE;
+    case WM_COMMAND:
+      d.command(dlg, s, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_VSCROLL:
+      d.vscroll(dlg, s, wParam, (HWND)lParam);
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 void SimRangeCentreMul(double v, double f, double *lo, double *hi) {

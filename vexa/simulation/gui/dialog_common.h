@@ -47,6 +47,19 @@ struct SIMCREATOR {
 // window; or hide. Returns the new shown state. Runs on the GUI thread.
 BOOL SimCreatorRun(SIMCREATOR *c, short s, BOOL show_stat, HWND hwnd, const TCHAR *err);
 
+// The handlers of a per-set dialog, found by its window among hwnds: the
+// refresh (WM_INITDIALOG), the commands and the vertical scrolls (sliders and
+// scroll bars). The colour bar (control 60) gets the set's brush.
+struct SIMSETDLGDEF {
+  const HWND *hwnds;
+  void (*refresh)(HWND dlg, short s);
+  void (*command)(HWND dlg, short s, int id, int code);
+  void (*vscroll)(HWND dlg, short s, WPARAM wParam, HWND control);
+};
+// The dialog procedure of a per-set dialog: a window no set owns gets FALSE
+// for every message.
+INT_PTR SimSetDialogProc(const SIMSETDLGDEF &d, HWND dlg, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Range sliders: values of set s between a lower and an upper bound kept in
 // the records, a range factor kept by the dialog.
 void SimRangeCentreMul(double v, double f, double *lo, double *hi);

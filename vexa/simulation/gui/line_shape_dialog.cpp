@@ -158,26 +158,15 @@ void SliderMoved(HWND dlg, short s, HWND tb) {
   SimRepaint(L"CB2_84P");
 }
 
+void VScroll(HWND dlg, short s, WPARAM wParam, HWND control) {
+  if (SimSliderMoves(wParam)) SliderMoved(dlg, s, control);
+}
+
 }  // namespace
 
 INT_PTR SimLineShapeProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam) {
-  const short s = SimDialogSet(hwndDlg, Sim.LS_TrackBar_Hwnd);
-  if (s < 0) return FALSE;
-  switch (message) {
-    case WM_INITDIALOG:
-      Refresh(hwndDlg, s);
-      return TRUE;
-    case WM_CTLCOLORSTATIC:
-      return GetDlgCtrlID((HWND)lParam) == IDC_SIM_SWATCH ? SimSwatchBrush(s) : FALSE;
-    case WM_COMMAND:
-      Command(hwndDlg, s, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_VSCROLL:
-      if (SimSliderMoves(wParam)) SliderMoved(hwndDlg, s, (HWND)lParam);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  static const SIMSETDLGDEF def{Sim.LS_TrackBar_Hwnd, Refresh, Command, VScroll};
+  return SimSetDialogProc(def, hwndDlg, message, wParam, lParam);
 }
 
 BOOL SimLineShapeDialog(short sim_set, BOOL show_stat, HWND hwnd) {

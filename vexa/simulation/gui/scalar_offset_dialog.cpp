@@ -145,30 +145,19 @@ void SliderMoved(HWND dlg, short s, HWND tb) {
   }
 }
 
+void VScroll(HWND dlg, short s, WPARAM wParam, HWND control) {
+  if (GetDlgCtrlID(control) == IDC_SIM_RGB) {
+    if (SimColorStep(s, LOWORD(wParam))) SimColorUpdate(s, 0);
+  } else if (SimSliderMoves(wParam)) {
+    SliderMoved(dlg, s, control);
+  }
+}
+
 }  // namespace
 
 INT_PTR SimScalarOffSetProc(HWND hwndDlg, UINT message, WPARAM wParam, LPARAM lParam) {
-  const short s = SimDialogSet(hwndDlg, Sim.SOS_TrackBar_Hwnd);
-  if (s < 0) return FALSE;
-  switch (message) {
-    case WM_INITDIALOG:
-      Refresh(hwndDlg, s);
-      return TRUE;
-    case WM_CTLCOLORSTATIC:
-      return GetDlgCtrlID((HWND)lParam) == IDC_SIM_SWATCH ? SimSwatchBrush(s) : FALSE;
-    case WM_COMMAND:
-      Command(hwndDlg, s, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_VSCROLL:
-      if (GetDlgCtrlID((HWND)lParam) == IDC_SIM_RGB) {
-        if (SimColorStep(s, LOWORD(wParam))) SimColorUpdate(s, 0);
-      } else if (SimSliderMoves(wParam)) {
-        SliderMoved(hwndDlg, s, (HWND)lParam);
-      }
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  static const SIMSETDLGDEF def{Sim.SOS_TrackBar_Hwnd, Refresh, Command, VScroll};
+  return SimSetDialogProc(def, hwndDlg, message, wParam, lParam);
 }
 
 BOOL SimScalarOffSetDialog(short sim_set, BOOL show_stat, HWND hwnd) {
