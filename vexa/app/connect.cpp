@@ -5,12 +5,23 @@
 // get the GUI services they report through. A member left empty makes its
 // command report that it is not available in this build.
 #include "platform/window.h"
+#include "vexa/calibration/aom.h"
+#include "vexa/calibration/gui/calibration_dialogs.h"
+#include "vexa/calibration/jump_points.h"
+#include "vexa/calibration/marker_spline.h"
+#include "vexa/calibration/peak_find.h"
+#include "vexa/calibration/power_norm.h"
+#include "vexa/calibration/wavemeter.h"
 #include "vexa/core/links.h"
 #include "vexa/display/display_links.h"
 #include "vexa/display/gui/child_windows.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
 #include "vexa/display/gui/main_plot.h"
+#include "vexa/fitting/fit_links.h"
+#include "vexa/fitting/gui/fit_dialogs.h"
+#include "vexa/fitting/nlf_file.h"
+#include "vexa/fitting/voigt_fit.h"
 #include "vexa/models/fg_model.h"
 #include "vexa/models/gui/fg_dialog.h"
 #include "vexa/models/gui/quad_dialog.h"
@@ -28,7 +39,9 @@
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/rotor/backend.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/rotor/gui/rotor_dialogs.h"
 #include "vexa/shell/backend_paths.h"
 #include "vexa/shell/file_pickers.h"
 #include "vexa/shell/main_window.h"
@@ -77,10 +90,6 @@ BOOL FgWriteInput(TCHAR *name) { return FgWriteInputPrm(&Fg, name); }
 // The set loader asks for the set's dialogs after every load.
 void ModelessDialogUpdate(short sim_set, BOOL update_stat) { SimModelessDialogUpdate(sim_set, update_stat); }
 
-BOOL VoigtNLLsfAlloc(short op_no, short proc_set, short sim_set) {
-  return SimDialogLink.VoigtNLLsfAlloc != nullptr && SimDialogLink.VoigtNLLsfAlloc(op_no, proc_set, sim_set);
-}
-
 // The synthesis drawn on every repaint, the simulation control panel and the
 // per-set dialogs: this subsystem's own rows of the dialog table, and every
 // other unit that shows a per-set dialog calls it through that table.
@@ -113,7 +122,11 @@ void SimulationConnect(void) {
   DisplayLink.SimScalarOffSetDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimScalarOffSetDialog>;
   DisplayLink.SimFuncSineDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimFuncSineDialog>;
   DisplayLink.ResidualDialog = SimDialogRow<&SIMDIALOGLINKDEF::ResidualDialog>;
-  DisplayLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
+}
+
+// The fits write a finished line into a part of a child window's status bar.
+void ChildStatusLine(short win_set, short win_type, int part, const TCHAR *text) {
+  ChildStatus(win_set, win_type, (short)part, L"%ls", text);
 }
 
 } // namespace
@@ -161,4 +174,43 @@ void ShellConnect(void) {
   ModelLinks.InputFileWin95 = InputFileWin95;
   ModelLinks.WordPadFileWin95 = WordPadFileWin95;
   SimulationConnect();
+  // The fits: the per-set dialogs and the fit set-up of the dialog table
+  // (the main plot refreshes them through it), the cavity modes of the
+  // child window [9][0], the parameter file behind the "NLF" picker, the
+  // pickers of the fit dialogs, the status texts of their child windows.
+  SimDialogLink.LsfVoigtDialog = LsfVoigtDialog;
+  SimDialogLink.LsfVoigt2Dialog = LsfVoigt2Dialog;
+  SimDialogLink.LsfRdfDialog = LsfRdfDialog;
+  SimDialogLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
+  DisplayLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
+  DisplayLink.CavityModeCalc = CavityModeCalc;
+  PickerServices.VoigtIOLogFile = VoigtIOLogFile;
+  FitLink.AsnFileWin95 = AsnFileWin95;
+  FitLink.SimFIWriteWin95 = SimFIWriteWin95;
+  FitLink.ChildStatusText = ChildStatusLine;
+  // Frequency calibration and linearization: the dialogs 110 and 112 and the
+  // tools the operation sequence runs.
+  ShellLink.ManAOMCalProc = ManAOMCalProc;
+  ShellLink.ManCalNrmLinProc = ManCalNrmLinProc;
+  OpsLinks.THzLinearization = THzLinearization;
+  OpsLinks.AomCalibrate = AomCalibrate;
+  OpsLinks.CsMkOpenRead = CsMkOpenRead;
+  OpsLinks.CsF2ISetup = CsF2ISetup;
+  OpsLinks.LsfPowerNrm = LsfPowerNrm;
+  OpsLinks.JumpPointFind = JumpPointFind;
+  OpsLinks.PeakFindHWHM = PeakFindHWHM;
+  // The rotor: the rigid rotor options dialog behind "&RotCalc", the per-set
+  // trackbar and barrier dialogs in the dialog table (the main plot and the
+  // simulation panel open them through it), the barrier refresh after a
+  // load, and the back-end path file of the rotor runs.
+  ShellLink.QorCalcProc = QorCalcProc;
+  SimDialogLink.QorABCDervDialog = QorABCDervDialog;
+  SimDialogLink.QorCoriolisDervDialog = QorCoriolisDervDialog;
+  SimDialogLink.QorCrossTermDervDialog = QorCrossTermDervDialog;
+  SimDialogLink.QorDDistortionDervDialog = QorDDistortionDervDialog;
+  SimDialogLink.QorTDMDipoleDialog = QorTDMDipoleDialog;
+  SimDialogLink.QorTempDialog = QorTempDialog;
+  SimDialogLink.Quad1stOrderDialog = Quad1stOrderDialog;
+  SimDialogLink.W36DervDialog = W36DervDialog;
+  SimHooks.W36Refresh = W36Refresh;
 }
