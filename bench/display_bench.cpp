@@ -122,17 +122,7 @@ int main(int argc, char **argv) {
   std::vector<std::vector<float>> data(kChannels);
   for (int c = 0; c < kChannels; c++) {
     data[c] = RandomWalk(17u + 31u * c);
-    std::string name = "chn" + std::to_string(c) + ".bin";
-    FILE *fp = fopen(name.c_str(), "wb");
-    fwrite(data[c].data(), 4, data[c].size(), fp);
-    fclose(fp);
-    std::wstring w = PlatformFromUtf8(name);
-    wcscpy(Dsp.TFlnm[c], w.c_str());
-    Dsp.Dsp_Stat[c] = 1;
-    Dsp.Mult[c] = 1.0;
-    Dsp.OffSet[c] = c;
-    Dsp.Color_No[c] = (short)(1 + c % 9);
-    Dsp.Fl_Sz[3][c] = (ULONG)kPoints;
+    BenchChannel(c, data[c]);
   }
   Win.Act_ChnNo = 8;
   printf("%-6s %-8s %12s %14s %8s\n", "width", "view", "repaint ms", "QPainter ms", "ratio");

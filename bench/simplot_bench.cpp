@@ -186,17 +186,7 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
       y += (float)((Uniform() - 0.5) * 0.01);
       x = y;
     }
-    std::string name = "chn" + std::to_string(c) + ".bin";
-    FILE *fp = fopen(name.c_str(), "wb");
-    fwrite(data.data(), 4, data.size(), fp);
-    fclose(fp);
-    std::wstring w = PlatformFromUtf8(name);
-    wcscpy(Dsp.TFlnm[c], w.c_str());
-    Dsp.Dsp_Stat[c] = 1;
-    Dsp.Mult[c] = 1.0;
-    Dsp.OffSet[c] = c;
-    Dsp.Color_No[c] = (short)(1 + c % 9);
-    Dsp.Fl_Sz[3][c] = (ULONG)channel_pts;
+    BenchChannel(c, data);
   }
   Win.Act_ChnNo = 8;
   // Resize the plot to about 1,000 columns.
