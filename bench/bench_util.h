@@ -14,6 +14,7 @@
 #include "platform/msgbox.h"
 #include "platform/test.h"
 #include "platform/types.h"
+#include "platform/window.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
 #include "vexa/shell/main_window.h"
@@ -58,4 +59,16 @@ inline void BenchChannel(int c, const std::vector<float> &data) {
   Dsp.OffSet[c] = c;
   Dsp.Color_No[c] = (short)(1 + c % 9);
   Dsp.Fl_Sz[3][c] = (ULONG)data.size();
+}
+
+// Median time of `repeats` whole repaints of the main window, in ms.
+inline double BenchRepaintMs(int repeats) {
+  std::vector<double> t;
+  for (int r = 0; r < repeats; r++) {
+    auto t0 = std::chrono::steady_clock::now();
+    InvalidateRect(Win.Parent_Hwnd, nullptr, TRUE);
+    UpdateWindow(Win.Parent_Hwnd);
+    t.push_back(BenchMs(t0));
+  }
+  return BenchMedian(t);
 }

@@ -156,17 +156,6 @@ void SynthesisPart(int repeats) {
   }
 }
 
-double RepaintMs(int repeats) {
-  std::vector<double> t;
-  for (int r = 0; r < repeats; r++) {
-    auto t0 = std::chrono::steady_clock::now();
-    InvalidateRect(Win.Parent_Hwnd, nullptr, TRUE);
-    UpdateWindow(Win.Parent_Hwnd);
-    t.push_back(BenchMs(t0));
-  }
-  return BenchMedian(t);
-}
-
 void RepaintPart(int repeats, const std::filesystem::path &folder) {
   const LONG channel_pts = 1000000;
   BenchGuiStart();
@@ -229,8 +218,8 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
     Win.X_View = c.view;
     Win.X_Data_Init = c.view == 3 ? channel_pts / 2 : 0;
     Sim.Lbl_Stat = c.labels;
-    RepaintMs(3);
-    printf("%-44s %12.3f\n", c.name, RepaintMs(repeats));
+    BenchRepaintMs(3);
+    printf("%-44s %12.3f\n", c.name, BenchRepaintMs(repeats));
   }
   DestroyWindow(Win.Parent_Hwnd);
 }
