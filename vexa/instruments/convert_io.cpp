@@ -5,6 +5,7 @@
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "vexa/records/cnv.h"
 #include "vexa/core/report.h"
 
 FILE *ConvertOpenInput(const TCHAR *path) {
@@ -19,7 +20,22 @@ unsigned long long ConvertFileBytes(FILE *fp) {
   return (unsigned long long)st.st_size;
 }
 
-BOOL ConvertMayReplace(const TCHAR *name) {
+// TRUE when `name` does not exist or the user agrees to replace it.
+static BOOL ConvertMayReplace(const TCHAR *name) {
   if (_waccess(name, 0) != 0) return TRUE;
   return ShellMessage(L"Question", L"OVERWRITE EXISTING FILE [%ls]?", name) == IDYES;
+}
+
+BOOL ConvertCreateOutput(SENSOROUT *out, FILE *in, BOOL ascii_too, const TCHAR *aborted_text) {
+  if (!ConvertMayReplace(Cnv.FTMW_BinOut_TFlnm) || (ascii_too && !ConvertMayReplace(Cnv.FTMW_AsciiOut_TFlnm))) {
+    std::fclose(in);
+    ShellMessage(L"Info", L"%ls", aborted_text);
+    return FALSE;
+  }
+  if (!SensorOutCreate(out, Cnv.FTMW_BinOut_TFlnm)) {
+    std::fclose(in);
+    ShellMessage(L"Warning", L"FAILED TO OPEN BINARY OUTPUT FILE [%ls] FOR WRITING", Cnv.FTMW_BinOut_TFlnm);
+    return FALSE;
+  }
+  return TRUE;
 }

@@ -275,18 +275,8 @@ BOOL CnvFTMWFileRead(TCHAR *version_kvstr, short pre_stat) {
   }
   TraceGeometry(g);
 
-  if (!ConvertMayReplace(Cnv.FTMW_BinOut_TFlnm) ||
-      (Cnv.FTMW_Ascii_Stat == 1 && !ConvertMayReplace(Cnv.FTMW_AsciiOut_TFlnm))) {
-    std::fclose(in);
-    ShellMessage(L"Info", L"CONVERSION ABORTED!");
-    return FALSE;
-  }
   SENSOROUT out;
-  if (!SensorOutCreate(&out, Cnv.FTMW_BinOut_TFlnm)) {
-    std::fclose(in);
-    ShellMessage(L"Warning", L"FAILED TO OPEN BINARY OUTPUT FILE [%ls] FOR WRITING", Cnv.FTMW_BinOut_TFlnm);
-    return FALSE;
-  }
+  if (!ConvertCreateOutput(&out, in, Cnv.FTMW_Ascii_Stat == 1, L"CONVERSION ABORTED!")) return FALSE;
 
   LONG intv_tot = 0;
   double frq_end = frq_beg;

@@ -164,17 +164,8 @@ BOOL Convert(FILE *in, SENSOROUT *out) {
 BOOL CnvLecroyWaveformRead(void) {
   FILE *in = ConvertOpenInput(Cnv.FTMW_In_Path);
   if (in == nullptr) return FALSE;
-  if (!ConvertMayReplace(Cnv.FTMW_BinOut_TFlnm)) {
-    std::fclose(in);
-    ShellMessage(L"Info", L"LECROY WAVEFORM CONVERSTION\n\nABORTED");
-    return FALSE;
-  }
   SENSOROUT out;
-  if (!SensorOutCreate(&out, Cnv.FTMW_BinOut_TFlnm)) {
-    std::fclose(in);
-    ShellMessage(L"Warning", L"FAILED TO OPEN BINARY OUTPUT FILE [%ls] FOR WRITING", Cnv.FTMW_BinOut_TFlnm);
-    return FALSE;
-  }
+  if (!ConvertCreateOutput(&out, in, FALSE, L"LECROY WAVEFORM CONVERSTION\n\nABORTED")) return FALSE;
   DebugArea(kTraceArea, L"ENTER CnvB2BFile()\n");
   BOOL ok = Convert(in, &out);
   if (!ok && out.replace.fp != nullptr) {

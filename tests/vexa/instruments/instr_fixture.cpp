@@ -9,6 +9,8 @@
 #include <random>
 
 #include "platform/msgbox.h"
+#include "support/record_keeper.h"
+#include "support/temp_dir.h"
 #include "vexa/instruments/netcdf_record.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/debug.h"
@@ -22,14 +24,6 @@ std::vector<std::pair<int, std::wstring>> InstrTest::status_;
 
 namespace {
 
-template <typename T>
-struct Copy {
-  T &rec;
-  std::unique_ptr<unsigned char[]> bytes{new unsigned char[sizeof(T)]};
-  explicit Copy(T &r) : rec(r) { std::memcpy(bytes.get(), &rec, sizeof(T)); }
-  ~Copy() { std::memcpy((void *)&rec, bytes.get(), sizeof(T)); }
-};
-
 BOOL RecordMsgWindow(BOOL show) {
   InstrTest::msg_lines_.push_back(show ? std::wstring(Dsp.MsgPostKill_DspStr) : std::wstring(L"<HIDE>"));
   return show;
@@ -40,13 +34,13 @@ void RecordStatus(int part, const TCHAR *text) { InstrTest::status_.push_back({p
 }  // namespace
 
 struct InstrTest::Saved {
-  Copy<CNVDEF> cnv{Cnv};
-  Copy<DSPDEF> dsp{Dsp};
-  Copy<MTIDEF> mti{Mti};
-  Copy<NETCDFDEF> netcdf{NetCdf};
-  Copy<DEBUGDEF> debug{Debug};
-  Copy<OPSLINKSDEF> links{OpsLinks};
-  Copy<SHELLGUIHOOKS> gui{ShellGui};
+  RecordKeeper<CNVDEF> cnv{Cnv};
+  RecordKeeper<DSPDEF> dsp{Dsp};
+  RecordKeeper<MTIDEF> mti{Mti};
+  RecordKeeper<NETCDFDEF> netcdf{NetCdf};
+  RecordKeeper<DEBUGDEF> debug{Debug};
+  RecordKeeper<OPSLINKSDEF> links{OpsLinks};
+  RecordKeeper<SHELLGUIHOOKS> gui{ShellGui};
 };
 
 InstrTest::InstrTest() = default;
@@ -123,13 +117,10 @@ std::wstring InstrTest::Status(int part) {
 }
 
 void InstrTest::WriteBytes(const std::string &name, const std::vector<unsigned char> &bytes) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+  TempDir::WriteBytes(name, bytes);
 }
 
-std::vector<unsigned char> InstrTest::ReadBytes(const std::string &name) {
-  std::ifstream f(name, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+std::vector<unsigned char> InstrTest::ReadBytes(const std::string &name) { return TempDir::ReadBytes(name); }
 
 std::vector<float> InstrTest::ReadFloats(const std::string &name) {
   std::vector<unsigned char> b = ReadBytes(name);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "num_test_util.h"
+#include "support/record_keeper.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/numerics/exp_transform.h"
 #include "vexa/records/cnl.h"
@@ -20,15 +21,6 @@
 #include "vexa/records/win.h"
 
 namespace {
-
-// Saves a record's bytes and puts them back when the test ends.
-template <typename T>
-struct Keep {
-  T &rec;
-  std::unique_ptr<unsigned char[]> copy{new unsigned char[sizeof(T)]};
-  explicit Keep(T &r) : rec(r) { std::memcpy(copy.get(), &rec, sizeof(T)); }
-  ~Keep() { std::memcpy((void *)&rec, copy.get(), sizeof(T)); }
-};
 
 std::vector<std::pair<std::wstring, std::wstring>> child_texts;
 void RecordChildText(short w, short t, int part, const TCHAR *text) {
@@ -88,11 +80,11 @@ protected:
   }
 
   TempDir dir_;
-  Keep<EXPDEF> exp_{Exp};
-  Keep<CNLDEF> cnl_{Cnl};
-  Keep<WINDEF> win_{Win};
-  Keep<SIMDEF> sim_{Sim};
-  Keep<DSPDEF> dsp_{Dsp};
+  RecordKeeper<EXPDEF> exp_{Exp};
+  RecordKeeper<CNLDEF> cnl_{Cnl};
+  RecordKeeper<WINDEF> win_{Win};
+  RecordKeeper<SIMDEF> sim_{Sim};
+  RecordKeeper<DSPDEF> dsp_{Dsp};
   void (*saved_hook_)(short, short, int, const TCHAR *) = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "support/record_keeper.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
 #include "vexa/core/picker_links.h"
@@ -26,14 +27,6 @@ std::vector<std::tuple<short, short, int, std::wstring>> InstrDialogTest::child_
 
 namespace {
 
-template <typename T>
-struct Copy {
-  T &rec;
-  std::unique_ptr<unsigned char[]> bytes{new unsigned char[sizeof(T)]};
-  explicit Copy(T &r) : rec(r) { std::memcpy(bytes.get(), &rec, sizeof(T)); }
-  ~Copy() { std::memcpy((void *)&rec, bytes.get(), sizeof(T)); }
-};
-
 BOOL ChildStandIn(BOOL open_stat, short win_set, short win_type) {
   InstrDialogTest::child_calls_.push_back({open_stat, win_set, win_type});
   return open_stat;
@@ -46,17 +39,17 @@ void ChildTextStandIn(short win_set, short win_type, int part, const TCHAR *text
 }  // namespace
 
 struct InstrDialogTest::Saved {
-  Copy<CNVDEF> cnv{Cnv};
-  Copy<DSPDEF> dsp{Dsp};
-  Copy<WINDEF> win{Win};
-  Copy<CNLDEF> cnl{Cnl};
-  Copy<EXPDEF> exp{Exp};
-  Copy<SIMDEF> sim{Sim};
-  Copy<MTIDEF> mti{Mti};
-  Copy<OPSLINKSDEF> ops{OpsLinks};
-  Copy<SHELLLINKDEF> shell{ShellLink};
-  Copy<FILEPICKERLINKDEF> pickers{FilePickerLink};
-  Copy<SHELLGUIHOOKS> gui{ShellGui};
+  RecordKeeper<CNVDEF> cnv{Cnv};
+  RecordKeeper<DSPDEF> dsp{Dsp};
+  RecordKeeper<WINDEF> win{Win};
+  RecordKeeper<CNLDEF> cnl{Cnl};
+  RecordKeeper<EXPDEF> exp{Exp};
+  RecordKeeper<SIMDEF> sim{Sim};
+  RecordKeeper<MTIDEF> mti{Mti};
+  RecordKeeper<OPSLINKSDEF> ops{OpsLinks};
+  RecordKeeper<SHELLLINKDEF> shell{ShellLink};
+  RecordKeeper<FILEPICKERLINKDEF> pickers{FilePickerLink};
+  RecordKeeper<SHELLGUIHOOKS> gui{ShellGui};
 };
 
 InstrDialogTest::InstrDialogTest() = default;
@@ -90,7 +83,7 @@ void InstrDialogTest::TearDown() {
   // The modeless dialogs of the test go with it.
   for (short c = 0; c < 9; c++) {
     HWND h = Exp.Trans_TrackBar_Hwnd[c];
-    if (h == nullptr || h == saved_->exp.rec.Trans_TrackBar_Hwnd[c]) continue;
+    if (h == nullptr || h == saved_->exp.Kept().Trans_TrackBar_Hwnd[c]) continue;
     DestroyWindow(h);
   }
   saved_.reset();
