@@ -17,8 +17,7 @@
 #include "vexa/records/dsp.h"
 #include "vexa/records/mti.h"
 
-std::deque<int> InstrTest::answers_;
-std::vector<SeenBox> InstrTest::boxes_;
+std::vector<QueuedBox> &InstrTest::boxes_ = BoxQueue::Boxes();
 std::vector<std::wstring> InstrTest::msg_lines_;
 std::vector<std::pair<int, std::wstring>> InstrTest::status_;
 
@@ -55,53 +54,21 @@ void InstrTest::SetUp() {
   old_cwd_ = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
   saved_ = std::make_unique<Saved>();
-  answers_.clear();
-  boxes_.clear();
+  box_queue_ = std::make_unique<BoxQueue>();
   msg_lines_.clear();
   status_.clear();
-  SetMessageBoxHandler(&InstrTest::Responder);
   ShellGui.MsgWindowShow = RecordMsgWindow;
   ShellGui.StatusText = RecordStatus;
   Mti.FuncThread_Stat[1] = TRUE;
 }
 
 void InstrTest::TearDown() {
-  SetMessageBoxHandler(nullptr);
-  EXPECT_TRUE(answers_.empty()) << "answers left over: " << answers_.size();
+  EXPECT_EQ(BoxQueue::Unanswered(), 0u) << "answers left over";
+  box_queue_.reset();
   saved_.reset();
   std::filesystem::current_path(old_cwd_);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
-}
-
-void InstrTest::Answer(std::initializer_list<int> answers) {
-  for (int a : answers) answers_.push_back(a);
-}
-
-int InstrTest::Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type) {
-  boxes_.push_back({caption ? caption : L"", text ? text : L""});
-  UINT buttons = type & MB_BUTTONMASK;
-  if (buttons == MB_OK) return IDOK;
-  if (answers_.empty()) {
-    ADD_FAILURE() << "unexpected question: " << std::string(boxes_.back().text.begin(), boxes_.back().text.end());
-    return buttons == MB_YESNO ? IDNO : IDCANCEL;
-  }
-  int a = answers_.front();
-  answers_.pop_front();
-  return a;
-}
-
-int InstrTest::CountBoxes(const std::wstring &caption, const std::wstring &part) {
-  int n = 0;
-  for (auto &b : boxes_)
-    if (b.caption == caption && b.text.find(part) != std::wstring::npos) n++;
-  return n;
-}
-
-bool InstrTest::SawText(const std::wstring &text) {
-  for (auto &b : boxes_)
-    if (b.text == text) return true;
-  return false;
 }
 
 std::wstring InstrTest::MsgWindow() {

@@ -13,14 +13,10 @@
 #include <vector>
 
 #include "fixture_bytes.h"
+#include "support/box_queue.h"
 #include "platform/types.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/opseq/ops_links.h"
-
-struct SeenBox {
-  std::wstring caption;
-  std::wstring text;
-};
 
 class InstrTest : public ::testing::Test {
 public:
@@ -35,10 +31,10 @@ protected:
 
   // Answers to the next questions (boxes with more than one button), in order.
   // A question beyond them fails the test.
-  static void Answer(std::initializer_list<int> answers);
+  static void Answer(std::initializer_list<int> answers) { BoxQueue::Answer(answers); }
   // Boxes of a caption whose text contains `part`.
-  static int CountBoxes(const std::wstring &caption, const std::wstring &part);
-  static bool SawText(const std::wstring &text);
+  static int CountBoxes(const std::wstring &caption, const std::wstring &part) { return BoxQueue::Count(caption, part); }
+  static bool SawText(const std::wstring &text) { return BoxQueue::Saw(text); }
   // The message window's lines joined, hides marked as "<HIDE>".
   static std::wstring MsgWindow();
   static std::wstring Status(int part);
@@ -51,13 +47,13 @@ protected:
   static void WriteLongs(const std::string &name, const std::vector<int32_t> &v);
   static bool Exists(const std::string &name) { return std::filesystem::exists(name); }
 
-  static std::deque<int> answers_;
-  static std::vector<SeenBox> boxes_;
+  // Every box shown so far.
+  static std::vector<QueuedBox> &boxes_;
 
   std::filesystem::path dir_, old_cwd_;
 
 private:
-  static int Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type);
+  std::unique_ptr<BoxQueue> box_queue_;
   struct Saved;
   std::unique_ptr<Saved> saved_;
 };
