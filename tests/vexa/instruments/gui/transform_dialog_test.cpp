@@ -225,6 +225,9 @@ TEST_F(TransformDialogTest, ReachedThroughTheDisplaySlot) {
   EXPECT_TRUE(DisplayLink.ExpTransformPrmDialog(7, TRUE, Win.Parent_Hwnd));
   EXPECT_TRUE(IsWindowVisible(Exp.Trans_TrackBar_Hwnd[7]));
   EXPECT_FALSE(DisplayLink.ExpTransformPrmDialog(7, FALSE, Win.Parent_Hwnd));
+  // Channels 0 to 8 have a dialog; window set 9 has none.
+  EXPECT_FALSE(DisplayLink.ExpTransformPrmDialog(9, TRUE, Win.Parent_Hwnd));
+  EXPECT_EQ(Exp.Trans_TrackBar_Hwnd[9], nullptr);
   DisplayLink.ExpTransformPrmDialog = nullptr;
 }
 
