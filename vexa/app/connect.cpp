@@ -5,11 +5,23 @@
 // get the GUI services they report through. A member left empty makes its
 // command report that it is not available in this build.
 #include "platform/window.h"
+#include "vexa/calibration/aom.h"
+#include "vexa/calibration/gui/calibration_dialogs.h"
+#include "vexa/calibration/jump_points.h"
+#include "vexa/calibration/marker_spline.h"
+#include "vexa/calibration/peak_find.h"
+#include "vexa/calibration/power_norm.h"
+#include "vexa/calibration/wavemeter.h"
 #include "vexa/core/links.h"
 #include "vexa/display/display_links.h"
+#include "vexa/display/gui/child_windows.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
 #include "vexa/display/gui/main_plot.h"
+#include "vexa/fitting/fit_links.h"
+#include "vexa/fitting/gui/fit_dialogs.h"
+#include "vexa/fitting/nlf_file.h"
+#include "vexa/fitting/voigt_fit.h"
 #include "vexa/models/fg_model.h"
 #include "vexa/models/gui/fg_dialog.h"
 #include "vexa/models/gui/quad_dialog.h"
@@ -30,7 +42,9 @@
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/rotor/backend.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/rotor/gui/rotor_dialogs.h"
 #include "vexa/shell/backend_paths.h"
 #include "vexa/shell/file_pickers.h"
 #include "vexa/shell/main_window.h"
@@ -72,6 +86,11 @@ BOOL QuadWriteInput(short set, short st, TCHAR *name) { return QuadWriteInputPrm
 BOOL QuadWriteAsn(short set, TCHAR *name) { return QuadWriteAsnFile(set, name, &Quad, &Sim); }
 BOOL FgReadInput(void) { return FgReadInputPrm(&Fg); }
 BOOL FgWriteInput(TCHAR *name) { return FgWriteInputPrm(&Fg, name); }
+
+// The fits write a finished line into a part of a child window's status bar.
+void ChildStatusLine(short win_set, short win_type, int part, const TCHAR *text) {
+  ChildStatus(win_set, win_type, (short)part, L"%ls", text);
+}
 
 } // namespace
 
@@ -118,6 +137,8 @@ void ShellConnect(void) {
   ShellLink.WinCursorInfoDialog = WinCursorInfoDialog;
   ShellLink.VexaDrawingReady = VexaDrawingReady;
   ShellLink.WinPensBrushes = WinPensBrushes;
+  // The child plot windows every unit opens and closes.
+  ShellLink.ChildWindowOpenClose = ChildWindowOpenClose;
   FilePickersConnect();
   PickerServices.QuadReadInputPrm = QuadReadInput;
   PickerServices.QuadWriteInputPrm = QuadWriteInput;
@@ -126,4 +147,39 @@ void ShellConnect(void) {
   PickerServices.FgWriteInputPrm = FgWriteInput;
   ModelLinks.InputFileWin95 = InputFileWin95;
   ModelLinks.WordPadFileWin95 = WordPadFileWin95;
+  // The fits: the dialogs the main plot refreshes, the cavity modes of the
+  // child window [9][0], the parameter file behind the "NLF" picker, the
+  // pickers of the fit dialogs, the status texts of their child windows.
+  DisplayLink.LsfVoigtDialog = LsfVoigtDialog;
+  DisplayLink.LsfRdfDialog = LsfRdfDialog;
+  DisplayLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
+  DisplayLink.CavityModeCalc = CavityModeCalc;
+  PickerServices.VoigtIOLogFile = VoigtIOLogFile;
+  FitLink.AsnFileWin95 = AsnFileWin95;
+  FitLink.SimFIWriteWin95 = SimFIWriteWin95;
+  FitLink.ChildStatusText = ChildStatusLine;
+  // Frequency calibration and linearization: the dialogs 110 and 112 and the
+  // tools the operation sequence runs.
+  ShellLink.ManAOMCalProc = ManAOMCalProc;
+  ShellLink.ManCalNrmLinProc = ManCalNrmLinProc;
+  OpsLinks.THzLinearization = THzLinearization;
+  OpsLinks.AomCalibrate = AomCalibrate;
+  OpsLinks.CsMkOpenRead = CsMkOpenRead;
+  OpsLinks.CsF2ISetup = CsF2ISetup;
+  OpsLinks.LsfPowerNrm = LsfPowerNrm;
+  OpsLinks.JumpPointFind = JumpPointFind;
+  OpsLinks.PeakFindHWHM = PeakFindHWHM;
+  // The rotor: the rigid rotor options dialog behind "&RotCalc", the per-set
+  // trackbar and barrier dialogs the main plot refreshes, the barrier refresh
+  // after a load, and the back-end path file of the rotor runs.
+  ShellLink.QorCalcProc = QorCalcProc;
+  DisplayLink.QorABCDervDialog = QorABCDervDialog;
+  DisplayLink.QorCoriolisDervDialog = QorCoriolisDervDialog;
+  DisplayLink.QorCrossTermDervDialog = QorCrossTermDervDialog;
+  DisplayLink.QorDDistortionDervDialog = QorDDistortionDervDialog;
+  DisplayLink.QorTDMDipoleDialog = QorTDMDipoleDialog;
+  DisplayLink.QorTempDialog = QorTempDialog;
+  DisplayLink.Quad1stOrderDialog = Quad1stOrderDialog;
+  DisplayLink.W36DervDialog = W36DervDialog;
+  SimHooks.W36Refresh = W36Refresh;
 }
