@@ -9,6 +9,7 @@
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/fitting/fit_run.h"
 #include "vexa/numerics/array_files.h"
 #include "vexa/numerics/array_stats.h"
 #include "vexa/numerics/levmar.h"
@@ -67,33 +68,6 @@ BOOL SizePoints(LONG n) {
   return TRUE;
 }
 
-// The parameter vector and index list (1-based, 3 values) and the two
-// matrices of the varied parameters.
-BOOL SizeParams(LONG mfit) {
-  if (kPrms + 1 != Lsf.Tot_Prms_1DSz_Old[kSet] || !Lsf.FitFix_Prms[kSet] || !Lsf.Prm_IdxList[kSet]) {
-    if (DReAlloc1Dim(&Lsf.FitFix_Prms[kSet], kPrms + 1) != 1 || LReAlloc1Dim(&Lsf.Prm_IdxList[kSet], kPrms + 1) != 1) {
-      Lsf.Tot_Prms_1DSz_Old[kSet] = 0;
-      ShellMessage(L"Error", L"SatnNLLsfRun()/Lsf.FitFix_Prms/Prm_IdxList\nCORE ALLOCATION ERROR");
-      return FALSE;
-    }
-    Lsf.Tot_Prms_1DSz_Old[kSet] = kPrms + 1;
-  }
-  const LONG dim = mfit + 1;
-  if (dim != Lsf.Fit_Prms_2DSz_Old[kSet] || !Lsf.Covar[kSet] || !Lsf.Alpha[kSet]) {
-    const LONG old = Lsf.Fit_Prms_2DSz_Old[kSet];
-    const BOOL covar_ok = DReAlloc2Dim(&Lsf.Covar[kSet], Lsf.Covar[kSet] ? old : 0, dim, dim) == 1;
-    if (!covar_ok || DReAlloc2Dim(&Lsf.Alpha[kSet], Lsf.Alpha[kSet] ? old : 0, dim, dim) != 1) {
-      DFree2Dim(&Lsf.Covar[kSet], covar_ok ? dim : old);
-      DFree2Dim(&Lsf.Alpha[kSet], old);
-      Lsf.Fit_Prms_2DSz_Old[kSet] = 0;
-      ShellMessage(L"Error", L"SatnNLLsfRun()/Covar/Alpha\n\nCORE ALLOCATION ERROR");
-      return FALSE;
-    }
-    Lsf.Fit_Prms_2DSz_Old[kSet] = dim;
-  }
-  return TRUE;
-}
-
 // Reads points [lo, hi) of a float file as doubles; the count goes to n.
 BOOL ReadRange(const TCHAR *flnm, LONG lo, LONG hi, Doubles *d, ULONG *n) {
   *n = 0;
@@ -131,7 +105,7 @@ BOOL FitCycles(Log &log, LONG n, LONG mfit, double *chisq) {
   double *a = Lsf.FitFix_Prms[kSet];
   double alamda = -1.0;
   *chisq = 1e10;
-  Lsf.Run_Stat[0] = 1;
+  FitRunSetStat(0, TRUE);
   Lsf.Chi_Sq[0][kSet] = 0.0;
   Lsf.Chi_Sq_Del[0][kSet] = 0.0;
   for (LONG cyc = 0; cyc <= Lsf.Tot_Cycs; ++cyc) {
@@ -139,7 +113,7 @@ BOOL FitCycles(Log &log, LONG n, LONG mfit, double *chisq) {
     const double before = *chisq;
     if (mrqmin(kSet, 0, Lsf.Obl_XXX[kSet], Lsf.Obl_Itn[kSet], Lsf.Obl_Sig[kSet], n, a, kPrms, Lsf.Prm_IdxList[kSet],
                mfit, Lsf.Covar[kSet], Lsf.Alpha[kSet], chisq, SatnNLLsfFunc, nullptr, &alamda) == -1) {
-      Lsf.Run_Stat[0] = 0;
+      FitRunSetStat(0, FALSE);
       log.Close();
       ShellMessage(L"Warning", L"NLLSF ABORTED ON CYCLE=[%ld]", (long)cyc);
       return FALSE;
@@ -159,7 +133,7 @@ BOOL FitCycles(Log &log, LONG n, LONG mfit, double *chisq) {
   alamda = 0.0;
   if (mrqmin(kSet, 0, Lsf.Obl_XXX[kSet], Lsf.Obl_Itn[kSet], Lsf.Obl_Sig[kSet], n, a, kPrms, Lsf.Prm_IdxList[kSet], mfit,
              Lsf.Covar[kSet], Lsf.Alpha[kSet], chisq, SatnNLLsfFunc, nullptr, &alamda) == -1) {
-    Lsf.Run_Stat[0] = 0;
+    FitRunSetStat(0, FALSE);
     return FALSE;
   }
   *chisq = last;
@@ -177,7 +151,7 @@ void Results(FILE *log, LONG n, LONG mfit, double chisq) {
     *value[k] = a[k];
     // With no more points than varied parameters there is no residual
     // degree of freedom and no deviation.
-    if (n > mfit) *sd[k] = std::sqrt(std::fabs(Lsf.Covar[kSet][j][j] * chisq / (double)(n - mfit)));
+    if (n > mfit) *sd[k] = FitStdDev(Lsf.Covar[kSet][j][j], chisq, n, mfit);
   }
   std::fprintf(log, "COVARIANCE MATRIX\n");
   for (LONG j = 1; j <= mfit; ++j) {
@@ -217,6 +191,12 @@ BOOL SatnNLLsfRun(BOOL msg_stat) {
     ShellMessage(L"Warning", L"NON-LINEAR FIT OF SATURATION\n\nDEFINE LIMITS WITH MARKS FIRST\n\nABORTING");
     return FALSE;
   }
+  // The fit shares processing set 0 of Lsf with the line-shape fits: beside
+  // a running one it does not start.
+  if (!FitRunClaim(FIT_KIND_SATN, 0)) return FALSE;
+  struct Release {
+    ~Release() { FitRunRelease(); }
+  } release;
   Log log;
   log.fp = _wfopen(SATN_LOG_FLNM, L"w");
   if (!log.fp) {
@@ -250,7 +230,9 @@ BOOL SatnNLLsfRun(BOOL msg_stat) {
   LONG mfit = 0;
   for (LONG j = 1; j <= kPrms; ++j)
     if (varied[j]) ++mfit;
-  if (!SizeParams(mfit)) return FALSE;
+  if (!FitSizeWorkArrays(kSet, kPrms, mfit, L"SatnNLLsfRun()/Lsf.FitFix_Prms/Prm_IdxList\nCORE ALLOCATION ERROR",
+                         L"SatnNLLsfRun()/Covar/Alpha\n\nCORE ALLOCATION ERROR"))
+    return FALSE;
   Lsf.Tot_Prms[kSet] = kPrms;
   Lsf.Fit_Prms[kSet] = mfit;
   double *a = Lsf.FitFix_Prms[kSet];
@@ -266,7 +248,7 @@ BOOL SatnNLLsfRun(BOOL msg_stat) {
   if (!FitCycles(log, n, mfit, &chisq)) return FALSE;
   Results(log.fp, n, mfit, chisq);
   log.Close();
-  Lsf.Run_Stat[0] = 0;
+  FitRunSetStat(0, FALSE);
   Cnl.S_Cor_Alpha = Cnl.S_Fit_Alpha;
   Cnl.S_Cor_M = Cnl.S_Fit_M;
   Cnl.S_Cor_B = Cnl.S_Fit_B;

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "vexa/core/typed_arrays.h"
+#include "vexa/fitting/fit_run.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/saturation.h"
 #include "vexa/records/cnl.h"
@@ -161,6 +162,11 @@ TEST_F(Saturation, Refusals) {
   Win.Mark_LAry[0][1] = 210;
   EXPECT_FALSE(SatnNLLsfRun(FALSE));
   EXPECT_EQ(CountBoxes(L"Error", L"SatnNLLsfRun()/REFERENCE CHN MAX VALUE=[3.000000]"), 1);
+  // Not beside a running line-shape fit.
+  ASSERT_TRUE(FitRunClaim(FIT_KIND_VOIGT, 2));
+  EXPECT_FALSE(SatnNLLsfRun(FALSE));
+  FitRunRelease();
+  EXPECT_EQ(CountBoxes(L"Info", L"NLLSF CALC RUNNING FOR SIM [C]"), 1);
   // A missing file.
   wcscpy(Cnl.S_Fit_SigFlnm, L"none.bin");
   Signal(0.5, 500.0, 60.0);
