@@ -13,6 +13,7 @@
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/numerics/report.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/debug.h"
 
@@ -133,7 +134,7 @@ BOOL CrossCorrArys(float *cc0_ary, float *cc1_ary, ULONG ary_usz, LONG ccrad_lva
   static CCWORK work = {nullptr, nullptr, nullptr};
   static LONG ccrad_lval_old = -1;
   static int debug_ct = 2;
-  if (Debug.Func_Stat) DebugPrint(1, L"CrossCorrArys()", 0);
+  NumFuncTrace fn_trace(1, L"CrossCorrArys()");
   const LONG rad = ccrad_lval < 0 ? 0 : ccrad_lval;
   const double damp = std::fabs(ccdamp_dval);
   if (rad != ccrad_lval_old || !work.equal) {
@@ -141,7 +142,6 @@ BOOL CrossCorrArys(float *cc0_ary, float *cc1_ary, ULONG ary_usz, LONG ccrad_lva
       ccrad_lval_old = -1;
       ShellMessage(L"Error", L"CrossCorrArys()/ctr_dary/wtcoeff_dary/equal_lary - CORE ALLOCATION ERROR");
       if (ccmax_lpt) *ccmax_lpt = rad;
-      if (Debug.Func_Stat) DebugPrint(1, L"CrossCorrArys()", 1);
       return FALSE;
     }
     ccrad_lval_old = rad;
@@ -155,7 +155,6 @@ BOOL CrossCorrArys(float *cc0_ary, float *cc1_ary, ULONG ary_usz, LONG ccrad_lva
   if (ccmax_lpt) *ccmax_lpt = choice;
   DebugArea(CC_DEBUG_AREA, L"CC_RAD=[%ld] DD_MAX=[%lf] CC_MAX_PT=[%ld]\n", (long)rad, m, (long)choice);
   if (debug_ct >= 0) --debug_ct;
-  if (Debug.Func_Stat) DebugPrint(1, L"CrossCorrArys()", 1);
   return TRUE;
 }
 

@@ -16,6 +16,7 @@
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_files.h"
 #include "vexa/numerics/fft_transforms.h"
+#include "vexa/numerics/report.h"
 #include "vexa/opseq/cross_corr.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/flnm_numbering.h"
@@ -96,6 +97,22 @@ BOOL ShiftSums(const float *a, LONG na, const float *b, LONG nb, std::vector<dou
   return TRUE;
 }
 
+// The weights, an output array of 2N + 1 zeros and the sums and counts of
+// every shift; FALSE after the allocation Error.
+BOOL CorrelationArrays(const float *a, LONG na, const float *b, LONG nb, double d, LONG code, std::vector<float> *w,
+                       std::vector<float> *out, std::vector<double> *sums, std::vector<double> *counts) {
+  try {
+    *w = FileWeights(na, d, code);
+    out->assign((size_t)(2 * na + 1), 0.0f);
+  } catch (const std::bad_alloc &) {
+    ShellMessage(L"Error", kNoCore);
+    return FALSE;
+  }
+  if (ShiftSums(a, na, b, nb, sums, counts)) return TRUE;
+  ShellMessage(L"Error", kNoCore);
+  return FALSE;
+}
+
 // Writes the full function (2N + 1 values) or the N means of its neighbouring pairs.
 BOOL WriteFunction(const TCHAR *flnm, const std::vector<float> &full, LONG n, BOOL aveout_stat) {
   int fd = OsiCreateWrite(flnm);
@@ -139,17 +156,7 @@ BOOL SingleCorrelation(const float *a, LONG na, const float *b, LONG nb, const T
                        std::vector<float> *written) {
   std::vector<double> sums, counts;
   std::vector<float> w, out;
-  try {
-    w = FileWeights(na, d, code);
-    out.assign((size_t)(2 * na + 1), 0.0f);
-  } catch (const std::bad_alloc &) {
-    ShellMessage(L"Error", kNoCore);
-    return FALSE;
-  }
-  if (!ShiftSums(a, na, b, nb, &sums, &counts)) {
-    ShellMessage(L"Error", kNoCore);
-    return FALSE;
-  }
+  if (!CorrelationArrays(a, na, b, nb, d, code, &w, &out, &sums, &counts)) return FALSE;
   BOOL normalised = d <= 0.0;
   for (LONG k = 0; k <= 2 * na; ++k) {
     // No pair, or a weight of 0: an exact zero.
@@ -203,17 +210,7 @@ BOOL SymmetricCorrelation(const float *a, LONG na, const float *b, LONG nb, cons
                           BOOL aveout_stat) {
   std::vector<double> sums, counts;
   std::vector<float> w, out;
-  try {
-    w = FileWeights(na, d, code);
-    out.assign((size_t)(2 * na + 1), 0.0f);
-  } catch (const std::bad_alloc &) {
-    ShellMessage(L"Error", kNoCore);
-    return FALSE;
-  }
-  if (!ShiftSums(a, na, b, nb, &sums, &counts)) {
-    ShellMessage(L"Error", kNoCore);
-    return FALSE;
-  }
+  if (!CorrelationArrays(a, na, b, nb, d, code, &w, &out, &sums, &counts)) return FALSE;
   out[0] = (float)sums[(size_t)na];
   for (LONG s = 1; s < na; ++s)
     out[(size_t)s] = (float)((double)w[(size_t)(na + s)] * (sums[(size_t)(na + s)] + sums[(size_t)(na - s)]));
@@ -433,7 +430,7 @@ BOOL CorrelateChannels(short cmd_id, double d, LONG code, BOOL msg_stat) {
 
 BOOL CrossCorrFiles(short proc_set, short cmd_id, TCHAR *cc0_flnm, TCHAR *cc1_flnm, TCHAR *cc2_flnm, double ccdamp_dval,
                     LONG cc_stps, BOOL aveout_stat, BOOL msg_stat) {
-  if (Debug.Func_Stat) DebugPrint(1, L"CrossCorrFiles()", 0);
+  NumFuncTrace trace(1, L"CrossCorrFiles()");
   BOOL ok;
   if (!cc0_flnm && !cc1_flnm && !cc2_flnm) {
     ok = CorrelateChannels(cmd_id, ccdamp_dval, cc_stps, msg_stat);
@@ -446,18 +443,12 @@ BOOL CrossCorrFiles(short proc_set, short cmd_id, TCHAR *cc0_flnm, TCHAR *cc1_fl
     ok = TStrCopy(n0, CNV_FLNM, cc0_flnm) && TStrCopy(n1, CNV_FLNM, cc1_flnm) && TStrCopy(n2, CNV_FLNM, cc2_flnm) &&
          CorrelateNamed(proc_set, cmd_id, n0, n1, n2, ccdamp_dval, cc_stps, aveout_stat, msg_stat);
   }
-  if (Debug.Func_Stat) DebugPrint(1, L"CrossCorrFiles()", 1);
   return ok;
 }
 
 BOOL CrossCorrFileFix(short proc_set, TCHAR *in0_flnm, TCHAR *in1_flnm, TCHAR *out_flnm, short pnum_sval,
                       short bnum_sval, short enum_sval) {
-  if (Debug.Func_Stat) DebugPrint(1, L"CrossCorrFileFix()", 0);
-  struct Trace {
-    ~Trace() {
-      if (Debug.Func_Stat) DebugPrint(1, L"CrossCorrFileFix()", 1);
-    }
-  } trace;
+  NumFuncTrace trace(1, L"CrossCorrFileFix()");
   const short p = proc_set;
   if (Dsp.Pts_FSR < 1) {
     ShellMessage(L"Warning", L"CrossCorrFileFix()\n\nPOINTS PER FSR=[%ld] < 1\n\nABORTING", (long)Dsp.Pts_FSR);
@@ -530,12 +521,7 @@ BOOL CrossCorrFileFix(short proc_set, TCHAR *in0_flnm, TCHAR *in1_flnm, TCHAR *o
 }
 
 BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *shift_flnm, BOOL msg_stat) {
-  if (Debug.Func_Stat) DebugPrint(1, L"CrossCorr2Files()", 0);
-  struct Trace {
-    ~Trace() {
-      if (Debug.Func_Stat) DebugPrint(1, L"CrossCorr2Files()", 1);
-    }
-  } trace;
+  NumFuncTrace trace(1, L"CrossCorr2Files()");
   const short p = proc_set;
   OpsMsgWindow(L"   CROSS CORRELATE 2 FILES:\n      SHIFT VALUES WRITTEN TO=[%ls]\n", shift_flnm);
   const LONG seq = Cnv.Seq_Sz[p];

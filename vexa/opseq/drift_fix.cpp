@@ -27,6 +27,7 @@
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_files.h"
 #include "vexa/numerics/array_stats.h"
+#include "vexa/numerics/report.h"
 #include "vexa/opseq/cross_corr.h"
 #include "vexa/opseq/file_coadd.h"
 #include "vexa/opseq/ops_links.h"
@@ -652,7 +653,7 @@ BOOL SetOk(short proc_set, const TCHAR *caller) {
 BOOL CrossCorrSeqFileFix(short proc_set, BOOL cpyflnm_stat, TCHAR *in_i_flnm, TCHAR *out_i_flnm, TCHAR *cci_i_flnm,
                          TCHAR *num_i_flnm, short pnum_sval, short bnum_sval, short enum_sval, short bave_sval,
                          short eave_sval) {
-  if (Debug.Func_Stat) DebugPrint(1, L"CrossCorrSeqFileFix()", 0);
+  NumFuncTrace trace(1, L"CrossCorrSeqFileFix()");
   if (!SetOk(proc_set, L"CrossCorrSeqFileFix()")) return FALSE;
   SETKEEP keep(proc_set);
   FIXRUN r;
@@ -671,7 +672,6 @@ BOOL CrossCorrSeqFileFix(short proc_set, BOOL cpyflnm_stat, TCHAR *in_i_flnm, TC
   }
   if (r.list) r.Msg(L"\nCC FILE FIX:   COMPLETE=[%ld] - CLEAN UP\n", (long)r.seg_num);
   if (ok && r.seg_num > 1 && Cnv.DelNumFile_Stat[proc_set]) DeleteNumbered(r);
-  if (Debug.Func_Stat) DebugPrint(1, L"CrossCorrSeqFileFix()", 1);
   return ok;
 }
 
@@ -679,7 +679,7 @@ BOOL CrossCorrSeqAryFix(short proc_set, BOOL cpyflnm_stat, TCHAR *in_i_flnm, TCH
                         TCHAR *num_i_flnm, short pnum_sval, short bnum_sval, short enum_sval, short bave_sval,
                         short eave_sval) {
   (void)cpyflnm_stat;
-  if (Debug.Func_Stat) DebugPrint(1, L"CrossCorrSeqAryFix()", 0);
+  NumFuncTrace trace(1, L"CrossCorrSeqAryFix()");
   if (!SetOk(proc_set, L"CrossCorrSeqAryFix()")) return FALSE;
   FIXRUN r;
   r.caller = L"CrossCorrSeqAryFix()";
@@ -696,6 +696,5 @@ BOOL CrossCorrSeqAryFix(short proc_set, BOOL cpyflnm_stat, TCHAR *in_i_flnm, TCH
                   bave_sval, eave_sval);
   if (ok) r.Msg(L"CC ARY FIX:   FILE LOOP FOR CC - SEG SZ=[%ld]\n", (long)r.seg_pts);
   for (LONG g = 0; ok && g < r.seg_num; ++g) ok = AryFixSegment(r, g, sum);
-  if (Debug.Func_Stat) DebugPrint(1, L"CrossCorrSeqAryFix()", 1);
   return ok;
 }

@@ -10,6 +10,7 @@
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_files.h"
+#include "vexa/numerics/report.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
 #include "vexa/records/debug.h"
@@ -128,7 +129,7 @@ BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const 
 
 BOOL ManBinFileCoadd(TCHAR *inbase_flnm, TCHAR *out_flnm, TCHAR *num_flnm, short bave_sval, short eave_sval,
                      BOOL msg_stat) {
-  if (Debug.Func_Stat) DebugPrint(1, L"ManBinFileCoadd()", 0);
+  NumFuncTrace trace(1, L"ManBinFileCoadd()");
   std::vector<LONG> counts;
   const BOOL weighted = num_flnm && num_flnm[0];
   BOOL ok = TRUE;
@@ -150,6 +151,5 @@ BOOL ManBinFileCoadd(TCHAR *inbase_flnm, TCHAR *out_flnm, TCHAR *num_flnm, short
   if (ok)
     ok = ManBinFileCoaddCounts(L"ManBinFileCoadd()", inbase_flnm, out_flnm, weighted ? &counts : nullptr, bave_sval,
                                eave_sval, msg_stat);
-  if (Debug.Func_Stat) DebugPrint(1, L"ManBinFileCoadd()", 1);
   return ok;
 }

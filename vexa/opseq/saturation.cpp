@@ -13,6 +13,7 @@
 #include "vexa/numerics/array_files.h"
 #include "vexa/numerics/array_stats.h"
 #include "vexa/numerics/levmar.h"
+#include "vexa/numerics/report.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/osi_frame.h"
 #include "vexa/records/cnl.h"
@@ -180,12 +181,7 @@ void SatnNLLsfFunc(short proc_set, short sim_set, LONG func_ct, double X_dval, d
 
 BOOL SatnNLLsfRun(BOOL msg_stat) {
   (void)msg_stat;
-  if (Debug.Func_Stat) DebugPrint(1, L"SatnNLLsfRun()", 0);
-  struct Trace {
-    ~Trace() {
-      if (Debug.Func_Stat) DebugPrint(1, L"SatnNLLsfRun()", 1);
-    }
-  } trace;
+  NumFuncTrace trace(1, L"SatnNLLsfRun()");
   const LONG m0 = Win.Mark_LAry[0][0], m1 = Win.Mark_LAry[0][1];
   if (!Cnv.Limit_Stat[0] || m0 == m1) {
     ShellMessage(L"Warning", L"NON-LINEAR FIT OF SATURATION\n\nDEFINE LIMITS WITH MARKS FIRST\n\nABORTING");

@@ -24,14 +24,6 @@ protected:
     Cnv.PMTDisc_LvlHi = -0.62;
   }
   static BOOL Analyse() { return OSIFile(0, -1, OSI_PMTDISC, Name(L"trace"), Name(L"pha"), 0, FALSE, FALSE); }
-  // Rows of a two-column text file.
-  static std::vector<std::pair<double, double>> Table(const std::string &name) {
-    std::ifstream f(name);
-    std::vector<std::pair<double, double>> rows;
-    double a, b;
-    while (f >> a >> b) rows.push_back({a, b});
-    return rows;
-  }
 };
 
 TEST_F(PulseHeight, DefaultLevelsAndOneNegativePulse) {
@@ -41,7 +33,7 @@ TEST_F(PulseHeight, DefaultLevelsAndOneNegativePulse) {
   Cnv.PMTDisc_SkipTot = 3;
   Answer({IDYES, IDNO}); // negative going; no signal-to-noise file
   ASSERT_TRUE(Analyse());
-  const auto rows = Table("pha.txt");
+  const auto rows = ReadPairs("pha.txt");
   ASSERT_EQ(rows.size(), 500u);
   for (size_t k = 0; k < rows.size(); ++k) {
     const float level = (float)(-0.02 + (double)k * (-0.62 - -0.02) / 499.0);
@@ -81,7 +73,7 @@ TEST_F(PulseHeight, PulsesOfKnownHeightsCountAtEveryLevel) {
   Cnv.PMTDisc_LvlHi = 1.02;
   Answer({IDNO, IDNO}); // positive going; no signal-to-noise file
   ASSERT_TRUE(Analyse());
-  const auto rows = Table("pha.txt");
+  const auto rows = ReadPairs("pha.txt");
   ASSERT_EQ(rows.size(), 51u);
   for (size_t k = 0; k < rows.size(); ++k) {
     const float level = (float)(0.02 + (double)k * (1.02 - 0.02) / 50.0);
@@ -104,7 +96,7 @@ TEST_F(PulseHeight, SignalToNoisePerLevel) {
   inputs_ = {L"noise.txt"};
   Answer({IDYES, IDYES});
   ASSERT_TRUE(Analyse());
-  const auto sn = Table("pha_SN.txt");
+  const auto sn = ReadPairs("pha_SN.txt");
   ASSERT_EQ(sn.size(), 4u);
   EXPECT_EQ(sn[0].second, 0.0);                         // (2 - 2) / 2
   EXPECT_NEAR(sn[1].second, 2.0 / std::sqrt(2.0), 0.05); // (2 - 0) / sqrt 2, one decimal
@@ -119,7 +111,7 @@ TEST_F(PulseHeight, SignalToNoisePerLevel) {
   inputs_ = {L"noise.txt"};
   Answer({IDYES, IDYES, IDYES});
   ASSERT_TRUE(Analyse());
-  EXPECT_EQ(Table("pha_SN.txt")[1].second, -1.0);
+  EXPECT_EQ(ReadPairs("pha_SN.txt")[1].second, -1.0);
   EXPECT_EQ(CountBoxes(L"Question", L"SIGNAL DISC THRESHOLD[3]=[-0.40000001] NOT THE SAME AS\nNOISE DISC "
                                     L"THRESHOLD=[-0.45000000]"),
             1);
@@ -161,7 +153,7 @@ TEST_F(PulseHeight, Refusals) {
   WriteFloats("trace", {0.0f, 0.01f, 0.0f});
   Answer({IDYES, IDNO});
   ASSERT_TRUE(Analyse());
-  for (auto &r : Table("pha.txt")) EXPECT_EQ(r.second, 0.0);
+  for (auto &r : ReadPairs("pha.txt")) EXPECT_EQ(r.second, 0.0);
   EXPECT_EQ(CountBoxes(L"Info", L"BASELINE PTS SKIPPED=[3] INTVS=[0]"), 1);
 }
 

@@ -55,13 +55,6 @@ protected:
     WriteFloats("pow.bin", pow);
     WriteFloats("sig.bin", sig);
   }
-  static std::vector<std::pair<double, double>> Table(const std::string &name) {
-    std::ifstream f(name);
-    std::vector<std::pair<double, double>> rows;
-    double x, y;
-    while (f >> x >> y) rows.push_back({x, y});
-    return rows;
-  }
   CNLDEF cnl_saved_;
 };
 
@@ -102,7 +95,7 @@ TEST_F(Saturation, NoiseFreeSignalGivesItsParameters) {
     const double x = (i - 10) / 199.0;
     EXPECT_NEAR(corr[(size_t)i], M * x + B, 2e-3) << i;
   }
-  const auto orig = Table("SatnOrig.txt"), line = Table("SatnCorr.txt");
+  const auto orig = ReadPairs("SatnOrig.txt"), line = ReadPairs("SatnCorr.txt");
   ASSERT_EQ(orig.size(), 200u);
   ASSERT_EQ(line.size(), 200u);
   for (size_t k = 0; k < 200; ++k) {
