@@ -237,6 +237,28 @@ TEST_F(DriftFix, OldShiftsMoveScansByTheirWholePart) {
   EXPECT_EQ(CountBoxes(L"Warning", L"CC FLNM=[old_CCVals] HOLDS NO SHIFT VALUE FOR SCAN [002]"), 1);
 }
 
+std::vector<std::vector<float>> g_lists;
+BOOL KeepList(BOOL, const TCHAR *, LONG, LONG, LONG n, const float *v, const double *, BOOL, double) {
+  g_lists.emplace_back(v, v + n);
+  return TRUE;
+}
+
+TEST_F(DriftFix, CopyModeNamesTheAlignedScansAndListsShiftsAndScores) {
+  const std::vector<float> scan = {1, 2, 3, 4, 5, 6};
+  for (int n = 0; n < 3; ++n) WriteFloats(Num("s", n), scan);
+  WriteFloats("old_CCVals", {3.2f, -1.9f, 0.5f});
+  OpsLinks.DspListPostKill = KeepList;
+  g_lists.clear();
+  Cnv.Win_Lo[1] = 0;
+  Cnv.Win_Hi[1] = 9;
+  ASSERT_TRUE(CrossCorrSeqFileFix(1, TRUE, Name(L"s"), Name(L"t"), Name(L"old_CCVals"), Name(L""), -2, 0, 2, 0, 2));
+  EXPECT_EQ(std::wstring(Dsp.TFlnm[0]), L"t000");
+  EXPECT_EQ(std::wstring(Dsp.TFlnm[2]), L"t002");
+  ASSERT_EQ(g_lists.size(), 2u);
+  EXPECT_EQ(g_lists[0], (std::vector<float>{3.5f, -1.5f, 0.5f}));
+  EXPECT_EQ(g_lists[1], ReadFloats("s_SRVals"));
+}
+
 TEST_F(DriftFix, InvertedScanIsFlippedAboutItsWindowMaximum) {
   std::vector<float> p(64), q(64);
   for (int i = 0; i < 64; ++i) {
