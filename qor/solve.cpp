@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
-#include "qor/eigen.h"
+#include "qor/band_eigen.h"
 #include "qor/hamiltonian.h"
+#include "qor/pool.h"
 #include "qor/printers.h"
 #include "qor/qor_io.h"
-#include "vexa/numerics/eigen.h"
+#include "qor/wang.h"
 
 size_t HamVectorOffset(LONG J)
 {
@@ -45,18 +47,60 @@ void LabelBlock(short s, LONG J)
     }
 }
 
-// A block whose QL iteration stopped (or whose values are not numbers) cannot
-// give levels: the run fails with a message instead of using it.
-BOOL BlockConverged(short s, LONG J, integer ierr)
+// Everything one worker needs to solve the J blocks of a state.
+struct SolveJob {
+    short s;
+    BOOL cplx;       // the complex path: Hermitian blocks, imaginary vector parts
+    BOOL d2;         // the state keeps the D2 symmetry: blocks by species
+    BOOL ascending;  // J in increasing order (one worker writing log lines)
+    std::vector<char> failed;
+};
+
+// Solves the block of J of the state: energies, labels, eigenvectors and
+// derivatives into the state's arrays at the block's offsets. FALSE when the
+// eigen-solver fails.
+BOOL SolveBlock(const SolveJob &job, LONG J, QORHAMWORK *w)
 {
-    BOOL finite = TRUE;
-    for (LONG n = 0; n <= 2 * J; ++n)
-        if (!std::isfinite(Qor.HamErg_Vector[s][J * J + n])) finite = FALSE;
-    if (ierr == 0 && finite) return TRUE;
-    std::string st = QorNarrow(Qor.St_TStr[s]);
-    QorBoth("%s STATE J=%ld - EIGENVALUE ITERATION DID NOT CONVERGE (QL ERROR %ld)!\n", st.c_str(), (long)J,
-            (long)(ierr ? ierr : -1));
-    return FALSE;
+    const short s = job.s;
+    const LONG N = 2 * J + 1;
+    HamFillBand(s, J, job.cplx, w);
+    if (Qor.Debug1_Stat == 1) {
+        QorLog(job.cplx ? "\nHAM REAL MATRIX J = %ld\n" : "\nHAM MATRIX J = %ld\n", (long)J);
+        HamLogBand(w->band_re, N, FALSE);
+        if (job.cplx) {
+            QorLog("HAM IMAG MATRIX J = %ld\n", (long)J);
+            HamLogBand(w->band_im, N, TRUE);
+        }
+    }
+    double *d = Qor.HamErg_Vector[s] + (size_t)J * J;
+    double *vr = Qor.HamEigReal_Vector[s] + HamVectorOffset(J);
+    double *vi = job.cplx ? Qor.HamEigImag_Vector[s] + HamVectorOffset(J) : nullptr;
+    BOOL ok;
+    BOOL imag = FALSE;
+    if (job.d2) {
+        ok = WangSolveBlock(J, w, d, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J, vr);
+    } else {
+        int b = HamBandWidth(J, w, job.cplx);
+        for (LONG i = 0; job.cplx && !imag && i < QOR_BAND_LD * N; ++i) imag = w->band_im[i] != 0.0;
+        ok = BandEigSolve(N, b, w->band_re, imag ? w->band_im : nullptr, QOR_BAND_LD, d, vr, imag ? vi : nullptr, N,
+                          &w->eig);
+        LabelBlock(s, J);
+    }
+    // a block without imaginary elements has real eigenvectors
+    if (vi && !imag) std::memset(vi, 0, sizeof(double) * (size_t)N * N);
+    for (LONG n = 0; ok && n < N; ++n)
+        if (!std::isfinite(d[n])) ok = FALSE;
+    if (!ok) return FALSE;
+    if (Qor.Dev_Stat == 1) HamDevCalc(s, J, J * J, vr, vi, w);
+    return TRUE;
+}
+
+void SolveBlockJob(LONG index, int worker, void *ctx)
+{
+    SolveJob *job = (SolveJob *)ctx;
+    // the largest blocks first, so that the workers finish together
+    const LONG J = job->ascending ? index : Qor.J_Max - index;
+    if (!SolveBlock(*job, J, &QorHamWork[worker])) job->failed[J] = 1;
 }
 
 } // namespace
@@ -85,11 +129,11 @@ BOOL DevBackRotation(double *dev, double R[3][3], double T[3][3])
     return TRUE;
 }
 
-void HamDevCalc(short s, LONG J, LONG L0, const double *vr, const double *vi)
+void HamDevCalc(short s, LONG J, LONG L0, const double *vr, const double *vi, const QORHAMWORK *work)
 {
     const LONG N = 2 * J + 1;
     const double jj = (double)J * (J + 1);
-    const QORHAMWORK &w = QorHamWork;
+    const QORHAMWORK &w = *work;
     const short ndev = Qor.St_NoDevs[s];
     const BOOL ared = HamAReduction(s);
     const BOOL xy = Qor.TP_Stat[s][QOR_PXPY] == 1, xz = Qor.TP_Stat[s][QOR_PXPZ] == 1,
@@ -217,78 +261,45 @@ static int HamSolnStart(short s, const char *name, BOOL (*init)(short))
     return 0;
 }
 
-BOOL RHamSoln(short s)
+// Solution of all J blocks of state s on the worker threads; the blocks'
+// failures are reported and the printers run afterwards, in J order.
+static BOOL HamSoln(short s, BOOL cplx)
 {
-    int start = HamSolnStart(s, "RHamSoln", RHamInit);
+    const char *name = cplx ? "IHamSoln" : "RHamSoln";
+    int start = HamSolnStart(s, name, cplx ? IHamInit : RHamInit);
     if (start != 0) return start > 0 ? TRUE : FALSE;
+    SolveJob job;
+    job.s = s;
+    job.cplx = cplx;
+    job.d2 = HamD2Symmetric(s);
+    job.ascending = Qor.Debug1_Stat == 1;
+    job.failed.assign((size_t)Qor.J_Max + 1, 0);
+    QorParallel(Qor.J_Max + 1, job.ascending ? 1 : QorHamWork_No, SolveBlockJob, &job);
     BOOL ok = TRUE;
     for (LONG J = 0; J <= Qor.J_Max && ok; ++J) {
-        integer N = 2 * J + 1, ierr = 0;
-        double *h = Qor.H2V_Matrix;
-        std::memset(h, 0, sizeof(double) * (size_t)N * N);
-        HamFillBlock(s, J, h, nullptr);
-        if (Qor.Debug1_Stat == 1) {
-            QorLog("\nHAM MATRIX J = %ld\n", (long)J);
-            HamLogBlock(h, N);
-        }
-        // the eigenvectors are formed in place in the state's vector store
-        double *d = Qor.HamErg_Vector[s] + (size_t)J * J;
-        double *z = Qor.HamEigReal_Vector[s] + HamVectorOffset(J);
-        tred2_(&N, &N, h, d, QorHamWork.od_vec, z);
-        tql2_(&N, &N, d, QorHamWork.od_vec, z, &ierr);
-        if (!BlockConverged(s, J, ierr)) {
+        if (job.failed[J]) {
+            QorBoth("%s STATE J=%ld - EIGENVALUE ITERATION DID NOT CONVERGE!\n", QorNarrow(Qor.St_TStr[s]).c_str(),
+                    (long)J);
             ok = FALSE;
             break;
         }
-        LabelBlock(s, J);
-        if (Qor.Dev_Stat == 1) HamDevCalc(s, J, J * J, z, nullptr);
+        const short *ka = Qor.Ka_Vector[s] + J * J, *kc = Qor.Kc_Vector[s] + J * J;
         if (Qor.Prt_EigErg[0] <= J && J <= Qor.Prt_EigErg[1])
-            PrntEigErg(J, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J, d);
-        if (Qor.Prt_EigVec[0] <= J && J <= Qor.Prt_EigVec[1])
-            PrntEigVec(J, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J, z);
+            PrntEigErg(J, ka, kc, Qor.HamErg_Vector[s] + (size_t)J * J);
+        if (!cplx && Qor.Prt_EigVec[0] <= J && J <= Qor.Prt_EigVec[1])
+            PrntEigVec(J, ka, kc, Qor.HamEigReal_Vector[s] + HamVectorOffset(J));
     }
     HamWorkFree();
-    if (ok) QorTrace("RHamSoln", FALSE);
+    if (ok) QorTrace(name, FALSE);
     return ok;
+}
+
+BOOL RHamSoln(short s)
+{
+    return HamSoln(s, FALSE);
 }
 
 BOOL IHamSoln(short s)
 {
-    int start = HamSolnStart(s, "IHamSoln", IHamInit);
-    if (start != 0) return start > 0 ? TRUE : FALSE;
-    BOOL ok = TRUE;
-    for (LONG J = 0; J <= Qor.J_Max && ok; ++J) {
-        integer N = 2 * J + 1, ierr = 0;
-        size_t nn = (size_t)N * N;
-        // the eigenvectors are formed in place in the state's vector stores
-        double *hr = Qor.HR_Mat, *hi = Qor.HI_Mat;
-        double *vr = Qor.HamEigReal_Vector[s] + HamVectorOffset(J), *vi = Qor.HamEigImag_Vector[s] + HamVectorOffset(J);
-        std::memset(hr, 0, sizeof(double) * nn);
-        std::memset(hi, 0, sizeof(double) * nn);
-        std::memset(vr, 0, sizeof(double) * nn);
-        for (LONG i = 0; i < N; ++i) vr[i + (size_t)i * N] = 1.0;
-        HamFillBlock(s, J, hr, hi);
-        if (Qor.Debug1_Stat == 1) {
-            QorLog("\nHAM REAL MATRIX J = %ld\n", (long)J);
-            HamLogBlock(hr, N);
-            QorLog("HAM IMAG MATRIX J = %ld\n", (long)J);
-            HamLogBlock(hi, N);
-        }
-        double *d = Qor.HamErg_Vector[s] + (size_t)J * J;
-        htridi_(&N, &N, hr, hi, d, QorHamWork.od_vec, QorHamWork.od1_vec, QorHamWork.tau_mat);
-        tql2_(&N, &N, d, QorHamWork.od_vec, vr, &ierr);
-        if (!BlockConverged(s, J, ierr)) {
-            ok = FALSE;
-            break;
-        }
-        integer m = N;
-        htribk_(&N, &N, hr, hi, QorHamWork.tau_mat, &m, vr, vi);
-        LabelBlock(s, J);
-        if (Qor.Dev_Stat == 1) HamDevCalc(s, J, J * J, vr, vi);
-        if (Qor.Prt_EigErg[0] <= J && J <= Qor.Prt_EigErg[1])
-            PrntEigErg(J, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J, d);
-    }
-    HamWorkFree();
-    if (ok) QorTrace("IHamSoln", FALSE);
-    return ok;
+    return HamSoln(s, TRUE);
 }

@@ -1,11 +1,14 @@
 // Solution of the rotor Hamiltonian of one state for every J up to Qor.J_Max:
 // level energies (ascending per J), Ka/Kc labels, eigenvectors and, with
 // Qor.Dev_Stat, the energy derivatives by the Hellmann-Feynman rule. The real
-// path diagonalises real symmetric blocks (tred2_/tql2_), the complex path
-// Hermitian blocks (htridi_/tql2_/htribk_).
+// path solves real symmetric blocks, the complex path Hermitian blocks, both
+// with the band eigen-solver; a state with the D2 symmetry of the rigid rotor
+// is solved by symmetry species (wang.h), any other state labels its levels by
+// their energy order. The J blocks are solved on the worker threads (pool.h).
 #pragma once
 
 #include "platform/types.h"
+#include "qor/hamiltonian.h"
 
 BOOL RHamSoln(short state);
 BOOL IHamSoln(short state);
@@ -13,7 +16,8 @@ BOOL IHamSoln(short state);
 // Derivative rows of the 2J+1 levels of J from the block's eigenvectors
 // (vr, vi by columns, leading dimension 2J+1; vi nullptr on the real path);
 // level_offset = J^2.
-void HamDevCalc(short state, LONG J, LONG level_offset, const double *vr, const double *vi);
+void HamDevCalc(short state, LONG J, LONG level_offset, const double *vr, const double *vi,
+                const QORHAMWORK *work);
 
 // Carries the A, B, C derivative slots of dev back through the axis rotation
 // rot: tensor holds the off-diagonal expectation values (half the cross terms).

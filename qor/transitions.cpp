@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "qor/frames.h"
 #include "qor/hamiltonian.h"
@@ -13,9 +14,9 @@ LONG *QorAsnLn_Asn = nullptr;
 LONG QorAsnLn_Matched = 0;
 double *QorAsnUnc_Vector = nullptr;
 
-LONG TrsKey(LONG j2, LONG tau2, LONG j1, LONG tau1)
+LONGLONG TrsKey(LONG j2, LONG tau2, LONG j1, LONG tau1)
 {
-    return (j2 << 24) + (j1 << 16) + (tau2 << 8) + tau1;
+    return ((LONGLONG)j2 << 48) + ((LONGLONG)j1 << 32) + ((LONGLONG)tau2 << 16) + (LONGLONG)tau1;
 }
 
 static size_t DevsPerLine(void)
@@ -220,6 +221,17 @@ Amp Amplitudes(const PairCg &cg, const double *gr, const double *gi, const doubl
     return out;
 }
 
+// Level index n (within the block of J of state s) of each tau = J + Ka - Kc.
+void LevelsByTau(short s, LONG J, LONG *level_of_tau)
+{
+    const LONG N = 2 * J + 1;
+    for (LONG n = 0; n < N; ++n) level_of_tau[n] = n;
+    for (LONG n = 0; n < N; ++n) {
+        LONG tau = J + Qor.Ka_Vector[s][J * J + n] - Qor.Kc_Vector[s][J * J + n];
+        if (tau >= 0 && tau < N) level_of_tau[tau] = n;
+    }
+}
+
 BOOL TrsCalc(BOOL cplx)
 {
     const char *who = cplx ? "ITrsCalc" : "RTrsCalc";
@@ -256,6 +268,7 @@ BOOL TrsCalc(BOOL cplx)
     long negative = 0;
     LONG t = 0;
 
+    std::vector<LONG> gnd_of_tau(2 * (size_t)Qor.J_Max + 1), up_of_tau(2 * (size_t)Qor.J_Max + 1);
     auto reject = [&](LONG q) {
         QorConsole("[%ld] ASSIGNED FRQ [%lf] REJECTED - SIMULATED LINE MISSING\n", (long)q, Qor.AsnErg_Vector[q]);
         Qor.AsnRej_NoLvls++;
@@ -266,6 +279,7 @@ BOOL TrsCalc(BOOL cplx)
         UnpackCg(J2);
         if (Qor.Debug2_Stat == 1 && J2 == 0) QorLog("J=0 - AFTER CG\n");
         const LONG N2 = 2 * J2 + 1;
+        LevelsByTau(ST_GND, J2, gnd_of_tau.data());
         const double *gvr = Qor.HamEigReal_Vector[ST_GND] + HamVectorOffset(J2);
         const double *gvi = cplx ? Qor.HamEigImag_Vector[ST_GND] + HamVectorOffset(J2) : nullptr;
         LONG j1_lo = J2 == 0 ? 1 : J2 - 1, j1_hi = J2 + 1 < Qor.J_Max ? J2 + 1 : Qor.J_Max;
@@ -274,13 +288,18 @@ BOOL TrsCalc(BOOL cplx)
             const LONG N1 = 2 * J1 + 1;
             const double *evr = Qor.HamEigReal_Vector[up] + HamVectorOffset(J1);
             const double *evi = cplx ? Qor.HamEigImag_Vector[up] + HamVectorOffset(J1) : nullptr;
-            for (LONG n2 = 0; n2 < N2; ++n2) {
+            LevelsByTau(up, J1, up_of_tau.data());
+            // levels in the order of tau = J + Ka - Kc (their energy order
+            // unless two levels agree to rounding), so that the keys ascend
+            for (LONG tau2 = 0; tau2 < N2; ++tau2) {
+                const LONG n2 = gnd_of_tau[tau2];
                 const LONG L2 = J2 * J2 + n2;
                 const short ka2 = Qor.Ka_Vector[ST_GND][L2], kc2 = Qor.Kc_Vector[ST_GND][L2];
                 LONG lo = 2 * (ka2 - D) - 1;
-                LONG n1_beg = lo > 0 ? lo : 0;
-                LONG n1_end = lo + 4 * D + 2 < N1 ? lo + 4 * D + 2 : N1;
-                for (LONG n1 = n1_beg; n1 < n1_end; ++n1) {
+                LONG tau1_beg = lo > 0 ? lo : 0;
+                LONG tau1_end = lo + 4 * D + 2 < N1 ? lo + 4 * D + 2 : N1;
+                for (LONG tau1 = tau1_beg; tau1 < tau1_end; ++tau1) {
+                    const LONG n1 = up_of_tau[tau1];
                     const LONG L1 = J1 * J1 + n1;
                     const short ka1 = Qor.Ka_Vector[up][L1], kc1 = Qor.Kc_Vector[up][L1];
                     if (Qor.Parity_Stat == 1 &&
@@ -294,7 +313,7 @@ BOOL TrsCalc(BOOL cplx)
                     // assignment match
                     BOOL hit = FALSE;
                     if (p < p_end) {
-                        LONG key = TrsKey(J2, n2, J1, n1);
+                        LONGLONG key = TrsKey(J2, tau2, J1, tau1);
                         while (p < p_end && Qor.AsnQN_Vector[p] < key) reject(p++);
                         if (p < p_end && Qor.AsnQN_Vector[p] == key) {
                             Qor.FI_AsnLn_Idx[matched] = t;

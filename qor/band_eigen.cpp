@@ -1,0 +1,460 @@
+// Band eigen-solver of qor (see band_eigen.h). One template serves the real
+// symmetric and the complex Hermitian case; complex numbers are a plain pair
+// whose products are written out (no library range checks in the inner loops).
+#include "qor/band_eigen.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Cx {
+    double re, im;
+};
+inline Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
+inline Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
+inline Cx operator-(Cx a) { return {-a.re, -a.im}; }
+inline Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline Cx operator*(double a, Cx b) { return {a * b.re, a * b.im}; }
+inline Cx operator*(Cx a, double b) { return {a.re * b, a.im * b}; }
+
+inline double Conj(double x) { return x; }
+inline Cx Conj(Cx x) { return {x.re, -x.im}; }
+inline double Abs2(double x) { return x * x; }
+inline double Abs2(Cx x) { return x.re * x.re + x.im * x.im; }
+inline double Re(double x) { return x; }
+inline double Re(Cx x) { return x.re; }
+inline bool IsZero(double x) { return x == 0.0; }
+inline bool IsZero(Cx x) { return x.re == 0.0 && x.im == 0.0; }
+inline double Div(double a, double b) { return a / b; }
+inline Cx Div(Cx a, Cx b)
+{
+    double q = 1.0 / Abs2(b);
+    return {(a.re * b.re + a.im * b.im) * q, (a.im * b.re - a.re * b.im) * q};
+}
+template <class T> T FromParts(double re, double im);
+template <> double FromParts<double>(double re, double) { return re; }
+template <> Cx FromParts<Cx>(double re, double im) { return {re, im}; }
+template <class T> T Real(double v) { return FromParts<T>(v, 0.0); }
+
+// Reduces the Hermitian band (lower storage a, width W >= b+2 to hold the
+// bulge) to tridiagonal form by plane rotations, one diagonal after the other
+// from the outermost, each annihilated element's bulge chased off the end of
+// the band. The diagonal goes to d, the moduli of the sub-diagonal to e.
+template <class T> void ReduceBand(LONG n, int b, T *a, int W, double *d, double *e)
+{
+    auto A = [a, W](LONG r, LONG c) -> T & { return a[(r - c) + (size_t)c * W]; };
+    for (int k = b; k >= 2; --k) {
+        for (LONG j = 0; j + k < n; ++j) {
+            LONG t = j, q = j + k;
+            while (q < n) {
+                const LONG p = q - 1;
+                const T x = A(p, t), y = A(q, t);
+                if (IsZero(y)) break;
+                const double ax = std::sqrt(Abs2(x)), r = std::sqrt(Abs2(x) + Abs2(y));
+                double c;
+                T s;
+                if (ax == 0.0) {
+                    c = 0.0;
+                    s = Real<T>(1.0);
+                    A(p, t) = y;
+                } else {
+                    c = ax / r;
+                    s = (x * (1.0 / ax)) * Conj(y) * (1.0 / r);
+                    A(p, t) = x * (r / ax);
+                }
+                A(q, t) = Real<T>(0.0);
+                const T sc = Conj(s);
+                for (LONG col = t + 1; col < p; ++col) {
+                    const T xp = A(p, col), yq = A(q, col);
+                    A(p, col) = c * xp + s * yq;
+                    A(q, col) = c * yq - sc * xp;
+                }
+                const double app = Re(A(p, p)), aqq = Re(A(q, q)), ss = Abs2(s);
+                const T aqp = A(q, p);
+                const double rse = Re(s * aqp);
+                A(p, p) = Real<T>(c * c * app + 2.0 * c * rse + ss * aqq);
+                A(q, q) = Real<T>(ss * app - 2.0 * c * rse + c * c * aqq);
+                A(q, p) = (c * (aqq - app)) * sc + (c * c) * aqp - sc * sc * Conj(aqp);
+                const LONG rend = q + k < n - 1 ? q + k : n - 1;
+                for (LONG rr = q + 1; rr <= rend; ++rr) {
+                    const T xr = A(rr, p), yr = A(rr, q);
+                    A(rr, p) = c * xr + sc * yr;
+                    A(rr, q) = c * yr - s * xr;
+                }
+                t = p;
+                q += k;
+            }
+        }
+    }
+    for (LONG i = 0; i < n; ++i) {
+        d[i] = Re(A(i, i));
+        e[i] = (b > 0 && i + 1 < n) ? std::sqrt(Abs2(A(i + 1, i))) : 0.0;
+    }
+}
+
+// Eigenvalues of the symmetric tridiagonal matrix (diagonal d, e[i] coupling
+// i and i+1) by the implicit QL method, ascending in d; e is destroyed.
+// FALSE when an eigenvalue takes more than 30 iterations.
+BOOL TridiagonalValues(LONG n, double *d, double *e)
+{
+    const double eps = DBL_EPSILON;
+    if (n > 0) e[n - 1] = 0.0;
+    double f = 0.0, tst1 = 0.0;
+    for (LONG l = 0; l < n; ++l) {
+        const double hl = std::fabs(d[l]) + std::fabs(e[l]);
+        if (tst1 < hl) tst1 = hl;
+        LONG m = l;
+        while (m < n - 1 && std::fabs(e[m]) > eps * tst1) ++m;
+        if (m > l) {
+            int iter = 0;
+            do {
+                if (++iter > 30) return FALSE;
+                double g = d[l];
+                double p = (d[l + 1] - g) / (2.0 * e[l]);
+                double r = std::sqrt(p * p + 1.0);
+                if (p < 0.0) r = -r;
+                d[l] = e[l] / (p + r);
+                d[l + 1] = e[l] * (p + r);
+                const double dl1 = d[l + 1];
+                double h = g - d[l];
+                for (LONG i = l + 2; i < n; ++i) d[i] -= h;
+                f += h;
+                p = d[m];
+                double c = 1.0, c2 = 1.0, c3 = 1.0, s = 0.0, s2 = 0.0;
+                const double el1 = e[l + 1];
+                for (LONG i = m - 1; i >= l; --i) {
+                    c3 = c2;
+                    c2 = c;
+                    s2 = s;
+                    g = c * e[i];
+                    h = c * p;
+                    r = std::sqrt(p * p + e[i] * e[i]);
+                    e[i + 1] = s * r;
+                    s = e[i] / r;
+                    c = p / r;
+                    p = c * d[i] - s * g;
+                    d[i + 1] = h + s * (c * g + s * d[i]);
+                }
+                p = -s * s2 * c3 * el1 * e[l] / dl1;
+                e[l] = s * p;
+                d[l] = c * p;
+                if (!std::isfinite(d[l])) return FALSE;
+            } while (std::fabs(e[l]) > eps * tst1);
+        }
+        d[l] += f;
+        e[l] = 0.0;
+    }
+    // insertion sort: the values are nearly ordered already
+    for (LONG i = 1; i < n; ++i) {
+        double v = d[i];
+        LONG j = i - 1;
+        while (j >= 0 && d[j] > v) {
+            d[j + 1] = d[j];
+            --j;
+        }
+        d[j + 1] = v;
+    }
+    return TRUE;
+}
+
+// The band matrix minus sigma as a general band matrix with B sub- and 2B
+// super-diagonals (room for the fill of the row exchanges), factored as
+// P L U: column j holds rows j-2B .. j+B at lu[(i - j + 2B) + j*(3B+1)]. The
+// half-bandwidth is a template argument so that the short loops unroll.
+template <class T, int B>
+void FactorShifted(LONG n, const T *ab, int ldab, double sigma, double tiny, T *lu, LONG *ipiv)
+{
+    constexpr int ld = 3 * B + 1;
+    for (LONG j = 0; j < n; ++j) {
+        T *col = lu + (size_t)j * ld;
+        for (int r = 0; r < B; ++r) col[r] = Real<T>(0.0);
+        for (int dd = 1; dd <= B; ++dd) {
+            // upper element (j - dd, j) mirrors the lower one (j, j - dd)
+            col[2 * B - dd] = j - dd >= 0 ? Conj(ab[dd + (size_t)(j - dd) * ldab]) : Real<T>(0.0);
+            col[2 * B + dd] = j + dd < n ? ab[dd + (size_t)j * ldab] : Real<T>(0.0);
+        }
+        col[2 * B] = ab[(size_t)j * ldab] - Real<T>(sigma);
+    }
+    for (LONG j = 0; j < n; ++j) {
+        T *cj = lu + (size_t)j * ld + 2 * B; // cj[i] = element (j + i, j)
+        const int km = B < n - 1 - j ? B : (int)(n - 1 - j);
+        const int nu = 2 * B < n - 1 - j ? 2 * B : (int)(n - 1 - j); // columns right of j
+        int jp = 0;
+        double best = Abs2(cj[0]);
+        for (int i = 1; i <= km; ++i) {
+            const double v = Abs2(cj[i]);
+            if (v > best) {
+                best = v;
+                jp = i;
+            }
+        }
+        ipiv[j] = j + jp;
+        if (jp != 0) {
+            // element (j + i, j + c) lies at lu[(i - c + 2B) + (j + c) ld]
+            for (int c = 0; c <= nu; ++c) {
+                T *cc = lu + (size_t)(j + c) * ld + 2 * B - c;
+                T tmp = cc[0];
+                cc[0] = cc[jp];
+                cc[jp] = tmp;
+            }
+        }
+        if (best == 0.0) cj[0] = Real<T>(tiny);
+        const T inv = Div(Real<T>(1.0), cj[0]);
+        for (int i = 1; i <= km; ++i) cj[i] = cj[i] * inv;
+        for (int c = 1; c <= nu; ++c) {
+            T *cc = lu + (size_t)(j + c) * ld + 2 * B - c; // cc[i] = element (j + i, j + c)
+            const T u = cc[0];
+            for (int i = 1; i <= km; ++i) cc[i] = cc[i] - cj[i] * u;
+        }
+    }
+}
+
+template <class T, int B> void SolveShifted(LONG n, const T *lu, const LONG *ipiv, T *x)
+{
+    constexpr int ld = 3 * B + 1;
+    for (LONG j = 0; j < n; ++j) {
+        const T *cj = lu + (size_t)j * ld + 2 * B;
+        const int km = B < n - 1 - j ? B : (int)(n - 1 - j);
+        const LONG l = ipiv[j];
+        if (l != j) {
+            T tmp = x[l];
+            x[l] = x[j];
+            x[j] = tmp;
+        }
+        const T xj = x[j];
+        for (int i = 1; i <= km; ++i) x[j + i] = x[j + i] - cj[i] * xj;
+    }
+    for (LONG j = n - 1; j >= 0; --j) {
+        const T *cj = lu + (size_t)j * ld + 2 * B; // cj[-i] = element (j - i, j)
+        x[j] = Div(x[j], cj[0]);
+        const T xj = x[j];
+        const int up = 2 * B < j ? 2 * B : (int)j;
+        for (int i = 1; i <= up; ++i) x[j - i] = x[j - i] - cj[-i] * xj;
+    }
+}
+
+// Scales x to unit length; FALSE when it is zero or not finite.
+template <class T> BOOL Normalise(LONG n, T *x)
+{
+    double big = 0.0;
+    for (LONG i = 0; i < n; ++i) {
+        const double v = Abs2(x[i]);
+        if (v > big) big = v;
+    }
+    if (!(big > 0.0) || !std::isfinite(big)) return FALSE;
+    const double scale = 1.0 / std::sqrt(big);
+    double sum = 0.0;
+    for (LONG i = 0; i < n; ++i) {
+        x[i] = x[i] * scale;
+        sum += Abs2(x[i]);
+    }
+    const double inv = 1.0 / std::sqrt(sum);
+    for (LONG i = 0; i < n; ++i) x[i] = x[i] * inv;
+    return TRUE;
+}
+
+// Deterministic start vector of inverse iteration for eigenvalue `index`.
+template <class T> void StartVector(LONG n, LONG index, T *x)
+{
+    uint32_t state = 0x9E3779B9u ^ (uint32_t)(index * 2654435761u);
+    for (LONG i = 0; i < n; ++i) {
+        state = state * 1664525u + 1013904223u;
+        double v = (double)(state >> 8) / 16777216.0 - 0.5;
+        x[i] = Real<T>(v + (v >= 0.0 ? 0.25 : -0.25));
+    }
+}
+
+// Makes the largest component (the first of equal ones) real and positive.
+void FixPhase(LONG n, double *x)
+{
+    LONG at = 0;
+    double best = -1.0;
+    for (LONG i = 0; i < n; ++i)
+        if (std::fabs(x[i]) > best) {
+            best = std::fabs(x[i]);
+            at = i;
+        }
+    if (x[at] < 0.0)
+        for (LONG i = 0; i < n; ++i) x[i] = -x[i];
+}
+void FixPhase(LONG n, Cx *x)
+{
+    LONG at = 0;
+    double best = -1.0;
+    for (LONG i = 0; i < n; ++i)
+        if (Abs2(x[i]) > best) {
+            best = Abs2(x[i]);
+            at = i;
+        }
+    const double m = std::sqrt(best);
+    const Cx ph = {x[at].re / m, -x[at].im / m};
+    for (LONG i = 0; i < n; ++i) x[i] = x[i] * ph;
+    x[at].im = 0.0;
+}
+
+inline void Store(double v, double *zr, double *, size_t at)
+{
+    zr[at] = v;
+}
+inline void Store(Cx v, double *zr, double *zi, size_t at)
+{
+    zr[at] = v.re;
+    zi[at] = v.im;
+}
+inline double Load(const double *zr, const double *, size_t at, double *)
+{
+    return zr[at];
+}
+inline Cx Load(const double *zr, const double *zi, size_t at, Cx *)
+{
+    return {zr[at], zi[at]};
+}
+
+// A diagonal matrix: its values sorted (equal ones in index order), unit vectors.
+template <class T>
+BOOL SolveDiagonal(LONG n, const T *ab, int ldab, double *w, double *zr, double *zi, LONG ldz, BANDEIGWORK *work)
+{
+    LONG *order = work->ipiv;
+    for (LONG i = 0; i < n; ++i) {
+        order[i] = i;
+        work->d[i] = Re(ab[(size_t)i * ldab]);
+    }
+    for (LONG i = 1; i < n; ++i) {
+        const LONG v = order[i];
+        LONG j = i - 1;
+        while (j >= 0 && work->d[order[j]] > work->d[v]) {
+            order[j + 1] = order[j];
+            --j;
+        }
+        order[j + 1] = v;
+    }
+    for (LONG i = 0; i < n; ++i) {
+        w[i] = work->d[order[i]];
+        for (LONG k = 0; k < n; ++k) Store(Real<T>(k == order[i] ? 1.0 : 0.0), zr, zi, k + (size_t)i * ldz);
+    }
+    return TRUE;
+}
+
+template <class T>
+BOOL Solve(LONG n, int b, const T *ab, int ldab, double *w, double *zr, double *zi, LONG ldz, BANDEIGWORK *work)
+{
+    // the infinity norm scales the tolerances
+    double norm = 0.0;
+    for (LONG i = 0; i < n; ++i) {
+        double row = 0.0;
+        for (int dd = 0; dd <= b; ++dd) {
+            if (i + dd < n) row += std::sqrt(Abs2(ab[dd + (size_t)i * ldab]));
+            if (dd > 0 && i - dd >= 0) row += std::sqrt(Abs2(ab[dd + (size_t)(i - dd) * ldab]));
+        }
+        if (row > norm) norm = row;
+    }
+    if (!std::isfinite(norm)) return FALSE;
+    if (norm == 0.0) norm = 1.0;
+    if (b == 0) return SolveDiagonal(n, ab, ldab, w, zr, zi, ldz, work);
+
+    // eigenvalues: reduce a copy of the band, then QL
+    const int W = b + 2;
+    T *red = (T *)work->red;
+    for (LONG j = 0; j < n; ++j)
+        for (int dd = 0; dd < W; ++dd)
+            red[dd + (size_t)j * W] = (dd <= b && j + dd < n) ? ab[dd + (size_t)j * ldab] : Real<T>(0.0);
+    ReduceBand(n, b, red, W, work->d, work->e);
+    if (!TridiagonalValues(n, work->d, work->e)) return FALSE;
+    for (LONG i = 0; i < n; ++i) {
+        w[i] = work->d[i];
+        if (!std::isfinite(w[i])) return FALSE;
+    }
+
+    // eigenvectors: inverse iteration; eigenvalues closer than `cluster` form
+    // a group whose vectors are orthogonalised against each other, and equal
+    // shifts within a group are set apart by `sep`
+    const double eps = DBL_EPSILON, cluster = 1e-7 * norm, sep = 10.0 * eps * norm, tiny = eps * norm;
+    T *lu = (T *)work->lu, *x = (T *)work->x;
+    LONG first = 0;
+    double prev = 0.0;
+    for (LONG i = 0; i < n; ++i) {
+        if (i > 0 && w[i] - w[i - 1] > cluster) first = i;
+        double sigma = w[i];
+        if (i > first && sigma < prev + sep) sigma = prev + sep;
+        prev = sigma;
+        const BOOL grouped = i > first || (i + 1 < n && w[i + 1] - w[i] <= cluster);
+        switch (b) {
+        case 1: FactorShifted<T, 1>(n, ab, ldab, sigma, tiny, lu, work->ipiv); break;
+        case 2: FactorShifted<T, 2>(n, ab, ldab, sigma, tiny, lu, work->ipiv); break;
+        case 3: FactorShifted<T, 3>(n, ab, ldab, sigma, tiny, lu, work->ipiv); break;
+        default: FactorShifted<T, 4>(n, ab, ldab, sigma, tiny, lu, work->ipiv); break;
+        }
+        StartVector(n, i, x);
+        const int rounds = grouped ? 3 : 2;
+        for (int it = 0; it < rounds; ++it) {
+            switch (b) {
+            case 1: SolveShifted<T, 1>(n, lu, work->ipiv, x); break;
+            case 2: SolveShifted<T, 2>(n, lu, work->ipiv, x); break;
+            case 3: SolveShifted<T, 3>(n, lu, work->ipiv, x); break;
+            default: SolveShifted<T, 4>(n, lu, work->ipiv, x); break;
+            }
+            for (LONG j = first; j < i; ++j) {
+                T dot = Real<T>(0.0);
+                for (LONG k = 0; k < n; ++k) dot = dot + Conj(Load(zr, zi, k + (size_t)j * ldz, (T *)nullptr)) * x[k];
+                for (LONG k = 0; k < n; ++k) x[k] = x[k] - dot * Load(zr, zi, k + (size_t)j * ldz, (T *)nullptr);
+            }
+            if (!Normalise(n, x)) return FALSE;
+        }
+        FixPhase(n, x);
+        for (LONG k = 0; k < n; ++k) Store(x[k], zr, zi, k + (size_t)i * ldz);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL BandEigAlloc(BANDEIGWORK *w, LONG nmax, int bmax)
+{
+    std::memset(w, 0, sizeof *w);
+    const size_t n = nmax > 0 ? (size_t)nmax : 1;
+    // complex pairs: twice the doubles of the real case
+    w->red = (double *)std::malloc(sizeof(double) * 2 * (bmax + 2) * n);
+    w->lu = (double *)std::malloc(sizeof(double) * 2 * (3 * bmax + 1) * n);
+    w->x = (double *)std::malloc(sizeof(double) * 2 * n);
+    w->cband = (double *)std::malloc(sizeof(double) * 2 * (bmax + 1) * n);
+    w->d = (double *)std::malloc(sizeof(double) * n);
+    w->e = (double *)std::malloc(sizeof(double) * n);
+    w->ipiv = (LONG *)std::malloc(sizeof(LONG) * n);
+    w->nmax = nmax;
+    w->bmax = bmax;
+    if (!w->red || !w->lu || !w->x || !w->cband || !w->d || !w->e || !w->ipiv) {
+        BandEigFree(w);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void BandEigFree(BANDEIGWORK *w)
+{
+    std::free(w->red);
+    std::free(w->lu);
+    std::free(w->x);
+    std::free(w->cband);
+    std::free(w->d);
+    std::free(w->e);
+    std::free(w->ipiv);
+    std::memset(w, 0, sizeof *w);
+}
+
+BOOL BandEigSolve(LONG n, int b, const double *abr, const double *abi, int ldab, double *w, double *zr, double *zi,
+                  LONG ldz, BANDEIGWORK *work)
+{
+    if (n <= 0) return TRUE;
+    if (b > n - 1) b = (int)(n - 1);
+    if (!abi) return Solve<double>(n, b, abr, ldab, w, zr, nullptr, ldz, work);
+    // the Hermitian band as complex pairs
+    Cx *band = (Cx *)work->cband;
+    for (LONG j = 0; j < n; ++j)
+        for (int dd = 0; dd <= b; ++dd)
+            band[dd + (size_t)j * (b + 1)] = {abr[dd + (size_t)j * ldab], abi[dd + (size_t)j * ldab]};
+    return Solve<Cx>(n, b, band, b + 1, w, zr, zi, ldz, work);
+}
