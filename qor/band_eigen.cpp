@@ -97,56 +97,63 @@ template <class T> void ReduceBand(LONG n, int b, T *a, int W, double *d, double
 }
 
 // Eigenvalues of the symmetric tridiagonal matrix (diagonal d, e[i] coupling
-// i and i+1) by the implicit QL method, ascending in d; e is destroyed.
-// FALSE when an eigenvalue takes more than 30 iterations.
+// i and i+1) by the rational QL method of Pal, Walker and Kahan: implicit
+// shifts, with the squares of the off-diagonal elements and no square root in
+// the sweep. Ascending in d; e is destroyed. FALSE when an eigenvalue takes
+// more than 30 iterations or a value is not finite.
 BOOL TridiagonalValues(LONG n, double *d, double *e)
 {
     const double eps = DBL_EPSILON;
+    for (LONG i = 0; i + 1 < n; ++i) e[i] *= e[i];
     if (n > 0) e[n - 1] = 0.0;
-    double f = 0.0, tst1 = 0.0;
+    double f = 0.0, t = 0.0, b = 0.0, c = 0.0;
     for (LONG l = 0; l < n; ++l) {
-        const double hl = std::fabs(d[l]) + std::fabs(e[l]);
-        if (tst1 < hl) tst1 = hl;
+        const double h0 = std::fabs(d[l]) + std::sqrt(e[l]);
+        if (t < h0) {
+            t = h0;
+            b = eps * t;
+            c = b * b;
+        }
         LONG m = l;
-        while (m < n - 1 && std::fabs(e[m]) > eps * tst1) ++m;
-        if (m > l) {
-            int iter = 0;
-            do {
-                if (++iter > 30) return FALSE;
-                double g = d[l];
-                double p = (d[l + 1] - g) / (2.0 * e[l]);
-                double r = std::sqrt(p * p + 1.0);
-                if (p < 0.0) r = -r;
-                d[l] = e[l] / (p + r);
-                d[l + 1] = e[l] * (p + r);
-                const double dl1 = d[l + 1];
-                double h = g - d[l];
-                for (LONG i = l + 2; i < n; ++i) d[i] -= h;
-                f += h;
-                p = d[m];
-                double c = 1.0, c2 = 1.0, c3 = 1.0, s = 0.0, s2 = 0.0;
-                const double el1 = e[l + 1];
-                for (LONG i = m - 1; i >= l; --i) {
-                    c3 = c2;
-                    c2 = c;
-                    s2 = s;
-                    g = c * e[i];
-                    h = c * p;
-                    r = std::sqrt(p * p + e[i] * e[i]);
-                    e[i + 1] = s * r;
-                    s = e[i] / r;
-                    c = p / r;
-                    p = c * d[i] - s * g;
-                    d[i + 1] = h + s * (c * g + s * d[i]);
-                }
-                p = -s * s2 * c3 * el1 * e[l] / dl1;
-                e[l] = s * p;
-                d[l] = c * p;
-                if (!std::isfinite(d[l])) return FALSE;
-            } while (std::fabs(e[l]) > eps * tst1);
+        while (m < n - 1 && e[m] > c) ++m;
+        int iter = 0;
+        while (m > l) {
+            if (++iter > 30) return FALSE;
+            // shift from the leading 2 x 2 block
+            double s = std::sqrt(e[l]);
+            double g = d[l];
+            double p = (d[l + 1] - g) / (2.0 * s);
+            double r = std::sqrt(p * p + 1.0);
+            d[l] = s / (p + (p < 0.0 ? -r : r));
+            double h = g - d[l];
+            for (LONG i = l + 1; i < n; ++i) d[i] -= h;
+            f += h;
+            // rational QL sweep
+            g = d[m];
+            if (g == 0.0) g = b;
+            h = g;
+            s = 0.0;
+            for (LONG i = m - 1; i >= l; --i) {
+                p = g * h;
+                r = p + e[i];
+                e[i + 1] = s * r;
+                s = e[i] / r;
+                d[i + 1] = h + s * (h + d[i]);
+                g = d[i] - e[i] / g;
+                if (g == 0.0) g = b;
+                h = g * p / r;
+            }
+            e[l] = s * g;
+            d[l] = h;
+            if (!std::isfinite(d[l]) || !std::isfinite(e[l])) return FALSE;
+            // converged when the new coupling is negligible
+            if (h == 0.0 || std::fabs(e[l]) <= std::fabs(c / h)) break;
+            e[l] *= h;
+            if (e[l] == 0.0) break;
+            m = l;
+            while (m < n - 1 && e[m] > c) ++m;
         }
         d[l] += f;
-        e[l] = 0.0;
     }
     // insertion sort: the values are nearly ordered already
     for (LONG i = 1; i < n; ++i) {
@@ -161,111 +168,26 @@ BOOL TridiagonalValues(LONG n, double *d, double *e)
     return TRUE;
 }
 
-// The band matrix minus sigma as a general band matrix with B sub- and 2B
-// super-diagonals (room for the fill of the row exchanges), factored as
-// P L U: column j holds rows j-2B .. j+B at lu[(i - j + 2B) + j*(3B+1)]. The
-// half-bandwidth is a template argument so that the short loops unroll.
-template <class T, int B>
-void FactorShifted(LONG n, const T *ab, int ldab, double sigma, double tiny, T *lu, LONG *ipiv)
-{
-    constexpr int ld = 3 * B + 1;
-    for (LONG j = 0; j < n; ++j) {
-        T *col = lu + (size_t)j * ld;
-        for (int r = 0; r < B; ++r) col[r] = Real<T>(0.0);
-        for (int dd = 1; dd <= B; ++dd) {
-            // upper element (j - dd, j) mirrors the lower one (j, j - dd)
-            col[2 * B - dd] = j - dd >= 0 ? Conj(ab[dd + (size_t)(j - dd) * ldab]) : Real<T>(0.0);
-            col[2 * B + dd] = j + dd < n ? ab[dd + (size_t)j * ldab] : Real<T>(0.0);
-        }
-        col[2 * B] = ab[(size_t)j * ldab] - Real<T>(sigma);
-    }
-    for (LONG j = 0; j < n; ++j) {
-        T *cj = lu + (size_t)j * ld + 2 * B; // cj[i] = element (j + i, j)
-        const int km = B < n - 1 - j ? B : (int)(n - 1 - j);
-        const int nu = 2 * B < n - 1 - j ? 2 * B : (int)(n - 1 - j); // columns right of j
-        int jp = 0;
-        double best = Abs2(cj[0]);
-        for (int i = 1; i <= km; ++i) {
-            const double v = Abs2(cj[i]);
-            if (v > best) {
-                best = v;
-                jp = i;
-            }
-        }
-        ipiv[j] = j + jp;
-        if (jp != 0) {
-            // element (j + i, j + c) lies at lu[(i - c + 2B) + (j + c) ld]
-            for (int c = 0; c <= nu; ++c) {
-                T *cc = lu + (size_t)(j + c) * ld + 2 * B - c;
-                T tmp = cc[0];
-                cc[0] = cc[jp];
-                cc[jp] = tmp;
-            }
-        }
-        if (best == 0.0) cj[0] = Real<T>(tiny);
-        const T inv = Div(Real<T>(1.0), cj[0]);
-        for (int i = 1; i <= km; ++i) cj[i] = cj[i] * inv;
-        for (int c = 1; c <= nu; ++c) {
-            T *cc = lu + (size_t)(j + c) * ld + 2 * B - c; // cc[i] = element (j + i, j + c)
-            const T u = cc[0];
-            for (int i = 1; i <= km; ++i) cc[i] = cc[i] - cj[i] * u;
-        }
-    }
-}
-
-template <class T, int B> void SolveShifted(LONG n, const T *lu, const LONG *ipiv, T *x)
-{
-    constexpr int ld = 3 * B + 1;
-    for (LONG j = 0; j < n; ++j) {
-        const T *cj = lu + (size_t)j * ld + 2 * B;
-        const int km = B < n - 1 - j ? B : (int)(n - 1 - j);
-        const LONG l = ipiv[j];
-        if (l != j) {
-            T tmp = x[l];
-            x[l] = x[j];
-            x[j] = tmp;
-        }
-        const T xj = x[j];
-        for (int i = 1; i <= km; ++i) x[j + i] = x[j + i] - cj[i] * xj;
-    }
-    for (LONG j = n - 1; j >= 0; --j) {
-        const T *cj = lu + (size_t)j * ld + 2 * B; // cj[-i] = element (j - i, j)
-        x[j] = Div(x[j], cj[0]);
-        const T xj = x[j];
-        const int up = 2 * B < j ? 2 * B : (int)j;
-        for (int i = 1; i <= up; ++i) x[j - i] = x[j - i] - cj[-i] * xj;
-    }
-}
-
-// Scales x to unit length; FALSE when it is zero or not finite.
+// Scales x to unit length; FALSE when it is zero or not finite. (Inverse
+// iteration grows a vector by at most about 1/epsilon per solve, far from
+// the range of the squares.)
 template <class T> BOOL Normalise(LONG n, T *x)
 {
-    double big = 0.0;
-    for (LONG i = 0; i < n; ++i) {
-        const double v = Abs2(x[i]);
-        if (v > big) big = v;
-    }
-    if (!(big > 0.0) || !std::isfinite(big)) return FALSE;
-    const double scale = 1.0 / std::sqrt(big);
     double sum = 0.0;
-    for (LONG i = 0; i < n; ++i) {
-        x[i] = x[i] * scale;
-        sum += Abs2(x[i]);
-    }
+    for (LONG i = 0; i < n; ++i) sum += Abs2(x[i]);
+    if (!(sum > 0.0) || !std::isfinite(sum)) return FALSE;
     const double inv = 1.0 / std::sqrt(sum);
     for (LONG i = 0; i < n; ++i) x[i] = x[i] * inv;
     return TRUE;
 }
 
-// Deterministic start vector of inverse iteration for eigenvalue `index`.
-template <class T> void StartVector(LONG n, LONG index, T *x)
+// Deterministic start vector of inverse iteration for eigenvalue `index`: a
+// window of the work's table of pseudo-random values (magnitudes 0.25 to
+// 0.75, both signs), shifted with the index.
+template <class T> void StartVector(LONG n, LONG index, const double *table, LONG length, T *x)
 {
-    uint32_t state = 0x9E3779B9u ^ (uint32_t)(index * 2654435761u);
-    for (LONG i = 0; i < n; ++i) {
-        state = state * 1664525u + 1013904223u;
-        double v = (double)(state >> 8) / 16777216.0 - 0.5;
-        x[i] = Real<T>(v + (v >= 0.0 ? 0.25 : -0.25));
-    }
+    const LONG at = (index * 7) % (length - n + 1);
+    for (LONG i = 0; i < n; ++i) x[i] = Real<T>(table[at + i]);
 }
 
 // Makes the largest component (the first of equal ones) real and positive.
@@ -312,6 +234,191 @@ inline double Load(const double *zr, const double *, size_t at, double *)
 inline Cx Load(const double *zr, const double *zi, size_t at, Cx *)
 {
     return {zr[at], zi[at]};
+}
+
+// G shifted copies of the band matrix (minus sigma[g]) as general band
+// matrices with B sub- and 2B super-diagonals (room for the fill of the row
+// exchanges), factored as P L U: copy g, column j holds rows j-2B .. j+B at
+// lu[g*n*(3B+1) + (i - j + 2B) + j*(3B+1)]; the diagonal of U is stored as its
+// reciprocal. The half-bandwidth and the batch size are template arguments so
+// that the short loops unroll, and the G independent factorisations advance
+// column by column together, so that their chains of dependent operations
+// overlap.
+template <class T, int B, int G>
+void FactorShifted(LONG n, const T *ab, int ldab, const double *sigma, double tiny, T *lu, LONG *ipiv)
+{
+    constexpr int ld = 3 * B + 1;
+    const size_t stride = (size_t)n * ld;
+    for (LONG j = 0; j < n; ++j) {
+        T *col = lu + (size_t)j * ld;
+        for (int r = 0; r < B; ++r) col[r] = Real<T>(0.0);
+        for (int dd = 1; dd <= B; ++dd) {
+            // upper element (j - dd, j) mirrors the lower one (j, j - dd)
+            col[2 * B - dd] = j - dd >= 0 ? Conj(ab[dd + (size_t)(j - dd) * ldab]) : Real<T>(0.0);
+            col[2 * B + dd] = j + dd < n ? ab[dd + (size_t)j * ldab] : Real<T>(0.0);
+        }
+        col[2 * B] = ab[(size_t)j * ldab];
+        for (int g = 1; g < G; ++g)
+            for (int r = 0; r < ld; ++r) col[g * stride + r] = col[r];
+        for (int g = 0; g < G; ++g) col[g * stride + 2 * B] = col[g * stride + 2 * B] - Real<T>(sigma[g]);
+    }
+    for (LONG j = 0; j < n; ++j) {
+        const int km = B < n - 1 - j ? B : (int)(n - 1 - j);
+        const int nu = 2 * B < n - 1 - j ? 2 * B : (int)(n - 1 - j); // columns right of j
+        for (int g = 0; g < G; ++g) {
+            T *base = lu + g * stride;
+            T *cj = base + (size_t)j * ld + 2 * B; // cj[i] = element (j + i, j)
+            int jp = 0;
+            double best = Abs2(cj[0]);
+            for (int i = 1; i <= km; ++i) {
+                const double v = Abs2(cj[i]);
+                if (v > best) {
+                    best = v;
+                    jp = i;
+                }
+            }
+            ipiv[g * n + j] = j + jp;
+            if (jp != 0) {
+                // element (j + i, j + c) lies at (i - c + 2B) + (j + c) ld
+                for (int c = 0; c <= nu; ++c) {
+                    T *cc = base + (size_t)(j + c) * ld + 2 * B - c;
+                    T tmp = cc[0];
+                    cc[0] = cc[jp];
+                    cc[jp] = tmp;
+                }
+            }
+            if (best == 0.0) cj[0] = Real<T>(tiny);
+            const T inv = Div(Real<T>(1.0), cj[0]);
+            cj[0] = inv;
+            for (int i = 1; i <= km; ++i) cj[i] = cj[i] * inv;
+            for (int c = 1; c <= nu; ++c) {
+                T *cc = base + (size_t)(j + c) * ld + 2 * B - c; // cc[i] = element (j + i, j + c)
+                const T u = cc[0];
+                for (int i = 1; i <= km; ++i) cc[i] = cc[i] - cj[i] * u;
+            }
+        }
+    }
+}
+
+// Solves the G factored systems in place (x: G vectors of n); without
+// `lower` only U x = x (the first step of inverse iteration, whose start
+// vector may stand for L^-1 P times another).
+template <class T, int B, int G> void SolveShifted(LONG n, const T *lu, const LONG *ipiv, T *x, BOOL lower)
+{
+    constexpr int ld = 3 * B + 1;
+    const size_t stride = (size_t)n * ld;
+    if (lower)
+        for (LONG j = 0; j < n; ++j) {
+            const int km = B < n - 1 - j ? B : (int)(n - 1 - j);
+            for (int g = 0; g < G; ++g) {
+                T *xg = x + g * n;
+                const T *cj = lu + g * stride + (size_t)j * ld + 2 * B;
+                const LONG l = ipiv[g * n + j];
+                if (l != j) {
+                    T tmp = xg[l];
+                    xg[l] = xg[j];
+                    xg[j] = tmp;
+                }
+                const T xj = xg[j];
+                for (int i = 1; i <= km; ++i) xg[j + i] = xg[j + i] - cj[i] * xj;
+            }
+        }
+    for (LONG j = n - 1; j >= 0; --j) {
+        const int up = 2 * B < j ? 2 * B : (int)j;
+        for (int g = 0; g < G; ++g) {
+            T *xg = x + g * n;
+            const T *cj = lu + g * stride + (size_t)j * ld + 2 * B; // cj[-i] = element (j - i, j)
+            const T xj = xg[j] * cj[0];
+            xg[j] = xj;
+            for (int i = 1; i <= up; ++i) xg[j - i] = xg[j - i] - cj[-i] * xj;
+        }
+    }
+}
+
+// Inverse iteration of the G eigenvectors idx[0..G-1] at once: `rounds`
+// solves from their deterministic start vectors, each result orthogonalised
+// against the vectors of the earlier members of its group of close
+// eigenvalues (columns group[g] .. idx[g]-1 of z, computed before) and
+// normalised; the results go to columns idx[g] of z. FALSE when a vector is
+// not finite.
+template <class T, int B, int G>
+BOOL InverseIteration(LONG n, const T *ab, int ldab, const double *sigma, double tiny, const LONG *idx,
+                      const LONG *group, int rounds, double *zr, double *zi, LONG ldz, BANDEIGWORK *work)
+{
+    T *lu = (T *)work->lu, *x = (T *)work->x;
+    double shift[G];
+    for (int g = 0; g < G; ++g) shift[g] = sigma[idx[g]];
+    FactorShifted<T, B, G>(n, ab, ldab, shift, tiny, lu, work->ipiv);
+    for (int g = 0; g < G; ++g) StartVector(n, idx[g], work->table, 2 * work->nmax, x + g * n);
+    for (int it = 0; it < rounds; ++it) {
+        SolveShifted<T, B, G>(n, lu, work->ipiv, x, it > 0);
+        for (int g = 0; g < G; ++g) {
+            T *xg = x + g * n;
+            for (LONG j = group[g]; j < idx[g]; ++j) {
+                T dot = Real<T>(0.0);
+                for (LONG k = 0; k < n; ++k) dot = dot + Conj(Load(zr, zi, k + (size_t)j * ldz, (T *)nullptr)) * xg[k];
+                for (LONG k = 0; k < n; ++k) xg[k] = xg[k] - dot * Load(zr, zi, k + (size_t)j * ldz, (T *)nullptr);
+            }
+            if (!Normalise(n, xg)) return FALSE;
+        }
+    }
+    for (int g = 0; g < G; ++g) {
+        T *xg = x + g * n;
+        FixPhase(n, xg);
+        for (LONG k = 0; k < n; ++k) Store(xg[k], zr, zi, k + (size_t)idx[g] * ldz);
+    }
+    return TRUE;
+}
+
+// Number of eigenvectors inverse iteration computes together.
+constexpr int kBatch = 4;
+
+// All eigenvectors by inverse iteration. Eigenvalues closer than `cluster`
+// form a group whose vectors are orthogonalised against each other (equal
+// shifts within a group are set apart by `sep`), so the k-th members of all
+// groups (an isolated eigenvalue is a group of one) are computed in wave k,
+// kBatch at a time.
+template <class T, int B>
+BOOL Vectors(LONG n, const T *ab, int ldab, const double *w, double cluster, double sep, double tiny, double *zr,
+             double *zi, LONG ldz, BANDEIGWORK *work)
+{
+    // per eigenvalue: its shift (in work->d, free once the values are out),
+    // the first member of its group and its place in the group
+    double *sigma = work->d;
+    LONG *group = work->ipiv + (size_t)n * kBatch, *place = group + n;
+    LONG waves = 0;
+    for (LONG i = 0; i < n; ++i) {
+        const BOOL joins = i > 0 && w[i] - w[i - 1] <= cluster;
+        group[i] = joins ? group[i - 1] : i;
+        place[i] = joins ? place[i - 1] + 1 : 0;
+        sigma[i] = joins && w[i] < sigma[i - 1] + sep ? sigma[i - 1] + sep : w[i];
+        if (place[i] + 1 > waves) waves = place[i] + 1;
+    }
+    LONG *idx = place + n, *grp = idx + n; // the members of one wave
+    for (LONG wave = 0; wave < waves; ++wave) {
+        LONG count = 0;
+        for (LONG i = 0; i < n; ++i)
+            if (place[i] == wave) {
+                idx[count] = i;
+                grp[count++] = group[i];
+            }
+        for (LONG at = 0; at < count;) {
+            const int g = count - at >= 4 ? 4 : (count - at >= 2 ? 2 : 1);
+            // members of a group of close values take a third round
+            int rounds = 2;
+            for (int k = 0; k < g; ++k) {
+                const LONG i = idx[at + k];
+                if (group[i] != i || (i + 1 < n && group[i + 1] == i)) rounds = 3;
+            }
+            BOOL ok;
+            if (g == 4) ok = InverseIteration<T, B, 4>(n, ab, ldab, sigma, tiny, idx + at, grp + at, rounds, zr, zi, ldz, work);
+            else if (g == 2) ok = InverseIteration<T, B, 2>(n, ab, ldab, sigma, tiny, idx + at, grp + at, rounds, zr, zi, ldz, work);
+            else ok = InverseIteration<T, B, 1>(n, ab, ldab, sigma, tiny, idx + at, grp + at, rounds, zr, zi, ldz, work);
+            if (!ok) return FALSE;
+            at += g;
+        }
+    }
+    return TRUE;
 }
 
 // A diagonal matrix: its values sorted (equal ones in index order), unit vectors.
@@ -373,41 +480,12 @@ BOOL Solve(LONG n, int b, const T *ab, int ldab, double *w, double *zr, double *
     // a group whose vectors are orthogonalised against each other, and equal
     // shifts within a group are set apart by `sep`
     const double eps = DBL_EPSILON, cluster = 1e-7 * norm, sep = 10.0 * eps * norm, tiny = eps * norm;
-    T *lu = (T *)work->lu, *x = (T *)work->x;
-    LONG first = 0;
-    double prev = 0.0;
-    for (LONG i = 0; i < n; ++i) {
-        if (i > 0 && w[i] - w[i - 1] > cluster) first = i;
-        double sigma = w[i];
-        if (i > first && sigma < prev + sep) sigma = prev + sep;
-        prev = sigma;
-        const BOOL grouped = i > first || (i + 1 < n && w[i + 1] - w[i] <= cluster);
-        switch (b) {
-        case 1: FactorShifted<T, 1>(n, ab, ldab, sigma, tiny, lu, work->ipiv); break;
-        case 2: FactorShifted<T, 2>(n, ab, ldab, sigma, tiny, lu, work->ipiv); break;
-        case 3: FactorShifted<T, 3>(n, ab, ldab, sigma, tiny, lu, work->ipiv); break;
-        default: FactorShifted<T, 4>(n, ab, ldab, sigma, tiny, lu, work->ipiv); break;
-        }
-        StartVector(n, i, x);
-        const int rounds = grouped ? 3 : 2;
-        for (int it = 0; it < rounds; ++it) {
-            switch (b) {
-            case 1: SolveShifted<T, 1>(n, lu, work->ipiv, x); break;
-            case 2: SolveShifted<T, 2>(n, lu, work->ipiv, x); break;
-            case 3: SolveShifted<T, 3>(n, lu, work->ipiv, x); break;
-            default: SolveShifted<T, 4>(n, lu, work->ipiv, x); break;
-            }
-            for (LONG j = first; j < i; ++j) {
-                T dot = Real<T>(0.0);
-                for (LONG k = 0; k < n; ++k) dot = dot + Conj(Load(zr, zi, k + (size_t)j * ldz, (T *)nullptr)) * x[k];
-                for (LONG k = 0; k < n; ++k) x[k] = x[k] - dot * Load(zr, zi, k + (size_t)j * ldz, (T *)nullptr);
-            }
-            if (!Normalise(n, x)) return FALSE;
-        }
-        FixPhase(n, x);
-        for (LONG k = 0; k < n; ++k) Store(x[k], zr, zi, k + (size_t)i * ldz);
+    switch (b) {
+    case 1: return Vectors<T, 1>(n, ab, ldab, w, cluster, sep, tiny, zr, zi, ldz, work);
+    case 2: return Vectors<T, 2>(n, ab, ldab, w, cluster, sep, tiny, zr, zi, ldz, work);
+    case 3: return Vectors<T, 3>(n, ab, ldab, w, cluster, sep, tiny, zr, zi, ldz, work);
+    default: return Vectors<T, 4>(n, ab, ldab, w, cluster, sep, tiny, zr, zi, ldz, work);
     }
-    return TRUE;
 }
 
 } // namespace
@@ -418,15 +496,24 @@ BOOL BandEigAlloc(BANDEIGWORK *w, LONG nmax, int bmax)
     const size_t n = nmax > 0 ? (size_t)nmax : 1;
     // complex pairs: twice the doubles of the real case
     w->red = (double *)std::malloc(sizeof(double) * 2 * (bmax + 2) * n);
-    w->lu = (double *)std::malloc(sizeof(double) * 2 * (3 * bmax + 1) * n);
-    w->x = (double *)std::malloc(sizeof(double) * 2 * n);
+    w->lu = (double *)std::malloc(sizeof(double) * 2 * (3 * bmax + 1) * n * kBatch);
+    w->x = (double *)std::malloc(sizeof(double) * 2 * n * kBatch);
     w->cband = (double *)std::malloc(sizeof(double) * 2 * (bmax + 1) * n);
     w->d = (double *)std::malloc(sizeof(double) * n);
     w->e = (double *)std::malloc(sizeof(double) * n);
-    w->ipiv = (LONG *)std::malloc(sizeof(LONG) * n);
-    w->nmax = nmax;
+    w->ipiv = (LONG *)std::malloc(sizeof(LONG) * n * (kBatch + 4));
+    w->table = (double *)std::malloc(sizeof(double) * 2 * n);
+    w->nmax = (LONG)n;
     w->bmax = bmax;
-    if (!w->red || !w->lu || !w->x || !w->cband || !w->d || !w->e || !w->ipiv) {
+    if (w->table) {
+        uint32_t state = 0x9E3779B9u;
+        for (size_t i = 0; i < 2 * n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            double v = (double)(state >> 8) / 16777216.0 - 0.5;
+            w->table[i] = v + (v >= 0.0 ? 0.25 : -0.25);
+        }
+    }
+    if (!w->red || !w->lu || !w->x || !w->cband || !w->d || !w->e || !w->ipiv || !w->table) {
         BandEigFree(w);
         return FALSE;
     }
@@ -442,6 +529,7 @@ void BandEigFree(BANDEIGWORK *w)
     std::free(w->d);
     std::free(w->e);
     std::free(w->ipiv);
+    std::free(w->table);
     std::memset(w, 0, sizeof *w);
 }
 

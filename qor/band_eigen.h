@@ -21,11 +21,12 @@ struct BANDEIGWORK {
     LONG nmax;
     int bmax;
     double *red;    // band copy reduced in place (complex: pairs re, im)
-    double *lu;     // shifted band LU (complex: pairs)
-    double *x;      // iteration vector (complex: pairs)
+    double *lu;     // shifted band LUs of a batch of eigenvalues (complex: pairs)
+    double *x;      // their iteration vectors (complex: pairs)
     double *cband;  // a Hermitian band as complex pairs
     double *d, *e;  // tridiagonal matrix
-    LONG *ipiv;     // pivot rows of the LU
+    LONG *ipiv;     // pivot rows of the LUs
+    double *table;  // pseudo-random start values of inverse iteration
 };
 
 // TRUE, or FALSE when memory runs out (nothing then stays allocated).

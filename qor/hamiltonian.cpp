@@ -66,8 +66,8 @@ BOOL HamWorkAlloc(QORHAMWORK *w, LONG jmax)
 {
     std::memset(w, 0, sizeof *w);
     const size_t nmax = 2 * (size_t)jmax + 1, mmax = (size_t)jmax / 2 + 1;
-    double **vecs[] = {&w->pp2pm2_vec, &w->pxpy_vec,    &w->pxypz_vec,    &w->pxy31_vec,
-                       &w->pxy32_vec,  &w->pxy2pzd_vec, &w->pxy2pzo_vec, &w->pz2pxy_vec};
+    double **vecs[] = {&w->pp2pm2_vec, &w->pxpy_vec,    &w->pxypz_vec,    &w->pxy31_vec, &w->pxy32_vec,
+                       &w->pxy2pzd_vec, &w->pxy2pzo_vec, &w->pz2pxy_vec, &w->dk4_vec};
     BOOL ok = TRUE;
     for (double **v : vecs) ok = ok && QorCalloc(v, nmax);
     ok = ok && QorCalloc(&w->band_re, QOR_BAND_LD * nmax) && QorCalloc(&w->band_im, QOR_BAND_LD * nmax);
@@ -81,7 +81,7 @@ BOOL HamWorkAlloc(QORHAMWORK *w, LONG jmax)
 void HamWorkRelease(QORHAMWORK *w)
 {
     double **vecs[] = {&w->pp2pm2_vec, &w->pxpy_vec,    &w->pxypz_vec,    &w->pxy31_vec, &w->pxy32_vec,
-                       &w->pxy2pzd_vec, &w->pxy2pzo_vec, &w->pz2pxy_vec,  &w->band_re,   &w->band_im,
+                       &w->pxy2pzd_vec, &w->pxy2pzo_vec, &w->pz2pxy_vec,  &w->dk4_vec,   &w->band_re,   &w->band_im,
                        &w->wang_band,   &w->wang_vec,    &w->column,       &w->vals};
     for (double **v : vecs) QorFree(v);
     QorFree(&w->order);
@@ -161,6 +161,7 @@ void HamFillBand(short s, LONG J, BOOL cplx, QORHAMWORK *work)
         w.pxy2pzd_vec[k] = 1.5 * K * (jj - (double)K * K - 1.0 / 3.0);
         w.pxy2pzo_vec[k] = (k + 2 < N) ? 0.75 * (K + 1.0) * SqrtPos(f0 * f1) : 0.0;
         w.pz2pxy_vec[k] = (k + 1 < N) ? 1.5 * ((double)K * (K + 1) + 1.0 / 3.0) * SqrtPos(f0) : 0.0;
+        w.dk4_vec[k] = (k + 4 < N) ? SqrtPos(f0 * f1 * f2 * Fk(J, K + 3)) : 0.0;
     }
 
     // rigid rotor
@@ -227,10 +228,7 @@ void HamFillBand(short s, LONG J, BOOL cplx, QORHAMWORK *work)
                 addR(k + 2, k, -rc[QOR_dK] * ((K + 2) * (K + 2) + K * K) * w.pp2pm2_vec[k]);
             }
         } else {
-            for (LONG k = 0; k + 4 < N; ++k) {
-                LONG K = k - J;
-                addR(k + 4, k, rc[QOR_dK] * SqrtPos(Fk(J, K) * Fk(J, K + 1) * Fk(J, K + 2) * Fk(J, K + 3)));
-            }
+            for (LONG k = 0; k + 4 < N; ++k) addR(k + 4, k, rc[QOR_dK] * w.dk4_vec[k]);
         }
     }
     if (HamTermOn(s, QOR_dJ)) {

@@ -28,6 +28,7 @@ struct QORHAMWORK {
     double *pxy2pzd_vec;  // 3/2 K (J(J+1) - K^2 - 1/3)
     double *pxy2pzo_vec;  // 3/4 (K+1) sqrt(f(K) f(K+1))
     double *pz2pxy_vec;   // 3/2 (K(K+1) + 1/3) sqrt(f(K))
+    double *dk4_vec;      // sqrt(f(K) f(K+1) f(K+2) f(K+3)), the dK = 4 factor of dK (S reduction)
     double *band_re;      // the block's band, real part
     double *band_im;      // its imaginary part (complex path)
     double *wang_band;    // band of one symmetry block (3 x (J_Max/2 + 1))

@@ -91,7 +91,7 @@ BOOL SolveBlock(const SolveJob &job, LONG J, QORHAMWORK *w)
     for (LONG n = 0; ok && n < N; ++n)
         if (!std::isfinite(d[n])) ok = FALSE;
     if (!ok) return FALSE;
-    if (Qor.Dev_Stat == 1) HamDevCalc(s, J, J * J, vr, vi, w);
+    if (Qor.Dev_Stat == 1) HamDevCalc(s, J, J * J, vr, vi, job.d2, w);
     return TRUE;
 }
 
@@ -129,7 +129,8 @@ BOOL DevBackRotation(double *dev, double R[3][3], double T[3][3])
     return TRUE;
 }
 
-void HamDevCalc(short s, LONG J, LONG L0, const double *vr, const double *vi, const QORHAMWORK *work)
+void HamDevCalc(short s, LONG J, LONG L0, const double *vr, const double *vi, BOOL d2_levels,
+                const QORHAMWORK *work)
 {
     const LONG N = 2 * J + 1;
     const double jj = (double)J * (J + 1);
@@ -138,6 +139,8 @@ void HamDevCalc(short s, LONG J, LONG L0, const double *vr, const double *vi, co
     const BOOL ared = HamAReduction(s);
     const BOOL xy = Qor.TP_Stat[s][QOR_PXPY] == 1, xz = Qor.TP_Stat[s][QOR_PXPZ] == 1,
                yz = Qor.TP_Stat[s][QOR_PYPZ] == 1;
+    const BOOL odd_moments = HamTermOn(s, QOR_PZ) || HamTermOn(s, QOR_PZ3) || HamTermOn(s, QOR_PZ5);
+    const BOOL px2pz = HamTermOn(s, QOR_PX2PZ) || HamTermOn(s, QOR_PY2PZ);
 
     for (LONG n = 0; n < N; ++n) {
         const double *cr = vr + (size_t)n * N;
@@ -158,34 +161,40 @@ void HamDevCalc(short s, LONG J, LONG L0, const double *vr, const double *vi, co
             for (LONG k = 0; k + d < N; ++k) sum += (cr[k] * ci[k + d] - ci[k] * cr[k + d]) * wv[k];
             return sum;
         };
-        double pz1 = 0, pz2 = 0, pz3 = 0, pz4 = 0, pz5 = 0, d2 = 0, d4 = 0, pxdiag = 0;
-        for (LONG k = 0; k < N; ++k) {
-            double K = (double)(k - J);
-            double p = cr[k] * cr[k] + (ci ? ci[k] * ci[k] : 0.0);
-            pz1 += K * p;
-            pz2 += K * K * p;
-            pz3 += K * K * K * p;
-            pz4 += K * K * K * K * p;
-            pz5 += K * K * K * K * K * p;
-            pxdiag += p * w.pxy2pzd_vec[k];
+        // a level of a D2 symmetric state lies on one parity of K: its sums
+        // (over K and K + 2, K + 4) skip the other
+        LONG k0 = 0, step = 1;
+        if (d2_levels) {
+            while (k0 < N && cr[k0] == 0.0) ++k0;
+            k0 &= 1;
+            step = 2;
         }
-        // dK/dJ sums
+        double pz1 = 0, pz2 = 0, pz3 = 0, pz4 = 0, pz5 = 0, d2 = 0, d4 = 0, pxdiag = 0, X = 0;
+        for (LONG k = k0; k < N; k += step) {
+            const double K = (double)(k - J), K2 = K * K;
+            const double p = cr[k] * cr[k] + (ci ? ci[k] * ci[k] : 0.0);
+            pz2 += K2 * p;
+            pz4 += K2 * K2 * p;
+            if (odd_moments) {
+                pz1 += K * p;
+                pz3 += K * K2 * p;
+                pz5 += K * K2 * K2 * p;
+            }
+            if (px2pz) pxdiag += p * w.pxy2pzd_vec[k];
+        }
+        // Px^2 - Py^2 (dK = 2) and the A-reduced dK, dJ sums
+        for (LONG k = k0; k + 2 < N; k += step) {
+            const double K = (double)(k - J);
+            const double z = (cr[k] * cr[k + 2] + (ci ? ci[k] * ci[k + 2] : 0.0)) * w.pp2pm2_vec[k];
+            X += z;
+            if (ared) d4 += ((K + 2) * (K + 2) + K * K) * z;
+        }
         if (ared) {
-            for (LONG k = 0; k + 2 < N; ++k) {
-                double K = (double)(k - J);
-                double z = cr[k] * cr[k + 2] + (ci ? ci[k] * ci[k + 2] : 0.0);
-                d4 += ((K + 2) * (K + 2) + K * K) * z * 2.0 * w.pp2pm2_vec[k];
-            }
-        } else {
-            for (LONG k = 0; k + 4 < N; ++k) {
-                LONG K = k - J;
-                double f = (jj - (double)K * (K + 1)) * (jj - (double)(K + 1) * (K + 2)) *
-                           (jj - (double)(K + 2) * (K + 3)) * (jj - (double)(K + 3) * (K + 4));
-                double z = cr[k] * cr[k + 4] + (ci ? ci[k] * ci[k + 4] : 0.0);
-                d4 += z * (f > 0.0 ? std::sqrt(f) : 0.0);
-            }
+            d4 *= 2.0;
+        } else if (HamTermOn(s, QOR_dK)) {
+            for (LONG k = k0; k + 4 < N; k += step)
+                d4 += (cr[k] * cr[k + 4] + (ci ? ci[k] * ci[k + 4] : 0.0)) * w.dk4_vec[k];
         }
-        double X = sre(2, w.pp2pm2_vec);
         d2 = 2.0 * X; // sum c_k c_k+2 sqrt(f(K) f(K+1))
 
         double *row = Qor.HamDev_Vector[s] + (size_t)(L0 + n) * ndev;

@@ -15,8 +15,9 @@ BOOL IHamSoln(short state);
 
 // Derivative rows of the 2J+1 levels of J from the block's eigenvectors
 // (vr, vi by columns, leading dimension 2J+1; vi nullptr on the real path);
-// level_offset = J^2.
-void HamDevCalc(short state, LONG J, LONG level_offset, const double *vr, const double *vi,
+// level_offset = J^2. d2_levels: the levels of a D2 symmetric state, each on
+// one parity of K (the sums skip the other). work holds the factor vectors of J.
+void HamDevCalc(short state, LONG J, LONG level_offset, const double *vr, const double *vi, BOOL d2_levels,
                 const QORHAMWORK *work);
 
 // Carries the A, B, C derivative slots of dev back through the axis rotation
