@@ -236,6 +236,44 @@ inline Cx Load(const double *zr, const double *zi, size_t at, Cx *)
     return {zr[at], zi[at]};
 }
 
+// One step of the elimination with partial pivoting in column j of a band
+// LU (layout of FactorShifted): km rows below the pivot, nu columns right of
+// it. Inlined with constant counts in the bulk of the matrix.
+template <class T, int B>
+inline __attribute__((always_inline)) void Eliminate(T *base, LONG j, int km, int nu, LONG *ipiv, double tiny)
+{
+    constexpr int ld = 3 * B + 1;
+    T *cj = base + (size_t)j * ld + 2 * B; // cj[i] = element (j + i, j)
+    int jp = 0;
+    double best = Abs2(cj[0]);
+    for (int i = 1; i <= km; ++i) {
+        const double v = Abs2(cj[i]);
+        if (v > best) {
+            best = v;
+            jp = i;
+        }
+    }
+    ipiv[j] = j + jp;
+    if (jp != 0) {
+        // element (j + i, j + c) lies at (i - c + 2B) + (j + c) ld
+        for (int c = 0; c <= nu; ++c) {
+            T *cc = base + (size_t)(j + c) * ld + 2 * B - c;
+            T tmp = cc[0];
+            cc[0] = cc[jp];
+            cc[jp] = tmp;
+        }
+    }
+    if (best == 0.0) cj[0] = Real<T>(tiny);
+    const T inv = Div(Real<T>(1.0), cj[0]);
+    cj[0] = inv;
+    for (int i = 1; i <= km; ++i) cj[i] = cj[i] * inv;
+    for (int c = 1; c <= nu; ++c) {
+        T *cc = base + (size_t)(j + c) * ld + 2 * B - c; // cc[i] = element (j + i, j + c)
+        const T u = cc[0];
+        for (int i = 1; i <= km; ++i) cc[i] = cc[i] - cj[i] * u;
+    }
+}
+
 // G shifted copies of the band matrix (minus sigma[g]) as general band
 // matrices with B sub- and 2B super-diagonals (room for the fill of the row
 // exchanges), factored as P L U: copy g, column j holds rows j-2B .. j+B at
@@ -262,41 +300,15 @@ void FactorShifted(LONG n, const T *ab, int ldab, const double *sigma, double ti
             for (int r = 0; r < ld; ++r) col[g * stride + r] = col[r];
         for (int g = 0; g < G; ++g) col[g * stride + 2 * B] = col[g * stride + 2 * B] - Real<T>(sigma[g]);
     }
-    for (LONG j = 0; j < n; ++j) {
+    // away from the end every column has B rows below and 2B columns right
+    // of its pivot: fixed loop counts
+    const LONG full = n - 2 * B - 1;
+    for (LONG j = 0; j < full; ++j)
+        for (int g = 0; g < G; ++g) Eliminate<T, B>(lu + g * stride, j, B, 2 * B, ipiv + g * n, tiny);
+    for (LONG j = full > 0 ? full : 0; j < n; ++j) {
         const int km = B < n - 1 - j ? B : (int)(n - 1 - j);
         const int nu = 2 * B < n - 1 - j ? 2 * B : (int)(n - 1 - j); // columns right of j
-        for (int g = 0; g < G; ++g) {
-            T *base = lu + g * stride;
-            T *cj = base + (size_t)j * ld + 2 * B; // cj[i] = element (j + i, j)
-            int jp = 0;
-            double best = Abs2(cj[0]);
-            for (int i = 1; i <= km; ++i) {
-                const double v = Abs2(cj[i]);
-                if (v > best) {
-                    best = v;
-                    jp = i;
-                }
-            }
-            ipiv[g * n + j] = j + jp;
-            if (jp != 0) {
-                // element (j + i, j + c) lies at (i - c + 2B) + (j + c) ld
-                for (int c = 0; c <= nu; ++c) {
-                    T *cc = base + (size_t)(j + c) * ld + 2 * B - c;
-                    T tmp = cc[0];
-                    cc[0] = cc[jp];
-                    cc[jp] = tmp;
-                }
-            }
-            if (best == 0.0) cj[0] = Real<T>(tiny);
-            const T inv = Div(Real<T>(1.0), cj[0]);
-            cj[0] = inv;
-            for (int i = 1; i <= km; ++i) cj[i] = cj[i] * inv;
-            for (int c = 1; c <= nu; ++c) {
-                T *cc = base + (size_t)(j + c) * ld + 2 * B - c; // cc[i] = element (j + i, j + c)
-                const T u = cc[0];
-                for (int i = 1; i <= km; ++i) cc[i] = cc[i] - cj[i] * u;
-            }
-        }
+        for (int g = 0; g < G; ++g) Eliminate<T, B>(lu + g * stride, j, km, nu, ipiv + g * n, tiny);
     }
 }
 
@@ -307,32 +319,39 @@ template <class T, int B, int G> void SolveShifted(LONG n, const T *lu, const LO
 {
     constexpr int ld = 3 * B + 1;
     const size_t stride = (size_t)n * ld;
-    if (lower)
-        for (LONG j = 0; j < n; ++j) {
-            const int km = B < n - 1 - j ? B : (int)(n - 1 - j);
-            for (int g = 0; g < G; ++g) {
-                T *xg = x + g * n;
-                const T *cj = lu + g * stride + (size_t)j * ld + 2 * B;
-                const LONG l = ipiv[g * n + j];
-                if (l != j) {
-                    T tmp = xg[l];
-                    xg[l] = xg[j];
-                    xg[j] = tmp;
-                }
-                const T xj = xg[j];
-                for (int i = 1; i <= km; ++i) xg[j + i] = xg[j + i] - cj[i] * xj;
+    // L: row exchange, then the multipliers of column j (B of them in the bulk)
+    auto down = [&](LONG j, int km) __attribute__((always_inline)) {
+        for (int g = 0; g < G; ++g) {
+            T *xg = x + g * n;
+            const T *cj = lu + g * stride + (size_t)j * ld + 2 * B;
+            const LONG l = ipiv[g * n + j];
+            if (l != j) {
+                T tmp = xg[l];
+                xg[l] = xg[j];
+                xg[j] = tmp;
             }
+            const T xj = xg[j];
+            for (int i = 1; i <= km; ++i) xg[j + i] = xg[j + i] - cj[i] * xj;
         }
-    for (LONG j = n - 1; j >= 0; --j) {
-        const int up = 2 * B < j ? 2 * B : (int)j;
+    };
+    // U: the reciprocal pivot, then column j above it (2B rows in the bulk)
+    auto up = [&](LONG j, int nu) __attribute__((always_inline)) {
         for (int g = 0; g < G; ++g) {
             T *xg = x + g * n;
             const T *cj = lu + g * stride + (size_t)j * ld + 2 * B; // cj[-i] = element (j - i, j)
             const T xj = xg[j] * cj[0];
             xg[j] = xj;
-            for (int i = 1; i <= up; ++i) xg[j - i] = xg[j - i] - cj[-i] * xj;
+            for (int i = 1; i <= nu; ++i) xg[j - i] = xg[j - i] - cj[-i] * xj;
         }
+    };
+    if (lower) {
+        LONG j = 0;
+        for (; j < n - B; ++j) down(j, B);
+        for (; j < n; ++j) down(j, (int)(n - 1 - j));
     }
+    LONG j = n - 1;
+    for (; j >= 2 * B; --j) up(j, 2 * B);
+    for (; j >= 0; --j) up(j, (int)j);
 }
 
 // Inverse iteration of the G eigenvectors idx[0..G-1] at once: `rounds`
