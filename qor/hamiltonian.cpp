@@ -12,9 +12,6 @@
 QORHAMWORK *QorHamWork = nullptr;
 int QorHamWork_No = 0;
 double *cg_vec = nullptr;
-double *ap_cg_vec = nullptr, *bp_cg_vec = nullptr, *cp_cg_vec = nullptr;
-double *aq_cg_vec = nullptr, *bq_cg_vec = nullptr, *cq_cg_vec = nullptr;
-double *ar_cg_vec = nullptr, *br_cg_vec = nullptr, *cr_cg_vec = nullptr;
 
 namespace {
 

@@ -44,10 +44,6 @@ extern int QorHamWork_No;
 
 // Direction-cosine factors of all pairs (J'', J'), built once per run.
 extern double *cg_vec;
-// Branch vectors of one J'' unpacked from cg_vec (P, Q, R; a, b, c).
-extern double *ap_cg_vec, *bp_cg_vec, *cp_cg_vec;
-extern double *aq_cg_vec, *bq_cg_vec, *cq_cg_vec;
-extern double *ar_cg_vec, *br_cg_vec, *cr_cg_vec;
 
 // Allocate the work sets of the solution routines of one state (one per
 // worker thread) for the real or the complex path; TRUE, or FALSE after the
