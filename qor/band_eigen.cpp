@@ -369,10 +369,13 @@ BOOL InverseIteration(LONG n, const T *ab, int ldab, const double *sigma, double
     for (int g = 0; g < G; ++g) shift[g] = sigma[idx[g]];
     FactorShifted<T, B, G>(n, ab, ldab, shift, tiny, lu, work->ipiv);
     for (int g = 0; g < G; ++g) StartVector(n, idx[g], work->table, 2 * work->nmax, x + g * n);
+    // a solve grows a vector by at most about 1/epsilon: without the
+    // orthogonalisation of a group it needs no scaling between the rounds
     for (int it = 0; it < rounds; ++it) {
         SolveShifted<T, B, G>(n, lu, work->ipiv, x, it > 0);
         for (int g = 0; g < G; ++g) {
             T *xg = x + g * n;
+            if (group[g] == idx[g] && it + 1 < rounds) continue;
             for (LONG j = group[g]; j < idx[g]; ++j) {
                 T dot = Real<T>(0.0);
                 for (LONG k = 0; k < n; ++k) dot = dot + Conj(Load(zr, zi, k + (size_t)j * ldz, (T *)nullptr)) * xg[k];

@@ -69,7 +69,7 @@ BOOL HamWorkAlloc(QORHAMWORK *w, LONG jmax)
     for (double **v : vecs) ok = ok && QorCalloc(v, nmax);
     ok = ok && QorCalloc(&w->band_re, QOR_BAND_LD * nmax) && QorCalloc(&w->band_im, QOR_BAND_LD * nmax);
     ok = ok && QorCalloc(&w->wang_band, 3 * mmax) && QorCalloc(&w->wang_vec, mmax * mmax) &&
-         QorCalloc(&w->column, nmax) && QorCalloc(&w->vals, nmax) && QorCalloc(&w->order, nmax);
+         QorCalloc(&w->column, nmax) && QorCalloc(&w->block, nmax * nmax) && QorCalloc(&w->vals, nmax) && QorCalloc(&w->order, nmax);
     ok = ok && BandEigAlloc(&w->eig, (LONG)nmax, QOR_BAND);
     if (!ok) HamWorkRelease(w);
     return ok;
@@ -79,7 +79,7 @@ void HamWorkRelease(QORHAMWORK *w)
 {
     double **vecs[] = {&w->pp2pm2_vec, &w->pxpy_vec,    &w->pxypz_vec,    &w->pxy31_vec, &w->pxy32_vec,
                        &w->pxy2pzd_vec, &w->pxy2pzo_vec, &w->pz2pxy_vec,  &w->dk4_vec,   &w->band_re,   &w->band_im,
-                       &w->wang_band,   &w->wang_vec,    &w->column,       &w->vals};
+                       &w->wang_band,   &w->wang_vec,    &w->column,       &w->block,     &w->vals};
     for (double **v : vecs) QorFree(v);
     QorFree(&w->order);
     BandEigFree(&w->eig);

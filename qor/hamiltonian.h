@@ -34,6 +34,7 @@ struct QORHAMWORK {
     double *wang_band;    // band of one symmetry block (3 x (J_Max/2 + 1))
     double *wang_vec;     // its eigenvectors
     double *column;       // one column of a block
+    double *block;        // the eigenvectors of one block in the |J K> basis (species layout)
     double *vals;         // eigenvalues of one block
     LONG *order;          // level order of one block
     BANDEIGWORK eig;      // the eigen-solver's arrays

@@ -17,7 +17,17 @@ size_t HamVectorOffset(LONG J)
     return (size_t)J * (4 * (size_t)J * J - 1) / 3;
 }
 
+size_t HamSpeciesOffset(LONG J)
+{
+    size_t off = 0;
+    for (LONG j = 0; j < J; ++j) off += (2 * (size_t)j + 1) * ((size_t)j / 2 + 1);
+    return off;
+}
+
 namespace {
+
+// The states whose latest solution went by symmetry species.
+BOOL g_by_species[2] = {FALSE, FALSE};
 
 size_t LevelCount(void)
 {
@@ -27,12 +37,14 @@ size_t LevelCount(void)
 // One-state mode: the excited state is the ground state.
 void CopyGroundToExcited(void)
 {
-    size_t nl = LevelCount(), nv = HamVectorOffset(Qor.J_Max + 1);
+    g_by_species[ST_EXC] = g_by_species[ST_GND];
+    const BOOL species = g_by_species[ST_GND];
+    size_t nl = LevelCount(), nv = species ? HamSpeciesOffset(Qor.J_Max + 1) : HamVectorOffset(Qor.J_Max + 1);
     std::memcpy(Qor.HamErg_Vector[ST_EXC], Qor.HamErg_Vector[ST_GND], nl * sizeof(double));
     std::memcpy(Qor.Ka_Vector[ST_EXC], Qor.Ka_Vector[ST_GND], nl * sizeof(short));
     std::memcpy(Qor.Kc_Vector[ST_EXC], Qor.Kc_Vector[ST_GND], nl * sizeof(short));
     std::memcpy(Qor.HamEigReal_Vector[ST_EXC], Qor.HamEigReal_Vector[ST_GND], nv * sizeof(double));
-    if (Qor.Imag_Stat && Qor.HamEigImag_Vector[ST_EXC] && Qor.HamEigImag_Vector[ST_GND])
+    if (!species && Qor.Imag_Stat && Qor.HamEigImag_Vector[ST_EXC] && Qor.HamEigImag_Vector[ST_GND])
         std::memcpy(Qor.HamEigImag_Vector[ST_EXC], Qor.HamEigImag_Vector[ST_GND], nv * sizeof(double));
     if (Qor.Dev_Stat == 1 && Qor.HamDev_Vector[ST_EXC] && Qor.HamDev_Vector[ST_GND])
         std::memcpy(Qor.HamDev_Vector[ST_EXC], Qor.HamDev_Vector[ST_GND],
@@ -78,7 +90,13 @@ BOOL SolveBlock(const SolveJob &job, LONG J, QORHAMWORK *w)
     BOOL ok;
     BOOL imag = FALSE;
     if (job.d2) {
-        ok = WangSolveBlock(J, w, d, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J, vr);
+        // the species layout: Wang coefficients; the |J K> vectors only in
+        // the worker's block, for the derivatives
+        ok = WangSolveBlock(J, w, d, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J,
+                            Qor.HamEigReal_Vector[s] + HamSpeciesOffset(J));
+        if (ok) HamBlockVectors(s, J, w->block, nullptr);
+        vr = w->block;
+        vi = nullptr;
     } else {
         int b = HamBandWidth(J, w, job.cplx);
         for (LONG i = 0; job.cplx && !imag && i < QOR_BAND_LD * N; ++i) imag = w->band_im[i] != 0.0;
@@ -87,7 +105,7 @@ BOOL SolveBlock(const SolveJob &job, LONG J, QORHAMWORK *w)
         LabelBlock(s, J);
     }
     // a block without imaginary elements has real eigenvectors
-    if (vi && !imag) std::memset(vi, 0, sizeof(double) * (size_t)N * N);
+    if (!job.d2 && vi && !imag) std::memset(vi, 0, sizeof(double) * (size_t)N * N);
     for (LONG n = 0; ok && n < N; ++n)
         if (!std::isfinite(d[n])) ok = FALSE;
     if (!ok) return FALSE;
@@ -104,6 +122,30 @@ void SolveBlockJob(LONG index, int worker, void *ctx)
 }
 
 } // namespace
+
+BOOL HamLevelsBySpecies(short state)
+{
+    return g_by_species[state];
+}
+
+void HamBlockVectors(short s, LONG J, double *re, double *im)
+{
+    const LONG N = 2 * J + 1;
+    const size_t nn = (size_t)N * N;
+    if (g_by_species[s]) {
+        const LONG M = J / 2 + 1;
+        const double *wang = Qor.HamEigReal_Vector[s] + HamSpeciesOffset(J);
+        for (LONG n = 0; n < N; ++n)
+            WangExpand(J, Qor.Ka_Vector[s][J * J + n], Qor.Kc_Vector[s][J * J + n], wang + (size_t)n * M,
+                       re + (size_t)n * N);
+        if (im) std::memset(im, 0, sizeof(double) * nn);
+        return;
+    }
+    std::memcpy(re, Qor.HamEigReal_Vector[s] + HamVectorOffset(J), sizeof(double) * nn);
+    if (!im) return;
+    if (Qor.HamEigImag_Vector[s]) std::memcpy(im, Qor.HamEigImag_Vector[s] + HamVectorOffset(J), sizeof(double) * nn);
+    else std::memset(im, 0, sizeof(double) * nn);
+}
 
 BOOL DevBackRotation(double *dev, double R[3][3], double T[3][3])
 {
@@ -281,6 +323,7 @@ static BOOL HamSoln(short s, BOOL cplx)
     job.s = s;
     job.cplx = cplx;
     job.d2 = HamD2Symmetric(s);
+    g_by_species[s] = job.d2;
     job.ascending = Qor.Debug1_Stat == 1;
     job.failed.assign((size_t)Qor.J_Max + 1, 0);
     QorParallel(Qor.J_Max + 1, job.ascending ? 1 : QorHamWork_No, SolveBlockJob, &job);
@@ -295,8 +338,11 @@ static BOOL HamSoln(short s, BOOL cplx)
         const short *ka = Qor.Ka_Vector[s] + J * J, *kc = Qor.Kc_Vector[s] + J * J;
         if (Qor.Prt_EigErg[0] <= J && J <= Qor.Prt_EigErg[1])
             PrntEigErg(J, ka, kc, Qor.HamErg_Vector[s] + (size_t)J * J);
-        if (!cplx && Qor.Prt_EigVec[0] <= J && J <= Qor.Prt_EigVec[1])
-            PrntEigVec(J, ka, kc, Qor.HamEigReal_Vector[s] + HamVectorOffset(J));
+        if (!cplx && Qor.Prt_EigVec[0] <= J && J <= Qor.Prt_EigVec[1]) {
+            std::vector<double> v((size_t)(2 * J + 1) * (2 * J + 1));
+            HamBlockVectors(s, J, v.data(), nullptr);
+            PrntEigVec(J, ka, kc, v.data());
+        }
     }
     HamWorkFree();
     if (ok) QorTrace(name, FALSE);

@@ -24,5 +24,20 @@ void HamDevCalc(short state, LONG J, LONG level_offset, const double *vr, const 
 // rot: tensor holds the off-diagonal expectation values (half the cross terms).
 BOOL DevBackRotation(double *dev, double rot[3][3], double tensor[3][3]);
 
-// Offset of the eigenvectors of J in the per-state eigenvector arrays.
+// TRUE when the latest solution of the state went by symmetry species: each
+// eigenvector then lies on one parity of K, that of its Ka, and the state's
+// eigenvectors are stored in the species layout.
+BOOL HamLevelsBySpecies(short state);
+
+// Layouts of the eigenvectors in Qor.HamEigReal_Vector[s] (and
+// HamEigImag_Vector[s]): in general J block after J block, the vector of
+// level n of J in the 2J+1 entries from HamVectorOffset(J) + n (2J+1),
+// component k belonging to K = k - J. A state solved by species keeps only
+// the Wang coefficients (wang.h) of each level, J/2 + 1 entries from
+// HamSpeciesOffset(J) + n (J/2 + 1), a quarter of the memory, and no
+// imaginary parts. HamBlockVectors gives the |J K> vectors of a block (by
+// columns, N = 2J+1; im, when not null, receives the imaginary parts) in
+// either layout.
 size_t HamVectorOffset(LONG J);
+size_t HamSpeciesOffset(LONG J);
+void HamBlockVectors(short state, LONG J, double *re, double *im);

@@ -174,8 +174,10 @@ struct Amp {
 };
 
 // a, b, S amplitudes of one level pair; gi/ei may be nullptr (real path).
+// kg, ke: the parity of K on which the lower and the upper vector lie, or -1
+// when they may lie on both; the sums then skip the components that are 0.
 Amp Amplitudes(const PairCg &cg, const double *gr, const double *gi, const double *er, const double *ei,
-               BOOL want_a, BOOL want_bc)
+               BOOL want_a, BOOL want_bc, int kg, int ke)
 {
     Amp out = {};
     const LONG J2 = cg.J2, J1 = cg.J1;
@@ -191,17 +193,22 @@ Amp Amplitudes(const PairCg &cg, const double *gr, const double *gi, const doubl
             im = 0.0;
         }
     };
-    if (want_a) {
+    const BOOL parities = kg >= 0 && ke >= 0;
+    // the first K of parity p at or above K0
+    auto first = [](LONG K0, int p) { return ((K0 & 1) == p) ? K0 : K0 + 1; };
+    if (want_a && (!parities || kg == ke)) {
         LONG kmax = J2 < J1 ? J2 : J1;
-        for (LONG K = -kmax; K <= kmax; ++K) {
+        const LONG step = parities ? 2 : 1;
+        for (LONG K = parities ? first(-kmax, ke) : -kmax; K <= kmax; K += step) {
             double re, im, phi = cg.diag(K);
             z(K, K, re, im);
             out.ar += re * phi;
             out.ai += im * phi;
         }
     }
-    if (want_bc) {
-        for (LONG K1 = -J1; K1 <= J1; ++K1) {
+    if (want_bc && (!parities || kg != ke)) {
+        const LONG step = parities ? 2 : 1;
+        for (LONG K1 = parities ? first(-J1, ke) : -J1; K1 <= J1; K1 += step) {
             if (K1 + 1 <= J2) {
                 double re, im, phi = cg.up(K1);
                 z(K1 + 1, K1, re, im);
@@ -247,6 +254,7 @@ struct Line {
 // The settings of one calculation shared by the workers.
 struct TrsJob {
     BOOL cplx, one;
+    BOOL species[2];                          // levels by symmetry species (one parity of K each)
     short up;                                 // the upper level's state
     LONG D;
     double ori;
@@ -259,6 +267,10 @@ struct TrsJob {
     std::vector<long> negative;               // per J'': lower levels of negative energy met
     std::vector<BranchCg> cg;                 // per worker
     std::vector<std::vector<LONG>> gnd_of_tau, up_of_tau; // per worker
+    // per worker: |J K> vectors of a lower and an upper block of a state
+    // stored by species, and zeros for their imaginary parts
+    std::vector<std::vector<double>> lower_block, upper_block;
+    std::vector<double> zeros;
     BOOL ascending;                           // J'' in increasing order (one worker writing log lines)
 };
 
@@ -286,14 +298,28 @@ void LinesOfJ(TrsJob &job, LONG J2, int worker)
     if (Qor.Debug2_Stat == 1 && J2 == 0) QorLog("J=0 - AFTER CG\n");
     const LONG N2 = 2 * J2 + 1;
     LevelsByTau(ST_GND, J2, gnd_of_tau);
-    const double *gvr = Qor.HamEigReal_Vector[ST_GND] + HamVectorOffset(J2);
-    const double *gvi = job.cplx ? Qor.HamEigImag_Vector[ST_GND] + HamVectorOffset(J2) : nullptr;
+    const double *gvr, *gvi;
+    if (job.species[ST_GND]) {
+        HamBlockVectors(ST_GND, J2, job.lower_block[worker].data(), nullptr);
+        gvr = job.lower_block[worker].data();
+        gvi = job.cplx ? job.zeros.data() : nullptr;
+    } else {
+        gvr = Qor.HamEigReal_Vector[ST_GND] + HamVectorOffset(J2);
+        gvi = job.cplx ? Qor.HamEigImag_Vector[ST_GND] + HamVectorOffset(J2) : nullptr;
+    }
     LONG j1_lo = J2 == 0 ? 1 : J2 - 1, j1_hi = J2 + 1 < Qor.J_Max ? J2 + 1 : Qor.J_Max;
     for (LONG J1 = j1_lo; J1 <= j1_hi; ++J1) {
         PairCg cg = {&branches, J2, J1, J1 < J2 ? 0 : (J1 == J2 ? 1 : 2)};
         const LONG N1 = 2 * J1 + 1;
-        const double *evr = Qor.HamEigReal_Vector[up] + HamVectorOffset(J1);
-        const double *evi = job.cplx ? Qor.HamEigImag_Vector[up] + HamVectorOffset(J1) : nullptr;
+        const double *evr, *evi;
+        if (job.species[up]) {
+            HamBlockVectors(up, J1, job.upper_block[worker].data(), nullptr);
+            evr = job.upper_block[worker].data();
+            evi = job.cplx ? job.zeros.data() : nullptr;
+        } else {
+            evr = Qor.HamEigReal_Vector[up] + HamVectorOffset(J1);
+            evi = job.cplx ? Qor.HamEigImag_Vector[up] + HamVectorOffset(J1) : nullptr;
+        }
         LevelsByTau(up, J1, up_of_tau);
         // levels in the order of tau = J + Ka - Kc (their energy order unless
         // two levels agree to rounding), so that the keys ascend
@@ -351,7 +377,8 @@ void LinesOfJ(TrsJob &job, LONG J2, int worker)
                 // amplitudes and intensities
                 Amp a = Amplitudes(cg, gvr + (size_t)n2 * N2, gvi ? gvi + (size_t)n2 * N2 : nullptr,
                                    evr + (size_t)n1 * N1, evi ? evi + (size_t)n1 * N1 : nullptr, job.ta,
-                                   job.tb || job.tc);
+                                   job.tb || job.tc, job.species[ST_GND] ? ka2 & 1 : -1,
+                                   job.species[up] ? ka1 & 1 : -1);
                 if (!job.ta) a.ar = a.ai = 0.0;
                 if (!job.tb) a.br = a.bi = 0.0;
                 if (!job.tc) a.sr = a.si = 0.0;
@@ -427,6 +454,8 @@ BOOL TrsCalc(BOOL cplx)
     TrsJob job;
     job.cplx = cplx;
     job.one = Qor.OneState_Stat == 1;
+    job.species[ST_GND] = HamLevelsBySpecies(ST_GND);
+    job.species[ST_EXC] = HamLevelsBySpecies(ST_EXC);
     job.up = job.one ? ST_GND : ST_EXC;
     job.D = Qor.DK_Order;
     job.ori = Qor.RC_Prm[ST_EXC][QOR_ORI];
@@ -461,6 +490,8 @@ BOOL TrsCalc(BOOL cplx)
     job.cg.resize(workers);
     job.gnd_of_tau.resize(workers);
     job.up_of_tau.resize(workers);
+    job.lower_block.resize(workers);
+    job.upper_block.resize(workers);
     const size_t nmax = 2 * (size_t)Qor.J_Max + 3;
     for (int i = 0; i < workers; ++i) {
         BranchCg &v = job.cg[i];
@@ -468,7 +499,10 @@ BOOL TrsCalc(BOOL cplx)
         for (std::vector<double> *b : {&v.bp, &v.bq, &v.br}) b->assign(2 * nmax, 0.0);
         job.gnd_of_tau[i].assign(nmax, 0);
         job.up_of_tau[i].assign(nmax, 0);
+        if (job.species[ST_GND]) job.lower_block[i].resize(nmax * nmax);
+        if (job.species[job.up]) job.upper_block[i].resize(nmax * nmax);
     }
+    if (cplx && (job.species[ST_GND] || job.species[job.up])) job.zeros.assign(nmax * nmax, 0.0);
     QorParallel(Qor.J_Max + 1, workers, LinesJob, &job);
 
     // the lines into the transition arrays, J'' after J''; the matched

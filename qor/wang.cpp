@@ -32,9 +32,46 @@ inline LONG TauKc(LONG J, LONG tau)
 
 } // namespace
 
-BOOL WangSolveBlock(LONG J, QORHAMWORK *w, double *erg, short *ka, short *kc, double *vec)
+namespace {
+
+// The Wang functions of a species: K = K0, K0 + 2, ... with the sign s of
+// (|K> + s |-K>)/sqrt 2; Ka has the parity p of K, and Kc the parity of
+// J + p + (s < 0).
+struct Species {
+    int p, sg;
+    LONG K0;
+};
+
+Species SpeciesOf(LONG J, short ka, short kc)
+{
+    Species sp;
+    sp.p = ka & 1;
+    sp.sg = ((kc + J + sp.p) & 1) ? -1 : 1;
+    sp.K0 = sp.p == 1 ? 1 : (sp.sg > 0 ? 0 : 2);
+    return sp;
+}
+
+} // namespace
+
+void WangExpand(LONG J, short ka, short kc, const double *wang, double *vec)
 {
     const LONG N = 2 * J + 1;
+    const Species sp = SpeciesOf(J, ka, kc);
+    const double root_half = std::sqrt(0.5);
+    std::memset(vec, 0, sizeof(double) * N);
+    for (LONG i = 0, K = sp.K0; K <= J; ++i, K += 2) {
+        if (K == 0) {
+            vec[J] = wang[i];
+        } else {
+            vec[J + K] = wang[i] * root_half;
+            vec[J - K] = sp.sg * wang[i] * root_half;
+        }
+    }
+}
+
+BOOL WangSolveBlock(LONG J, QORHAMWORK *w, double *erg, short *ka, short *kc, double *vec)
+{
+    const LONG N = 2 * J + 1, M = J / 2 + 1;
     const double *hb = w->band_re;
     // element <K1|H|K2> of the full block (real, symmetric)
     auto H = [&](LONG K1, LONG K2) {
@@ -49,8 +86,6 @@ BOOL WangSolveBlock(LONG J, QORHAMWORK *w, double *erg, short *ka, short *kc, do
     };
     double *wb = w->wang_band, *y = w->wang_vec, *column = w->column;
     double *energy = w->vals;
-    std::memset(vec, 0, sizeof(double) * (size_t)N * N);
-    const double root_half = std::sqrt(0.5);
     for (int p = 0; p < 2; ++p)
         for (int sg = 1; sg >= -1; sg -= 2) {
             // Wang functions of the species: K = K0, K0 + 2, ... <= J
@@ -82,17 +117,8 @@ BOOL WangSolveBlock(LONG J, QORHAMWORK *w, double *erg, short *ka, short *kc, do
                 if ((TauKa(tau) & 1) != p || (TauKc(J, tau) & 1) != kc_par) continue;
                 if (b >= m) return FALSE;
                 energy[tau] = ev[b];
-                double *v = vec + (size_t)tau * N;
-                for (LONG i = 0; i < m; ++i) {
-                    const LONG K = K0 + 2 * i;
-                    const double c = y[i + (size_t)b * m];
-                    if (K == 0) {
-                        v[J] = c;
-                    } else {
-                        v[J + K] = c * root_half;
-                        v[J - K] = sg * c * root_half;
-                    }
-                }
+                double *v = vec + (size_t)tau * M;
+                for (LONG i = 0; i < M; ++i) v[i] = i < m ? y[i + (size_t)b * m] : 0.0;
                 ++b;
             }
             if (b != m) return FALSE;
@@ -121,16 +147,16 @@ BOOL WangSolveBlock(LONG J, QORHAMWORK *w, double *erg, short *ka, short *kc, do
     for (LONG start = 0; start < N; ++start) {
         if (order[start] < 0 || order[start] == start) continue;
         // column n must receive the column at order[n]
-        std::memcpy(column, vec + (size_t)start * N, sizeof(double) * N);
+        std::memcpy(column, vec + (size_t)start * M, sizeof(double) * M);
         LONG n = start;
         for (;;) {
             const LONG from = order[n];
             order[n] = -1;
             if (from == start) {
-                std::memcpy(vec + (size_t)n * N, column, sizeof(double) * N);
+                std::memcpy(vec + (size_t)n * M, column, sizeof(double) * M);
                 break;
             }
-            std::memcpy(vec + (size_t)n * N, vec + (size_t)from * N, sizeof(double) * N);
+            std::memcpy(vec + (size_t)n * M, vec + (size_t)from * M, sizeof(double) * M);
             n = from;
         }
     }

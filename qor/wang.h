@@ -22,6 +22,14 @@ BOOL HamD2Symmetric(short state);
 // Solves the block of J of a D2 symmetric state from its real band (filled by
 // HamFillBand into work): the 2J+1 energies ascending into erg (levels whose
 // energies agree to rounding are ordered by J + Ka - Kc), their Ka, Kc into
-// ka, kc, and their unit eigenvectors in the |J K> basis into the columns of
-// vec (leading dimension 2J+1). FALSE when the eigen-solver fails.
-BOOL WangSolveBlock(LONG J, QORHAMWORK *work, double *erg, short *ka, short *kc, double *vec);
+// ka, kc, and their unit eigenvectors as Wang coefficients into the columns
+// of wang (leading dimension J/2 + 1; see WangExpand). FALSE when the
+// eigen-solver fails.
+BOOL WangSolveBlock(LONG J, QORHAMWORK *work, double *erg, short *ka, short *kc, double *wang);
+
+// The eigenvector of the level (J, Ka, Kc) in the |J K> basis (2J+1
+// components into vec) from its Wang coefficients: coefficient i belongs to
+// the function of K = K0 + 2i of the level's species, (|K> + s |-K>)/sqrt 2
+// (|0> for K = 0), where the parity of K is that of Ka, and s and K0 follow
+// from the parity of Kc.
+void WangExpand(LONG J, short ka, short kc, const double *wang, double *vec);

@@ -375,15 +375,19 @@ TEST_F(QorLevels, ResultsDoNotDependOnTheThreadCount)
             bool ok = Solve();
             QorSetThreads(0);
             ASSERT_TRUE(ok);
-            const size_t nl = 26 * 26, nv = HamVectorOffset(26), t = Qor.Trs_NoLvls;
+            const size_t nl = 26 * 26, t = Qor.Trs_NoLvls;
+            std::vector<double> re, im;
+            for (long J = 0; J <= 25; ++J) {
+                std::vector<double> r((size_t)(2 * J + 1) * (2 * J + 1)), i(r.size());
+                HamBlockVectors(1, J, r.data(), i.data());
+                re.insert(re.end(), r.begin(), r.end());
+                im.insert(im.end(), i.begin(), i.end());
+            }
             std::vector<std::vector<double>> got = {
-                std::vector<double>(Qor.HamErg_Vector[1], Qor.HamErg_Vector[1] + nl),
-                std::vector<double>(Qor.HamEigReal_Vector[1], Qor.HamEigReal_Vector[1] + nv),
+                std::vector<double>(Qor.HamErg_Vector[1], Qor.HamErg_Vector[1] + nl), re, im,
                 std::vector<double>(Qor.HamDev_Vector[1], Qor.HamDev_Vector[1] + nl * Qor.St_NoDevs[1]),
                 std::vector<double>(Qor.FI_Sim_Erg, Qor.FI_Sim_Erg + t),
                 std::vector<double>(Qor.FI_Sim_Itn, Qor.FI_Sim_Itn + t)};
-            if (Qor.Imag_Stat == 1)
-                got.push_back(std::vector<double>(Qor.HamEigImag_Vector[1], Qor.HamEigImag_Vector[1] + nv));
             if (first.empty()) first = got;
             else EXPECT_TRUE(got == first) << threads << " threads";
             QorCoreFree();

@@ -258,8 +258,11 @@ TEST_F(QorLines, KDoubletLinesCarryTheIndependentStrengths)
             EXPECT_NEAR(Qor.FI_Sim_Itn[t], want, 1e-6 * (1.0 + want)) << t;
             // qor's own eigenvectors of the two levels
             const long L2 = Qor.FI_Erg_Idx[0][t], L1 = Qor.FI_Erg_Idx[1][t];
-            const double *gv = Qor.HamEigReal_Vector[0] + HamVectorOffset(J2) + (size_t)(L2 - J2 * J2) * (2 * J2 + 1);
-            const double *ev = Qor.HamEigReal_Vector[1] + HamVectorOffset(J1) + (size_t)(L1 - J1 * J1) * (2 * J1 + 1);
+            std::vector<double> gb((size_t)(2 * J2 + 1) * (2 * J2 + 1)), eb((size_t)(2 * J1 + 1) * (2 * J1 + 1));
+            HamBlockVectors(0, J2, gb.data(), nullptr);
+            HamBlockVectors(1, J1, eb.data(), nullptr);
+            const double *gv = gb.data() + (size_t)(L2 - J2 * J2) * (2 * J2 + 1);
+            const double *ev = eb.data() + (size_t)(L1 - J1 * J1) * (2 * J1 + 1);
             const double got = std::norm(ref::Amplitude(phi[key], std::vector<ref::cplx>(gv, gv + 2 * J2 + 1), J2,
                                                          std::vector<ref::cplx>(ev, ev + 2 * J1 + 1), J1));
             EXPECT_NEAR(got, want, 1e-9 * (1.0 + want)) << t;
