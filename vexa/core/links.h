@@ -19,6 +19,12 @@ struct SHELLLINKDEF {
   // Start-up of the run, called once by the first screen paint (the paint
   // sets Dsp.WorkingFileRead_Stat first, so it is never run again).
   BOOL (*VexaInitialize)(void);
+  // TRUE while start-up has made every shared drawing array and the pens (a
+  // paint may draw); after a failed start-up the paints show the background.
+  BOOL (*VexaDrawingReady)(void);
+  // The palette steps of the shell (default palette, delete, new pens and
+  // brushes, background colours, pen width), run in that order.
+  void (*WinPensBrushes)(BOOL new_stat, BOOL delete_stat, BOOL bkgcolor_stat, BOOL width_stat, BOOL default_stat);
   // Working-file open (0) and save (1) with their dialogs; the save offers the
   // simulation update first. FALSE when the save was refused or failed.
   BOOL (*WorkFileWin95)(short io_cmd, HWND hwnd);
@@ -42,6 +48,10 @@ struct SHELLLINKDEF {
   BOOL (*SimControlDialog)(BOOL show_stat, HWND hwnd);
   BOOL (*WinCursorInfoDialog)(BOOL show_stat, HWND hwnd);
   BOOL (*Quad1stQNDialog)(short sim_set, BOOL show_stat, HWND hwnd);
+  // Opens (open_stat TRUE) or closes child plot window win_type (0 TIME,
+  // 1 FREQ, 2 DATA) of window set win_set (0-9); returns the window's open
+  // state after the call.
+  BOOL (*ChildWindowOpenClose)(BOOL open_stat, short win_set, short win_type);
   // Zeroing or replacing a section of a channel file (right-click menu).
   BOOL (*CnvReplaceFile)(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, TCHAR *oflnm, LONG seg_no,
                          LONG seq_sz, LONG lo_pos, LONG hi_pos, BOOL msg_stat);
@@ -51,3 +61,7 @@ extern SHELLLINKDEF ShellLink;
 
 // Fills ShellLink with the subsystems linked into the program.
 void ShellConnect(void);
+
+// Opens or closes a child plot window through ShellLink; without child
+// windows in the build it says so in status-bar part 3 and returns FALSE.
+BOOL ShellChildWindowOpenClose(BOOL open_stat, short win_set, short win_type);
