@@ -283,6 +283,21 @@ LONG FindAssignment(const TrsJob &job, LONGLONG k)
     return (at != last && *at == k) ? (LONG)(at - Qor.AsnQN_Vector) : -1;
 }
 
+// The |J K> eigenvectors of the block of J of state s (by columns): from the
+// state's store, or expanded into `buffer` from the species layout; imaginary
+// parts (complex path) from the store or zeros.
+void BlockOf(const TrsJob &job, short s, LONG J, std::vector<double> &buffer, const double **re, const double **im)
+{
+    if (job.species[s]) {
+        HamBlockVectors(s, J, buffer.data(), nullptr);
+        *re = buffer.data();
+        *im = job.cplx ? job.zeros.data() : nullptr;
+    } else {
+        *re = Qor.HamEigReal_Vector[s] + HamVectorOffset(J);
+        *im = job.cplx ? Qor.HamEigImag_Vector[s] + HamVectorOffset(J) : nullptr;
+    }
+}
+
 // The lines of one lower J'': every pair with the excited levels of J' =
 // J''-1, J'', J''+1 inside the Ka window, in the order of the keys.
 void LinesOfJ(TrsJob &job, LONG J2, int worker)
@@ -299,27 +314,13 @@ void LinesOfJ(TrsJob &job, LONG J2, int worker)
     const LONG N2 = 2 * J2 + 1;
     LevelsByTau(ST_GND, J2, gnd_of_tau);
     const double *gvr, *gvi;
-    if (job.species[ST_GND]) {
-        HamBlockVectors(ST_GND, J2, job.lower_block[worker].data(), nullptr);
-        gvr = job.lower_block[worker].data();
-        gvi = job.cplx ? job.zeros.data() : nullptr;
-    } else {
-        gvr = Qor.HamEigReal_Vector[ST_GND] + HamVectorOffset(J2);
-        gvi = job.cplx ? Qor.HamEigImag_Vector[ST_GND] + HamVectorOffset(J2) : nullptr;
-    }
+    BlockOf(job, ST_GND, J2, job.lower_block[worker], &gvr, &gvi);
     LONG j1_lo = J2 == 0 ? 1 : J2 - 1, j1_hi = J2 + 1 < Qor.J_Max ? J2 + 1 : Qor.J_Max;
     for (LONG J1 = j1_lo; J1 <= j1_hi; ++J1) {
         PairCg cg = {&branches, J2, J1, J1 < J2 ? 0 : (J1 == J2 ? 1 : 2)};
         const LONG N1 = 2 * J1 + 1;
         const double *evr, *evi;
-        if (job.species[up]) {
-            HamBlockVectors(up, J1, job.upper_block[worker].data(), nullptr);
-            evr = job.upper_block[worker].data();
-            evi = job.cplx ? job.zeros.data() : nullptr;
-        } else {
-            evr = Qor.HamEigReal_Vector[up] + HamVectorOffset(J1);
-            evi = job.cplx ? Qor.HamEigImag_Vector[up] + HamVectorOffset(J1) : nullptr;
-        }
+        BlockOf(job, up, J1, job.upper_block[worker], &evr, &evi);
         LevelsByTau(up, J1, up_of_tau);
         // levels in the order of tau = J + Ka - Kc (their energy order unless
         // two levels agree to rounding), so that the keys ascend
