@@ -12,8 +12,9 @@ void QorSetThreads(int count);
 int QorThreads(void);
 
 // Runs job(index, worker, ctx) for index = 0 .. count-1 on `workers` threads
-// (the calling thread is worker 0, the others are started on the platform's
-// threads and ended before the return); each worker takes the next index when
-// it is free. When a thread cannot be started its share runs on the others.
+// and returns when all are done. The calling thread is worker 0; the others
+// are platform threads, started when first needed and kept waiting for the
+// next call. Each worker takes the next index when it is free. When a thread
+// cannot be started its share runs on the others.
 typedef void (*QORJOBPROC)(LONG index, int worker, void *ctx);
 void QorParallel(LONG count, int workers, QORJOBPROC job, void *ctx);
