@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/test.h"
@@ -39,20 +40,6 @@
 
 static const int kChannels = 9;
 static const long kPoints = 1000000;
-
-static double Ms(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-static double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-static int PrintBox(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
-  fprintf(stderr, "[%ls] %ls\n", caption, text);
-  return IDOK;
-}
 
 static std::vector<float> RandomWalk(unsigned seed) {
   std::vector<float> v((size_t)kPoints);
@@ -80,17 +67,6 @@ static void PlotWidth(int width) {
   }
 }
 
-static double RepaintMs(int repeats) {
-  std::vector<double> t;
-  for (int r = 0; r < repeats; r++) {
-    auto t0 = std::chrono::steady_clock::now();
-    InvalidateRect(Win.Parent_Hwnd, nullptr, TRUE);
-    UpdateWindow(Win.Parent_Hwnd);
-    t.push_back(Ms(t0));
-  }
-  return Median(t);
-}
-
 // The reference: the nine polylines of the last repaint (their pixel rows)
 // drawn by QPainter into an image of the plot's size.
 static double ReferenceMs(int repeats, int width, int height) {
@@ -110,9 +86,9 @@ static double ReferenceMs(int repeats, int width, int height) {
       p.drawPolyline(lines[c]);
     }
     p.end();
-    t.push_back(Ms(t0));
+    t.push_back(BenchMs(t0));
   }
-  return Median(t);
+  return BenchMedian(t);
 }
 
 int main(int argc, char **argv) {
@@ -122,12 +98,7 @@ int main(int argc, char **argv) {
                : std::filesystem::temp_directory_path() / ("vexa_display_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::filesystem::current_path(folder);
-  TestGuiInit();
-  SetMessageBoxHandler(PrintBox);
-  ShellGuiHooksInstall();
-  InitApplication(PlatformInstance());
-  Win.HInstance = PlatformInstance();
-  InitInstance(PlatformInstance(), SW_SHOW);
+  BenchGuiStart();
   FAlloc1Dim(&Win.PM_DrawAry, 20000);
   FAlloc1Dim(&Win.PM_DrawAry_Sum, 20000);
   for (int c = 0; c < 9; c++) FAlloc1Dim(&Win.P_DrawAry[c], 20000);
@@ -140,17 +111,7 @@ int main(int argc, char **argv) {
   std::vector<std::vector<float>> data(kChannels);
   for (int c = 0; c < kChannels; c++) {
     data[c] = RandomWalk(17u + 31u * c);
-    std::string name = "chn" + std::to_string(c) + ".bin";
-    FILE *fp = fopen(name.c_str(), "wb");
-    fwrite(data[c].data(), 4, data[c].size(), fp);
-    fclose(fp);
-    std::wstring w = PlatformFromUtf8(name);
-    wcscpy(Dsp.TFlnm[c], w.c_str());
-    Dsp.Dsp_Stat[c] = 1;
-    Dsp.Mult[c] = 1.0;
-    Dsp.OffSet[c] = c;
-    Dsp.Color_No[c] = (short)(1 + c % 9);
-    Dsp.Fl_Sz[3][c] = (ULONG)kPoints;
+    BenchChannel(c, data[c]);
   }
   Win.Act_ChnNo = 8;
   printf("%-6s %-8s %12s %14s %8s\n", "width", "view", "repaint ms", "QPainter ms", "ratio");
@@ -172,8 +133,8 @@ int main(int argc, char **argv) {
     for (short view : {(short)0, (short)3}) {
       Win.X_View = view;
       Win.X_Data_Init = 0;
-      RepaintMs(3);
-      double paint = RepaintMs(repeats);
+      BenchRepaintMs(3);
+      double paint = BenchRepaintMs(repeats);
       double ref = ReferenceMs(repeats, Win.X_Data_Sz, Win.Y_Data_Sz + 1);
       printf("%-6ld %-8s %12.3f %14.3f %8.2f\n", (long)Win.X_Data_Sz, view == 0 ? "reduced" : "raw", paint, ref,
              paint / ref);

@@ -13,6 +13,16 @@ void VexaRegisterResources(void) {
     PlatformRegisterMenus(VexaMenus, VexaMenuCount);
     PlatformRegisterDialogs(VexaShellDialogs, VexaShellDialogCount);
     PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
+    PlatformRegisterDialogs(VexaOpseqDialogs, VexaOpseqDialogCount);
+    PlatformRegisterDialogs(VexaCalibrationDialogs, VexaCalibrationDialogCount);
+    int models = 0;
+    const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
+    PlatformRegisterDialogs(models_dialogs, models);
+    PlatformRegisterDialogs(VexaFittingDialogs, VexaFittingDialogCount);
+    int rotor = 0;
+    const DLGTEMPLATEDEF *rotor_dialogs = VexaRotorDialogs(&rotor);
+    PlatformRegisterDialogs(rotor_dialogs, rotor);
+    PlatformRegisterDialogs(VexaSimulationDialogs, VexaSimulationDialogCount);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });
