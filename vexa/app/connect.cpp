@@ -34,12 +34,16 @@
 #include "vexa/models/quad_calc.h"
 #include "vexa/models/quad_exchange.h"
 #include "vexa/numerics/exp_transform.h"
+#include "vexa/opseq/cross_corr.h"
+#include "vexa/opseq/file_coadd.h"
 #include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/gui/ascii_input_dialog.h"
 #include "vexa/opseq/gui/conversion_dialog.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/pulse_height.h"
 #include "vexa/opseq/replace_file.h"
+#include "vexa/opseq/saturation.h"
 #include "vexa/records/fg.h"
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
@@ -158,6 +162,17 @@ void ShellConnect(void) {
   OpsLinks.DspSetCurrentDir = DspSetCurrentDir;
   OpsLinks.DspFileWin95 = DspFileWin95;
   OpsLinks.CnvA2BReadWin95 = CnvA2BReadWin95;
+  // Cross-correlation, co-adding, saturation and pulse-height analysis.
+  OpsLinks.DspListPostKill = DspListPostKill;
+  OpsLinks.CrossCorrArys = CrossCorrArys;
+  OpsLinks.CrossCorrFiles = CrossCorrFiles;
+  OpsLinks.CrossCorr2Files = CrossCorr2Files;
+  OpsLinks.CrossCorrSeqFileFix = CrossCorrSeqFileFix;
+  OpsLinks.CrossCorrSeqAryFix = CrossCorrSeqAryFix;
+  OpsLinks.ManBinFileCoadd = ManBinFileCoadd;
+  OpsLinks.PMTDiscLvl = PMTDiscLvl;
+  OpsLinks.SatnCorrFile = SatnCorrFile;
+  OpsLinks.SatnNLLsfRun = SatnNLLsfRun;
   DisplayLink.CnvFlnmNumSub = RenumberChannelName;
   WorkingSetConnect();
   // The spectrum on screen: painting, keys and mouse, the display dialogs;
