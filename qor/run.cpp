@@ -21,6 +21,7 @@
 #include "qor/solve.h"
 #include "qor/transitions.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/rotor/rotor_limits.h"
 
 namespace {
 
@@ -218,6 +219,16 @@ BOOL QorCoreAlloc(void)
     QorTrace("QorCoreAlloc", TRUE);
     if (Qor.J_Max < 0) {
         QorBoth("MAXIMUM J AND K CALCULATED = %ld MUST NOT BE NEGATIVE!\n", (long)Qor.J_Max);
+        return FALSE;
+    }
+    // The reader refuses these already; a record filled otherwise is checked
+    // here, before anything is sized by them (limits in rotor_limits.h).
+    if (Qor.J_Max > QOR_J_MAX_LIMIT) {
+        QorBoth("MAXIMUM J AND K CALCULATED = %ld ABOVE THE LIMIT %ld!\n", (long)Qor.J_Max, QOR_J_MAX_LIMIT);
+        return FALSE;
+    }
+    if (Qor.DK_Order < 0 || Qor.DK_Order > QOR_DK_ORDER_LIMIT) {
+        QorBoth("DELTA K ORDER = %ld OUT OF RANGE [0 TO %ld]!\n", (long)Qor.DK_Order, QOR_DK_ORDER_LIMIT);
         return FALSE;
     }
     const size_t J = (size_t)Qor.J_Max;

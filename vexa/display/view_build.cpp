@@ -83,7 +83,7 @@ static BOOL WriteViewFile(const TCHAR *path, const float *values, ULONG count) {
     PlatformReplaceAbandon(&out);
     return FALSE;
   }
-  return PlatformReplaceCommit(&out, 0666);
+  return PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS);
 }
 
 static BOOL ReadPath(short chn) {
