@@ -42,6 +42,10 @@ struct SHELLLINKDEF {
   BOOL (*SimControlDialog)(BOOL show_stat, HWND hwnd);
   BOOL (*WinCursorInfoDialog)(BOOL show_stat, HWND hwnd);
   BOOL (*Quad1stQNDialog)(short sim_set, BOOL show_stat, HWND hwnd);
+  // Opens (open_stat TRUE) or closes child plot window win_type (0 TIME,
+  // 1 FREQ, 2 DATA) of window set win_set (0-9); returns the window's open
+  // state after the call.
+  BOOL (*ChildWindowOpenClose)(BOOL open_stat, short win_set, short win_type);
   // Zeroing or replacing a section of a channel file (right-click menu).
   BOOL (*CnvReplaceFile)(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, TCHAR *oflnm, LONG seg_no,
                          LONG seq_sz, LONG lo_pos, LONG hi_pos, BOOL msg_stat);
@@ -51,3 +55,7 @@ extern SHELLLINKDEF ShellLink;
 
 // Fills ShellLink with the subsystems linked into the program.
 void ShellConnect(void);
+
+// Opens or closes a child plot window through ShellLink; without child
+// windows in the build it says so in status-bar part 3 and returns FALSE.
+BOOL ShellChildWindowOpenClose(BOOL open_stat, short win_set, short win_type);

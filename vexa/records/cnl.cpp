@@ -5,10 +5,6 @@
 
 namespace {
 
-template <typename T, size_t N> constexpr void SetAll(T (&dst)[N], T value) {
-  for (size_t i = 0; i < N; ++i) dst[i] = value;
-}
-
 constexpr CNLDEF CnlInitial() {
   CNLDEF c{};
   RecTextInit(c.C_MkFlnm, L"AOMRampF");
@@ -58,11 +54,11 @@ constexpr CNLDEF CnlInitial() {
   // Child plots: only the four curves of the last window set's TIME window
   // start with the bottom flag; every curve starts on the range -1..1; one
   // value spans 2.5e-12 in the TIME windows and 1e6 in FREQ and DATA windows.
-  SetAll(c.C_Dsp_Bot_Stat[9][0], (BOOL)1);
+  RecFill(c.C_Dsp_Bot_Stat[9][0], (BOOL)1);
   for (int w = 0; w < 10; ++w) {
     for (int k = 0; k < 3; ++k) {
-      SetAll(c.C_Dsp_Y_Min[w][k], -1.0);
-      SetAll(c.C_Dsp_Y_Max[w][k], 1.0);
+      RecFill(c.C_Dsp_Y_Min[w][k], -1.0);
+      RecFill(c.C_Dsp_Y_Max[w][k], 1.0);
       c.C_Dsp_Horz_Intv[w][k] = k == 0 ? 2.5e-12 : 1000000.0;
       c.C_Dsp_Y_Mult[w][k] = 1.0;
     }

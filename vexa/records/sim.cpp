@@ -3,6 +3,8 @@
 // the HITRAN isotopologue tables of molecules 1 to 25.
 #include "vexa/records/sim.h"
 
+#include "vexa/records/text_init.h"
+
 namespace {
 
 // One row of the isotopologue tables: molecule number, count, codes, names, masses.
@@ -42,34 +44,27 @@ constexpr HtTipRow kHtTipRows[25] = {
     {25, 1, {L"1661"}, {L"H2O2"}, {34.00548}},
 };
 
-template <size_t N>
-constexpr void CopyText(TCHAR (&dst)[N], const wchar_t *src) {
-  size_t i = 0;
-  for (; src && src[i] && i + 1 < N; i++) dst[i] = src[i];
-  for (; i < N; i++) dst[i] = 0;
-}
-
 constexpr SIMDEF SimDefaults() {
   SIMDEF s{};
   const wchar_t *lbl[10] = {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I", L"EOL"};
   const wchar_t *asn[9] = {L"SimA.asn", L"SimB.asn", L"SimC.asn", L"SimD.asn", L"SimE.asn",
                            L"SimF.asn", L"SimG.asn", L"SimH.asn", L"SimI.asn"};
-  for (int i = 0; i < 10; i++) CopyText(s.Chn_Lbl_TList[i], lbl[i]);
+  for (int i = 0; i < 10; i++) RecTextInit(s.Chn_Lbl_TList[i], lbl[i]);
   for (int k = 0; k < 9; k++) {
-    CopyText(s.Version_TStr[k], L"VXS 6.0");
-    CopyText(s.SimType_TStr[k], L"QOR v5.1");
-    CopyText(s.Dsp_TFlnm[k], L"NoName");
-    CopyText(s.Asn_TFlnm[k], asn[k]);
+    RecTextInit(s.Version_TStr[k], L"VXS 6.0");
+    RecTextInit(s.SimType_TStr[k], L"QOR v5.1");
+    RecTextInit(s.Dsp_TFlnm[k], L"NoName");
+    RecTextInit(s.Asn_TFlnm[k], asn[k]);
     s.Dsp_Assoc_Chn[k] = 9;
     s.Dsp_Scalar[k] = 1.0;
     s.FI_Scalar[k] = 1.0;
     s.Dsp_SineAmp[k][0] = 0.1;
     s.Cheby_Order[k] = 2;
     s.Cheby_Sections[k] = 1;
-    CopyText(s.Pop_DB_TFlnm[k], k == 0 ? L"oh00.dat" : k == 1 ? L"od00.dat" : L"oh.dat");
-    CopyText(s.Pop_Lbl_TFlnm[k], k == 0 ? L"oh00.dat" : k == 1 ? L"od00.dat" : L"oh.dat");
-    CopyText(s.Pop_Lbl_TStr[k], k == 1 ? L"OD" : L"OH");
-    CopyText(s.Pop_Cal_TFlnm[k], k == 1 ? L"oduvcal.dat" : L"ohuvcal.dat");
+    RecTextInit(s.Pop_DB_TFlnm[k], k == 0 ? L"oh00.dat" : k == 1 ? L"od00.dat" : L"oh.dat");
+    RecTextInit(s.Pop_Lbl_TFlnm[k], k == 0 ? L"oh00.dat" : k == 1 ? L"od00.dat" : L"oh.dat");
+    RecTextInit(s.Pop_Lbl_TStr[k], k == 1 ? L"OD" : L"OH");
+    RecTextInit(s.Pop_Cal_TFlnm[k], k == 1 ? L"oduvcal.dat" : L"ohuvcal.dat");
     s.Fit_State[k] = 1;
     for (int j = 0; j < 3; j++) s.FI_TDM_Pc[k][j] = 100.0;
     s.FI_T2Erg_Factor[k] = 20836.7381265;
@@ -114,36 +109,36 @@ constexpr SIMDEF SimDefaults() {
     s.FI_CD_Match_Stat[k][1] = 1;
     s.FI_CD_Fix_Sel[k] = -1;
   }
-  CopyText(s.FI_AsnFlnm, L"Sim.asn");
-  CopyText(s.FI_BinFlnm, L"Sim.bin");
-  CopyText(s.Res_BinFlnm, L"Res.bin");
-  CopyText(s.PowNrm_TFlnm, L"NormFlnm");
+  RecTextInit(s.FI_AsnFlnm, L"Sim.asn");
+  RecTextInit(s.FI_BinFlnm, L"Sim.bin");
+  RecTextInit(s.Res_BinFlnm, L"Res.bin");
+  RecTextInit(s.PowNrm_TFlnm, L"NormFlnm");
   s.Lbl_Stat = 1;
-  CopyText(s.Sine_TList[0], L"0");
-  CopyText(s.Sine_TList[1], L"1");
-  CopyText(s.Sine_TList[2], L"EOL");
+  RecTextInit(s.Sine_TList[0], L"0");
+  RecTextInit(s.Sine_TList[1], L"1");
+  RecTextInit(s.Sine_TList[2], L"EOL");
   s.PowNrm_Mult = 1.0;
-  CopyText(s.Pop_DataBase_TFlnm, L"oh000.dat");
-  CopyText(s.Pop_IntgInt_TFlnm, L"out.int");
-  CopyText(s.Pop_PmpPow_TFlnm, L"irpow");
-  CopyText(s.Pop_PhsPow_TFlnm, L"expow");
-  CopyText(s.Pop_PrbPow_TFlnm, L"uvpowl");
+  RecTextInit(s.Pop_DataBase_TFlnm, L"oh000.dat");
+  RecTextInit(s.Pop_IntgInt_TFlnm, L"out.int");
+  RecTextInit(s.Pop_PmpPow_TFlnm, L"irpow");
+  RecTextInit(s.Pop_PhsPow_TFlnm, L"expow");
+  RecTextInit(s.Pop_PrbPow_TFlnm, L"uvpowl");
   s.Pop_PmpPow_Mult = 0.00181;
   s.Pop_PhsPow_Mult = 0.002;
   s.Pop_PrbPow_Mult = 0.00723;
   const wchar_t *qn[8] = {L"ALL", L"J'", L"Ka'", L"Kc'", L"J\"", L"Ka\"", L"Kc\"", L"EOL"};
-  for (int i = 0; i < 8; i++) CopyText(s.FI_QN_Match_TList[i], qn[i]);
+  for (int i = 0; i < 8; i++) RecTextInit(s.FI_QN_Match_TList[i], qn[i]);
   const wchar_t *dj[5] = {L"ALL", L"P", L"Q", L"R", L"EOL"};
-  for (int i = 0; i < 5; i++) CopyText(s.FI_DJ_Match_TList[i], dj[i]);
+  for (int i = 0; i < 5; i++) RecTextInit(s.FI_DJ_Match_TList[i], dj[i]);
   s.LS_DblPrec = 1;
   const wchar_t *ls[4] = {L"VOIGT", L"FULL LOR", L"VVWEISS", L"EOL"};
-  for (int i = 0; i < 4; i++) CopyText(s.LS_Func_TList[i], ls[i]);
+  for (int i = 0; i < 4; i++) RecTextInit(s.LS_Func_TList[i], ls[i]);
   for (int m = 0; m < 25; m++) {
     const HtTipRow &r = kHtTipRows[m];
     s.HT_Tip_IsoTot[m] = r.iso_tot;
     for (int i = 0; i < r.iso_tot; i++) {
-      CopyText(s.HT_Tip_MolStr[m][i], r.code[i]);
-      CopyText(s.HT_Tip_MolNm[m][i], r.name[i]);
+      RecTextInit(s.HT_Tip_MolStr[m][i], r.code[i]);
+      RecTextInit(s.HT_Tip_MolNm[m][i], r.name[i]);
       s.HT_Tip_IsoMass[m][i] = r.mass[i];
     }
   }

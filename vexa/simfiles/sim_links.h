@@ -14,8 +14,8 @@ BOOL SimQuadAsnMod(short sim_set);
 void SimQuadSetAsnMod(short sim_set, BOOL stat);
 // The set's quadrupole assignment file name (nullptr when there is no record).
 TCHAR *SimQuadAsnTFlnm(short sim_set);
-// Takes the header's quadrupole file name, spin and coupling constants into the
-// quadrupole record, or puts the record's into the header.
+// Takes the header's quadrupole file name (when not empty), spin and coupling
+// constants into the quadrupole record, or puts the record's into the header.
 void SimQuadFromHeader(short sim_set, const QORSIMDEF *hdr);
 void SimQuadToHeader(short sim_set, QORSIMDEF *hdr);
 // Marks the quadrupole trackbars of the set for re-centring; refreshes the

@@ -10,6 +10,8 @@
 
 #include "platform/thread.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/records/lsf.h"
+#include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/comb_diff.h"
 #include "vexa/simfiles/sim_hooks.h"
@@ -65,6 +67,16 @@ inline void ResetSets() {
     Sim.FI_CD_Match_Stat[s][1] = 1;
     Sim.FI_CD_Loop_Stat[s] = 0;
     Sim.Vib_Stat[s] = 0;
+    Lsf.VoigtDialog_Stat[s] = Lsf.ItnUnity_Stat[s] = 0;
+    Lsf.FI_Lines_Save[s] = 0;
+    Quad.AsnMod_Stat[s] = 0;
+    Quad.Asn_Lns[s] = 0;
+    swprintf(Quad.Asn_TFlnm[s], 200, L"Quad%lc.asn", (wchar_t)(L'A' + s));
+    Quad.NSpin_1st[s] = 1.5;
+    for (int st = 0; st < 2; st++) {
+      Quad.eQq_1st[s][st][0] = -70.0;
+      Quad.eQq_1st[s][st][1] = Quad.eQq_1st[s][st][2] = 35.0;
+    }
     Sim.FI_Shift_New[s] = 0.0;
     Sim.Dsp_Slope[s] = Sim.Dsp_Intercept[s] = 0.0;
     wcscpy(Sim.Dsp_TFlnm[s], L"NoName");

@@ -506,12 +506,41 @@ TEST_F(VxsFileTest, FailedWriteKeepsTheOldFile) {
 TEST_F(VxsFileTest, HeaderFileNamesWithFoldersAreRefused) {
   BuildSet(0, 3, 0, L"Names");
   wcscpy(Sim.Asn_TFlnm[0], L"../../etc/evil.asn");
+  wcscpy(Quad.Asn_TFlnm[0], L"../../etc/evil.qasn");
   ASSERT_TRUE(SimFIWriteVXS(0, &Sim));
   ResetSets();
   wcscpy(Sim.Dsp_TFlnm[0], L"Names");
   wcscpy(Sim.Asn_TFlnm[0], L"SimA.asn");
   ASSERT_TRUE(SimFIReadVXS(0, &Sim, FALSE, TRUE));
   EXPECT_STREQ(Sim.Asn_TFlnm[0], L"SimA.asn");
+  EXPECT_STREQ(Quad.Asn_TFlnm[0], L"QuadA.asn");
+}
+
+// The set's quadrupole file name, spin and couplings travel in the header; a
+// load records the per-line fit values for the fit record, takes its Voigt
+// dialog switch from the file and ends the unity-intensity mode.
+TEST_F(VxsFileTest, QuadrupoleAndFitRecordsFollowTheFile) {
+  BuildSet(1, 4, OPT_NLLSF, L"Hyper");
+  wcscpy(Quad.Asn_TFlnm[1], L"HyperB.asn");
+  Quad.NSpin_1st[1] = 2.5;
+  const double eqq[2][3] = {{-1.5, 0.25, 1.25}, {-2.0, 0.5, 1.5}};
+  std::memcpy(Quad.eQq_1st[1], eqq, sizeof eqq);
+  ASSERT_TRUE(SimFIWriteVXS(1, &Sim));
+  ResetSets();
+  wcscpy(Sim.Dsp_TFlnm[1], L"Hyper");
+  Lsf.ItnUnity_Stat[1] = 1;
+  ASSERT_TRUE(SimFIReadVXS(1, &Sim, FALSE, TRUE));
+  EXPECT_STREQ(Quad.Asn_TFlnm[1], L"HyperB.asn");
+  EXPECT_EQ(Quad.NSpin_1st[1], 2.5);
+  for (int st = 0; st < 2; st++)
+    for (int k = 0; k < 3; k++) EXPECT_EQ(Quad.eQq_1st[1][st][k], eqq[st][k]) << st << " " << k;
+  EXPECT_EQ(Lsf.VoigtDialog_Stat[1], 1);
+  EXPECT_EQ(Lsf.FI_Lines_Save[1], 4);
+  EXPECT_EQ(Lsf.ItnUnity_Stat[1], 0);
+  // Read by the rotor road (qor_stat), the header's quadrupole values are not taken.
+  Quad.NSpin_1st[1] = 1.0;
+  ASSERT_TRUE(SimFIReadVXS(1, &Sim, TRUE, TRUE));
+  EXPECT_EQ(Quad.NSpin_1st[1], 1.0);
 }
 
 TEST_F(VxsFileTest, FixSetsAreWrittenUnshiftedAndHitranInCm) {

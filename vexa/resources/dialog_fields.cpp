@@ -1,0 +1,160 @@
+// Value transfer between dialog controls and record members.
+#include "vexa/resources/dialog_fields.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cwchar>
+#include <cwctype>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "vexa/core/text.h"
+
+const DLGNUMFMT DlgNumFmtDefault = {L"%.8lf", L"%.10le", 1e-5, 100000.0};
+
+namespace {
+
+// Field texts are short; a longer text is not a number of any field.
+constexpr int kFieldChars = 512;
+
+// The field's text, cut at kFieldChars - 1 characters; `whole` tells whether
+// it fitted.
+void FieldText(HWND dlg, int id, TCHAR *buf, bool *whole) {
+  buf[0] = L'\0';
+  GetDlgItemText(dlg, id, buf, kFieldChars);
+  *whole = wcslen(buf) < (size_t)kFieldChars - 1;
+}
+
+bool RestIsBlank(const TCHAR *end) {
+  while (*end && iswspace((wint_t)*end)) end++;
+  return *end == L'\0';
+}
+
+template <typename T>
+BOOL ReadInteger(HWND dlg, int id, T *member, long long lo, long long hi) {
+  TCHAR buf[kFieldChars];
+  bool whole;
+  FieldText(dlg, id, buf, &whole);
+  long long v;
+  if (!whole || !DlgParseInteger(buf, lo, hi, &v)) return FALSE;
+  *member = (T)v;
+  return TRUE;
+}
+
+} // namespace
+
+void DlgFormatDouble(TCHAR *dst, size_t dst_sz, double v, const DLGNUMFMT &fmt) {
+  double a = std::fabs(v);
+  bool in_band = a > fmt.lo && a < fmt.hi;
+  const TCHAR *f = fmt.fixed && (in_band || !fmt.expo) ? fmt.fixed : fmt.expo;
+  if (!f) f = L"%g";
+  swprintf(dst, dst_sz, f, v);
+}
+
+void DlgShowDouble(HWND dlg, int id, double v, const DLGNUMFMT &fmt) {
+  TCHAR buf[kFieldChars];
+  DlgFormatDouble(buf, kFieldChars, v, fmt);
+  SetDlgItemText(dlg, id, buf);
+}
+
+void DlgShowDoubleAs(HWND dlg, int id, const TCHAR *printf_fmt, double v) {
+  TCHAR buf[kFieldChars];
+  swprintf(buf, kFieldChars, printf_fmt, v);
+  SetDlgItemText(dlg, id, buf);
+}
+
+void DlgShowLong(HWND dlg, int id, long long v) {
+  TCHAR buf[32];
+  swprintf(buf, 32, L"%lld", v);
+  SetDlgItemText(dlg, id, buf);
+}
+
+void DlgShowText(HWND dlg, int id, const TCHAR *text) { SetDlgItemText(dlg, id, text ? text : L""); }
+
+BOOL DlgParseDouble(const TCHAR *text, double *value) {
+  if (!text) return FALSE;
+  TCHAR *end = nullptr;
+  double v = wcstod(text, &end);
+  if (end == text || !RestIsBlank(end) || !std::isfinite(v)) return FALSE;
+  *value = v;
+  return TRUE;
+}
+
+BOOL DlgParseInteger(const TCHAR *text, long long lo, long long hi, long long *value) {
+  if (!text) return FALSE;
+  TCHAR *end = nullptr;
+  errno = 0;
+  long long v = wcstoll(text, &end, 10);
+  if (end == text || errno == ERANGE || !RestIsBlank(end) || v < lo || v > hi) return FALSE;
+  *value = v;
+  return TRUE;
+}
+
+BOOL DlgReadDouble(HWND dlg, int id, double *member) {
+  TCHAR buf[kFieldChars];
+  bool whole;
+  FieldText(dlg, id, buf, &whole);
+  double v;
+  if (!whole || !DlgParseDouble(buf, &v)) return FALSE;
+  *member = v;
+  return TRUE;
+}
+
+BOOL DlgReadFloat(HWND dlg, int id, float *member) {
+  double v = *member;
+  if (!DlgReadDouble(dlg, id, &v) || std::fabs(v) > 3.4028234663852886e38) return FALSE;
+  *member = (float)v;
+  return TRUE;
+}
+
+BOOL DlgReadLong(HWND dlg, int id, LONG *member) { return ReadInteger(dlg, id, member, INT32_MIN, INT32_MAX); }
+BOOL DlgReadShort(HWND dlg, int id, short *member) { return ReadInteger(dlg, id, member, SHRT_MIN, SHRT_MAX); }
+BOOL DlgReadInt(HWND dlg, int id, int *member) { return ReadInteger(dlg, id, member, INT_MIN, INT_MAX); }
+
+BOOL DlgReadText(HWND dlg, int id, TCHAR *member, size_t member_sz, const TCHAR *what) {
+  // One character more than the member holds: a text that fills the buffer
+  // does not fit, and TStrCopyMsg refuses it with its Warning.
+  std::vector<TCHAR> buf(member_sz + 1, L'\0');
+  GetDlgItemText(dlg, id, buf.data(), (int)buf.size());
+  return TStrCopyMsg(member, member_sz, buf.data(), what);
+}
+
+BOOL DlgTakeModified(HWND dlg, int id) {
+  if (!SendDlgItemMessage(dlg, id, EM_GETMODIFY, 0, 0)) return FALSE;
+  SendDlgItemMessage(dlg, id, EM_SETMODIFY, FALSE, 0);
+  return TRUE;
+}
+
+void DlgClearModified(HWND dlg, int id) { SendDlgItemMessage(dlg, id, EM_SETMODIFY, FALSE, 0); }
+
+void DlgShowCheck(HWND dlg, int id, BOOL on) { CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+BOOL DlgReadCheck(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED ? TRUE : FALSE; }
+
+void DlgSpinnerFill(HWND dlg, int id, const TCHAR *tlist, size_t width, int count, int value) {
+  SendDlgItemMessage(dlg, id, LB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < count; i++) {
+    const TCHAR *word = tlist + (size_t)i * width;
+    if (wcscmp(word, L"EOL") == 0) break;
+    SendDlgItemMessage(dlg, id, LB_ADDSTRING, 0, (LPARAM)word);
+  }
+  DlgSpinnerShow(dlg, id, value);
+}
+
+void DlgSpinnerShow(HWND dlg, int id, int value) {
+  int n = (int)SendDlgItemMessage(dlg, id, LB_GETCOUNT, 0, 0);
+  if (n <= 0) return;
+  if (value < 0) value = 0;
+  if (value >= n) value = n - 1;
+  SendDlgItemMessage(dlg, id, LB_SETCURSEL, (WPARAM)value, 0);
+  SendDlgItemMessage(dlg, id, LB_SETTOPINDEX, (WPARAM)value, 0);
+}
+
+int DlgSpinnerValue(HWND dlg, int id) {
+  int n = (int)SendDlgItemMessage(dlg, id, LB_GETCOUNT, 0, 0);
+  if (n <= 0) return 0;
+  int top = (int)SendDlgItemMessage(dlg, id, LB_GETTOPINDEX, 0, 0);
+  return top < 0 ? 0 : (top >= n ? n - 1 : top);
+}

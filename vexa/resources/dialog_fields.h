@@ -1,0 +1,83 @@
+// Moving values between dialog controls and record members: numbers in an edit
+// field with the field's own format (fixed inside a magnitude band, exponent
+// notation outside it), checked reads that change a member only when the whole
+// text is a finite number of its type, bounded text reads, the edit's modified
+// flag, check boxes, and one-row list boxes used as spinners. Every dialog
+// procedure uses these instead of its own formatting and scanning.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/types.h"
+
+// Display format of a number field. A value whose magnitude lies strictly
+// between `lo` and `hi` is shown with `fixed`, any other (0 included) with
+// `expo`. With `fixed` null the field always uses `expo`; with `expo` null it
+// always uses `fixed`.
+struct DLGNUMFMT {
+  const TCHAR *fixed;
+  const TCHAR *expo;
+  double lo;
+  double hi;
+};
+
+// The common number field: "%.8lf" strictly between 1e-5 and 100000, else "%.10le".
+extern const DLGNUMFMT DlgNumFmtDefault;
+
+// The text a field of format `fmt` shows for v.
+void DlgFormatDouble(TCHAR *dst, size_t dst_sz, double v, const DLGNUMFMT &fmt);
+
+// Shows v in field id.
+void DlgShowDouble(HWND dlg, int id, double v, const DLGNUMFMT &fmt = DlgNumFmtDefault);
+// Shows v with one printf format (for fields that use a single notation).
+void DlgShowDoubleAs(HWND dlg, int id, const TCHAR *printf_fmt, double v);
+void DlgShowLong(HWND dlg, int id, long long v);
+void DlgShowText(HWND dlg, int id, const TCHAR *text);
+
+// Parses a whole text (blanks around it allowed) as a finite double or as an
+// integer within [lo, hi]; FALSE (value untouched) for anything else.
+BOOL DlgParseDouble(const TCHAR *text, double *value);
+BOOL DlgParseInteger(const TCHAR *text, long long lo, long long hi, long long *value);
+
+// Reads field id into the member. The member changes only when the field holds
+// a finite number (an integer in the member's range for the integer forms);
+// otherwise the member keeps its value and FALSE is returned. No message: the
+// caller refreshes the field from the member, which shows the kept value.
+BOOL DlgReadDouble(HWND dlg, int id, double *member);
+BOOL DlgReadFloat(HWND dlg, int id, float *member);
+BOOL DlgReadLong(HWND dlg, int id, LONG *member);
+BOOL DlgReadShort(HWND dlg, int id, short *member);
+BOOL DlgReadInt(HWND dlg, int id, int *member);
+
+// Reads field id into a fixed text member of member_sz characters. A text that
+// does not fit is refused with a Warning naming `what`; the member is kept.
+BOOL DlgReadText(HWND dlg, int id, TCHAR *member, size_t member_sz, const TCHAR *what);
+template <size_t N>
+inline BOOL DlgReadText(HWND dlg, int id, TCHAR (&member)[N], const TCHAR *what) {
+  return DlgReadText(dlg, id, member, N, what);
+}
+
+// TRUE when the user changed field id since it was last filled or taken; the
+// modified flag is cleared. Fields are read back on EN_KILLFOCUS only when this
+// says so, so a field shown rounded is never written back over its member.
+BOOL DlgTakeModified(HWND dlg, int id);
+// Clears the modified flag of field id (after a refresh filled it).
+void DlgClearModified(HWND dlg, int id);
+
+// Check boxes.
+void DlgShowCheck(HWND dlg, int id, BOOL on);
+BOOL DlgReadCheck(HWND dlg, int id);
+
+// One-row list boxes used as spinners: the entry shown at the top is the value.
+// Fills the box with `count` entries of a fixed-width word list (rows of
+// `width` characters), stopping early at an entry "EOL", and shows entry
+// `value` (clamped into the list).
+void DlgSpinnerFill(HWND dlg, int id, const TCHAR *tlist, size_t width, int count, int value);
+template <size_t R, size_t W>
+inline void DlgSpinnerFill(HWND dlg, int id, const TCHAR (&tlist)[R][W], int value) {
+  DlgSpinnerFill(dlg, id, &tlist[0][0], W, (int)R, value);
+}
+// Shows entry `value` (clamped into the list).
+void DlgSpinnerShow(HWND dlg, int id, int value);
+// The entry shown (0 when the box is empty).
+int DlgSpinnerValue(HWND dlg, int id);
