@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "qor/assignments.h"
@@ -423,7 +424,9 @@ BOOL QorRun(void)
     return TRUE;
 }
 
-int QorMain(const char *input_flnm)
+namespace {
+
+int QorMainRun(const char *input_flnm)
 {
     Qor.Log_Stat = 1;
     Qor.Trs_MaxLvls = 100000; // the program's initial capacity of the line arrays
@@ -462,4 +465,21 @@ int QorMain(const char *input_flnm)
     QorCoreFree();
     QorPrntPhase(10, 0);
     return code;
+}
+
+} // namespace
+
+int QorMain(const char *input_flnm)
+{
+    // Memory that runs out where no allocation check reports it (the
+    // containers of the readers and the fit) ends the run with the failure
+    // code, never with an abort.
+    try {
+        return QorMainRun(input_flnm);
+    } catch (const std::bad_alloc &) {
+        QorConsole("QOR RUN FAILED - CORE ALLOCATION ERROR!\n");
+        QorCoreFree();
+        QorPrntPhase(10, 0);
+        return QOR_EXIT_FAILED;
+    }
 }

@@ -14,12 +14,7 @@ secs="${1:-30}"
 par="${2:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
 shift $(( $# > 2 ? 2 : $# )) || true
 source scripts/sanitizer-env.sh
-if [ ! -f build-fuzz/CMakeCache.txt ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-    -DVEXA_FUZZ=ON -DVEXA_BENCH=OFF >/dev/null
-fi
+configure_clang_build build-fuzz -DVEXA_FUZZ=ON
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_all
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

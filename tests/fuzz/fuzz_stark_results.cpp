@@ -2,17 +2,11 @@
 // simulation file: the input holds the line list "KALTORd.a", the fit log
 // "KALTOR.log" and the derivative file "KALTOR.d", separated by lines "#==#".
 // The parity of the input size picks a prediction (list "KALTOR.a") or a fit.
-#include "fuzz_support.h"
-#include "vexa/records/qor.h"
+#include "fuzz_qor.h"
 #include "vexa/rotor/kaltor_result.h"
 
-#include <memory>
-
-static std::unique_ptr<QORDEF> g_defaults;
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  FuzzSetUp();
-  g_defaults.reset(new QORDEF(Qor));
+  FuzzQorSetUp();
   return 0;
 }
 
@@ -25,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzWrite(fit ? "KALTORd.a" : "KALTOR.a", (const uint8_t *)part[0].data(), part[0].size());
   FuzzWrite("KALTOR.log", (const uint8_t *)part[1].data(), part[1].size());
   FuzzWrite("KALTOR.d", (const uint8_t *)part[2].data(), part[2].size());
-  Qor = *g_defaults;
+  Qor = *FuzzQorStart();
   Qor.Lsf_ECycs = fit ? 1 : 0;
   KaltorReadOutputPrm();
   return 0;

@@ -66,3 +66,4 @@ inline void FuzzSplit(const uint8_t *data, size_t size, std::string *parts, int 
     at = cut == std::string::npos ? all.size() + 1 : cut + mark.size();
   }
 }
+

@@ -301,7 +301,9 @@ TEST(KaltorRun, DefaultInputNameAndTwoRunsInOneFolder)
         char *argv[] = {const_cast<char *>(KALTOR_EXE), const_cast<char *>(f), nullptr};
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        // The console output goes to a file of the scratch folder.
+        std::string console = std::string(f) + ".console";
+        posix_spawn_file_actions_addopen(&fa, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_EQ(posix_spawn(&pid, KALTOR_EXE, &fa, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&fa);
         pids.push_back(pid);

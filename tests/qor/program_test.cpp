@@ -40,6 +40,16 @@ std::string Slurp(const std::string &name)
     return ss.str();
 }
 
+// The text of file `name` with the first `from` replaced by `to`.
+std::string Edited(const std::string &name, const std::string &from, const std::string &to)
+{
+    std::string text = Slurp(name);
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 class QorProgram : public QorTest
 {
 protected:
@@ -213,10 +223,7 @@ TEST_F(QorProgram, FailedRunLeavesNoOldSimulationFile)
     TempFolder dir;
     WriteInput("BAD", "none.asn", 0);
     // a lower-case parity switch fails the run after the input was read
-    std::string in = Slurp("BAD.in");
-    size_t at = in.find("  N                  E                  O");
-    ASSERT_NE(at, std::string::npos);
-    in.replace(at, 3, "  y");
+    std::string in = Edited("BAD.in", "  N                  E                  O", "  y                  E                  O");
     std::ofstream("BAD.in") << in;
     std::ofstream("BAD.VXS") << "an old result";
     std::ofstream("BAD.asc") << "an old table";
@@ -232,11 +239,7 @@ TEST_F(QorProgram, OutputBaseNameFromTheInputIsABareName)
     TempFolder dir;
     WriteInput("escape", "none.asn", 0);
     // The base name in the file reaches out of the folder; the run keeps to it.
-    std::string in = Slurp("escape.in");
-    size_t at = in.find("  escape ");
-    ASSERT_NE(at, std::string::npos);
-    in.replace(at, 9, "  ../escape ");
-    std::ofstream("run.in") << in;
+    std::ofstream("run.in") << Edited("escape.in", "  escape ", "  ../escape ");
     ASSERT_EQ(Run("run.in"), QOR_EXIT_OK) << last_out;
     EXPECT_TRUE(fs::exists("escape.VXS"));
     EXPECT_FALSE(fs::exists(dir.path().parent_path() / "escape.VXS"));
