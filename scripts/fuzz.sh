@@ -22,14 +22,15 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 mkdir -p build-fuzz/findings build-fuzz/logs
 # Runs one target: the committed seeds are read, new inputs go to a corpus
-# folder in build-fuzz (the repository stays as it is).
+# folder in build-fuzz (the repository stays as it is). The programs' console
+# output (standard output) is dropped; reports come on standard error.
 run_one() {
   local t=$1
   # Absolute paths: a target works in a scratch folder of its own.
   local corpus=$PWD/build-fuzz/corpus/$t findings=$PWD/build-fuzz/findings/$t
   mkdir -p "$corpus" "$findings"
   if build-fuzz/bin/fuzz_"$t" "$corpus" "$PWD/tests/fuzz/corpus/$t" -max_total_time="$secs" -timeout=10 \
-      -rss_limit_mb=4096 -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+      -rss_limit_mb=4096 -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 -close_fd_mask=1 \
       -artifact_prefix="$findings/" >build-fuzz/logs/"$t".log 2>&1; then
     echo "fuzz $t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' build-fuzz/logs/"$t".log | grep -o '[0-9]*$') runs, no finding"
   else
