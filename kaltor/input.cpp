@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <clocale>
@@ -172,6 +173,13 @@ void read_input(FILE *fp, KALTORRUN &r)
     memcpy(r.dip_read, r.dip, sizeof r.dip);
 }
 
+std::string kt_shortest(double v)
+{
+    char buf[64];
+    std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
 void write_next_input(const KALTORRUN &r)
 {
     const double *par = r.par;
@@ -190,12 +198,8 @@ void write_next_input(const KALTORRUN &r)
     }
     FILE *fp = fopen((r.outname + ".in").c_str(), "w");
     if (!fp) run_time_error("can't make new input file");
-    const char *G = "%.17g";
     auto vals = [&](const double *v, int n) {
-        for (int i = 0; i < n; i++) {
-            fputc(' ', fp);
-            fprintf(fp, G, v[i]);
-        }
+        for (int i = 0; i < n; i++) fprintf(fp, " %s", kt_shortest(v[i]).c_str());
         fputc('\n', fp);
     };
     auto flags = [&](const int *v, int n) {
@@ -235,9 +239,7 @@ void write_next_input(const KALTORRUN &r)
     vals(&par[18], 5);
     fprintf(fp, "# FIT ON|OFF 1|0\n");
     flags(&r.fit[18], 5);
-    fprintf(fp, "# ORIGIN AND FIT ON|OFF 1|0\n ");
-    fprintf(fp, G, par[29]);
-    fprintf(fp, " %i\n", r.fit[29]);
+    fprintf(fp, "# ORIGIN AND FIT ON|OFF 1|0\n %s %i\n", kt_shortest(par[29]).c_str(), r.fit[29]);
     fprintf(fp, "# TM/DIPOLE METHOD PROJ A/B/C | MAG+2 ANGLES 0|1\n %i\n", r.tm_met);
     fprintf(fp, "# TRANSITION MOMENT (A/B/C OR MAG/THETA/CHI)\n");
     vals(&r.tm0[1], 3);
@@ -245,9 +247,7 @@ void write_next_input(const KALTORRUN &r)
     vals(lo, 3);
     fprintf(fp, "# UPPER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)\n");
     vals(up, 3);
-    fprintf(fp, "# FIELD STRENGTH (VOLTS/CM) AND DIRECTION (AS delta M)\n ");
-    fprintf(fp, G, r.dip[7]);
-    fprintf(fp, " %i\n", r.dm);
+    fprintf(fp, "# FIELD STRENGTH (VOLTS/CM) AND DIRECTION (AS delta M)\n %s %i\n", kt_shortest(r.dip[7]).c_str(), r.dm);
     fprintf(fp, "# FIT LOWER DIPOLE MOMENT COMPONENTS A/B/C\n");
     flags(&r.dipfit[1], 3);
     fprintf(fp, "# FIT UPPER DIPOLE MOMENT COMPONENTS A/B/C\n");

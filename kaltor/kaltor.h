@@ -82,6 +82,9 @@ std::string read_input_item(FILE *fp, int nwant);
 void read_input(FILE *fp, KALTORRUN &run);
 // Writes outname + ".in" after a fit so that it reads back exactly.
 void write_next_input(const KALTORRUN &run);
+// The shortest text that reads back to the same double ("0.1", not
+// "0.10000000000000001").
+std::string kt_shortest(double v);
 
 // ---- axis tilting (tilt.cpp) ----
 int euler_matrix(double R[4][4], double phi, double theta, double chi);

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Runs the main job on the bundled examples, in a copy under build/example-run:
-#   1. qor predicts and fits the example asymmetric rotor (examples/qor);
-#   2. kaltor predicts and fits the example Stark spectrum (examples/kaltor);
-#   3. vexa opens the example working set (examples/working), builds its reduced
-#      views and shows the spectrum. Without a display vexa runs on the offscreen
-#      platform for VEXA_OFFSCREEN_SECONDS (default 20) and is then ended.
+# Runs the main job on the bundled examples, in a fresh copy under
+# build/example-run (nothing is written into examples/):
+#   1. qor predicts the example asymmetric rotor and fits it to its assignments;
+#   2. kaltor predicts the example Stark spectrum and fits it;
+#   3. vexa opens the example working set and builds its reduced views. With a
+#      display the window stays open for you; without one vexa runs on the
+#      offscreen platform, writes a picture of its window (menu, toolbar and
+#      status bar; the plot area is not drawn yet) and exits by itself.
+# For each program it prints what was computed, the fit result and the folder
+# of the output files.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$root/build/bin"
 run="$root/build/example-run"
+for p in qor kaltor vexa; do
+  [ -x "$bin/$p" ] || { echo "$bin/$p is missing: run scripts/build.sh first"; exit 1; }
+done
 rm -rf "$run"
 mkdir -p "$run"
 cp -r "$root/examples/qor" "$root/examples/kaltor" "$root/examples/working" "$run/"
@@ -16,23 +23,36 @@ cp -r "$root/examples/qor" "$root/examples/kaltor" "$root/examples/working" "$ru
 echo "== qor on examples/qor/Example.in"
 (cd "$run/qor" && "$bin/qor" Example.in </dev/null >qor.console 2>&1) || {
   echo "qor failed, see $run/qor/qor.console"; exit 1; }
-grep -E "RMS|rms|FIT|CYCLE" "$run/qor/ExampleOut.log" | tail -5 || true
-echo "   outputs: $(cd "$run/qor" && ls ExampleOut.*)"
+python3 "$root/scripts/run-summary.py" qor "$run/qor" ExampleOut
 
 echo "== kaltor on examples/kaltor/kaltor.in"
 (cd "$run/kaltor" && "$bin/kaltor" kaltor.in </dev/null >kaltor.console 2>&1) || {
   echo "kaltor failed, see $run/kaltor/kaltor.console"; exit 1; }
-echo "   outputs: $(cd "$run/kaltor" && ls KALTOR*)"
+python3 "$root/scripts/run-summary.py" kaltor "$run/kaltor" kaltor.in
+
+# kiv fits CH3F's C-F bond and HCF angle (examples/kiv). The outside Z-matrix
+# program wq95 is not part of the system: the stand-in built with the tests is
+# put on PATH for this run only. (Before vexa, which stays open with a display.)
+echo "== kiv on examples/kiv/kiv.in (outside program: the test stand-in wq95)"
+standin="$root/build/tests/kiv/wq-standin"
+[ -x "$bin/kiv" ] && [ -x "$standin/wq95" ] || { echo "kiv or its stand-in is missing: run scripts/build.sh first"; exit 1; }
+cp -r "$root/examples/kiv" "$run/"
+(cd "$run/kiv" && PATH="$standin:$PATH" "$bin/kiv" kiv.in </dev/null >kiv.console 2>&1) || {
+  echo "kiv failed, see $run/kiv/kiv.console"; exit 1; }
+cat "$run/kiv/kiv.out"
+echo "   outputs in $run/kiv (kiv.out, Opt.gjf)"
 
 echo "== vexa on examples/working/Example.VXW"
 python3 "$run/working/make_example.py" "$run/working"
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  secs="${VEXA_OFFSCREEN_SECONDS:-20}"
-  echo "   no display: vexa runs on the offscreen platform for ${secs} s (nothing is shown)"
-  status=0
-  (cd "$run/working" && QT_QPA_PLATFORM=offscreen timeout "$secs" "$bin/vexa" "$run/working/Example.VXW") || status=$?
-  if [ "$status" -ne 0 ] && [ "$status" -ne 124 ]; then echo "vexa failed ($status)"; exit 1; fi
-  ls "$run/working/DARURAR" >/dev/null 2>&1 && echo "   reduced views built: $(ls "$run/working/DARURAR" | wc -l) files in $run/working/DARURAR"
-else
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
+  echo "   computed: the reduced views of the three channels, built on the view thread into DARURAR"
+  echo "   outputs in $run/working (the window stays open until you close it)"
   cd "$run/working" && exec "$bin/vexa" "$run/working/Example.VXW"
 fi
+status=0
+(cd "$run/working" && "$bin/vexa" "$run/working/Example.VXW" </dev/null >vexa.console 2>&1) || status=$?
+if [ "$status" -ne 0 ]; then echo "vexa failed ($status), see $run/working/vexa.console"; exit 1; fi
+views=$(ls "$run/working/DARURAR" 2>/dev/null | wc -l)
+echo "   computed: the reduced views of the three channels: $views view files in $run/working/DARURAR"
+sed -n 's/^vexa: picture of the window: /   picture of the window (no display): /p' "$run/working/vexa.console"
+echo "   outputs in $run/working"

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the channel files of the example working set beside Example.VXW.
+"""Writes the channel files of the example working set into the folder given
+(default: the current folder), where a copy of Example.VXW reads them.
 
 Three channels of 300,000 points each, little-endian 32-bit floats without a
 header, on the axis that Example.VXW gives (2980 cm-1 onwards, 500 points per
@@ -26,7 +27,7 @@ def write(name, values):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.getcwd()
     rng = random.Random(20261214)
     lines = []
     for k in range(60):

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Opens the example working set in vexa: writes its channel files (once) and
-# starts the program on Example.VXW. On the first start the reduced views are
-# built into the sub-folder DARURAR on the view thread.
+# Opens the example working set in vexa, in a copy under the build folder
+# (nothing is written into examples/): copies Example.VXW to
+# <build>/example-working and writes its channel files there (both once, so
+# the work saved there is kept) and starts
+# the program on it. On the first start the reduced views are built into the
+# sub-folder DARURAR on the view thread. Without a display vexa writes a
+# picture of its window (Vexa_Window.png) there and exits by itself.
 #   bash examples/working/run.sh [build folder]   (default: build)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:-$here/../../build}"
-if [ ! -f "$here/spectrum.bin" ]; then
-  python3 "$here/make_example.py" "$here"
+build="$(cd "${1:-$here/../../build}" && pwd)"
+work="$build/example-working"
+mkdir -p "$work"
+[ -f "$work/Example.VXW" ] || cp "$here/Example.VXW" "$work/"
+if [ ! -f "$work/spectrum.bin" ]; then
+  python3 "$here/make_example.py" "$work"
 fi
-exec "$build/bin/vexa" "$here/Example.VXW"
+cd "$work"
+exec "$build/bin/vexa" "$work/Example.VXW"

@@ -1,5 +1,6 @@
 // Writes its arguments (after the first) one per line to the file named by
-// the first, then exits with the code in the second, or sleeps when it is "sleep".
+// the first, then exits with the code in the second, or sleeps when it is
+// "sleep", or copies its standard input to its standard output when it is "copy".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,11 @@ int main(int argc, char **argv) {
   std::fprintf(f, "%s\n", getcwd(cwd, sizeof cwd) ? cwd : "?");
   for (int i = 2; i < argc; ++i) std::fprintf(f, "%s\n", argv[i]);
   std::fclose(f);
+  if (argc > 2 && std::strcmp(argv[2], "copy") == 0) {
+    int c;
+    while ((c = std::getchar()) != EOF) std::putchar(c);
+    return 0;
+  }
   if (argc > 2 && std::strcmp(argv[2], "sleep") == 0) {
     for (;;) pause();
   }

@@ -147,9 +147,28 @@ TEST(Locale, NumbersKeepThePointAndWideTextIsUtf8) {
   EXPECT_EQ(wcstombs(bytes, L"\u00e4", sizeof bytes), 2u) << "wide text converts to UTF-8";
 }
 
+TEST(Paths, JoinUsesTheSystemSeparator) {
+  struct Case {
+    const wchar_t *folder, *name, *joined;
+  } cases[] = {{L"/tmp/run", L"Example.VXW", L"/tmp/run/Example.VXW"},
+               {L"/tmp/run/", L"a.bin", L"/tmp/run/a.bin"},
+               {L"C:\\data\\", L"a.bin", L"C:\\data\\a.bin"},
+               {L"/", L"a.bin", L"/a.bin"},
+               {L"", L"a.bin", L"a.bin"},
+               {nullptr, L"a.bin", L"a.bin"}};
+  for (const Case &c : cases) {
+    wchar_t out[64];
+    EXPECT_TRUE(PlatformPathJoin(out, 64, c.folder, c.name));
+    EXPECT_STREQ(out, c.joined) << (c.folder ? c.folder : L"(null)");
+  }
+  wchar_t small[8];
+  EXPECT_FALSE(PlatformPathJoin(small, 8, L"/tmp/run", L"x")) << "a path that does not fit is refused";
+  EXPECT_STREQ(small, L"/tmp/ru");
+}
+
 TEST(Paths, ProgramAndNativeForms) {
   EXPECT_EQ(PlatformNativePath(L"C:\\data\\run 1\\a.bin"), "C:/data/run 1/a.bin");
-  EXPECT_EQ(PlatformProgramPath("/home/u/a b.txt"), L"\\home\\u\\a b.txt");
+  EXPECT_EQ(PlatformProgramPath("/home/u/a b.txt"), L"/home/u/a b.txt") << "the program shows the system's form";
   EXPECT_EQ(PlatformFromUtf8(PlatformToUtf8(L"\u00e4\u03bb\U0001F600")), L"\u00e4\u03bb\U0001F600");
   EXPECT_EQ(PlatformFromUtf8("a\xff" "b"), L"a\u00ffb") << "an invalid byte reads as Latin-1";
 }

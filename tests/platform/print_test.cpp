@@ -118,7 +118,7 @@ TEST(FilePicker, AnswerComesBackInTheProgramsFormAndTheDialogIsRecorded) {
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
   ofn.lpstrDefExt = L"VXS";
   ASSERT_TRUE(GetOpenFileName(&ofn));
-  EXPECT_EQ(std::wstring(file), L"\\data\\run 1\\RUN7.VXS");
+  EXPECT_EQ(std::wstring(file), L"/data/run 1/RUN7.VXS");
   EXPECT_EQ(std::wstring(file + ofn.nFileOffset), L"RUN7.VXS");
   EXPECT_EQ(std::wstring(file + ofn.nFileExtension), L"VXS");
   EXPECT_EQ(std::wstring(title), L"RUN7.VXS");

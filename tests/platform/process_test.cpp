@@ -120,6 +120,71 @@ TEST(Process, ArgumentsWithSpacesAndQuotesArriveUnchangedInTheCurrentFolder) {
   EXPECT_FALSE(std::filesystem::exists(dir.path / "pwned"));
 }
 
+int OpenDescriptors() {
+  int n = 0;
+  for (const auto &e : std::filesystem::directory_iterator("/proc/self/fd")) n += e.is_symlink() ? 1 : 0;
+  return n;
+}
+
+std::string ReadAll(const std::filesystem::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Starts the helper in its copy mode with the given redirections and waits.
+DWORD RunCopy(const TempDir &dir, const PlatformStdio &stdio, const std::wstring &folder = L"") {
+  HANDLE h = PlatformStartProgram({PlatformFromUtf8(ARGS_HELPER), dir.W("copy-args.txt"), L"copy"}, folder, stdio);
+  if (!h) return 1000 + GetLastError();
+  DWORD code = 999;
+  if (WaitForSingleObject(h, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(h, &code);
+  CloseHandle(h);
+  return code;
+}
+
+TEST(Process, StandardInputAndOutputComeFromFilesThisProgramOpens) {
+  TempDir dir;
+  std::ofstream(dir.path / "keys.in", std::ios::binary) << "\nq\n";
+  // An older, longer output is emptied first, as "> file" does.
+  std::ofstream(dir.path / "menu.out", std::ios::binary) << std::string(100, 'x');
+  std::filesystem::create_directories(dir.path / "sub");
+  int before = OpenDescriptors();
+  // The names are plain names: what a shell would act on is part of them, and
+  // they are taken from here even when the program runs in another folder.
+  PlatformStdio stdio{dir.W("keys.in"), dir.W("menu.out")};
+  EXPECT_EQ(RunCopy(dir, stdio, dir.W("sub")), 0u);
+  EXPECT_EQ(ReadAll(dir.path / "menu.out"), "\nq\n");
+  EXPECT_EQ(ReadLines(PlatformToUtf8(dir.W("copy-args.txt")))[0],
+            std::filesystem::canonical(dir.path / "sub").string());
+  PlatformStdio odd{dir.W("keys.in"), dir.W("a > b; touch pwned")};
+  EXPECT_EQ(RunCopy(dir, odd), 0u);
+  EXPECT_EQ(ReadAll(dir.path / "a > b; touch pwned"), "\nq\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "pwned"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "b"));
+  // The files opened for the program are closed again here.
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(Process, AStandardStreamFileThatCannotBeOpenedStartsNothing) {
+  TempDir dir;
+  std::ofstream(dir.path / "keys.in") << "q\n";
+  int before = OpenDescriptors();
+  struct Case {
+    const char *what;
+    PlatformStdio stdio;
+    DWORD error;
+  } cases[] = {
+      {"missing input", {dir.W("none.in"), dir.W("out.txt")}, ERROR_FILE_NOT_FOUND},
+      {"output in a missing folder", {dir.W("keys.in"), dir.W("no/out.txt")}, ERROR_FILE_NOT_FOUND},
+      {"output is a folder", {dir.W("keys.in"), dir.W("")}, ERROR_ACCESS_DENIED},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(RunCopy(dir, c.stdio), 1000 + c.error) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "copy-args.txt")) << c.what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "out.txt"));
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
 TEST(Process, CreateProcessSplitsItsCommandLine) {
   TempDir dir;
   std::wstring out = dir.W("cp.txt");

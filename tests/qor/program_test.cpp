@@ -15,6 +15,8 @@
 #include "qor/input_file.h"
 #include "qor/transitions.h"
 #include "qor_fixture.h"
+#include "support/run_program.h"
+#include "vexa/core/console_args.h"
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simfiles/vxs_header.h"
@@ -333,5 +335,29 @@ TEST_F(QorProgram, ScanNeverRewritesItsInputFile)
     EXPECT_EQ((long)std::count(scan.begin(), scan.end(), '\n'), 2 + 360);
     EXPECT_TRUE(fs::exists("QOR.VXS"));
 }
+
+// The program as a user starts it from a shell: help, version, a refused
+// option, and no input file at all (nothing computed: a failure, not a success).
+class QorCommandLine : public ::testing::TestWithParam<CommandLineCase>
+{
+};
+
+TEST_P(QorCommandLine, AnswersAsEveryProgramDoes)
+{
+    TempFolder dir;
+    ExpectCommandLine(QOR_EXE, GetParam(), dir.path());
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, QorCommandLine,
+    ::testing::Values(
+        CommandLineCase{"no_input_file", {}, CONSOLE_EXIT_USAGE, "USAGE: Qor.exe 'INPUT FILENAME (*.in)' : ABORTED!\n",
+                        "Usage: qor INPUT.in\n"},
+        CommandLineCase{"help", {"--help"}, 0, "Usage: qor INPUT.in\n", ""},
+        CommandLineCase{"version", {"--version"}, 0, std::string("qor ") + VexaVersionText() + "\n", ""},
+        CommandLineCase{"unknown_option", {"-v", "QOR.in"}, CONSOLE_EXIT_USAGE, "", "qor: unknown option '-v'\n"},
+        CommandLineCase{"missing_input_file", {"--", "nothing.in"}, QOR_EXIT_INPUT, "ERROR ON INPUT FILE [nothing.in]!", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

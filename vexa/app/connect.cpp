@@ -6,10 +6,16 @@
 // command report that it is not available in this build.
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/display/gui/display_dialogs.h"
+#include "vexa/display/gui/keys.h"
+#include "vexa/display/gui/main_plot.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/shell/file_pickers.h"
 #include "vexa/shell/main_window.h"
+#include "vexa/shell/message_windows.h"
+#include "vexa/shell/palette.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
@@ -36,6 +42,18 @@ void ShellConnect(void) {
   SimHooks.RefreshDialog = RefreshDialog;
   SimHooks.TransMomentConvert = TransMomentConvert;
   SimHooks.SimFIItnCalc = SimFIItnCalc;
+  SimHooks.DspEditPostKillDialog = DspEditPostKillDialog;
   OpsSetRepaintHandler(RepaintMainWindow);
   WorkingSetConnect();
+  // The spectrum on screen: painting, keys and mouse, the display dialogs;
+  // the file pickers of the shell for every subsystem.
+  ShellLink.PaintParentWindowPaper = PaintParentWindowPaper;
+  ShellLink.CaseKeyChar = CaseKeyChar;
+  ShellLink.CaseKeyVirtual = CaseKeyVirtual;
+  ShellLink.AnalysisProc = AnalysisProc;
+  ShellLink.DspScalarOffSetDialog = DspScalarOffSetDialog;
+  ShellLink.WinCursorInfoDialog = WinCursorInfoDialog;
+  ShellLink.VexaDrawingReady = VexaDrawingReady;
+  ShellLink.WinPensBrushes = WinPensBrushes;
+  FilePickersConnect();
 }

@@ -19,6 +19,12 @@ struct SHELLLINKDEF {
   // Start-up of the run, called once by the first screen paint (the paint
   // sets Dsp.WorkingFileRead_Stat first, so it is never run again).
   BOOL (*VexaInitialize)(void);
+  // TRUE while start-up has made every shared drawing array and the pens (a
+  // paint may draw); after a failed start-up the paints show the background.
+  BOOL (*VexaDrawingReady)(void);
+  // The palette steps of the shell (default palette, delete, new pens and
+  // brushes, background colours, pen width), run in that order.
+  void (*WinPensBrushes)(BOOL new_stat, BOOL delete_stat, BOOL bkgcolor_stat, BOOL width_stat, BOOL default_stat);
   // Working-file open (0) and save (1) with their dialogs; the save offers the
   // simulation update first. FALSE when the save was refused or failed.
   BOOL (*WorkFileWin95)(short io_cmd, HWND hwnd);

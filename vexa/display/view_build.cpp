@@ -83,7 +83,16 @@ static BOOL WriteViewFile(const TCHAR *path, const float *values, ULONG count) {
     PlatformReplaceAbandon(&out);
     return FALSE;
   }
+  // A new view file gets the bits every new file gets (the umask applies).
   return PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS);
+}
+
+// The file part of a path (either separator).
+static const TCHAR *FilePart(const TCHAR *path) {
+  const TCHAR *last = path;
+  for (const TCHAR *p = path; *p != 0; p++)
+    if (*p == L'/' || *p == L'\\') last = p + 1;
+  return last;
 }
 
 static BOOL ReadPath(short chn) {
@@ -103,9 +112,8 @@ static BOOL ReadPath(short chn) {
     if (fp == nullptr) {
       FFree1Dim(&ary);
       PublishView(chn, v, &ary, sz);
-      const TCHAR *last = wcsrchr(name, L'\\');
       TCHAR text[800];
-      TStrPrintf(text, 800, L"CHN=[%d] FAILED TO READ FILE=[%ls]", (int)chn, last ? last + 1 : name);
+      TStrPrintf(text, 800, L"CHN=[%d] FAILED TO READ FILE=[%ls]", (int)chn, FilePart(name));
       PrepBox(text, L"Warning");
       Dsp.Dsp_Stat[chn] = 0;
       return FALSE;
@@ -404,8 +412,7 @@ static void ReadAhead(void *arg) {
 }
 
 static BOOL IsBlankName(const TCHAR *flnm) {
-  const TCHAR *last = wcsrchr(flnm, L'\\');
-  last = last ? last + 1 : flnm;
+  const TCHAR *last = FilePart(flnm);
   return wcscmp(last, L"blank") == 0 || wcscmp(last, L"Blank") == 0 || wcscmp(last, L"BLANK") == 0;
 }
 
@@ -432,7 +439,7 @@ static BOOL RebuildPath(short chn) {
     }
   }
   TCHAR raw[600];
-  TStrPrintf(raw, 600, L"%ls\\%ls", Dsp.Dir_Path, Dsp.TFlnm[chn]);
+  PlatformPathJoin(raw, 600, Dsp.Dir_Path, Dsp.TFlnm[chn]);
   BOOL blank = IsBlankName(Dsp.TFlnm[chn]);
   FILE *fp = _wfopen(raw, L"rb");
   if (fp == nullptr) {

@@ -26,10 +26,13 @@ void ViewFolderEnsure(void) {
 }
 
 void ViewFileBase(short chn, TCHAR *base, size_t size) {
-  if (Dsp.VXOIM_Stat == 1)
-    TStrPrintf(base, size, L"%ls\\%ls\\%ls", Dsp.Dir_Path, Dsp.VXOIM_TFlnm, Dsp.TFlnm[chn]);
-  else
-    TStrPrintf(base, size, L"%ls\\%ls", Dsp.Dir_Path, Dsp.TFlnm[chn]);
+  if (Dsp.VXOIM_Stat == 1) {
+    TCHAR folder[600];
+    PlatformPathJoin(folder, 600, Dsp.Dir_Path, Dsp.VXOIM_TFlnm);
+    PlatformPathJoin(base, size, folder, Dsp.TFlnm[chn]);
+  } else {
+    PlatformPathJoin(base, size, Dsp.Dir_Path, Dsp.TFlnm[chn]);
+  }
 }
 
 void ViewFileName(short chn, short v, TCHAR kind, TCHAR *name, size_t size) {
@@ -48,7 +51,8 @@ void ViewFilesRenameOld(short chn) {
     TStrPrintf(old_name, 620, L"%ls%ls", base, ViewFileExt[v]);
     if (PlatformFileExists(old_name)) PlatformRenameOver(old_name, new_name);
     if (Dsp.VXOIM_Stat == 1) {
-      TStrPrintf(old_name, 620, L"%ls\\%ls%ls", Dsp.Dir_Path, Dsp.TFlnm[chn], ViewFileExt[v]);
+      PlatformPathJoin(old_name, 620, Dsp.Dir_Path, Dsp.TFlnm[chn]);
+      TStrAppend(old_name, 620, ViewFileExt[v]);
       if (PlatformFileExists(old_name)) PlatformRenameOver(old_name, new_name);
     }
   }
@@ -70,14 +74,14 @@ BOOL StatFile9564(const TCHAR *flnm, ULONG *fl_bytes) {
 ULONG GetFileStat(short file_type, const TCHAR *flnm) {
   TCHAR path[600];
   if (file_type == -1) {
-    TStrPrintf(path, 600, L"%ls\\%ls", Dsp.Dir_Path, flnm ? flnm : L"");
+    PlatformPathJoin(path, 600, Dsp.Dir_Path, flnm ? flnm : L"");
     ULONG bytes = 0;
     if (!StatFile9564(path, &bytes)) return 0;
     return bytes / 4;
   }
   if (file_type != 0) return 0;
   for (short c = 0; c < 9; c++) {
-    TStrPrintf(path, 600, L"%ls\\%ls", Dsp.Dir_Path, Dsp.TFlnm[c]);
+    PlatformPathJoin(path, 600, Dsp.Dir_Path, Dsp.TFlnm[c]);
     ULONG bytes = 0;
     if (StatFile9564(path, &bytes)) {
       Dsp.Fl_Sz[3][c] = bytes / 4;
@@ -92,7 +96,7 @@ ULONG GetFileStat(short file_type, const TCHAR *flnm) {
 
 void GetDateTime(const TCHAR *flnm, TCHAR *date_str, TCHAR *time_str) {
   TCHAR path[600];
-  TStrPrintf(path, 600, L"%ls\\%ls", Dsp.Dir_Path, flnm);
+  PlatformPathJoin(path, 600, Dsp.Dir_Path, flnm);
   struct stat st;
   struct tm tm_buf;
   time_t t;
@@ -147,7 +151,7 @@ static bool TimeAfter(const struct timespec &a, const struct timespec &b) {
 // monotonic and let stale views survive).
 BOOL CheckDateTime(short chn) {
   TCHAR raw[600], name[620];
-  TStrPrintf(raw, 600, L"%ls\\%ls", Dsp.Dir_Path, Dsp.TFlnm[chn]);
+  PlatformPathJoin(raw, 600, Dsp.Dir_Path, Dsp.TFlnm[chn]);
   struct timespec raw_time;
   if (!FileModTime(raw, &raw_time)) return FALSE;
   ViewFolderEnsure();

@@ -47,7 +47,7 @@ static BOOL ReadReduced(short chn, short view, LONG *x_data_init, LONG x_data_sz
 
 static BOOL ReadRaw(short chn, LONG *x_data_init, LONG x_data_sz, float *x_ary, LONG *x_totpts) {
   TCHAR path[600];
-  TStrPrintf(path, 600, L"%ls\\%ls", Dsp.Dir_Path, Dsp.TFlnm[chn]);
+  PlatformPathJoin(path, 600, Dsp.Dir_Path, Dsp.TFlnm[chn]);
   FILE *fp = _wfopen(path, L"rb");
   if (fp == nullptr) {
     Dsp.Dsp_Stat[chn] = 0;

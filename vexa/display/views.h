@@ -35,12 +35,12 @@ BOOL DisplayVxiVxoRead(short chn, short view_ct, LONG *x_data_init, LONG x_data_
 // Marks channel chn for rebuild when one of its view files is older than its
 // raw file (modification times). FALSE when the raw file cannot be dated.
 BOOL CheckDateTime(short chn);
-// file_type -1: points (bytes / 4) of Dsp.Dir_Path\flnm, 0 when missing;
+// file_type -1: points (bytes / 4) of Dsp.Dir_Path/flnm, 0 when missing;
 // 0: refreshes the raw sizes of all channels and returns 0.
 ULONG GetFileStat(short file_type, const TCHAR *flnm);
 // TRUE and the size in bytes when the file exists; FALSE otherwise.
 BOOL StatFile9564(const TCHAR *flnm, ULONG *fl_bytes);
-// Modification date ("m-d-yyyy") and time ("h:mm") of Dsp.Dir_Path\flnm;
+// Modification date ("m-d-yyyy") and time ("h:mm") of Dsp.Dir_Path/flnm;
 // "00-00-0000" and "00:00" when it cannot be dated. Buffers of 256.
 void GetDateTime(const TCHAR *flnm, TCHAR *date_str, TCHAR *time_str);
 BOOL GetCurrentDateTimeStr(void);
@@ -57,7 +57,7 @@ extern const TCHAR *const ViewFileExt[3];
 // Creates the view sub-folder when missing; clears Dsp.VXOIM_Stat when it
 // cannot.
 void ViewFolderEnsure(void);
-// Base path of channel chn's view files (Dir_Path\[sub-folder\]file name).
+// Base path of channel chn's view files (Dir_Path/[sub-folder/]file name).
 void ViewFileBase(short chn, TCHAR *base, size_t size);
 // Full name of view v of channel chn; kind 'a' average or 'm' maximum.
 void ViewFileName(short chn, short v, TCHAR kind, TCHAR *name, size_t size);

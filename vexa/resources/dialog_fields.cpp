@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
+#include <string>
 #include <vector>
 
 #include "platform/controls.h"
@@ -119,6 +120,20 @@ BOOL DlgReadText(HWND dlg, int id, TCHAR *member, size_t member_sz, const TCHAR 
   std::vector<TCHAR> buf(member_sz + 1, L'\0');
   GetDlgItemText(dlg, id, buf.data(), (int)buf.size());
   return TStrCopyMsg(member, member_sz, buf.data(), what);
+}
+
+BOOL DlgReadWord(HWND dlg, int id, TCHAR *member, size_t member_sz, const TCHAR *what, BOOL *empty) {
+  int len = GetWindowTextLength(GetDlgItem(dlg, id));
+  std::vector<TCHAR> buf((size_t)(len > 0 ? len : 0) + 2, L'\0');
+  GetDlgItemText(dlg, id, buf.data(), (int)buf.size());
+  const TCHAR *p = buf.data();
+  while (*p != 0 && iswspace(*p)) p++;
+  size_t n = 0;
+  while (p[n] != 0 && !iswspace(p[n])) n++;
+  if (empty != nullptr) *empty = n == 0;
+  if (n == 0) return FALSE;
+  std::wstring word(p, n);
+  return TStrCopyMsg(member, member_sz, word.c_str(), what);
 }
 
 BOOL DlgTakeModified(HWND dlg, int id) {

@@ -57,6 +57,16 @@ inline BOOL DlgReadText(HWND dlg, int id, TCHAR (&member)[N], const TCHAR *what)
   return DlgReadText(dlg, id, member, N, what);
 }
 
+// Reads the first word of field id (blanks before it skipped, the word ends at
+// the next blank) into a text member of member_sz characters. An empty field
+// gives FALSE with *empty set (when not null) and the member kept; a word that
+// does not fit is refused with a Warning naming `what` and the member kept.
+BOOL DlgReadWord(HWND dlg, int id, TCHAR *member, size_t member_sz, const TCHAR *what, BOOL *empty = nullptr);
+template <size_t N>
+inline BOOL DlgReadWord(HWND dlg, int id, TCHAR (&member)[N], const TCHAR *what, BOOL *empty = nullptr) {
+  return DlgReadWord(dlg, id, member, N, what, empty);
+}
+
 // TRUE when the user changed field id since it was last filled or taken; the
 // modified flag is cleared. Fields are read back on EN_KILLFOCUS only when this
 // says so, so a field shown rounded is never written back over its member.

@@ -12,6 +12,7 @@ void VexaRegisterResources(void) {
   std::call_once(once, [] {
     PlatformRegisterMenus(VexaMenus, VexaMenuCount);
     PlatformRegisterDialogs(VexaShellDialogs, VexaShellDialogCount);
+    PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });

@@ -8,3 +8,5 @@ extern const MENUTEMPLATEDEF VexaMenus[];
 extern const int VexaMenuCount;
 extern const DLGTEMPLATEDEF VexaShellDialogs[];
 extern const int VexaShellDialogCount;
+extern const DLGTEMPLATEDEF VexaDisplayDialogs[];
+extern const int VexaDisplayDialogCount;

@@ -371,21 +371,6 @@ BOOL QorRunChecks(R *q, bool stark) {
 // ---------------------------------------------------------------------------
 // Readers.
 
-// Reads one line of at most `max` characters (line end dropped, "\r\n" too).
-// False at end of file before any character.
-inline bool QorReadLine(FILE *fp, std::string &line, size_t max = 498) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = fgetc(fp)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (line.size() < max) line += (char)c;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
-}
-
 // Next n tokens straight from the stream, without comment skipping (the
 // oldest layout), joined by blanks.
 inline void QorRawTokens(FILE *fp, std::string &line, int n, BOOL *eof) {

@@ -42,6 +42,19 @@ FILE *RotorFOpen(const wchar_t *name, const char *mode) {
 
 FILE *RotorFOpen(const char *name, const char *mode) { return fopen(name, mode); }
 
+bool QorReadLine(FILE *fp, std::string &line, size_t max) {
+  line.clear();
+  int c;
+  bool any = false;
+  while ((c = fgetc(fp)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < max) line += (char)c;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any;
+}
+
 std::vector<std::string> RotorTokens(const std::string &line) {
   std::vector<std::string> out;
   size_t i = 0, n = line.size();

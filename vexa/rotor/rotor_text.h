@@ -32,6 +32,11 @@ inline bool RotorTextIs(const char *a, const char *b) { return std::string(a) ==
 FILE *RotorFOpen(const wchar_t *name, const char *mode);
 FILE *RotorFOpen(const char *name, const char *mode);
 
+// Reads one line of at most `max` characters (the rest of a longer line is
+// passed over; line end dropped, "\r\n" too). False at end of file before any
+// character.
+bool QorReadLine(FILE *fp, std::string &line, size_t max = 498);
+
 // Splits a line into its white-space separated tokens.
 std::vector<std::string> RotorTokens(const std::string &line);
 

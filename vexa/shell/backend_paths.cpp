@@ -17,7 +17,7 @@
 #include "vexa/shell/work_dialogs.h"
 #include "vexa/shell/working_file.h"
 
-#define UP_DIR_FLNM L"..\\Vexa.dir"
+#define UP_DIR_FLNM L"../Vexa.dir"
 #define QOR_PATH_ID 8618
 
 // The program folder with its trailing separator ("" when the path has none).
@@ -63,7 +63,9 @@ BOOL ExeResourceFile(BOOL rd_stat) {
   } else {
     long sep = PathLastSep(Qor.Exe_Path);
     if (sep >= 0) Qor.Exe_Path[sep] = 0;
-    TStrAppend(Qor.Exe_Path, 500, Qor.Stark_Stat == 1 ? L"\\kaltor.exe" : L"\\qor.exe");
+    TCHAR folder[500];
+    TStrCopyCut(folder, 500, Qor.Exe_Path);
+    PlatformPathJoin(Qor.Exe_Path, 500, folder, Qor.Stark_Stat == 1 ? L"kaltor.exe" : L"qor.exe");
     if (Sim.QorCalc_Hwnd != nullptr) SetDlgItemText(Sim.QorCalc_Hwnd, QOR_PATH_ID, Qor.Exe_Path);
     FILE *fp = nullptr;
     if (PlatformFileExists(UP_DIR_FLNM)) fp = _wfopen(UP_DIR_FLNM, L"wt");

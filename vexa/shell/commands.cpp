@@ -209,6 +209,9 @@ void MainCommand(HWND hwnd, int id, WPARAM wParam, LPARAM lParam) {
   (void)wParam;
   for (const MAINCMD &c : main_commands) {
     if (c.id == id) {
+      // The results and notices of the previous command go: what the parts
+      // show afterwards belongs to this one (part 0 is the live readout).
+      for (int part = 1; part <= 3; part++) StatusBarText(part, L"");
       c.proc(hwnd, id, lParam);
       return;
     }

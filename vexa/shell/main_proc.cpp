@@ -10,6 +10,7 @@
 #include "platform/msgbox.h"
 #include "vexa/core/links.h"
 #include "vexa/core/text.h"
+#include "vexa/display/readout.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
@@ -59,23 +60,8 @@ static void MainPaintPlain(HWND hwnd) {
 static void MainMouseReadout(LONG x, LONG y) {
   short c = Win.Act_ChnNo;
   if (c < 0 || c > 8) return;
-  TCHAR text[400], piece[120];
-  double f = Units2Dsp(ScreenPos2AbsFrq(Win.X_View, Win.X_Data_Init, x), -Win.RelFrq_Anchor);
-  double g = Units2Dsp(ScreenPos2AbsFrq(3, Win.X_Data_Init, (LONG)Dsp.Fl_Sz[3][c]), -Win.RelFrq_Anchor);
-  short unit = Dsp.Dsp_Units >= 0 && Dsp.Dsp_Units < 4 ? Dsp.Dsp_Units : 0;
-  TStrPrintf(text, 400, std::fabs(g) < 10.0 ? L"[%d] X(%ls) %-15.4le " : L"[%d] X(%ls) %-15.4lf ", (int)c,
-             Dsp.Abs_Units_TListL[unit], f);
-  if (Dsp.Mult[c] != 0.0) {
-    double d = Dsp.Dig_Stat[c] ? 1.0 : 10.0;
-    double k = (-Win.Y_Data_Sz / d) * Dsp.Mult[c];
-    double v = (y - (Win.Y_Scr_Bot + k * Dsp.OffSet[c])) / k;
-    double av = std::fabs(v);
-    TStrPrintf(piece, 120, (av < 1.0 || av > 1000000.0) ? L" Y %-10.4lg" : L" Y %-10.5lf", v);
-    TStrAppend(text, 400, piece);
-  }
-  TStrPrintf(piece, 120, L" Pt %6ld", (long)CurPos2FilePos(Win.X_View, x) - (long)Win.RelPos_Anchor);
-  TStrAppend(text, 400, piece);
-  if (Win.RelFrq_Stat == 1) TStrAppend(text, 400, L"(REL)");
+  TCHAR text[400];
+  DisplayReadoutText(text, 400, x, y, L" Y %-10.5lf");
   StatusBarText(0, text);
 }
 
@@ -183,14 +169,17 @@ LRESULT MainWndProc(HWND hwndDlg, UINT Message, WPARAM wParam, LPARAM lParam) {
       MainLayout(hwndDlg, LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_PAINT:
+      // The painter runs the start-up inside its first paint; without one
+      // the start-up runs here before the plain paint.
+      if (ShellLink.PaintParentWindowPaper != nullptr) {
+        ShellLink.PaintParentWindowPaper(2, hwndDlg, Win.ToolBar_Hwnd, nullptr);
+        return 0;
+      }
       if (Dsp.WorkingFileRead_Stat == 0 && ShellLink.VexaInitialize != nullptr) {
         Dsp.WorkingFileRead_Stat = 1;
         ShellLink.VexaInitialize();
       }
-      if (ShellLink.PaintParentWindowPaper != nullptr)
-        ShellLink.PaintParentWindowPaper(2, hwndDlg, Win.ToolBar_Hwnd, nullptr);
-      else
-        MainPaintPlain(hwndDlg);
+      MainPaintPlain(hwndDlg);
       return 0;
     case WM_ERASEBKGND:
       return 1;

@@ -106,6 +106,20 @@ static const int strip_commands[13] = {IDM_SCALE_DOUBLE, IDM_SCALE_HALF, IDM_VIE
                                        IDM_SIM_SUM,      IDM_QN_A,       IDM_QN_B,      IDM_MARK_LOW,
                                        IDM_MARK_HIGH};
 
+int StatusBarCharWidth(void) {
+  // A status text as the view builder writes it: capitals, digits, brackets.
+  static const TCHAR sample[] = L"[0] [SPECTRUM.BIN] WRT VXM&VXI&VXO FILES";
+  const int n = (int)(sizeof sample / sizeof sample[0]) - 1;
+  TEXTMETRIC tm = {};
+  SIZE sz = {};
+  HDC dc = GetDC(Win.StatusBar_Hwnd);
+  GetTextMetrics(dc, &tm);
+  GetTextExtentPoint32(dc, sample, n, &sz);
+  ReleaseDC(Win.StatusBar_Hwnd, dc);
+  int text = (int)((sz.cx + n - 1) / n);
+  return text > tm.tmAveCharWidth ? text : (int)tm.tmAveCharWidth;
+}
+
 HWND CreateToolBarStatusBar(HWND hwndDlg) {
   InitCommonControls();
   HWND toolbar = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | CCS_ADJUSTABLE, 0, 0,
@@ -148,11 +162,8 @@ HWND CreateToolBarStatusBar(HWND hwndDlg) {
     MessageBox(hwndDlg, L"CreateToolBarStatusBar()\n\nCreateStatusWindow() RETURNED NULL\n\nABORTING", L"Error",
                MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
   } else {
-    TEXTMETRIC tm = {};
-    HDC dc = GetDC(Win.StatusBar_Hwnd);
-    GetTextMetrics(dc, &tm);
-    ReleaseDC(Win.StatusBar_Hwnd, dc);
-    int edges[4] = {42 * tm.tmAveCharWidth, 84 * tm.tmAveCharWidth, 126 * tm.tmAveCharWidth, -1};
+    int unit = StatusBarCharWidth();
+    int edges[4] = {42 * unit, 84 * unit, 126 * unit, -1};
     SendMessage(Win.StatusBar_Hwnd, SB_SETPARTS, 4, (LPARAM)edges);
   }
   ShowWindow(toolbar, SW_SHOW);

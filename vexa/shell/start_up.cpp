@@ -31,8 +31,10 @@
 #define CHEBY_PTS 2000000
 
 static BOOL startup_failed = FALSE;
+static BOOL startup_done = FALSE;
 
 BOOL VexaStartUpFailed(void) { return startup_failed; }
+BOOL VexaStartUpDone(void) { return startup_done; }
 
 BOOL VexaDrawingReady(void) {
   if (startup_failed) return FALSE;
@@ -175,6 +177,7 @@ BOOL VexaInitialize(void) {
       // Start-up is not retried: every later paint must see that it failed.
       startup_failed = TRUE;
       ShellStatusText(0, L"START-UP FAILED - NOTHING IS DRAWN - RESTART VEXA");
+      startup_done = TRUE;
       return FALSE;
     }
   }
@@ -192,6 +195,7 @@ BOOL VexaInitialize(void) {
   Dsp.MsgPostKill_Stat = DspMsgPostKillDialog(TRUE, Win.Parent_Hwnd);
   Dsp.MsgPostKill_Stat = DspMsgPostKillDialog(FALSE, Win.Parent_Hwnd);
   if (Debug.Func_Stat == 1) DebugPrint(1, L"VexaInitialize()", 1);
+  startup_done = TRUE;
   return TRUE;
 }
 

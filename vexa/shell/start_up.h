@@ -10,6 +10,8 @@
 // for the rest of the run so that no paint uses the missing arrays).
 BOOL VexaInitialize(void);
 BOOL VexaStartUpFailed(void);
+// TRUE once start-up has run to its end (completed or failed).
+BOOL VexaStartUpDone(void);
 // TRUE while every shared drawing array exists (a paint may draw).
 BOOL VexaDrawingReady(void);
 

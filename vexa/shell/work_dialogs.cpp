@@ -3,7 +3,6 @@
 #include "vexa/shell/work_dialogs.h"
 
 #include <cwchar>
-#include <cwctype>
 
 #include "platform/commdlg.h"
 #include "platform/file.h"
@@ -41,16 +40,22 @@ void DspTitleBarText(void) {
   if (Win.Parent_Hwnd != nullptr) SetWindowText(Win.Parent_Hwnd, title);
 }
 
+// TRUE when two folder paths name the same folder: the same text (either
+// separator, trailing separators ignored; letters compared as the file system
+// does, in their case) or the same folder on disk (links, "." parts).
 static BOOL SameFolder(const TCHAR *a, const TCHAR *b) {
   size_t n = wcslen(a), m = wcslen(b);
   while (n > 0 && (a[n - 1] == L'\\' || a[n - 1] == L'/')) n--;
   while (m > 0 && (b[m - 1] == L'\\' || b[m - 1] == L'/')) m--;
-  if (n != m) return FALSE;
-  for (size_t i = 0; i < n; i++) {
-    TCHAR x = a[i] == L'/' ? L'\\' : a[i], y = b[i] == L'/' ? L'\\' : b[i];
-    if (towupper(x) != towupper(y)) return FALSE;
+  BOOL same = n == m;
+  for (size_t i = 0; same && i < n; i++) {
+    TCHAR x = a[i] == L'\\' ? L'/' : a[i], y = b[i] == L'\\' ? L'/' : b[i];
+    if (x != y) same = FALSE;
   }
-  return TRUE;
+  if (same) return TRUE;
+  struct stat sa, sb;
+  return _wstat(a, &sa) == 0 && _wstat(b, &sb) == 0 && S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 // Copies a file byte for byte; without overwrite an existing target is kept.
@@ -97,7 +102,7 @@ BOOL DspSetCurrentDir(BOOL chg_stat, const TCHAR *new_pathnm, TCHAR *new_flnm, B
       if (Ask(text) != IDYES) return FALSE;
       if (!TStrCopyMsg(new_flnm, 200, file, L"FILE NAME")) return FALSE;
       TCHAR target[800];
-      TStrPrintf(target, 800, L"%ls\\%ls", Dsp.Dir_Path, new_flnm);
+      PlatformPathJoin(target, 800, Dsp.Dir_Path, new_flnm);
       const TCHAR *result = L"FILE COPIED";
       BOOL copy = TRUE, overwrite = FALSE;
       if (PlatformFileExists(target)) {
@@ -154,7 +159,7 @@ BOOL WorkFileSplitPath(const TCHAR *path) {
     }
     wmemcpy(folder, path, sep);
     folder[sep] = 0;
-    if (sep == 0) TStrCopy(folder, 260, path[0] == L'/' ? L"/" : L"\\");
+    if (sep == 0) TStrCopy(folder, 260, L"/");
     if (!TStrCopyMsg(file, 200, path[sep + 1] ? path + sep + 1 : L"Default", L"WORKING FILE NAME")) return FALSE;
   }
   TStrSet(Dsp.Dir_Path, folder);
@@ -193,7 +198,7 @@ BOOL WorkFileWin95(short io_cmd, HWND hwnd) {
     if (Dsp.Dir_WkFlnm[0] != 0) {
       WorkFileWin95(1, hwnd);
       DspSetCurrentDir(FALSE, nullptr, nullptr, FALSE);
-      TStrPrintf(path, 800, L"%ls\\%ls", Dsp.Dir_Path, Dsp.Dir_WkFlnm);
+      PlatformPathJoin(path, 800, Dsp.Dir_Path, Dsp.Dir_WkFlnm);
     }
     if (!RunPicker(FALSE, hwnd, path, 800)) {
       result = FALSE;
@@ -204,7 +209,7 @@ BOOL WorkFileWin95(short io_cmd, HWND hwnd) {
     }
   } else {
     if (Dsp.Dir_WkFlnm[0] == 0) TStrSet(Dsp.Dir_WkFlnm, L"Vexa.VXW");
-    TStrPrintf(path, 800, L"%ls\\%ls", Dsp.Dir_Path, Dsp.Dir_WkFlnm);
+    PlatformPathJoin(path, 800, Dsp.Dir_Path, Dsp.Dir_WkFlnm);
     if (Sim.FI_GlobalUpdate_Stat == 1 && !SimFIUpdateVXS()) {
       if (Dsp.Dir_Path[0] != 0) _wchdir(Dsp.Dir_Path);
       Dsp.ScrUpdate_Stat = 1;

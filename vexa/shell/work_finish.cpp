@@ -1,9 +1,12 @@
 // The read finish of every working-file reader: the display made consistent
 // with the values just read, the view builder started and the simulations
-// named in the file reloaded.
+// named in the file reloaded (a name may carry its ".VXS"; a simulation that
+// does not load is reported and its entry kept for the next write).
 #include <cwchar>
+#include <string>
 
 #include "platform/file.h"
+#include "platform/msgbox.h"
 #include "platform/window.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/links.h"
@@ -29,7 +32,7 @@ static void SettleChannels(void) {
   short last = 9;
   for (short c = 0; c < 9; c++) {
     TCHAR path[600];
-    TStrPrintf(path, 600, L"%ls\\%ls", Dsp.Dir_Path, Dsp.TFlnm[c]);
+    PlatformPathJoin(path, 600, Dsp.Dir_Path, Dsp.TFlnm[c]);
     ULONG bytes = 0;
     if (StatFile9564(path, &bytes) && bytes != 0) {
       if (Dsp.Dsp_Stat[c] == 1) Win.Act_ChnNo = c;
@@ -93,19 +96,35 @@ void WorkFileReadFinish(void) {
   DisplayViewBuildStart(FALSE, TRUE);
   if (Dsp.SO_TrackBar_Hwnd != nullptr && ShellLink.DspScalarOffSetDialog != nullptr)
     Dsp.SO_TrackBar_Stat = ShellLink.DspScalarOffSetDialog(Dsp.SO_TrackBar_Stat, Win.Parent_Hwnd);
+  std::wstring not_loaded;
   for (short s = 0; s < 9; s++) {
     DebugArea(115, L"\nWorkFileReadFinish() - SET=%hd SIM FLNM=%ls LOR=%lf GAU=%lf\n", s, Sim.Dsp_TFlnm[s],
               Sim.LS_Lor_FWHM[s], Sim.LS_Gau_FWHM[s]);
     BOOL shown = Sim.Dsp_Stat[s];
+    TCHAR entry[200];
+    TStrSet(entry, Sim.Dsp_TFlnm[s]);
+    WorkFileKeepSimEntry(s, nullptr, FALSE);
+    WorkFileSimBaseName(Sim.Dsp_TFlnm[s]);
     SimFIFreeVXS(s, &Sim, TRUE);
     BOOL ok = SimFI2VXS(Sim.Dsp_TFlnm[s]) && SimFIReadVXS(s, &Sim, FALSE, TRUE);
     if (ok) {
       Sim.Dsp_Stat[s] = shown;
     } else {
       DebugArea(115, L"WorkFileReadFinish() - [%hd] ERROR IN SIM READ\n", s);
+      // The set stays empty, but the user's entry is neither lost nor kept
+      // quiet: the next write of the working file carries it again.
+      if (wcscmp(entry, L"NoName") != 0) {
+        WorkFileKeepSimEntry(s, entry, shown);
+        not_loaded += std::wstring(L"[") + Sim.Chn_Lbl_TList[s] + L"] [" + Sim.Dsp_TFlnm[s] + L".VXS]\n";
+      }
       TStrSet(Sim.Dsp_TFlnm[s], L"NoName");
       Sim.Dsp_Stat[s] = 0;
     }
+  }
+  if (!not_loaded.empty()) {
+    std::wstring text = L"SIMULATION FILES OF THE WORKING FILE NOT LOADED\n\n" + not_loaded +
+                        L"\nTHE WORKING FILE KEEPS THESE ENTRIES";
+    MessageBox(Win.Parent_Hwnd, text.c_str(), L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
   }
   for (short s = 0; s < 9; s++)
     if (SimHooks.SimModelessDialogUpdate != nullptr) SimHooks.SimModelessDialogUpdate(s, FALSE);

@@ -53,6 +53,32 @@ static void SubstituteEmpty(TCHAR *member, size_t size, const TCHAR *name) {
   if (member[0] == 0) TStrCopy(member, size, name);
 }
 
+// Entries of simulation sets that did not load, written back as they were.
+static struct {
+  TCHAR name[200];
+  BOOL shown;
+} kept_sim[9];
+
+void WorkFileKeepSimEntry(short s, const TCHAR *entry, BOOL shown) {
+  if (s < 0 || s > 8) return;
+  TStrSet(kept_sim[s].name, entry ? entry : L"");
+  kept_sim[s].shown = entry ? shown : FALSE;
+}
+
+void WorkFileSimBaseName(TCHAR *name) {
+  size_t n = wcslen(name);
+  if (n > 4 && wcscasecmp(name + n - 4, L".VXS") == 0) name[n - 4] = 0;
+}
+
+// The name and shown flag written for set s.
+static const TCHAR *SimEntry(short s, short *shown) {
+  *shown = (short)Sim.Dsp_Stat[s];
+  if (wcscmp(Sim.Dsp_TFlnm[s], L"NoName") != 0) kept_sim[s].name[0] = 0;
+  if (kept_sim[s].name[0] == 0) return Sim.Dsp_TFlnm[s];
+  *shown = (short)kept_sim[s].shown;
+  return kept_sim[s].name;
+}
+
 BOOL WorkFileWrite(void) {
   if (Debug.Func_Stat == 1) DebugPrint(1, L"WorkFileWrite()", 0);
   // The file is written under a temporary name in the working file's folder
@@ -117,9 +143,12 @@ BOOL WorkFileWrite(void) {
   ok &= Put(fp,
             L"# CHN DSP FILENAME        SCALAR          OFFSET          "
             L"SLOPE           INTERCEPT\n");
-  for (short s = 0; s < 9; s++)
-    ok &= Put(fp, L"  %-3hd %-3hd %-15ls %-15.8le %-15.8le %-15.8le %-15.9le\n", s, (short)Sim.Dsp_Stat[s],
-              Sim.Dsp_TFlnm[s], Sim.Dsp_Scalar[s], Sim.Dsp_OffSet[s], Sim.Dsp_Slope[s], Sim.Dsp_Intercept[s]);
+  for (short s = 0; s < 9; s++) {
+    short shown;
+    const TCHAR *name = SimEntry(s, &shown);
+    ok &= Put(fp, L"  %-3hd %-3hd %-15ls %-15.8le %-15.8le %-15.8le %-15.9le\n", s, shown, name, Sim.Dsp_Scalar[s],
+              Sim.Dsp_OffSet[s], Sim.Dsp_Slope[s], Sim.Dsp_Intercept[s]);
+  }
   ok &= Put(fp,
             L"\n# CHN GAU WIDTH          LOR WIDTH       FUNC NUM STAT "
             L"WIDTH        NUM      ASSOC PEN COLOR:RGB\n");

@@ -27,6 +27,14 @@ BOOL WorkFileParseNew(TCHAR *version, size_t size);
 // Settles the display after a read: axis repair, channels shown and active,
 // view types from the view files, view builder start, simulations reloaded.
 void WorkFileReadFinish(void);
+// A simulation entry of the working file names the set's file with or
+// without its extension: cuts a trailing ".VXS" (any case) from `name`.
+void WorkFileSimBaseName(TCHAR *name);
+// Remembers the entry of set s that could not be loaded (the set itself is
+// "NoName"): the next write of the working file writes this name and shown
+// flag instead of "NoName", so the user's reference is not lost. A set into
+// which another simulation is loaded writes that one. entry null forgets.
+void WorkFileKeepSimEntry(short s, const TCHAR *entry, BOOL shown);
 // Drops characters of a stream up to and including the next "=" (or to its
 // end).
 void get2equals(FILE *stream);

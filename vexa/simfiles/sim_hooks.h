@@ -28,6 +28,9 @@ struct SIMHOOKS {
   void (*W36Refresh)(short sim_set);
   // Drawn intensity of a line (used to order combination-difference lists).
   double (*SimFIItnCalc)(short sim_set, LONG line);
+  // The input box "INPUT": prompt Dsp.EditPostKill_DspStr, default and answer
+  // in Dsp.EditPostKill_InputStr; TRUE when closed with OK. Null: cancelled.
+  BOOL (*DspEditPostKillDialog)(void);
 };
 
 extern SIMHOOKS SimHooks;

@@ -64,3 +64,12 @@ BOOL SimBareName(const TCHAR *name) {
 
 const TCHAR *SimLbl(short sim_set) { return Sim.Chn_Lbl_TList[sim_set]; }
 const TCHAR *SimName(short sim_set) { return Sim.Dsp_TFlnm[sim_set]; }
+
+int SimAskYesNoCancel(const TCHAR *fmt, ...) {
+  TCHAR text[2048];
+  va_list ap;
+  va_start(ap, fmt);
+  if (std::vswprintf(text, sizeof text / sizeof text[0], fmt, ap) < 0) text[2047] = 0;
+  va_end(ap);
+  return MessageBox(Win.Parent_Hwnd, text, L"Question", MB_YESNOCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL);
+}

@@ -28,6 +28,10 @@ BOOL SimFileExists(const TCHAR *name);
 // ("/", "\\", ":" or a name of only dots).
 BOOL SimBareName(const TCHAR *name);
 
+// A "Question" box with Yes, No and Cancel, its text formatted like
+// ShellMessage; returns the button pressed.
+int SimAskYesNoCancel(const TCHAR *fmt, ...);
+
 // The "[%s] SIM [%s]" prefix of a set's messages: its label and base name.
 const TCHAR *SimLbl(short sim_set);
 const TCHAR *SimName(short sim_set);

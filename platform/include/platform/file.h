@@ -1,8 +1,9 @@
 // Files and text: the wide C run-time calls the program uses, over UTF-8 names.
 //
-// File names are wide in the program and UTF-8 on disk. The program writes
-// folder separators as "\"; every call here accepts "\" and "/" alike and
-// hands "/" to the system. Modes "t" (text) and "b" (binary) are the same on
+// File names are wide in the program and UTF-8 on disk. Every path the
+// program builds or shows uses the system's separator "/" (PlatformPathJoin);
+// every call here also accepts "\" (the separator of older texts and files)
+// and hands "/" to the system. Modes "t" (text) and "b" (binary) are the same on
 // Linux; text readers instead accept both CRLF and LF (PlatformReadLine,
 // PlatformFGetWs). Numbers are read and written with "." as decimal point:
 // PlatformInitLocale keeps the numeric locale "C" and makes wide text UTF-8.
@@ -28,10 +29,18 @@ void PlatformInitLocale(void);
 // Conversions between program text and the bytes on disk.
 std::string PlatformToUtf8(const std::wstring &text);
 std::wstring PlatformFromUtf8(const std::string &bytes); // invalid bytes are taken as Latin-1
-// A program path with "\" separators as the system wants it ("/" separators, UTF-8).
+// A program path as the system wants it ("/" separators, UTF-8).
 std::string PlatformNativePath(const TCHAR *path);
-// A system path in the program's form ("\" separators).
+// A system path in the program's form (wide text, "/" separators).
 std::wstring PlatformProgramPath(const std::string &native_path);
+
+// The folder separator of the paths the program builds and shows.
+#define PLATFORM_PATH_SEP L'/'
+// Joins a folder and a name into `out` (`size` characters) with one
+// separator: "folder/name"; no separator is added after a folder that ends in
+// one, and an empty folder gives the name alone (the current folder). FALSE,
+// with the text cut to the buffer, when it does not fit.
+BOOL PlatformPathJoin(TCHAR *out, size_t size, const TCHAR *folder, const TCHAR *name);
 
 // Wide C run-time calls; results and errno as their narrow POSIX counterparts.
 // Modes of _wfopen: "r", "w", "a", each with "+", "b" and "t"; a ",ccs=..." part is ignored.

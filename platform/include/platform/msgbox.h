@@ -1,8 +1,11 @@
 // Message boxes. Every unit reports through MessageBox; what answers depends on
-// who installed the handler: the GUI layer shows a real box on the GUI thread,
-// console programs print to the console, tests answer with a chosen button.
-// This header and its default handler need no GUI library.
+// who installed the handler: the GUI layer shows a real box on the GUI thread
+// (or, with no display present, the console form below), console programs
+// use the console form, tests answer with a chosen button. This header and
+// its default handler need no GUI library.
 #pragma once
+
+#include <cstdio>
 
 #include "platform/types.h"
 
@@ -47,10 +50,22 @@ typedef int (*MessageBoxHandler)(HWND owner, const TCHAR *text, const TCHAR *cap
 // Passing nullptr restores the console handler.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
-// Shows a box through the installed handler. The console handler prints
-// "caption: text" to standard error and answers OK, or NO / CANCEL for questions,
-// the answer that changes nothing.
+// Shows a box through the installed handler.
 int MessageBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type);
+
+// The answer of a box that nobody answers, the one that changes nothing: OK
+// for an OK box, NO for yes/no, CANCEL for a box with a Cancel button.
+int MessageBoxDefaultAnswer(UINT type);
+// The console form of a box, the default handler: writes the box to standard
+// error ("caption: " and the text, one line per line of text, blank lines
+// left out). An OK box needs no answer and returns IDOK. A box that needs an
+// answer asks for it on the terminal when standard input and standard error
+// are both terminals; otherwise no one can answer, and the box takes
+// MessageBoxDefaultAnswer and says so on standard error.
+int ConsoleMessageBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type);
+// The same on given streams: the answer is read from `answer_from` (null: no
+// one can answer; its end of input counts the same), the box written to `out`.
+int ConsoleMessageBoxOn(FILE *answer_from, FILE *out, const TCHAR *text, const TCHAR *caption, UINT type);
 
 // The icon and buttons a caption stands for: "Warning" warning/OK, "Error"
 // error/OK, "Question" question/Yes-No, "Info" information/OK, "Corrupted Line"

@@ -38,6 +38,22 @@ std::wstring PlatformFindProgram(const std::wstring &name);
 // with the last error set, when the program cannot be started.
 HANDLE PlatformStartProgram(const std::vector<std::wstring> &argv, const std::wstring &folder);
 
+// Standard input and output of a started program, in place of the shell's
+// "< file" and "> file". Each path that is not empty names a file that this
+// program opens before the start, relative to its own current folder (not to
+// the started program's folder): the input for reading, the output created or
+// emptied (permissions from the umask). An empty path leaves that stream
+// shared with this program.
+struct PlatformStdio {
+  std::wstring input;
+  std::wstring output;
+};
+// As above, with the standard streams set by `stdio`. When a file cannot be
+// opened nothing is started: nullptr, with the last error ERROR_FILE_NOT_FOUND
+// (missing input or folder of the output) or ERROR_ACCESS_DENIED.
+HANDLE PlatformStartProgram(const std::vector<std::wstring> &argv, const std::wstring &folder,
+                            const PlatformStdio &stdio);
+
 // The familiar CreateProcess. `application` (may be null) names the program;
 // `command_line` is split by PlatformSplitCommandLine and its first argument is
 // the program when `application` is null. `current_dir` null means the current

@@ -400,5 +400,10 @@ int PlatformRunWinMain(int argc, char **argv, PlatformWinMainFunc win_main);
 void PlatformGuiInit(int argc, char **argv);
 // TRUE on the GUI thread.
 BOOL PlatformIsGuiThread(void);
+// TRUE when the GUI shows its windows on a display; FALSE on Qt's offscreen
+// (or minimal) platform and before the GUI part is ready. Without a display
+// message boxes take their console form (msgbox.h) and Qt's notes about the
+// missing display are not printed.
+BOOL PlatformHasDisplay(void);
 // The instance handle of the running program.
 HINSTANCE PlatformInstance(void);

@@ -89,11 +89,17 @@ std::string PlatformNativePath(const TCHAR *path) {
   return PlatformToUtf8(w);
 }
 
-std::wstring PlatformProgramPath(const std::string &native_path) {
-  std::wstring w = PlatformFromUtf8(native_path);
-  for (wchar_t &c : w)
-    if (c == L'/') c = L'\\';
-  return w;
+std::wstring PlatformProgramPath(const std::string &native_path) { return PlatformFromUtf8(native_path); }
+
+BOOL PlatformPathJoin(TCHAR *out, size_t size, const TCHAR *folder, const TCHAR *name) {
+  if (out == nullptr || size == 0) return FALSE;
+  std::wstring path = folder ? folder : L"";
+  if (!path.empty() && path.back() != L'/' && path.back() != L'\\') path += PLATFORM_PATH_SEP;
+  path += name ? name : L"";
+  size_t n = path.size() < size ? path.size() : size - 1;
+  wmemcpy(out, path.c_str(), n);
+  out[n] = 0;
+  return n == path.size() ? TRUE : FALSE;
 }
 
 FILE *_wfopen(const wchar_t *name, const wchar_t *mode) {

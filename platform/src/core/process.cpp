@@ -1,6 +1,7 @@
 // Programs: command lines split into arguments, programs started by posix_spawn
-// from an argument vector (never through a shell), process handles that
-// become signalled when the process ends, and the desktop's opener.
+// from an argument vector (never through a shell), with standard input and
+// output taken from files on request, process handles that become signalled
+// when the process ends, and the desktop's opener.
 #include "kernel.h"
 
 #include "platform/file.h"
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -182,6 +184,29 @@ std::wstring PlatformFindProgram(const std::wstring &name) {
 }
 
 HANDLE PlatformStartProgram(const std::vector<std::wstring> &argv, const std::wstring &folder) {
+  return PlatformStartProgram(argv, folder, PlatformStdio{});
+}
+
+namespace {
+
+// Opens one redirection file for the child; -1 with the last error set.
+// Close-on-exec keeps it out of programs other threads start meanwhile: the
+// child gets its own copy through dup2, which clears the flag.
+int OpenStdioFile(const std::wstring &path, bool output) {
+  std::string p = PlatformNativePath(path.c_str());
+  int fd;
+  do {
+    fd = output ? open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666)
+                : open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+  return fd;
+}
+
+} // namespace
+
+HANDLE PlatformStartProgram(const std::vector<std::wstring> &argv, const std::wstring &folder,
+                            const PlatformStdio &stdio) {
   if (argv.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -197,8 +222,16 @@ HANDLE PlatformStartProgram(const std::vector<std::wstring> &argv, const std::ws
   std::vector<char *> cargs;
   for (std::string &a : args) cargs.push_back(a.data());
   cargs.push_back(nullptr);
+  int in_fd = -1, out_fd = -1;
+  if (!stdio.input.empty() && (in_fd = OpenStdioFile(stdio.input, false)) < 0) return nullptr;
+  if (!stdio.output.empty() && (out_fd = OpenStdioFile(stdio.output, true)) < 0) {
+    if (in_fd >= 0) close(in_fd);
+    return nullptr;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (in_fd >= 0) posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
+  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   std::string dir;
   if (!folder.empty()) {
     dir = PlatformNativePath(folder.c_str());
@@ -212,6 +245,8 @@ HANDLE PlatformStartProgram(const std::vector<std::wstring> &argv, const std::ws
   pid_t pid = 0;
   int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, cargs.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (in_fd >= 0) close(in_fd);
+  if (out_fd >= 0) close(out_fd);
   if (rc != 0) {
     SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
     return nullptr;

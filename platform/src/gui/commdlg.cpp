@@ -41,7 +41,7 @@ QStringList Filters(LPCTSTR list) {
   return out;
 }
 
-// Writes the answer into the record: full path with "\" separators.
+// Writes the answer into the record: full path in the program's form.
 BOOL Answer(LPOPENFILENAME ofn, const QString &native) {
   std::wstring path = PlatformProgramPath(native.toStdString());
   if (!ofn->lpstrFile || path.size() + 1 > ofn->nMaxFile) {
@@ -49,7 +49,7 @@ BOOL Answer(LPOPENFILENAME ofn, const QString &native) {
     return FALSE;
   }
   wmemcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
-  size_t slash = path.find_last_of(L'\\');
+  size_t slash = path.find_last_of(L"/\\");
   size_t file = slash == std::wstring::npos ? 0 : slash + 1;
   size_t dot = path.find_last_of(L'.');
   ofn->nFileOffset = (WORD)file;

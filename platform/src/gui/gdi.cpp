@@ -116,10 +116,20 @@ QPainter::CompositionMode RopMode(int rop2) {
 }
 
 // Applies the mix mode to one pixel of an image.
-inline void MixPixel(QImage *img, int x, int y, QRgb color, int rop2, const QRect &clip, bool clipped) {
-  if (x < 0 || y < 0 || x >= img->width() || y >= img->height()) return;
-  if (clipped && !clip.contains(x, y)) return;
-  QRgb *line = reinterpret_cast<QRgb *>(img->scanLine(y));
+// The pixels of a surface, taken once per line drawn (the image is detached
+// and its row pointer computed once, not for every pixel).
+struct PixelTarget {
+  uchar *bits;
+  qsizetype stride;
+  int width, height;
+  QRect clip;
+  bool clipped;
+};
+
+inline void MixPixel(const PixelTarget &t, int x, int y, QRgb color, int rop2) {
+  if (x < 0 || y < 0 || x >= t.width || y >= t.height) return;
+  if (t.clipped && !t.clip.contains(x, y)) return;
+  QRgb *line = reinterpret_cast<QRgb *>(t.bits + y * t.stride);
   QRgb d = line[x];
   switch (rop2) {
   case R2_XORPEN: line[x] = 0xFF000000u | ((d ^ color) & 0x00FFFFFFu); break;
@@ -154,12 +164,13 @@ void ThinLine(HDC dc, int x0, int y0, int x1, int y1) {
   HPEN pen = dc->pen;
   if (!pen || pen->pen_style == PS_NULL) return;
   QRgb color = ToQColor(PenColor(dc)).rgb();
+  PixelTarget t{img->bits(), img->bytesPerLine(), img->width(), img->height(), dc->clip, dc->clipped};
   int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
   int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
   int err = dx + dy, n = 0;
   int x = x0, y = y0;
   while (!(x == x1 && y == y1)) {
-    if (PatternOn(pen->pen_style, n)) MixPixel(img, x, y, color, dc->rop2, dc->clip, dc->clipped);
+    if (PatternOn(pen->pen_style, n)) MixPixel(t, x, y, color, dc->rop2);
     ++n;
     int e2 = 2 * err;
     if (e2 >= dy) {
@@ -864,11 +875,16 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (rop == BLACKNESS || rop == WHITENESS || rop == DSTINVERT || rop == PATCOPY) return PatBlt(dest, x, y, width, height, rop);
   if (!source || !source->image) return FALSE;
   EndPainter(source);
-  QImage src = source->image->copy(sx, sy, sw, sh);
   QPainter *p = DcPainter(dest);
   if (!p) return FALSE;
   p->setCompositionMode(BltMode(rop));
-  p->drawImage(QRect(x, y, width, height), src);
+  if (source->image != dest->image && sw == width && sh == height) {
+    // An unstretched copy from another surface draws straight from it.
+    p->drawImage(QPoint(x, y), *source->image, QRect(sx, sy, sw, sh));
+  } else {
+    QImage src = source->image->copy(sx, sy, sw, sh);
+    p->drawImage(QRect(x, y, width, height), src);
+  }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   return TRUE;
 }

@@ -196,8 +196,29 @@ void DispatchPendingOutsideLoop() {
   while (PendingTimer(&msg, true)) DispatchMessage(&msg);
 }
 
+namespace {
+std::atomic<bool> g_has_display{false};
+QtMessageHandler g_qt_handler = nullptr;
+
+// Qt's notes that only say a display is missing; everything else passes on.
+void QtMessageFilter(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+  if (!g_has_display.load() && (message.contains("propagateSizeHints") || message.contains("XDG_RUNTIME_DIR not set")))
+    return;
+  if (g_qt_handler) g_qt_handler(type, context, message);
+}
+
+bool DisplayPlatform(const QString &name) { return name != "offscreen" && name != "minimal"; }
+} // namespace
+
+BOOL PlatformHasDisplay(void) { return g_has_display.load() ? TRUE : FALSE; }
+
 void PlatformGuiInit(int argc, char **argv) {
   if (!QCoreApplication::instance()) {
+    // The platform is known before the application exists (its notes come
+    // while it is made): the environment names it, else Qt takes a display.
+    const char *chosen = getenv("QT_QPA_PLATFORM");
+    g_has_display = chosen == nullptr || DisplayPlatform(QString(chosen).section(':', 0, 0));
+    g_qt_handler = qInstallMessageHandler(QtMessageFilter);
     // Qt keeps argc and argv for the life of the application: give it copies.
     static int s_argc = 0;
     static std::vector<std::string> s_args;
@@ -209,6 +230,7 @@ void PlatformGuiInit(int argc, char **argv) {
     s_argc = (int)s_args.size();
     new QApplication(s_argc, s_argv.data());
   }
+  g_has_display = DisplayPlatform(QGuiApplication::platformName());
   if (g_waker) return; // ready already: keep the handlers the program installed since
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt takes the locale from the environment: keep "." as decimal point.

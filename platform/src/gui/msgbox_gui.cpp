@@ -1,17 +1,19 @@
 // The message-box handler of the GUI: every box is shown on the GUI thread,
-// whichever thread asked; the caller waits for the answer.
+// whichever thread asked; the caller waits for the answer. With no display
+// present nobody could see a box: it takes its console form instead.
 #include "gui.h"
 
 #include "platform/msgbox.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <atomic>
 
 namespace {
-GuiBoxAnswerer g_answerer = nullptr;
+std::atomic<GuiBoxAnswerer> g_answerer{nullptr};
 
 int ShowBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type) {
-  if (g_answerer) return g_answerer(owner, text, caption, type);
+  if (GuiBoxAnswerer answerer = g_answerer.load()) return answerer(owner, text, caption, type);
   QWidget *parent = Win(owner) && Win(owner)->frame ? Win(owner)->frame->window() : nullptr;
   QMessageBox box(parent);
   box.setWindowTitle(ToQString(caption));
@@ -45,13 +47,14 @@ int ShowBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type) {
   for (const B &b : buttons)
     if (r == b.q) return b.id;
   // Closed without a button: the answer that changes nothing.
-  return buttons.size() == 1 ? IDOK : (type & MB_BUTTONMASK) == MB_YESNO ? IDNO : IDCANCEL;
+  return MessageBoxDefaultAnswer(type);
 }
 } // namespace
 
 void SetGuiBoxAnswerer(GuiBoxAnswerer answerer) { g_answerer = answerer; }
 
 int GuiMessageBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type) {
+  if (g_answerer.load() == nullptr && !PlatformHasDisplay()) return ConsoleMessageBox(owner, text, caption, type);
   int answer = IDOK;
   std::wstring t = text ? text : L"", c = caption ? caption : L"";
   RunOnGui([&] { answer = ShowBox(owner, t.c_str(), c.c_str(), type); });

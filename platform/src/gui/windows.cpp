@@ -323,6 +323,16 @@ void MakeWindowWidgets(HWND hwnd, bool child, int x, int y, int width, int heigh
   if (x != CW_USEDEFAULT) f->move(x, y);
 }
 
+// Size of a top-level window created with CW_USEDEFAULT: wide enough for the
+// main window's menu, toolbar and status-bar texts, held inside the screen's
+// free area on a display (an offscreen window is only ever saved as a picture).
+static QSize DefaultTopLevelSize() {
+  QSize size(1280, 800);
+  QScreen *screen = QGuiApplication::primaryScreen();
+  if (PlatformHasDisplay() && screen != nullptr) size = size.boundedTo(screen->availableGeometry().size());
+  return size;
+}
+
 QString ToQString(LPCTSTR text) { return text ? QString::fromWCharArray(text) : QString(); }
 QString ToQString(const std::wstring &text) { return QString::fromWCharArray(text.c_str(), (qsizetype)text.size()); }
 std::wstring FromQString(const QString &text) { return text.toStdWString(); }
@@ -537,7 +547,8 @@ HWND CreateWindowEx(DWORD ex_style, LPCTSTR class_name, LPCTSTR title, DWORD sty
     MakeWindowWidgets(hwnd, true, x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y,
                       width == CW_USEDEFAULT ? 100 : width, height == CW_USEDEFAULT ? 100 : height, false);
   } else {
-    int ww = width == CW_USEDEFAULT ? 800 : width, hh = height == CW_USEDEFAULT ? 600 : height;
+    QSize def = DefaultTopLevelSize();
+    int ww = width == CW_USEDEFAULT ? def.width() : width, hh = height == CW_USEDEFAULT ? def.height() : height;
     MakeWindowWidgets(hwnd, false, x, x == CW_USEDEFAULT ? 0 : (y == CW_USEDEFAULT ? 0 : y), ww, hh, false);
     HMENU m = menu;
     if (!m && (cls->menu_id || !cls->menu_name.empty()))

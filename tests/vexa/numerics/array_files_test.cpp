@@ -4,13 +4,12 @@
 #include "vexa/numerics/array_files.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/msgbox_recorder.h"
 #include "support/temp_dir.h"
 #include "vexa/core/typed_arrays.h"
@@ -267,17 +266,11 @@ TEST_F(ArrayFilesTest, WriteThatFailsMidwayKeepsTheOldFile) {
   TempDir::WriteBytes("keep", old);
   std::vector<float> big(4096, 1.0f);
   // A file-size limit makes the write itself fail after 1 KiB.
-  struct sigaction ignore = {}, saved = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &saved);
-  struct rlimit lim, low;
-  getrlimit(RLIMIT_FSIZE, &lim);
-  low = lim;
-  low.rlim_cur = 1024;
-  setrlimit(RLIMIT_FSIZE, &low);
-  BOOL ok = ManBinFileWrite(L"keep", nullptr, big.data(), nullptr, 1, 0, 4096, FALSE, FALSE);
-  setrlimit(RLIMIT_FSIZE, &lim);
-  sigaction(SIGXFSZ, &saved, nullptr);
+  BOOL ok;
+  {
+    FileSizeLimit limit(1024);
+    ok = ManBinFileWrite(L"keep", nullptr, big.data(), nullptr, 1, 0, 4096, FALSE, FALSE);
+  }
   EXPECT_FALSE(ok);
   EXPECT_EQ(TempDir::ReadBytes("keep"), old);
   auto got = boxes_.Boxes();

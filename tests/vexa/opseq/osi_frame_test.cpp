@@ -3,11 +3,10 @@
 // that leave no new output and an existing output unchanged.
 #include "opseq_fixture.h"
 
-#include <csignal>
 #include <cwchar>
 #include <optional>
-#include <sys/resource.h>
 
+#include "support/file_size_limit.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/osi_frame.h"
 
@@ -120,24 +119,6 @@ TEST_F(OsiFrame, ResultMessageNamesTheLimits) {
   ASSERT_TRUE(OSIFile(0, 0, OSI_FLIP, Name(L"a.bin"), Name(L"b.bin"), 1, FALSE, TRUE));
   EXPECT_EQ(CountBoxes(L"Info", L"[a.bin] CONVERTED TO [b.bin]"), 2);
 }
-
-// Files may not grow beyond a limit while this object lives: writes past it
-// fail as they do on a full disk.
-struct FileSizeLimit {
-  rlimit saved{};
-  void (*old_handler)(int) = nullptr;
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit lim = saved;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
-  }
-};
 
 TEST_F(OsiFrame, FailedWriteInPlaceKeepsTheOriginalByteForByte) {
   // Three blocks of data; the disk "fills up" in the middle of the second.

@@ -132,6 +132,29 @@ TEST_F(DialogFields, OverLongTextIsRefusedWithAWarningAndTheMemberKept) {
   EXPECT_NE(boxes[0].text.find(L"NAME"), std::wstring::npos);
 }
 
+TEST_F(DialogFields, WordReadsTakeTheFirstWordAndRefuseOneTooLong) {
+  TestBoxResponderQueue(IDOK);
+  Run([&](HWND dlg) {
+    TCHAR member[9] = L"old";
+    BOOL empty = TRUE;
+    TestType(dlg, kEdit, L"  scan.bin more words");
+    EXPECT_TRUE(DlgReadWord(dlg, kEdit, member, L"FILE NAME", &empty));
+    EXPECT_STREQ(member, L"scan.bin");
+    EXPECT_FALSE(empty);
+    TestType(dlg, kEdit, L"   ");
+    EXPECT_FALSE(DlgReadWord(dlg, kEdit, member, L"FILE NAME", &empty));
+    EXPECT_TRUE(empty);
+    EXPECT_STREQ(member, L"scan.bin");
+    TestType(dlg, kEdit, L"scan.bin9 x");
+    EXPECT_FALSE(DlgReadWord(dlg, kEdit, member, L"FILE NAME", &empty));
+    EXPECT_FALSE(empty);
+    EXPECT_STREQ(member, L"scan.bin");
+  });
+  auto boxes = TestBoxResponderRecords();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(L"FILE NAME"), std::wstring::npos);
+}
+
 TEST_F(DialogFields, CheckBoxesAndSpinners) {
   TCHAR words[5][6] = {L"LOW", L"MED1", L"MED2", L"RAW", L"EOL"};
   Run([&](HWND dlg) {

@@ -160,16 +160,36 @@ TEST_F(MainWindowTest, StatusBarHasFourParts) {
   TEXTMETRIC tm = {};
   HDC dc = GetDC(Win.StatusBar_Hwnd);
   GetTextMetrics(dc, &tm);
-  ReleaseDC(Win.StatusBar_Hwnd, dc);
-  ASSERT_GT(tm.tmAveCharWidth, 0);
-  EXPECT_EQ(edges[0], 42 * tm.tmAveCharWidth);
-  EXPECT_EQ(edges[1], 84 * tm.tmAveCharWidth);
-  EXPECT_EQ(edges[2], 126 * tm.tmAveCharWidth);
+  int unit = StatusBarCharWidth();
+  ASSERT_GE(unit, tm.tmAveCharWidth);
+  EXPECT_EQ(edges[0], 42 * unit);
+  EXPECT_EQ(edges[1], 84 * unit);
+  EXPECT_EQ(edges[2], 126 * unit);
   EXPECT_EQ(edges[3], -1);
+  // The longest texts the view builder and the working-file reader write fit
+  // their parts, and the fourth part at the window's default width.
+  struct Case {
+    const wchar_t *text;
+    int width;
+  } cases[] = {{L"[0] [spectrum.bin] WRT VXM&VXI&VXO FILES", edges[0]},
+               {L"[0] [spectrum.bin] READING VXM&VXI&VXO FILES", edges[0]},
+               {L"TOTAL VIEWS=[4]: USE ANALYSIS MENU TO CHANGE", edges[2] - edges[1]},
+               {L"WORK FILE VERSION [v6.02.00]", 1280 - edges[2]}};
+  for (const Case &c : cases) {
+    SIZE sz = {};
+    GetTextExtentPoint32(dc, c.text, (int)wcslen(c.text), &sz);
+    EXPECT_LT(sz.cx, c.width) << c.text;
+  }
+  ReleaseDC(Win.StatusBar_Hwnd, dc);
   StatusBarText(3, L"NOTE");
   EXPECT_EQ(StatusText(3), L"NOTE");
 }
 
+TEST_F(MainWindowTest, DefaultWindowIsWideEnoughForTheStatusTexts) {
+  RECT r;
+  GetClientRect(Win.Parent_Hwnd, &r);
+  EXPECT_GE(r.right - r.left, 1280) << "the main window opens at the default size";
+}
 TEST_F(MainWindowTest, ResizeKeepsBarsAtTheirEdges) {
   const SIZE sizes[] = {{1200, 800}, {500, 300}, {1600, 1000}};
   for (SIZE s : sizes) {
@@ -260,12 +280,16 @@ TEST_F(MainWindowDrive, AboutTogglePathAndDebugSwitches) {
   EXPECT_EQ(boxes[0].caption, L"Info");
   EXPECT_EQ(boxes[0].owner, Win.Parent_Hwnd);
 
+  // A command starts with the notices of the one before gone.
+  for (int part = 1; part <= 3; part++) StatusBarText(part, L"STALE");
   BOOL before = Dsp.SetCWDPath_Stat;
   TestMenuCommand(Win.Parent_Hwnd, IDM_TOGGLEPATH);
   TestPump();
   EXPECT_EQ(Dsp.SetCWDPath_Stat, !before);
   EXPECT_EQ(StatusText(2), Dsp.SetCWDPath_Stat ? L"TITLE BAR PATH USED FOR FILE OPEN DIALOG"
                                                : L"LAST OPEN PATH USED FOR FILE OPEN DIALOG");
+  EXPECT_EQ(StatusText(1), L"");
+  EXPECT_EQ(StatusText(3), L"");
 
   // "&Debug to File" opens the log and shows the message window; "&Debug to
   // Message" afterwards switches the area off, not to 204.

@@ -147,7 +147,7 @@ TEST_F(WorkFileDialogs, SaveProposesVexaVxwAndWritesTheFile) {
   Dsp.Dir_WkFlnm[0] = 0;
   Sim.FI_GlobalUpdate_Stat = 0;
   TestFilePickerReset();
-  std::wstring proposed = std::wstring(Dsp.Dir_Path) + L"\\Vexa.VXW";
+  std::wstring proposed = std::wstring(Dsp.Dir_Path) + L"/Vexa.VXW";
   std::wstring target = PlatformProgramPath((dir_->Path() / "data" / "saved.VXW").string());
   TestFilePickerAnswer(target);
   EXPECT_TRUE(WorkFileWin95(1, Win.Parent_Hwnd));
@@ -176,7 +176,8 @@ TEST_F(WorkFileDialogs, OpenFromAnotherFolderMakesItTheWorkingFolder) {
   EXPECT_EQ(picks[0].filter,
             L"VEXA WORKING FILES (*.VXW, *.WKF)|*.VXW;*.WKF;*.WK;WK.*;WK-*|ALL "
             L"FILES|*.*");
-  std::wstring folder = picked.substr(0, picked.rfind(L'\\'));
+  std::wstring folder = picked.substr(0, picked.rfind(L'/'));
+  EXPECT_EQ(Title().find(L'\\'), std::wstring::npos) << "the title shows the path as the system writes it";
   EXPECT_EQ(std::wstring(Dsp.Dir_Path), folder);
   EXPECT_STREQ(Dsp.Dir_WkFlnm, L"Example.VXW");
   EXPECT_EQ(Title(), L"VEXA 64 [v6.02.00] - " + folder + L" [Example.VXW]");

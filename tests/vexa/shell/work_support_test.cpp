@@ -52,10 +52,10 @@ class BackEndPaths : public WorksetTest {
     std::filesystem::create_directories("prog");
     std::filesystem::create_directories("work");
     std::filesystem::current_path("work");
-    swprintf(Win.Exec_Path, 500, L"%ls\\prog\\vexa", cwd_.c_str());
+    swprintf(Win.Exec_Path, 500, L"%ls/prog/vexa", cwd_.c_str());
     Qor.Stark_Stat = 0;
   }
-  std::wstring Prog(const wchar_t *name) { return cwd_ + L"\\prog\\" + name; }
+  std::wstring Prog(const wchar_t *name) { return cwd_ + L"/prog/" + name; }
 };
 
 TEST_F(BackEndPaths, NoFileGivesDefaultsAndTheNextWriteCreatesIt) {
@@ -84,8 +84,8 @@ TEST_F(BackEndPaths, FileAboveTheWorkingFolderComesFirst) {
   // Stark mode turns the rotor program into kaltor in the same folder.
   Qor.Stark_Stat = 1;
   ExeResourceFile(FALSE);
-  EXPECT_STREQ(Qor.Exe_Path, L"/usr/bin\\kaltor.exe");
-  EXPECT_EQ(ReadText("../Vexa.dir").substr(0, 23), "/usr/bin\\kaltor.exe\n/us");
+  EXPECT_STREQ(Qor.Exe_Path, L"/usr/bin/kaltor.exe");
+  EXPECT_EQ(ReadText("../Vexa.dir").substr(0, 23), "/usr/bin/kaltor.exe\n/us");
   EXPECT_EQ(ReadText("../prog/Vexa.dir"), "/never/qor\n/never/hexo\n/never/mutra\n/never/nembo\n");
   // An empty line gives an empty path; a path without a folder gets the name
   // appended.
@@ -94,7 +94,7 @@ TEST_F(BackEndPaths, FileAboveTheWorkingFolderComesFirst) {
   EXPECT_STREQ(WorkFileExt.QuadExe_Path, L"");
   Qor.Stark_Stat = 0;
   ExeResourceFile(FALSE);
-  EXPECT_STREQ(Qor.Exe_Path, L"qor\\qor.exe");
+  EXPECT_STREQ(Qor.Exe_Path, L"qor/qor.exe");
 }
 
 TEST_F(WorksetTest, ClosingCallNamesTheWorkingFileAfterItsFolder) {
@@ -169,12 +169,39 @@ TEST_F(WorksetTest, CopyThatFailsIsRefused) {
   EXPECT_TRUE(BoxSeen(L"FILE COPY FAILED"));
 }
 
-TEST_F(WorksetTest, SameFolderInOtherLettersIsNoCopy) {
-  wcscpy(Dsp.Dir_Path, L"c:\\data");
+// Folder names are compared as the file system compares them: in their case.
+TEST_F(WorksetTest, FolderInOtherLettersIsAnotherFolderAndTheFileIsCopied) {
+  std::filesystem::create_directories("data");
+  std::filesystem::create_directories("DATA");
+  TempDir::WriteBytes("DATA/scan.bin", {1, 2, 3, 4});
+  TempDir::WriteBytes("data/scan.bin", {9, 9});
+  swprintf(Dsp.Dir_Path, 260, L"%ls/data", cwd_.c_str());
+  boxes_->Answer(IDYES);
   TCHAR flnm[200] = L"";
-  EXPECT_TRUE(DspSetCurrentDir(TRUE, L"C:\\DATA\\scan.bin", flnm, TRUE));
+  std::wstring picked = cwd_ + L"/DATA/scan.bin";
+  EXPECT_TRUE(DspSetCurrentDir(TRUE, picked.c_str(), flnm, TRUE));
   EXPECT_STREQ(flnm, L"scan.bin");
-  EXPECT_TRUE(boxes_->Boxes().empty());
+  ASSERT_EQ(boxes_->Boxes().size(), 2u) << "copy offered, then the overwrite asked";
+  EXPECT_EQ(TempDir::ReadBytes("data/scan.bin"), (std::vector<unsigned char>{1, 2, 3, 4}));
+}
+
+TEST_F(WorksetTest, SameFolderByAnotherPathIsNoCopy) {
+  std::filesystem::create_directories("data");
+  std::filesystem::create_directory_symlink("data", "link");
+  struct Case {
+    const char *name;
+    std::wstring dir, picked;
+  } cases[] = {{"other_separator", cwd_ + L"/data", cwd_ + L"\\data\\scan.bin"},
+               {"trailing_separator", cwd_ + L"/data/", cwd_ + L"/data/scan.bin"},
+               {"through_a_link", cwd_ + L"/data", cwd_ + L"/link/scan.bin"}};
+  for (const Case &c : cases) {
+    boxes_->Clear();
+    swprintf(Dsp.Dir_Path, 260, L"%ls", c.dir.c_str());
+    TCHAR flnm[200] = L"";
+    EXPECT_TRUE(DspSetCurrentDir(TRUE, c.picked.c_str(), flnm, TRUE)) << c.name;
+    EXPECT_STREQ(flnm, L"scan.bin") << c.name;
+    EXPECT_TRUE(boxes_->Boxes().empty()) << c.name;
+  }
 }
 
 }  // namespace

@@ -451,16 +451,59 @@ TEST_F(ReadFinish, ViewTypesComeFromTheViewFiles) {
   EXPECT_EQ(Win.View_Type[0][1], 2);
 }
 
-TEST_F(ReadFinish, MissingSimulationFileHidesItsSet) {
+// The simulation row of set s as the working file holds it.
+std::string SimRow(const std::string &text, int s) {
+  size_t at = text.find("\n  " + std::to_string(s) + "   ", text.find("SIMULATION CHANNELS"));
+  return at == std::string::npos ? "" : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+TEST_F(ReadFinish, MissingSimulationFileHidesItsSetSaysSoAndKeepsItsEntry) {
   for (int s = 0; s < 9; s++) {
     wcscpy(Sim.Dsp_TFlnm[s], L"NoName");
     Sim.Dsp_Stat[s] = 0;
   }
   wcscpy(Sim.Dsp_TFlnm[2], L"gone_sim");
   Sim.Dsp_Stat[2] = 1;
+  wcscpy(Sim.Dsp_TFlnm[4], L"other.VXS");  // named with its extension
   WorkFileReadFinish();
   EXPECT_STREQ(Sim.Dsp_TFlnm[2], L"NoName");
   EXPECT_EQ(Sim.Dsp_Stat[2], 0);
+  EXPECT_STREQ(Sim.Dsp_TFlnm[4], L"NoName");
+  auto boxes = boxes_->Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << "one message for all sets";
+  EXPECT_EQ(boxes[0].caption, L"Warning");
+  EXPECT_EQ(boxes[0].text, L"SIMULATION FILES OF THE WORKING FILE NOT LOADED\n\n[C] [gone_sim.VXS]\n[E] [other.VXS]\n"
+                           L"\nTHE WORKING FILE KEEPS THESE ENTRIES");
+  // The next save writes the user's entries back, not "NoName" ...
+  wcscpy(Dsp.Dir_WkFlnm, L"kept.VXW");
+  ASSERT_TRUE(WorkFileWrite());
+  std::string text = ReadText("kept.VXW");
+  EXPECT_EQ(SimRow(text, 2).substr(0, 26), "  2   1   gone_sim        ");
+  EXPECT_EQ(SimRow(text, 4).substr(0, 26), "  4   0   other.VXS       ");
+  EXPECT_EQ(SimRow(text, 3).substr(0, 26), "  3   0   NoName          ");
+  // ... until another simulation is loaded into the set.
+  wcscpy(Sim.Dsp_TFlnm[2], L"new_sim");
+  Sim.Dsp_Stat[2] = 0;
+  ASSERT_TRUE(WorkFileWrite());
+  text = ReadText("kept.VXW");
+  EXPECT_EQ(SimRow(text, 2).substr(0, 26), "  2   0   new_sim         ");
+  wcscpy(Sim.Dsp_TFlnm[2], L"NoName");
+  ASSERT_TRUE(WorkFileWrite());
+  EXPECT_EQ(SimRow(ReadText("kept.VXW"), 2).substr(0, 26), "  2   0   NoName          ");
+  for (short s = 0; s < 9; s++) WorkFileKeepSimEntry(s, nullptr, FALSE);
+}
+
+TEST(SimulationEntry, NamedWithOrWithoutItsExtension) {
+  struct Case {
+    const wchar_t *entry, *name;
+  } cases[] = {{L"ExampleOut.VXS", L"ExampleOut"}, {L"ExampleOut.vxs", L"ExampleOut"}, {L"ExampleOut", L"ExampleOut"},
+               {L"QOR.VXS.VXS", L"QOR.VXS"},        {L".VXS", L".VXS"},             {L"NoName", L"NoName"}};
+  for (const Case &c : cases) {
+    TCHAR name[200];
+    wcscpy(name, c.entry);
+    WorkFileSimBaseName(name);
+    EXPECT_STREQ(name, c.name) << c.entry;
+  }
 }
 
 }  // namespace

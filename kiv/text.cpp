@@ -1,0 +1,45 @@
+// kiv's console texts and whole-word numbers.
+#include "kiv/text.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+
+#include "vexa/rotor/rotor_text.h"
+
+void KivError(const char *fmt, ...)
+{
+  fflush(stdout);
+  va_list ap;
+  va_start(ap, fmt);
+  vfprintf(stderr, fmt, ap);
+  va_end(ap);
+  fflush(stderr);
+}
+
+void KivPrintBoth(FILE *fp, const char *fmt, ...)
+{
+  va_list ap, ap2;
+  va_start(ap, fmt);
+  va_copy(ap2, ap);
+  vfprintf(fp, fmt, ap);
+  vfprintf(stdout, fmt, ap2);
+  va_end(ap2);
+  va_end(ap);
+}
+
+bool KivNumber(const std::string &word, double *v)
+{
+  double d;
+  if (!RotorParseDouble(word, &d) || !std::isfinite(d)) return false;
+  *v = d;
+  return true;
+}
+
+bool KivNumber(const std::string &word, long *v)
+{
+  long long l;
+  if (!RotorParseLong(word, &l) || l < LONG_MIN || l > LONG_MAX) return false;
+  *v = (long)l;
+  return true;
+}

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Three lines on a finished run of a rotor program, for a scientist:
+what was computed, the fit result (O-C standard deviation, lines accepted
+and rejected, constants that moved) and the folder of the output files.
+
+    run-summary.py qor FOLDER BASE      (reads BASE.log of qor)
+    run-summary.py kaltor FOLDER INPUT  (reads INPUT, the console and the log)
+
+Reads the logs the programs write; prints nothing it cannot find.
+"""
+import os
+import re
+import sys
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def last(pattern, text, default=None):
+    found = re.findall(pattern, text, re.M)
+    return found[-1] if found else default
+
+
+def num(x, sign=""):
+    text = f"{x:{sign}.4f}".rstrip("0").rstrip(".")
+    return text if text not in ("", "+", "-", "-0", "+0") else "0"
+
+
+def moved(rows, unit="MHz"):
+    """rows: (name, old, new); the constants whose value changed."""
+    parts = [f"{n} {num(o)} -> {num(v)} ({num(v - o, '+')})" for n, o, v in rows if abs(v - o) > 0]
+    return ", ".join(parts) + f" {unit}" if parts else "none"
+
+
+def qor_blocks(log):
+    """Constants of each rejection-cycle block: [(name, old, new), ...]."""
+    blocks = []
+    for block in re.split(r"^REJECTION CYCLE \d+ PARAMETERS.*$", log, flags=re.M)[1:]:
+        rows, state, lines = [], "", block.splitlines()
+        i = 0
+        while i < len(lines):
+            line = lines[i].strip()
+            if line in ("GROUND STATE:", "EXCITED STATE:"):
+                state = "''" if line.startswith("GROUND") else "'"
+                i += 1
+                continue
+            names = line.split()
+            if names and all(re.fullmatch(r"[A-Za-z][A-Za-z0-9]*", n) for n in names) and i + 2 < len(lines):
+                old = re.findall(r"=\s*(\S+)", lines[i + 1])
+                new = re.findall(r"=\s*(\S+)", lines[i + 2])
+                if len(old) == len(names) == len(new):
+                    for n, o, v in zip(names, old, new):
+                        rows.append((n + ("" if n == "ORI" else state), float(o), float(v)))
+                    i += 3
+                    continue
+            if line.startswith("---") and rows:
+                break
+            i += 1
+        if rows:
+            blocks.append(rows)
+    return blocks
+
+
+def summary_qor(folder, base):
+    log = read(os.path.join(folder, base + ".log"))
+    jmax = last(r"MAXIMUM J AND K CALCULATED = (\d+)", log, "?")
+    lines = last(r"NUMBER OF CALCULATED LINES\s*= (\d+)", log, "?")
+    assigned = last(r"NUMBER OF ASSIGNED LINES\s*= (\d+)", log, "0")
+    cycles = len(re.findall(r"EXACT ENERGY CYCLE #", log))
+    what = f"rotor levels of both states up to J = {jmax} and {lines} transitions"
+    if cycles:
+        what += f"; least-squares fit to {assigned} assignments in {cycles} exact-energy cycles"
+    print(f"   computed: {what}")
+    if cycles:
+        sd = last(r"OMC STD DEV\s*= (\S+)", log, "?")
+        acc = last(r"ASN LINES ACCEPTED = (\d+)", log, "?")
+        rej = last(r"ASN LINES REJECTED = (\d+)", log, "?")
+        blocks = qor_blocks(log)
+        rows = []
+        if blocks:
+            first = {n: o for n, o, _ in blocks[0]}
+            rows = [(n, first.get(n, o), v) for n, o, v in blocks[-1]]
+        print(f"   fit: O-C standard deviation {sd} MHz, {acc} lines accepted, {rej} rejected;"
+              f" moved: {moved(rows)}")
+    else:
+        print("   fit: none asked for (prediction only)")
+    outs = sorted(f for f in os.listdir(folder) if f.startswith(base + "."))
+    print(f"   outputs in {os.path.abspath(folder)}: {' '.join(outs)}")
+
+
+def kaltor_tokens(text):
+    tokens = []
+    for line in text.splitlines():
+        for tok in line.split():
+            if tok.startswith("#"):
+                break
+            tokens.append(tok)
+    return tokens
+
+
+def summary_kaltor(folder, input_name):
+    tokens = kaltor_tokens(read(os.path.join(folder, input_name)))
+    console = read(os.path.join(folder, "kaltor.console"))
+    jmax, mmax = (tokens[0], tokens[1]) if len(tokens) > 1 else ("?", "?")
+    field = tokens[65] if len(tokens) > 65 else "?"
+    base = tokens[-3] if len(tokens) >= 3 else "KALTOR"
+    nf = last(r"zero feild\s+lines:\s*(\d+)", console, "?")
+    m0 = last(r"Delta M = 0 lines:\s*(\d+)", console, "?")
+    m1 = last(r"Delta M = 1 lines:\s*(\d+)", console, "?")
+    print(f"   computed: Stark spectrum up to J = {jmax}, M = {mmax} in {field} V/cm:"
+          f" {nf} zero-field lines, {m0} delta-M-0 and {m1} delta-M-1 lines in the field")
+    log = read(os.path.join(folder, base + ".log"))
+    if log:
+        sd = last(r"OMC SD AFTER FIT\s*=\s*(\S+)", log, "?")
+        acc = last(r"^(\d+) lines accepted", log, "?")
+        rej = last(r"^(\d+) lines rejected", log, "?")
+        rows, state = [], ""
+        for line in log.splitlines():
+            if line.strip() in ("Ground State", "Excited State"):
+                state = "''" if line.startswith("Ground") else "'"
+            m = re.match(r"^(\w+)\s+(-?[\d.]+)\s+(-?[\d.]+)\s+(-?[\d.]+)\s+(-?[\d.]+)\s*$", line)
+            if m and state:
+                rows.append((m.group(1) + state, float(m.group(2)), float(m.group(3))))
+        ori = re.search(r"^ORI\n\s*(-?[\d.]+)\s+(-?[\d.]+)", log, re.M)
+        if ori:
+            rows.append(("ORI", float(ori.group(1)), float(ori.group(2))))
+        print(f"   fit: O-C standard deviation {sd} MHz, {acc} lines accepted, {rej} rejected;"
+              f" moved: {moved(rows)}")
+    else:
+        print("   fit: none asked for (prediction only)")
+    outs = sorted(f for f in os.listdir(folder) if f.startswith(base) and not f.endswith(".dbs"))
+    print(f"   outputs in {os.path.abspath(folder)}: {' '.join(outs)}")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4 or sys.argv[1] not in ("qor", "kaltor"):
+        sys.stderr.write(__doc__)
+        sys.exit(2)
+    (summary_qor if sys.argv[1] == "qor" else summary_kaltor)(sys.argv[2], sys.argv[3])

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Writes the line-list fixtures of the simulation-file tests from chosen values:
+
+  hitran.par   HITRAN 160-character records (I2, I1, F12.6, 2E10.3, F5.4, F5.3,
+               F10.4, F4.2, F8.6, 4A15, 6I1, 6I2, A1, 2F7.1)
+  pickett.cat  Pickett catalog records (F13.4, 2F8.4, I2, F10.4, I3, I7, I4, 12I2;
+               frequencies above 1e8 MHz in F14.4)
+  kleiner.txt  Kleiner line-list records (I4, I3, A3, I2, I9, I3, A3, I2, 23X,
+               F13.4, 18X, E13.4, I2, F13.4)
+
+F fields are written as Fortran writes them: a leading zero is dropped when the
+number would not fit otherwise (".0693", "-.002700"). The tests hold the same
+values and check every field against them.
+
+  python3 make_linelists.py [folder]     (default: the folder of this script)
+"""
+import os
+import sys
+
+
+def F(value, w, d):
+    s = "%.*f" % (d, value)
+    if len(s) > w and s.startswith("0."):
+        s = s[1:]
+    elif len(s) > w and s.startswith("-0."):
+        s = "-" + s[2:]
+    if len(s) > w:
+        raise ValueError("%r does not fit F%d.%d" % (value, w, d))
+    return s.rjust(w)
+
+
+def E(value, w, d):
+    s = "%.*E" % (d, value)
+    if len(s) > w:
+        raise ValueError("%r does not fit E%d.%d" % (value, w, d))
+    return s.rjust(w)
+
+
+def I(value, w):
+    s = "%d" % value
+    if len(s) > w:
+        raise ValueError("%r does not fit I%d" % (value, w))
+    return s.rjust(w)
+
+
+def A(text, w):
+    return text.ljust(w)[:w]
+
+
+def asym_quanta(j, ka, kc):
+    return I(j, 3) + I(ka, 3) + I(kc, 3) + A("", 5) + A("", 1)
+
+
+def linear_lower(branch, j, parity):
+    return A("", 5) + A(branch, 1) + (I(j, 3) if j is not None else "   ") + A(parity, 1) + A("", 5)
+
+
+def hitran(mol, iso, nu, s, a, gair, gself, erg, n, delta, upper, lower):
+    rec = (I(mol, 2) + I(iso, 1) + F(nu, 12, 6) + E(s, 10, 3) + E(a, 10, 3) + F(gair, 5, 4) +
+           F(gself, 5, 3) + F(erg, 10, 4) + F(n, 4, 2) + F(delta, 8, 6) + A("", 15) + A("", 15) +
+           upper + lower + "345332" + " 1 1 1 1 1 1" + " " + F(7.0, 7, 1) + F(5.0, 7, 1))
+    assert len(rec) == 160, len(rec)
+    return rec
+
+
+HITRAN = [
+    # water, first isotopologue: J Ka Kc 3 2 1 <- 2 1 2
+    hitran(1, 1, 1000.288940, 2.345e-21, 1.234e-02, 0.0693, 0.351, 1827.9484, 0.74, -0.002700,
+           asym_quanta(3, 2, 1), asym_quanta(2, 1, 2)),
+    # water, second isotopologue, self width 0: 5 1 5 <- 4 1 4
+    hitran(1, 2, 1234.567891, 1.5e-23, 2.5e-01, 0.0810, 0.0, 300.1234, 0.68, 0.001500,
+           asym_quanta(5, 1, 5), asym_quanta(4, 1, 4)),
+    # carbon dioxide, linear: P(10), parity e
+    hitran(2, 1, 2349.143300, 3.512e-18, 2.0e+02, 0.0721, 0.095, 234.1352, 0.73, -0.002870,
+           A("", 15), linear_lower("P", 10, "e")),
+    # carbon monoxide, linear: R(3), parity f
+    hitran(5, 1, 2158.300400, 4.011e-19, 1.5e+01, 0.0612, 0.067, 11.5350, 0.71, -0.001900,
+           A("", 15), linear_lower("R", 3, "f")),
+    # nitric acid (molecule 12), first isotopologue: 10 3 7 <- 9 2 8
+    hitran(12, 1, 879.123456, 6.0e-21, 3.3e-02, 0.1100, 0.300, 256.4321, 0.75, 0.000000,
+           asym_quanta(10, 3, 7), asym_quanta(9, 2, 8)),
+    # water, lower-state energy -1: rejected
+    hitran(1, 1, 1500.000000, 1.0e-24, 1.0e-03, 0.0500, 0.250, -1.0, 0.70, 0.000000,
+           asym_quanta(1, 0, 1), asym_quanta(0, 0, 0)),
+    # carbon dioxide, sixth isotopologue: blank upper J and blank lower J: no quantum numbers
+    hitran(2, 6, 667.380000, 1.0e-22, 1.0e+00, 0.0700, 0.090, 960.9579, 0.76, -0.001000,
+           A("", 15), linear_lower("Q", None, " ")),
+]
+# a record cut after column 100: too short
+SHORT = hitran(1, 1, 1600.000000, 1.0e-24, 1.0e-03, 0.0500, 0.250, 100.0, 0.70, 0.0,
+               asym_quanta(1, 0, 1), asym_quanta(0, 0, 0))[:100]
+# water, first isotopologue, an upper Ka that does not read: no quantum numbers
+BADQN = hitran(1, 1, 1700.654321, 7.7e-22, 1.0e-03, 0.0555, 0.444, 42.3716, 0.69, 0.000300,
+               I(4, 3) + " **" + I(2, 3) + A("", 6), asym_quanta(3, 1, 2))
+
+
+def pickett(frq, unc, lgint, dr, elo, gup, tag, qnfmt, qup, qlo, wide=False):
+    rec = (F(frq, 14 if wide else 13, 4) + F(unc, 8, 4) + F(lgint, 8, 4) + I(dr, 2) + F(elo, 10, 4) +
+           I(gup, 3) + I(tag, 7) + I(qnfmt, 4) +
+           "".join(I(q, 2) if q is not None else "  " for q in qup) +
+           "".join(I(q, 2) if q is not None else "  " for q in qlo))
+    return rec.rstrip()
+
+
+PICKETT = [
+    # the carbon monoxide line of the tests, experimental (negative tag): 2 0 2 <- 1 0 1
+    pickett(230538.0000, 0.0005, -4.1197, 3, 3.8450, 5, -28503, 303,
+            [2, 0, 2, None, None, None], [1, 0, 1, None, None, None]),
+    # intensity 1e-5, F values: 3 1 2 F=4 <- 2 1 1 F=3
+    pickett(100000.1234, 0.0100, -5.0000, 3, 12.3456, 9, 46501, 1404,
+            [3, 1, 2, 4, None, None], [2, 1, 1, 3, None, None]),
+    # above 1e8 MHz: 14-character frequencies; 4 1 3 <- 3 1 2 and 5 0 5 <- 4 1 4
+    pickett(150000000.1234, 0.0200, -3.5000, 3, 100.0000, 9, 46501, 303,
+            [4, 1, 3, None, None, None], [3, 1, 2, None, None, None], wide=True),
+    pickett(150000001.0000, 0.0300, -2.5000, 3, 200.0000, 11, 46501, 303,
+            [5, 0, 5, None, None, None], [4, 1, 4, None, None, None], wide=True),
+]
+# a record that ends inside the upper quantum numbers: too short
+PICKETT_SHORT = pickett(90000.0000, 0.0005, -6.0, 3, 1.0, 3, 28503, 303,
+                        [1, 0, 1, None, None, None], [0, 0, 0, None, None, None])[:58]
+
+
+def kleiner(ju, ku, symu, subu, jl, kl, syml, subl, frq, itn, wt, erg):
+    rec = (I(ju, 4) + I(ku, 3) + symu.rjust(3) + I(subu, 2) + I(jl, 9) + I(kl, 3) + syml.rjust(3) +
+           I(subl, 2) + A("", 23) + F(frq, 13, 4) + A("", 18) + E(itn, 13, 4) + I(wt, 2) + F(erg, 13, 4))
+    assert len(rec) == 111, len(rec)
+    return rec
+
+
+KLEINER = [
+    kleiner(5, 2, "E1", 3, 4, 1, "E2", 4, 12345.6789, 1.2345e-05, 3, 15000.0),
+    kleiner(3, 0, "A2", 1, 2, 0, "A1", 2, 23456.7891, 2.5e-04, 5, 2500.5),
+    kleiner(7, 3, "B1", 0, 6, 2, "B2", 0, 34567.8912, 7.5e-06, 1, 40000.25),
+]
+
+
+def write(folder, name, lines):
+    with open(os.path.join(folder, name), "w", newline="\n") as f:
+        for line in lines:
+            f.write(line + "\n")
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    write(folder, "hitran.par", HITRAN + [SHORT, BADQN])
+    write(folder, "pickett.cat", PICKETT + [PICKETT_SHORT])
+    write(folder, "kleiner.txt", KLEINER)
+
+
+if __name__ == "__main__":
+    main()

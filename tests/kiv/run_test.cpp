@@ -1,0 +1,192 @@
+// kiv's program frame through the program: the command line and its
+// options, the folder of the input file, every refusal of the input with its
+// message and exit code, the keystroke file, and a missing outside program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kiv/kiv.h"
+#include "vexa/core/console_args.h"
+#include "kiv_test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Ch3fInput(const std::string &rotors, const std::string &prms, long nobs = 3)
+{
+  double a, b;
+  Ch3fConstants(1.383, 1.086, 108.8, &a, &b);
+  std::vector<double> obs = {a, b, b}, sig = {10, 1, 1};
+  for (long i = 3; i < nobs; i++) {
+    obs.push_back(45);
+    sig.push_back(1);
+  }
+  return KivInput("user.zmt", 20, 1e-8, obs, sig, rotors, prms);
+}
+
+} // namespace
+
+class KivCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(KivCommandLine, AnswersAsEveryProgramDoes)
+{
+  KivDir dir;
+  ExpectCommandLine(KIV_EXE, GetParam(), dir.Path());
+  EXPECT_FALSE(Exists("kiv.out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, KivCommandLine,
+    ::testing::Values(
+        CommandLineCase{"help", {"--help"}, 0, "Usage: kiv kiv.in\n", ""},
+        CommandLineCase{"help_names_the_exit_codes", {"-h"}, 0, "Exit codes: 0 done, 1 input refused", ""},
+        CommandLineCase{"version", {"--version"}, 0, std::string("kiv ") + VexaVersionText() + "\n", ""},
+        CommandLineCase{"unknown_option", {"-x", "kiv.in"}, CONSOLE_EXIT_USAGE, "", "kiv: unknown option '-x'\n"},
+        CommandLineCase{"no_input_file", {}, KIV_EXIT_INPUT, "", "USAGE: Kiv 'kiv.in'\nUsage: kiv kiv.in\n"},
+        CommandLineCase{"missing_input_file", {"none.in"}, KIV_EXIT_INPUT, "", "FAILED TO OPEN INPUT FILE [none.in]\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(KivProgram, TheFolderOfTheInputFileBecomesCurrent)
+{
+  KivDir dir;
+  dir.LinkStandIn("run");
+  WriteFile("run/user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+  WriteFile("run/kiv.in", Ch3fInput("0", "1\n1 HCF"));
+  // Only the first word of the argument counts, and "\" separates folders too.
+  std::string full = (dir.Path() / "run").string();
+  KivRun r = RunKiv({full + "\\kiv.in more words"});
+  ASSERT_EQ(r.code, KIV_EXIT_OK) << r.err;
+  EXPECT_TRUE(Exists("run/kiv.out"));
+  EXPECT_TRUE(Exists("run/Opt.gjf"));
+  EXPECT_FALSE(Exists("kiv.out"));
+  // A relative name with a folder is opened from the new folder, where it is not.
+  fs::create_directories("sub");
+  WriteFile("sub/kiv.in", Ch3fInput("0", "1\n1 HCF"));
+  r = RunKiv({"sub/kiv.in"});
+  EXPECT_EQ(r.code, KIV_EXIT_INPUT);
+  EXPECT_EQ(r.err, "FAILED TO OPEN INPUT FILE [sub/kiv.in]\n");
+  // A folder that cannot be made current.
+  r = RunKiv({"no/such/folder/kiv.in extra words"});
+  EXPECT_EQ(r.code, KIV_EXIT_FOLDER);
+  EXPECT_EQ(r.err, "FAILED TO SET DIRECTORY PATH TO [no/such/folder]!\n");
+}
+
+TEST(KivProgram, EveryInputRefusalHasItsMessageAndExitCode)
+{
+  const std::string long_name(256, 'n');
+  struct Case {
+    const char *name;
+    std::string input;
+    const char *message;
+  } cases[] = {
+      {"ten_observables", KivInput("user.zmt", 20, 1e-8, std::vector<double>(10, 1.0), std::vector<double>(10, 1.0),
+                                   "0", "1\n1 HCF"),
+       "MAX OBSERVABLES EXCEEDED (INCREASE IN PROGRAM) - MAX=9\n\nABORTING\n"},
+      {"six_rotor_atoms", Ch3fInput("6 1 2 3 4 5 6 0", "1\n1 HCF"),
+       "MAX OF 5 ATOMS NEEDED IN DEFINITION OF ROTOR AXIS ANGLE\n\nABORTING\n"},
+      {"eleven_parameters", Ch3fInput("0", "11\n1 HCF", 9),
+       "MAX NUMBER OF PARAMETERS EXCEEDED (ADJUST IN PROGRAM) - MAX=10\n\nABORTING\n"},
+      {"more_parameters_than_observables", Ch3fInput("0", "4\n1 HCF\n1 CF\n1 CH\n1 D1"),
+       "NUMBER OF PARAMETERS=[4] EXCEED NUMBER OF OBSERVED VALUES=[3]\n\nABORTING\n"},
+      {"method_needs_five_atoms", Ch3fInput("3 1 2 3 1", "1\n1 HCF"),
+       "MUST BE 5 ATOMS FOR ROTOR ANGLE AND DEFINITION - 3\n\nABORTING\n"},
+      {"rotor_of_one_atom", Ch3fInput("1 1 0", "1\n1 HCF"), "A ROTOR AXIS NEEDS AT LEAST 2 ATOMS - 1\n\nABORTING\n"},
+      {"axis_method_outside_0_to_2", Ch3fInput("2 1 2 3", "1\n1 HCF"),
+       "ROTOR AXIS METHOD MUST BE 0, 1 OR 2 - 3\n\nABORTING\n"},
+      {"rotor_atom_zero", Ch3fInput("2 0 2 0", "1\n1 HCF"), "ROTOR ATOM NUMBER [0] MUST BE 1 OR MORE\n\nABORTING\n"},
+      {"parameter_name_too_long", Ch3fInput("0", "1\n1 " + long_name),
+       "INPUT FILE [kiv.in]: A PARAMETER NAME [nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...] LONGER THAN 255 "
+       "CHARACTERS\n\nABORTING\n"},
+      {"zmatrix_name_too_long", long_name + "\n",
+       "INPUT FILE [kiv.in]: THE Z-MATRIX FILE NAME [nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...] LONGER THAN 255 "
+       "CHARACTERS\n\nABORTING\n"},
+      {"zmatrix_missing", "none.zmt 20 1e-8\n",
+       "FAILED TO OPEN JOB FILE [none.zmt]\nFAILED TO COPY Z-MATRIX TO WQ FORMAT [wq.job]\n\nABORTING\n"},
+      {"input_ends_early", "user.zmt 20 1e-8 3 1 2\n",
+       "INPUT FILE [kiv.in] ENDS BEFORE AN OBSERVED VALUE\n\nABORTING\n"},
+      {"not_a_number", "user.zmt twenty 1e-8\n",
+       "INPUT FILE [kiv.in]: [twenty] IS NOT A WHOLE NUMBER FOR THE CYCLE LIMIT\n\nABORTING\n"},
+      {"zero_uncertainty", KivInput("user.zmt", 20, 1e-8, {1, 2, 3}, {1, 0, 1}, "0", "1\n1 HCF"),
+       "UNCERTAINTY OF OBSERVED VALUE [2] IS ZERO\n\nABORTING\n"},
+      {"zero_constant", KivInput("user.zmt", 20, 1e-8, {1, 0, 3}, {1, 1, 1}, "0", "1\n1 HCF"),
+       "OBSERVED ROTATIONAL CONSTANT [2] IS ZERO\n\nABORTING\n"},
+      {"no_scan_points", Ch3fInput("0", "1\n-1 HCF 100 110 0"), "SCAN OF [HCF] NEEDS 1 POINT OR MORE - 0\n\nABORTING\n"},
+      {"fit_without_cycles", KivInput("user.zmt", 0, 1e-8, {1, 2, 3}, {1, 1, 1}, "0", "1\n1 HCF"),
+       "CYCLE LIMIT MUST BE 1 OR MORE FOR A FIT - 0\n\nABORTING\n"},
+  };
+  for (const Case &c : cases) {
+    KivDir dir;
+    WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+    WriteFile("kiv.in", c.input);
+    KivRun r = RunKiv({"kiv.in"});
+    EXPECT_EQ(r.code, KIV_EXIT_INPUT) << c.name;
+    EXPECT_EQ(r.err, c.message) << c.name;
+    EXPECT_EQ(StandInRuns(), 0) << c.name;
+    // Nothing is cleaned up on these paths.
+    EXPECT_TRUE(Exists("kiv.out")) << c.name;
+    EXPECT_EQ(ReadFile("wq.in"), "\nq\n") << c.name;
+  }
+}
+
+TEST(KivProgram, AnUnreadableVariableValueIsAScanError)
+{
+  KivDir dir;
+  WriteFile("user.zmt", "C\nF 1 CF\nH 1 CH 2 HCF\nH 1 CH 2 HCF 3 D1\nH 1 CH 2 HCF 3 D2\n\nCF 1.383\nCH 1.086\n"
+                        "HCF 1.0.8\nD1 120\nD2 -120\n");
+  WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
+  KivRun r = RunKiv({"kiv.in"});
+  EXPECT_EQ(r.code, KIV_EXIT_INPUT);
+  EXPECT_EQ(r.err, "SCAN ERROR!\nHCF              1.0.8\n");
+}
+
+TEST(KivProgram, OneRotorAndAParameterNotInTheZMatrix)
+{
+  KivDir dir;
+  WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+  WriteFile("kiv.in", Ch3fInput("2 2 1 0\n0", "2\n1 HCF\n0 XYZ", 6));
+  KivRun r = RunKiv({"kiv.in"});
+  ASSERT_EQ(r.code, KIV_EXIT_OK) << r.err;
+  EXPECT_NE(r.out.find("NO METHYL ROTORS\n\nCONTINUUING\n"), std::string::npos);
+  EXPECT_NE(r.out.find("*** WARNING - PARAMETER [XYZ] NOT IN THE Z-MATRIX FILE [user.zmt] - IT STAYS 0 ***"),
+            std::string::npos);
+  // The conversion is echoed on the console.
+  EXPECT_NE(r.out.find("H5    1     CH    2     HCF   3     D2    \n"), std::string::npos);
+  std::string out = ReadFile("kiv.out");
+  EXPECT_NE(out.find("[0] ROTOR ANGLE DEFINITION=[0]=[C1-C2 AXIS]\n\nINITIAL OBS VALUES - 6\n"), std::string::npos);
+  EXPECT_NE(out.find("   [4] =     45.0000000000 (1.0000000000) \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("   [2] XYZ=      0.0000000000 VAR=NO\n"), std::string::npos);
+  EXPECT_EQ(ValuesAfter(out, "FIT TA=").size(), 1u);
+  EXPECT_EQ(ReadFile("t1.job").find("XYZ"), std::string::npos);
+}
+
+TEST(KivProgram, AMissingOutsideProgramFailsTheFitWithItsMessage)
+{
+  KivDir dir(false);
+  WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+  WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
+  KivRun r = RunKiv({"kiv.in"}, (dir.Path() / "empty").string());
+  EXPECT_EQ(r.code, KIV_EXIT_FAILED);
+  EXPECT_NE(r.err.find("Z-MATRIX PROGRAM [wq95] NOT FOUND IN THE CURRENT FOLDER OR ON THE PATH!\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("mrqmin() - NLLSF ABORTED ON CYCLE=[1]\n"), std::string::npos);
+  std::vector<double> hcf = ValuesAfter(ReadFile("Opt.gjf"), "\nHCF ");
+  ASSERT_EQ(hcf.size(), 1u);
+  EXPECT_EQ(hcf[0], 105.0);
+}
+
+TEST(KivProgram, AReportOrKeystrokeFileThatCannotBeWrittenIsRefused)
+{
+  KivDir dir;
+  WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+  WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
+  fs::create_directories("kiv.out");
+  KivRun r = RunKiv({"kiv.in"});
+  EXPECT_EQ(r.code, KIV_EXIT_INPUT);
+  EXPECT_EQ(r.err, "FAILED TO CREATE OUTPUT FILE [kiv.out]\n");
+  fs::remove("kiv.out");
+  fs::create_directories("wq.in");
+  r = RunKiv({"kiv.in"});
+  EXPECT_EQ(r.code, KIV_EXIT_INPUT);
+  EXPECT_EQ(r.err, "FAILED TO CREATE INPUT FILE TO WQ [wq.in]\n");
+}

@@ -1,0 +1,97 @@
+// The three lines the main-job script prints for a run of a rotor program:
+// what was computed, the fit result and the folder of the outputs, read from
+// the files the programs wrote.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// Runs the program on the example folder's files in a scratch folder, then
+// the summary; returns its lines.
+std::vector<std::string> Summary(TempDir &dir, const char *program, const char *example,
+                                 std::vector<std::string> files, std::vector<std::string> args,
+                                 const std::string &summary_arg) {
+  for (const std::string &f : files) fs::copy_file(fs::path(VEXA_EXAMPLES) / example / f, dir.Path() / f);
+  ProgramRun run = RunProgram(program, args, dir.Path());
+  EXPECT_EQ(run.code, 0) << run.err;
+  std::ofstream(dir.Path() / (std::string(example) + ".console")) << run.out;
+  ProgramRun summary = RunProgram("/usr/bin/python3", {RUN_SUMMARY, example, dir.Path().string(), summary_arg}, dir.Path());
+  EXPECT_EQ(summary.code, 0) << summary.err;
+  EXPECT_EQ(summary.err, "");
+  return Lines(summary.out);
+}
+
+// The fit line: lines accepted plus rejected, and the list of moved constants.
+struct FitLine {
+  int lines = -1;
+  std::string moved;
+};
+FitLine ReadFitLine(const std::string &line) {
+  FitLine fit;
+  std::smatch m;
+  static const std::regex form("   fit: O-C standard deviation [0-9.]+ MHz, (\\d+) lines accepted, (\\d+) rejected; "
+                               "moved: (.*) MHz");
+  EXPECT_TRUE(std::regex_match(line, m, form)) << line;
+  if (m.empty()) return fit;
+  fit.lines = std::stoi(m[1]) + std::stoi(m[2]);
+  fit.moved = m[3];
+  return fit;
+}
+
+TEST(RunSummary, QorTellsTheCalculationTheFitAndTheOutputFolder) {
+  TempDir dir;
+  auto lines = Summary(dir, QOR_EXE, "qor", {"Example.in", "Example.asn"}, {"Example.in"}, "ExampleOut");
+  ASSERT_EQ(lines.size(), 3u);
+  // The example: J up to 20, twelve assignments, three exact-energy cycles.
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex("   computed: rotor levels of both states up to J = 20 and \\d+ "
+                                                    "transitions; least-squares fit to 12 assignments in 3 "
+                                                    "exact-energy cycles")))
+      << lines[0];
+  // Its fit moves A, B, C of both states and the origin, and nothing else.
+  FitLine fit = ReadFitLine(lines[1]);
+  EXPECT_EQ(fit.lines, 12);
+  std::vector<std::string> moved;
+  std::regex item("([A-Z]+'*) [-0-9.]+ -> [-0-9.]+ \\([-+][0-9.]+\\)");
+  for (std::sregex_iterator it(fit.moved.begin(), fit.moved.end(), item), end; it != end; ++it) moved.push_back((*it)[1]);
+  EXPECT_EQ(moved, (std::vector<std::string>{"A''", "B''", "C''", "A'", "B'", "C'", "ORI"})) << fit.moved;
+  EXPECT_EQ(lines[2], "   outputs in " + dir.Path().string() +
+                          ": ExampleOut.VXS ExampleOut.asc ExampleOut.in ExampleOut.log");
+}
+
+TEST(RunSummary, KaltorTellsTheCalculationTheFitAndTheOutputFolder) {
+  TempDir dir;
+  auto lines = Summary(dir, KALTOR_EXE, "kaltor", {"kaltor.in", "kaltor.asn"}, {"kaltor.in"}, "kaltor.in");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex("   computed: Stark spectrum up to J = 5, M = 5 in 250 V/cm: \\d+ "
+                                                    "zero-field lines, \\d+ delta-M-0 and 0 delta-M-1 lines in the "
+                                                    "field")))
+      << lines[0];
+  FitLine fit = ReadFitLine(lines[1]);
+  EXPECT_EQ(fit.lines, 68) << "the example's 68 assignments";
+  // Started 1.5, 0.4, 0.3 and 2 MHz away from the constants of its assignments.
+  for (const char *moved : {"A'' 3001.5 -> 3000", "B'' 999.6 -> 1000", "C'' 900.3 -> 900", "ORI 1000002 -> 1000000"})
+    EXPECT_NE(fit.moved.find(moved), std::string::npos) << fit.moved;
+  EXPECT_EQ(lines[2], "   outputs in " + dir.Path().string() +
+                          ": KALTOR.a KALTOR.d KALTOR.in KALTOR.log KALTORNF.a KALTORd.a");
+}
+
+}  // namespace

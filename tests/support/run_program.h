@@ -1,0 +1,106 @@
+// Runs a built program as a user runs it from a shell: in a given folder,
+// with standard input from /dev/null (nobody at a terminal), without a
+// display, standard output and standard error caught in files. A program
+// still running after `limit_s` seconds is killed (code -1): a run that
+// should end by itself must not hold the suite.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+struct ProgramRun {
+  int code = -1;  // exit code; -1 when it did not exit normally
+  std::string out, err;
+};
+
+inline ProgramRun RunProgram(const std::string &program, const std::vector<std::string> &args,
+                             const std::filesystem::path &folder, int limit_s = 120) {
+  ProgramRun run;
+  const std::filesystem::path out_file = folder / ".run_stdout", err_file = folder / ".run_stderr";
+  std::vector<std::string> env_store;
+  for (char **e = environ; *e; e++) {
+    std::string v = *e;
+    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 || v.rfind("QT_QPA_PLATFORM=", 0) == 0)
+      continue;
+    env_store.push_back(v);
+  }
+  std::vector<char *> envp;
+  for (std::string &v : env_store) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> store = {program};
+  store.insert(store.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &s : store) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
+  pid_t pid;
+  int spawned = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (spawned != 0) return run;
+  int status = 0;
+  bool ended = false;
+  for (int waited_ms = 0; waited_ms < limit_s * 1000; waited_ms += 10) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    usleep(10000);
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  } else if (WIFEXITED(status)) {
+    run.code = WEXITSTATUS(status);
+  }
+  auto slurp = [](const std::filesystem::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  run.out = slurp(out_file);
+  run.err = slurp(err_file);
+  std::filesystem::remove(out_file);
+  std::filesystem::remove(err_file);
+  return run;
+}
+
+// One command line of a program and what it must answer: its exit code, and
+// a text each stream holds ("": the stream stays empty).
+struct CommandLineCase {
+  const char *name;  // the case's test name
+  std::vector<std::string> args;
+  int code;
+  std::string out_has, err_has;
+};
+
+// Runs the command line in `folder` and checks the answer.
+inline ProgramRun ExpectCommandLine(const std::string &program, const CommandLineCase &c,
+                                    const std::filesystem::path &folder) {
+  ProgramRun run = RunProgram(program, c.args, folder);
+  EXPECT_EQ(run.code, c.code);
+  if (c.out_has.empty())
+    EXPECT_EQ(run.out, "");
+  else
+    EXPECT_NE(run.out.find(c.out_has), std::string::npos) << run.out;
+  if (c.err_has.empty())
+    EXPECT_EQ(run.err, "");
+  else
+    EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
+  return run;
+}

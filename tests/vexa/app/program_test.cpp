@@ -1,0 +1,141 @@
+// The program vexa started as a user starts it, without a display and with
+// nobody at a terminal: the options answer at once, a run opens its working
+// file, builds the views, leaves a picture of the window and ends by itself,
+// and its message boxes are written to standard error.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/test.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "vexa/core/console_args.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+// Qt's notes about the missing display that a run must not print.
+void ExpectNoQtNoise(const std::string &err) {
+  EXPECT_FALSE(Has(err, "propagateSizeHints")) << err;
+  EXPECT_FALSE(Has(err, "XDG_RUNTIME_DIR")) << err;
+}
+
+class VexaOptions : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(VexaOptions, AnswerWithoutOpeningAWindow) {
+  TempDir dir;
+  ExpectCommandLine(VEXA_EXE, GetParam(), dir.Path());
+  EXPECT_FALSE(fs::exists(dir.Path() / "Vexa_Window.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, VexaOptions,
+    ::testing::Values(CommandLineCase{"help", {"--help"}, 0, "Usage: vexa [working-file]\n", ""},
+                      CommandLineCase{"short_help", {"-h", "Example.VXW"}, 0, "Options:\n  -h, --help", ""},
+                      CommandLineCase{"version", {"--version"}, 0, std::string("vexa ") + VexaVersionText() + "\n", ""},
+                      CommandLineCase{"unknown_option", {"--fast"}, CONSOLE_EXIT_USAGE, "",
+                                 "vexa: unknown option '--fast'\nUsage: vexa [working-file]"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(VexaProgram, MissingWorkingFileWithoutDisplayPrintsItsBoxesAndEnds) {
+  TempDir dir;
+  ProgramRun run = RunProgram(VEXA_EXE, {"missing.VXW"}, dir.Path());
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(Has(run.err, "vexa: no display found, running on the offscreen platform")) << run.err;
+  EXPECT_TRUE(Has(run.err,
+                  "Warning: WorkFileReadVoskNew()\n  FAILED TO OPEN WORKING FILE [missing.VXW] FOR READING\n  ABORTING\n"))
+      << run.err;
+  EXPECT_TRUE(Has(run.err, "Warning: VEXA WORKING FILE\n  CORRUPTED FIELDS | FILE=[missing.VXW] DOES NOT EXIST\n"))
+      << run.err;
+  ExpectNoQtNoise(run.err);
+  std::string png = (dir.Path() / "Vexa_Window.png").string();
+  EXPECT_EQ(run.out, "vexa: picture of the window: " + png + "\n");
+  EXPECT_TRUE(fs::exists(png));
+}
+
+void WriteChannel(const fs::path &file, int n, double period) {
+  std::vector<float> v(n);
+  for (int i = 0; i < n; i++) v[i] = (float)(1.0 + std::sin(2.0 * M_PI * i / period));
+  std::ofstream out(file, std::ios::binary);
+  out.write((const char *)v.data(), (std::streamsize)(v.size() * sizeof(float)));
+}
+
+// The example working set with its simulation set A named, with its
+// extension, after the simulation file qor wrote beside it; channel files
+// of 30,000 points keep the run short.
+void MakeExampleSet(const fs::path &folder) {
+  for (const char *f : {"Example.in", "Example.asn"})
+    fs::copy_file(fs::path(VEXA_EXAMPLES) / "qor" / f, folder / f);
+  ProgramRun qor = RunProgram(QOR_EXE, {"Example.in"}, folder);
+  ASSERT_EQ(qor.code, 0) << qor.out;
+  ASSERT_TRUE(fs::exists(folder / "ExampleOut.VXS"));
+  std::string vxw = TempDir::ReadText(fs::path(VEXA_EXAMPLES) / "working" / "Example.VXW");
+  const std::string row = "\n  0   0   NoName          ";
+  size_t at = vxw.find(row);
+  ASSERT_NE(at, std::string::npos);
+  vxw.replace(at, row.size(), "\n  0   1   ExampleOut.VXS  ");
+  std::ofstream(folder / "Example.VXW", std::ios::binary) << vxw;
+  WriteChannel(folder / "spectrum.bin", 30000, 700.0);
+  WriteChannel(folder / "etalon.bin", 30000, 500.0);
+  WriteChannel(folder / "power.bin", 30000, 30000.0);
+}
+
+TEST(VexaProgram, ExampleRunsToItsEndAndLeavesAPictureOfTheWindow) {
+  TestGuiInit();
+  TempDir dir;
+  MakeExampleSet(dir.Path());
+  // View files are made like every other file: the umask decides.
+  mode_t old_mask = umask(027);
+  ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path());
+  umask(old_mask);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(Has(run.err, "Warning")) << "the simulation named with its extension loads:\n" << run.err;
+  ExpectNoQtNoise(run.err);
+  std::string png = (dir.Path() / "Vexa_Window.png").string();
+  EXPECT_EQ(run.out, "vexa: picture of the window: " + png + "\n");
+
+  // The view build ran to its end before the run ended.
+  int views = 0;
+  for (const auto &e : fs::directory_iterator(dir.Path() / "DARURAR")) {
+    views++;
+    struct stat st;
+    ASSERT_EQ(stat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << e.path();
+    EXPECT_EQ(fs::file_size(e.path()) % 4, 0u);
+    EXPECT_GT(fs::file_size(e.path()), 0u) << e.path();
+  }
+  EXPECT_EQ(views, 9) << "three views of three channels";
+
+  // The picture is the whole window: menu bar, toolbar and status bar, at the
+  // window's default width.
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(TestReadPng(PlatformFromUtf8(png), &w, &h, &px));
+  EXPECT_GE(w, 1280);
+  EXPECT_GE(h, 600);
+  int dark_bottom = 0;
+  for (int y = h - 20; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if ((px[(size_t)y * w + x] & 0xFF) < 80) dark_bottom++;
+  EXPECT_GT(dark_bottom, 200) << "the status bar carries its texts";
+  // The main plot shows the example's channels: the etalon in its dark red
+  // and the power in its green (palette entries of Example.VXW).
+  int etalon = 0, power = 0;
+  for (uint32_t p : px) {
+    etalon += (p & 0xFFFFFF) == 0xC00000;
+    power += (p & 0xFFFFFF) == 0x008000;
+  }
+  EXPECT_GT(etalon, 1000);
+  EXPECT_GT(power, 1000);
+}
+
+}  // namespace

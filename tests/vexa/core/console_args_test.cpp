@@ -1,0 +1,68 @@
+// The command-line conventions shared by every program: help, version,
+// refused options and "--", on the words of a command line.
+#include "vexa/core/console_args.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const kUsage = "Usage: prog [file]\nDoes one thing.\n";
+
+struct OptionCase {
+  const char *name;
+  std::vector<std::string> words;  // after the program name
+  int code;
+  std::string out_has, err_has;    // "" when that stream must stay empty
+  std::vector<std::string> left;   // the arguments the program goes on with
+};
+
+class ConsoleOptionsTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(ConsoleOptionsTest, HandlesTheCommandLine) {
+  const OptionCase &c = GetParam();
+  std::vector<std::string> store = {"prog"};
+  store.insert(store.end(), c.words.begin(), c.words.end());
+  std::vector<char *> argv;
+  for (std::string &s : store) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  int argc = (int)store.size();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int code = ConsoleOptions("prog", kUsage, &argc, argv.data());
+  std::string err = testing::internal::GetCapturedStderr();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, c.code);
+  if (c.out_has.empty()) EXPECT_EQ(out, ""); else EXPECT_NE(out.find(c.out_has), std::string::npos) << out;
+  if (c.err_has.empty()) EXPECT_EQ(err, ""); else EXPECT_NE(err.find(c.err_has), std::string::npos) << err;
+  if (code == CONSOLE_RUN) {
+    std::vector<std::string> left(argv.begin() + 1, argv.begin() + argc);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(argv[argc], nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ConsoleOptionsTest,
+    ::testing::Values(
+        OptionCase{"no_words", {}, CONSOLE_RUN, "", "", {}},
+        OptionCase{"one_file", {"run.in"}, CONSOLE_RUN, "", "", {"run.in"}},
+        OptionCase{"long_help", {"--help"}, 0, "Usage: prog [file]\nDoes one thing.\nOptions:\n", "", {}},
+        OptionCase{"short_help_after_a_file", {"run.in", "-h"}, 0, "  --version   print the version and exit", "", {}},
+        OptionCase{"version", {"--version"}, 0, std::string("prog ") + VexaVersionText() + "\n", "", {}},
+        OptionCase{"unknown_option", {"-x", "run.in"}, CONSOLE_EXIT_USAGE, "",
+                   "prog: unknown option '-x'\nUsage: prog [file]", {}},
+        OptionCase{"unknown_long_option", {"--verbose"}, CONSOLE_EXIT_USAGE, "", "unknown option '--verbose'", {}},
+        OptionCase{"lone_dash_is_a_file", {"-"}, CONSOLE_RUN, "", "", {"-"}},
+        OptionCase{"dash_dash_ends_options", {"--", "-x.in", "--help"}, CONSOLE_RUN, "", "", {"-x.in", "--help"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ConsoleVersion, ComesFromTheBuild) {
+  std::string v = VexaVersionText();
+  ASSERT_FALSE(v.empty());
+  EXPECT_EQ(v.find_first_not_of("0123456789."), std::string::npos) << v;
+}
+
+}  // namespace

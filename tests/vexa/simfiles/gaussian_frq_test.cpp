@@ -1,0 +1,122 @@
+// The quantum-chemistry frequency extraction: the hand-written output of
+// seven modes (tests/data/simfiles/gaussian_7modes.out), whose displacement
+// lengths were worked out by hand, a Raman row before an atom table, the atom
+// limit, the failures, and the import of the table it writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/vexa/simfiles/import_test_util.h"
+#include "vexa/simfiles/gaussian_frq.h"
+
+namespace {
+
+using GaussianFrq = ImportTest;
+
+const char *kSevenModes =
+    "  101.2500    10.0000     0.0100     1.1000     1.0000\n"
+    "  202.5000    20.0000     0.0200     2.2000     0.5000\n"
+    "  303.7500    30.0000     0.0300     3.3000     0.3000\n"
+    "  404.0000    40.0000     0.0400     4.4000     1.3000\n"
+    "  505.0000    50.0000     0.0500     5.5000     1.0000\n"
+    "  606.0000    60.0000     0.0600     6.6000     0.2000\n"
+    " 3707.7000    70.0000     0.0700     7.7000     0.9950\n";
+
+TEST_F(GaussianFrq, SevenModesInThreeBlocksBesideThePickedFile) {
+  std::filesystem::create_directories(dir.Work() / "calc");
+  std::filesystem::copy_file(DataFile("gaussian_7modes.out"), dir.Work() / "calc" / "mol.out");
+  const std::filesystem::path before = std::filesystem::current_path();
+  ASSERT_TRUE(SimGaussianFrqExtract(L"calc/mol.out"));
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.Work() / "_Gaussian.txt"));
+  EXPECT_EQ(ReadText(dir.Work() / "calc" / "_Gaussian.txt"), kSevenModes);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(SimGaussianTableName(L"calc/mol.out"), L"calc/_Gaussian.txt");
+  EXPECT_EQ(SimGaussianTableName(L"mol.out"), L"_Gaussian.txt");
+
+  // The chooser then imports the table: frequencies and infrared intensities.
+  ASSERT_TRUE(Import(0, SimGaussianTableName(L"calc/mol.out"), L"ASCII_FRQITN"));
+  ASSERT_EQ(Sim.FI_Lines[0], 7);
+  EXPECT_EQ(Sim.FI_Sim_Erg[0][6], 3707.7);
+  EXPECT_EQ(Sim.FI_Sim_Itn[0][6], 70.0f);
+}
+
+TEST_F(GaussianFrq, RamanRowBeforeTheAtomTableGivesZeroLength) {
+  std::string text = ReadText(DataFile("gaussian_7modes.out"));
+  const std::string ir = " IR Inten    --     10.0000                20.0000                30.0000\n";
+  text.insert(text.find(ir) + ir.size(), " Raman Activ --      1.0000                 2.0000                 3.0000\n");
+  WriteText(dir.Work() / "raman.out", text);
+  ASSERT_TRUE(SimGaussianFrqExtract(L"raman.out"));
+  std::string table = ReadText(dir.Work() / "_Gaussian.txt");
+  EXPECT_EQ(table.substr(0, 55 * 3),
+            "  101.2500    10.0000     0.0100     1.1000     0.0000\n"
+            "  202.5000    20.0000     0.0200     2.2000     0.0000\n"
+            "  303.7500    30.0000     0.0300     3.3000     0.0000\n");
+  EXPECT_EQ(table.substr(55 * 3), std::string(kSevenModes).substr(55 * 3));
+}
+
+TEST_F(GaussianFrq, AtomLimitKeepsTheFirstBlock) {
+  std::string text = " Harmonic frequencies\n a\n b\n c\n 1 2 3\n A A A\n"
+                     " Frequencies --    100.0000               200.0000               300.0000\n"
+                     " Red. masses --      1.0000                 1.0000                 1.0000\n"
+                     " Frc consts  --      1.0000                 1.0000                 1.0000\n"
+                     " IR Inten    --      1.0000                 1.0000                 1.0000\n"
+                     "  Atom  AN      X      Y      Z        X      Y      Z        X      Y      Z\n";
+  for (int a = 1; a <= 501; a++)
+    text += std::to_string(a) + "   6     0.01   0.00   0.00     0.00   0.02   0.00     0.00   0.00   0.03\n";
+  text += " Frequencies --    400.0000\n -----\n";
+  WriteText(dir.Work() / "big.out", text);
+  ASSERT_TRUE(SimGaussianFrqExtract(L"big.out"));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, L"Warning");
+  EXPECT_EQ(boxes.Boxes()[0].text.substr(0, 25), L"MAX ATOMS EXCEEDED [500]\n");
+  // 500 rows of 0.01, 0.02 and 0.03: lengths sqrt(500) times those.
+  EXPECT_EQ(ReadText(dir.Work() / "_Gaussian.txt"),
+            "  100.0000     1.0000     1.0000     1.0000     0.2236\n"
+            "  200.0000     1.0000     1.0000     1.0000     0.4472\n"
+            "  300.0000     1.0000     1.0000     1.0000     0.6708\n");
+}
+
+struct FailCase {
+  const char *name;
+  std::string text;
+  const wchar_t *warning;
+};
+
+class GaussianFail : public ImportTest, public testing::WithParamInterface<FailCase> {};
+
+TEST_P(GaussianFail, WarnsAndKeepsTheOlderTable) {
+  WriteText(dir.Work() / "_Gaussian.txt", "old table\n");
+  WriteText(dir.Work() / "bad.out", GetParam().text);
+  EXPECT_FALSE(SimGaussianFrqExtract(L"bad.out"));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, GetParam().warning);
+  EXPECT_EQ(ReadText(dir.Work() / "_Gaussian.txt"), "old table\n");
+}
+
+const std::string kHead = " Harmonic frequencies\n a\n b\n c\n 1 2\n A A\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, GaussianFail,
+    testing::Values(FailCase{"NoHarmonicLabel", " Frequencies --  1.0\n", L"LABEL 'Harmonic' NOT FOUND IN GAUSSIAN FRQ FILE\n\nABORTING"},
+                    FailCase{"FrequencyRowWithoutNumbers", kHead + " Frequencies --\n", L"GAUSSIAN FRQ FILE READ ERROR\n\nABORTING"},
+                    FailCase{"ReducedMassCount",
+                             kHead + " Frequencies --    1.0  2.0\n Red. masses --    1.0\n",
+                             L"GAUSSIAN REDUCED MASS FILE READ ERROR\n\nABORTING"},
+                    FailCase{"ForceConstantCount",
+                             kHead + " Frequencies --    1.0  2.0\n Red. masses --    1.0  2.0\n Frc consts  --\n",
+                             L"GAUSSIAN FORCE CONSTANT FILE READ ERROR\n\nABORTING"},
+                    FailCase{"IntensityCount",
+                             kHead + " Frequencies --    1.0  2.0\n Red. masses --    1.0  2.0\n"
+                                     " Frc consts  --    1.0  2.0\n IR Inten    --    x\n",
+                             L"GAUSSIAN IR ITN FILE READ ERROR\n\nABORTING"}),
+    [](const testing::TestParamInfo<FailCase> &i) { return std::string(i.param.name); });
+
+TEST_F(GaussianFrq, MissingInputFile) {
+  EXPECT_FALSE(SimGaussianFrqExtract(L"none.out"));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, L"FAILED TO OPEN ASCII FILE [none.out] FOR READING\n\nABORTING");
+}
+
+} // namespace

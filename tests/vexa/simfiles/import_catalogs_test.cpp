@@ -1,0 +1,219 @@
+// The catalog kinds of the line-list import: fields of the generated
+// Pickett and Kleiner records, Boltzmann removal against the formula worked
+// out independently, half-integral F, spin weights, cancelled questions and
+// the save-and-reload cycle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/vexa/simfiles/import_test_util.h"
+
+namespace {
+
+const double kMHzPerCm = 29979.2458;
+
+class CatalogImport : public ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    Fixture("pickett.cat");
+    Fixture("kleiner.txt");
+    Qor.RTemp[0] = 10.0;
+    Qor.T2Erg_Factor = 20836.7381265;
+    wcscpy(Qor.Erg_Units_TStr, L"MHz");
+    Qor.OneState_Stat = 0;
+    Qor.Fit_State = 0;
+    for (LONG &w : Qor.NSpin_Wt) w = 1;
+  }
+};
+
+void ExpectQN(short s, LONG i, std::initializer_list<short> q, float f1, float f2, char band) {
+  SCOPED_TRACE("entry " + std::to_string(i));
+  int k = 0;
+  for (short v : q) EXPECT_EQ(Sim.FI_Jkk_Lbl[s][6 * i + k++], v) << "quantum number " << k - 1;
+  EXPECT_EQ(Sim.FI_FM_Lbl[s][2 * i], f1);
+  EXPECT_EQ(Sim.FI_FM_Lbl[s][2 * i + 1], f2);
+  EXPECT_EQ(Sim.FI_BT_Lbl[s][i], band);
+}
+
+TEST_F(CatalogImport, PickettFieldsWithoutBoltzmannRemoval) {
+  boxes.Answer(IDNO);  // keep the catalog's intensities
+  boxes.Answer(IDNO);  // integer spin
+  ASSERT_TRUE(Import(1, L"pickett.cat", L"PICKETT_8QN"));
+  ASSERT_EQ(Sim.FI_Lines[1], 4);
+  EXPECT_EQ(Sim.FI_Sim_Erg[1][0], 230538.0);
+  EXPECT_EQ(Sim.FI_Exp_Erg[1][0], 230538.0);  // negative tag: experimental
+  EXPECT_EQ(Sim.FI_Exp_Unc[1][0], 0.0005f);
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[1][0], (float)std::pow(10.0, -4.1197));
+  ExpectQN(1, 0, {2, 0, 2, 1, 0, 1}, 0.0f, 0.0f, 'A');
+  EXPECT_EQ(Sim.FI_Sim_Erg[1][1], 100000.1234);
+  EXPECT_EQ(Sim.FI_Exp_Erg[1][1], 0.0);
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[1][1], 1e-5f);
+  ExpectQN(1, 1, {3, 1, 2, 2, 1, 1}, 4.0f, 3.0f, 'A');
+  // Above 1e8 MHz: the width switches to 14 on the first such line and stays.
+  EXPECT_EQ(Sim.FI_Sim_Erg[1][2], 150000000.1234);
+  EXPECT_EQ(Sim.FI_Exp_Unc[1][2], 0.02f);
+  ExpectQN(1, 2, {4, 1, 3, 3, 1, 2}, 0.0f, 0.0f, 'A');
+  EXPECT_EQ(Sim.FI_Sim_Erg[1][3], 150000001.0);
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[1][3], (float)std::pow(10.0, -2.5));
+  ExpectQN(1, 3, {5, 0, 5, 4, 1, 4}, 0.0f, 0.0f, 'B');
+  EXPECT_EQ(Sim.FI_AsnLns[1], 1);
+  ExpectImportFlags(1, L"PICKETT_8QN", TRUE, TRUE, FALSE, FALSE);
+  EXPECT_EQ(Sim.Fit_State[1], 0);
+  // The cut record is rejected; the spin-weight question is not asked with weights 1.
+  EXPECT_EQ(Count(L"APPLY ROTOR DIALOG SPIN"), 0);
+  EXPECT_EQ(boxes.Boxes().back().text, L"REJECTED LINES=[1]");
+}
+
+// The catalog line of 230538.0000 MHz, log intensity -4.1197, lower-state
+// energy 3.8450 cm-1 at T1 = 10 K in MHz, with the Boltzmann factor removed.
+TEST_F(CatalogImport, PickettBoltzmannRemovalTwoStatesAndOneState) {
+  const double e = 3.8450 * kMHzPerCm, nu = 230538.0, kt = 10.0 * 20836.7381265, i0 = std::pow(10.0, -4.1197);
+  const double two_state = i0 / std::exp(-e / kt);
+  const double one_state = i0 / ((std::exp(-e / kt) - std::exp(-(e + nu) / kt)) * nu * 0.0001);
+  EXPECT_NEAR(two_state, 1.31994e-4, 1e-9);
+  EXPECT_NEAR(one_state, 8.55503e-6, 1e-11);
+
+  boxes.Answer(IDYES);
+  boxes.Answer(IDNO);
+  ASSERT_TRUE(Import(0, L"pickett.cat", L"PICKETT_8QN"));
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][0], (float)two_state);
+  EXPECT_EQ(Sim.RTemp_Global_Stat[0], 1);
+  EXPECT_EQ(Sim.FI_Erg_Sz[0], 5);
+  EXPECT_DOUBLE_EQ(Sim.FI_HamErg_Vector[0][0][0], e);
+  EXPECT_EQ(Sim.FI_Erg_Idx[0][0][3], 3);
+
+  Qor.OneState_Stat = 1;
+  Sim.FI_RTemp[1][2] = 0.5;
+  boxes.Answer(IDYES);
+  boxes.Answer(IDNO);
+  ASSERT_TRUE(Import(1, L"pickett.cat", L"PICKETT_8QN"));
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[1][0], (float)one_state);
+  EXPECT_EQ(Sim.OneState_Stat[1], 1);
+  EXPECT_EQ(Sim.FI_RTemp[1][2], 0.0);
+  EXPECT_DOUBLE_EQ(Sim.FI_HamErg_Vector[1][1][0], e + nu);
+  EXPECT_EQ(Sim.FI_Erg_Idx[1][1][2], 2);
+}
+
+TEST_F(CatalogImport, PickettEnergiesInCmStayInCm) {
+  wcscpy(Qor.Erg_Units_TStr, L"CM-1");
+  Qor.T2Erg_Factor = 0.6950348;
+  boxes.Answer(IDYES);
+  boxes.Answer(IDNO);
+  ASSERT_TRUE(Import(0, L"pickett.cat", L"PICKETT_8QN"));
+  EXPECT_EQ(Sim.FI_HamErg_Vector[0][0][0], 3.8450);
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][0], (float)(std::pow(10.0, -4.1197) / std::exp(-3.8450 / (10.0 * 0.6950348))));
+}
+
+TEST_F(CatalogImport, PickettHalfIntegralSpinAndSpinWeights) {
+  Qor.NSpin_Wt[0] = 1;
+  Qor.NSpin_Wt[1] = 2;
+  Qor.NSpin_Wt[2] = 3;
+  Qor.NSpin_Wt[3] = 4;
+  boxes.Answer(IDNO);   // no Boltzmann removal
+  boxes.Answer(IDYES);  // spin weights
+  boxes.Answer(IDYES);  // half-integral F
+  ASSERT_TRUE(Import(0, L"pickett.cat", L"PICKETT_8QN"));
+  EXPECT_TRUE(boxes.Saw(L"APPLY ROTOR DIALOG SPIN STATISTICAL WEIGHTS OF EE:EO:OO:OE=[1:2:3:4]?"));
+  ExpectQN(0, 0, {2, 0, 2, 1, 0, 1}, -0.5f, -0.5f, 'A');  // no F given: 0 - 0.5
+  ExpectQN(0, 1, {3, 1, 2, 2, 1, 1}, 3.5f, 2.5f, 'A');
+  // Ka" 0, Kc" 1: even, odd (EO); Ka" 1, Kc" 1: odd, odd (OO); Ka" 1, Kc" 2 and 4: odd, even (OE).
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][0], 2.0f * (float)std::pow(10.0, -4.1197));
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][1], 3.0f * 1e-5f);
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][2], 4.0f * (float)std::pow(10.0, -3.5));
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][3], 4.0f * (float)std::pow(10.0, -2.5));
+}
+
+struct CancelCase {
+  const char *name;
+  const wchar_t *kind;
+  std::vector<int> answers;
+};
+
+class CatalogCancel : public CatalogImport, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CatalogCancel, CancelLeavesTheArraysAlone) {
+  Qor.NSpin_Wt[0] = 3;
+  BuildSet(2, 6, 0);
+  SetImage before = Snap(2);
+  for (int a : GetParam().answers) boxes.Answer(a);
+  EXPECT_FALSE(Import(2, GetParam().kind == std::wstring(L"KLEINER_8QN") ? L"kleiner.txt" : L"pickett.cat",
+                      GetParam().kind));
+  SetImage after = Snap(2);
+  EXPECT_EQ(after.n, before.n);
+  EXPECT_EQ(after.erg, before.erg);
+  EXPECT_EQ(after.jkk, before.jkk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, CatalogCancel,
+    testing::Values(CancelCase{"PickettBoltzmann", L"PICKETT_8QN", {IDCANCEL}},
+                    CancelCase{"PickettSpin", L"PICKETT_8QN", {IDYES, IDCANCEL}},
+                    CancelCase{"PickettHalfSpin", L"PICKETT_8QN", {IDYES, IDNO, IDCANCEL}},
+                    CancelCase{"KleinerBoltzmann", L"KLEINER_8QN", {IDCANCEL}},
+                    CancelCase{"KleinerSpin", L"KLEINER_8QN", {IDNO, IDCANCEL}}),
+    [](const testing::TestParamInfo<CancelCase> &i) { return std::string(i.param.name); });
+
+TEST_F(CatalogImport, KleinerLabelsSublevelsAndOwnWeights) {
+  Qor.NSpin_Wt[2] = 5;  // the question is asked; the lines' own weights apply
+  boxes.Answer(IDNO);
+  boxes.Answer(IDYES);
+  ASSERT_TRUE(Import(0, L"kleiner.txt", L"KLEINER_8QN"));
+  ASSERT_EQ(Sim.FI_Lines[0], 3);
+  ExpectQN(0, 0, {5, 2, 1, 4, 1, 2}, 3.0f, 4.0f, 'E');
+  ExpectQN(0, 1, {3, 0, 2, 2, 0, 1}, 0.0f, 0.0f, 'A');
+  ExpectQN(0, 2, {7, 3, 1, 6, 2, 2}, 0.0f, 0.0f, 'B');
+  EXPECT_EQ(Sim.FI_Sim_Erg[0][0], 12345.6789);
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][0], 3.0f * 1.2345e-5f);
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][1], 5.0f * 2.5e-4f);
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][2], 1.0f * 7.5e-6f);
+  EXPECT_EQ(Sim.FI_Exp_Erg[0][1], 0.0);
+  ExpectImportFlags(0, L"KLEINER_8QN", TRUE, TRUE, FALSE, FALSE);
+}
+
+TEST_F(CatalogImport, KleinerBoltzmannInMHzAndInCm) {
+  boxes.Answer(IDYES);
+  ASSERT_TRUE(Import(0, L"kleiner.txt", L"KLEINER_8QN"));
+  const double kt = 10.0 * 20836.7381265;
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][0], (float)(1.2345e-5 / std::exp(-15000.0 / kt)));
+  EXPECT_EQ(Sim.FI_HamErg_Vector[0][0][1], 2500.5);
+  wcscpy(Qor.Erg_Units_TStr, L"CM-1");
+  Qor.T2Erg_Factor = 0.6950348;
+  boxes.Answer(IDYES);
+  ASSERT_TRUE(Import(1, L"kleiner.txt", L"KLEINER_8QN"));
+  EXPECT_DOUBLE_EQ(Sim.FI_HamErg_Vector[1][0][0], 15000.0 / kMHzPerCm);
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[1][0], (float)(1.2345e-5 / std::exp(-15000.0 / kMHzPerCm / (10.0 * 0.6950348))));
+}
+
+// With a rotational temperature of 0 the factor is 0 (or not a number for
+// a lower-state energy of 0): the intensities are clamped, never infinite.
+TEST_F(CatalogImport, IntensitiesAfterRemovalAreClampedForBothKinds) {
+  Qor.RTemp[0] = 0.0;
+  for (const wchar_t *kind : {L"KLEINER_8QN", L"PICKETT_8QN"}) {
+    short s = kind[0] == L'K' ? 0 : 1;
+    boxes.Answer(IDYES);
+    if (s == 1) boxes.Answer(IDNO);  // Pickett: integer spin
+    ASSERT_TRUE(Import(s, kind[0] == L'K' ? L"kleiner.txt" : L"pickett.cat", kind));
+    for (LONG i = 0; i < Sim.FI_Lines[s]; i++) {
+      EXPECT_TRUE(std::isfinite(Sim.FI_Sim_Itn[s][i])) << i;
+      EXPECT_EQ(Sim.FI_Sim_Itn[s][i], 1e20f) << i;
+    }
+  }
+}
+
+TEST_F(CatalogImport, BothKindsSaveAndReload) {
+  Qor.OneState_Stat = 1;
+  boxes.Answer(IDYES);
+  boxes.Answer(IDYES);
+  ASSERT_TRUE(Import(0, L"pickett.cat", L"PICKETT_8QN"));
+  SetImage before = SaveAndReload(0, L"Pickett");
+  ExpectSameSet(before, Snap(0));
+  EXPECT_EQ(Sim.FI_AsnLns[0], 1);
+  boxes.Answer(IDNO);
+  ASSERT_TRUE(Import(1, L"kleiner.txt", L"KLEINER_8QN"));
+  before = SaveAndReload(1, L"Kleiner");
+  ExpectSameSet(before, Snap(1));
+}
+
+} // namespace

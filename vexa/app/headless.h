@@ -1,0 +1,21 @@
+// A run of vexa without a display: nobody can see or use the window, so the
+// run opens the working file, lets start-up and the view build finish, writes
+// a picture of the whole window beside the working file, prints its path and
+// ends by itself.
+#pragma once
+
+#include "platform/types.h"
+
+// Name of the picture, written into the current folder at the end of the run
+// (the working folder when a working file was named).
+#define HEADLESS_PICTURE_FLNM L"Vexa_Window.png"
+
+// Arms the end of a run without a display; call on the GUI thread before the
+// message loop runs. The run ends when start-up has finished and the view
+// builder is idle (not after a fixed time): then the picture is written, its
+// path printed on standard output and the main window destroyed. The exit
+// code is 0, or 1 when start-up failed or the picture could not be written.
+void HeadlessRunArm(void);
+// TRUE when the run is done: start-up finished and no view build running or
+// about to run.
+BOOL HeadlessRunSettled(void);

@@ -1,0 +1,209 @@
+// Residual moments and the residual file: for each simulation set whose
+// residual dialog asks for them, simulation minus data over the raw points of
+// its channel, between the marks of the main plot or over the whole channel,
+// read in blocks of one window width through the shared draw buffers.
+//
+// Only points that exist are compared: the last one is the channel's last raw
+// point, and in a block that the view reader moved back near the end of the
+// file only the entries of its shifted copy are used. A point whose data value
+// is 0 is not compared; it counts as 0 and is left out of the count m the
+// averaged moments divide by. The residual file holds one float per raw point
+// from the lower limit up to the upper limit, excluded.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/window.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/report.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/display/display_links.h"
+#include "vexa/display/gui/main_plot.h"
+#include "vexa/display/views.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
+
+#define VIEW_RAW 3
+#define DRAW_BUFFER_PTS 20000
+#define RESIDUAL_DEBUG_AREA 121
+
+namespace {
+
+BOOL TakesPart(short s) {
+  if (Sim.Res_Stat[s] != 1) return FALSE;
+  short a = Sim.Dsp_Assoc_Chn[s];
+  if (a >= 0 && a <= 8 && Dsp.Dsp_Stat[a] != 1) return FALSE;
+  return Sim.Res_1Mom_Stat[s] == 1 || Sim.Res_2Mom_Stat[s] == 1 || Sim.Res_Bin_WtStat[s] == 1;
+}
+
+// Factor that brings a value synthesised in the plot's own scale (a set
+// without associated channel) to the units of channel d; 1 for a set drawn
+// in its channel's units.
+double UnitFactor(short t, short d) {
+  short a = Sim.Dsp_Assoc_Chn[t];
+  if (a >= 0 && a <= 8) return 1.0;
+  double m = Dsp.Mult[d];
+  if (m == 0.0) m = 1.0;
+  return Dsp.Dig_Stat[d] ? 1.0 / (10.0 * m) : 1.0 / m;
+}
+
+// The offset subtracted once when the simulation is in the plot's scale.
+double UnitOffset(short s, short d) {
+  short a = Sim.Dsp_Assoc_Chn[s];
+  return (a >= 0 && a <= 8) ? 0.0 : Dsp.OffSet[d];
+}
+
+// Simulation of set s (or of the whole sum when s is summed) on raw points
+// f .. f + count - 1, in the units of channel d, into sim[0 .. count - 1].
+void SimulationBlock(HDC hDc, short s, short d, LONG f, LONG want, LONG count, std::vector<double> *sim) {
+  sim->assign((size_t)count, 0.0);
+  if (Sim.Sum_Stat[s]) {
+    double start = Sim.Dsp_Scalar[s] * Sim.Dsp_OffSet[s] * UnitFactor(s, d) - UnitOffset(s, d);
+    for (LONG k = 0; k < count; k++) (*sim)[(size_t)k] = start;
+    for (short t = 0; t < 9; t++) {
+      if (!Sim.Sum_Stat[t]) continue;
+      DisplayLink.SimFIPlot(hDc, 0, t, VIEW_RAW, f, want, TRUE, 0, 0);
+      double g = UnitFactor(t, d);
+      for (LONG k = 0; k < count; k++) (*sim)[(size_t)k] += Win.PM_DrawAry[k] * g;
+    }
+    return;
+  }
+  DisplayLink.SimFIPlot(hDc, 0, s, VIEW_RAW, f, want, TRUE, 0, 0);
+  double g = UnitFactor(s, d), o = UnitOffset(s, d);
+  for (LONG k = 0; k < count; k++) (*sim)[(size_t)k] = Win.PM_DrawAry[k] * g - o;
+}
+
+void ComputeMoments(short s, const double *diff, LONG n, LONG rejected) {
+  LONG m = n - rejected;
+  if (m < 1) {
+    Sim.Res_1Mom[s] = 0.0;
+    Sim.Res_2Mom[s] = 0.0;
+    return;
+  }
+  if (Sim.Res_1Mom_Stat[s] == 1) {
+    double sum = 0.0;
+    for (LONG i = 0; i < n; i++) sum += diff[i];
+    Sim.Res_1Mom[s] = Sim.Res_1MomAve_Stat[s] == 1 ? sum / m : sum;
+  }
+  if (Sim.Res_2Mom_Stat[s] == 1) {
+    double sum = 0.0;
+    if (Sim.Res_2MomAve_Stat[s] == 1) {
+      double mean = 0.0;
+      for (LONG i = 0; i < n; i++) mean += (float)diff[i];
+      mean /= m;
+      for (LONG i = 0; i < n; i++) sum += ((float)diff[i] - mean) * ((float)diff[i] - mean);
+      Sim.Res_2Mom[s] = std::sqrt(std::fabs(sum / m));
+    } else {
+      for (LONG i = 0; i < n; i++) sum += diff[i] * diff[i];
+      Sim.Res_2Mom[s] = sum;
+    }
+  }
+}
+
+void FileWarning(short s) {
+  ShellMessage(L"Warning", L"[%ls] SIM [%ls] - FAILED TO OPEN BINARY FILE [%ls] FOR WRITING!\n\nCONTINUING",
+               Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s], Sim.Res_BinFlnm);
+}
+
+// One set's pass; FALSE when it did not run to its end (allocation failure).
+BOOL ResidualSet(HDC hDc, short s) {
+  PLATFORMREPLACE out;
+  BOOL file_open = FALSE, file_ok = TRUE;
+  if (Sim.Res_Bin_WtStat[s] == 1) {
+    file_open = PlatformReplaceOpen(&out, Sim.Res_BinFlnm, L"__res", L"wb");
+    if (!file_open) {
+      Sim.Res_Bin_WtStat[s] = 0;
+      FileWarning(s);
+    }
+  }
+  short d = Sim.Dsp_Assoc_Chn[s];
+  if (d < 0 || d > 8) d = Win.Act_ChnNo;
+  LONG N = (LONG)Dsp.Fl_Sz[VIEW_RAW][d];
+  LONG lower = 0, upper = N;
+  if (Cnv.Limit_Stat[0]) {
+    lower = (ULONG)Win.Mark_LAry[0][0] < (ULONG)N ? Win.Mark_LAry[0][0] : 0;
+    upper = (Win.Mark_LAry[0][1] > lower && (ULONG)Win.Mark_LAry[0][1] <= (ULONG)N) ? Win.Mark_LAry[0][1] : N;
+  }
+  LONG last = upper < N - 1 ? upper : N - 1;
+  LONG n = last >= lower ? last - lower + 1 : 0;
+  double *diff = nullptr;
+  if (DAlloc1Dim(&diff, n > 0 ? n : 1) != 1) {
+    ShellMessage(L"Error", L"PaintParentWindowPaper()/diff_dary\n\nCORE ALLOCATION ERROR");
+    if (file_open) PlatformReplaceAbandon(&out);
+    return FALSE;
+  }
+  DebugArea(RESIDUAL_DEBUG_AREA, L"SET=%ld LIM LOW=%ld LIM HI=%ld\n", (long)s, (long)lower, (long)upper);
+  LONG rejected = 0, idx = 0;
+  LONG block = Win.X_Data_Sz < DRAW_BUFFER_PTS ? Win.X_Data_Sz : DRAW_BUFFER_PTS;
+  if (block < 1) block = 1;
+  std::vector<double> sim;
+  for (LONG f = lower; f <= last && idx < n; f += block) {
+    LONG start = f;
+    if (!DisplayVxiVxoRead(d, VIEW_RAW, &start, block, Win.PM_DrawAry, &Win.Draw_TotPts)) break;
+    LONG shift = f - start, valid = Win.Draw_TotPts - shift;
+    for (LONG k = 0; k < valid; k++) Win.P_DrawAry[0][k] = Win.PM_DrawAry[k + shift];
+    LONG count = last + 1 - f < block ? last + 1 - f : block;
+    if (count > valid) count = valid;
+    LONG e = f + block < upper ? block : upper - f;
+    DebugArea(RESIDUAL_DEBUG_AREA,
+              L"BEFORE PLOT - WIN_SZ=%ld TOT_PTS=%ld FL_CNT=%ld FL_CTS=%ld END_CT=%ld SUM_STAT=[%ld]=%ld\n",
+              (long)block, (long)Win.Draw_TotPts, (long)f, (long)idx, (long)e, (long)s, (long)Sim.Sum_Stat[s]);
+    SimulationBlock(hDc, s, d, f, block, count, &sim);
+    for (LONG k = 0; k < count && idx < n; k++, idx++) {
+      float data = Win.P_DrawAry[0][k];
+      if (data != 0.0f) {
+        double r = sim[(size_t)k] - data;
+        diff[idx] = r;
+        Win.P_DrawAry[0][k] = (float)r;
+        if (!Sim.Sum_Stat[s]) DebugArea(RESIDUAL_DEBUG_AREA, L"EXPT[%ld %ld]=%f SIM=%f\n", (long)idx, (long)k,
+                                        (double)data, sim[(size_t)k]);
+      } else {
+        diff[idx] = 0.0;
+        rejected++;
+      }
+    }
+    DebugArea(RESIDUAL_DEBUG_AREA,
+              L"WIN+SZ=%ld TOT_PTS=%ld FL_CNT=%ld FL_CTS=%ld END_CT=%ld SUM_STAT[%ld]=%ld REJ_CT=%ld\n", (long)block,
+              (long)Win.Draw_TotPts, (long)f, (long)idx, (long)e, (long)s, (long)Sim.Sum_Stat[s], (long)rejected);
+    if (file_open && e > 0) {
+      for (LONG k = 0; k < e && file_ok; k++) {
+        unsigned char b[4];
+        uint32_t u;
+        float v = k < count ? Win.P_DrawAry[0][k] : 0.0f;
+        memcpy(&u, &v, 4);
+        for (int j = 0; j < 4; j++) b[j] = (unsigned char)(u >> (8 * j));
+        file_ok = fwrite(b, 1, 4, out.fp) == 4;
+      }
+    }
+  }
+  if (file_open) {
+    if (!file_ok) {
+      PlatformReplaceAbandon(&out);
+      FileWarning(s);
+    } else if (!PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS)) {
+      FileWarning(s);
+    }
+    Sim.Res_Bin_WtStat[s] = 0;
+  }
+  ComputeMoments(s, diff, n, rejected);
+  ShellStatus(3, L"ZERO POINTS REJECTED IN MOMENT CALC=[%ld]", (long)rejected);
+  if (Sim.Res_Hwnd[s] != nullptr) SendMessage(Sim.Res_Hwnd[s], WM_INITDIALOG, 0, 0);
+  DFree1Dim(&diff);
+  return TRUE;
+}
+
+}  // namespace
+
+void ResidualMomentsPass(HDC hDc) {
+  if (DisplayLink.SimFIPlot == nullptr || Win.Act_ChnNo < 0 || Win.Act_ChnNo > 8) return;
+  BOOL sum_done = FALSE;
+  for (short s = 0; s < 9; s++) {
+    if (!TakesPart(s)) continue;
+    if (Sim.Sum_Stat[s] && sum_done) continue;
+    if (ResidualSet(hDc, s) && Sim.Sum_Stat[s]) sum_done = TRUE;
+  }
+}

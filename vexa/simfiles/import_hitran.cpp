@@ -1,0 +1,211 @@
+// The HITRAN kind of the line-list import: 160-column line-by-line records
+// (.par) cut into fixed fields. Frequencies, lower-state energies, widths
+// and shifts are read in cm-1; the synthesis unit's unit switch brings them
+// into the display's unit at the end.
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "platform/msgbox.h"
+#include "platform/thread.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/report.h"
+#include "vexa/core/text.h"
+#include "vexa/core/threads.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/records/dsp.h"
+#include "vexa/simfiles/line_import_impl.h"
+#include "vexa/simfiles/sim_hooks.h"
+#include "vexa/simfiles/sim_text.h"
+
+namespace {
+
+// Characters a record must give: through the parity letter of column 122 (a
+// line end there counts).
+const size_t kRecordChars = 122;
+
+// Why a record was refused.
+enum HitranReject { HT_REJ_SHORT, HT_REJ_ISO, HT_REJ_ERG, HT_REJ_CAUSES };
+
+// The values of one record.
+struct HitranRecord {
+  long long mol;
+  double nu, erg;
+  float itn, air, self, temp, delta;
+  short q[6];
+  char band;
+};
+
+// A broadening coefficient: a blank field is 0, anything else must read.
+bool ReadCoef(std::string_view field, float *v) {
+  if (SimParseFloat(field, v)) return true;
+  *v = 0.0f;
+  return SimBlank(field);
+}
+
+// The local quanta (columns 98-122): six numbers of an asymmetric rotor, or,
+// with the upper J field blank, a linear molecule's lower J (columns
+// 119-121) in the first slot, 5 or 6 for the parity "e" or "f" in the sixth
+// and the branch letter of column 118 as band letter. Numbers that do not
+// read are six zeros with band letter 'Z'.
+void ReadQuanta(std::string_view cols, HitranRecord *r) {
+  std::memset(r->q, 0, sizeof r->q);
+  bool valid = true;
+  if (SimBlank(SimField(cols, 98, 3))) {
+    valid = !SimBlank(SimField(cols, 119, 3)) && SimParseShort(SimField(cols, 119, 3), &r->q[0]);
+    if (valid) {
+      char parity = cols.size() >= 122 ? cols[121] : '\n';
+      r->q[5] = parity == 'e' ? 5 : parity == 'f' ? 6 : 0;
+      r->band = cols[117];
+    }
+  } else {
+    static const size_t kFirst[6] = {98, 101, 104, 113, 116, 119};
+    for (int k = 0; k < 6 && valid; k++) valid = SimParseShort(SimField(cols, kFirst[k], 3), &r->q[k]);
+    if (valid) r->band = SimBandParity(r->q);
+  }
+  if (!valid) {
+    std::memset(r->q, 0, sizeof r->q);
+    r->band = 'Z';
+  }
+}
+
+// Cuts one record; FALSE with the cause when it is refused. iso_sel of 10 or
+// more selects a whole molecule label (11: the first isotopologue of water),
+// 1 to 9 an isotopologue digit, anything else every line.
+bool ReadRecord(const SimTextLine &line, long iso_sel, std::string *store, HitranRecord *r, HitranReject *cause) {
+  std::string_view cols = SimColumns(line.text, store);
+  *cause = HT_REJ_SHORT;
+  if (SimLineChars(cols, line.ended) < kRecordChars) return false;
+  if (!SimParseLong(SimField(cols, 1, 3), &r->mol) || !SimParseReal(SimField(cols, 4, 12), &r->nu) ||
+      !SimParseFloat(SimField(cols, 16, 10), &r->itn) || !ReadCoef(SimField(cols, 36, 5), &r->air) ||
+      !ReadCoef(SimField(cols, 41, 5), &r->self) || !SimParseReal(SimField(cols, 46, 10), &r->erg) ||
+      !ReadCoef(SimField(cols, 56, 4), &r->temp) || !ReadCoef(SimField(cols, 60, 8), &r->delta))
+    return false;
+  *cause = HT_REJ_ISO;
+  if (iso_sel >= 10 && r->mol != iso_sel) return false;
+  if (iso_sel > 0 && iso_sel < 10 && r->mol - 10 * (r->mol / 10) != iso_sel) return false;
+  *cause = HT_REJ_ERG;
+  if (r->erg == -1.0) return false;
+  ReadQuanta(cols, r);
+  return true;
+}
+
+// The isotopologue selection: -1 (every line) unless the user screens and
+// enters a number.
+long AskIsotope(void) {
+  if (SimAskYesNoCancel(L"SCREEN FOR ISOTOPE [YES] | INCLUDE ALL [NO]?") != IDYES) return -1;
+  TStrSet(Dsp.EditPostKill_DspStr, L"ISOTOPE: ENTER HITRAN NUMBER?");
+  TStrSet(Dsp.EditPostKill_InputStr, L"11");
+  if (!SimHooks.DspEditPostKillDialog || !SimHooks.DspEditPostKillDialog()) return -1;
+  long long v = 0;
+  return SimParseLong(SimWideToUtf8(Dsp.EditPostKill_InputStr), &v) ? (long)v : -1;
+}
+
+BOOL ResizeHitran(short s, LONG n) {
+  return SimImportResizeCommon(s, n, FALSE) && DReAlloc1Dim(&Sim.FI_HamErg_Vector[s][0], Sim.FI_Erg_Sz[s]) == 1 &&
+         LReAlloc1Dim(&Sim.FI_Erg_Idx[s][0], n) == 1 && FReAlloc1Dim(&Sim.HT_Air_Gamma[s], n) == 1 &&
+         FReAlloc1Dim(&Sim.HT_Self_Gamma[s], n) == 1 && FReAlloc1Dim(&Sim.HT_Air_Delta[s], n) == 1 &&
+         FReAlloc1Dim(&Sim.HT_Temp_Gamma[s], n) == 1 && DReAlloc1Dim(&Sim.FI_Sim_HTFrq[s], n) == 1 &&
+         FReAlloc1Dim(&Sim.FI_Sim_HTItn[s], n) == 1 && FReAlloc1Dim(&Sim.FI_Gau_FWHM[s], n) == 1 &&
+         FReAlloc1Dim(&Sim.FI_Lor_FWHM[s], n) == 1 && SReAlloc1Dim(&Sim.HT_Mol_Lbl[s], n) == 1;
+}
+
+void Store(short s, LONG i, const HitranRecord &r) {
+  Sim.HT_Mol_Lbl[s][i] = (short)r.mol;
+  Sim.FI_Sim_Erg[s][i] = r.nu;
+  Sim.FI_Sim_Itn[s][i] = r.itn;
+  Sim.HT_Air_Gamma[s][i] = r.air * 2.0f;
+  Sim.HT_Self_Gamma[s][i] = r.self * 2.0f;
+  Sim.FI_HamErg_Vector[s][0][i] = r.erg;
+  Sim.HT_Temp_Gamma[s][i] = r.temp;
+  Sim.HT_Air_Delta[s][i] = r.delta;
+  Sim.FI_Erg_Idx[s][0][i] = i;
+  std::memcpy(Sim.FI_Jkk_Lbl[s] + 6 * i, r.q, sizeof r.q);
+  Sim.FI_BT_Lbl[s][i] = r.band;
+  Sim.FI_Exp_Erg[s][i] = 0.0;
+  Sim.FI_Exp_Unc[s][i] = 0.0f;
+  Sim.FI_Gau_FWHM[s][i] = 0.0f;
+  Sim.FI_Lor_FWHM[s][i] = 0.0f;
+}
+
+void MsgLine(const TCHAR *fmt, long a, long b = 0, long c = 0) {
+  TCHAR text[500];
+  std::swprintf(text, 500, fmt, a, b, c);
+  DspMsgPostLine(text);
+}
+
+} // namespace
+
+BOOL SimImportHitran(SimImportList *list) {
+  const short s = list->set;
+  const long iso_sel = AskIsotope();
+  SimImportFlags(s, L"HITRAN", FALSE, FALSE);
+  Sim.HT_Global_Stat[s] = 1;
+  Sim.FI_LS_IdvWidth_Stat[s] = 1;
+  Sim.LS_Nrm_Stat[s] = 1;
+  Sim.OneState_Stat[s] = 0;
+  Sim.HT_MHz_Stat[s] = 0;
+  Sim.RTemp_Global_Stat[s] = 1;
+  Dsp.MsgPostKill_Stat = ShellMsgWindowShow(FALSE);
+  DspMsgPostLine(L"HITRAN:   ASCII CONVERSION:\n");
+
+  const LONG n = SimImportCount(list);
+  if (n == 0) return FALSE;
+  MsgLine(L"   ASCII LINES=[%ld]\n", (long)n);
+  Sim.FI_Erg_Sz[s] = n;
+  if (!ResizeHitran(s, n))
+    return SimImportAllocFailed(s, L"SimFIAscii2Binary()/FI_Sim_Erg/FI_Exp_Erg/FI_Exp_Unc/FI_Sim_Itn/FI_AreaPeak_FAry/"
+                                   L"FI_BT_Lbl/FI_Jkk_Lbl+\n\nCORE ALLOCATION ERROR");
+  Sim.FI_Lines[s] = n;
+
+  list->reader.Rewind();
+  LONG rejected[HT_REJ_CAUSES] = {}, self_zero = 0;
+  std::string store;
+  const bool trace = SimImportTracing();
+  const LONG stored = SimImportReadLines(list, n, [&](const SimTextLine &line, LONG i) {
+    HitranRecord r;
+    HitranReject cause;
+    if (!ReadRecord(line, iso_sel, &store, &r, &cause)) {
+      rejected[cause]++;
+      return false;
+    }
+    Store(s, i, r);
+    if (Sim.HT_Self_Gamma[s][i] == 0.0f) self_zero++;
+    if (trace)
+      DebugArea(DEBUG_AREA_IMPORT, L"HITRAN [%ld] MOL=%lld FRQ=%.6lf ITN=%.3e AIR=%.4f SELF=%.4f ERG=%.4lf N=%.2f "
+                L"DELTA=%.6f QN=%hd %hd %hd %hd %hd %hd BT=%c\n",
+                (long)i, r.mol, r.nu, (double)r.itn, (double)r.air, (double)r.self, r.erg, (double)r.temp,
+                (double)r.delta, r.q[0], r.q[1], r.q[2], r.q[3], r.q[4], r.q[5], (wint_t)(unsigned char)r.band);
+    if (i % 1000 == 0) {
+      LONG all = rejected[HT_REJ_SHORT] + rejected[HT_REJ_ISO] + rejected[HT_REJ_ERG];
+      MsgLine(L"   PROCESSED LINES=[%ld] OF [%ld]\n", (long)i, (long)(n - all));
+    }
+    return true;
+  });
+
+  Sim.FI_Lines[s] = stored;
+  if (SimHooks.SimHTUnitsChange) SimHooks.SimHTUnitsChange(s, FALSE);
+
+  const LONG all = rejected[HT_REJ_SHORT] + rejected[HT_REJ_ISO] + rejected[HT_REJ_ERG];
+  ShellStatus(1, L"HITRAN LINES READ=[%ld]", (long)stored);
+  if (all > 0)
+    ShellMessage(L"Info",
+                 L"HITRAN CONVERSION\n\nREJECTED LINES [%ld] OF [%ld]\n\nSHORT OR UNREADABLE RECORDS=[%ld]\n"
+                 L"OTHER ISOTOPOLOGUES=[%ld]\nGND STATE ENERGY=[-1.0]: [%ld]",
+                 (long)all, (long)stored, (long)rejected[HT_REJ_SHORT], (long)rejected[HT_REJ_ISO],
+                 (long)rejected[HT_REJ_ERG]);
+  if (self_zero > 0)
+    ShellMessage(L"Info", L"HITRAN CONVERSION\n\nMODIFIED LINES [%ld] OF [%ld] WITH SELF-WIDTHS ZERO", (long)self_zero,
+                 (long)stored);
+  TCHAR text[500];
+  std::swprintf(text, 500,
+                L"   CONVERSION COMPLETE\n      HITRAN LINES=[%ld]\n      REJECTED LINES=[%ld]\n      SELF-WIDTHS "
+                L"ZERO=[%ld]\n",
+                (long)stored, (long)all, (long)self_zero);
+  DspMsgPostLine(text);
+  // The pause lets the user read the window; without one there is nothing to read.
+  if (Dsp.MsgPostKill_Stat) Sleep(3000);
+  Dsp.MsgPostKill_Stat = ShellMsgWindowShow(FALSE);
+  return TRUE;
+}
