@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/test.h"
@@ -39,20 +40,6 @@
 
 static const int kChannels = 9;
 static const long kPoints = 1000000;
-
-static double Ms(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-static double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-static int PrintBox(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
-  fprintf(stderr, "[%ls] %ls\n", caption, text);
-  return IDOK;
-}
 
 static std::vector<float> RandomWalk(unsigned seed) {
   std::vector<float> v((size_t)kPoints);
@@ -86,9 +73,9 @@ static double RepaintMs(int repeats) {
     auto t0 = std::chrono::steady_clock::now();
     InvalidateRect(Win.Parent_Hwnd, nullptr, TRUE);
     UpdateWindow(Win.Parent_Hwnd);
-    t.push_back(Ms(t0));
+    t.push_back(BenchMs(t0));
   }
-  return Median(t);
+  return BenchMedian(t);
 }
 
 // The reference: the nine polylines of the last repaint (their pixel rows)
@@ -110,9 +97,9 @@ static double ReferenceMs(int repeats, int width, int height) {
       p.drawPolyline(lines[c]);
     }
     p.end();
-    t.push_back(Ms(t0));
+    t.push_back(BenchMs(t0));
   }
-  return Median(t);
+  return BenchMedian(t);
 }
 
 int main(int argc, char **argv) {
@@ -122,12 +109,7 @@ int main(int argc, char **argv) {
                : std::filesystem::temp_directory_path() / ("vexa_display_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::filesystem::current_path(folder);
-  TestGuiInit();
-  SetMessageBoxHandler(PrintBox);
-  ShellGuiHooksInstall();
-  InitApplication(PlatformInstance());
-  Win.HInstance = PlatformInstance();
-  InitInstance(PlatformInstance(), SW_SHOW);
+  BenchGuiStart();
   FAlloc1Dim(&Win.PM_DrawAry, 20000);
   FAlloc1Dim(&Win.PM_DrawAry_Sum, 20000);
   for (int c = 0; c < 9; c++) FAlloc1Dim(&Win.P_DrawAry[c], 20000);

@@ -1,6 +1,9 @@
-// Throughput of the file-operation engine: scale, offset and a two-file
-// subtraction of a large float32 channel file (default 512 MB), each printed
-// in MB/s beside a plain read-and-write copy of the same file in the same run.
+// Throughput of the file-operation engine: scale, offset, a two-file
+// subtraction, the format conversions, reversal, sequence co-adding and block
+// averaging of a large channel file (default 512 MB), each printed in MB/s
+// beside a plain read-and-write copy of the same file in the same run; and a
+// 20-step operation-sequence script against the same 20 engine calls made
+// directly (pauses off), as a time ratio.
 //
 //   bench_opseq [megabytes] [folder]
 //
@@ -20,7 +23,10 @@
 
 #include "platform/msgbox.h"
 #include "vexa/opseq/file_ops.h"
+#include "vexa/opseq/opseq_run.h"
+#include "vexa/opseq/ops_control.h"
 #include "vexa/records/cnv.h"
+#include "vexa/records/win.h"
 
 namespace {
 
@@ -59,7 +65,84 @@ bool PlainCopy(const char *from, const char *to) {
   return ::close(out) == 0;
 }
 
-int QuietBox(HWND, const TCHAR *, const TCHAR *, UINT) { return IDYES; }
+// Questions are answered Yes, except the script's editor question (Cancel:
+// no editor is started).
+int QuietBox(HWND, const TCHAR *text, const TCHAR *, UINT type) {
+  if ((type & MB_BUTTONMASK) == MB_YESNOCANCEL && std::wcsstr(text, L"EDIT USING")) return IDCANCEL;
+  return IDYES;
+}
+
+// A headerless file of `pts` elements of type T.
+template <class T> bool WriteTyped(const char *name, int64_t pts) {
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  std::vector<T> blk(1 << 16);
+  for (int64_t done = 0; done < pts;) {
+    int64_t n = pts - done < (int64_t)blk.size() ? pts - done : (int64_t)blk.size();
+    for (int64_t k = 0; k < n; ++k) blk[(size_t)k] = (T)((done + k) % 30000);
+    if (::write(fd, blk.data(), (size_t)n * sizeof(T)) != (ssize_t)(n * sizeof(T))) {
+      ::close(fd);
+      return false;
+    }
+    done += n;
+  }
+  return ::close(fd) == 0;
+}
+
+// The 20 steps: scale and offset in turn between two files.
+struct Step {
+  WPARAM id;
+  const char *keyword;
+  float value;
+};
+const Step kSteps[20] = {
+    {OSI_SCALE, "SCALE", 1.5f},    {OSI_OFFSET, "OFFSET", 0.25f}, {OSI_SCALE, "SCALE", 0.5f},
+    {OSI_OFFSET, "OFFSET", -0.1f}, {OSI_SCALE, "SCALE", 2.0f},    {OSI_OFFSET, "OFFSET", 1.0f},
+    {OSI_SCALE, "SCALE", 0.75f},   {OSI_OFFSET, "OFFSET", -2.0f}, {OSI_SCALE, "SCALE", 1.25f},
+    {OSI_OFFSET, "OFFSET", 0.5f},  {OSI_SCALE, "SCALE", 0.8f},    {OSI_OFFSET, "OFFSET", 0.3f},
+    {OSI_SCALE, "SCALE", 1.1f},    {OSI_OFFSET, "OFFSET", -0.7f}, {OSI_SCALE, "SCALE", 0.9f},
+    {OSI_OFFSET, "OFFSET", 0.2f},  {OSI_SCALE, "SCALE", 1.3f},    {OSI_OFFSET, "OFFSET", -0.4f},
+    {OSI_SCALE, "SCALE", 0.6f},    {OSI_OFFSET, "OFFSET", 0.1f},
+};
+const char *StepIn(int k) { return k == 0 ? "chan.bin" : (k % 2 ? "s1" : "s2"); }
+const char *StepOut(int k) { return k % 2 ? "s2" : "s1"; }
+
+// The 20 steps as a script "Run1.dat", run by the interpreter.
+double ScriptSeconds() {
+  FILE *f = std::fopen("Run1.dat", "w");
+  for (int k = 0; k < 20; ++k) {
+    if (kSteps[k].id == OSI_SCALE)
+      std::fprintf(f, "%s\n0 %s %s %g\n", kSteps[k].keyword, StepIn(k), StepOut(k), (double)kSteps[k].value);
+    else
+      std::fprintf(f, "%s\n0 %s %s %g 1\n", kSteps[k].keyword, StepIn(k), StepOut(k), (double)kSteps[k].value);
+  }
+  std::fclose(f);
+  std::wcscpy(Cnv.OpSeq_TFlnm, L"Run1.dat");
+  std::wcscpy(Cnv.OpSeq_Sub_TFlnm, L"1");
+  ::sync();
+  auto t0 = std::chrono::steady_clock::now();
+  CnvOperationSequence();
+  return Seconds(t0);
+}
+
+// The same 20 steps as engine calls with the settings the script gives.
+double DirectSeconds() {
+  ::sync();
+  auto t0 = std::chrono::steady_clock::now();
+  for (int k = 0; k < 20; ++k) {
+    TCHAR in[200], out[200];
+    std::swprintf(in, 200, L"%s", StepIn(k));
+    std::swprintf(out, 200, L"%s", StepOut(k));
+    Cnv.Limit_Stat[1] = kSteps[k].id == OSI_OFFSET;
+    Win.Mark_LAry[1][0] = Win.Mark_LAry[1][1] = 0;
+    if (kSteps[k].id == OSI_SCALE)
+      Cnv.Scalar_FAry[1] = kSteps[k].value;
+    else
+      Cnv.OffSet_FAry[1] = kSteps[k].value;
+    OSIFile(1, 0, kSteps[k].id, in, out, kSteps[k].id == OSI_OFFSET ? 1 : 0, FALSE, FALSE);
+  }
+  return Seconds(t0);
+}
 
 } // namespace
 
@@ -72,7 +155,9 @@ int main(int argc, char **argv) {
   SetMessageBoxHandler(QuietBox);
 
   const int64_t pts = (int64_t)mb * 1024 * 1024 / 4;
-  if (!WriteTestFile("chan.bin", pts, 1.0f) || !WriteTestFile("SubBin", pts, 0.5f)) {
+  if (!WriteTestFile("chan.bin", pts, 1.0f) || !WriteTestFile("SubBin", pts, 0.5f) ||
+      !WriteTyped<int16_t>("s16.bin", pts) || !WriteTyped<int32_t>("l32.bin", pts) ||
+      !WriteTyped<double>("d64.bin", pts)) {
     std::fprintf(stderr, "cannot write the test files in %s\n", dir.c_str());
     return 1;
   }
@@ -86,15 +171,25 @@ int main(int argc, char **argv) {
   struct Run {
     const char *what;
     WPARAM id;
+    const wchar_t *in;
     const wchar_t *out;
   };
   Cnv.Scalar_FAry[0] = 1.5f;
   Cnv.OffSet_FAry[0] = -0.25f;
+  Cnv.Seq_Sz[0] = 4096;
+  Cnv.Seq_Tot[0] = 1;
+  Cnv.AvePts_LAry[0] = 8;
   const Run runs[] = {
-      {"scale", OSI_SCALE, L"out.bin"},
-      {"offset", OSI_OFFSET, L"out.bin"},
-      {"subtract (two files)", OSI_SUBTRACT, L"out.bin"},
-      {"scale in place", OSI_SCALE, L"chan.bin"},
+      {"scale", OSI_SCALE, L"chan.bin", L"out.bin"},
+      {"offset", OSI_OFFSET, L"chan.bin", L"out.bin"},
+      {"subtract (two files)", OSI_SUBTRACT, L"chan.bin", L"out.bin"},
+      {"scale in place", OSI_SCALE, L"chan.bin", L"chan.bin"},
+      {"short2float 2047", OSI_SHORT2FLOAT, L"s16.bin", L"out.bin"},
+      {"long2float 2048", OSI_LONG2FLOAT, L"l32.bin", L"out.bin"},
+      {"doubl2float 2049", OSI_DOUBL2FLOAT, L"d64.bin", L"out.bin"},
+      {"reverse 2022", OSI_REVERSE, L"chan.bin", L"out.bin"},
+      {"seq coadd 2037", OSI_SEQCOADD, L"chan.bin", L"out.bin"},
+      {"average 2012", OSI_AVERAGE, L"chan.bin", L"out.bin"},
   };
   std::printf("%-22s %12s %12s %8s\n", "operation", "op MB/s", "copy MB/s", "op/copy");
   int failures = 0;
@@ -108,7 +203,8 @@ int main(int argc, char **argv) {
       PlainCopy("chan.bin", "copy.bin");
       copy_s = std::min(copy_s, Seconds(t0));
       ::sync();
-      TCHAR in[200] = L"chan.bin", out[200];
+      TCHAR in[200], out[200];
+      std::wcscpy(in, r.in);
       std::wcscpy(out, r.out);
       t0 = std::chrono::steady_clock::now();
       ok &= OSIFile(0, 0, r.id, in, out, 1, FALSE, FALSE);
@@ -118,6 +214,16 @@ int main(int argc, char **argv) {
     std::printf("%-22s %12.1f %12.1f %7.0f%%%s\n", r.what, size_mb / op_s, size_mb / copy_s, 100.0 * copy_s / op_s,
                 ok ? "" : "  (FAILED)");
   }
+
+  // The 20-step script against the same engine calls, best of three each.
+  OpsSetPauses(FALSE);
+  double script_s = 1e30, direct_s = 1e30;
+  for (int rep = 0; rep < 3; ++rep) {
+    script_s = std::min(script_s, ScriptSeconds());
+    direct_s = std::min(direct_s, DirectSeconds());
+  }
+  std::printf("20-step script %.2f s, the same 20 engine calls %.2f s: ratio %.3f (goal <= 1.05)\n", script_s, direct_s,
+              script_s / direct_s);
 
   std::filesystem::current_path(base);
   std::error_code ec;

@@ -3,6 +3,7 @@
 # build/example-run (nothing is written into examples/):
 #   1. qor predicts the example asymmetric rotor and fits it to its assignments;
 #   2. kaltor predicts the example Stark spectrum and fits it;
+#   nembo computes the example exciton dimer (before vexa, which stays open);
 #   3. vexa opens the example working set and builds its reduced views. With a
 #      display the window stays open for you; without one vexa runs on the
 #      offscreen platform, writes a picture of its window (menu, toolbar and
@@ -41,6 +42,13 @@ cp -r "$root/examples/kiv" "$run/"
   echo "kiv failed, see $run/kiv/kiv.console"; exit 1; }
 cat "$run/kiv/kiv.out"
 echo "   outputs in $run/kiv (kiv.out, Opt.gjf)"
+
+echo "== nembo on examples/nembo/FG.in (batch run, as vexa starts it)"
+[ -x "$bin/nembo" ] || { echo "$bin/nembo is missing: run scripts/build.sh first"; exit 1; }
+cp -r "$root/examples/nembo" "$run/"
+(cd "$run/nembo" && "$bin/nembo" FG.in R </dev/null >nembo.console 2>&1) || {
+  echo "nembo failed, see $run/nembo/nembo.console"; exit 1; }
+python3 "$root/scripts/run-summary.py" nembo "$run/nembo" Dimer
 
 echo "== vexa on examples/working/Example.VXW"
 python3 "$run/working/make_example.py" "$run/working"

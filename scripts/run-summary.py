@@ -5,6 +5,7 @@ and rejected, constants that moved) and the folder of the output files.
 
     run-summary.py qor FOLDER BASE      (reads BASE.log of qor)
     run-summary.py kaltor FOLDER INPUT  (reads INPUT, the console and the log)
+    run-summary.py nembo FOLDER BASE    (reads BASE.out of nembo)
 
 Reads the logs the programs write; prints nothing it cannot find.
 """
@@ -137,8 +138,36 @@ def summary_kaltor(folder, input_name):
     print(f"   outputs in {os.path.abspath(folder)}: {' '.join(outs)}")
 
 
+def summary_nembo(folder, base):
+    out = read(os.path.join(folder, base + ".out"))
+    sizes = [int(x) for x in re.findall(r"^BASIS SET SIZE\s+(\d+)", out, re.M)]
+    n = 1
+    for b in sizes:
+        n *= b
+    basis = " x ".join(str(b) for b in sizes) or "none"
+    print(f"   computed: exciton model of {len(sizes)} vibrations (basis {basis}), {2 * n * n} states:"
+          " energies, absorption and emission spectra")
+    sums = re.search(r"^\[-\] SUM=(\S+) \[\+\] SUM=(\S+)", out, re.M)
+    rows = []
+    section = re.search(r"ABSORPTION : S1 \[-\]\(I\) <- S0\(00\) SPECTRUM\n[^\n]*\n((?:.+\n)+)", out)
+    if section:
+        for line in section.group(1).splitlines():
+            f = line.split()
+            if len(f) >= 5:
+                rows.append((float(f[4]), float(f[2])))
+    strongest = max(rows) if rows else None
+    if sums:
+        text = f"   spectra: absorption S1 [-] {num(float(sums.group(1)))}, S2 [+] {num(float(sums.group(2)))} (summed intensity)"
+        if strongest:
+            text += f"; strongest S1 [-] line {num(strongest[0])} at {num(strongest[1])} cm-1"
+        print(text)
+    outs = sorted(f for f in os.listdir(folder) if f.startswith(base + "."))
+    print(f"   outputs in {os.path.abspath(folder)}: {' '.join(outs)}")
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 4 or sys.argv[1] not in ("qor", "kaltor"):
+    programs = {"qor": summary_qor, "kaltor": summary_kaltor, "nembo": summary_nembo}
+    if len(sys.argv) != 4 or sys.argv[1] not in programs:
         sys.stderr.write(__doc__)
         sys.exit(2)
-    (summary_qor if sys.argv[1] == "qor" else summary_kaltor)(sys.argv[2], sys.argv[3])
+    programs[sys.argv[1]](sys.argv[2], sys.argv[3])

@@ -94,4 +94,21 @@ TEST(RunSummary, KaltorTellsTheCalculationTheFitAndTheOutputFolder) {
                           ": KALTOR.a KALTOR.d KALTOR.in KALTOR.log KALTORNF.a KALTORd.a");
 }
 
+// nembo on its example: two vibrations of basis 6 and 3 (648 states); the
+// summed absorption of each kind is M^2 / 2 of the example's moments to the
+// basis' truncation.
+TEST(RunSummary, NemboTellsTheModelTheSpectraAndTheOutputFolder) {
+  TempDir dir;
+  auto lines = Summary(dir, NEMBO_EXE, "nembo", {"FG.in"}, {"FG.in", "R"}, "Dimer");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "   computed: exciton model of 2 vibrations (basis 6 x 3), 648 states: energies, absorption and "
+                      "emission spectra");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(lines[1], m, std::regex("absorption S1 \\[-\\] ([0-9.]+), S2 \\[\\+\\] ([0-9.]+)")))
+      << lines[1];
+  EXPECT_NEAR(std::stod(m[1]), 1.225 * 1.225 / 2, 2e-3);
+  EXPECT_NEAR(std::stod(m[2]), 0.707 * 0.707 / 2, 2e-3);
+  EXPECT_EQ(lines[2], "   outputs in " + dir.Path().string() + ": Dimer.fgm Dimer.out Dimer.txt");
+}
+
 }  // namespace

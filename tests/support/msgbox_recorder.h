@@ -1,6 +1,7 @@
 // Records every message box a test provokes and answers with a chosen button.
 #pragma once
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ class MsgBoxRecorder {
     Self() = nullptr;
   }
   void Answer(int answer) { answer_ = answer; }
+  // Answers the next boxes with these, in order, before the standing answer.
+  void Queue(int answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queued_.push_back(answer);
+  }
   std::vector<RecordedBox> Boxes() {
     std::lock_guard<std::mutex> lock(mutex_);
     return boxes_;
@@ -43,10 +49,16 @@ class MsgBoxRecorder {
     MsgBoxRecorder *r = Self();
     std::lock_guard<std::mutex> lock(r->mutex_);
     r->boxes_.push_back({text ? text : L"", caption ? caption : L"", type});
+    if (!r->queued_.empty()) {
+      int a = r->queued_.front();
+      r->queued_.pop_front();
+      return a;
+    }
     return r->answer_;
   }
   std::mutex mutex_;
   std::vector<RecordedBox> boxes_;
+  std::deque<int> queued_;
   int answer_ = IDOK;
   MessageBoxHandler previous_ = nullptr;
 };

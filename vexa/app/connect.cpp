@@ -6,17 +6,39 @@
 // command report that it is not available in this build.
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/display/display_links.h"
+#include "vexa/display/gui/child_windows.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
 #include "vexa/display/gui/main_plot.h"
+#include "vexa/fitting/fit_links.h"
+#include "vexa/fitting/gui/fit_dialogs.h"
+#include "vexa/fitting/nlf_file.h"
+#include "vexa/fitting/voigt_fit.h"
+#include "vexa/models/fg_model.h"
+#include "vexa/models/gui/fg_dialog.h"
+#include "vexa/models/gui/quad_dialog.h"
+#include "vexa/models/model_links.h"
+#include "vexa/models/quad_asn.h"
+#include "vexa/models/quad_exchange.h"
+#include "vexa/opseq/flnm_numbering.h"
+#include "vexa/opseq/gui/ascii_input_dialog.h"
+#include "vexa/opseq/gui/conversion_dialog.h"
+#include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/replace_file.h"
+#include "vexa/records/fg.h"
+#include "vexa/records/quad.h"
+#include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/shell/backend_paths.h"
 #include "vexa/shell/file_pickers.h"
 #include "vexa/shell/main_window.h"
 #include "vexa/shell/message_windows.h"
 #include "vexa/shell/palette.h"
 #include "vexa/shell/start_up.h"
+#include "vexa/shell/work_dialogs.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simulation/line_intensity.h"
@@ -35,6 +57,28 @@ void RepaintMainWindow(const TCHAR *caller) {
   WindowUpdate(caller, Win.Parent_Hwnd, TRUE);
 }
 
+// The analysis dialog renumbers the channel file names through its own slot.
+BOOL RenumberChannelName(TCHAR *in_flnm, TCHAR *out_flnm, TCHAR *sub_flnm) {
+  return CnvFlnmNumSub(in_flnm, out_flnm, sub_flnm);
+}
+
+// Loading a simulation file that carries quadrupole data reads the set's
+// quadrupole assignment file.
+BOOL QuadReadSetAsn(short set) { return QuadReadAsnFile(set, &Quad, &Sim); }
+
+// The readers and writers of the quadrupole and exciton files that the file
+// pickers run, on the global records.
+BOOL QuadReadInput(short st) { return QuadReadInputPrm(st, &Quad); }
+BOOL QuadWriteInput(short set, short st, TCHAR *name) { return QuadWriteInputPrm(set, st, name, &Quad); }
+BOOL QuadWriteAsn(short set, TCHAR *name) { return QuadWriteAsnFile(set, name, &Quad, &Sim); }
+BOOL FgReadInput(void) { return FgReadInputPrm(&Fg); }
+BOOL FgWriteInput(TCHAR *name) { return FgWriteInputPrm(&Fg, name); }
+
+// The fits write a finished line into a part of a child window's status bar.
+void ChildStatusLine(short win_set, short win_type, int part, const TCHAR *text) {
+  ChildStatus(win_set, win_type, (short)part, L"%ls", text);
+}
+
 } // namespace
 
 void ShellConnect(void) {
@@ -42,8 +86,22 @@ void ShellConnect(void) {
   SimHooks.RefreshDialog = RefreshDialog;
   SimHooks.TransMomentConvert = TransMomentConvert;
   SimHooks.SimFIItnCalc = SimFIItnCalc;
+  SimHooks.QuadReadAsnFile = QuadReadSetAsn;
+  ShellLink.FgCalcProc = FgCalcProc;
+  ShellLink.Quad2ndOrderProc = Quad2ndOrderProc;
+  ModelLinks.ExeResourceFile = ExeResourceFile;
   SimHooks.DspEditPostKillDialog = DspEditPostKillDialog;
   OpsSetRepaintHandler(RepaintMainWindow);
+  // File operations: the conversion dialogs, the section edits of the
+  // right-click menu, and the shell services the operations ask for.
+  ShellLink.ManConvProc = ManConvProc;
+  ShellLink.ManA2BConvProc = ManA2BConvProc;
+  ShellLink.CnvReplaceFile = CnvReplaceFile;
+  OpsLinks.DspEditPostKillDialog = DspEditPostKillDialog;
+  OpsLinks.DspSetCurrentDir = DspSetCurrentDir;
+  OpsLinks.DspFileWin95 = DspFileWin95;
+  OpsLinks.CnvA2BReadWin95 = CnvA2BReadWin95;
+  DisplayLink.CnvFlnmNumSub = RenumberChannelName;
   WorkingSetConnect();
   // The spectrum on screen: painting, keys and mouse, the display dialogs;
   // the file pickers of the shell for every subsystem.
@@ -55,5 +113,25 @@ void ShellConnect(void) {
   ShellLink.WinCursorInfoDialog = WinCursorInfoDialog;
   ShellLink.VexaDrawingReady = VexaDrawingReady;
   ShellLink.WinPensBrushes = WinPensBrushes;
+  // The child plot windows every unit opens and closes.
+  ShellLink.ChildWindowOpenClose = ChildWindowOpenClose;
   FilePickersConnect();
+  PickerServices.QuadReadInputPrm = QuadReadInput;
+  PickerServices.QuadWriteInputPrm = QuadWriteInput;
+  PickerServices.QuadWriteAsnFile = QuadWriteAsn;
+  PickerServices.FgReadInputPrm = FgReadInput;
+  PickerServices.FgWriteInputPrm = FgWriteInput;
+  ModelLinks.InputFileWin95 = InputFileWin95;
+  ModelLinks.WordPadFileWin95 = WordPadFileWin95;
+  // The fits: the dialogs the main plot refreshes, the cavity modes of the
+  // child window [9][0], the parameter file behind the "NLF" picker, the
+  // pickers of the fit dialogs, the status texts of their child windows.
+  DisplayLink.LsfVoigtDialog = LsfVoigtDialog;
+  DisplayLink.LsfRdfDialog = LsfRdfDialog;
+  DisplayLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
+  DisplayLink.CavityModeCalc = CavityModeCalc;
+  PickerServices.VoigtIOLogFile = VoigtIOLogFile;
+  FitLink.AsnFileWin95 = AsnFileWin95;
+  FitLink.SimFIWriteWin95 = SimFIWriteWin95;
+  FitLink.ChildStatusText = ChildStatusLine;
 }

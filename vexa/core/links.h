@@ -43,6 +43,7 @@ struct SHELLLINKDEF {
   DLGPROC FgCalcProc;         // 30000
   DLGPROC FTMWProc;           // 210
   DLGPROC GaDialogProc;       // 20001
+  DLGPROC Quad2ndOrderProc;   // 8000, opened by "QUAD PRMS" of the rigid rotor dialog
   // Show functions of the modeless dialogs; each returns the new shown state.
   BOOL (*DspScalarOffSetDialog)(BOOL show_stat, HWND hwnd);
   BOOL (*SimControlDialog)(BOOL show_stat, HWND hwnd);

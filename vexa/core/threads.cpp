@@ -15,12 +15,17 @@
 
 static LPTHREAD_START_ROUTINE view_builder_func = nullptr;
 static MTIFILEFIXPROC file_fix_func = nullptr;
+static MTICOADDPROC coadd_func = nullptr;
+static bool worker_failed[MTI_MAX_WORKERS];
 static MTITHREADCREATEPROC thread_create = CreateThread;
 
 void ThreadLayerSetCreator(MTITHREADCREATEPROC creator) { thread_create = creator ? creator : CreateThread; }
 
 void FuncThreadSetViewBuilder(LPTHREAD_START_ROUTINE view_builder) { view_builder_func = view_builder; }
 void VxMPISetFileFix(MTIFILEFIXPROC file_fix) { file_fix_func = file_fix; }
+void VxMPISetCoadd(MTICOADDPROC coadd) { coadd_func = coadd; }
+
+BOOL VxMPIWorkerFailed(short i) { return i >= 0 && i < MTI_MAX_WORKERS && worker_failed[i] ? TRUE : FALSE; }
 
 static void ThreadWarning(const TCHAR *text) {
   MessageBox(Win.Parent_Hwnd, text, L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
@@ -117,10 +122,16 @@ static void VxMPIFileFixJob(short i) {
     if (!FileExists(names[0])) break;
     MsgPostf(L"OPSEQ:   THREAD=[%2d] FLNM=[%ls]\n", (int)i, names[0]);
     BOOL done = FALSE;
-    if (file_fix_func != nullptr)
+    if (coadd) {
+      // Job 37 co-adds the sequences of each numbered file with the values of
+      // the job (Mti.Set_LVal), in the worker's own processing set.
+      if (coadd_func != nullptr) done = coadd_func((short)(i + 1), names[0], names[1]);
+    } else if (file_fix_func != nullptr) {
       done = file_fix_func((short)(i + 1), FALSE, names[0], names[1], names[2], names[3], Mti.Set_SVal[0],
                            Mti.Set_SVal[1], Mti.Set_SVal[2], Mti.Set_SVal[3], Mti.Set_SVal[4]);
+    }
     if (!done) {
+      worker_failed[i] = true;
       ThreadWarning(coadd ? L"SEQCOADD\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING"
                           : L"SEQCCFILEFIX\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING");
       break;
@@ -142,6 +153,7 @@ DWORD VxMPIThread(LPVOID lpParam) {
     if (Mti.ProcDef_ID != 0) {
       ThreadWarning(L"MTI PROCEEDURE NOT VALID");
     } else if (Mti.ProcDef_Sub_ID == MTI_SEQCCFILEFIX || Mti.ProcDef_Sub_ID == MTI_SEQCOADD) {
+      worker_failed[i] = false;
       VxMPIFileFixJob(i);
     } else {
       ThreadWarning(L"OPSEQ COMMAND STRING NOT VALID");
@@ -151,4 +163,27 @@ DWORD VxMPIThread(LPVOID lpParam) {
   MsgPostf(L"MTI:   THREAD=[%2d] EXIT\n", (int)i);
   if (Debug.Func_Stat == 1) DebugPrint(1, L"VxMPIThread()", 1);
   return 0;
+}
+
+void VxMPIDestroy(short proc_use) {
+  if (proc_use > MTI_MAX_WORKERS) proc_use = MTI_MAX_WORKERS;
+  for (short i = 0; i < proc_use; i++) {
+    if (Mti.MPIThread_Hwnd[i] && Mti.Alive_EHwnd[i] && Mti.BufReady_EHwnd[i]) {
+      SetEvent(Mti.Alive_EHwnd[i]);
+      SetEvent(Mti.BufReady_EHwnd[i]);
+    }
+  }
+  for (short i = 0; i < proc_use; i++) {
+    if (Mti.MPIThread_Hwnd[i]) {
+      WaitForSingleObject(Mti.MPIThread_Hwnd[i], INFINITE);
+      CloseHandle(Mti.MPIThread_Hwnd[i]);
+      Mti.MPIThread_Hwnd[i] = nullptr;
+    }
+    HANDLE *events[3] = {&Mti.BufReady_EHwnd[i], &Mti.BufDone_EHwnd[i], &Mti.Alive_EHwnd[i]};
+    for (HANDLE *e : events)
+      if (*e) {
+        CloseHandle(*e);
+        *e = nullptr;
+      }
+  }
 }

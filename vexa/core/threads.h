@@ -45,6 +45,22 @@ typedef BOOL (*MTIFILEFIXPROC)(short proc_set, BOOL cpyflnm_stat, TCHAR *in_i_fl
                                short enum_sval, short bave_sval, short eave_sval);
 void VxMPISetFileFix(MTIFILEFIXPROC file_fix);
 
+// The co-adding step a pool worker runs for one numbered file of job 37 (the
+// sequence co-adding of the operation sequence), given by the
+// operation-sequence unit: input and output of the file, in the worker's set.
+typedef BOOL (*MTICOADDPROC)(short proc_set, TCHAR *in_flnm, TCHAR *out_flnm);
+void VxMPISetCoadd(MTICOADDPROC coadd);
+
+// TRUE when worker i's last job ended with a failed file (the worker showed
+// its warning); cleared when the worker starts a job.
+BOOL VxMPIWorkerFailed(short i);
+
+// Ends a pool of proc_use workers: sets every end event and start event of
+// the workers that exist, waits until each thread has ended and closes the
+// thread and event handles (nulled in Mti). Also ends the workers a failed
+// VxMPICreate left waiting.
+void VxMPIDestroy(short proc_use);
+
 // Test seam: the call that creates threads (CreateThread unless replaced;
 // nullptr restores it), so that a failing start can be shown.
 typedef HANDLE (*MTITHREADCREATEPROC)(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE, LPVOID, DWORD, DWORD *);

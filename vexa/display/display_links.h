@@ -1,8 +1,8 @@
-// What the main plot, its keys and its dialogs ask of subsystems that build on
-// the display or are not part of every build: the synthesis of a simulation
-// set, the per-set modeless dialogs, the quadrupole assignment, the transform
-// dialog and child plot windows of a channel, and the renumbering of channel
-// file names. Each member is filled by the program's connect.cpp when its
+// What the main plot, its keys and its dialogs and the child plot windows ask
+// of subsystems that build on the display or are not part of every build: the
+// synthesis of a simulation set, the per-set modeless dialogs, the quadrupole
+// assignment, the transform dialog and the transform of a channel, the cavity
+// modes, the marker file, and the renumbering of channel file names. Each member is filled by the program's connect.cpp when its
 // subsystem is linked. An empty member skips its step (a dialog is taken as
 // not shown, a synthesis draws nothing); a command that depends on one alone
 // says "... NOT AVAILABLE IN THIS BUILD" instead.
@@ -53,6 +53,17 @@ struct DISPLAYLINKDEF {
   // sub_flnm; FALSE (after a Warning) when the name has digits and sub_flnm
   // is empty.
   BOOL (*CnvFlnmNumSub)(TCHAR *in_flnm, TCHAR *out_flnm, TCHAR *sub_flnm);
+  // Fills Win.CM_DrawAry1 (carrier modes), CM_DrawAry2 and CM_DrawAry3 (the
+  // two microwave sidebands) with pixel rows of the cavity child window
+  // (window set 9, TIME; ave_pts data points per column) and draws the mode
+  // labels on hDc.
+  BOOL (*CavityModeCalc)(HDC hDc, LONG ave_pts);
+  // Reads the marker position file Cnl.C_PosFlnm into Cnl.Mks_Pos and
+  // Cnl.Mks_UPts with the spacing statistics (shown when prompt_stat).
+  BOOL (*CsMkOpenRead)(BOOL prompt_stat);
+  // Transforms the marked stretch of channel win_set's time record and loads
+  // the result as its frequency record; the new Exp.Trans_Freq_Stat.
+  BOOL (*FFTwUpdate)(short win_set, short win_type);
 };
 
 extern DISPLAYLINKDEF DisplayLink;

@@ -24,6 +24,7 @@ struct MRQSET {
   double ochisq;    // chi-square at the accepted parameters
   double *dyda;     // model derivatives of one point [ma+1]
   LONG dyda1;       // remembered length of dyda
+  LONG *nz;         // positions 1..mfit whose derivative is not 0 at the point [ma+1]
 };
 
 static MRQSET mrq_sets[MRQ_PROC_SETS];
@@ -89,8 +90,14 @@ short mrqcof(short proc_set, short sim_set, double *x, double *y, double *sig, L
   if (trace) NumTrace(L"ENTER mrqcof()\n");
   if (s->dyda1 != ma + 1) {
     free(s->dyda);
+    free(s->nz);
     s->dyda = (double *)calloc((size_t)ma + 1, sizeof(double));
-    if (!s->dyda) {
+    s->nz = (LONG *)calloc((size_t)ma + 1, sizeof(LONG));
+    if (!s->dyda || !s->nz) {
+      free(s->dyda);
+      free(s->nz);
+      s->dyda = nullptr;
+      s->nz = nullptr;
       s->dyda1 = 0;
       ShellMessage(L"Error", L"mrqcof()/dyda - CORE ALLOCATION ERROR");
       return -1;
@@ -98,6 +105,7 @@ short mrqcof(short proc_set, short sim_set, double *x, double *y, double *sig, L
     s->dyda1 = ma + 1;
   }
   double *dyda = s->dyda;
+  LONG *nz = s->nz;
   for (LONG j = 1; j <= mfit; j++) {
     for (LONG k = 1; k <= j; k++) alpha[j][k] = 0.0;
     beta[j] = 0.0;
@@ -110,9 +118,15 @@ short mrqcof(short proc_set, short sim_set, double *x, double *y, double *sig, L
     if (!RunFlag(sim_set)) return -1;
     double sig2i = 1.0 / (sig[i] * sig[i]);
     double dy = y[i] - ymod;
-    for (LONG j = 1; j <= mfit; j++) {
+    // Terms of a derivative 0 add nothing: only the fitted parameters this
+    // point depends on enter (a model of many local lines touches few).
+    LONG n_nz = 0;
+    for (LONG j = 1; j <= mfit; j++)
+      if (dyda[lista[j]] != 0.0) nz[n_nz++] = j;
+    for (LONG a = 0; a < n_nz; a++) {
+      const LONG j = nz[a];
       double wt = dyda[lista[j]] * sig2i;
-      for (LONG k = 1; k <= j; k++) alpha[j][k] += wt * dyda[lista[k]];
+      for (LONG b = 0; b <= a; b++) alpha[j][nz[b]] += wt * dyda[lista[nz[b]]];
       beta[j] += dy * wt;
     }
     *chisq += dy * dy * sig2i;

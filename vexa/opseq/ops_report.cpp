@@ -8,6 +8,7 @@
 
 #include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/threads.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
 
@@ -36,12 +37,13 @@ int OpsAskYesNoCancel(const TCHAR *fmt, ...) {
 }
 
 void OpsMsgWindow(const TCHAR *fmt, ...) {
-  const size_t len = sizeof Dsp.MsgPostKill_DspStr / sizeof(TCHAR);
+  // Pool workers report too: the line goes through the message window's lock.
+  TCHAR line[sizeof Dsp.MsgPostKill_DspStr / sizeof(TCHAR)];
   va_list ap;
   va_start(ap, fmt);
-  if (std::vswprintf(Dsp.MsgPostKill_DspStr, len, fmt, ap) < 0) Dsp.MsgPostKill_DspStr[len - 1] = 0;
+  if (std::vswprintf(line, sizeof line / sizeof(TCHAR), fmt, ap) < 0) line[sizeof line / sizeof(TCHAR) - 1] = 0;
   va_end(ap);
-  Dsp.MsgPostKill_Stat = ShellMsgWindowShow(TRUE);
+  DspMsgPostLine(line);
 }
 
 void OpsRepaint(const TCHAR *caller) {

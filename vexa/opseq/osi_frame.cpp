@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/file.h"
+#include "vexa/opseq/ops_control.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/cnv.h"
@@ -101,11 +102,17 @@ void OsiReportCloseFailure(OSICTX *c) {
   if (!c->write_failed) ReportWriteFailure(c);
 }
 
-BOOL OsiWritePts(OSICTX *c, const float *buf, LONG n) {
+BOOL OsiWriteBytes(OSICTX *c, const void *buf, int64_t n) {
   if (c->write_failed) return FALSE;
+  if (OpsAbortPending()) {
+    // A sequence run asked to stop: the operation ends here, unfinished.
+    c->write_failed = TRUE;
+    c->ret_stat = FALSE;
+    return FALSE;
+  }
   if (n <= 0) return TRUE;
   const char *p = (const char *)buf;
-  int64_t left = (int64_t)n * 4;
+  int64_t left = n;
   errno = 0;
   while (left > 0) {
     ssize_t w = ::write(c->o_fd, p, (size_t)left);
@@ -120,6 +127,38 @@ BOOL OsiWritePts(OSICTX *c, const float *buf, LONG n) {
   }
   return TRUE;
 }
+
+BOOL OsiWritePts(OSICTX *c, const float *buf, LONG n) { return OsiWriteBytes(c, buf, (int64_t)n * 4); }
+
+void OsiCloseOutput(OSICTX *c) {
+  if (c->o_fd < 0) return;
+  if (::close(c->o_fd) != 0) OsiReportCloseFailure(c);
+  c->o_fd = -1;
+}
+
+OsiFd::~OsiFd() {
+  if (fd >= 0) ::close(fd);
+}
+
+void OsiNoCore(OSICTX *c, const TCHAR *what, const TCHAR *bufs) {
+  ShellMessage(L"Error", L"OSIFile()\n\n%ls\n\n%ls - CORE ALLOCATION ERROR", what, bufs);
+  c->ret_stat = FALSE;
+}
+
+BOOL OsiWriteFd(int fd, const float *buf, LONG n) {
+  const char *p = (const char *)buf;
+  int64_t left = (int64_t)n * 4;
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, (size_t)left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return FALSE;
+    p += w;
+    left -= w;
+  }
+  return TRUE;
+}
+
+LONG OsiReadSeq(int fd, float *buf, LONG len) { return len > 0 ? OsiReadPts(fd, buf, len) : 0; }
 
 BOOL OsiWriteZeros(OSICTX *c, int64_t n) {
   static const float kZeros[4096] = {};
@@ -150,22 +189,9 @@ BOOL OsiCopyPts(OSICTX *c, int fd, int64_t max_pts) {
 
 namespace {
 
-enum OsiKind { OSI_KIND_NONE, OSI_KIND_ABSENT, OSI_KIND_VALUE, OSI_KIND_TWOFILE, OSI_KIND_SMOOTH,
-               OSI_KIND_SECTION, OSI_KIND_SHIFT };
-
-// Ids with an operation that this library does not carry: refused outright,
-// so that no caller takes an empty file for a result.
-BOOL IsAbsentId(int id) {
-  switch (id) {
-  case 2001: case 2002: case 2003: case 2004: case 2012: case 2022: case 2023: case 2034:
-  case 2036: case 2037: case 2038: case 2039: case 2041: case 2042: case 2047: case 2048:
-  case 2049: case 2050: case 2051: case 2052: case 2062: case 2070: case 2071: case 2076:
-  case 2077: case 2078: case 10170: case 10171:
-    return TRUE;
-  default:
-    return FALSE;
-  }
-}
+enum OsiKind { OSI_KIND_NONE, OSI_KIND_VALUE, OSI_KIND_TWOFILE, OSI_KIND_SMOOTH, OSI_KIND_SECTION,
+               OSI_KIND_SHIFT, OSI_KIND_FORMAT, OSI_KIND_SEQCOADD, OSI_KIND_SEQCMP, OSI_KIND_SEQFFT, OSI_KIND_COMB,
+               OSI_KIND_ARRAY, OSI_KIND_SPLIT, OSI_KIND_ASCII, OSI_KIND_RECORD };
 
 OsiKind KindOf(int id) {
   switch (id) {
@@ -181,8 +207,27 @@ OsiKind KindOf(int id) {
     return OSI_KIND_SECTION;
   case OSI_SHIFTSECT:
     return OSI_KIND_SHIFT;
+  case OSI_REVERSE: case OSI_SHORT2FLOAT: case OSI_LONG2FLOAT: case OSI_DOUBL2FLOAT: case OSI_SWAPBYTES:
+    return OSI_KIND_FORMAT;
+  case OSI_SEQCOADD: case OSI_SEQDUP:
+    return OSI_KIND_SEQCOADD;
+  case OSI_SEQCMP: case OSI_SEQRATIO: case OSI_AVERAGE:
+    return OSI_KIND_SEQCMP;
+  case OSI_FFTWINSEQ: case OSI_FFT: case OSI_SEQFFT:
+    return OSI_KIND_SEQFFT;
+  case OSI_COMBINTG:
+    return OSI_KIND_COMB;
+  case OSI_RESIZE: case OSI_DELETE: case OSI_RANDNOISE: case OSI_ALLANVAR: case OSI_PMTDISC: case OSI_SATNFIT:
+  case OSI_SATNCORR:
+    return OSI_KIND_ARRAY;
+  case OSI_BBSPLIT:
+    return OSI_KIND_SPLIT;
+  case OSI_ASCII_OUT:
+    return OSI_KIND_ASCII;
+  case OSI_CHOPSEQ: case OSI_LECROYDEL: case OSI_REPACK: case OSI_SCLOFS: case OSI_SORT12:
+    return OSI_KIND_RECORD;
   default:
-    return IsAbsentId(id) ? OSI_KIND_ABSENT : OSI_KIND_NONE;
+    return OSI_KIND_NONE;
   }
 }
 
@@ -233,11 +278,29 @@ void Dispatch(OSICTX *c) {
   case OSI_KIND_SMOOTH: OsiSmoothOp(c); break;
   case OSI_KIND_SECTION: OsiSectionOp(c); break;
   case OSI_KIND_SHIFT: OsiShiftOp(c); break;
+  case OSI_KIND_FORMAT: OsiFormatOp(c); break;
+  case OSI_KIND_SEQCOADD: OsiSeqCoaddOp(c); break;
+  case OSI_KIND_SEQCMP: OsiSeqCompareOp(c); break;
+  case OSI_KIND_SEQFFT: OsiSeqFFTOp(c); break;
+  case OSI_KIND_COMB: OsiCombOp(c); break;
+  case OSI_KIND_ARRAY: OsiArrayOp(c); break;
+  case OSI_KIND_SPLIT: OsiSplitOp(c); break;
+  case OSI_KIND_ASCII: OsiAsciiOutOp(c); break;
+  case OSI_KIND_RECORD: OsiRecordOp(c); break;
   default: c->noop = TRUE; break;
   }
 }
 
 } // namespace
+
+const TCHAR *OsiInName(const OSICTX *c) { return c->in_flnm ? c->in_flnm : L""; }
+
+BOOL OsiSizeOk(OSICTX *c, const TCHAR *what, const TCHAR *member, LONG v) {
+  if (v >= 1) return TRUE;
+  ShellMessage(L"Warning", L"%ls\n\n%ls=[%ld] NOT > 0\n\nABORTING", what, member, (long)v);
+  c->ret_stat = FALSE;
+  return FALSE;
+}
 
 const TCHAR *OsiOutName(const OSICTX *c) {
   if (c->overwrt_stat) return c->target_flnm;
@@ -271,7 +334,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
     return FALSE;
   }
   const OsiKind kind = KindOf(id);
-  if (kind == OSI_KIND_ABSENT || (!cal && (id == OSI_SCALE2POS || id == OSI_NORMALIZE))) {
+  if (!cal && (id == OSI_SCALE2POS || id == OSI_NORMALIZE)) {
     ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFILE OPERATION NOT AVAILABLE\n\nABORTING", id);
     return FALSE;
   }
@@ -302,10 +365,14 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
     }
   }
 
+  // SORT 1:2 and PMT DISC write their outputs themselves: no output is opened
+  // and no identical-name question asked for them.
+  const BOOL own_outputs = case_id == OSI_SORT12 || case_id == OSI_PMTDISC;
+
   // An output that is the input file (however its name is written), or that a
   // two-file operation reads as its second input, is written to a scratch file
   // first so that nothing is truncated before it is read.
-  if (out_flnm) {
+  if (out_flnm && !own_outputs) {
     BOOL same_input = in_flnm && OsiSameFile(in_flnm, out_flnm);
     const TCHAR *second = OsiSecondInput(id, proc_set, cal);
     BOOL same_second = second && OsiSameFile(second, out_flnm);
@@ -389,12 +456,16 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
 
   // Closing phase.
   CloseFd(c->i_fd);
-  if (c->o_fd >= 0) {
-    // A failed close can be the first report of a write that did not reach the disk.
-    if (::close(c->o_fd) != 0) OsiReportCloseFailure(c);
-    c->o_fd = -1;
-  }
-  if (out_flnm && (c->overwrt_stat || c->replace_stat)) {
+  // A failed close can be the first report of a write that did not reach the disk.
+  OsiCloseOutput(c);
+  if (c->discard_output) {
+    // The operation wrote its results elsewhere; its plain output goes.
+    if (c->overwrt_stat || c->replace_stat)
+      OsiRemoveFile(c->unique_flnm);
+    else if (c->created_stat)
+      OsiRemoveFile(out_flnm);
+    if (c->overwrt_stat) std::wcscpy(out_flnm, c->target_flnm);
+  } else if (out_flnm && (c->overwrt_stat || c->replace_stat)) {
     if (c->overwrt_stat && c->ret_stat && c->noop) {
       ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nNO FILE OPERATION FOR THIS ID\n\nFILE [%ls] NOT REPLACED", id,
                  c->target_flnm);

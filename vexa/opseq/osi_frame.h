@@ -42,6 +42,7 @@ struct OSICTX {
   BOOL ret_stat;     // result of the call
   BOOL write_failed; // a write to the output failed (reported once)
   BOOL noop;         // the branch wrote nothing on purpose (no operation)
+  BOOL discard_output; // the branch wrote its results to files of its own: the plain output is removed
   const OSICALPRM *cal; // calibration settings, null when none are available
   BOOL overwrt_stat; // output is the input: scratch file renamed over the target at the end
   BOOL replace_stat; // output existed before: written to a scratch file renamed over it on success
@@ -67,6 +68,23 @@ BOOL OsiSeekPts(int fd, int64_t pt);
 LONG OsiReadPts(int fd, float *buf, LONG n);
 // Reads up to n bytes; returns the count read.
 int64_t OsiReadBytes(int fd, void *buf, int64_t n);
+
+// A descriptor of an extra file an operation opens, closed with it.
+struct OsiFd {
+  int fd = -1;
+  OsiFd() = default;
+  explicit OsiFd(int f) : fd(f) {}
+  OsiFd(const OsiFd &) = delete;
+  OsiFd &operator=(const OsiFd &) = delete;
+  ~OsiFd();
+};
+
+// Reports a failed allocation of the buffers `bufs` of the operation `what`
+// in an "Error" box and clears the result.
+void OsiNoCore(OSICTX *c, const TCHAR *what, const TCHAR *bufs);
+
+// Writes n floats to the descriptor of an extra file; FALSE on a failed or short write.
+BOOL OsiWriteFd(int fd, const float *buf, LONG n);
 
 // Writes n floats to the output. A failed or short write reports once, clears
 // the result and returns FALSE; the branch then stops.
@@ -97,6 +115,33 @@ template <class F> void OsiRangedStream(OSICTX *c, F &&fn) {
   }
 }
 
+// Reads one sequence of `len` points into buf; returns the points read (a
+// short count at the end of the input or on a failed read).
+LONG OsiReadSeq(int fd, float *buf, LONG len);
+
+// Sequence stream: reads sequences of `len` points into `seq` from the low
+// limit while the index is below the high limit, calling fn(seq, number) for
+// each full one (FALSE from it, or a stop of the run, ends the stream with the
+// result FALSE); a short read calls on_short(points read, sequences done) and
+// ends the stream. Returns the sequences done.
+template <class F, class S> long OsiSeqStream(OSICTX *c, float *seq, LONG len, F &&fn, S &&on_short) {
+  long done = 0;
+  if (len < 1 || !OsiSeekPts(c->i_fd, c->lolim_lval)) return 0;
+  for (int64_t idx = c->lolim_lval; idx < c->hilim_lval; idx += len) {
+    const LONG n = OsiReadSeq(c->i_fd, seq, len);
+    if (n < len) {
+      on_short(n, done);
+      break;
+    }
+    if (!fn(seq, done) || !c->ret_stat) {
+      c->ret_stat = FALSE;
+      break;
+    }
+    ++done;
+  }
+  return done;
+}
+
 // OSIFile with the calibration settings given (null: SCALE2POS and NORMALIZE
 // are not available).
 BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR *out_flnm, short cmd_id,
@@ -105,6 +150,10 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
 // Second input file that a two-file operation of set `set` reads, or null.
 const TCHAR *OsiSecondInput(int id, short set, const OSICALPRM *cal);
 
+// The name of the input in messages (empty when there is none).
+const TCHAR *OsiInName(const OSICTX *c);
+// v >= 1, or a Warning "<what>\n\n<member>=[v] NOT > 0\n\nABORTING" and a cleared result.
+BOOL OsiSizeOk(OSICTX *c, const TCHAR *what, const TCHAR *member, LONG v);
 // The name of the output in messages: the target while a scratch file is written.
 const TCHAR *OsiOutName(const OSICTX *c);
 
@@ -115,3 +164,20 @@ void OsiTwoFileOp(OSICTX *c);  // 2014 2028 2053 2074 2075
 void OsiSmoothOp(OSICTX *c);   // 2011 2013
 void OsiSectionOp(OSICTX *c);  // 2015 2016 2017 2018 2068 10173
 void OsiShiftOp(OSICTX *c);    // 2019
+void OsiFormatOp(OSICTX *c);   // 2022 2047 2048 2049 2062
+void OsiSeqCoaddOp(OSICTX *c); // 2037 2038
+void OsiSeqCompareOp(OSICTX *c); // 2012 2039 10170
+void OsiSeqFFTOp(OSICTX *c);   // 2002 2003 2004
+void OsiCombOp(OSICTX *c);     // 2036
+void OsiArrayOp(OSICTX *c);    // 2041 2050 2070 2071 2076 2077 2078
+void OsiSplitOp(OSICTX *c);    // 2034
+void OsiAsciiOutOp(OSICTX *c); // 10171
+void OsiRecordOp(OSICTX *c);   // 2001 2023 2042 2051 2052
+// The byte-swapped 16-bit (DRAV) data conversion, the second variant of SQR.
+void OsiDravConvert(OSICTX *c);
+
+// Closes the output descriptor now (an operation that removes or replaces its
+// plain output itself); a failed close counts as a failed write.
+void OsiCloseOutput(OSICTX *c);
+// Writes n bytes to the output (text outputs); reports like OsiWritePts.
+BOOL OsiWriteBytes(OSICTX *c, const void *buf, int64_t n);

@@ -147,18 +147,6 @@ struct AveInputs {
   }
 };
 
-BOOL WriteAll(int fd, const float *buf, LONG n) {
-  const char *p = (const char *)buf;
-  int64_t left = (int64_t)n * 4;
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, (size_t)left);
-    if (w <= 0) return FALSE;
-    p += w;
-    left -= w;
-  }
-  return TRUE;
-}
-
 } // namespace
 
 BOOL AveDspFiles(short zero_id, short file_set) {
@@ -256,7 +244,7 @@ BOOL AveDspFiles(short zero_id, short file_set) {
       }
       o[p] = used > 0 ? (float)(sum / (double)used) : 0.0f;
     }
-    if (!WriteAll(in.out_fd, o, len)) {
+    if (!OsiWriteFd(in.out_fd, o, len)) {
       ShellMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO WRITE BINARY OUTPUT FILE [%ls]\n\nABORTING", Cnv.AveOut_TFlnm);
       return FALSE;
     }

@@ -44,11 +44,7 @@ void ZeroSection(OSICTX *c) {
     Cnv.Win_Hi[set] = c->hilim_lval;
   }
   const LONG seq = Cnv.Seq_Sz[set];
-  if (seq < 1) {
-    ShellMessage(L"Warning", L"ZERO SECTION FILE OPERATION\n\nSEQUENCE SIZE=[%ld] NOT > 0\n\nABORTING", (long)seq);
-    c->ret_stat = FALSE;
-    return;
-  }
+  if (!OsiSizeOk(c, L"ZERO SECTION FILE OPERATION", L"SEQUENCE SIZE", seq)) return;
   const int64_t wlo = Cnv.Win_Lo[set], whi = Cnv.Win_Hi[set];
   const bool limits = Cnv.Limit_Stat[set] != 0;
   const int64_t lo = c->lolim_lval, hi = c->hilim_lval;

@@ -25,13 +25,6 @@ const TCHAR *OsiSecondInput(int id, short set, const OSICALPRM *cal) {
 
 namespace {
 
-struct SecondFile {
-  int fd = -1;
-  ~SecondFile() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Streams the data file and the second file side by side. For each block it
 // calls fn(data, second, count, first position); blocks whose counts differ
 // are confirmed by `ask(nd - ns)` (Yes continues with the shorter count, No
@@ -65,7 +58,7 @@ void SubtractMultiply(OSICTX *c) {
                            in_name) == IDYES
                     ? 2
                     : 1;
-  SecondFile sf;
+  OsiFd sf;
   sf.fd = OsiOpenRead(Cnv.Sub_TFlnm[set]);
   if (sf.fd < 0) {
     ShellMessage(L"Warning", L"MULTIPLY | SUBTRACT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
@@ -111,7 +104,7 @@ void SubtractMultiply(OSICTX *c) {
 // to itself is doubled once and never reads what is being appended.
 void Append(OSICTX *c) {
   const short set = c->proc_set;
-  SecondFile sf;
+  OsiFd sf;
   sf.fd = OsiOpenRead(Cnv.Sub_TFlnm[set]);
   if (sf.fd < 0) {
     ShellMessage(L"Warning", L"APPEND FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR READING\n\nABORTING",
@@ -146,7 +139,7 @@ void MixingRatio(OSICTX *c) {
     c->ret_stat = FALSE;
     return;
   }
-  SecondFile sf;
+  OsiFd sf;
   sf.fd = OsiOpenRead(Cnv.MixingRatio_TFlnm[set]);
   if (sf.fd < 0) {
     ShellMessage(L"Warning", L"MIXINGRATIO_FILE\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
@@ -180,7 +173,7 @@ void MixingRatio(OSICTX *c) {
 // of too little power cut to 0.
 void Normalize(OSICTX *c) {
   const OSICALPRM &n = *c->cal;
-  SecondFile sf;
+  OsiFd sf;
   sf.fd = OsiOpenRead(n.nrm_flnm);
   if (sf.fd < 0) {
     ShellMessage(L"Warning", L"NORMALIZE\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", n.nrm_flnm);

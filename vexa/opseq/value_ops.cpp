@@ -64,8 +64,7 @@ void Square(OSICTX *c) {
                     : 2;
   if (c->cmd_id == 2) {
     // The byte-swapped data conversion belongs to the format conversions.
-    ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFILE OPERATION NOT AVAILABLE\n\nABORTING", c->id);
-    c->ret_stat = FALSE;
+    OsiDravConvert(c);
     return;
   }
   if (c->cmd_id != 1) {

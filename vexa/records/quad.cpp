@@ -22,7 +22,9 @@ constexpr QUADDEF QuadInitial() {
   RecTextInit(q.Input_TFlnm, L"Quad.in");
   RecTListInit(q.Asn_TFlnm, {L"QuadA.asn", L"QuadB.asn", L"QuadC.asn", L"QuadD.asn", L"QuadE.asn", L"QuadF.asn",
                              L"QuadG.asn", L"QuadH.asn", L"QuadI.asn"});
-  RecTextInit(q.Output_TFlnm, L"Quad_mod.out");
+  // The one name the run deletes, the second-order program writes and the
+  // reader reads: file names differ by letter case here.
+  RecTextInit(q.Output_TFlnm, L"quad_mod.out");
   q.KMax_2nd = 9;
   q.LsfCycs_2nd = 1;
   q.WtUnc_2nd = 1;

@@ -13,6 +13,11 @@ void VexaRegisterResources(void) {
     PlatformRegisterMenus(VexaMenus, VexaMenuCount);
     PlatformRegisterDialogs(VexaShellDialogs, VexaShellDialogCount);
     PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
+    PlatformRegisterDialogs(VexaOpseqDialogs, VexaOpseqDialogCount);
+    int models = 0;
+    const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
+    PlatformRegisterDialogs(models_dialogs, models);
+    PlatformRegisterDialogs(VexaFittingDialogs, VexaFittingDialogCount);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });

@@ -11,7 +11,9 @@
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/text.h"
 #include "vexa/records/debug.h"
+#include "vexa/records/fg.h"
 #include "vexa/records/qor.h"
+#include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/shell/work_dialogs.h"
@@ -27,8 +29,7 @@ static void ProgramFolder(TCHAR *folder, size_t size) {
   folder[sep + 1] = 0;
 }
 
-static TCHAR *const Members[4] = {Qor.Exe_Path, WorkFileExt.QuadExe_Path, WorkFileExt.GaExe_Path,
-                                  WorkFileExt.FgExe_Path};
+static TCHAR *const Members[4] = {Qor.Exe_Path, Quad.Exe_Path, WorkFileExt.GaExe_Path, Fg.Exe_Path};
 static const TCHAR *const Defaults[4] = {L"Qor.exe", L"Hexo.exe", L"Mutra.exe", L"Nembo.exe"};
 
 static void SetDefaults(void) {

@@ -2,6 +2,8 @@
 // of reader by the file's name.
 #include "vexa/shell/working_file.h"
 
+#include "vexa/records/quad.h"
+
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
@@ -21,7 +23,7 @@
 #include "vexa/rotor/inline.h"
 
 WORKFILEOLDERDEF WorkFileOlder = {nullptr, nullptr, nullptr};
-WORKFILEEXTDEF WorkFileExt = {L"Quad.in", L"Ga.in", L"Hexo.exe", L"Mutra.exe", L"Nembo.exe"};
+WORKFILEEXTDEF WorkFileExt = {L"Ga.in", L"Mutra.exe"};
 
 static const char *const RULE40 = "########################################";
 
@@ -98,7 +100,7 @@ BOOL WorkFileWrite(void) {
   for (int c = 0; c < 9; c++) SubstituteEmpty(Dsp.TFlnm[c], 200, L"Nothing");
   for (int s = 0; s < 9; s++) SubstituteEmpty(Sim.Dsp_TFlnm[s], 200, L"NoName");
   SubstituteEmpty(Qor.Input_TFlnm, 200, L"Qor.in");
-  SubstituteEmpty(WorkFileExt.QuadInput_TFlnm, 200, L"Quad.in");
+  SubstituteEmpty(Quad.Input_TFlnm, 200, L"Quad.in");
   SubstituteEmpty(WorkFileExt.GaInput_TFlnm, 200, L"Ga.in");
 
   BOOL ok = TRUE;
@@ -163,7 +165,7 @@ BOOL WorkFileWrite(void) {
             L"\n############################# DIALOGS PARAMETERS "
             L"###############################\n");
   ok &= Put(fp, L"# QOR INPUT FILENAME\n  %-20ls\n\n", Qor.Input_TFlnm);
-  ok &= Put(fp, L"# QUAD INPUT FILENAME\n  %-20ls\n\n", WorkFileExt.QuadInput_TFlnm);
+  ok &= Put(fp, L"# QUAD INPUT FILENAME\n  %-20ls\n\n", Quad.Input_TFlnm);
   ok &= Put(fp, L"# GENETIC ALGORITHMS INPUT FILENAME\n  %-20ls\n\n", WorkFileExt.GaInput_TFlnm);
   Rule(fp);
   BOOL sine = FALSE, hitran = FALSE;
@@ -435,7 +437,7 @@ static void CommitNew(const WKDATA *w) {
     }
   }
   TStrSet(Qor.Input_TFlnm, w->qor_in);
-  TStrSet(WorkFileExt.QuadInput_TFlnm, w->quad_in);
+  TStrSet(Quad.Input_TFlnm, w->quad_in);
   TStrSet(WorkFileExt.GaInput_TFlnm, w->ga_in);
   for (int s = 0; s < w->sine_rows; s++) {
     Sim.Sine_TrackBar_Stat[s] = w->sine[s].stat;

@@ -52,11 +52,8 @@ extern WORKFILEOLDERDEF WorkFileOlder;
 // whose records are not part of this build yet (quadrupole, genetic
 // algorithm, exciton); kept here so that a file reads back unchanged.
 struct WORKFILEEXTDEF {
-  TCHAR QuadInput_TFlnm[200];
   TCHAR GaInput_TFlnm[200];
-  TCHAR QuadExe_Path[500];
   TCHAR GaExe_Path[500];
-  TCHAR FgExe_Path[500];
 };
 extern WORKFILEEXTDEF WorkFileExt;
 

@@ -1,10 +1,11 @@
 // Access to the quadrupole and fit record members used by the set functions.
-// Re-centring the quadrupole trackbars and refreshing the quadrupole dialog
-// belong to the dialogs; until they exist these two calls change nothing.
+// The quadrupole dialogs refresh through the dialog-refresh hook.
 #include "vexa/simfiles/sim_links.h"
 
 #include "vexa/records/lsf.h"
 #include "vexa/records/quad.h"
+#include "vexa/records/sim.h"
+#include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_text.h"
 
 LONG SimQuadAsnLns(short sim_set) { return Quad.Asn_Lns[sim_set]; }
@@ -30,8 +31,13 @@ void SimQuadToHeader(short sim_set, QORSIMDEF *hdr) {
   for (int st = 0; st < 2; st++)
     for (int k = 0; k < 3; k++) hdr->eQq_1st[st][k] = Quad.eQq_1st[sim_set][st][k];
 }
-void SimQuadTBCtr(short) {}
-void SimQuadRefresh(void) {}
+void SimQuadTBCtr(short sim_set) {
+  Quad.TBCtr_Stat[sim_set] = 1;
+  if (Sim.QC1st_TrackBar_Hwnd[sim_set] && SimHooks.RefreshDialog) SimHooks.RefreshDialog(Sim.QC1st_TrackBar_Hwnd[sim_set]);
+}
+void SimQuadRefresh(void) {
+  if (Quad.Hwnd && SimHooks.RefreshDialog) SimHooks.RefreshDialog(Quad.Hwnd);
+}
 
 BOOL SimLsfVoigtDialogStat(short sim_set) { return Lsf.VoigtDialog_Stat[sim_set]; }
 void SimLsfSetVoigtDialogStat(short sim_set, BOOL stat) { Lsf.VoigtDialog_Stat[sim_set] = stat; }

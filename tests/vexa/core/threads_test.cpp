@@ -37,6 +37,13 @@ BOOL FileFixStandIn(short proc_set, BOOL, TCHAR *in, TCHAR *out, TCHAR *cci, TCH
   return fail_on != in;
 }
 
+// Job 37's step: the co-adding of one numbered file.
+BOOL CoaddStandIn(short proc_set, TCHAR *in, TCHAR *out) {
+  std::lock_guard<std::mutex> lock(seen_mutex);
+  seen.push_back({proc_set, in, out, L"", L"", {0, 0, 0, 0, 0}});
+  return fail_on != in;
+}
+
 // The message window, as the worker lines reach it.
 BOOL CaptureLine(BOOL show) {
   std::lock_guard<std::mutex> lock(seen_mutex);
@@ -53,6 +60,7 @@ class PoolTest : public ::testing::Test {
     saved_gui_ = ShellGui;
     ShellGui.MsgWindowShow = CaptureLine;
     VxMPISetFileFix(FileFixStandIn);
+    VxMPISetCoadd(CoaddStandIn);
     Mti.ProcDef_ID = 0;
     TStrSet(Mti.Set_Flnm[0], L"in");
     TStrSet(Mti.Set_Flnm[1], L"out");
@@ -63,6 +71,7 @@ class PoolTest : public ::testing::Test {
   void TearDown() override {
     ShellGui = saved_gui_;
     VxMPISetFileFix(nullptr);
+    VxMPISetCoadd(nullptr);
   }
   void MakeFiles(int count) {
     for (int n = 0; n < count; n++) {
@@ -146,6 +155,48 @@ TEST_F(PoolTest, AFailingStepEndsOnlyThatWorkersJob) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].text, L"SEQCCFILEFIX\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING");
   EXPECT_EQ(got[0].caption, L"Warning");
+}
+
+TEST_F(PoolTest, JobThirtySevenCoaddsEachFileAndAFailureMarksItsWorker) {
+  MakeFiles(4);
+  fail_on = L"in002";
+  RunPool(2, MTI_SEQCOADD);
+  std::set<std::wstring> outs;
+  for (const Seen &s : seen) outs.insert(s.out);
+  // Worker 0 stops at in002, so in004 is never reached (it does not exist anyway).
+  EXPECT_EQ(outs, (std::set<std::wstring>{L"out000", L"out001", L"out002", L"out003"}));
+  EXPECT_TRUE(VxMPIWorkerFailed(0));
+  EXPECT_FALSE(VxMPIWorkerFailed(1));
+  auto got = boxes_.Boxes();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].text, L"SEQCOADD\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING");
+}
+
+HANDLE SecondThreadFails(LPSECURITY_ATTRIBUTES a, size_t s, LPTHREAD_START_ROUTINE f, LPVOID p, DWORD fl, DWORD *id) {
+  static std::atomic<int> calls{0};
+  if (calls++ % 3 == 1) return nullptr;
+  return CreateThread(a, s, f, p, fl, id);
+}
+
+TEST_F(PoolTest, DestroyEndsAndClosesEveryWorkerAlsoAfterAFailedCreation) {
+  MakeFiles(2);
+  Mti.ProcDef_Sub_ID = MTI_SEQCOADD;
+  ThreadLayerSetCreator(SecondThreadFails);
+  EXPECT_FALSE(VxMPICreate(3));
+  ThreadLayerSetCreator(nullptr);
+  ASSERT_NE(Mti.MPIThread_Hwnd[0], nullptr);
+  EXPECT_EQ(Mti.MPIThread_Hwnd[1], nullptr);
+  VxMPIDestroy(3);
+  for (short i = 0; i < 3; ++i) {
+    EXPECT_EQ(Mti.MPIThread_Hwnd[i], nullptr);
+    EXPECT_EQ(Mti.BufReady_EHwnd[i], nullptr);
+    EXPECT_EQ(Mti.BufDone_EHwnd[i], nullptr);
+    EXPECT_EQ(Mti.Alive_EHwnd[i], nullptr);
+  }
+  EXPECT_TRUE(seen.empty());  // the worker was ended, never started on a job
+  auto got = boxes_.Boxes();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].text, L"MTI THREAD NOT CREATED");
 }
 
 TEST_F(PoolTest, UnknownJobsAreRefused) {

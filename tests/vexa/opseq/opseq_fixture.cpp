@@ -1,11 +1,14 @@
 // The shared test fixture of the file operations.
 #include "opseq_fixture.h"
 
+#include "vexa/opseq/ops_control.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <unistd.h>
 
@@ -26,6 +29,8 @@ void OpseqTest::SetUp() {
   answers_.clear();
   boxes_.clear();
   SetMessageBoxHandler(&OpseqTest::Responder);
+  // Pauses of the sequence commands would only slow the tests down.
+  OpsSetPauses(FALSE);
 }
 
 void OpseqTest::TearDown() {
@@ -76,6 +81,9 @@ std::vector<std::string> OpseqTest::Files() {
 void OpseqTest::Answer(std::initializer_list<int> answers) { answers_.assign(answers.begin(), answers.end()); }
 
 int OpseqTest::Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type) {
+  // Pool workers show their warnings from their own threads.
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
   boxes_.push_back({caption ? caption : L"", text ? text : L""});
   UINT buttons = type & MB_BUTTONMASK;
   if (buttons == MB_OK) return IDOK;

@@ -1,6 +1,7 @@
 // Shared test fixture of the file operations: a private temporary folder made
 // current for each test, float files written and read back, and a message-box
-// responder that records every box and answers from a list the test sets.
+// responder that records every box and answers from a list the test sets;
+// the link slots a test fills are put back after it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "vexa/opseq/ops_links.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
@@ -47,6 +49,10 @@ protected:
   CNVDEF cnv_saved_;
   DSPDEF dsp_saved_;
   WINDEF win_saved_;
+  // The link slots as they were before the test; put back after it.
+  OPSLINKSDEF links_saved_ = OpsLinks;
+
+  ~OpseqTest() override { OpsLinks = links_saved_; }
 };
 
 // A wide text buffer of 200 characters holding `name`, as the engine's callers pass.

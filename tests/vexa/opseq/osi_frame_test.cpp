@@ -268,11 +268,11 @@ TEST_F(OsiFrame, ReadOnlyFolderRefusesTheInPlaceOperation) {
   EXPECT_EQ(ReadFloats("ro/a.bin"), (std::vector<float>{1, 2, 3}));
 }
 
-TEST_F(OsiFrame, OperationsNotCarriedHereAreRefused) {
+TEST_F(OsiFrame, OperationsWhoseLinkIsEmptyAreRefused) {
   WriteFloats("a.bin", {1, 2});
-  EXPECT_FALSE(OSIFile(0, 0, 2022, Name(L"a.bin"), Name(L"b.bin"), 1, FALSE, FALSE));
+  EXPECT_FALSE(OSIFile(0, 0, OSI_SATNCORR, Name(L"a.bin"), Name(L"b.bin"), 1, FALSE, FALSE));
   EXPECT_FALSE(std::filesystem::exists("b.bin"));
-  EXPECT_EQ(CountBoxes(L"Warning", L"FILE OPERATION NOT AVAILABLE"), 1);
+  EXPECT_EQ(CountBoxes(L"Warning", L"NOT AVAILABLE"), 1);
 }
 
 TEST_F(OsiFrame, OnlyTheLowWordSelectsTheOperation) {

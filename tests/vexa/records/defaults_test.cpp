@@ -275,7 +275,7 @@ std::vector<RecordRow> Rows() {
         Null("Asn_TList", Quad.Asn_TList), Null("Der_1st", Quad.Der_1st), Null("QN_List", Quad.QN_List),
         Null("Hwnd", Quad.Hwnd), Null("Log_fp", Log_fp)},
        {Text("Exe_Path", Quad.Exe_Path, L"Hexo.exe"), Text("Input_TFlnm", Quad.Input_TFlnm, L"Quad.in"),
-        Text("Output_TFlnm", Quad.Output_TFlnm, L"Quad_mod.out"), Text("Chn_Lbl_TStr", Quad.Chn_Lbl_TStr, L"A")},
+        Text("Output_TFlnm", Quad.Output_TFlnm, L"quad_mod.out"), Text("Chn_Lbl_TStr", Quad.Chn_Lbl_TStr, L"A")},
        {List("Asn_TFlnm", Quad.Asn_TFlnm,
              {L"QuadA.asn", L"QuadB.asn", L"QuadC.asn", L"QuadD.asn", L"QuadE.asn", L"QuadF.asn", L"QuadG.asn",
               L"QuadH.asn", L"QuadI.asn"})}},

@@ -1,5 +1,7 @@
 // The command line split of start-up, the back-end path file, and the
 // working folder kept current around file dialogs.
+#include "vexa/records/fg.h"
+#include "vexa/records/quad.h"
 #include "vexa/shell/backend_paths.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/shell/work_dialogs.h"
@@ -61,9 +63,9 @@ class BackEndPaths : public WorksetTest {
 TEST_F(BackEndPaths, NoFileGivesDefaultsAndTheNextWriteCreatesIt) {
   ExeResourceFile(TRUE);
   EXPECT_EQ(std::wstring(Qor.Exe_Path), Prog(L"Qor.exe"));
-  EXPECT_EQ(std::wstring(WorkFileExt.QuadExe_Path), Prog(L"Hexo.exe"));
+  EXPECT_EQ(std::wstring(Quad.Exe_Path), Prog(L"Hexo.exe"));
   EXPECT_EQ(std::wstring(WorkFileExt.GaExe_Path), Prog(L"Mutra.exe"));
-  EXPECT_EQ(std::wstring(WorkFileExt.FgExe_Path), Prog(L"Nembo.exe"));
+  EXPECT_EQ(std::wstring(Fg.Exe_Path), Prog(L"Nembo.exe"));
   EXPECT_TRUE(StatusSeen(L"0:VEXA.DIR NOT FOUND - DEFAULT EXE PATH USED"));
   ExeResourceFile(FALSE);
   std::string text = ReadText("../prog/Vexa.dir");
@@ -75,12 +77,12 @@ TEST_F(BackEndPaths, FileAboveTheWorkingFolderComesFirst) {
   WriteText("../Vexa.dir", "/usr/bin/qor\r\n/usr/bin/hexo\r\n");
   WriteText("../prog/Vexa.dir", "/never/qor\n/never/hexo\n/never/mutra\n/never/nembo\n");
   wcscpy(WorkFileExt.GaExe_Path, L"/keep/mutra-with-a-long-name");
-  wcscpy(WorkFileExt.FgExe_Path, L"/keep/nembo");
+  wcscpy(Fg.Exe_Path, L"/keep/nembo");
   ExeResourceFile(TRUE);
   EXPECT_STREQ(Qor.Exe_Path, L"/usr/bin/qor");
-  EXPECT_STREQ(WorkFileExt.QuadExe_Path, L"/usr/bin/hexo");
+  EXPECT_STREQ(Quad.Exe_Path, L"/usr/bin/hexo");
   EXPECT_STREQ(WorkFileExt.GaExe_Path, L"/keep/mutra-with-a-long-name");
-  EXPECT_STREQ(WorkFileExt.FgExe_Path, L"/keep/nembo");
+  EXPECT_STREQ(Fg.Exe_Path, L"/keep/nembo");
   // Stark mode turns the rotor program into kaltor in the same folder.
   Qor.Stark_Stat = 1;
   ExeResourceFile(FALSE);
@@ -91,7 +93,7 @@ TEST_F(BackEndPaths, FileAboveTheWorkingFolderComesFirst) {
   // appended.
   WriteText("../Vexa.dir", "qor\n\n");
   ExeResourceFile(TRUE);
-  EXPECT_STREQ(WorkFileExt.QuadExe_Path, L"");
+  EXPECT_STREQ(Quad.Exe_Path, L"");
   Qor.Stark_Stat = 0;
   ExeResourceFile(FALSE);
   EXPECT_STREQ(Qor.Exe_Path, L"qor/qor.exe");

@@ -1,6 +1,8 @@
 // The working file: written and read back into the same records (also with
 // CRLF line ends), older line-shape rows, refusal of corrupted files with
 // nothing changed, the choice of reader by name, and the read finish.
+#include "vexa/records/fg.h"
+#include "vexa/records/quad.h"
 #include "vexa/shell/working_file.h"
 
 #include <functional>
@@ -76,7 +78,7 @@ void FillRecords(const wchar_t *units) {
   Sim.HT_Trans_Stat[3] = 1;
   Sim.HT_Torr_Stat[3] = 0;
   wcscpy(Qor.Input_TFlnm, L"QOR.in");
-  wcscpy(WorkFileExt.QuadInput_TFlnm, L"quad_mod.in");
+  wcscpy(Quad.Input_TFlnm, L"quad_mod.in");
   wcscpy(WorkFileExt.GaInput_TFlnm, L"Mutra.gai");
 }
 
@@ -160,7 +162,7 @@ void ExpectRecordsFilled(const wchar_t *units) {
   // The cut travels in cm-1 with three digits; it comes back in the axis unit.
   EXPECT_NEAR(Sim.HT_HiFrqCut[3], 29979.2458, 29979.2458 * 1e-2);
   EXPECT_STREQ(Qor.Input_TFlnm, L"QOR.in");
-  EXPECT_STREQ(WorkFileExt.QuadInput_TFlnm, L"quad_mod.in");
+  EXPECT_STREQ(Quad.Input_TFlnm, L"quad_mod.in");
   EXPECT_STREQ(WorkFileExt.GaInput_TFlnm, L"Mutra.gai");
 }
 

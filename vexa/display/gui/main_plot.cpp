@@ -24,6 +24,7 @@
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/display/display_links.h"
+#include "vexa/display/gui/plot_draw.h"
 #include "vexa/display/readout.h"
 #include "vexa/display/views.h"
 #include "vexa/records/aom.h"
@@ -45,84 +46,16 @@
 
 namespace {
 
-// The rectangle of one paint and its horizontal mapping.
-struct PlotFrame {
-  LONG lt, rt, top, bot, ysz;
-  double mx, bx;
-};
-
-// A move-to may lie outside the frame; it is only kept within what an
-// integer holds (a line to a far point looks the same from the frame).
-const double kFarRow = 1.0e6;
-
-int RowTrunc(double r, double lo, double hi) {
-  if (std::isnan(r)) r = hi;
-  if (r < lo) r = lo;
-  if (r > hi) r = hi;
-  return (int)r;
-}
-
-int ClampedRow(const PlotFrame &f, double r) {
-  // Every comparison with NaN is false: a NaN row lands on the bottom edge.
-  if (r < f.top) return (int)f.top;
-  if (!(r < f.bot + 1.0)) return (int)f.bot;
-  int t = (int)r;  // in range now: truncation toward zero
-  return t < f.top ? (int)f.top : (t >= f.bot ? (int)f.bot : t);
-}
-
-int Column(const PlotFrame &f, LONG i) {
-  double x = f.bx + f.mx * i;
-  return RowTrunc(x, -kFarRow, kFarRow);
-}
-
-HPEN ChannelPen(short c) {
-  short k = Dsp.Color_No[c];
-  return k >= 0 && k < 11 ? Dsp.Pen_Colors[k] : nullptr;
-}
-
-HPEN SetPen(short s) {
-  short k = Sim.Color_No[s];
-  return k >= 0 && k < 11 ? Sim.Pen_Colors[k] : nullptr;
-}
-
-HPEN BorderPen() {
-  short k = Win.BRDLinePen_Color_No;
-  return k >= 0 && k < 11 ? Dsp.Pen_Colors[k] : nullptr;
-}
-
-// Slope and intercept of a channel's mapping on this frame.
-void ChannelMapping(const PlotFrame &f, short c, double *my, double *by) {
-  *my = -(double)f.ysz * Dsp.Mult[c];
-  if (!Dsp.Dig_Stat[c]) *my /= 10.0;
-  *by = *my * Dsp.OffSet[c] + f.bot;
-}
-
-// Draws n pixel rows as one trace: a move-to at column 0, then lines to the
-// clamped rows (or point marks there).
-void DrawRows(HDC dc, const PlotFrame &f, const float *rows, LONG n, BOOL marks) {
-  if (n < 1) return;
-  if (marks) {
-    MoveToEx(dc, Column(f, 0), RowTrunc(rows[0], -kFarRow, kFarRow), nullptr);
-    for (LONG i = 1; i < n; i++) DrawPoint(dc, Column(f, i), ClampedRow(f, rows[i]));
-    return;
-  }
-  static std::vector<POINT> pts;
-  pts.resize((size_t)n);
-  pts[0] = POINT{Column(f, 0), RowTrunc(rows[0], -kFarRow, kFarRow)};
-  for (LONG i = 1; i < n; i++) pts[(size_t)i] = POINT{Column(f, i), ClampedRow(f, rows[i])};
-  if (n > 1) Polyline(dc, pts.data(), (int)n);
-}
-
 // Residual trace at rows b - gain x r(i) with its zero line in pen 9.
 void DrawResidual(HDC dc, const PlotFrame &f, short s, const float *r, LONG n) {
   static std::vector<float> rows;
   rows.resize((size_t)(n > 0 ? n : 1));
   double b = f.bot - Sim.Res_OffSet[s] * f.ysz;
   for (LONG i = 0; i < n; i++) rows[(size_t)i] = (float)(b - Sim.Res_Mult[s] * r[i]);
-  SelectObject(dc, SetPen(s));
-  DrawRows(dc, f, rows.data(), n, FALSE);
+  SelectObject(dc, PlotSetPen(s));
+  PlotDrawRows(dc, f, rows.data(), n, FALSE);
   SelectObject(dc, Dsp.Pen_Colors[PEN_MARKER]);
-  int yb = RowTrunc(b, -kFarRow, kFarRow);
+  int yb = PlotRowTrunc(b, -PLOT_FAR_ROW, PLOT_FAR_ROW);
   MoveToEx(dc, (int)f.lt, yb, nullptr);
   LineTo(dc, (int)f.rt, yb);
 }
@@ -147,7 +80,7 @@ void DrawLockInMarkers(HDC dc, const PlotFrame &f) {
   if (fp == nullptr) return;
   short a = Win.Act_ChnNo;
   double my, by;
-  ChannelMapping(f, a, &my, &by);
+  PlotChannelMapping(f, a, &my, &by);
   TCHAR line[500];
   while (PlatformFGetWs(line, 500, fp) != nullptr) {
     double v[6];
@@ -169,7 +102,7 @@ void DrawLockInMarkers(HDC dc, const PlotFrame &f) {
     }
     if (!(std::fabs(pos) < 2.0e9) || !InWindow((LONG)pos)) continue;
     int x = WindowColumn((LONG)pos);
-    MoveToEx(dc, x, ClampedRow(f, my * height + by), nullptr);
+    MoveToEx(dc, x, PlotClampedRow(f, my * height + by), nullptr);
     LineTo(dc, x, (int)f.bot);
   }
   fclose(fp);
@@ -257,17 +190,17 @@ void DrawChannels(HDC dc, const PlotFrame &f) {
     if (!Dsp.Dsp_Stat[c]) continue;
     if (!DisplayVxiVxoRead(c, Win.X_View, &Win.X_Data_Init, want, Win.PM_DrawAry, &Win.Draw_TotPts)) continue;
     Win.Act_ChnList[Win.Act_NChns++] = c;
-    SelectObject(dc, ChannelPen(c));
+    SelectObject(dc, PlotChannelPen(c));
     double my, by;
-    ChannelMapping(f, c, &my, &by);
+    PlotChannelMapping(f, c, &my, &by);
     LONG n = DrawCount();
     rows.resize((size_t)(n > 0 ? n : 1));
     for (LONG i = 0; i < n; i++) {
       double r = my * Win.PM_DrawAry[i] + by;
       Win.P_DrawAry[c][i] = (float)r;
-      rows[(size_t)i] = (float)(r > kFarRow ? kFarRow : (r < -kFarRow ? -kFarRow : r));
+      rows[(size_t)i] = PlotRowValue(r);
     }
-    DrawRows(dc, f, rows.data(), n, Dsp.DrawPts_Stat);
+    PlotDrawRows(dc, f, rows.data(), n, Dsp.DrawPts_Stat);
   }
 }
 
@@ -282,7 +215,7 @@ void SetMapping(const PlotFrame &f, short s, BOOL single, double *my, double *by
     *by = f.bot;
     return;
   }
-  ChannelMapping(f, a, my, by);
+  PlotChannelMapping(f, a, my, by);
 }
 
 // The channel a set's residual is taken against, or -1 when that channel is
@@ -306,8 +239,8 @@ void DrawSetTrace(HDC dc, const PlotFrame &f, short s, float *vals, LONG n, BOOL
   double my, by;
   SetMapping(f, s, single, &my, &by);
   for (LONG i = 0; i < n; i++) vals[i] = (float)(my * vals[i] + by);
-  SelectObject(dc, SetPen(s));
-  DrawRows(dc, f, vals, n, FALSE);
+  SelectObject(dc, PlotSetPen(s));
+  PlotDrawRows(dc, f, vals, n, FALSE);
   short a = ResidualChannel(s);
   if (Sim.Res_Stat[s] != 1 || a < 0 || a > 8) return;
   res.resize((size_t)(n > 0 ? n : 1));
@@ -421,14 +354,6 @@ BOOL DrawingReady(void) {
   return TRUE;
 }
 
-void FillBackground(HDC dc, int w, int h) {
-  RECT r = {0, 0, w, h};
-  short k = Win.BKGFillBrush_Color_No;
-  HBRUSH brush = k >= 0 && k < 11 ? Dsp.Brush_Colors[k] : nullptr;
-  if (brush == nullptr) brush = (HBRUSH)GetStockObject(Dsp.White_Bkg_Stat ? WHITE_BRUSH : BLACK_BRUSH);
-  FillRect(dc, &r, brush);
-}
-
 // Everything of a paint after its frame is set up.
 void DrawContent(HDC dc, short paint, const PlotFrame &f) {
   if (Dsp.ScrUpdate_Stat != 1 || !DrawingReady()) return;
@@ -441,28 +366,6 @@ void DrawContent(HDC dc, short paint, const PlotFrame &f) {
   ResidualMomentsPass(dc);
   DrawMarkers(dc, f);
   RefreshDialogs();
-}
-
-// The off-screen bitmap of the screen paints, kept with its memory device
-// context from one paint to the next and made anew only when the plot's size
-// changes: a repaint then touches no fresh memory.
-HDC PlotBitmap(HDC window_dc, int w, int h) {
-  static HDC dc = nullptr;
-  static HBITMAP bitmap = nullptr;
-  static HGDIOBJ original = nullptr;
-  static int bw = 0, bh = 0;
-  if (dc != nullptr && bw == w && bh == h) return dc;
-  if (dc != nullptr) {
-    SelectObject(dc, original);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  dc = CreateCompatibleDC(window_dc);
-  bitmap = CreateCompatibleBitmap(window_dc, w, h);
-  original = SelectObject(dc, bitmap);
-  bw = w;
-  bh = h;
-  return dc;
 }
 
 BOOL PaintPage(HDC paper) {
@@ -478,7 +381,7 @@ BOOL PaintPage(HDC paper) {
   DebugArea(113, L"PRT VRES:HRES=%ld:%ld TOP=%ld BOT=%ld RT=%ld LT=%ld\n", (long)page_h, (long)page_w,
             (long)Prt.Y_Scr_Top, (long)Prt.Y_Scr_Bot, (long)Prt.X_Scr_Rt, (long)Prt.X_Scr_Lt);
   SetBkMode(paper, TRANSPARENT);
-  SelectObject(paper, BorderPen());
+  SelectObject(paper, PlotBorderPen());
   MoveToEx(paper, (int)f.lt, (int)f.bot, nullptr);
   LineTo(paper, (int)f.rt, (int)f.bot);
   LineTo(paper, (int)f.rt, (int)f.top);
@@ -493,19 +396,15 @@ BOOL PaintPage(HDC paper) {
 double ChannelRow(short c, double v, LONG y_scr_bot, LONG y_data_sz) {
   PlotFrame f = {0, 0, 0, y_scr_bot, y_data_sz, 1.0, 0.0};
   double my, by;
-  ChannelMapping(f, c, &my, &by);
+  PlotChannelMapping(f, c, &my, &by);
   return my * v + by;
 }
 
 void CursorCross(LONG xl_pos, LONG yl_pos) {
   HDC dc = Win.ParentMem_hDc;
   if (dc == nullptr) return;
-  SelectObject(dc, BorderPen());
+  PlotCursorBars(dc, xl_pos, yl_pos, Win.CW_X_Width);
   int x = (int)xl_pos, y = (int)yl_pos, w = (int)Win.CW_X_Width;
-  MoveToEx(dc, x - w, y, nullptr);
-  LineTo(dc, x + w, y);
-  MoveToEx(dc, x, y - 10, nullptr);
-  LineTo(dc, x, y + 10);
   if (Win.CW_DopplerLine_Stat) {
     MoveToEx(dc, x - w, y + w, nullptr);
     LineTo(dc, x - w, y - w);
@@ -517,7 +416,7 @@ void CursorCross(LONG xl_pos, LONG yl_pos) {
 void DrawPoint(HDC hDc, LONG xl_pos, LONG yl_pos) {
   if (hDc == nullptr) return;
   int w = Dsp.Line_Width, e = w == 1 ? 1 : 0, x = (int)xl_pos, y = (int)yl_pos;
-  SelectObject(hDc, BorderPen());
+  SelectObject(hDc, PlotBorderPen());
   MoveToEx(hDc, x + w, y - w, nullptr);
   LineTo(hDc, x - e - w, y + e + w);
   MoveToEx(hDc, x - w, y - w, nullptr);
@@ -595,11 +494,12 @@ BOOL PaintParentWindowPaper(short paint, HWND hwnd, HWND toolbar_hwnd, HDC paper
   painting = TRUE;
   PAINTSTRUCT ps;
   Win.ParentWin_hDc = BeginPaint(hwnd, &ps);
-  HDC mem = PlotBitmap(Win.ParentWin_hDc, w, h);
+  static PlotBitmap bitmap = {};
+  HDC mem = PlotBitmapFor(&bitmap, Win.ParentWin_hDc, w, h);
   Win.ParentMem_hDc = mem;
   int saved = SaveDC(mem);
   SetBkMode(mem, TRANSPARENT);
-  FillBackground(mem, w, h);
+  PlotFillBackground(mem, w, h);
   BOOL result = TRUE;
   if (Dsp.WorkingFileRead_Stat == 0) {
     Dsp.WorkingFileRead_Stat = 1;
@@ -608,7 +508,7 @@ BOOL PaintParentWindowPaper(short paint, HWND hwnd, HWND toolbar_hwnd, HDC paper
     } else {
       if (toolbar_hwnd != nullptr) SendMessage(toolbar_hwnd, TB_AUTOSIZE, 0, 0);
       BitBlt(Win.ParentWin_hDc, draw.left, draw.top, w, h, mem, 0, 0, SRCCOPY);
-      FillBackground(mem, w, h);
+      PlotFillBackground(mem, w, h);
     }
   }
   if (result) {

@@ -1,0 +1,232 @@
+// The Voigt fit dialog 1401 driven by clicks and typing: what it shows, the
+// line selection, flags for all lines, unity scalars, the sequence mode with
+// its child window, the close box, and a live fit that takes only its run
+// control while running and stops with one or two ABORTs.
+#include <cmath>
+#include <random>
+
+#include "fit_gui_fixture.h"
+#include "vexa/fitting/voigt_fit.h"
+#include "vexa/records/cnl.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/quad.h"
+#include "vexa/records/sim.h"
+#include "vexa/resources/fitting_ids.h"
+
+namespace {
+
+class VoigtDialogTest : public FitGuiTest {
+ protected:
+  HWND Open(const std::vector<TestLine> &lines) {
+    FitMakeSet(lines, TRUE);
+    Lsf.VoigtDialog_Stat[kSet] = LsfVoigtDialog(kSet, TRUE, Win.Parent_Hwnd);
+    EXPECT_TRUE(Lsf.VoigtDialog_Stat[kSet]);
+    TestPump();
+    return Lsf.VoigtDialog_Hwnd[kSet];
+  }
+  // A spectrum big enough that one cycle of its fit takes a while.
+  void LongFit(LONG lines) {
+    std::vector<TestLine> set;
+    std::vector<float> y(20000, 0.05f);
+    for (LONG l = 0; l < lines; l++) {
+      const double c = 10.0 + l * (980.0 / lines);
+      set.push_back({c, 1.0f, 2.0f, 1.0f});
+      for (LONG k = 0; k < 20000; k++) y[k] += (float)RefLine(k * 0.05 - c, 1.0, 2.0, 1.0);
+    }
+    FitWriteChannel(y, 0.0, 0.05);
+    FitMakeSet(set, TRUE);
+    for (LONG l = 0; l < lines; l++)
+      for (int k = 0; k < 4; k++) Sim.FI_LS_VarStat[kSet][5 * l + k] = 1;
+    Sim.LS_NumLWs_Stat[kSet] = TRUE;
+    Lsf.Seq_Sz = 100000;
+    Lsf.Tot_Cycs = 100000;
+    Lsf.VoigtDialog_Stat[kSet] = LsfVoigtDialog(kSet, TRUE, Win.Parent_Hwnd);
+  }
+};
+
+TEST_F(VoigtDialogTest, ShowsTheSelectedLineAndTheSettings) {
+  HWND dlg = Open({{10.25, 1.5f, 0.5f, 0.25f}, {20.5, 0.75f, 0.625f, 0.125f}});
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(IsWindowVisible(dlg));
+  EXPECT_EQ(Text(dlg, IDC_LV_LINES), L"2");
+  EXPECT_EQ(Text(dlg, IDC_LV_SEL), L"0");
+  EXPECT_EQ(Text(dlg, IDC_LV_VALUE + LV_ROW_ITN), L"1.50000000e+00");
+  EXPECT_EQ(Text(dlg, IDC_LV_VALUE + LV_ROW_CTR), L"1.02500000e+01");
+  EXPECT_EQ(Text(dlg, IDC_LV_SD + LV_ROW_CTR), L"0.000e+00");
+  EXPECT_EQ(Text(dlg, IDC_LV_VALUE + LV_ROW_SCL), L"1.00000000e+00");
+  EXPECT_EQ(Text(dlg, IDC_FIT_SEQ_SZ), L"123");
+  EXPECT_EQ(Text(dlg, IDC_FIT_CYC), L"50");
+  EXPECT_EQ(Text(dlg, IDC_LV_SIGMA), L"1.000e+00");
+  EXPECT_EQ(Text(dlg, IDC_LV_DEVSCL), L"1.0");
+  // Sine values are read-only until the sine is switched on.
+  TestType(dlg, IDC_LV_VALUE + LV_ROW_AMP, L"5");
+  EXPECT_EQ(Sim.Dsp_SineAmp[kSet][0], 0.1);
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  Picture(dlg, "vexa_voigt_fit_dialog.png", &w, &h, &px);
+  EXPECT_GT(w, 150);
+  EXPECT_GT(h, 400);
+  // A second show refreshes without making another window.
+  EXPECT_TRUE(LsfVoigtDialog(kSet, TRUE, Win.Parent_Hwnd));
+  EXPECT_EQ(Lsf.VoigtDialog_Hwnd[kSet], dlg);
+}
+
+TEST_F(VoigtDialogTest, NewSelectionStoresTheShownLineAndAsksTheMainPlot) {
+  HWND dlg = Open({{10.0, 1.0f, 0.5f, 0.25f}, {20.0, 2.0f, 0.5f, 0.25f}});
+  static std::vector<WPARAM> keys;
+  keys.clear();
+  ShellLink.CaseKeyChar = [](HWND, WPARAM key, LPARAM) -> BOOL {
+    keys.push_back(key);
+    return TRUE;
+  };
+  // Edit line 0's centre, then select line 1: line 0 keeps the edit.
+  TestType(dlg, IDC_LV_VALUE + LV_ROW_CTR, L"11.5");
+  EXPECT_DOUBLE_EQ(Sim.FI_Sim_Erg[kSet][0], 11.5);
+  TestType(dlg, IDC_LV_SEL, L"1");
+  EXPECT_EQ(Lsf.Ln_Sel[kSet], 1);
+  EXPECT_EQ(Text(dlg, IDC_LV_VALUE + LV_ROW_ITN), L"2.00000000e+00");
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0], (WPARAM)L'j');
+  EXPECT_EQ(Sim.Act_ChnNo, kSet);
+  EXPECT_TRUE(Sim.FI_QN_Sel_Stat[kSet]);
+  // A selection outside the lines selects line 0.
+  TestType(dlg, IDC_LV_SEL, L"2");
+  EXPECT_EQ(Lsf.Ln_Sel[kSet], 0);
+  TestType(dlg, IDC_LV_SEL, L"-1");
+  EXPECT_EQ(Lsf.Ln_Sel[kSet], 0);
+}
+
+TEST_F(VoigtDialogTest, AllCopiesAFlagToEveryLine) {
+  HWND dlg = Open({{10.0, 1.0f, 0.5f, 0.25f}, {20.0, 2.0f, 0.5f, 0.25f}, {30.0, 2.0f, 0.5f, 0.25f}});
+  TestClick(dlg, IDC_LV_ALL);
+  EXPECT_TRUE(Lsf.SetAll_Stat[kSet]);
+  TestClick(dlg, IDC_LV_STAT + LV_ROW_CTR);
+  for (int l = 0; l < 3; l++) EXPECT_EQ(Sim.FI_LS_VarStat[kSet][5 * l + 1], 1) << l;
+  EXPECT_EQ(Sim.FI_LS_VarStat[kSet][5 * 2 + 0], 0);
+}
+
+TEST_F(VoigtDialogTest, UnityScalarsOnAndOff) {
+  HWND dlg = Open({{10.0, 4.0f, 0.5f, 0.25f}, {20.0, 0.0f, 0.5f, 0.25f}});
+  TestClick(dlg, IDC_LV_NRM);
+  EXPECT_TRUE(Lsf.ItnUnity_Stat[kSet]);
+  EXPECT_TRUE(boxes_.Boxes().empty() || boxes_.Boxes().back().text.find(L"KEEP") == std::wstring::npos);
+  EXPECT_EQ(Text(dlg, IDC_LV_VALUE + LV_ROW_ITN), L"1.00000000e+00");
+  // A fitted intensity of 2 shows as the scalar 0.5 and is read back scaled.
+  Sim.FI_Sim_Itn[kSet][0] = 2.0f;
+  FitRefresh(dlg);
+  EXPECT_EQ(Text(dlg, IDC_LV_VALUE + LV_ROW_ITN), L"5.00000000e-01");
+  TestType(dlg, IDC_LV_VALUE + LV_ROW_ITN, L"0.75");
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[kSet][0], 3.0f);
+  // A line whose saved intensity is 0 is shown unscaled.
+  TestType(dlg, IDC_LV_SEL, L"1");
+  EXPECT_EQ(Text(dlg, IDC_LV_VALUE + LV_ROW_ITN), L"0.00000000e+00");
+  // Off: restore the originals (YES).
+  boxes_.Clear();
+  TestClick(dlg, IDC_LV_NRM);
+  EXPECT_FALSE(Lsf.ItnUnity_Stat[kSet]);
+  ASSERT_FALSE(boxes_.Boxes().empty());
+  EXPECT_EQ(boxes_.Boxes().back().text, L"RESTORE ORIGINAL INTENSITIES [YES] | SHOW (FIT) INTENSITIES [NO]?");
+  EXPECT_EQ(boxes_.Boxes().back().type & MB_BUTTONMASK, (UINT)MB_YESNOCANCEL);
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[kSet][0], 4.0f);
+}
+
+TEST_F(VoigtDialogTest, SequenceModeOpensAndClosesTheFrequencyWindow) {
+  FitWriteChannel(std::vector<float>(500, 1.0f), 0.0, 1.0);
+  HWND dlg = Open({{10.0, 1.0f, 0.5f, 0.25f}});
+  TestClick(dlg, IDC_FIT_SEQFIT);
+  EXPECT_TRUE(AnyBox(L"VOIGT NLLSF\n\nDEFINE FIT INTERVAL USING MARKS FIRST\n\nABORTING"));
+  EXPECT_FALSE(Lsf.VoigtSeqFit_Stat);
+  Win.Mark_LAry[0][0] = 40;
+  Win.Mark_LAry[0][1] = 900;  // beyond the file: the whole file
+  TestClick(dlg, IDC_FIT_SEQFIT);
+  EXPECT_TRUE(Lsf.VoigtSeqFit_Stat);
+  EXPECT_EQ(ChildCalls().back(), L"open 1,1");
+  EXPECT_EQ(Win.Child_Mark_LAry[kChn][1][0], 0);
+  EXPECT_EQ(Win.Child_Mark_LAry[kChn][1][1], 500);
+  EXPECT_EQ(Cnl.C_Child_Data_Type[kChn][1], 5);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_FIT_SEQFIT), (UINT)BST_UNCHECKED);  // follows at the next refresh
+  FitRefresh(dlg);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_FIT_SEQFIT), (UINT)BST_CHECKED);
+  Win.Child_Mark_LAry[kChn][1][0] = 5;
+  Win.Child_Mark_LAry[kChn][1][1] = 50;
+  TestClick(dlg, IDC_FIT_SEQFIT);
+  EXPECT_FALSE(Lsf.VoigtSeqFit_Stat);
+  EXPECT_EQ(ChildCalls().back(), L"close 1,1");
+  EXPECT_EQ(Win.Mark_LAry[0][0], 5);
+  EXPECT_EQ(Win.Mark_LAry[0][1], 50);
+}
+
+TEST_F(VoigtDialogTest, CloseBoxEndsTheSequenceModeAndHidesBothDialogs) {
+  HWND dlg = Open({{10.0, 1.0f, 0.5f, 0.25f}});
+  TestClick(dlg, IDC_LV_ADDPRMS);
+  ASSERT_TRUE(Lsf.Voigt2Dialog_Stat[kSet]);
+  HWND plus = Lsf.Voigt2Dialog_Hwnd[kSet];
+  EXPECT_TRUE(IsWindowVisible(plus));
+  Lsf.VoigtSeqFit_Stat = 1;
+  SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(Lsf.VoigtSeqFit_Stat);
+  EXPECT_EQ(ChildCalls().back(), L"close 1,1");
+  EXPECT_FALSE(Lsf.VoigtDialog_Stat[kSet]);
+  EXPECT_FALSE(Lsf.Voigt2Dialog_Stat[kSet]);
+  EXPECT_FALSE(IsWindowVisible(dlg));
+  EXPECT_FALSE(IsWindowVisible(plus));
+}
+
+// RUN starts the worker; while it runs only the run control is taken, and
+// the first ABORT lets the running cycle finish with its results.
+TEST_F(VoigtDialogTest, FirstAbortFinishesTheCycleWithResults) {
+  LongFit(20);
+  HWND dlg = Lsf.VoigtDialog_Hwnd[kSet];
+  TestClick(dlg, IDC_FIT_RUN);
+  ASSERT_TRUE(TestPumpUntil([] { return Lsf.Cur_Cyc[0] >= 1 || FitRunKind() == 0; }, 60000));
+  ASSERT_TRUE(FitRunStat(kSet));
+  EXPECT_TRUE(Sim.FI_VXSMod_Stat[kSet]);
+  boxes_.Clear();
+  TestClick(dlg, IDC_LV_STAT + LV_ROW_ITN);
+  EXPECT_TRUE(AnyBox(L"STAT NOT MODIFIED\n\nSTOP NLLSF FIRST"));
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_LV_STAT + LV_ROW_ITN), (UINT)BST_CHECKED);
+  TestType(dlg, IDC_LV_SIGMA, L"0.5");
+  EXPECT_TRUE(AnyBox(L"PARAMETERS NOT MODIFIED\n\nSTOP NLLSF FIRST"));
+  EXPECT_EQ(Lsf.Sig_All[kSet], 1.0);
+  boxes_.Clear();
+  TestType(dlg, IDC_LV_DEVSCL, L"0.5");
+  EXPECT_TRUE(AnyBox(L"PARAMETERS NOT MODIFIED"));
+  EXPECT_FLOAT_EQ(Lsf.NumDev_HScl[kSet], 1.0f);
+  TestType(dlg, IDC_FIT_CYC, L"99999");
+  EXPECT_EQ(Lsf.Tot_Cycs, 99999);
+  boxes_.Clear();
+  TestClick(dlg, IDC_FIT_RUN);
+  EXPECT_TRUE(AnyBox(L"NLLSF CALC RUNNING\n\nUSE ABORT TO STOP"));
+  TestClick(dlg, IDC_FIT_ABORT);
+  EXPECT_TRUE(AnyStatus(L"3|USE ABORT AGAIN TO HALT IMMEDIATELY"));
+  ASSERT_TRUE(TestPumpUntil([] { return FitRunKind() == 0; }, 120000));
+  EXPECT_FALSE(Lsf.Run_Stat[kSet]);
+  EXPECT_GT(Sim.FI_LS_StdDev[kSet][1], 0.0f);  // the final update wrote deviations
+  EXPECT_EQ(Lsf.Tot_Cycs, 100000);             // the cycle limit of the run is back
+  EXPECT_FALSE(AnyBox(L"NLLSF ABORTED"));
+}
+
+// The worker is held at its first progress report, in the middle of cycle 0,
+// while both ABORTs are clicked.
+TEST_F(VoigtDialogTest, SecondAbortStopsAtOnce) {
+  LongFit(20);
+  HWND dlg = Lsf.VoigtDialog_Hwnd[kSet];
+  FitStatusGateArm(L"2|NLLSF RUNNING - CYCLE=[0]");
+  TestClick(dlg, IDC_FIT_RUN);
+  ASSERT_TRUE(TestPumpUntil([] { return FitStatusGateHeld() || FitRunKind() == 0; }, 60000));
+  ASSERT_TRUE(FitRunStat(kSet));
+  TestClick(dlg, IDC_FIT_ABORT);
+  EXPECT_TRUE(AnyStatus(L"3|USE ABORT AGAIN TO HALT IMMEDIATELY"));
+  TestClick(dlg, IDC_FIT_ABORT);
+  EXPECT_TRUE(AnyStatus(L"3|NLLSF STOPPED"));
+  EXPECT_FALSE(Lsf.Run_Stat[kSet]);
+  FitStatusGateOpen();
+  ASSERT_TRUE(TestPumpUntil([] { return FitRunKind() == 0; }, 60000));
+  EXPECT_TRUE(AnyBox(L"NLLSF ABORTED ON CYCLE"));
+  EXPECT_EQ(Sim.FI_LS_StdDev[kSet][1], 0.0f);  // nothing written back
+  boxes_.Clear();
+  TestClick(dlg, IDC_FIT_ABORT);
+  EXPECT_TRUE(AnyBox(L"NLLSF CALC NOT RUNNING"));
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The fit parameter file: written and read back with its values and flags,
+// header-only reads, common widths, and files that are short, corrupt or
+// carry names with blanks.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fit_fixture.h"
+#include "vexa/core/text.h"
+#include "vexa/fitting/nlf_file.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/lsf.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/win.h"
+
+namespace {
+
+class NlfFile : public FitTest {
+ protected:
+  void SetUp() override {
+    FitTest::SetUp();
+    FitWriteChannel(std::vector<float>(500, 1.0f), 0.0, 1.0);
+    FitMakeSet({{10.25, 1.5f, 0.5f, 0.25f}, {20.5, 0.75f, 0.625f, 0.125f}}, TRUE);
+    const short s = kSet;
+    for (int k = 0; k < 10; k++) {
+      Sim.FI_LS_VarStat[s][k] = k % 3 == 0;
+      Sim.FI_LS_StdDev[s][k] = 0.001f * (k + 1);
+    }
+    Sim.FI_Exp_Erg[s][1] = 20.125;
+    Sim.Dsp_Slope[s] = 1.25e-3;
+    Sim.Dsp_OffSet[s] = -0.5;
+    Sim.Dsp_Scalar[s] = 2.0;
+    Lsf.Ofs_Stat[s] = 1;
+    Lsf.Ofs_SD[s] = 0.0625f;
+    Sim.Dsp_SineAmp[s][0] = 0.3;
+    Sim.Dsp_SinePeriod_Beg[s][1] = 7.5;
+    Lsf.SinePer_Stat[s] = 1;
+    Sim.FI_RTemp[s][0] = 12.0;
+    Sim.FI_RTemp[s][3] = 2.0;
+    Sim.FI_RTemp[s][2] = 0.25;
+    Lsf.RTemp_Stat[s][3] = 1;
+    Sim.FI_TDM_Pc[s][0] = 50.0;
+    Lsf.TDM_Stat[s][2] = 1;
+    Win.Mark_LAry[0][0] = 12;
+    Win.Mark_LAry[0][1] = 99;
+    Lsf.Seq_Sz = 321;
+    Lsf.Seq_No = 4;
+  }
+  TCHAR io_out_[8] = L"OUTPUT";
+  TCHAR io_in_[8] = L"INPUT";
+  TCHAR name_[200] = L"Test.NLF";
+};
+
+TEST_F(NlfFile, WrittenAndReadBackKeepsValuesAndFlags) {
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  const std::vector<double> frq = {Sim.FI_Sim_Erg[kSet][0], Sim.FI_Sim_Erg[kSet][1]};
+  const std::vector<float> itn = {Sim.FI_Sim_Itn[kSet][0], Sim.FI_Sim_Itn[kSet][1]};
+  const std::vector<float> gau = {Sim.FI_Gau_FWHM[kSet][0], Sim.FI_Gau_FWHM[kSet][1]};
+  const std::vector<float> lor = {Sim.FI_Lor_FWHM[kSet][0], Sim.FI_Lor_FWHM[kSet][1]};
+  // Disturb what the file holds, then read all parameters back.
+  Sim.FI_Sim_Erg[kSet][0] = 0.0;
+  Sim.FI_Sim_Itn[kSet][1] = 0.0f;
+  Sim.Dsp_Slope[kSet] = 0.0;
+  Lsf.Ofs_Stat[kSet] = 0;
+  Lsf.Seq_Sz = 1;
+  Win.Mark_LAry[0][1] = 0;
+  boxes_.Queue(IDNO);  // all parameters, then YES: overwrite
+  ASSERT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
+  ASSERT_EQ(Sim.FI_Lines[kSet], 2);
+  for (int l = 0; l < 2; l++) {
+    EXPECT_NEAR(Sim.FI_Sim_Erg[kSet][l], frq[l], 1e-6);
+    EXPECT_NEAR(Sim.FI_Sim_Itn[kSet][l], itn[l], 1e-6);
+    EXPECT_NEAR(Sim.FI_Gau_FWHM[kSet][l], gau[l], 1e-6);
+    EXPECT_NEAR(Sim.FI_Lor_FWHM[kSet][l], lor[l], 1e-6);
+  }
+  EXPECT_NEAR(Sim.FI_Exp_Erg[kSet][1], 20.125, 1e-6);
+  for (int k = 0; k < 10; k++) {
+    EXPECT_EQ(Sim.FI_LS_VarStat[kSet][k], k % 3 == 0) << k;
+    EXPECT_NEAR(Sim.FI_LS_StdDev[kSet][k], 0.001f * (k + 1), 1e-6) << k;
+  }
+  EXPECT_DOUBLE_EQ(Sim.Dsp_Slope[kSet], 1.25e-3);
+  EXPECT_EQ(Lsf.Ofs_Stat[kSet], 1);
+  EXPECT_FLOAT_EQ(Lsf.Ofs_SD[kSet], 0.0625f);
+  EXPECT_DOUBLE_EQ(Sim.Dsp_SinePeriod_Beg[kSet][1], 7.5);
+  EXPECT_EQ(Lsf.SinePer_Stat[kSet], 1);
+  EXPECT_EQ(Lsf.RTemp_Stat[kSet][3], 1);
+  EXPECT_DOUBLE_EQ(Sim.FI_RTemp[kSet][1], 24.0);
+  EXPECT_EQ(Lsf.TDM_Stat[kSet][2], 1);
+  EXPECT_DOUBLE_EQ(Sim.FI_TDM_Pc[kSet][0], 50.0);
+  EXPECT_EQ(Lsf.Seq_Sz, 321);
+  EXPECT_EQ(Lsf.Seq_No, 4);
+  EXPECT_EQ(Win.Mark_LAry[0][0], 12);
+  EXPECT_EQ(Win.Mark_LAry[0][1], 99);
+}
+
+TEST_F(NlfFile, LayoutOfTheHeaderAndRows) {
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  std::ifstream f("Test.NLF");
+  std::string l1, l2, l3, l4, l5, l6, l7;
+  std::getline(f, l1);
+  std::getline(f, l2);
+  std::getline(f, l3);
+  std::getline(f, l4);
+  std::getline(f, l5);
+  std::getline(f, l6);
+  std::getline(f, l7);
+  EXPECT_EQ(l1, "# SIM NAME                 EXPT NAME            FIT LINES       PRMS/LINE");
+  EXPECT_EQ(l2.size(), 79u);
+  std::istringstream words(l2);
+  std::string w1, w2, w3, w4;
+  words >> w1 >> w2 >> w3 >> w4;
+  EXPECT_EQ(w1 + "|" + w2 + "|" + w3 + "|" + w4, "NoName|Chan.dat|2|5");
+  EXPECT_EQ(l3, "");
+  EXPECT_EQ(l5, "  0      500           0      321           12     99            4");
+  EXPECT_EQ(l7, " 0  1        1.500000   0.001000");
+  std::stringstream all;
+  all << f.rdbuf();
+  EXPECT_NE(all.str().find("%A              0  50.000000"), std::string::npos);
+  EXPECT_EQ(all.str().find("GAU"), std::string::npos);
+}
+
+TEST_F(NlfFile, HeaderOnlyKeepsTheLines) {
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  Sim.FI_Sim_Erg[kSet][0] = 10.5;
+  Sim.Dsp_OffSet[kSet] = 9.0;
+  boxes_.Answer(IDYES);
+  ASSERT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
+  EXPECT_EQ(Sim.FI_Sim_Erg[kSet][0], 10.5);
+  EXPECT_DOUBLE_EQ(Sim.Dsp_OffSet[kSet], -0.5);
+}
+
+TEST_F(NlfFile, CommonWidthsGoIntoEveryRowAndTheirOwnRows) {
+  Sim.FI_LS_IdvWidth_Stat[kSet] = 0;
+  Sim.LS_Gau_FWHM[kSet] = 0.875;
+  Sim.LS_Lor_FWHM[kSet] = 0.375;
+  Sim.LS_VarStat[kSet][3] = 1;
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  // Read back the header only into the same (common-width) set.
+  Sim.LS_Lor_FWHM[kSet] = 0.0;
+  Sim.LS_VarStat[kSet][3] = 0;
+  boxes_.Answer(IDYES);
+  ASSERT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
+  EXPECT_DOUBLE_EQ(Sim.LS_Lor_FWHM[kSet], 0.375);
+  EXPECT_EQ(Sim.LS_VarStat[kSet][3], 1);
+  // All parameters turn the set into one with individual widths.
+  boxes_.Queue(IDNO);
+  ASSERT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
+  EXPECT_EQ(Sim.FI_LS_IdvWidth_Stat[kSet], 1);
+  EXPECT_FLOAT_EQ(Sim.FI_Gau_FWHM[kSet][1], 0.875f);
+  EXPECT_FLOAT_EQ(Sim.FI_Lor_FWHM[kSet][0], 0.375f);
+}
+
+// A file cut short or holding a word where a number belongs changes nothing.
+TEST_F(NlfFile, ShortOrCorruptFileChangesNothing) {
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  std::ifstream in("Test.NLF");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string good = text.str();
+  for (const std::string &bad : {good.substr(0, good.size() / 2), good.substr(0, good.find("SLP")) + "SLP x y z\n",
+                                 std::string("# header\n  A B 99999999999 5\n")}) {
+    std::ofstream("Bad.NLF") << bad;
+    boxes_.Queue(IDNO);
+    TCHAR bad_name[200] = L"Bad.NLF";
+    EXPECT_FALSE(VoigtIOLogFile(io_in_, bad_name, kSet));
+    ASSERT_EQ(Sim.FI_Lines[kSet], 2);
+    EXPECT_EQ(Sim.FI_Sim_Erg[kSet][1], 20.5);
+    EXPECT_EQ(Lsf.Seq_Sz, 321);
+    EXPECT_NE(boxes_.Boxes().back().text.find(L"IS SHORT OR CORRUPT"), std::wstring::npos);
+  }
+}
+
+TEST_F(NlfFile, NamesWithBlanksOrNoChannelStillReadBack) {
+  TStrSet(Sim.Dsp_TFlnm[kSet], L"My Set");
+  Sim.Dsp_Assoc_Chn[kSet] = 9;
+  Win.Act_ChnNo = 9;
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  Sim.FI_Sim_Erg[kSet][0] = 0.0;
+  boxes_.Queue(IDNO);
+  ASSERT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
+  EXPECT_NEAR(Sim.FI_Sim_Erg[kSet][0], 10.25, 1e-6);
+}
+
+TEST_F(NlfFile, RefusalsAndTheDeclinedOverwrite) {
+  TCHAR missing[200] = L"Missing.NLF";
+  EXPECT_FALSE(VoigtIOLogFile(io_in_, missing, kSet));
+  EXPECT_NE(boxes_.Boxes().back().text.find(L"LOG FILE [Missing.NLF] DOES NOT EXIST"), std::wstring::npos);
+  TCHAR nowhere[200] = L"no/such/folder/X.NLF";
+  EXPECT_FALSE(VoigtIOLogFile(io_out_, nowhere, kSet));
+  EXPECT_NE(boxes_.Boxes().back().text.find(L"FAILED TO CREATE NON-LINEAR LSF LOG FILE [no/such/folder/X.NLF]"),
+            std::wstring::npos);
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  // All parameters asked for, overwrite declined: TRUE and nothing read.
+  boxes_.Clear();
+  boxes_.Answer(IDNO);
+  Sim.Dsp_Slope[kSet] = 4.0;
+  EXPECT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
+  EXPECT_EQ(Sim.Dsp_Slope[kSet], 4.0);
+  ASSERT_EQ(boxes_.Boxes().size(), 2u);
+  EXPECT_NE(boxes_.Boxes()[1].text.find(L"OVERWRITE EXISTING PRMS [YES] | ABORT [NO]?"), std::wstring::npos);
+  // Level energies of temperature fits forbid reading.
+  Sim.RTemp_Global_Stat[kSet] = 1;
+  EXPECT_FALSE(VoigtIOLogFile(io_in_, name_, kSet));
+  EXPECT_NE(boxes_.Boxes().back().text.find(L"LOG FILE NOT VALID WHEN ROTATIONAL TEMPERATURE(S) FIT"),
+            std::wstring::npos);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Internal to the exciton engine: what differs between vexa's record (wide
+// text, message boxes, debug log) and nembo's (8-bit text, console, listing).
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <type_traits>
+
+#include "platform/file.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/report.h"
+#include "vexa/core/text.h"
+#include "vexa/models/fg_engine.h"
+#include "vexa/records/debug.h"
+
+template <class R>
+constexpr bool FgConsole() {
+  return std::is_same_v<R, FGCDEF>;
+}
+
+inline std::string FgNarrow(const TCHAR *text) { return WideToUtf8(text); }
+inline std::string FgNarrow(const char *text) { return text; }
+
+inline FILE *FgOpen(const std::string &name, const char *mode) {
+  return _wfopen(Utf8ToWide(name).c_str(), Utf8ToWide(mode).c_str());
+}
+inline void FgRemove(const std::string &name) { _wremove(Utf8ToWide(name).c_str()); }
+inline BOOL FgExists(const std::string &name) { return PlatformFileExists(Utf8ToWide(name).c_str()); }
+
+// The listing's name: base name + ".out".
+template <class R>
+std::string FgListingName(const R *fg) {
+  return FgNarrow(fg->Base_TFlnm) + ".out";
+}
+
+// "ENTER name()" / "EXIT name()": vexa's go into the debug log while the area
+// is 136; nembo's into the open listing while the listing switch is on.
+template <class R>
+void FgTrace(const R *fg, const char *name, BOOL exit) {
+  if constexpr (FgConsole<R>()) {
+    if (fg->Err_Stat[0] && fg->O_Fp) fprintf(fg->O_Fp, "%s %s()\n", exit ? "EXIT" : "ENTER", name);
+  } else {
+    (void)fg;
+    if (Debug.Local == DEBUG_AREA_FG)
+      DebugWrite(Utf8ToWide(std::string(exit ? "EXIT " : "ENTER ") + name + "()\n").c_str());
+  }
+}
+
+// Detail lines (switch Err_Stat[1]) into the open listing.
+template <class R>
+void FgDetail(const R *fg, const char *fmt, ...) {
+  if (!fg->Err_Stat[1] || fg->O_Fp == nullptr) return;
+  va_list ap;
+  va_start(ap, fmt);
+  vfprintf(fg->O_Fp, fmt, ap);
+  va_end(ap);
+}
+
+// printf into a string.
+inline std::string FgFmt(const char *fmt, ...) {
+  char buf[1200];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
+
+// A failure: vexa shows vexa_text in a "Warning" box, nembo prints
+// console_text.
+template <class R>
+void FgFail(const std::string &vexa_text, const std::string &console_text) {
+  if constexpr (FgConsole<R>()) {
+    fputs(console_text.c_str(), stdout);
+    fflush(stdout);
+  } else {
+    ShellMessage(L"Warning", L"%ls", Utf8ToWide(vexa_text).c_str());
+  }
+}

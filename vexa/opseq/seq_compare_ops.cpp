@@ -1,0 +1,212 @@
+// Sequence comparison, ratio and block averaging of the file-operation
+// engine: the RMS difference of every sequence from a reference sequence (and
+// on request each sequence aligned to it by cross-correlation), every
+// sequence divided by a reference sequence, and the mean of every
+// AvePts_LAry consecutive points. The sequence length is AvePts_LAry of the
+// set; the reference is the start of the set's second input Sub_TFlnm.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "vexa/opseq/ops_links.h"
+#include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/osi_frame.h"
+#include "vexa/records/cnv.h"
+
+namespace {
+
+BOOL LengthOk(OSICTX *c, const TCHAR *what, LONG len) { return OsiSizeOk(c, what, L"SEQUENCE SIZE (PTS TO AVE)", len); }
+
+// Writes n floats to an extra output file of an operation.
+BOOL WriteExtra(OSICTX *c, int fd, const float *v, LONG n, const std::wstring &name) {
+  if (OsiWriteFd(fd, v, n)) return TRUE;
+  ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\nABORTING", c->id,
+               name.c_str());
+  c->ret_stat = FALSE;
+  return FALSE;
+}
+
+// Opens the reference file Sub_TFlnm of the set; `what` heads the messages.
+BOOL OpenReference(OSICTX *c, const TCHAR *what, OsiFd &ref) {
+  ref.fd = OsiOpenRead(Cnv.Sub_TFlnm[c->proc_set]);
+  if (ref.fd >= 0) return TRUE;
+  ShellMessage(L"Warning", L"%ls\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", what,
+               Cnv.Sub_TFlnm[c->proc_set]);
+  c->ret_stat = FALSE;
+  return FALSE;
+}
+
+// Reads the reference sequence: the first len points of the reference file.
+BOOL ReadReference(OSICTX *c, const TCHAR *what, int fd, float *ref, LONG len) {
+  if (OsiReadSeq(fd, ref, len) == len) return TRUE;
+  ShellMessage(L"Error", L"%ls\n\nPREMATURE EOF IN [%ls]\n\nABORTING", what, Cnv.Sub_TFlnm[c->proc_set]);
+  c->ret_stat = FALSE;
+  return FALSE;
+}
+
+// s > 0 moves the points s places towards the end, s < 0 |s| places towards
+// the start; the places left free become 0.
+void ShiftSeq(const float *in, float *out, LONG len, LONG s) {
+  for (LONG i = 0; i < len; ++i) {
+    const int64_t from = (int64_t)i - s;
+    out[i] = (from >= 0 && from < len) ? in[from] : 0.0f;
+  }
+}
+
+void SeqCompare(OSICTX *c) {
+  const short set = c->proc_set;
+  const LONG len = Cnv.AvePts_LAry[set];
+  const LONG rad = Cnv.CCRad_LAry[set];
+  const TCHAR *what = L"SEQUENCE COMPARE FILE OPERATION";
+  if (!LengthOk(c, what, len)) return;
+  OsiFd ref;
+  if (!OpenReference(c, what, ref)) return;
+  if (rad > 0 && !OpsLinks.CrossCorrArys) {
+    OpsNotAvailable(L"SEQUENCE COMPARE FILE OPERATION\n\nCROSS CORRELATION");
+    c->ret_stat = FALSE;
+    return;
+  }
+  const std::wstring cc_name = std::wstring(Cnv.Sub_TFlnm[set]) + L"cc";
+  OsiFd cc;
+  if (rad > 0) {
+    cc.fd = OsiCreateWrite(cc_name.c_str());
+    if (cc.fd < 0) {
+      ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING",
+                   cc_name.c_str());
+      c->ret_stat = FALSE;
+      return;
+    }
+  }
+  const LONG ref_pts = OsiFdPts(ref.fd);
+  // An empty reference gives no number of sequences: refused as too short.
+  const long q = ref_pts > 0 ? (long)(c->fl_sz / ref_pts) : 0;
+  std::unique_ptr<float[]> a(new (std::nothrow) float[(size_t)len]), b(new (std::nothrow) float[(size_t)len]);
+  std::unique_ptr<double[]> sums(new (std::nothrow) double[(size_t)q + 1]);
+  std::unique_ptr<float[]> pos(new (std::nothrow) float[(size_t)q + 1]);
+  if (!a || !b || !sums || !pos) return OsiNoCore(c, L"SEQUENCE COMPARE FILE OPERATION", L"f1_pt/f2_pt/d1_pt");
+  float *seq = a.get(), *refseq = b.get();
+  if (!ReadReference(c, what, ref.fd, refseq, len)) return;
+  long done = OsiSeqStream(
+      c, seq, len,
+      [&](float *v, long number) {
+        if (number >= q) return false;
+        double s = 0.0;
+        for (LONG i = 0; i < len; ++i) {
+          const float d = v[i] - refseq[i];
+          s += (double)d * (double)d;
+        }
+        sums[(size_t)number] = s;
+        if (rad <= 0) return true;
+        LONG k = rad;
+        if (!OpsLinks.CrossCorrArys(v, refseq, (ULONG)len, rad, 0.0, &k, nullptr)) return false;
+        pos[(size_t)number] = (float)k;
+        return true;
+      },
+      [&](LONG n, long seqs) {
+        ShellMessage(L"Warning",
+                     L"SEQUENCE COMPARE FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nSEQUENCES=[%ld]\nPOINTS READ IN LAST "
+                     L"SEQUENCE [%ld]=[%ld]\n\nCONTINUING",
+                     OsiInName(c), seqs, (long)len, (long)n);
+      });
+  if (done >= q) {
+    // Reaching the number of sequences of the reference is the normal end.
+    done = q;
+    c->ret_stat = TRUE;
+  }
+  if (!c->ret_stat) return;
+  for (long n = 0; n < done; ++n) {
+    const float rms = (float)std::sqrt(sums[(size_t)n] / (double)len);
+    if (!OsiWritePts(c, &rms, 1)) return;
+  }
+  if (rad <= 0) return;
+  if (!WriteExtra(c, cc.fd, pos.get(), (LONG)done, cc_name)) return;
+  const std::wstring ccf_name = std::wstring(OsiInName(c)) + L"ccf";
+  OsiFd ccf;
+  ccf.fd = OsiCreateWrite(ccf_name.c_str());
+  if (ccf.fd < 0) {
+    ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\nABORTING",
+                 ccf_name.c_str());
+    c->ret_stat = FALSE;
+    return;
+  }
+  if (!OsiSeekPts(c->i_fd, c->lolim_lval)) return;
+  for (long n = 0; n < done; ++n) {
+    if (OsiReadSeq(c->i_fd, seq, len) < len) break;
+    ShiftSeq(seq, refseq, len, (LONG)pos[(size_t)n] - rad);
+    if (!WriteExtra(c, ccf.fd, refseq, len, ccf_name)) return;
+  }
+}
+
+void SeqRatio(OSICTX *c) {
+  const short set = c->proc_set;
+  const LONG len = Cnv.AvePts_LAry[set];
+  const TCHAR *what = L"SEQUENCE RATIO FILE OPERATION";
+  if (!LengthOk(c, what, len)) return;
+  OsiFd ref;
+  if (!OpenReference(c, what, ref)) return;
+  std::unique_ptr<float[]> a(new (std::nothrow) float[(size_t)len]), b(new (std::nothrow) float[(size_t)len]);
+  if (!a || !b) return OsiNoCore(c, L"SEQRATIO", L"f1_pt/f2_pt");
+  float *seq = a.get(), *refseq = b.get();
+  if (!ReadReference(c, what, ref.fd, refseq, len)) return;
+  OsiSeqStream(
+      c, seq, len,
+      [&](float *v, long) {
+        for (LONG i = 0; i < len; ++i) v[i] = refseq[i] != 0.0f ? v[i] / refseq[i] : 0.0f;
+        return OsiWritePts(c, v, len) != 0;
+      },
+      [&](LONG, long) {
+        ShellMessage(L"Warning", L"SEQUENCE RATIO FILE OPERATION\n\nPREMATURE EOF IN [%ls]\n\nABORTING", OsiInName(c));
+        c->ret_stat = FALSE;
+      });
+}
+
+// 2012: the mean of every AvePts_LAry points of the range, read from the
+// start of the input; a last shorter group is written with a warning.
+void Average(OSICTX *c) {
+  const LONG per = Cnv.AvePts_LAry[c->proc_set];
+  if (!OsiSizeOk(c, L"AVERAGE FILE OPERATION", L"POINTS TO AVERAGE", per)) return;
+  std::vector<float> out;
+  out.reserve(OSI_BLK_PTS);
+  double sum = 0.0;
+  LONG count = 0;
+  int64_t pos = 0;
+  const int64_t lo = c->lolim_lval, hi = c->hilim_lval;
+  for (;;) {
+    LONG n = OsiReadPts(c->i_fd, c->blk_fpt, OSI_BLK_PTS);
+    if (n <= 0) break;
+    const int64_t a = pos < lo ? lo - pos : 0;
+    const int64_t b = pos + n > hi ? hi - pos : n;
+    for (int64_t k = a; k < b; ++k) {
+      sum += c->blk_fpt[k];
+      if (++count == per) {
+        out.push_back((float)(sum / per));
+        sum = 0.0;
+        count = 0;
+      }
+    }
+    pos += n;
+    if (out.size() >= (size_t)OSI_BLK_PTS) {
+      if (!OsiWritePts(c, out.data(), (LONG)out.size())) return;
+      out.clear();
+    }
+  }
+  if (count > 0) out.push_back((float)(sum / count));
+  if (!OsiWritePts(c, out.data(), (LONG)out.size())) return;
+  if (count > 0)
+    ShellMessage(L"Warning", L"AVERAGE FILE OPERATION\n\nUNEVEN INTERVAL IN AVERAGE\n\n[%ld] != [%ld]\n\nCONTINUING",
+                 (long)count, (long)per);
+}
+
+} // namespace
+
+void OsiSeqCompareOp(OSICTX *c) {
+  switch (c->id) {
+  case OSI_SEQCMP: SeqCompare(c); break;
+  case OSI_SEQRATIO: SeqRatio(c); break;
+  default: Average(c); break;
+  }
+}
