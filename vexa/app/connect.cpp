@@ -5,6 +5,13 @@
 // get the GUI services they report through. A member left empty makes its
 // command report that it is not available in this build.
 #include "platform/window.h"
+#include "vexa/calibration/aom.h"
+#include "vexa/calibration/gui/calibration_dialogs.h"
+#include "vexa/calibration/jump_points.h"
+#include "vexa/calibration/marker_spline.h"
+#include "vexa/calibration/peak_find.h"
+#include "vexa/calibration/power_norm.h"
+#include "vexa/calibration/wavemeter.h"
 #include "vexa/core/links.h"
 #include "vexa/display/display_links.h"
 #include "vexa/display/gui/child_windows.h"
@@ -31,7 +38,9 @@
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/rotor/backend.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/rotor/gui/rotor_dialogs.h"
 #include "vexa/shell/backend_paths.h"
 #include "vexa/shell/file_pickers.h"
 #include "vexa/shell/main_window.h"
@@ -134,4 +143,28 @@ void ShellConnect(void) {
   FitLink.AsnFileWin95 = AsnFileWin95;
   FitLink.SimFIWriteWin95 = SimFIWriteWin95;
   FitLink.ChildStatusText = ChildStatusLine;
+  // Frequency calibration and linearization: the dialogs 110 and 112 and the
+  // tools the operation sequence runs.
+  ShellLink.ManAOMCalProc = ManAOMCalProc;
+  ShellLink.ManCalNrmLinProc = ManCalNrmLinProc;
+  OpsLinks.THzLinearization = THzLinearization;
+  OpsLinks.AomCalibrate = AomCalibrate;
+  OpsLinks.CsMkOpenRead = CsMkOpenRead;
+  OpsLinks.CsF2ISetup = CsF2ISetup;
+  OpsLinks.LsfPowerNrm = LsfPowerNrm;
+  OpsLinks.JumpPointFind = JumpPointFind;
+  OpsLinks.PeakFindHWHM = PeakFindHWHM;
+  // The rotor: the rigid rotor options dialog behind "&RotCalc", the per-set
+  // trackbar and barrier dialogs the main plot refreshes, the barrier refresh
+  // after a load, and the back-end path file of the rotor runs.
+  ShellLink.QorCalcProc = QorCalcProc;
+  DisplayLink.QorABCDervDialog = QorABCDervDialog;
+  DisplayLink.QorCoriolisDervDialog = QorCoriolisDervDialog;
+  DisplayLink.QorCrossTermDervDialog = QorCrossTermDervDialog;
+  DisplayLink.QorDDistortionDervDialog = QorDDistortionDervDialog;
+  DisplayLink.QorTDMDipoleDialog = QorTDMDipoleDialog;
+  DisplayLink.QorTempDialog = QorTempDialog;
+  DisplayLink.Quad1stOrderDialog = Quad1stOrderDialog;
+  DisplayLink.W36DervDialog = W36DervDialog;
+  SimHooks.W36Refresh = W36Refresh;
 }

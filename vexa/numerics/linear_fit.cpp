@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
-#include <mutex>
 #include <vector>
 
+#include "platform/thread.h"
 #include "vexa/core/text.h"
 #include "vexa/numerics/linalg.h"
 #include "vexa/numerics/report.h"
@@ -252,17 +252,39 @@ BOOL LsfCyc(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm,
   return TRUE;
 }
 
-// One straight-line fit at a time: it owns the shared log stream for the call.
-static std::mutex line_fit_lock;
+// The runs of the linear fits take their log one after another. A critical
+// section of the platform: the GUI thread waiting for it keeps serving what
+// workers send it, so a run that asks the user while it holds the log cannot
+// dead-lock a fit started on the GUI thread.
+static CRITICAL_SECTION *LogRunLock() {
+  static CRITICAL_SECTION *section = [] {
+    auto *cs = new CRITICAL_SECTION;
+    InitializeCriticalSection(cs);
+    return cs;
+  }();
+  return section;
+}
+
+LsfLogRun::LsfLogRun(const TCHAR *log_flnm) {
+  EnterCriticalSection(LogRunLock());
+  Lsf.Log_Fp = fopen(WideToUtf8(log_flnm).c_str(), "w");
+}
+
+LsfLogRun::~LsfLogRun() {
+  if (Lsf.Log_Fp) fclose(Lsf.Log_Fp);
+  Lsf.Log_Fp = nullptr;
+  LeaveCriticalSection(LogRunLock());
+}
+
+bool LsfLogRun::Open() const { return Lsf.Log_Fp != nullptr; }
 
 BOOL LsfLineFit(LONG ary_sz, double *frq_dary, double *itn_dary, BOOL slp_stat, BOOL intp_stat, double *slp,
                 double *intp, double lsf_rejlv)
 {
   NumFuncTrace trace_fn(1, L"LsfLineFit()");
   static const TCHAR *log_flnm = L"LLsf.log";
-  std::lock_guard<std::mutex> hold(line_fit_lock);
-  Lsf.Log_Fp = fopen(WideToUtf8(log_flnm).c_str(), "w");
-  if (!Lsf.Log_Fp) {
+  LsfLogRun log(log_flnm);
+  if (!log.Open()) {
     ShellMessage(L"Warning", L"FAILED TO OPEN LOG FILE [%ls] FOR READING\n\nABORTING", log_flnm);
     return FALSE;
   }
@@ -272,8 +294,6 @@ BOOL LsfLineFit(LONG ary_sz, double *frq_dary, double *itn_dary, BOOL slp_stat, 
   try {
     dvs.assign(2 * (size_t)(ary_sz > 0 ? ary_sz : 0) + 2, 0.0);
   } catch (...) {
-    fclose(Lsf.Log_Fp);
-    Lsf.Log_Fp = nullptr;
     ShellMessage(L"Error", L"LsfLineFit()/dvs_dary\n\nCORE ALLOCATION ERROR");
     return FALSE;
   }
@@ -288,7 +308,5 @@ BOOL LsfLineFit(LONG ary_sz, double *frq_dary, double *itn_dary, BOOL slp_stat, 
     *slp = prm[0];
     *intp = prm[1];
   }
-  fclose(Lsf.Log_Fp);
-  Lsf.Log_Fp = nullptr;
   return ok;
 }

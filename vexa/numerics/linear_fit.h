@@ -20,6 +20,19 @@ extern TCHAR LsfPrm_TStr[LSF_MAX_PRMS][10];
 BOOL LsfCyc(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm, double *itn_zo, double *dvs_zo,
             double lsf_rejlv);
 
+// One run of the linear fits owns their log: the constructor waits until no
+// other run holds it, opens log_flnm for writing and sets Lsf.Log_Fp (check
+// Open()); the destructor closes it, clears Lsf.Log_Fp and lets the next run
+// in. So two threads fitting at once never write into each other's log.
+class LsfLogRun {
+ public:
+  explicit LsfLogRun(const TCHAR *log_flnm);
+  ~LsfLogRun();
+  LsfLogRun(const LsfLogRun &) = delete;
+  LsfLogRun &operator=(const LsfLogRun &) = delete;
+  bool Open() const;
+};
+
 // Straight line itn = slope * frq + intercept over ary_sz points, varying the
 // slope and the intercept as flagged, from the start values at slp and intp; the
 // report goes to "LLsf.log" in the working folder. Both values are written back on

@@ -14,10 +14,14 @@ void VexaRegisterResources(void) {
     PlatformRegisterDialogs(VexaShellDialogs, VexaShellDialogCount);
     PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
     PlatformRegisterDialogs(VexaOpseqDialogs, VexaOpseqDialogCount);
+    PlatformRegisterDialogs(VexaCalibrationDialogs, VexaCalibrationDialogCount);
     int models = 0;
     const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
     PlatformRegisterDialogs(models_dialogs, models);
     PlatformRegisterDialogs(VexaFittingDialogs, VexaFittingDialogCount);
+    int rotor = 0;
+    const DLGTEMPLATEDEF *rotor_dialogs = VexaRotorDialogs(&rotor);
+    PlatformRegisterDialogs(rotor_dialogs, rotor);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });

@@ -12,7 +12,11 @@ extern const DLGTEMPLATEDEF VexaDisplayDialogs[];
 extern const int VexaDisplayDialogCount;
 extern const DLGTEMPLATEDEF VexaOpseqDialogs[];
 extern const int VexaOpseqDialogCount;
+extern const DLGTEMPLATEDEF VexaCalibrationDialogs[];
+extern const int VexaCalibrationDialogCount;
 // The dialogs of the models (8000, 30000); *count receives their number.
 const DLGTEMPLATEDEF *VexaModelsDialogs(int *count);
 extern const DLGTEMPLATEDEF VexaFittingDialogs[];
 extern const int VexaFittingDialogCount;
+// The dialogs of the rotor (200-209, 8001, 4150); *count receives their number.
+const DLGTEMPLATEDEF *VexaRotorDialogs(int *count);

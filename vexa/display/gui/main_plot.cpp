@@ -114,7 +114,8 @@ void DrawMarkers(HDC dc, const PlotFrame &f) {
     if (Cnl.MksLockIn_Stat) {
       DrawLockInMarkers(dc, f);
     } else if (Cnl.Mks_Pos != nullptr) {
-      for (ULONG i = 0; i < Cnl.Mks_UPts; i++)
+      // Marker positions are 1-based: entry 0 is the implicit start of the file.
+      for (ULONG i = 1; i <= Cnl.Mks_UPts; i++)
         if (InWindow(Cnl.Mks_Pos[i])) VerticalLine(dc, f, WindowColumn(Cnl.Mks_Pos[i]));
     }
   }

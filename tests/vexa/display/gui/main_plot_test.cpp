@@ -230,7 +230,8 @@ TEST_F(PlotTest, AllPointsRejectedGiveZeroMomentsAndSummedSetsCountOnce) {
 TEST_F(PlotTest, MarkersMarksAndPointMarks) {
   WriteChannel("a.bin", Constant(2000, 8.75f));
   Show(0, L"a.bin", 1.0, 0.0, 2);
-  LONG pos[3] = {120, 450, 5000};
+  // Marker positions are 1-based; entry 0 (the start of the file) is no marker.
+  LONG pos[4] = {300, 120, 450, 5000};
   Cnl.Mks_Pos = pos;
   Cnl.Mks_UPts = 3;
   Win.Marker_Stat[0] = 1;
@@ -423,10 +424,10 @@ TEST_F(PlotTest, WholeWindowPictures) {
   Sim.Res_Stat[0] = 1;
   Sim.Res_Mult[0] = 4.0;
   Sim.Res_OffSet[0] = 0.75;
-  std::vector<LONG> marks;
+  std::vector<LONG> marks = {0};
   for (LONG p = 40; p < n; p += 80) marks.push_back(p);
   Cnl.Mks_Pos = marks.data();
-  Cnl.Mks_UPts = (ULONG)marks.size();
+  Cnl.Mks_UPts = (ULONG)marks.size() - 1;
   Win.Marker_Stat[0] = 1;
   Win.Mark_LAry[0][0] = 430;
   Win.Mark_LAry[0][1] = 620;

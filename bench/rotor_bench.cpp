@@ -1,0 +1,108 @@
+// bench_rotor: the cost of the rotor's interactive steps.
+// 1. w36_ (two blocks of order 41 and 40, eigenvectors) against LAPACK dsyev
+//    on the same two matrices.
+// 2. One trackbar step: SimFIDevRun over 100,000 lines x 10 derivative
+//    columns against a plain multiply-add of the same numbers and std::sort.
+// 3. W36DevRun, milliseconds per step.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "vexa/core/typed_arrays.h"
+#include "vexa/records/sim.h"
+#include "vexa/records/w36.h"
+#include "vexa/rotor/w36_barrier.h"
+#include "vexa/rotor/w36_kernel.h"
+#include "vexa/simfiles/sim_devrun.h"
+
+extern "C" void dsyev_(const char *jobz, const char *uplo, const int *n, double *a, const int *lda, double *w,
+                       double *work, const int *lwork, int *info);
+
+namespace {
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+template <typename F>
+double Best(int reps, F f) {
+  double best = 1e30;
+  for (int r = 0; r < 5; r++) {
+    double t0 = Now();
+    for (int i = 0; i < reps; i++) f();
+    best = std::min(best, (Now() - t0) / reps);
+  }
+  return best;
+}
+
+} // namespace
+
+int main() {
+  // 1. Kernel against LAPACK.
+  double s3 = 20.0, s6 = 0.0, w1, wa2, we2, pp[3];
+  double tk = Best(2000, [&] { w36_(&s3, &s6, &w1, &wa2, &we2, &pp[0], &pp[1], &pp[2], nullptr); });
+  double e[W36_LD * W36_LD];
+  std::vector<double> a0(41 * 41), a1(40 * 40), w(41), work(4096);
+  double v3 = 45.0, v6 = 0.0;
+  LONG na = 41, ne = 40, s0 = 0, s1 = 1;
+  matrix_(e, &na, &v3, &v6, &s0);
+  for (int j = 0; j < 41; j++)
+    for (int i = 0; i < 41; i++) a0[j * 41 + i] = e[i + j * W36_LD];
+  matrix_(e, &ne, &v3, &v6, &s1);
+  for (int j = 0; j < 40; j++)
+    for (int i = 0; i < 40; i++) a1[j * 40 + i] = e[i + j * W36_LD];
+  int lwork = (int)work.size(), info = 0;
+  double tl = Best(2000, [&] {
+    std::vector<double> b0 = a0, b1 = a1;
+    int n0 = 41, n1 = 40;
+    dsyev_("V", "U", &n0, b0.data(), &n0, w.data(), work.data(), &lwork, &info);
+    dsyev_("V", "U", &n1, b1.data(), &n1, w.data(), work.data(), &lwork, &info);
+  });
+  printf("w36_ %.1f us, LAPACK dsyev (both blocks) %.1f us, ratio %.2f (goal <= 1.5)\n", tk * 1e6, tl * 1e6, tk / tl);
+
+  // 2. One trackbar step.
+  const LONG n = 100000, cols = 10;
+  Sim.FI_Lines[0] = n;
+  Sim.Dvs_Stat[0] = 1;
+  for (int k = 0; k < cols; k++) Sim.FI_DevStat[0][0][k] = 1;
+  Sim.FI_Dvs_No[0][0] = cols;
+  DAlloc1Dim(&Sim.FI_Sim_Erg[0], n);
+  DAlloc1Dim(&Sim.FI_Dev[0], n * cols);
+  for (LONG i = 0; i < n * cols; i++) Sim.FI_Dev[0][i] = (double)(((long long)i * 7919) % 1000) * 1e-3;
+  for (int k = 0; k < cols; k++) Sim.FI_Prm[0][0][k] = 1000.0 + k;
+  double td = Best(5, [&] { SimFIDevRun(0, &Sim); });
+  std::vector<double> f(n), dev(Sim.FI_Dev[0], Sim.FI_Dev[0] + n * cols);
+  double tp = Best(5, [&] {
+    for (LONG i = 0; i < n; i++) {
+      double s = 0.0;
+      for (int k = 0; k < cols; k++) s += Sim.FI_Prm[0][0][k] * dev[i * cols + k];
+      f[i] = s;
+    }
+    std::vector<double> g = f;
+    std::sort(g.begin(), g.end());
+  });
+  printf("trackbar step: SimFIDevRun %.2f ms, multiply-add + std::sort %.2f ms, ratio %.2f (goal <= 1.5)\n", td * 1e3,
+         tp * 1e3, td / tp);
+
+  // 3. W36DevRun per step (set 1 is the E-state set, set 0 its partner).
+  Sim.FI_Prm[1][0][0] = 9000.0;
+  Sim.FI_Prm[1][0][1] = 3500.0;
+  Sim.FI_Prm[1][0][2] = 2800.0;
+  Sim.FI_Lines[1] = 1000;
+  Sim.Dvs_Stat[1] = 1;
+  for (int k = 0; k < 6; k++) Sim.FI_DevStat[1][0][k] = 1;
+  Sim.FI_Dvs_No[0][1] = 6;
+  DAlloc1Dim(&Sim.FI_Sim_Erg[1], 1000);
+  DAlloc1Dim(&Sim.FI_Dev[1], 6000);
+  for (int i = 0; i < 6000; i++) Sim.FI_Dev[1][i] = 1e-3 * (i % 17);
+  for (int g = 0; g < 3; g++) Sim.FI_Prm[0][0][g] = Sim.FI_Prm[1][0][g];
+  W36.AA_Set[1][0] = 0;
+  W36.V3_Value[1][0] = 150.0;
+  W36.F_RR_Value[1][0] = 5.3;
+  W36.Theta_Value[1][0][0] = 30.0;
+  W36.Theta_Value[1][0][1] = 60.0;
+  W36.Theta_Value[1][0][2] = 90.0;
+  double tw = Best(200, [&] { W36DevRun(1, 0, &Sim); });
+  printf("W36DevRun %.3f ms per step (1,000 lines)\n", tw * 1e3);
+  return 0;
+}

@@ -1,0 +1,56 @@
+// Shared fixture of the calibration tests: a private folder made current for
+// each test, the records restored afterwards, float and text files written and
+// read back, and a message-box responder that records every box and answers
+// the questions from a list the test sets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "support/calibration_records.h"
+
+struct CalBox {
+  std::wstring caption;
+  std::wstring text;
+};
+
+class CalTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  static void WriteFloats(const std::string &name, const std::vector<float> &values);
+  static std::vector<float> ReadFloats(const std::string &name);
+  static void WriteText(const std::string &name, const std::string &text);
+  static std::string ReadText(const std::string &name);
+  static bool Exists(const std::string &name);
+  // Names of the files in the test folder, sorted.
+  static std::vector<std::string> Files();
+
+  // Answers, in order, to the boxes with more than one button; boxes with one
+  // button are answered OK. An unexpected question fails the test.
+  static void Answer(std::initializer_list<int> answers);
+  // Boxes seen so far; those of a caption whose text contains `part`.
+  static const std::vector<CalBox> &Boxes() { return boxes_; }
+  static int CountBoxes(const std::wstring &caption, const std::wstring &part);
+  static void ClearBoxes() { boxes_.clear(); }
+  // Lines posted to the message window.
+  static const std::vector<std::wstring> &MsgLines() { return msg_lines_; }
+  static bool MsgHas(const std::wstring &part);
+
+  static std::deque<int> answers_;
+  static std::vector<CalBox> boxes_;
+  static std::vector<std::wstring> msg_lines_;
+
+ private:
+  static int Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type);
+  static BOOL MsgWindow(BOOL show);
+  std::filesystem::path dir_;
+  std::filesystem::path old_cwd_;
+  CalibrationRecords records_;
+};

@@ -1,0 +1,125 @@
+// The shared fixture of the calibration dialog tests.
+#include "cal_gui_fixture.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+#include "vexa/calibration/gui/calibration_dialogs.h"
+#include "vexa/core/links.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/opseq/ops_links.h"
+#include "vexa/records/aom.h"
+#include "vexa/records/cnl.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/mti.h"
+#include "vexa/records/win.h"
+#include "vexa/resources/calibration_ids.h"
+#include "vexa/resources/resources.h"
+
+namespace {
+
+// What the dialogs change besides the calibration records.
+struct Saved {
+  MTIDEF mti;
+  SHELLLINKDEF shell;
+  OPSLINKSDEF ops;
+};
+
+} // namespace
+
+void CalDialogTest::SetUpTestSuite() {
+  TestGuiInit();
+  VexaRegisterResources();
+}
+
+void CalDialogTest::SetUp() {
+  static std::atomic<int> counter{0};
+  dir_ = std::filesystem::temp_directory_path() /
+         ("vexa_cal_gui_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  std::filesystem::create_directories(dir_);
+  old_cwd_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  records_.Save();
+  saved_.resize(sizeof(Saved));
+  Saved *s = reinterpret_cast<Saved *>(saved_.data());
+  std::memcpy(&s->mti, &Mti, sizeof Mti);
+  s->shell = ShellLink;
+  s->ops = OpsLinks;
+  const std::wstring path = dir_.wstring();
+  wcsncpy(Dsp.Dir_Path, path.c_str(), 259);
+  // No view builder starts behind the tests.
+  Mti.FuncThread_Stat[0] = 1;
+  TestBoxResponderInstall(IDOK, FALSE);
+}
+
+void CalDialogTest::TearDown() {
+  TestBoxResponderRemove();
+  records_.Restore();
+  const Saved *s = reinterpret_cast<const Saved *>(saved_.data());
+  std::memcpy(&Mti, &s->mti, sizeof Mti);
+  ShellLink = s->shell;
+  OpsLinks = s->ops;
+  std::filesystem::current_path(old_cwd_);
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void CalDialogTest::WriteFloats(const std::string &name, const std::vector<float> &v) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc).write((const char *)v.data(), (std::streamsize)(v.size() * 4));
+}
+
+std::vector<float> CalDialogTest::ReadFloats(const std::string &name) {
+  std::ifstream f(name, std::ios::binary);
+  std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<float> v(b.size() / 4);
+  if (!v.empty()) std::memcpy(v.data(), b.data(), v.size() * 4);
+  return v;
+}
+
+void CalDialogTest::WriteText(const std::string &name, const std::string &text) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string CalDialogTest::ReadText(const std::string &name) {
+  std::ifstream f(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::wstring CalDialogTest::Text(HWND dlg, int id) {
+  TCHAR buf[600] = {0};
+  GetDlgItemText(dlg, id, buf, 600);
+  return buf;
+}
+
+bool CalDialogTest::Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
+
+int CalDialogTest::Boxes(const std::wstring &caption, const std::wstring &part) {
+  int n = 0;
+  for (auto &b : TestBoxResponderRecords())
+    if (b.caption == caption && b.text.find(part) != std::wstring::npos) ++n;
+  return n;
+}
+
+void CalDialogTest::SavePng(HWND dlg, const std::string &name) {
+  ASSERT_TRUE(TestSaveWindowPng(dlg, (dir_ / name).wstring()));
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(TestReadPng((dir_ / name).wstring(), &w, &h, &px));
+  EXPECT_GT(w, 600);
+  EXPECT_GT(h, 250);
+  if (const char *keep = std::getenv("VEXA_PNG_DIR"))
+    std::filesystem::copy_file(dir_ / name, std::filesystem::path(keep) / name,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+INT_PTR CalDialogTest::RunAom(std::function<void(HWND)> drive) {
+  return TestRunModal(MAKEINTRESOURCE(IDD_AOM_CALIBRATION), nullptr, ManAOMCalProc, 0, drive);
+}
+
+INT_PTR CalDialogTest::RunCnl(std::function<void(HWND)> drive) {
+  return TestRunModal(MAKEINTRESOURCE(IDD_CAL_NORM_LINEAR), nullptr, ManCalNrmLinProc, 0, drive);
+}

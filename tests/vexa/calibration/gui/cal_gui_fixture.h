@@ -1,0 +1,41 @@
+// Shared fixture of the calibration dialog tests: the GUI and resources
+// ready, a scratch data folder made current and named in Dsp.Dir_Path, the
+// records restored afterwards, message boxes recorded and answered, no view
+// builder behind the tests, and PNGs of the dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/test.h"
+#include "support/calibration_records.h"
+
+class CalDialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  static void WriteFloats(const std::string &name, const std::vector<float> &v);
+  static std::vector<float> ReadFloats(const std::string &name);
+  static void WriteText(const std::string &name, const std::string &text);
+  static std::string ReadText(const std::string &name);
+  static std::wstring Text(HWND dlg, int id);
+  static bool Checked(HWND dlg, int id);
+  // Boxes shown with this caption whose text contains `part`.
+  static int Boxes(const std::wstring &caption, const std::wstring &part);
+  // Saves a PNG of the dialog into the scratch folder (and into the folder
+  // named by VEXA_PNG_DIR, when set, for a person to look at).
+  void SavePng(HWND dlg, const std::string &name);
+  // Runs dialog 110 or 112 and drives it.
+  INT_PTR RunAom(std::function<void(HWND)> drive);
+  INT_PTR RunCnl(std::function<void(HWND)> drive);
+
+  std::filesystem::path dir_, old_cwd_;
+  std::vector<unsigned char> saved_;
+  CalibrationRecords records_;
+};

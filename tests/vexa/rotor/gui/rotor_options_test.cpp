@@ -1,0 +1,255 @@
+// The modal rotor dialogs driven through TestRunModal: the derived asymmetry
+// and inertial defect of dialog 200, NORM, the refusals of "A" and "RUN", the
+// whole road with the real qor, dialog 201's Stark switch and dialog 209's
+// automatic assignment and corrections.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "platform/thread.h"
+#include "rotor_gui_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/vexa/rotor/rotor_set_util.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/qor.h"
+#include "vexa/rotor/gui/rotor_dialogs.h"
+#include "vexa/rotor/rotor_file.h"
+
+namespace {
+
+// Both A-reduction boxes cleared, as a fresh record would show them.
+void DlgShowCheckForTest(HWND dlg) {
+  CheckDlgButton(dlg, 8136, BST_UNCHECKED);
+  CheckDlgButton(dlg, 8137, BST_UNCHECKED);
+}
+
+class RotorOptionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    RotorGuiInit();
+    saved = std::make_unique<QORDEF>(Qor);
+    TestBoxResponderInstall(IDOK);
+  }
+  void TearDown() override {
+    TestBoxResponderRemove();
+    Qor = *saved;
+    RotorFreeSet(0);
+  }
+  std::vector<std::wstring> Boxes() {
+    std::vector<std::wstring> v;
+    for (auto &r : TestBoxResponderRecords()) v.push_back(r.text);
+    return v;
+  }
+  std::unique_ptr<QORDEF> saved;
+};
+
+TEST_F(RotorOptionsTest, AsymmetryAndInertialDefectLimits) {
+  struct Case {
+    const char *name;
+    double a, b, c, kappa, defect;
+  } cases[] = {
+      {"prolate", 9000, 3000, 3000, -1.0, NAN},
+      {"oblate", 4000, 4000, 2000, 1.0, NAN},
+      {"planar", 6000, 3000, 2000, NAN, 0.0},  // 1/C = 1/A + 1/B
+  };
+  for (const Case &c : cases) {
+    for (int s = 0; s < 2; s++) {
+      double v[3] = {c.a, c.b, c.c};
+      for (int k = 0; k < 3; k++) Qor.RC_Prm[s][k] = Qor.RC_Prm_A[s][k] = v[k];
+    }
+    Qor.USDelta_Stat = 0;
+    TestRunModal(MAKEINTRESOURCE(200), nullptr, QorCalcProc, 0, [&](HWND dlg) {
+      if (!std::isnan(c.kappa)) {  // both states hold the same constants
+        EXPECT_NEAR(RotorNumber(dlg, 8619), c.kappa, 1e-12) << c.name;
+        EXPECT_NEAR(Qor.Kappa_A[1], c.kappa, 1e-12) << c.name;
+      }
+      if (!std::isnan(c.defect)) {
+        EXPECT_NEAR(Qor.DeltaI_E[0], c.defect, 1e-9) << c.name;
+      }
+      if (std::string(c.name) == "planar") RotorSavePng(dlg, "rotor_200");
+      TestClick(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(Sim.QorCalc_Hwnd, nullptr);
+  }
+}
+
+TEST_F(RotorOptionsTest, NormFoldsThePercentagesAndRefusesAZeroSum) {
+  Sim.Act_ChnNo = 0;
+  TestRunModal(MAKEINTRESOURCE(200), nullptr, QorCalcProc, 0, [&](HWND dlg) {
+    for (int k = 0; k < 3; k++) Qor.TDM_Pc[k] = 100.0;
+    Sim.FI_TDM_Pc[0][0] = 50;
+    Sim.FI_TDM_Pc[0][1] = 100;
+    Sim.FI_TDM_Pc[0][2] = 0;
+    SendMessage(dlg, WM_INITDIALOG, 0, 0);
+    TestClick(dlg, 8161);
+    EXPECT_NEAR(Qor.TDM_Pc[0], 100.0 / 3, 1e-9);
+    EXPECT_NEAR(Qor.TDM_Pc[1], 200.0 / 3, 1e-9);
+    EXPECT_EQ(Qor.TDM_Pc[2], 0.0);
+    EXPECT_EQ(Sim.FI_TDM_Pc[0][1], 100.0);
+    for (int k = 0; k < 3; k++) Sim.FI_TDM_Pc[0][k] = 0;
+    SendMessage(dlg, WM_INITDIALOG, 0, 0);
+    TestClick(dlg, 8161);
+    EXPECT_NEAR(Qor.TDM_Pc[0], 100.0 / 3, 1e-3);  // unchanged but for the shown rounding
+    TestClick(dlg, IDCANCEL);
+  });
+  auto b = Boxes();
+  ASSERT_FALSE(b.empty());
+  EXPECT_NE(b.back().find(L"WEIGHTED SUM"), std::wstring::npos);
+}
+
+TEST_F(RotorOptionsTest, InstallWithoutResultAndRunWithoutProgram) {
+  TempDir dir;
+  wcscpy(Qor.Sim_TFlnm, L"NO_SIM");
+  wcscpy(Qor.Exe_Path, L"/nonexistent/qor");
+  TestRunModal(MAKEINTRESOURCE(200), nullptr, QorCalcProc, 0, [&](HWND dlg) {
+    TestClick(dlg, 8157);
+    TestClick(dlg, 8153);
+    TestClick(dlg, IDCANCEL);
+  });
+  auto b = Boxes();
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_NE(b[0].find(L"FAILED TO FIND OUTPUT FILES"), std::wstring::npos);
+  EXPECT_NE(b[1].find(L"NOT FOUND"), std::wstring::npos);
+  EXPECT_FALSE(std::filesystem::exists("QOR.in"));
+}
+
+// RUN starts the real qor on an example input, READ picks its result up and
+// "A" installs it as set A with the lines qor wrote.
+TEST_F(RotorOptionsTest, RunReadInstallWithTheRealQor) {
+  TempDir dir;
+  std::filesystem::path ex = QOR_EXAMPLES;
+  std::filesystem::path in;
+  for (auto &e : std::filesystem::directory_iterator(ex))
+    if (e.path().extension() == ".in") in = e.path();
+  ASSERT_FALSE(in.empty());
+  for (auto &e : std::filesystem::directory_iterator(ex)) std::filesystem::copy(e.path(), e.path().filename());
+  // The example is read as the dialog's "READ FILE" does.
+  std::wstring name = in.filename().wstring();
+  wcscpy(Qor.Input_TFlnm, name.c_str());
+  ASSERT_TRUE(QorReadInputPrm(&Qor));
+  Qor.Stark_Stat = 0;
+  wcscpy(Qor.Exe_Path, std::filesystem::path(QOR_EXE).wstring().c_str());
+  wcscpy(Sim.Dsp_TFlnm[0], L"RunA");
+  TestRunModal(MAKEINTRESOURCE(200), nullptr, QorCalcProc, 0, [&](HWND dlg) {
+    TestClick(dlg, 8155);  // COPY I-->F: calculate with the file's constants
+    TestClick(dlg, 8153);
+    for (auto &t : Boxes()) ADD_FAILURE() << std::string(t.begin(), t.end());
+    ASSERT_TRUE(std::filesystem::exists("QOR.in"));
+    TestPumpUntil([] { return std::filesystem::exists("QOR.VXS") && std::filesystem::exists("QOR.log"); }, 60000);
+    Sleep(500);  // qor closes its files on exit
+    TestClick(dlg, 8156);
+    EXPECT_EQ(RotorText(dlg, 8131), L"SIM_READ");
+    TestClick(dlg, 8157);
+    TestClick(dlg, IDCANCEL);
+  });
+  EXPECT_GT(Sim.FI_Lines[0], 0);
+  EXPECT_EQ(Sim.FI_Lines[0], Qor.Sim_Lines == 0 ? Sim.FI_Lines[0] : Qor.Sim_Lines);
+  EXPECT_TRUE(std::filesystem::exists("RunA.VXS"));
+  EXPECT_EQ(std::wstring(Qor.Sim_TFlnm), L"NO_SIM");
+}
+
+TEST_F(RotorOptionsTest, ElectricFieldSwitchesTheCrossTermLabels) {
+  Qor.DM_Field = 0.0;
+  Qor.Stark_Stat = 0;
+  TestRunModal(MAKEINTRESOURCE(201), nullptr, QorPertPrmsProc, 0, [&](HWND dlg) {
+    EXPECT_EQ(RotorText(dlg, 8450), L"PaPb");
+    TestType(dlg, 8453, L"1500");
+    EXPECT_EQ(Qor.Stark_Stat, 1);
+    EXPECT_EQ(RotorText(dlg, 8450), L"MUa");
+    EXPECT_EQ(RotorText(dlg, 8449), L"MUc");
+    RotorSavePng(dlg, "rotor_201");
+    TestType(dlg, 8453, L"0");
+    EXPECT_EQ(Qor.Stark_Stat, 0);
+    // A-reduction on the excited state only.
+    DlgShowCheckForTest(dlg);
+    TestClick(dlg, 8137);
+    TestClick(dlg, IDOK);
+  });
+  EXPECT_EQ(Qor.AReduction_Stat, 3);
+}
+
+class CombDiffTest : public RotorOptionsTest {
+ protected:
+  void SetUp() override {
+    RotorOptionsTest::SetUp();
+    const double f[5] = {1000, 1050, 1150, 1160, 1400};
+    RotorMakeDevSet(0, 5, {{0, 0}}, L"Cd");
+    FAlloc1Dim(&Sim.FI_Sim_Itn[0], 5);
+    DAlloc1Dim(&Sim.FI_Exp_Erg[0], 5);
+    for (int i = 0; i < 5; i++) {
+      Sim.FI_Sim_Erg[0][i] = f[i];
+      Sim.FI_Sim_Itn[0][i] = (float)(10 + i);
+      Sim.FI_Exp_Erg[0][i] = 0.0;
+    }
+    Sim.Act_ChnNo = 0;
+    Sim.Dsp_Scalar[0] = 1.0;
+    Sim.TDM_Global_Stat[0] = Sim.RTemp_Global_Stat[0] = 0;
+    saved_dsp = std::make_unique<DSPDEF>(Dsp);
+    Dsp.Init_FrqAbs = 900.0;
+    Dsp.Frq_Stp[3] = 0.5;
+    Qor.CD_Frq_Beg = 950.0;
+    Qor.CD_Frq_End = 2000.0;
+    Qor.CD_AsnFrqCut = 100.0;
+    Qor.CD_AsnItnCut = 1.0f;
+    Qor.CD_Slp = 1.0;
+  }
+  void TearDown() override {
+    Dsp = *saved_dsp;
+    RotorOptionsTest::TearDown();
+  }
+  std::unique_ptr<DSPDEF> saved_dsp;
+};
+
+TEST_F(CombDiffTest, AutomaticAssignmentClosesEveryGroup) {
+  Sim.FI_Exp_Erg[0][0] = 999.0;  // an old assignment: asked before it goes
+  Sim.FI_AsnLns[0] = 1;
+  TestBoxResponderQueue(IDOK);
+  TestBoxResponderQueue(IDYES);
+  TestRunModal(MAKEINTRESOURCE(209), nullptr, QorCombDiffProc, 0, [&](HWND dlg) {
+    TestClick(dlg, 8760);
+    RotorSavePng(dlg, "rotor_209");
+    TestClick(dlg, IDOK);
+  });
+  // Groups [1000, 1050], [1150, 1160] and, closed at the end, [1400].
+  EXPECT_EQ(Sim.FI_AsnLns[0], 3);
+  EXPECT_EQ(Sim.FI_Exp_Erg[0][0], 0.0);
+  EXPECT_EQ(Sim.FI_Exp_Erg[0][1], 1050.0);
+  EXPECT_EQ(Sim.FI_Exp_Erg[0][3], 1160.0);
+  EXPECT_EQ(Sim.FI_Exp_Erg[0][4], 1400.0);
+  auto b = Boxes();
+  bool asked = false;
+  for (auto &t : b) asked |= t.find(L"ASSIGNMENTS WILL BE REMOVED") != std::wstring::npos;
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(CombDiffTest, SpacingModeAndGridRounding) {
+  Qor.CD_AsnFrqCut = 0.0;
+  Sim.FI_Sim_Erg[0][2] = 1150.25;  // halfway between grid points 1150.0 and 1150.5
+  TestRunModal(MAKEINTRESOURCE(209), nullptr, QorCombDiffProc, 0, [&](HWND dlg) {
+    TestClick(dlg, 8760);
+    TestClick(dlg, IDOK);
+  });
+  EXPECT_EQ(Sim.FI_AsnLns[0], 5);
+  EXPECT_EQ(Sim.FI_Exp_Erg[0][2], 1150.5);
+}
+
+TEST_F(CombDiffTest, CorrectionsNeedAnAnalysedSlope) {
+  Sim.FI_Exp_Erg[0][1] = 1050.0;
+  double fsr = Dsp.Fsr = 123.0;
+  TestRunModal(MAKEINTRESOURCE(209), nullptr, QorCombDiffProc, 0, [&](HWND dlg) {
+    TestClick(dlg, 8756);
+    TestClick(dlg, 8757);
+    TestClick(dlg, IDOK);
+  });
+  EXPECT_EQ(Sim.FI_Exp_Erg[0][1], 1050.0);
+  EXPECT_EQ(Dsp.Fsr, fsr);
+  auto b = Boxes();
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_NE(b[0].find(L"RUN FIND LOWER CD FIRST"), std::wstring::npos);
+}
+
+} // namespace

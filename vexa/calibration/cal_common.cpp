@@ -1,0 +1,102 @@
+// Shared helpers of the calibration units.
+#include "vexa/calibration/cal_common.h"
+
+#include <cstdarg>
+#include <cwchar>
+
+#include "platform/file.h"
+#include "platform/msgbox.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/report.h"
+#include "vexa/core/text.h"
+#include "vexa/core/threads.h"
+#include "vexa/display/views.h"
+#include "vexa/records/debug.h"
+#include "vexa/records/win.h"
+
+namespace {
+
+constexpr size_t kLineLen = 500;
+constexpr size_t kTextLen = 4096;
+
+void Format(TCHAR *buf, size_t n, const TCHAR *fmt, va_list ap) {
+  if (std::vswprintf(buf, n, fmt, ap) < 0) buf[n - 1] = 0;
+}
+
+} // namespace
+
+void CalMsg(const TCHAR *fmt, ...) {
+  TCHAR line[kLineLen];
+  va_list ap;
+  va_start(ap, fmt);
+  Format(line, kLineLen, fmt, ap);
+  va_end(ap);
+  DspMsgPostLine(line);
+}
+
+int CalAskYesNoCancel(const TCHAR *fmt, ...) {
+  TCHAR text[kTextLen];
+  va_list ap;
+  va_start(ap, fmt);
+  Format(text, kTextLen, fmt, ap);
+  va_end(ap);
+  return MessageBox(Win.Parent_Hwnd, text, L"Question", MB_YESNOCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL);
+}
+
+ULONG CalFilePoints(const TCHAR *flnm) {
+  ULONG bytes = 0;
+  if (!StatFile9564(flnm, &bytes)) return 0;
+  return bytes / 4;
+}
+
+BOOL CalNameJoin(TCHAR *dst, const TCHAR *base, const TCHAR *suffix, const TCHAR *what) {
+  TCHAR joined[CAL_FLNM];
+  if (!TStrPrintf(joined, CAL_FLNM, L"%ls%ls", base, suffix)) {
+    ShellMessage(L"Warning", L"%ls\n\nFILE NAME [%ls%ls] LONGER THAN [%d] CHARACTERS\n\nABORTING", what, base, suffix,
+                 CAL_FLNM - 1);
+    return FALSE;
+  }
+  TStrCopy(dst, CAL_FLNM, joined);
+  return TRUE;
+}
+
+void CalTrace(short area, const TCHAR *fmt, ...) {
+  if (Debug.Local != area || Debug.fp == nullptr) return;
+  TCHAR line[kTextLen];
+  va_list ap;
+  va_start(ap, fmt);
+  Format(line, kTextLen, fmt, ap);
+  va_end(ap);
+  DebugWrite(line);
+}
+
+void CalTraceCmd(short area, const TCHAR *cmd, const TCHAR *fmt, ...) {
+  if (Debug.Local != area) return;
+  TCHAR line[kTextLen];
+  va_list ap;
+  va_start(ap, fmt);
+  Format(line, kTextLen, fmt, ap);
+  va_end(ap);
+  DebugMsgBox(cmd, 0, line);
+}
+
+size_t CalReadFloats(int fd, float *buf, size_t n) {
+  unsigned char *dst = (unsigned char *)buf;
+  size_t want = n * 4, got = 0;
+  while (got < want) {
+    size_t ask = want - got;
+    if (ask > (1u << 30)) ask = 1u << 30;
+    int r = _read(fd, dst + got, (unsigned int)ask);
+    if (r <= 0) break;
+    got += (size_t)r;
+  }
+  size_t whole = got / 4;
+  // Keep the stream on a whole float, so that the next read starts on one.
+  if (got % 4 != 0) _lseeki64(fd, -(long long)(got % 4), SEEK_CUR);
+  return whole;
+}
+
+BOOL CalSeekPoint(int fd, long long point) {
+  if (point < 0) return FALSE;
+  return _lseeki64(fd, point * 4, SEEK_SET) == point * 4;
+}

@@ -1,0 +1,127 @@
+// Marker files: equally spaced markers, frequency and value at the markers,
+// threshold-crossing and air-wavelength markers.
+#include "vexa/calibration/marker_files.h"
+
+#include <cmath>
+#include <cwchar>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/msgbox.h"
+#include "vexa/calibration/air_wavelength.h"
+#include "vexa/calibration/cal_common.h"
+#include "vexa/calibration/jump_procs.h"
+#include "vexa/core/report.h"
+#include "vexa/records/cnl.h"
+#include "vexa/records/dsp.h"
+
+namespace {
+
+// Settings of the threshold and wavelength markers; nothing sets them.
+struct MKWRITER {
+  double mk_thresinc, mk_offset;
+  double mk_begwla, mk_endwla, mk_delwla;  // air wavelength range and step, nm
+  double mk_begwlv, mk_endwlv;
+  double mk_begcm, mk_endcm;               // wavenumber range of the channel, cm-1
+};
+const MKWRITER Mk = {};
+
+} // namespace
+
+BOOL CreateMarkerFile(void) {
+  if (Cnl.C_Fl_Inc <= 0) {
+    ShellMessage(L"Warning", L"MARKER FILE [%ls]\n\nMARKER SPACING [%ld] MUST BE POSITIVE\n\nABORTING", Cnl.C_PosFlnm,
+                 (long)Cnl.C_Fl_Inc);
+    return FALSE;
+  }
+  if (PlatformFileExists(Cnl.C_PosFlnm) &&
+      ShellMessage(L"Question", L"MARKER FILE [%ls] EXISTS\n\nOVERWRITE [YES] | ABORT [NO]", Cnl.C_PosFlnm) != IDYES)
+    return FALSE;
+  PLATFORMREPLACE out;
+  if (!JumpOutOpen(&out, Cnl.C_PosFlnm, L" FOR WRITING\n\nABORTING")) return FALSE;
+  for (long long p = (long long)Cnl.C_Fl_Beg + Cnl.C_Fl_Inc; p < Cnl.C_Fl_End; p += Cnl.C_Fl_Inc)
+    fwprintf(out.fp, L"%ld\n", (long)p);
+  return JumpOutCommit(&out, L" FOR WRITING\n\nABORTING");
+}
+
+BOOL ManMks2FrqItnFile(short chn) {
+  if (chn < 0 || chn > 8) return FALSE;
+  const TCHAR *data = Dsp.TFlnm[chn];
+  const int fd = _wopen(data, _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN FILE [%ls] FOR READING", data);
+    return FALSE;
+  }
+  const TCHAR *name = L"FrqItn.dat";
+  PLATFORMREPLACE out;
+  if (!PlatformReplaceOpen(&out, name, L"__vxfrqitn", L"w")) {
+    _close(fd);
+    ShellMessage(L"Warning", L"FAILED TO OPEN FILE [%ls] FOR WRITING", name);
+    return FALSE;
+  }
+  const long long points = (long long)CalFilePoints(data);
+  BOOL ok = TRUE;
+  FILE *mk = _wfopen(Cnl.C_PosFlnm, L"r");
+  if (mk != nullptr) {
+    TCHAR line[255];
+    for (unsigned long n = 1; ok && PlatformReadLine(mk, line, 255) >= 0; n++) {
+      long p;
+      if (swscanf(line, L"%ld", &p) != 1) continue;
+      float v = 0.0f;
+      if (p < 0 || p >= points || !CalSeekPoint(fd, p) || CalReadFloats(fd, &v, 1) != 1) {
+        ShellMessage(L"Warning",
+                     L"MARKER [%ld] ON LINE [%lu] OF [%ls] LIES OUTSIDE CHANNEL FILE [%ls] OF [%ld] POINTS\n\nABORTING",
+                     p, n, Cnl.C_PosFlnm, data, (long)points);
+        ok = FALSE;
+        break;
+      }
+      fwprintf(out.fp, L"%16.8lf %16.8f\n", FilePos2AbsFrq(3, (LONG)p), (double)v);
+    }
+    fclose(mk);
+  }
+  _close(fd);
+  if (!ok) {
+    PlatformReplaceAbandon(&out);
+    return FALSE;
+  }
+  if (!PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS)) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN FILE [%ls] FOR WRITING", name);
+    return FALSE;
+  }
+  ShellMessage(L"Info", L"FRQ/ITN WRITTEN TO FILE [%ls]", name);
+  return TRUE;
+}
+
+BOOL CreateXYMarkerFile(void) {
+  int fd;
+  PLATFORMREPLACE out;
+  if (!JumpOpenSignal(&fd, &out)) return FALSE;
+  double t = 0.0;
+  long long last = 0, i = 0;
+  std::vector<float> buf(65536);
+  for (size_t got; (got = CalReadFloats(fd, buf.data(), buf.size())) > 0;) {
+    for (size_t k = 0; k < got; k++, i++) {
+      if (buf[k] >= Mk.mk_offset + t && i != last + 1) {
+        fwprintf(out.fp, L"%ld\n", (long)i);
+        t += Mk.mk_thresinc;
+        last = i;
+      }
+    }
+  }
+  _close(fd);
+  return JumpOutCommit(&out, L" FOR WRITING");
+}
+
+void CreateFreqMarkerFile(int chn) {
+  PLATFORMREPLACE out;
+  if (!JumpOutOpen(&out, Cnl.C_PosFlnm, L" FOR WRITING")) return;
+  const double span = Mk.mk_endcm - Mk.mk_begcm;
+  if (chn >= 0 && chn <= 8 && Mk.mk_delwla > 0.0 && span != 0.0) {
+    for (double wl = Mk.mk_begwla; wl < Mk.mk_endwla; wl += Mk.mk_delwla) {
+      double vac = 0.0;
+      wlair2vac(wl, 25.0, 760.0, 0.0, 1e-7, &vac);
+      fwprintf(out.fp, L"%ld\n", (long)std::trunc((1e7 / vac - Mk.mk_begcm) / span * Dsp.Fl_Sz[3][chn]));
+    }
+  }
+  JumpOutCommit(&out, L" FOR WRITING");
+}
