@@ -48,6 +48,25 @@ void AsnFocusMain(void) {
 
 void AsnReadOnly(HWND dlg, int id, BOOL read_only) { SendDlgItemMessage(dlg, id, EM_SETREADONLY, read_only, 0); }
 
+int AsnScrollArrow(WPARAM wParam, HWND control) {
+  const int code = LOWORD(wParam);
+  if (GetDlgCtrlID(control) != IDC_ASN_SCROLL || (code != SB_LINEUP && code != SB_LINEDOWN)) return -1;
+  return code;
+}
+
+BOOL AsnScrollStep(HWND dlg, int arrow, LONG tot, LONG *sel, LONG *beg) {
+  if (!SimListKeep(tot, sel, beg)) {
+    AsnFocusStrip(dlg);
+    AsnFocusMain();
+    return FALSE;
+  }
+  if (arrow == SB_LINEUP)
+    SimListLineUp(sel, beg);
+  else
+    SimListLineDown(tot, sel, beg);
+  return TRUE;
+}
+
 void AsnCombDiffDrop(short s) {
   Sim.FI_CD_Sel_Stat[s] = FALSE;
   for (int k = 0; k < 3; k++) {

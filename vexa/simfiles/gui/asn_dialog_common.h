@@ -29,6 +29,13 @@ void AsnFocusMain(void);
 // Makes edit field id editable or read-only.
 void AsnReadOnly(HWND dlg, int id, BOOL read_only);
 
+// The arrow of scroll bar 20 that a WM_VSCROLL reports (SB_LINEUP or
+// SB_LINEDOWN); -1 for another control or code.
+int AsnScrollArrow(WPARAM wParam, HWND control);
+// Moves the selection of a five-row list of tot entries one entry up or down
+// (`arrow`). An empty list parks the focus on the main window and returns FALSE.
+BOOL AsnScrollStep(HWND dlg, int arrow, LONG tot, LONG *sel, LONG *beg);
+
 // Drops the combination-difference lists 0-2 of set s and the dialog's claim
 // on the selection.
 void AsnCombDiffDrop(short s);

@@ -207,19 +207,10 @@ void Command(HWND dlg, short s, int id, int code) {
 }
 
 void VScroll(HWND dlg, short s, WPARAM wParam, HWND control) {
-  const int code = LOWORD(wParam);
-  if (GetDlgCtrlID(control) != IDC_ASN_SCROLL || (code != SB_LINEUP && code != SB_LINEDOWN)) return;
+  const int arrow = AsnScrollArrow(wParam, control);
+  if (arrow < 0) return;
   AsnTakeSelection(s, ASN_FROM_CD);
-  LONG &sel = Sim.FI_CD_List_Sel[s], &beg = Sim.FI_CD_List_Beg[s];
-  if (!SimListKeep(Count(s), &sel, &beg)) {
-    AsnFocusStrip(dlg);
-    AsnFocusMain();
-    return;
-  }
-  if (code == SB_LINEUP)
-    SimListLineUp(&sel, &beg);
-  else
-    SimListLineDown(Count(s), &sel, &beg);
+  if (!AsnScrollStep(dlg, arrow, Count(s), &Sim.FI_CD_List_Sel[s], &Sim.FI_CD_List_Beg[s])) return;
   Sim.FI_CD_Update_Stat[s] = 1;
   Sim.FI_Jkk_Update_Stat = 1;
   SimRepaint(kTag);

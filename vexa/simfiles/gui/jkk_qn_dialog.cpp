@@ -411,19 +411,10 @@ void Command(HWND dlg, short s, int id, int code) {
 }
 
 void VScroll(HWND dlg, short s, WPARAM wParam, HWND control) {
-  const int code = LOWORD(wParam);
-  if (GetDlgCtrlID(control) != IDC_ASN_SCROLL || (code != SB_LINEUP && code != SB_LINEDOWN)) return;
+  const int arrow = AsnScrollArrow(wParam, control);
+  if (arrow < 0) return;
   AsnTakeSelection(s, ASN_FROM_QN);
-  LONG &sel = Sim.FI_QN_List_Sel[s], &beg = Sim.FI_QN_List_Beg[s];
-  if (!SimListKeep(Sim.FI_QN_List_Tot[s], &sel, &beg)) {
-    AsnFocusStrip(dlg);
-    AsnFocusMain();
-    return;
-  }
-  if (code == SB_LINEUP)
-    SimListLineUp(&sel, &beg);
-  else
-    SimListLineDown(Sim.FI_QN_List_Tot[s], &sel, &beg);
+  if (!AsnScrollStep(dlg, arrow, Sim.FI_QN_List_Tot[s], &Sim.FI_QN_List_Sel[s], &Sim.FI_QN_List_Beg[s])) return;
   Sim.FI_Jkk_Update_Stat = 1;
   if (Sim.QC1st_QN_Stat[s]) SimRefresh(Sim.QC1st_QN_Hwnd[s]);
   SimRepaint(kTag);

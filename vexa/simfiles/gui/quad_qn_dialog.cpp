@@ -215,23 +215,15 @@ void Command(HWND dlg, short s, int id, int code) {
 }
 
 void VScroll(HWND dlg, short s, WPARAM wParam, HWND control) {
-  const int code = LOWORD(wParam);
-  if (GetDlgCtrlID(control) != IDC_ASN_SCROLL || (code != SB_LINEUP && code != SB_LINEDOWN)) return;
+  const int arrow = AsnScrollArrow(wParam, control);
+  if (arrow < 0) return;
   AsnTakeSelection(s, ASN_FROM_QUAD);
-  LONG &sel = Quad.QN_List_Sel[s], &beg = Quad.QN_List_Beg[s];
-  if (Quad.Lns_tot[s] < 0 || !SimListKeep(ListCount(s), &sel, &beg)) {
-    AsnFocusStrip(dlg);
-    AsnFocusMain();
-    return;
-  }
-  if (code == SB_LINEUP)
-    SimListLineUp(&sel, &beg);
-  else
-    SimListLineDown(ListCount(s), &sel, &beg);
-  const LONG c = EntryComponent(s, sel);
+  const LONG tot = Quad.Lns_tot[s] < 0 ? 0 : ListCount(s);
+  if (!AsnScrollStep(dlg, arrow, tot, &Quad.QN_List_Sel[s], &Quad.QN_List_Beg[s])) return;
+  const LONG c = EntryComponent(s, Quad.QN_List_Sel[s]);
   if (c >= 0) Quad.QN_Sel[s] = c;
-  DebugArea(kDebugPlot, L"LINEUP - QUAD.LIST_TOT=%ld QUAD.QN_LIST_SEL=%ld QUAD.QN_SEL=%ld\n", (long)ListCount(s),
-            (long)sel, (long)Quad.QN_Sel[s]);
+  DebugArea(kDebugPlot, L"LINEUP - QUAD.LIST_TOT=%ld QUAD.QN_LIST_SEL=%ld QUAD.QN_SEL=%ld\n", (long)tot,
+            (long)Quad.QN_List_Sel[s], (long)Quad.QN_Sel[s]);
   Sim.FI_Jkk_Update_Stat = 1;
   SimRepaint(kTag);
 }
