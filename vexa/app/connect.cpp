@@ -12,6 +12,7 @@
 #include "vexa/calibration/peak_find.h"
 #include "vexa/calibration/power_norm.h"
 #include "vexa/calibration/wavemeter.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
 #include "vexa/display/display_links.h"
 #include "vexa/display/gui/child_windows.h"
@@ -22,6 +23,9 @@
 #include "vexa/fitting/gui/fit_dialogs.h"
 #include "vexa/fitting/nlf_file.h"
 #include "vexa/fitting/voigt_fit.h"
+#include "vexa/instruments/gui/ftmw_dialog.h"
+#include "vexa/instruments/gui/transform_dialog.h"
+#include "vexa/instruments/netcdf_import.h"
 #include "vexa/models/fg_model.h"
 #include "vexa/models/gui/fg_dialog.h"
 #include "vexa/models/gui/quad_dialog.h"
@@ -29,12 +33,17 @@
 #include "vexa/models/quad_asn.h"
 #include "vexa/models/quad_calc.h"
 #include "vexa/models/quad_exchange.h"
+#include "vexa/numerics/exp_transform.h"
+#include "vexa/opseq/cross_corr.h"
+#include "vexa/opseq/file_coadd.h"
 #include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/gui/ascii_input_dialog.h"
 #include "vexa/opseq/gui/conversion_dialog.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/pulse_height.h"
 #include "vexa/opseq/replace_file.h"
+#include "vexa/opseq/saturation.h"
 #include "vexa/records/fg.h"
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
@@ -133,7 +142,8 @@ void SimulationConnect(void) {
   DisplayLink.ResidualDialog = SimDialogRow<&SIMDIALOGLINKDEF::ResidualDialog>;
 }
 
-// The fits write a finished line into a part of a child window's status bar.
+// The fits and the transforms write a finished line into a part of a child
+// window's status bar.
 void ChildStatusLine(short win_set, short win_type, int part, const TCHAR *text) {
   ChildStatus(win_set, win_type, (short)part, L"%ls", text);
 }
@@ -160,6 +170,17 @@ void ShellConnect(void) {
   OpsLinks.DspSetCurrentDir = DspSetCurrentDir;
   OpsLinks.DspFileWin95 = DspFileWin95;
   OpsLinks.CnvA2BReadWin95 = CnvA2BReadWin95;
+  // Cross-correlation, co-adding, saturation and pulse-height analysis.
+  OpsLinks.DspListPostKill = DspListPostKill;
+  OpsLinks.CrossCorrArys = CrossCorrArys;
+  OpsLinks.CrossCorrFiles = CrossCorrFiles;
+  OpsLinks.CrossCorr2Files = CrossCorr2Files;
+  OpsLinks.CrossCorrSeqFileFix = CrossCorrSeqFileFix;
+  OpsLinks.CrossCorrSeqAryFix = CrossCorrSeqAryFix;
+  OpsLinks.ManBinFileCoadd = ManBinFileCoadd;
+  OpsLinks.PMTDiscLvl = PMTDiscLvl;
+  OpsLinks.SatnCorrFile = SatnCorrFile;
+  OpsLinks.SatnNLLsfRun = SatnNLLsfRun;
   DisplayLink.CnvFlnmNumSub = RenumberChannelName;
   WorkingSetConnect();
   // The spectrum on screen: painting, keys and mouse, the display dialogs;
@@ -222,6 +243,15 @@ void ShellConnect(void) {
   SimDialogLink.Quad1stOrderDialog = Quad1stOrderDialog;
   SimDialogLink.W36DervDialog = W36DervDialog;
   SimHooks.W36Refresh = W36Refresh;
+  // Instruments: the netCDF import on the long-conversion thread, the FTMW
+  // conversion dialog behind "&Special Input", and the transform of a
+  // channel with its dialog, reached from the analysis dialog and the child
+  // windows.
+  OpsLinks.NetCDFFileRead = NetCDFFileRead;
+  ShellLink.FTMWProc = FTMWProc;
+  DisplayLink.FFTwUpdate = FFTwUpdate;
+  DisplayLink.ExpTransformPrmDialog = ExpTransformPrmDialog;
+  ShellGui.ChildStatusText = ChildStatusLine;
   // Assigning lines: the JKK QN, combination-difference, quadrupole QN,
   // filter and residual dialogs of each set in the dialog table, and the
   // quadrupole assignment of a component by the plot's keys.
