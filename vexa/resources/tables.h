@@ -24,3 +24,5 @@ extern const int VexaFittingDialogCount;
 const DLGTEMPLATEDEF *VexaRotorDialogs(int *count);
 extern const DLGTEMPLATEDEF VexaSimulationDialogs[];
 extern const int VexaSimulationDialogCount;
+extern const DLGTEMPLATEDEF VexaAssignmentDialogs[];
+extern const int VexaAssignmentDialogCount;
