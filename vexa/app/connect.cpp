@@ -12,6 +12,7 @@
 #include "vexa/calibration/peak_find.h"
 #include "vexa/calibration/power_norm.h"
 #include "vexa/calibration/wavemeter.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
 #include "vexa/display/display_links.h"
 #include "vexa/display/gui/child_windows.h"
@@ -22,6 +23,9 @@
 #include "vexa/fitting/gui/fit_dialogs.h"
 #include "vexa/fitting/nlf_file.h"
 #include "vexa/fitting/voigt_fit.h"
+#include "vexa/instruments/gui/ftmw_dialog.h"
+#include "vexa/instruments/gui/transform_dialog.h"
+#include "vexa/instruments/netcdf_import.h"
 #include "vexa/ga/ga_chain.h"
 #include "vexa/ga/ga_file.h"
 #include "vexa/ga/ga_links.h"
@@ -31,13 +35,19 @@
 #include "vexa/models/gui/quad_dialog.h"
 #include "vexa/models/model_links.h"
 #include "vexa/models/quad_asn.h"
+#include "vexa/models/quad_calc.h"
 #include "vexa/models/quad_exchange.h"
+#include "vexa/numerics/exp_transform.h"
+#include "vexa/opseq/cross_corr.h"
+#include "vexa/opseq/file_coadd.h"
 #include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/gui/ascii_input_dialog.h"
 #include "vexa/opseq/gui/conversion_dialog.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/pulse_height.h"
 #include "vexa/opseq/replace_file.h"
+#include "vexa/opseq/saturation.h"
 #include "vexa/records/fg.h"
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
@@ -52,9 +62,14 @@
 #include "vexa/shell/palette.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/shell/work_dialogs.h"
+#include "vexa/simfiles/gui/assignment_dialogs.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "vexa/simulation/binary_spectrum.h"
+#include "vexa/simulation/gui/simulation_gui.h"
 #include "vexa/simulation/line_intensity.h"
+#include "vexa/simulation/set_dialogs.h"
+#include "vexa/simulation/synthesis.h"
 
 namespace {
 
@@ -79,6 +94,13 @@ BOOL RenumberChannelName(TCHAR *in_flnm, TCHAR *out_flnm, TCHAR *sub_flnm) {
 // quadrupole assignment file.
 BOOL QuadReadSetAsn(short set) { return QuadReadAsnFile(set, &Quad, &Sim); }
 
+// The plot's keys assign quadrupole components and derive line centres from
+// them on the global records.
+BOOL QuadMakeComponentAsn(short set, short asn_stat, LONG quad_ln, LONG sim_ln) {
+  return QuadMakeAsn(set, asn_stat, quad_ln, sim_ln, &Quad);
+}
+BOOL QuadLineCentres(short set, LONG sim_mat) { return QuadAsnCtrFrq(set, sim_mat, &Quad, &Sim); }
+
 // The readers and writers of the quadrupole and exciton files that the file
 // pickers run, on the global records.
 BOOL QuadReadInput(short st) { return QuadReadInputPrm(st, &Quad); }
@@ -86,8 +108,46 @@ BOOL QuadWriteInput(short set, short st, TCHAR *name) { return QuadWriteInputPrm
 BOOL QuadWriteAsn(short set, TCHAR *name) { return QuadWriteAsnFile(set, name, &Quad, &Sim); }
 BOOL FgReadInput(void) { return FgReadInputPrm(&Fg); }
 BOOL FgWriteInput(TCHAR *name) { return FgWriteInputPrm(&Fg, name); }
+// The set loader asks for the set's dialogs after every load.
+void ModelessDialogUpdate(short sim_set, BOOL update_stat) { SimModelessDialogUpdate(sim_set, update_stat); }
 
-// The fits write a finished line into a part of a child window's status bar.
+// The synthesis drawn on every repaint, the simulation control panel and the
+// per-set dialogs: this subsystem's own rows of the dialog table, and every
+// other unit that shows a per-set dialog calls it through that table.
+void SimulationConnect(void) {
+  ShellLink.SimControlDialog = SimControlDialog;
+  SimDialogLink.SimScalarOffSetDialog = SimScalarOffSetDialog;
+  SimDialogLink.SimFuncSineDialog = SimFuncSineDialog;
+  SimDialogLink.SimChebyPrmDialog = SimChebyPrmDialog;
+  SimDialogLink.SimLineShapeDialog = SimLineShapeDialog;
+  SimHooks.SimModelessDialogUpdate = ModelessDialogUpdate;
+  SimHooks.JkkQNDialog = SimDialogRow<&SIMDIALOGLINKDEF::JkkQNDialog>;
+  ShellLink.Quad1stQNDialog = SimDialogRow<&SIMDIALOGLINKDEF::Quad1stQNDialog>;
+  PickerServices.SimFIWriteBin = SimFIWriteBin;
+  OpsLinks.SimFIWriteBin = SimFIWriteBin;
+  DisplayLink.SimFIPlot = SimFIPlot;
+  SimSynthLink.QuadCalc = QuadCalc;
+  SimSynthLink.QuadGetAsn = QuadGetAsn;
+  DisplayLink.JkkCombDiffDialog = SimDialogRow<&SIMDIALOGLINKDEF::JkkCombDiffDialog>;
+  DisplayLink.QorABCDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorABCDervDialog>;
+  DisplayLink.QorCoriolisDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorCoriolisDervDialog>;
+  DisplayLink.QorCrossTermDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorCrossTermDervDialog>;
+  DisplayLink.QorDDistortionDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorDDistortionDervDialog>;
+  DisplayLink.Quad1stOrderDialog = SimDialogRow<&SIMDIALOGLINKDEF::Quad1stOrderDialog>;
+  DisplayLink.W36DervDialog = SimDialogRow<&SIMDIALOGLINKDEF::W36DervDialog>;
+  DisplayLink.QorTDMDipoleDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorTDMDipoleDialog>;
+  DisplayLink.QorTempDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorTempDialog>;
+  DisplayLink.LsfVoigtDialog = SimDialogRow<&SIMDIALOGLINKDEF::LsfVoigtDialog>;
+  DisplayLink.LsfRdfDialog = SimDialogRow<&SIMDIALOGLINKDEF::LsfRdfDialog>;
+  DisplayLink.SimLineShapeDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimLineShapeDialog>;
+  DisplayLink.SimScalarOffSetDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimScalarOffSetDialog>;
+  DisplayLink.SimFuncSineDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimFuncSineDialog>;
+  FitLink.SimFuncSineDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimFuncSineDialog>;
+  DisplayLink.ResidualDialog = SimDialogRow<&SIMDIALOGLINKDEF::ResidualDialog>;
+}
+
+// The fits and the transforms write a finished line into a part of a child
+// window's status bar.
 void ChildStatusLine(short win_set, short win_type, int part, const TCHAR *text) {
   ChildStatus(win_set, win_type, (short)part, L"%ls", text);
 }
@@ -114,6 +174,17 @@ void ShellConnect(void) {
   OpsLinks.DspSetCurrentDir = DspSetCurrentDir;
   OpsLinks.DspFileWin95 = DspFileWin95;
   OpsLinks.CnvA2BReadWin95 = CnvA2BReadWin95;
+  // Cross-correlation, co-adding, saturation and pulse-height analysis.
+  OpsLinks.DspListPostKill = DspListPostKill;
+  OpsLinks.CrossCorrArys = CrossCorrArys;
+  OpsLinks.CrossCorrFiles = CrossCorrFiles;
+  OpsLinks.CrossCorr2Files = CrossCorr2Files;
+  OpsLinks.CrossCorrSeqFileFix = CrossCorrSeqFileFix;
+  OpsLinks.CrossCorrSeqAryFix = CrossCorrSeqAryFix;
+  OpsLinks.ManBinFileCoadd = ManBinFileCoadd;
+  OpsLinks.PMTDiscLvl = PMTDiscLvl;
+  OpsLinks.SatnCorrFile = SatnCorrFile;
+  OpsLinks.SatnNLLsfRun = SatnNLLsfRun;
   DisplayLink.CnvFlnmNumSub = RenumberChannelName;
   WorkingSetConnect();
   // The spectrum on screen: painting, keys and mouse, the display dialogs;
@@ -136,11 +207,15 @@ void ShellConnect(void) {
   PickerServices.FgWriteInputPrm = FgWriteInput;
   ModelLinks.InputFileWin95 = InputFileWin95;
   ModelLinks.WordPadFileWin95 = WordPadFileWin95;
-  // The fits: the dialogs the main plot refreshes, the cavity modes of the
+  SimulationConnect();
+  // The fits: the per-set dialogs and the fit set-up of the dialog table
+  // (the main plot refreshes them through it), the cavity modes of the
   // child window [9][0], the parameter file behind the "NLF" picker, the
   // pickers of the fit dialogs, the status texts of their child windows.
-  DisplayLink.LsfVoigtDialog = LsfVoigtDialog;
-  DisplayLink.LsfRdfDialog = LsfRdfDialog;
+  SimDialogLink.LsfVoigtDialog = LsfVoigtDialog;
+  SimDialogLink.LsfVoigt2Dialog = LsfVoigt2Dialog;
+  SimDialogLink.LsfRdfDialog = LsfRdfDialog;
+  SimDialogLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
   DisplayLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
   DisplayLink.CavityModeCalc = CavityModeCalc;
   PickerServices.VoigtIOLogFile = VoigtIOLogFile;
@@ -159,25 +234,43 @@ void ShellConnect(void) {
   OpsLinks.JumpPointFind = JumpPointFind;
   OpsLinks.PeakFindHWHM = PeakFindHWHM;
   // The rotor: the rigid rotor options dialog behind "&RotCalc", the per-set
-  // trackbar and barrier dialogs the main plot refreshes, the barrier refresh
-  // after a load, and the back-end path file of the rotor runs.
+  // trackbar and barrier dialogs in the dialog table (the main plot and the
+  // simulation panel open them through it), the barrier refresh after a
+  // load, and the back-end path file of the rotor runs.
   ShellLink.QorCalcProc = QorCalcProc;
-  DisplayLink.QorABCDervDialog = QorABCDervDialog;
-  DisplayLink.QorCoriolisDervDialog = QorCoriolisDervDialog;
-  DisplayLink.QorCrossTermDervDialog = QorCrossTermDervDialog;
-  DisplayLink.QorDDistortionDervDialog = QorDDistortionDervDialog;
-  DisplayLink.QorTDMDipoleDialog = QorTDMDipoleDialog;
-  DisplayLink.QorTempDialog = QorTempDialog;
-  DisplayLink.Quad1stOrderDialog = Quad1stOrderDialog;
-  DisplayLink.W36DervDialog = W36DervDialog;
+  SimDialogLink.QorABCDervDialog = QorABCDervDialog;
+  SimDialogLink.QorCoriolisDervDialog = QorCoriolisDervDialog;
+  SimDialogLink.QorCrossTermDervDialog = QorCrossTermDervDialog;
+  SimDialogLink.QorDDistortionDervDialog = QorDDistortionDervDialog;
+  SimDialogLink.QorTDMDipoleDialog = QorTDMDipoleDialog;
+  SimDialogLink.QorTempDialog = QorTempDialog;
+  SimDialogLink.Quad1stOrderDialog = Quad1stOrderDialog;
+  SimDialogLink.W36DervDialog = W36DervDialog;
   SimHooks.W36Refresh = W36Refresh;
+  // Instruments: the netCDF import on the long-conversion thread, the FTMW
+  // conversion dialog behind "&Special Input", and the transform of a
+  // channel with its dialog, reached from the analysis dialog and the child
+  // windows.
+  OpsLinks.NetCDFFileRead = NetCDFFileRead;
+  ShellLink.FTMWProc = FTMWProc;
+  DisplayLink.FFTwUpdate = FFTwUpdate;
+  DisplayLink.ExpTransformPrmDialog = ExpTransformPrmDialog;
+  ShellGui.ChildStatusText = ChildStatusLine;
+  // Assigning lines: the JKK QN, combination-difference, quadrupole QN,
+  // filter and residual dialogs of each set in the dialog table, and the
+  // quadrupole assignment of a component by the plot's keys.
+  SimDialogLink.JkkQNDialog = JkkQNDialog;
+  SimDialogLink.JkkCombDiffDialog = JkkCombDiffDialog;
+  SimDialogLink.Quad1stQNDialog = Quad1stQNDialog;
+  SimDialogLink.JkkFilterDialog = JkkFilterDialog;
+  SimDialogLink.ResidualDialog = ResidualDialog;
+  DisplayLink.QuadMakeAsn = QuadMakeComponentAsn;
+  DisplayLink.QuadAsnCtrFrq = QuadLineCentres;
   // The genetic-algorithm fits: the options dialog behind "&Genetic
-  // Algorithms", the reader and writer of the "GA" input-file picker, the
-  // status bar of the population display and the update thread's calls on
-  // the GUI thread.
+  // Algorithms", the reader and writer of the "GA" input-file picker and the
+  // update thread's calls on the GUI thread.
   ShellLink.GaDialogProc = GaDialogProc;
   PickerServices.GaMultiReadInputPrm = GaMultiReadInputPrm;
   PickerServices.GaWriteInputPrm = GaWriteSet0;
-  GaLinks.ChildStatusText = ChildStatusLine;
   GaLinks.GuiThreadCall = GaGuiThreadCall;
 }

@@ -1,7 +1,7 @@
 // The link slots of the GA unit.
 #include "vexa/ga/ga_links.h"
 
-GALINKSDEF GaLinks = {nullptr, nullptr};
+GALINKSDEF GaLinks = {nullptr};
 
 void GaOnGuiThread(void (*fn)(void *arg), void *arg) {
   if (GaLinks.GuiThreadCall)

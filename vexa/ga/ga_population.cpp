@@ -16,7 +16,6 @@
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/ga/ga_file.h"
-#include "vexa/ga/ga_links.h"
 #include "vexa/ga/ga_text.h"
 #include "vexa/records/win.h"
 
@@ -251,7 +250,7 @@ BOOL GaReadPopFile(GADEF *gapt) {
     gapt->Gene_Tot = f.genes;
     TCHAR text_read[400];
     TStrPrintf(text_read, 400, L"GA POPULATION (%ls) FILE [%ls] READ", Form(f), f.name);
-    if (GaLinks.ChildStatusText) GaLinks.ChildStatusText(0, 0, 3, text_read);
+    ShellChildStatusText(0, 0, 3, text_read);
   } else {
     DFree1Dim(&gapt->Pop_DPt);
     f.taken = 0;

@@ -15,6 +15,7 @@ void VexaRegisterResources(void) {
     PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
     PlatformRegisterDialogs(VexaOpseqDialogs, VexaOpseqDialogCount);
     PlatformRegisterDialogs(VexaCalibrationDialogs, VexaCalibrationDialogCount);
+    PlatformRegisterDialogs(VexaInstrumentsDialogs, VexaInstrumentsDialogCount);
     int models = 0;
     const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
     PlatformRegisterDialogs(models_dialogs, models);
@@ -22,6 +23,8 @@ void VexaRegisterResources(void) {
     int rotor = 0;
     const DLGTEMPLATEDEF *rotor_dialogs = VexaRotorDialogs(&rotor);
     PlatformRegisterDialogs(rotor_dialogs, rotor);
+    PlatformRegisterDialogs(VexaSimulationDialogs, VexaSimulationDialogCount);
+    PlatformRegisterDialogs(VexaAssignmentDialogs, VexaAssignmentDialogCount);
     int ga = 0;
     const DLGTEMPLATEDEF *ga_dialogs = VexaGaDialogs(&ga);
     PlatformRegisterDialogs(ga_dialogs, ga);

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "support/msgbox_recorder.h"
+#include "support/sim_read_lock.h"
 #include "support/temp_dir.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/constants.h"
@@ -34,17 +35,20 @@ void WriteExampleChannels(const std::filesystem::path &folder) {
 class StartUp : public MainWindowTest {
  protected:
   void SetUp() override {
-    static bool once = false;
-    if (!once) {
-      once = true;
-      InitializeCriticalSection(&SimRead_lpCritSect);
-    }
+    // The start-up under test makes the locks of the program itself.
     MainWindowTest::SetUp();
     dir_ = std::make_unique<TempDir>();
     Dsp.WorkingFileRead_Stat = 0;
     Mti.FuncThread_Stat[0] = 0;
     std::filesystem::create_directories("set");
-    std::filesystem::copy_file(std::string(VEXA_TEST_DATA) + "/../../examples/working/Example.VXW", "set/Example.VXW");
+    // The example's simulation set A (Band.VXS, a qor result its scripts
+    // make) is left out here: the start-up of the channels alone.
+    std::string vxw = TempDir::ReadText(std::string(VEXA_TEST_DATA) + "/../../examples/working/Example.VXW");
+    const std::string set_a = "\n  0   1   Band.VXS";
+    size_t at = vxw.find(set_a);
+    ASSERT_NE(at, std::string::npos);
+    vxw.replace(at, set_a.size(), "\n  0   0   NoName  ");
+    std::ofstream(std::filesystem::path("set") / "Example.VXW", std::ios::binary) << vxw;
     WriteExampleChannels("set");
     vxw_ = (dir_->Path() / "set" / "Example.VXW").string();
   }
@@ -132,7 +136,15 @@ TEST_F(StartUp, FailedStartUpSaysSoAndIsNotRetried) {
   EXPECT_EQ(boxes.Boxes().size(), 2u);
 }
 
-class WorkFileDialogs : public StartUp {};
+// The dialogs read working files without the program's start-up, so they
+// make the reader's lock themselves.
+class WorkFileDialogs : public StartUp {
+ protected:
+  void SetUp() override {
+    TestSimReadLock();
+    StartUp::SetUp();
+  }
+};
 
 TEST_F(WorkFileDialogs, SaveProposesVexaVxwAndWritesTheFile) {
   MsgBoxRecorder boxes;

@@ -39,7 +39,7 @@ class GaGuiTest : public ChildTest {
     std::memcpy(saved_gene_idx_, Gene_Idx, sizeof Gene_Idx);
     saved_links_ = GaLinks;
     GaLinks.GuiThreadCall = GaGuiThreadCall;
-    GaLinks.ChildStatusText = GaChildStatusText;
+    ShellGui.ChildStatusText = GaChildStatusText;
     answers_ = std::make_unique<ga_test::AnswerScope>();
   }
   void TearDown() override {
@@ -51,6 +51,7 @@ class GaGuiTest : public ChildTest {
     Mti.Proc_Use = saved_proc_use_;
     std::memcpy(Gene_Idx, saved_gene_idx_, sizeof Gene_Idx);
     GaLinks = saved_links_;
+    ShellGui.ChildStatusText = nullptr;
     ChildTest::TearDown();
   }
 
