@@ -1,5 +1,6 @@
-// The whole GA road through dialog 20001: data 2.5 times the spectrum of
-// qor's example molecule at known constants, GA set 0 starting 1 % off;
+// The whole GA road through dialog 20001: data 2.5 times the synthesised
+// spectrum of qor's example molecule at known constants (computed by an
+// update of GA set 0 at those constants), GA set 0 then starting 1 % off;
 // RUN writes the data file from the displayed channel and "Mutra.gai" and
 // starts the stand-in optimizer, whose population is centred on the known
 // constants; SHOW POP reads it, GET AVE PRMS takes the means, SIM UPD runs
@@ -7,13 +8,16 @@
 // the old one, with the marks on the ends of the data.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include "tests/support/run_program.h"
 #include "tests/vexa/ga/gui/ga_gui_fixture.h"
 #include "vexa/core/text.h"
 #include "vexa/ga/ga_rotor_copy.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/rotor/rotor_file.h"
+#include "vexa/simfiles/sim_lines.h"
+#include "vexa/simulation/binary_spectrum.h"
+#include "vexa/simulation/synthesis.h"
 
 namespace {
 
@@ -21,41 +25,25 @@ namespace fs = std::filesystem;
 using ga_test::Asked;
 using ga_test::Has;
 
-const double kWidth = 60.0;  // 1/e half-width of the stand-in's lines, MHz
-
-// The stand-in synthesis: Gaussian lines of the set's calculated frequencies
-// and intensities on the display grid of its channel.
-std::vector<float> Spectrum(short s) {
-  short c = Sim.Dsp_Assoc_Chn[s];
-  std::vector<float> v(Dsp.Fl_Sz[3][c], 0.0f);
-  for (size_t i = 0; i < v.size(); i++) {
-    double f = Dsp.Init_FrqAbs + i * Dsp.Frq_Stp[3], sum = 0.0;
-    for (LONG l = 0; l < Sim.FI_Lines[s]; l++) {
-      double x = (f - Sim.FI_Sim_Erg[s][l]) / kWidth;
-      if (std::fabs(x) < 8.0) sum += Sim.FI_Sim_Itn[s][l] * std::exp(-x * x);
-    }
-    v[i] = (float)sum;
-  }
+std::vector<float> Floats(const std::filesystem::path &p) {
+  std::vector<unsigned char> b = TempDir::ReadBytes(p);
+  std::vector<float> v(b.size() / 4);
+  std::memcpy(v.data(), b.data(), v.size() * 4);
   return v;
-}
-
-BOOL LineSynthesis(TCHAR *out_flnm, short s, BOOL) {
-  std::vector<float> v = Spectrum(s);
-  FILE *fp = fopen(WideToUtf8(out_flnm).c_str(), "wb");
-  if (!fp) return FALSE;
-  fwrite(v.data(), sizeof(float), v.size(), fp);
-  fclose(fp);
-  return TRUE;
 }
 
 }  // namespace
 
 class GaEndToEndTest : public GaGuiTest {
  protected:
+  static void SetUpTestSuite() {
+    GaGuiTest::SetUpTestSuite();
+    InitializeCriticalSection(&SimPlot_lpCritSect);
+  }
   void SetUp() override {
     GaGuiTest::SetUp();
     saved_write_bin_ = OpsLinks.SimFIWriteBin;
-    OpsLinks.SimFIWriteBin = LineSynthesis;
+    OpsLinks.SimFIWriteBin = SimFIWriteBin;
   }
   void TearDown() override {
     OpsLinks.SimFIWriteBin = saved_write_bin_;
@@ -92,43 +80,48 @@ TEST_F(GaEndToEndTest, RunReadAverageUpdateAndFit) {
     targets += row;
   }
   ga_test::WriteText("mutra_targets.txt", targets);
-  // The data: qor at the known constants, run as the update runs it (unit
-  // moment percentages, no temperature: the synthesis applies the set's),
-  // its lines drawn by the stand-in on a grid of 25 MHz around the band,
-  // times 2.5, as channel 0.
-  Ga2QorPrmCopy(&g, TRUE);
-  Qor.TDM_Method = 1;
-  for (int i = 0; i < 3; i++) Qor.TDM_Pc[i] = 100.0;
-  Qor.RTemp[0] = 0.0;
-  ASSERT_TRUE(QorWriteInputPrm(&Qor, L"QOR.in"));
-  ProgramRun run = RunProgram(QOR_EXE, {"QOR.in"}, fs::current_path());
-  ASSERT_EQ(run.code, 0) << run.out;
-  wcscpy(Sim.Dsp_TFlnm[0], L"QOR");
-  ASSERT_TRUE(SimFIReadVXS(0, &Sim, TRUE, FALSE));
-  ASSERT_GT(Sim.FI_Lines[0], 20);
-  double lo = *std::min_element(Sim.FI_Sim_Erg[0], Sim.FI_Sim_Erg[0] + Sim.FI_Lines[0]);
-  double hi = *std::max_element(Sim.FI_Sim_Erg[0], Sim.FI_Sim_Erg[0] + Sim.FI_Lines[0]);
+  // The data: an update of GA set 0 at the known constants into set A, its
+  // synthesis on channel 0 (25 MHz a point around the band), times 2.5.
+  g.LS_Gau_FWHM = 40.0;
+  g.LS_Lor_FWHM = 5.0;
+  g.Num_Sets = 1;
   Sim.Dsp_Assoc_Chn[0] = 0;
-  Dsp.Init_FrqAbs = std::floor(lo) - 500.0;
-  Dsp.Frq_Stp[3] = 25.0;
-  Dsp.Pts_FSR = 1;
-  Dsp.Fsr = 25.0;
-  const ULONG N = (ULONG)((hi + 500.0 - Dsp.Init_FrqAbs) / 25.0);
-  Dsp.Fl_Sz[3][0] = N;
-  std::vector<float> data = Spectrum(0);
-  for (float &v : data) v *= 2.5f;
-  WriteChannel("Data.bin", data);
-  SimFIFreeVXS(0, &Sim, FALSE);
-  fs::remove("QOR.VXS");
-  wcscpy(Dsp.TFlnm[0], L"Data.bin");
-  Dsp.Dsp_Stat[0] = 0;
-  Win.Act_ChnNo = 0;
-  Cnv.Limit_Stat[0] = 0;
-  wcscpy(Sim.Dsp_TFlnm[0], L"E2ESim");
+  wcscpy(Sim.Dsp_TFlnm[0], L"Truth");
   wcscpy(Sim.Asn_TFlnm[0], L"Example.asn");
   Sim.Dsp_Scalar[0] = 1.0;
   Sim.Dsp_OffSet[0] = 0.0;
   Sim.Dsp_Slope[0] = 0.0;
+  Sim.Sum_Stat[0] = 0;
+  Dsp.Frq_Stp[3] = 25.0;
+  Dsp.Pts_Pxl[3] = 1.0;
+  Dsp.Pts_FSR = 1;
+  Dsp.Fsr = 25.0;
+  ga_test::SetRules({{L"PERFORM FIT", IDNO}});
+  GaRunProcessThread((LPVOID)0);
+  ASSERT_GT(Sim.FI_Lines[0], 20);
+  ASSERT_TRUE(ga_test::Asked().size() == 1) << std::string(ga_test::Asked()[0].begin(), ga_test::Asked()[0].end());
+  double lo = *std::min_element(Sim.FI_Sim_Erg[0], Sim.FI_Sim_Erg[0] + Sim.FI_Lines[0]);
+  double hi = *std::max_element(Sim.FI_Sim_Erg[0], Sim.FI_Sim_Erg[0] + Sim.FI_Lines[0]);
+  Dsp.Init_FrqAbs = std::floor(lo) - 500.0;
+  const ULONG N = (ULONG)((hi + 500.0 - Dsp.Init_FrqAbs) / 25.0);
+  WriteChannel("Data.bin", std::vector<float>(N, 0.0f));
+  wcscpy(Dsp.TFlnm[0], L"Data.bin");
+  Dsp.Fl_Sz[3][0] = N;
+  Dsp.Dsp_Stat[0] = 0;
+  Win.Act_ChnNo = 0;
+  Cnv.Limit_Stat[0] = 0;
+  TCHAR truth[] = L"Truth.bin";
+  ASSERT_TRUE(SimFIWriteBin(truth, 0, FALSE));
+  std::vector<float> data = Floats("Truth.bin");
+  ASSERT_EQ(data.size(), N);
+  float top = *std::max_element(data.begin(), data.end());
+  ASSERT_GT(top, 0.0f);
+  for (float &v : data) v *= 2.5f;
+  WriteChannel("Data.bin", data);
+  SimFIFreeVXS(0, &Sim, FALSE);
+  wcscpy(Sim.Dsp_TFlnm[0], L"E2ESim");
+  Sim.Dsp_Scalar[0] = 1.0;
+  ga_test::ClearAsked();
   // GA set 0 starts 1 % off; a small population.
   for (int i = 0; i < 4; i++) g.RC_Prm[genes[i] / 15][genes[i] % 15] *= 1.01;
   g.Pop_Size = 40;
