@@ -40,30 +40,30 @@ BOOL WriteAwg(FILE *fp, GADEF *g) {
   BOOL ok = TRUE;
   const TCHAR *heads[2] = {L"# CHN 0 & 1 CHN HARM AMPS:\n", L"# CHN 0 & 1 CHN HARM PHASES:\n"};
   for (int phase = 0; phase < 2; phase++) {
-    ok &= GaPut(fp, heads[phase]);
+    ok &= TStrFilePrintf(fp, heads[phase]);
     for (int h = 0; h < 5; h++) {
       for (int c = 0; c < 2; c++) {
         GAGENEROW r = HarmRow(g, phase, c, h);
-        ok &= GaPut(fp, L"%d %lf %lf %lf\n", *r.stat, *r.lo, *r.hi, *r.val);
+        ok &= TStrFilePrintf(fp, L"%d %lf %lf %lf\n", *r.stat, *r.lo, *r.hi, *r.val);
         if (*r.stat == 1) g->Gene_Tot++;
       }
-      ok &= GaPut(fp, L"\n");
+      ok &= TStrFilePrintf(fp, L"\n");
     }
-    ok &= GaPut(fp, L"\n");
+    ok &= TStrFilePrintf(fp, L"\n");
   }
-  ok &= GaPut(fp, L"# CHN 0 & 1 CHN FILTER PRMS:\n");
+  ok &= TStrFilePrintf(fp, L"# CHN 0 & 1 CHN FILTER PRMS:\n");
   for (int c = 0; c < 2; c++) {
-    ok &= GaPut(fp, L"%d %lf %lf %lf\n", g->Filt_Stat[c], g->Filt_Lo[c], g->Filt_Hi[c], g->Filt_Prm[c]);
+    ok &= TStrFilePrintf(fp, L"%d %lf %lf %lf\n", g->Filt_Stat[c], g->Filt_Lo[c], g->Filt_Hi[c], g->Filt_Prm[c]);
     if (g->Filt_Stat[c] == 1) g->Gene_Tot++;
   }
-  ok &= GaPut(fp, L"\n");
-  ok &= GaPut(fp, kRule);
+  ok &= TStrFilePrintf(fp, L"\n");
+  ok &= TStrFilePrintf(fp, kRule);
   return ok;
 }
 
 BOOL WriteRow(FILE *fp, GADEF *g, const GAGENEROW &r, const TCHAR *fmt) {
   if (*r.stat == 1) g->Gene_Tot++;
-  return GaPut(fp, fmt, *r.stat, *r.lo, *r.hi, *r.val);
+  return TStrFilePrintf(fp, fmt, *r.stat, *r.lo, *r.hi, *r.val);
 }
 
 // The rotor genes of a "SIM" set, with Gene_Tot counted.
@@ -74,22 +74,22 @@ BOOL WriteRotor(FILE *fp, GADEF *g) {
   for (int s = 0; s < 2; s++) {
     const TCHAR *st = g->St_TStr[s];
     for (int k = 0; k < 15; k++) {
-      if (k == 0) ok &= GaPut(fp, L"# %ls STATE A, B & C ROTATIONAL (EXC - DELTA) CONSTANTS:\n", st);
-      if (k == 3) ok &= GaPut(fp, L"# %ls STATE <PX>(B), <PY>(C) & <PZ>(A) (EXC - DELTA) CONSTANTS:\n", st);
+      if (k == 0) ok &= TStrFilePrintf(fp, L"# %ls STATE A, B & C ROTATIONAL (EXC - DELTA) CONSTANTS:\n", st);
+      if (k == 3) ok &= TStrFilePrintf(fp, L"# %ls STATE <PX>(B), <PY>(C) & <PZ>(A) (EXC - DELTA) CONSTANTS:\n", st);
       if (k == 6)
-        ok &= GaPut(fp, L"# %ls STATE <PXPY+PYPX>, <PXPZ+PZPX> & <PYPZ+PZPY> (EXC - DELTA) CONSTANTS:\n", st);
+        ok &= TStrFilePrintf(fp, L"# %ls STATE <PXPY+PYPX>, <PXPZ+PZPX> & <PYPZ+PZPY> (EXC - DELTA) CONSTANTS:\n", st);
       if (k == 9)
-        ok &= GaPut(fp, L"# %ls STATE <DK>, <DJK> & <DJ> & <dK> & <dJ> DISTORTION (EXC - DELTA) CONSTANTS:\n", st);
-      if (k == 14) ok &= GaPut(fp, L"# %ls STATE <PZ**3> (EXC - DELTA) CONSTANT:\n", st);
+        ok &= TStrFilePrintf(fp, L"# %ls STATE <DK>, <DJK> & <DJ> & <dK> & <dJ> DISTORTION (EXC - DELTA) CONSTANTS:\n", st);
+      if (k == 14) ok &= TStrFilePrintf(fp, L"# %ls STATE <PZ**3> (EXC - DELTA) CONSTANT:\n", st);
       ok &= WriteRow(fp, g, rows[15 * s + k], L"  %-4d%-18.9le%-18.9le%.9le\n");
-      if (k == 2 || k == 5 || k == 8 || k == 13 || k == 14) ok &= GaPut(fp, L"\n");
+      if (k == 2 || k == 5 || k == 8 || k == 13 || k == 14) ok &= TStrFilePrintf(fp, L"\n");
     }
   }
-  ok &= GaPut(fp, L"# ORIGIN\n");
+  ok &= TStrFilePrintf(fp, L"# ORIGIN\n");
   ok &= WriteRow(fp, g, rows[30], L"  %-4d%-18.6le%-18.6le%.6le\n\n");
-  ok &= GaPut(fp, L"# ORIGIN OFFSET\n  %.12le\n\n\n", g->Origin);
+  ok &= TStrFilePrintf(fp, L"# ORIGIN OFFSET\n  %.12le\n\n\n", g->Origin);
   for (int s = 0; s < 2; s++) {
-    ok &= GaPut(fp, L"# %ls STATE INERTIAL DEFECT (EXC - DELTA)\n", g->St_TStr[s]);
+    ok &= TStrFilePrintf(fp, L"# %ls STATE INERTIAL DEFECT (EXC - DELTA)\n", g->St_TStr[s]);
     ok &= WriteRow(fp, g, rows[31 + s], L"  %-4d%-18.9lf%-18.9lf%.9lf\n\n");
   }
   const TCHAR *euler[3] = {L"\n# %ls STATE PHI EULER ANGLES (UHU-1 CCW+)\n",
@@ -97,7 +97,7 @@ BOOL WriteRotor(FILE *fp, GADEF *g) {
                            L"# %ls STATE CHI EULER ANGLES (UHU-1 CCW+)\n"};
   for (int s = 0; s < 2; s++)
     for (int a = 0; a < 3; a++) {
-      ok &= GaPut(fp, euler[a], g->St_TStr[s]);
+      ok &= TStrFilePrintf(fp, euler[a], g->St_TStr[s]);
       ok &= WriteRow(fp, g, rows[33 + 3 * s + a],
                      a == 2 ? L"  %-4d%-18.9lf%-18.9lf%.9lf\n\n\n" : L"  %-4d%-18.9lf%-18.9lf%.9lf\n\n");
     }
@@ -106,51 +106,51 @@ BOOL WriteRotor(FILE *fp, GADEF *g) {
                            L"# A/BC TM ORIENTATION\n", L"# B/C TM ORIENTATION\n", L"# LORENTZIAN LINEWIDTH\n",
                            L"# GAUSSIAN LINEWIDTH\n"};
   for (int i = 0; i < 7; i++) {
-    ok &= GaPut(fp, heads[i]);
+    ok &= TStrFilePrintf(fp, heads[i]);
     ok &= WriteRow(fp, g, rows[39 + i], fixed);
   }
-  ok &= GaPut(fp, L"# EXPERIMENTAL SLOPE\n");
+  ok &= TStrFilePrintf(fp, L"# EXPERIMENTAL SLOPE\n");
   ok &= WriteRow(fp, g, rows[46], L"  %-4d%-18.6le%-18.6le%.6le\n\n");
-  ok &= GaPut(fp, L"# EXPERIMENTAL OFFSET\n");
+  ok &= TStrFilePrintf(fp, L"# EXPERIMENTAL OFFSET\n");
   ok &= WriteRow(fp, g, rows[47], fixed);
-  ok &= GaPut(fp, L"# EXPERIMENTAL FRQ SCALAR\n");
+  ok &= TStrFilePrintf(fp, L"# EXPERIMENTAL FRQ SCALAR\n");
   ok &= WriteRow(fp, g, rows[48], fixed);
-  ok &= GaPut(fp, L"# SIMULATION SCALAR\n");
+  ok &= TStrFilePrintf(fp, L"# SIMULATION SCALAR\n");
   ok &= WriteRow(fp, g, rows[49], L"  %-4d%-18.6lf%-18.6lf%.6lf\n");
-  ok &= GaPut(fp, kRule);
+  ok &= TStrFilePrintf(fp, kRule);
   return ok;
 }
 
 BOOL WriteFile(FILE *fp, GADEF *g) {
-  BOOL ok = GaPut(fp, kRule);
-  ok &= GaPut(fp, L"#                         GA INPUT FILE : VERSION %ls", g->Version_TStr[g->Version_No]);
-  ok &= GaPut(fp, L"                         #\n");
-  ok &= GaPut(fp, kRule);
-  ok &= GaPut(fp, L"\n");
-  ok &= GaPut(fp, L"# COMMENT LINE (< 500 CHARACTERS WITH NEW LINE END):\n");
-  ok &= GaPut(fp, L"  %ls\n", g->Comment_TStr);
-  ok &= GaPut(fp, L"# BASE OUTPUT FILENAME & EXPERIMENTAL DATA INPUT FILENAME & NEXT INPUT FILENAME\n");
-  ok &= GaPut(fp, L"  %-18ls %-18ls %ls\n\n", g->BaseOut_TFlnm, g->ExptData_TFlnm, g->NextInput_TFlnm);
-  ok &= GaPut(fp, L"# NUMBER OF GENERATIONS & POPULATION SIZE & POPULATION REPLACEMENT SIZE\n");
-  ok &= GaPut(fp, L"  %-18ld%-18ld%ld\n\n", (long)g->Num_Gen, (long)g->Pop_Size, (long)g->Repl_Size);
-  ok &= GaPut(fp, L"# CROSS OVER PROBABILITY & MUTATION PROBABILITY & RANDOM SEED\n");
-  ok &= GaPut(fp, L"  %-18.6f%-18.6f%hd\n\n", g->Cross_Prob, g->Mut_Prob, g->Seed);
-  ok &= GaPut(fp, L"# SCORE FUNCTION & RADIUS OF CORR & SCORE THRESHOLD & WEIGHT\n");
-  ok &= GaPut(fp, L"  %-18hd%-18ld%-18.6f%.6f\n\n", g->Score_Func_Sel, (long)g->Score_CCRadius, g->Score_Threshold,
+  BOOL ok = TStrFilePrintf(fp, kRule);
+  ok &= TStrFilePrintf(fp, L"#                         GA INPUT FILE : VERSION %ls", g->Version_TStr[g->Version_No]);
+  ok &= TStrFilePrintf(fp, L"                         #\n");
+  ok &= TStrFilePrintf(fp, kRule);
+  ok &= TStrFilePrintf(fp, L"\n");
+  ok &= TStrFilePrintf(fp, L"# COMMENT LINE (< 500 CHARACTERS WITH NEW LINE END):\n");
+  ok &= TStrFilePrintf(fp, L"  %ls\n", g->Comment_TStr);
+  ok &= TStrFilePrintf(fp, L"# BASE OUTPUT FILENAME & EXPERIMENTAL DATA INPUT FILENAME & NEXT INPUT FILENAME\n");
+  ok &= TStrFilePrintf(fp, L"  %-18ls %-18ls %ls\n\n", g->BaseOut_TFlnm, g->ExptData_TFlnm, g->NextInput_TFlnm);
+  ok &= TStrFilePrintf(fp, L"# NUMBER OF GENERATIONS & POPULATION SIZE & POPULATION REPLACEMENT SIZE\n");
+  ok &= TStrFilePrintf(fp, L"  %-18ld%-18ld%ld\n\n", (long)g->Num_Gen, (long)g->Pop_Size, (long)g->Repl_Size);
+  ok &= TStrFilePrintf(fp, L"# CROSS OVER PROBABILITY & MUTATION PROBABILITY & RANDOM SEED\n");
+  ok &= TStrFilePrintf(fp, L"  %-18.6f%-18.6f%hd\n\n", g->Cross_Prob, g->Mut_Prob, g->Seed);
+  ok &= TStrFilePrintf(fp, L"# SCORE FUNCTION & RADIUS OF CORR & SCORE THRESHOLD & WEIGHT\n");
+  ok &= TStrFilePrintf(fp, L"  %-18hd%-18ld%-18.6f%.6f\n\n", g->Score_Func_Sel, (long)g->Score_CCRadius, g->Score_Threshold,
               g->Score_Weight);
-  ok &= GaPut(fp, L"# J MAX & DK ORDER & ITN CUT\n");
-  ok &= GaPut(fp, L"  %-18ld%-18ld%.6lf\n\n", (long)g->J_Max, (long)g->DK_Order, g->Itn_Cut);
-  ok &= GaPut(fp, L"# NUCLEAR SPIN WTS (EE:EO:OO:OE)\n");
-  ok &= GaPut(fp, L"  %-18ld%-18ld%-18ld%ld\n\n", (long)g->NSpin_Wt[0], (long)g->NSpin_Wt[1], (long)g->NSpin_Wt[2],
+  ok &= TStrFilePrintf(fp, L"# J MAX & DK ORDER & ITN CUT\n");
+  ok &= TStrFilePrintf(fp, L"  %-18ld%-18ld%.6lf\n\n", (long)g->J_Max, (long)g->DK_Order, g->Itn_Cut);
+  ok &= TStrFilePrintf(fp, L"# NUCLEAR SPIN WTS (EE:EO:OO:OE)\n");
+  ok &= TStrFilePrintf(fp, L"  %-18ld%-18ld%-18ld%ld\n\n", (long)g->NSpin_Wt[0], (long)g->NSpin_Wt[1], (long)g->NSpin_Wt[2],
               (long)g->NSpin_Wt[3]);
-  ok &= GaPut(fp, L"# TM MOMENT SPECIFICATION METHOD (IGNORED) & REFERENCE FRAME\n");
-  ok &= GaPut(fp, L"  %-18hd%hd\n\n", g->TDM_Method, g->TDM_Frame);
-  ok &= GaPut(fp, L"# ONE STATE STATUS & B+C/B-C STAT & A REDUCTION STATUS & T2ERG UNITS & NUMBER OF LINEWIDTHS\n");
-  ok &= GaPut(fp, L"  %-18d%-18d%-18d%-18ls%hd\n\n", g->OneState_Stat, g->BpCBmC_Stat, g->AReduction_Stat,
+  ok &= TStrFilePrintf(fp, L"# TM MOMENT SPECIFICATION METHOD (IGNORED) & REFERENCE FRAME\n");
+  ok &= TStrFilePrintf(fp, L"  %-18hd%hd\n\n", g->TDM_Method, g->TDM_Frame);
+  ok &= TStrFilePrintf(fp, L"# ONE STATE STATUS & B+C/B-C STAT & A REDUCTION STATUS & T2ERG UNITS & NUMBER OF LINEWIDTHS\n");
+  ok &= TStrFilePrintf(fp, L"  %-18d%-18d%-18d%-18ls%hd\n\n", g->OneState_Stat, g->BpCBmC_Stat, g->AReduction_Stat,
               g->Erg_Units_TStr, g->LS_NumLWs);
-  ok &= GaPut(fp,
+  ok &= TStrFilePrintf(fp,
               L"# APPROX CYCLES BEFORE EXACT CALC UPDATE: 0 | >=1 - ONCE | EVERY NTH CYCLE & RESTORE OLD POP STAT\n");
-  ok &= GaPut(fp, L"  %-18ld%ld\n\n", (long)g->ECyc_Update, (long)g->RestorePop_Stat);
+  ok &= TStrFilePrintf(fp, L"  %-18ld%ld\n\n", (long)g->ECyc_Update, (long)g->RestorePop_Stat);
   g->Gene_Tot = 0;
   ok &= AwgScore() ? WriteAwg(fp, g) : WriteRotor(fp, g);
   return ok;

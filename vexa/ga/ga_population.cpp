@@ -289,9 +289,9 @@ BOOL GaWaitRunUpd(short io_flag) {
   if (io_flag == 0) {
     PLATFORMREPLACE out;
     if (!PlatformReplaceOpen(&out, g.Update_TFlnm, L"__vxgaupd", L"wt")) return FALSE;
-    BOOL ok = GaPut(out.fp, L"%ld\n%ld\n%f\n%f\n%ld\n", (long)g.Num_Gen, (long)g.Repl_Size, g.Cross_Prob, g.Mut_Prob,
+    BOOL ok = TStrFilePrintf(out.fp, L"%ld\n%ld\n%f\n%f\n%ld\n", (long)g.Num_Gen, (long)g.Repl_Size, g.Cross_Prob, g.Mut_Prob,
                     (long)g.Score_CCRadius);
-    ok &= GaPut(out.fp, L"%d\n%d\n%d\n%d\n%d\n", g.WrtPrm_Stat, g.WrtDiver_Stat, g.Recalc_Stat, g.EndCalc_Stat,
+    ok &= TStrFilePrintf(out.fp, L"%d\n%d\n%d\n%d\n%d\n", g.WrtPrm_Stat, g.WrtDiver_Stat, g.Recalc_Stat, g.EndCalc_Stat,
                 g.WaitCalc_Stat);
     if (!ok) {
       PlatformReplaceAbandon(&out);

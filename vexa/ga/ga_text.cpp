@@ -1,7 +1,6 @@
-// Rows of typed fields, formatted UTF-8 output and name tests of the GA files.
+// Rows of typed fields and name tests of the GA files.
 #include "vexa/ga/ga_text.h"
 
-#include <cstdarg>
 #include <cwchar>
 #include <cwctype>
 
@@ -44,17 +43,6 @@ int GaScanRow(const TCHAR *row, const GAFIELD *fields, int count) {
   int taken = 0;
   while (taken < count && taken < (int)words.size() && ScanField(words[(size_t)taken], fields[taken])) taken++;
   return taken;
-}
-
-BOOL GaPut(FILE *fp, const TCHAR *fmt, ...) {
-  TCHAR text[2000];
-  va_list ap;
-  va_start(ap, fmt);
-  int n = vswprintf(text, 2000, fmt, ap);
-  va_end(ap);
-  if (n < 0) return FALSE;
-  std::string s = WideToUtf8(text);
-  return fputs(s.c_str(), fp) >= 0;
 }
 
 BOOL GaExtIs(const TCHAR *name, const TCHAR *lower, const TCHAR *upper) {

@@ -1,6 +1,6 @@
 // Small text helpers of the GA unit: rows of blank-separated fields scanned
-// field by field into typed values with bounded words, formatted output to a
-// text file as UTF-8, and the file-name tests the GA files use.
+// field by field into typed values with bounded words, and the file-name
+// tests the GA files use.
 #pragma once
 
 #include <cstdio>
@@ -26,10 +26,6 @@ struct GAFIELD {
 // the number a word starts with) and at a word too long for its member. Each
 // field is written only when taken.
 int GaScanRow(const TCHAR *row, const GAFIELD *fields, int count);
-
-// Formats like fwprintf and writes the text as UTF-8; FALSE when the text did
-// not fit the buffer or the write failed.
-BOOL GaPut(FILE *fp, const TCHAR *fmt, ...);
 
 // TRUE when the part of name from its last "." is one of the two spellings.
 BOOL GaExtIs(const TCHAR *name, const TCHAR *lower, const TCHAR *upper);

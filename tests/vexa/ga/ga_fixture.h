@@ -29,6 +29,7 @@
 #include "vexa/records/qor.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/rotor/rotor_file.h"
 #include "vexa/simfiles/vxs_file.h"
 
 namespace ga_test {
@@ -66,6 +67,27 @@ inline void WriteText(const std::filesystem::path &p, const std::string &text) {
 inline void CopyFixture(const char *name, const char *as = nullptr) {
   std::filesystem::copy_file(std::filesystem::path(VEXA_TEST_DATA) / "ga" / name, as ? as : name,
                              std::filesystem::copy_options::overwrite_existing);
+}
+
+// qor's example molecule in the rotor record, its input and assignment files
+// copied into the current folder: the file's constants as calculation values,
+// both states, no Stark mode, prediction only, J up to j_max, the real qor.
+// FALSE when the example cannot be read.
+inline bool LoadExampleRotor(LONG j_max) {
+  for (const char *f : {"Example.in", "Example.asn"})
+    std::filesystem::copy_file(std::filesystem::path(QOR_EXAMPLES) / f, f,
+                               std::filesystem::copy_options::overwrite_existing);
+  wcscpy(Qor.Input_TFlnm, L"Example.in");
+  if (!QorReadInputPrm(&Qor)) return false;
+  for (int s = 0; s < 2; s++)
+    for (int k = 0; k < 23; k++) Qor.RC_Prm_A[s][k] = Qor.RC_Prm[s][k];
+  Qor.Stark_Stat = 0;
+  Qor.Fit_State = 2;
+  Qor.OneState_Stat = 0;
+  Qor.Lsf_ECycs = 0;
+  Qor.J_Max = j_max;
+  wcscpy(Qor.Exe_Path, std::filesystem::path(QOR_EXE).wstring().c_str());
+  return true;
 }
 
 inline void PutLe(std::string &out, uint64_t v, int bytes) {
@@ -122,7 +144,7 @@ class GaTest : public ::testing::Test {
     saved_links_ = GaLinks;
     saved_write_bin_ = OpsLinks.SimFIWriteBin;
     saved_scalar_ = std::make_unique<SimScalars>();
-    SaveSim(*saved_scalar_);
+    CopySim(*saved_scalar_, false);
     ga_test::Statuses().clear();
     ShellGui.StatusText = ga_test::RecordStatus;
     Sine_Set = -1;
@@ -137,7 +159,7 @@ class GaTest : public ::testing::Test {
     Win.Mark_LAry[0][1] = saved_mark_[1];
     GaLinks = saved_links_;
     OpsLinks.SimFIWriteBin = saved_write_bin_;
-    RestoreSim(*saved_scalar_);
+    CopySim(*saved_scalar_, true);
   }
 
   // The simulation members the GA unit writes.
@@ -148,27 +170,18 @@ class GaTest : public ::testing::Test {
     TCHAR name[9][200];
     TCHAR bin[200];
   };
-  static void SaveSim(SimScalars &s) {
-    std::memcpy(s.scalar, Sim.Dsp_Scalar, sizeof s.scalar);
-    std::memcpy(s.offset, Sim.Dsp_OffSet, sizeof s.offset);
-    std::memcpy(s.slope, Sim.Dsp_Slope, sizeof s.slope);
-    std::memcpy(s.intercept, Sim.Dsp_Intercept, sizeof s.intercept);
-    std::memcpy(s.assoc, Sim.Dsp_Assoc_Chn, sizeof s.assoc);
-    std::memcpy(s.sum, Sim.Sum_Stat, sizeof s.sum);
-    std::memcpy(s.shown, Sim.Dsp_Stat, sizeof s.shown);
-    std::memcpy(s.name, Sim.Dsp_TFlnm, sizeof s.name);
-    std::memcpy(s.bin, Sim.FI_BinFlnm, sizeof s.bin);
-  }
-  static void RestoreSim(const SimScalars &s) {
-    std::memcpy(Sim.Dsp_Scalar, s.scalar, sizeof s.scalar);
-    std::memcpy(Sim.Dsp_OffSet, s.offset, sizeof s.offset);
-    std::memcpy(Sim.Dsp_Slope, s.slope, sizeof s.slope);
-    std::memcpy(Sim.Dsp_Intercept, s.intercept, sizeof s.intercept);
-    std::memcpy(Sim.Dsp_Assoc_Chn, s.assoc, sizeof s.assoc);
-    std::memcpy(Sim.Sum_Stat, s.sum, sizeof s.sum);
-    std::memcpy(Sim.Dsp_Stat, s.shown, sizeof s.shown);
-    std::memcpy(Sim.Dsp_TFlnm, s.name, sizeof s.name);
-    std::memcpy(Sim.FI_BinFlnm, s.bin, sizeof s.bin);
+  // Copies the members between the record and the copy, either way.
+  static void CopySim(SimScalars &c, bool to_record) {
+    auto move = [to_record](void *rec, void *copy, size_t n) { std::memcpy(to_record ? rec : copy, to_record ? copy : rec, n); };
+    move(Sim.Dsp_Scalar, c.scalar, sizeof c.scalar);
+    move(Sim.Dsp_OffSet, c.offset, sizeof c.offset);
+    move(Sim.Dsp_Slope, c.slope, sizeof c.slope);
+    move(Sim.Dsp_Intercept, c.intercept, sizeof c.intercept);
+    move(Sim.Dsp_Assoc_Chn, c.assoc, sizeof c.assoc);
+    move(Sim.Sum_Stat, c.sum, sizeof c.sum);
+    move(Sim.Dsp_Stat, c.shown, sizeof c.shown);
+    move(Sim.Dsp_TFlnm, c.name, sizeof c.name);
+    move(Sim.FI_BinFlnm, c.bin, sizeof c.bin);
   }
 
   // The texts of the recorded boxes.

@@ -157,19 +157,9 @@ TEST_F(GaRotorCopyTest, GroundStateOnlyAndZeroTemperature) {
 // qor run from a GA set (B+C and B-C, excited deltas, the origin as gene
 // plus offset) gives the lines of the run from the absolute constants.
 TEST_F(GaRotorCopyTest, RealQorFromGaSetMatchesAbsoluteInput) {
-  for (const char *f : {"Example.in", "Example.asn"})
-    std::filesystem::copy_file(std::filesystem::path(QOR_EXAMPLES) / f, f);
-  wcscpy(Qor.Input_TFlnm, L"Example.in");
-  ASSERT_TRUE(QorReadInputPrm(&Qor));
-  Qor.Stark_Stat = 0;
-  Qor.Lsf_ECycs = 0;
-  Qor.Fit_State = 2;
-  Qor.OneState_Stat = 0;
-  Qor.J_Max = 12;
+  ASSERT_TRUE(ga_test::LoadExampleRotor(12));
   Qor.TDM_Method = 0;
   TransMomentConvert(0, Qor.TDM_Ang, Qor.TDM_Pc);
-  for (int s = 0; s < 2; s++)
-    for (int k = 0; k < 23; k++) Qor.RC_Prm_A[s][k] = Qor.RC_Prm[s][k];
   ASSERT_DOUBLE_EQ(Qor.RC_Prm_A[0][0], 5000.0);
   ASSERT_DOUBLE_EQ(Qor.RC_Prm_A[1][1], 1480.0);
   const std::vector<Line> absolute = RunQor();

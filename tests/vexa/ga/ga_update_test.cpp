@@ -51,15 +51,7 @@ class GaUpdateTest : public GaTest {
     saved_dsp_ = std::make_unique<DSPDEF>(Dsp);
     for (short s = 0; s < 9; s++) wcscpy(Sim.Dsp_TFlnm[s], (L"GaSim" + std::wstring(1, L'A' + s)).c_str());
     // qor's example molecule as GA sets 0 to 2, origins 1000 MHz apart.
-    for (const char *f : {"Example.in", "Example.asn"}) fs::copy_file(fs::path(QOR_EXAMPLES) / f, f);
-    wcscpy(Qor.Input_TFlnm, L"Example.in");
-    ASSERT_TRUE(QorReadInputPrm(&Qor));
-    for (int s = 0; s < 2; s++)
-      for (int k = 0; k < 23; k++) Qor.RC_Prm_A[s][k] = Qor.RC_Prm[s][k];
-    Qor.Stark_Stat = 0;
-    Qor.Fit_State = 2;
-    Qor.J_Max = 8;
-    wcscpy(Qor.Exe_Path, fs::path(QOR_EXE).wstring().c_str());
+    ASSERT_TRUE(ga_test::LoadExampleRotor(8));
     for (int g = 0; g < 3; g++) {
       Ga2QorPrmCopy(&Ga[g], FALSE);
       wcscpy(Ga[g].Func_Name, L"SIM");

@@ -53,16 +53,7 @@ class GaEndToEndTest : public GaGuiTest {
 };
 
 TEST_F(GaEndToEndTest, RunReadAverageUpdateAndFit) {
-  for (const char *f : {"Example.in", "Example.asn"}) fs::copy_file(fs::path(QOR_EXAMPLES) / f, f);
-  wcscpy(Qor.Input_TFlnm, L"Example.in");
-  ASSERT_TRUE(QorReadInputPrm(&Qor));
-  for (int s = 0; s < 2; s++)
-    for (int k = 0; k < 23; k++) Qor.RC_Prm_A[s][k] = Qor.RC_Prm[s][k];
-  Qor.Stark_Stat = 0;
-  Qor.Fit_State = 2;
-  Qor.Lsf_ECycs = 0;
-  Qor.J_Max = 8;
-  wcscpy(Qor.Exe_Path, fs::path(QOR_EXE).wstring().c_str());
+  ASSERT_TRUE(ga_test::LoadExampleRotor(8));
   // The known constants as a GA set: ground A, B, C and the excited A delta varied.
   GADEF &g = Ga[0];
   Ga2QorPrmCopy(&g, FALSE);
