@@ -44,6 +44,19 @@ DWORD update_thread_id = 0;
 
 BOOL IsFunction(const GADEF &g, const TCHAR *name) { return wcscmp(g.Func_Name, name) == 0; }
 
+// The program a path names: the path itself when it is an executable regular
+// file, else the same path without a trailing ".exe" when that one is (the
+// back-end path file names the programs with it); "" when neither is.
+std::wstring ProgramPath(const TCHAR *path) {
+  if (PlatformIsExecutableFile(path)) return path;
+  std::wstring p = path;
+  if (p.size() > 4 && p.compare(p.size() - 4, 4, L".exe") == 0) {
+    p.resize(p.size() - 4);
+    if (PlatformIsExecutableFile(p.c_str())) return p;
+  }
+  return L"";
+}
+
 void Painting(BOOL on) {
   Dsp.ScrUpdate_Stat = on;
   DebugArea(DEBUG_AREA_GA, on ? L"DISPLAY ENABLED\n" : L"DISPLAY DISABLED\n");
@@ -73,8 +86,8 @@ void SineBaseline(const GADEF &g, short t) {
 
 // Runs qor on "QOR.in" and waits for it; a run that overstays the wait is
 // ended. FALSE after the step's Warning.
-BOOL RunQor(void) {
-  HANDLE proc = PlatformStartProgram({Qor.Exe_Path, L"QOR.in"}, L"");
+BOOL RunQor(const std::wstring &program) {
+  HANDLE proc = PlatformStartProgram({program, L"QOR.in"}, L"");
   if (proc == nullptr) {
     ShellMessage(L"Warning", L"QOR PROCESS NOT CREATED\n\nABORTING");
     return FALSE;
@@ -121,13 +134,14 @@ BOOL RotorSet(GADEF &g, short s) {
   Sim.FI_AsnMod_Stat[s] = 0;
   Qor.Lsf_ECycs = 0;
   if (RotorExeResourceFile) RotorExeResourceFile(FALSE);
-  if (!PlatformIsExecutableFile(Qor.Exe_Path)) {
+  const std::wstring program = ProgramPath(Qor.Exe_Path);
+  if (program.empty()) {
     ShellMessage(L"Warning", L"PROGRAM [%ls] NOT FOUND\n\nCHECK PATH", Qor.Exe_Path);
     return FALSE;
   }
   if (!QorWriteInputPrm(&Qor, L"QOR.in")) return FALSE;
   QorDeleteResultFiles(FALSE);
-  if (!RunQor()) return FALSE;
+  if (!RunQor(program)) return FALSE;
   if (!QorFinish(&Qor) || !QorRenameFiles(s)) return FALSE;
   Painting(FALSE);
   Sim.Dsp_Stat[s] = 0;
@@ -294,7 +308,8 @@ void GaSetQorWaitMs(DWORD ms) { qor_wait_ms = ms; }
 
 BOOL GaOptimizerStart(void) {
   GADEF &g = Ga[0];
-  if (!PlatformIsExecutableFile(g.Exe_Path)) {
+  const std::wstring program = ProgramPath(g.Exe_Path);
+  if (program.empty()) {
     ShellMessage(L"Warning", L"PROGRAM [%ls] NOT FOUND\n\nCHECK PATH", g.Exe_Path);
     return FALSE;
   }
@@ -303,7 +318,7 @@ BOOL GaOptimizerStart(void) {
   if (!GaWriteAsciiDataFile(&g)) return FALSE;
   TCHAR input[] = L"Mutra.gai";
   if (!GaWriteSet0(input)) return FALSE;
-  HANDLE proc = PlatformStartProgram({g.Exe_Path, L"Mutra.gai", out, nproc}, L"");
+  HANDLE proc = PlatformStartProgram({program, L"Mutra.gai", out, nproc}, L"");
   if (proc == nullptr) {
     ShellMessage(L"Warning", L"FAILED TO START PROGRAM [%ls]\n\nABORTING", g.Exe_Path);
     return FALSE;

@@ -29,7 +29,7 @@ BOOL GaRunProcessRunning(void);
 void GaSetQorWaitMs(DWORD ms);
 
 // RUN of the GA dialog: checks the optimizer program (an executable regular
-// file), provides the data file, writes GA set 0 as "Mutra.gai" and starts
+// file; a path ending in ".exe" also names the same path without it), provides the data file, writes GA set 0 as "Mutra.gai" and starts
 // the optimizer with the arguments "Mutra.gai", base name + ".out" and the
 // worker count, in the working folder, without waiting. TRUE when started;
 // every refusal or failure is reported.

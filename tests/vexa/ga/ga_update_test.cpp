@@ -287,7 +287,7 @@ TEST_F(GaUpdateTest, FrequencyScaleCheck) {
 }
 
 // A missing program ends the update with painting on again; a qor that
-// overstays its time is ended and never finishes later.
+// overstays its time (named with ".exe") is ended and never finishes later.
 TEST_F(GaUpdateTest, MissingProgramAndTimeOut) {
   wcscpy(Qor.Exe_Path, L"/nonexistent/qor");
   RunUpdate(0);
@@ -296,7 +296,8 @@ TEST_F(GaUpdateTest, MissingProgramAndTimeOut) {
   EXPECT_EQ(Dsp.ScrUpdate_Stat, 1);
   EXPECT_FALSE(fs::exists("QOR.in"));
   ga_test::ClearAsked();
-  wcscpy(Qor.Exe_Path, fs::path(SLOW_PROGRAM).wstring().c_str());
+  // The back-end path file names programs with ".exe": the name without it runs.
+  wcscpy(Qor.Exe_Path, (fs::path(SLOW_PROGRAM).wstring() + L".exe").c_str());
   WriteText("slow_ms.txt", "1500");
   GaSetQorWaitMs(300);
   auto begin = std::chrono::steady_clock::now();

@@ -93,7 +93,8 @@ TEST_F(GaDialogTest, FirstViewAndWorkerCount) {
 }
 
 // A missing optimizer: the warning, and neither the data file nor
-// "Mutra.gai" is written; a present one is started with its arguments.
+// "Mutra.gai" is written; a present one (named with ".exe", as the back-end
+// path file names programs) is started with its arguments.
 TEST_F(GaDialogTest, RunStartsTheOptimizer) {
   RunOptions([&](HWND dlg) {
     TestType(dlg, 20009, L"/nonexistent/mutra");
@@ -102,7 +103,7 @@ TEST_F(GaDialogTest, RunStartsTheOptimizer) {
     EXPECT_FALSE(std::filesystem::exists("Mutra.gai"));
     EXPECT_FALSE(std::filesystem::exists("Mutra_ExptData.dat"));
     ga_test::ClearAsked();
-    TestType(dlg, 20009, std::filesystem::path(MUTRA_STANDIN).wstring());
+    TestType(dlg, 20009, std::filesystem::path(MUTRA_STANDIN).wstring() + L".exe");
     TestType(dlg, 350, L"7");
     Ga[0].Num_Gen = 0;  // the triplet fit: no data file
     TestClick(dlg, 20008);
@@ -112,7 +113,7 @@ TEST_F(GaDialogTest, RunStartsTheOptimizer) {
   });
   EXPECT_TRUE(std::filesystem::exists("Mutra.gai"));
   EXPECT_EQ(ga_test::ReadText("mutra_args.txt").substr(0, 22), "Mutra.gai\nMutra.out\n7\n");
-  EXPECT_STREQ(Ga[0].Exe_Path, std::filesystem::path(MUTRA_STANDIN).wstring().c_str());
+  EXPECT_EQ(std::wstring(Ga[0].Exe_Path), std::filesystem::path(MUTRA_STANDIN).wstring() + L".exe");
 }
 
 // A new base name names the score and population files after it and reads
