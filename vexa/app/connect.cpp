@@ -28,6 +28,7 @@
 #include "vexa/models/model_links.h"
 #include "vexa/models/quad_asn.h"
 #include "vexa/models/quad_exchange.h"
+#include "vexa/numerics/ascii_import.h"
 #include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/gui/ascii_input_dialog.h"
 #include "vexa/opseq/gui/conversion_dialog.h"
@@ -46,6 +47,7 @@
 #include "vexa/shell/main_window.h"
 #include "vexa/shell/message_windows.h"
 #include "vexa/shell/palette.h"
+#include "vexa/shell/printing.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/shell/work_dialogs.h"
 #include "vexa/simfiles/sim_hooks.h"
@@ -167,4 +169,8 @@ void ShellConnect(void) {
   DisplayLink.Quad1stOrderDialog = Quad1stOrderDialog;
   DisplayLink.W36DervDialog = W36DervDialog;
   SimHooks.W36Refresh = W36Refresh;
+  // Printing of the main plot and strip charts; the ASCII spectrum import
+  // behind dialog 103 and the operation sequence.
+  ShellLink.PrintMainPlot = PrintMainPlot;
+  OpsLinks.CnvA2BFile = CnvA2BFile;
 }

@@ -20,3 +20,6 @@ extern const DLGTEMPLATEDEF VexaFittingDialogs[];
 extern const int VexaFittingDialogCount;
 // The dialogs of the rotor (200-209, 8001, 4150); *count receives their number.
 const DLGTEMPLATEDEF *VexaRotorDialogs(int *count);
+// The strip-chart printer's dialog (113).
+extern const DLGTEMPLATEDEF VexaPrintDialogs[];
+extern const int VexaPrintDialogCount;

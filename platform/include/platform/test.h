@@ -65,6 +65,10 @@ struct TestRawJob {
 };
 void TestRawJobsCapture(BOOL on);
 std::vector<TestRawJob> TestRawJobs(void);
+// A spooler that stops taking bytes (see PlatformSetRawJobRefusal): 0 starts
+// no job, n > 0 fails the writes beyond n bytes of a job, -1 refuses nothing.
+// TestRawJobsCapture resets it to -1.
+void TestRawJobsRefuseAfter(long long bytes);
 
 // Modal dialogs. Runs DialogBoxParam and calls `drive(dialog)` once, right
 // after WM_INITDIALOG has been handled and the dialog is shown; `drive` uses

@@ -234,8 +234,11 @@ void TestPrintDialogAnswer(const std::wstring &printer, const std::wstring &pdf_
 void TestRawJobsCapture(BOOL on) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_raw_jobs.clear();
+  PlatformSetRawJobRefusal(-1);
   PlatformSetRawJobHook(on ? RawHook : nullptr);
 }
+
+void TestRawJobsRefuseAfter(long long bytes) { PlatformSetRawJobRefusal(bytes); }
 
 std::vector<TestRawJob> TestRawJobs(void) {
   std::lock_guard<std::mutex> lock(g_mutex);
