@@ -76,6 +76,10 @@ void TestRawJobsRefuseAfter(long long bytes);
 // dialog. When the dialog is still open after `drive`, it is ended with
 // IDCANCEL through its close box. Returns the dialog's result.
 INT_PTR TestRunModal(LPCTSTR name, HWND owner, DLGPROC proc, LPARAM param, std::function<void(HWND)> drive);
+// The same for the next modal dialog that the program itself opens (a
+// dialog behind a command): `drive(dialog)` runs once after its
+// WM_INITDIALOG, and a dialog still open afterwards is closed.
+void TestDriveNextModal(std::function<void(HWND)> drive);
 
 // Input, as the user gives it.
 // Clicks a button (push, check, radio), a static with SS_NOTIFY or a toolbar button.

@@ -245,7 +245,7 @@ std::vector<TestRawJob> TestRawJobs(void) {
   return g_raw_jobs;
 }
 
-INT_PTR TestRunModal(LPCTSTR name, HWND owner, DLGPROC proc, LPARAM param, std::function<void(HWND)> drive) {
+void TestDriveNextModal(std::function<void(HWND)> drive) {
   SetModalHook([drive](HWND dialog) {
     TestPump();
     if (drive) drive(dialog);
@@ -256,6 +256,10 @@ INT_PTR TestRunModal(LPCTSTR name, HWND owner, DLGPROC proc, LPARAM param, std::
       if (w && !w->ended) EndDialog(dialog, IDCANCEL);
     }
   });
+}
+
+INT_PTR TestRunModal(LPCTSTR name, HWND owner, DLGPROC proc, LPARAM param, std::function<void(HWND)> drive) {
+  TestDriveNextModal(std::move(drive));
   INT_PTR r = DialogBoxParam(PlatformInstance(), name, owner, proc, param);
   SetModalHook(nullptr);
   return r;
