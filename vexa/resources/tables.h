@@ -20,6 +20,8 @@ extern const DLGTEMPLATEDEF VexaFittingDialogs[];
 extern const int VexaFittingDialogCount;
 // The dialogs of the rotor (200-209, 8001, 4150); *count receives their number.
 const DLGTEMPLATEDEF *VexaRotorDialogs(int *count);
+extern const DLGTEMPLATEDEF VexaSimulationDialogs[];
+extern const int VexaSimulationDialogCount;
 // The strip-chart printer's dialog (113).
 extern const DLGTEMPLATEDEF VexaPrintDialogs[];
 extern const int VexaPrintDialogCount;
