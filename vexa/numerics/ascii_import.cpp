@@ -456,6 +456,8 @@ BOOL A2BImport::Run() {
   }
   GridSize(n);
   if (pre_ == 1 || pre_ == 2) LineCheck(&n);
+  if (pre_ == 1 && NumTraceOn(110))
+    NumTrace(L"TEST CNV - CNV STR CSTR=[%ls]\nIN_ARY_SZ=[%ld]\n", FullFormat().text.c_str(), (long)n);
   if (pre_ != 2 || n == 0) return TRUE;
   return Convert(n);
 }

@@ -14,7 +14,6 @@
 // section 2 are taken, and an empty view file counts as missing.
 #include <sys/stat.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -49,13 +48,10 @@ struct MassCompRead {
   double sign = 1.0;            // scan direction
 };
 
-BOOL Ask(const TCHAR *fmt, ...) {
-  TCHAR text[1200];
-  va_list ap;
-  va_start(ap, fmt);
-  if (vswprintf(text, 1200, fmt, ap) < 0) text[1199] = 0;
-  va_end(ap);
-  return ShellMessage(L"Question", L"%ls", text) == IDYES;
+// A Question with the formatted text; TRUE for Yes.
+template <typename... ARGS>
+BOOL Ask(const TCHAR *fmt, ARGS... args) {
+  return ShellMessage(L"Question", fmt, args...) == IDYES;
 }
 
 // Size in bytes of a file that exists and holds data; 0 otherwise.

@@ -181,25 +181,21 @@ TEST_F(MassComp, WrongMarkerCountIsAskedAndNoKeepsTheOldMarkerFile) {
     EXPECT_EQ(e.path().filename().string().rfind("__mks", 0), std::string::npos);
 }
 
-TEST_F(MassComp, DecliningTheConversionChangesNothing) {
+TEST_F(MassComp, DecliningTheConversionOrTheReplaceChangesNothing) {
+  WriteText("wk.scan12", NewLayout(4, "BLUE", "1000\n2000\n3000\n4000\n"));
   WriteText("Mks", "17\n");
-  WriteText("wk.scan12", NewLayout(4, "BLUE", "1000\n2000\n3000\n4000\n"));
-  Answers()[L"CONVERT FROM (NEW) MASSCOMP"] = IDNO;
-  wcscpy(Dsp.Dir_WkFlnm, L"wk.scan12");
-  EXPECT_FALSE(WorkFileReadMassComp());
-  EXPECT_EQ(ReadText("Mks"), "17\n");
-  EXPECT_FALSE(std::filesystem::exists("raw0F"));
-}
-
-TEST_F(MassComp, ExistingVxwIsKeptWhenTheUserSaysNo) {
   WriteText("scan12.VXW", "earlier work\n");
-  WriteText("wk.scan12", NewLayout(4, "BLUE", "1000\n2000\n3000\n4000\n"));
-  Answers()[L"CONVERT FROM (NEW) MASSCOMP"] = IDYES;
-  Answers()[L"WORKING FILE [scan12.VXW] ALREADY EXISTS"] = IDNO;
-  wcscpy(Dsp.Dir_WkFlnm, L"wk.scan12");
-  EXPECT_FALSE(WorkFileReadMassComp());
-  EXPECT_EQ(ReadText("scan12.VXW"), "earlier work\n");
-  EXPECT_FALSE(std::filesystem::exists("Mks"));
+  for (const wchar_t *declined : {L"CONVERT FROM (NEW) MASSCOMP", L"WORKING FILE [scan12.VXW] ALREADY EXISTS"}) {
+    Answers().clear();
+    Answers()[L"CONVERT FROM (NEW) MASSCOMP"] = IDYES;
+    Answers()[declined] = IDNO;
+    wcscpy(Dsp.Dir_WkFlnm, L"wk.scan12");
+    EXPECT_FALSE(WorkFileReadMassComp());
+    EXPECT_TRUE(WasAsked(declined));
+    EXPECT_EQ(ReadText("Mks"), "17\n");
+    EXPECT_EQ(ReadText("scan12.VXW"), "earlier work\n");
+    EXPECT_FALSE(std::filesystem::exists("raw0F"));
+  }
 }
 
 TEST_F(MassComp, OldLayoutTakesFourNamesAndCountsOnlyNonZeroMarkers) {

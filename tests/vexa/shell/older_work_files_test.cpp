@@ -13,51 +13,42 @@
 
 namespace {
 
-const char *const kSixChannels =
-    "VOSK\n"
-    "3-7-1998 9:05\n"
-    "ch0.dat 0.5 0.125\n"
-    "ch1.dat 0.25 -0.5\n"
-    "ch2.dat 1 0\n"
-    "ch3.dat 2 0.5\n"
-    "ch4.dat 1.5 0\n"
+// The lines every ".WKF" fixture holds: the date, channels 0-5 ...
+#define WKF_HEAD                 \
+  "VOSK\n"                       \
+  "3-7-1998 9:05\n"              \
+  "ch0.dat 0.5 0.125\n"          \
+  "ch1.dat 0.25 -0.5\n"          \
+  "ch2.dat 1 0\n"                \
+  "ch3.dat 2 0.5\n"              \
+  "ch4.dat 1.5 0\n"
+// ... and the population model and simulation sets after the axis.
+#define WKF_TAIL                                    \
+  "OH A-X band, 282 nm\n"                           \
+  "oh001.dat oh01.dat ohcal0.dat out2.int\n"        \
+  "ohlbl.dat odlbl.dat OHx ODx\n"                   \
+  "simA simB ohcal1.dat odcal1.dat\n"               \
+  "0.1 0.2 1.5 2.5\n"                               \
+  "0.01 0.02 0.03 0.04\n"                           \
+  "310 77\n"                                        \
+  "-1 3\n"                                          \
+  "12\n"
+
+// Six channels: the line after channel 5 holds the axis.
+const char *const kSixChannels = WKF_HEAD
     "ch5.dat 0.75 0.25 left over\n"
     "3000 29979.2458\n"
     "12345.678\n"
-    "irpow2 0.0018 expow2 0.0025 uvpow2 0.007 rest\n"
-    "OH A-X band, 282 nm\n"
-    "oh001.dat oh01.dat ohcal0.dat out2.int\n"
-    "ohlbl.dat odlbl.dat OHx ODx\n"
-    "simA simB ohcal1.dat odcal1.dat\n"
-    "0.1 0.2 1.5 2.5\n"
-    "0.01 0.02 0.03 0.04\n"
-    "310 77\n"
-    "-1 3\n"
-    "12\n";
+    "irpow2 0.0018 expow2 0.0025 uvpow2 0.007 rest\n" WKF_TAIL;
 
-const char *const kNineChannels =
-    "VOSK\n"
-    "3-7-1998 9:05\n"
-    "ch0.dat 0.5 0.125\n"
-    "ch1.dat 0.25 -0.5\n"
-    "ch2.dat 1 0\n"
-    "ch3.dat 2 0.5\n"
-    "ch4.dat 1.5 0\n"
+// Nine channels: the line after channel 5 holds channel 6.
+const char *const kNineChannels = WKF_HEAD
     "ch5.dat 0.75 0.25\n"
     "ch6.dat 3 -1\n"
     "ch7.dat 4 -2\n"
     "ch8.dat 5 -3\n"
     "3000 29979.2458 12345.678\n"
-    "irpow2 0.0018 expow2 0.0025 uvpow2 0.007\n"
-    "OH A-X band, 282 nm\n"
-    "oh001.dat oh01.dat ohcal0.dat out2.int\n"
-    "ohlbl.dat odlbl.dat OHx ODx\n"
-    "simA simB ohcal1.dat odcal1.dat\n"
-    "0.1 0.2 1.5 2.5\n"
-    "0.01 0.02 0.03 0.04\n"
-    "310 77\n"
-    "-1 3\n"
-    "12\n";
+    "irpow2 0.0018 expow2 0.0025 uvpow2 0.007\n" WKF_TAIL;
 
 class OlderWorkFiles : public WorksetTest {
  protected:

@@ -30,7 +30,7 @@ class PrintPage : public PrintTest {};
 TEST_F(PrintPage, MainPlotBecomesOnePdfPageWithItsFrameAndChannel) {
   std::string pdfinfo = Tool("pdfinfo"), pdftoppm = Tool("pdftoppm");
   ASSERT_FALSE(pdfinfo.empty() || pdftoppm.empty()) << "poppler-utils missing: run scripts/setup.sh";
-  Show(0, "a.bin", std::vector<float>(1000, 4.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(1000, 4.0f), 1.0, 0.0);
   Win.X_Cursor = 300;
   Win.Y_Cursor = 200;
   Paint();
@@ -97,7 +97,7 @@ TEST_F(PrintPage, MainPlotBecomesOnePdfPageWithItsFrameAndChannel) {
 }
 
 TEST_F(PrintPage, CancelledDialogPrintsNothing) {
-  Show(0, "a.bin", std::vector<float>(100, 4.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(100, 4.0f), 1.0, 0.0);
   TestPrintDialogAnswer(L"", L"");
   TestMenuCommand(Win.Parent_Hwnd, IDM_PRINT);
   TestPump();
@@ -106,7 +106,7 @@ TEST_F(PrintPage, CancelledDialogPrintsNothing) {
 }
 
 TEST_F(PrintPage, APageThePrinterDoesNotTakeIsReported) {
-  Show(0, "a.bin", std::vector<float>(100, 4.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(100, 4.0f), 1.0, 0.0);
   Paint();
   std::filesystem::path pdf = std::filesystem::current_path() / "no such folder" / "plot.pdf";
   TestPrintDialogAnswer(PLATFORM_PDF_PRINTER, PlatformFromUtf8(pdf.string()));

@@ -69,8 +69,8 @@ TEST_F(StripChart, TracesLieInTheirColumnsAndTheHeaderComesInOrder) {
   // constant; 20 points, one per row: bands of 8, 8 and 4 rows.
   std::vector<float> ramp;
   for (int i = 0; i < 20; i++) ramp.push_back(0.4f * i + 0.3f);
-  Show(0, "ramp.bin", ramp, 1.0, 0.5);
-  Show(4, "dig.bin", std::vector<float>(20, 0.25f), 2.0, 0.0, TRUE);
+  ShowData(0, "ramp.bin", ramp, 1.0, 0.5);
+  ShowData(4, "dig.bin", std::vector<float>(20, 0.25f), 2.0, 0.0, TRUE);
   wcscpy(Prt.Comment_TStr, L"");
   PrintChart(Range(0, 20, 1));
   ASSERT_TRUE(BoxSeen(L"PRINTING COMPLETE"));
@@ -141,9 +141,9 @@ TEST_F(StripChart, TracesLieInTheirColumnsAndTheHeaderComesInOrder) {
 TEST_F(StripChart, ExtremeValuesAndDensities) {
   // 10 (analogue) and 1 (digital) land in the last column, a negative value
   // in column 0; the density chooses 480, 960 or 1,920 columns.
-  Show(0, "hi.bin", std::vector<float>(8, 10.0f), 1.0, 0.0);
-  Show(1, "dig.bin", std::vector<float>(8, 1.0f), 1.0, 0.0, TRUE);
-  Show(2, "neg.bin", std::vector<float>(8, -3.0f), 1.0, 0.0);
+  ShowData(0, "hi.bin", std::vector<float>(8, 10.0f), 1.0, 0.0);
+  ShowData(1, "dig.bin", std::vector<float>(8, 1.0f), 1.0, 0.0, TRUE);
+  ShowData(2, "neg.bin", std::vector<float>(8, -3.0f), 1.0, 0.0);
   const std::map<int, std::pair<BYTE, int>> density = {{0, {'Z', 1920}}, {1, {'L', 960}}, {2, {'K', 480}}};
   for (auto &d : density) {
     SCOPED_TRACE(d.first);
@@ -174,7 +174,7 @@ TEST_F(StripChart, TenPointsPerRowTakeTheLargestMagnitudeNinePointsTheMean) {
   std::vector<float> v;
   for (int g = 0; g < 16; g++)
     for (int k = 0; k < 10; k++) v.push_back(k == 4 ? -8.0f : 0.0f);
-  Show(0, "spikes.bin", v, 0.5, 10.0);
+  ShowData(0, "spikes.bin", v, 0.5, 10.0);
   PrintChart(Range(0, 160, 10));
   StripPaper p = Chart();
   std::vector<StripPaper::Image> bands = Bands(p);
@@ -192,7 +192,7 @@ TEST_F(StripChart, TenPointsPerRowTakeTheLargestMagnitudeNinePointsTheMean) {
 }
 
 TEST_F(StripChart, PagesAndPresetsOfDialog113) {
-  Show(0, "a.bin", std::vector<float>(8000, 1.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(8000, 1.0f), 1.0, 0.0);
   Dsp.Fl_Sz[3][0] = 7920;
   Dsp.Pts_Pxl[1] = 12.7;
   Dsp.Pts_Pxl[2] = 3.2;
@@ -232,7 +232,7 @@ TEST_F(StripChart, PagesAndPresetsOfDialog113) {
 }
 
 TEST_F(StripChart, RangeWithoutPointsOrAverageBelowOneIsRefused) {
-  Show(0, "a.bin", std::vector<float>(100, 1.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(100, 1.0f), 1.0, 0.0);
   INT_PTR r = TestRunModal(MAKEINTRESOURCE(IDD_SCROLL_PRINT), Win.Parent_Hwnd, PrntScrollProc, 0, [&](HWND dlg) {
     Range(50, 50, 1)(dlg);
     TestClick(dlg, IDC_PRT_PRINT);
@@ -250,7 +250,7 @@ TEST_F(StripChart, RangeWithoutPointsOrAverageBelowOneIsRefused) {
 }
 
 TEST_F(StripChart, OkAndCancelPrintNothingAndNoChannelIsAWarning) {
-  Show(0, "a.bin", std::vector<float>(100, 1.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(100, 1.0f), 1.0, 0.0);
   for (int button : {IDOK, IDCANCEL}) {
     TestPrintDialogAnswer(kStrip, L"");
     TestDriveNextModal([button](HWND dlg) { TestClick(dlg, button); });
@@ -268,7 +268,7 @@ TEST_F(StripChart, OkAndCancelPrintNothingAndNoChannelIsAWarning) {
 }
 
 TEST_F(StripChart, RetractAdvanceAndRetractButtonsAreFourByteJobs) {
-  Show(0, "a.bin", std::vector<float>(16, 1.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(16, 1.0f), 1.0, 0.0);
   const std::vector<BYTE> retract = {0x1B, 0x6A, 0x64, 0x0D}, advance = {0x1B, 0x4A, 0x64, 0x0D};
   PrintChart(
       [](HWND dlg) {
@@ -288,7 +288,7 @@ TEST_F(StripChart, RetractAdvanceAndRetractButtonsAreFourByteJobs) {
 }
 
 TEST_F(StripChart, MarkerLabelsGoBackAndForthAroundTheirRow) {
-  Show(0, "a.bin", std::vector<float>(16, 2.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(16, 2.0f), 1.0, 0.0);
   std::ofstream("Mks") << "3\n12\n40\n";
   wcscpy(Cnl.C_PosFlnm, L"Mks");
   Win.Marker_Stat[0] = 1;
@@ -309,7 +309,7 @@ TEST_F(StripChart, MarkerLabelsGoBackAndForthAroundTheirRow) {
 }
 
 TEST_F(StripChart, SimulationLabelsOfBothSetsWithTheirOwnDatabases) {
-  Show(0, "a.bin", std::vector<float>(16, 2.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(16, 2.0f), 1.0, 0.0);
   std::ofstream("../oh00.dat") << "1 Q1 105.0 0.5 10.0 1.5\n";
   std::ofstream("../ohuvcal.dat") << "7 Q9 1.0 1.0 1 1\n";
   std::ofstream("../od00.dat") << "1 R1 300.0 0.5 10.0 1.5\n2 R2 301.0 0.5 10.0 1.5\n3 P3 112.0 0.5 10.0 1.5\n";
@@ -341,7 +341,7 @@ TEST_F(StripChart, SimulationLabelsOfBothSetsWithTheirOwnDatabases) {
 TEST_F(StripChart, SecondChartStartsItsTracesAfresh) {
   std::vector<float> up(12), down(12);
   for (int i = 0; i < 12; i++) up[i] = (float)(0.5 * i), down[i] = (float)(9 - 0.5 * i);
-  Show(0, "a.bin", up, 1.0, 0.0);
+  ShowData(0, "a.bin", up, 1.0, 0.0);
   PrintChart(Range(0, 12, 1));
   WriteChannel("a.bin", down);
   TestRawJobsCapture(TRUE);
@@ -356,7 +356,7 @@ TEST_F(StripChart, SecondChartStartsItsTracesAfresh) {
 }
 
 TEST_F(StripChart, CaptureFileHoldsTheStream) {
-  Show(0, "a.bin", std::vector<float>(16, 2.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(16, 2.0f), 1.0, 0.0);
   PrintChart(Range(0, 16, 1));
   std::vector<BYTE> spooled = TestRawJobs().back().bytes;
   prt_port = 0;
@@ -369,7 +369,7 @@ TEST_F(StripChart, CaptureFileHoldsTheStream) {
 }
 
 TEST_F(StripChart, BlocksTheSpoolerDropsAreReportedNotCompleted) {
-  Show(0, "a.bin", std::vector<float>(64, 2.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(64, 2.0f), 1.0, 0.0);
   // The spooler takes the first block of 1,000 bytes and refuses the rest.
   TestRawJobsRefuseAfter(1000);
   PrintChart(Range(0, 64, 1));
@@ -396,7 +396,7 @@ TEST_F(StripChart, BlocksTheSpoolerDropsAreReportedNotCompleted) {
 }
 
 TEST_F(StripChart, UnknownQueueIsAWarning) {
-  Show(0, "a.bin", std::vector<float>(16, 2.0f), 1.0, 0.0);
+  ShowData(0, "a.bin", std::vector<float>(16, 2.0f), 1.0, 0.0);
   TestRawJobsCapture(FALSE);
   TCHAR name[] = L"No Such Strip Printer";
   EXPECT_FALSE(PrntCmd(Win.Parent_Hwnd, name, 1));
