@@ -88,7 +88,6 @@ class MassComp : public WorksetTest {
   }
   void TearDown() override {
     SetMessageBoxHandler(previous_);
-    WorkFileOlder = WORKFILEOLDERDEF{nullptr, nullptr, nullptr};
     WorksetTest::TearDown();
   }
   // Questions are answered by the start of their text; other boxes get OK.

@@ -62,10 +62,6 @@ class OlderWorkFiles : public WorksetTest {
     }
     for (int s = 0; s < 9; s++) Sim.LS_NumLWs[s] = 1;
   }
-  void TearDown() override {
-    WorkFileOlder = WORKFILEOLDERDEF{nullptr, nullptr, nullptr};
-    WorksetTest::TearDown();
-  }
   // The channel rows every ".WKF" fixture holds for channels 0-5.
   static void ExpectFirstSixChannels() {
     const wchar_t *names[6] = {L"ch0.dat", L"ch1.dat", L"ch2.dat", L"ch3.dat", L"ch4.dat", L"ch5.dat"};
