@@ -12,6 +12,7 @@
 #include "vexa/calibration/peak_find.h"
 #include "vexa/calibration/power_norm.h"
 #include "vexa/calibration/wavemeter.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
 #include "vexa/display/display_links.h"
 #include "vexa/display/gui/child_windows.h"
@@ -22,6 +23,9 @@
 #include "vexa/fitting/gui/fit_dialogs.h"
 #include "vexa/fitting/nlf_file.h"
 #include "vexa/fitting/voigt_fit.h"
+#include "vexa/instruments/gui/ftmw_dialog.h"
+#include "vexa/instruments/gui/transform_dialog.h"
+#include "vexa/instruments/netcdf_import.h"
 #include "vexa/models/fg_model.h"
 #include "vexa/models/gui/fg_dialog.h"
 #include "vexa/models/gui/quad_dialog.h"
@@ -30,6 +34,7 @@
 #include "vexa/models/quad_calc.h"
 #include "vexa/models/quad_exchange.h"
 #include "vexa/numerics/ascii_import.h"
+#include "vexa/numerics/exp_transform.h"
 #include "vexa/opseq/cross_corr.h"
 #include "vexa/opseq/file_coadd.h"
 #include "vexa/opseq/flnm_numbering.h"
@@ -131,7 +136,8 @@ void SimulationConnect(void) {
   DisplayLink.ResidualDialog = SimDialogRow<&SIMDIALOGLINKDEF::ResidualDialog>;
 }
 
-// The fits write a finished line into a part of a child window's status bar.
+// The fits and the transforms write a finished line into a part of a child
+// window's status bar.
 void ChildStatusLine(short win_set, short win_type, int part, const TCHAR *text) {
   ChildStatus(win_set, win_type, (short)part, L"%ls", text);
 }
@@ -235,4 +241,13 @@ void ShellConnect(void) {
   // behind dialog 103 and the operation sequence.
   ShellLink.PrintMainPlot = PrintMainPlot;
   OpsLinks.CnvA2BFile = CnvA2BFile;
+  // Instruments: the netCDF import on the long-conversion thread, the FTMW
+  // conversion dialog behind "&Special Input", and the transform of a
+  // channel with its dialog, reached from the analysis dialog and the child
+  // windows.
+  OpsLinks.NetCDFFileRead = NetCDFFileRead;
+  ShellLink.FTMWProc = FTMWProc;
+  DisplayLink.FFTwUpdate = FFTwUpdate;
+  DisplayLink.ExpTransformPrmDialog = ExpTransformPrmDialog;
+  ShellGui.ChildStatusText = ChildStatusLine;
 }

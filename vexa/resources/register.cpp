@@ -15,6 +15,7 @@ void VexaRegisterResources(void) {
     PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
     PlatformRegisterDialogs(VexaOpseqDialogs, VexaOpseqDialogCount);
     PlatformRegisterDialogs(VexaCalibrationDialogs, VexaCalibrationDialogCount);
+    PlatformRegisterDialogs(VexaInstrumentsDialogs, VexaInstrumentsDialogCount);
     int models = 0;
     const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
     PlatformRegisterDialogs(models_dialogs, models);

@@ -14,6 +14,8 @@ extern const DLGTEMPLATEDEF VexaOpseqDialogs[];
 extern const int VexaOpseqDialogCount;
 extern const DLGTEMPLATEDEF VexaCalibrationDialogs[];
 extern const int VexaCalibrationDialogCount;
+extern const DLGTEMPLATEDEF VexaInstrumentsDialogs[];
+extern const int VexaInstrumentsDialogCount;
 // The dialogs of the models (8000, 30000); *count receives their number.
 const DLGTEMPLATEDEF *VexaModelsDialogs(int *count);
 extern const DLGTEMPLATEDEF VexaFittingDialogs[];

@@ -26,6 +26,7 @@
 #include "vexa/records/win.h"
 #include "vexa/shell/working_file.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "support/sim_read_lock.h"
 
 inline std::vector<std::wstring> &WsStatus() {
   static std::vector<std::wstring> log;
@@ -40,7 +41,7 @@ class WorksetTest : public ::testing::Test {
     if (!once) {
       once = true;
       TestGuiInit();
-      InitializeCriticalSection(&SimRead_lpCritSect);
+      TestSimReadLock();
     }
   }
   void SetUp() override {
