@@ -60,6 +60,7 @@
 #include "vexa/shell/printing.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/shell/work_dialogs.h"
+#include "vexa/simfiles/gui/assignment_dialogs.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simulation/binary_spectrum.h"
@@ -90,6 +91,13 @@ BOOL RenumberChannelName(TCHAR *in_flnm, TCHAR *out_flnm, TCHAR *sub_flnm) {
 // Loading a simulation file that carries quadrupole data reads the set's
 // quadrupole assignment file.
 BOOL QuadReadSetAsn(short set) { return QuadReadAsnFile(set, &Quad, &Sim); }
+
+// The plot's keys assign quadrupole components and derive line centres from
+// them on the global records.
+BOOL QuadMakeComponentAsn(short set, short asn_stat, LONG quad_ln, LONG sim_ln) {
+  return QuadMakeAsn(set, asn_stat, quad_ln, sim_ln, &Quad);
+}
+BOOL QuadLineCentres(short set, LONG sim_mat) { return QuadAsnCtrFrq(set, sim_mat, &Quad, &Sim); }
 
 // The readers and writers of the quadrupole and exciton files that the file
 // pickers run, on the global records.
@@ -250,4 +258,14 @@ void ShellConnect(void) {
   DisplayLink.FFTwUpdate = FFTwUpdate;
   DisplayLink.ExpTransformPrmDialog = ExpTransformPrmDialog;
   ShellGui.ChildStatusText = ChildStatusLine;
+  // Assigning lines: the JKK QN, combination-difference, quadrupole QN,
+  // filter and residual dialogs of each set in the dialog table, and the
+  // quadrupole assignment of a component by the plot's keys.
+  SimDialogLink.JkkQNDialog = JkkQNDialog;
+  SimDialogLink.JkkCombDiffDialog = JkkCombDiffDialog;
+  SimDialogLink.Quad1stQNDialog = Quad1stQNDialog;
+  SimDialogLink.JkkFilterDialog = JkkFilterDialog;
+  SimDialogLink.ResidualDialog = ResidualDialog;
+  DisplayLink.QuadMakeAsn = QuadMakeComponentAsn;
+  DisplayLink.QuadAsnCtrFrq = QuadLineCentres;
 }

@@ -24,6 +24,7 @@ void VexaRegisterResources(void) {
     const DLGTEMPLATEDEF *rotor_dialogs = VexaRotorDialogs(&rotor);
     PlatformRegisterDialogs(rotor_dialogs, rotor);
     PlatformRegisterDialogs(VexaSimulationDialogs, VexaSimulationDialogCount);
+    PlatformRegisterDialogs(VexaAssignmentDialogs, VexaAssignmentDialogCount);
     PlatformRegisterDialogs(VexaPrintDialogs, VexaPrintDialogCount);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
