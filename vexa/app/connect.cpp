@@ -37,6 +37,7 @@
 #include "vexa/models/quad_asn.h"
 #include "vexa/models/quad_calc.h"
 #include "vexa/models/quad_exchange.h"
+#include "vexa/numerics/ascii_import.h"
 #include "vexa/numerics/exp_transform.h"
 #include "vexa/opseq/cross_corr.h"
 #include "vexa/opseq/file_coadd.h"
@@ -60,6 +61,7 @@
 #include "vexa/shell/main_window.h"
 #include "vexa/shell/message_windows.h"
 #include "vexa/shell/palette.h"
+#include "vexa/shell/printing.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/shell/work_dialogs.h"
 #include "vexa/simfiles/gui/assignment_dialogs.h"
@@ -247,6 +249,10 @@ void ShellConnect(void) {
   SimDialogLink.Quad1stOrderDialog = Quad1stOrderDialog;
   SimDialogLink.W36DervDialog = W36DervDialog;
   SimHooks.W36Refresh = W36Refresh;
+  // Printing of the main plot and strip charts; the ASCII spectrum import
+  // behind dialog 103 and the operation sequence.
+  ShellLink.PrintMainPlot = PrintMainPlot;
+  OpsLinks.CnvA2BFile = CnvA2BFile;
   // Instruments: the netCDF import on the long-conversion thread, the FTMW
   // conversion dialog behind "&Special Input", and the transform of a
   // channel with its dialog, reached from the analysis dialog and the child

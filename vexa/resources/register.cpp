@@ -28,6 +28,7 @@ void VexaRegisterResources(void) {
     int ga = 0;
     const DLGTEMPLATEDEF *ga_dialogs = VexaGaDialogs(&ga);
     PlatformRegisterDialogs(ga_dialogs, ga);
+    PlatformRegisterDialogs(VexaPrintDialogs, VexaPrintDialogCount);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });
