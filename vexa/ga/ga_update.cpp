@@ -44,18 +44,9 @@ DWORD update_thread_id = 0;
 
 BOOL IsFunction(const GADEF &g, const TCHAR *name) { return wcscmp(g.Func_Name, name) == 0; }
 
-// The program a path names: the path itself when it is an executable regular
-// file, else the same path without a trailing ".exe" when that one is (the
-// back-end path file names the programs with it); "" when neither is.
-std::wstring ProgramPath(const TCHAR *path) {
-  if (PlatformIsExecutableFile(path)) return path;
-  std::wstring p = path;
-  if (p.size() > 4 && p.compare(p.size() - 4, 4, L".exe") == 0) {
-    p.resize(p.size() - 4);
-    if (PlatformIsExecutableFile(p.c_str())) return p;
-  }
-  return L"";
-}
+// The program a path names ("" when there is none): PlatformFindProgram also
+// takes a name written with a trailing ".exe".
+std::wstring ProgramPath(const TCHAR *path) { return path[0] ? PlatformFindProgram(path) : std::wstring(); }
 
 void Painting(BOOL on) {
   Dsp.ScrUpdate_Stat = on;
