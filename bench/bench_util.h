@@ -1,26 +1,22 @@
-// Small helpers shared by the GUI benchmarks: elapsed milliseconds, the
-// median of repeated timings, a message-box handler that prints instead of
-// asking, and the start of the GUI with the real main window.
+// Small helpers shared by the benchmarks: elapsed milliseconds, the median of
+// repeated timings, large headerless input files and the plain read-and-write
+// copy that file engines are measured against. Qt-free; the GUI benchmarks add bench/bench_gui.h.
 #pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cwchar>
-#include <string>
+#include <cstddef>
 #include <vector>
-
-#include "platform/file.h"
-#include "platform/msgbox.h"
-#include "platform/test.h"
-#include "platform/types.h"
-#include "platform/window.h"
-#include "vexa/records/dsp.h"
-#include "vexa/records/win.h"
-#include "vexa/shell/main_window.h"
 
 inline double BenchMs(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+inline double BenchSeconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 inline double BenchMedian(std::vector<double> v) {
@@ -28,47 +24,36 @@ inline double BenchMedian(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-inline int BenchPrintBox(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
-  fprintf(stderr, "[%ls] %ls\n", caption, text);
-  return IDOK;
-}
-
-// The GUI on the offscreen platform (or a display), boxes printed, and the
-// main window shown.
-inline void BenchGuiStart(void) {
-  TestGuiInit();
-  SetMessageBoxHandler(BenchPrintBox);
-  ShellGuiHooksInstall();
-  InitApplication(PlatformInstance());
-  Win.HInstance = PlatformInstance();
-  InitInstance(PlatformInstance(), SW_SHOW);
-}
-
-// Channel c of the main plot from `data`: written as "chn<c>.bin" into the
-// current folder and displayed at scale 1, offset c, in palette colour
-// 1 + c % 9.
-inline void BenchChannel(int c, const std::vector<float> &data) {
-  std::string name = "chn" + std::to_string(c) + ".bin";
-  FILE *fp = fopen(name.c_str(), "wb");
-  fwrite(data.data(), 4, data.size(), fp);
-  fclose(fp);
-  std::wstring w = PlatformFromUtf8(name);
-  wcscpy(Dsp.TFlnm[c], w.c_str());
-  Dsp.Dsp_Stat[c] = 1;
-  Dsp.Mult[c] = 1.0;
-  Dsp.OffSet[c] = c;
-  Dsp.Color_No[c] = (short)(1 + c % 9);
-  Dsp.Fl_Sz[3][c] = (ULONG)data.size();
-}
-
-// Median time of `repeats` whole repaints of the main window, in ms.
-inline double BenchRepaintMs(int repeats) {
-  std::vector<double> t;
-  for (int r = 0; r < repeats; r++) {
-    auto t0 = std::chrono::steady_clock::now();
-    InvalidateRect(Win.Parent_Hwnd, nullptr, TRUE);
-    UpdateWindow(Win.Parent_Hwnd);
-    t.push_back(BenchMs(t0));
+// The reference of a file engine: `from` read and written to `to` in blocks
+// of `block` bytes. FALSE when a file cannot be opened or a write fails.
+inline bool BenchPlainCopy(const char *from, const char *to, size_t block) {
+  int in = ::open(from, O_RDONLY), out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0) return false;
+  std::vector<char> buf(block);
+  for (;;) {
+    ssize_t r = ::read(in, buf.data(), buf.size());
+    if (r <= 0) break;
+    if (::write(out, buf.data(), (size_t)r) != r) return false;
   }
-  return BenchMedian(t);
+  ::close(in);
+  return ::close(out) == 0;
+}
+
+// A headerless file of `pts` elements of type T, element i being value(i),
+// written block by block. FALSE when the file cannot be made or written.
+template <class T, class F>
+bool BenchWriteFile(const char *name, long long pts, F value) {
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  std::vector<T> blk(1 << 16);
+  for (long long done = 0; done < pts;) {
+    long long n = std::min<long long>(pts - done, (long long)blk.size());
+    for (long long k = 0; k < n; ++k) blk[(size_t)k] = value(done + k);
+    if (::write(fd, blk.data(), (size_t)n * sizeof(T)) != (ssize_t)(n * sizeof(T))) {
+      ::close(fd);
+      return false;
+    }
+    done += n;
+  }
+  return ::close(fd) == 0;
 }

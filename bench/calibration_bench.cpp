@@ -20,13 +20,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "platform/msgbox.h"
 #include "vexa/calibration/aom.h"
 #include "vexa/calibration/marker_spline.h"
@@ -38,40 +38,6 @@
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Writes pts floats, block by block, from value(t).
-template <class F>
-bool WriteFile(const char *name, long long pts, F value) {
-  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  std::vector<float> blk(1 << 16);
-  for (long long done = 0; done < pts;) {
-    long long n = std::min<long long>(pts - done, (long long)blk.size());
-    for (long long k = 0; k < n; ++k) blk[(size_t)k] = value(done + k);
-    if (::write(fd, blk.data(), (size_t)n * 4) != (ssize_t)(n * 4)) {
-      ::close(fd);
-      return false;
-    }
-    done += n;
-  }
-  return ::close(fd) == 0;
-}
-
-bool PlainCopy(const char *from, const char *to) {
-  int in = ::open(from, O_RDONLY), out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0) return false;
-  std::vector<char> buf(1 << 22);
-  for (;;) {
-    ssize_t r = ::read(in, buf.data(), buf.size());
-    if (r <= 0) break;
-    if (::write(out, buf.data(), (size_t)r) != r) return false;
-  }
-  ::close(in);
-  return ::close(out) == 0;
-}
 
 // FNV-1a of a file's bytes.
 unsigned long long FileHash(const char *name) {
@@ -105,14 +71,15 @@ void Linearization(long long pts) {
   for (double p = 1000.0; p < (double)pts; p += 1000.0 * (1.0 + jitter(rng)), markers++)
     std::fprintf(mk, "%lld\n", (long long)p);
   std::fclose(mk);
-  if (!WriteFile("Scan", pts, [](long long t) { return (float)(1.0 + std::sin(t * 0.0137) + 0.2 * std::sin(t * 0.91)); })) {
+  auto scan = [](long long t) { return (float)(1.0 + std::sin(t * 0.0137) + 0.2 * std::sin(t * 0.91)); };
+  if (!BenchWriteFile<float>("Scan", pts, scan)) {
     std::printf("cannot write the scan\n");
     return;
   }
   const double mb = pts * 4.0 / 1e6;
   auto t0 = std::chrono::steady_clock::now();
-  PlainCopy("Scan", "Copy");
-  const double copy_s = Seconds(t0);
+  BenchPlainCopy("Scan", "Copy", 1 << 22);
+  const double copy_s = BenchSeconds(t0);
   std::remove("Copy");
   wcscpy(Cnl.C_PosFlnm, L"Mks");
   wcscpy(Cnl.L_InFlnm, L"Scan");
@@ -125,13 +92,13 @@ void Linearization(long long pts) {
   CsF2ISetThreadCount(0);
   t0 = std::chrono::steady_clock::now();
   const int ok = CsF2ISetup();
-  const double lin_s = Seconds(t0);
+  const double lin_s = BenchSeconds(t0);
   const long peak = PeakMegabytes();
   const unsigned long long many = FileHash("ScanL");
   CsF2ISetThreadCount(1);
   t0 = std::chrono::steady_clock::now();
   CsF2ISetup();
-  const double one_s = Seconds(t0);
+  const double one_s = BenchSeconds(t0);
   const bool same = FileHash("ScanL") == many;
   std::printf("linearization: %lld points, %lld markers, result %d\n", pts, markers, ok);
   std::printf("  plain copy      %8.1f MB/s\n", mb / copy_s);
@@ -145,10 +112,10 @@ void Linearization(long long pts) {
 
 void AomCalibration(long long pts) {
   const long long sweep = 1000;
-  WriteFile("Data", pts, [](long long t) { return (float)(t % 37); });
-  WriteFile("Ramp", pts, [&](long long t) { return (float)(1.24 + 8.355 * ((t % sweep) + 0.5) / sweep); });
-  WriteFile("Err", pts, [](long long) { return 0.0f; });
-  WriteFile("Mk", pts, [](long long) { return 1.0f; });
+  BenchWriteFile<float>("Data", pts, [](long long t) { return (float)(t % 37); });
+  BenchWriteFile<float>("Ramp", pts, [&](long long t) { return (float)(1.24 + 8.355 * ((t % sweep) + 0.5) / sweep); });
+  BenchWriteFile<float>("Err", pts, [](long long) { return 0.0f; });
+  BenchWriteFile<float>("Mk", pts, [](long long) { return 1.0f; });
   FILE *mk = std::fopen("Mks", "w");
   for (long long p = sweep; p < pts; p += sweep) std::fprintf(mk, "%lld\n", p);
   std::fclose(mk);
@@ -158,7 +125,7 @@ void AomCalibration(long long pts) {
   Aom.Out_Frq_Stp = 0.52;
   auto t0 = std::chrono::steady_clock::now();
   const BOOL ok = AomCalibrate(0, 0, 0, FALSE, FALSE, FALSE, FALSE);
-  const double s = Seconds(t0);
+  const double s = BenchSeconds(t0);
   std::printf("AOM calibration: %lld points, result %d\n", pts, ok);
   std::printf("  AomCalibrate    %8.1f MB/s of its 5 inputs  (%.2f s)\n", 5 * pts * 4.0 / 1e6 / s, s);
   for (const char *f : {"Data", "Ramp", "Err", "Mk", "Mks", "Out"}) std::remove(f);
@@ -169,7 +136,7 @@ void PhaseTwo(long long pts) {
   FILE *w = std::fopen("Wave.dat", "w");
   for (long long k = 0; k * per <= pts; k++) std::fprintf(w, "%.7f %lld\n", 15000.0 + 2e-5 * k * per, k);
   std::fclose(w);
-  WriteFile("Scan", pts, [](long long t) { return (float)(1.0 + std::sin(t * 0.001)); });
+  BenchWriteFile<float>("Scan", pts, [](long long t) { return (float)(1.0 + std::sin(t * 0.001)); });
   wcscpy(Aom.WaveMeter_TFlnm, L"Wave.dat");
   wcscpy(Cnv.Out_TFlnm[0][8], L"Scan");
   wcscpy(Cnv.Out_TFlnm[0][7], L"ScanOut");
@@ -182,12 +149,12 @@ void PhaseTwo(long long pts) {
   Frq_TFlnm[0] = 0;
   auto t0 = std::chrono::steady_clock::now();
   BOOL ok = THzLinearization(0, 0, FALSE) && THzLinearization(0, 1, FALSE);
-  const double one_s = Seconds(t0);
+  const double one_s = BenchSeconds(t0);
   Aom.THz_MkLimLo_ULVal = (ULONG)(Aom.THz_LowerMk * Aom.THz_ItnTotPts);
   Aom.THz_MkLimHi_ULVal = (ULONG)(Aom.THz_UpperMk * Aom.THz_ItnTotPts);
   t0 = std::chrono::steady_clock::now();
   ok = ok && THzLinearization(0, 2, FALSE);
-  const double two_s = Seconds(t0);
+  const double two_s = BenchSeconds(t0);
   std::printf("wavemeter linearization: %lld points, result %d\n", pts, ok);
   std::printf("  phases 0 and I  %8.2f s\n  phase II        %8.2f s\n", one_s, two_s);
   for (const char *f : {"Wave.dat", "Scan", "ScanOut", "FRQ_FRQ"}) std::remove(f);

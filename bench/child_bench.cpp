@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bench/bench_util.h"
+#include "bench/bench_gui.h"
 #include "platform/msgbox.h"
 #include "platform/test.h"
 #include "vexa/core/typed_arrays.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_util.h"
+#include "bench/bench_gui.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/test.h"

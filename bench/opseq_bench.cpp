@@ -15,12 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "platform/msgbox.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/opseq_run.h"
@@ -30,40 +30,12 @@
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 bool WriteTestFile(const char *name, int64_t pts, float base) {
-  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  std::vector<float> blk(1 << 16);
-  int64_t done = 0;
-  while (done < pts) {
-    int64_t n = pts - done < (int64_t)blk.size() ? pts - done : (int64_t)blk.size();
-    for (int64_t k = 0; k < n; ++k) blk[(size_t)k] = base + (float)((done + k) % 1000) * 0.001f;
-    if (::write(fd, blk.data(), (size_t)n * 4) != (ssize_t)(n * 4)) {
-      ::close(fd);
-      return false;
-    }
-    done += n;
-  }
-  return ::close(fd) == 0;
+  return BenchWriteFile<float>(name, pts, [base](long long i) { return base + (float)(i % 1000) * 0.001f; });
 }
 
 // The reference: read and write the file in blocks of the engine's size.
-bool PlainCopy(const char *from, const char *to) {
-  int in = ::open(from, O_RDONLY), out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0) return false;
-  std::vector<char> buf((size_t)OSI_BLK_PTS * 4);
-  for (;;) {
-    ssize_t r = ::read(in, buf.data(), buf.size());
-    if (r <= 0) break;
-    if (::write(out, buf.data(), (size_t)r) != r) return false;
-  }
-  ::close(in);
-  return ::close(out) == 0;
-}
+bool PlainCopy(const char *from, const char *to) { return BenchPlainCopy(from, to, (size_t)OSI_BLK_PTS * 4); }
 
 // Questions are answered Yes, except the script's editor question (Cancel:
 // no editor is started).
@@ -74,19 +46,7 @@ int QuietBox(HWND, const TCHAR *text, const TCHAR *, UINT type) {
 
 // A headerless file of `pts` elements of type T.
 template <class T> bool WriteTyped(const char *name, int64_t pts) {
-  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  std::vector<T> blk(1 << 16);
-  for (int64_t done = 0; done < pts;) {
-    int64_t n = pts - done < (int64_t)blk.size() ? pts - done : (int64_t)blk.size();
-    for (int64_t k = 0; k < n; ++k) blk[(size_t)k] = (T)((done + k) % 30000);
-    if (::write(fd, blk.data(), (size_t)n * sizeof(T)) != (ssize_t)(n * sizeof(T))) {
-      ::close(fd);
-      return false;
-    }
-    done += n;
-  }
-  return ::close(fd) == 0;
+  return BenchWriteFile<T>(name, pts, [](long long i) { return (T)(i % 30000); });
 }
 
 // The 20 steps: scale and offset in turn between two files.
@@ -122,7 +82,7 @@ double ScriptSeconds() {
   ::sync();
   auto t0 = std::chrono::steady_clock::now();
   CnvOperationSequence();
-  return Seconds(t0);
+  return BenchSeconds(t0);
 }
 
 // The same 20 steps as engine calls with the settings the script gives.
@@ -141,7 +101,7 @@ double DirectSeconds() {
       Cnv.OffSet_FAry[1] = kSteps[k].value;
     OSIFile(1, 0, kSteps[k].id, in, out, kSteps[k].id == OSI_OFFSET ? 1 : 0, FALSE, FALSE);
   }
-  return Seconds(t0);
+  return BenchSeconds(t0);
 }
 
 } // namespace
@@ -201,14 +161,14 @@ int main(int argc, char **argv) {
       ::sync();
       auto t0 = std::chrono::steady_clock::now();
       PlainCopy("chan.bin", "copy.bin");
-      copy_s = std::min(copy_s, Seconds(t0));
+      copy_s = std::min(copy_s, BenchSeconds(t0));
       ::sync();
       TCHAR in[200], out[200];
       std::wcscpy(in, r.in);
       std::wcscpy(out, r.out);
       t0 = std::chrono::steady_clock::now();
       ok &= OSIFile(0, 0, r.id, in, out, 1, FALSE, FALSE);
-      op_s = std::min(op_s, Seconds(t0));
+      op_s = std::min(op_s, BenchSeconds(t0));
     }
     if (!ok) ++failures;
     std::printf("%-22s %12.1f %12.1f %7.0f%%%s\n", r.what, size_mb / op_s, size_mb / copy_s, 100.0 * copy_s / op_s,

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_util.h"
+#include "bench/bench_gui.h"
 #include "platform/file.h"
 #include "platform/test.h"
 #include "vexa/core/links.h"
