@@ -4,27 +4,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
+#include "support/temp_dir.h"
 
-// A unique folder under the temporary folder, removed with everything in it.
-struct TempDir {
-  std::filesystem::path path;
-  explicit TempDir(const std::string &stem = "platform_file_") {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() / (stem + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
+// A scratch folder that leaves the current folder alone, with the names of
+// its files as the layer's callers write them.
+struct FileDir : ScratchDir {
+  explicit FileDir(const std::string &stem = "platform_file_") : ScratchDir(stem) {}
   // The wide path of a file in the folder, written with the program's separator.
-  std::wstring W(const std::wstring &name) const { return PlatformFromUtf8(path.string()) + L"\\" + name; }
+  std::wstring W(const std::wstring &name) const { return PlatformFromUtf8(Path().string()) + L"\\" + name; }
   // Names of the files in the folder, sorted.
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
+    for (const auto &e : std::filesystem::directory_iterator(Path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

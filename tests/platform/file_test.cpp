@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 
 namespace {
@@ -17,11 +16,11 @@ namespace {
 } // namespace
 
 TEST(WideFiles, Utf8NamesWithEitherSeparator) {
-  TempDir dir;
+  FileDir dir;
   std::wstring name = dir.W(L"Spektrum \u00e4\u00f6 \u03bb.txt");
   WriteBytes(name, "abc");
   // On disk the name is UTF-8 in the folder.
-  EXPECT_TRUE(std::filesystem::exists(dir.path / "Spektrum \xc3\xa4\xc3\xb6 \xce\xbb.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Spektrum \xc3\xa4\xc3\xb6 \xce\xbb.txt"));
   struct stat st;
   ASSERT_EQ(_wstat(name.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 3);
@@ -35,7 +34,7 @@ TEST(WideFiles, Utf8NamesWithEitherSeparator) {
 }
 
 TEST(WideFiles, FoldersAndCurrentFolder) {
-  TempDir dir;
+  FileDir dir;
   wchar_t before[4096];
   ASSERT_NE(_wgetcwd(before, 4096), nullptr);
   std::wstring sub = dir.W(L"sub dir");
@@ -45,16 +44,16 @@ TEST(WideFiles, FoldersAndCurrentFolder) {
   ASSERT_EQ(_wchdir(sub.c_str()), 0);
   wchar_t now[4096];
   ASSERT_NE(_wgetcwd(now, 4096), nullptr);
-  EXPECT_EQ(std::filesystem::path(PlatformToUtf8(now)), std::filesystem::canonical(dir.path / "sub dir"));
+  EXPECT_EQ(std::filesystem::path(PlatformToUtf8(now)), std::filesystem::canonical(dir.Path() / "sub dir"));
   wchar_t tiny[4];
   EXPECT_EQ(_wgetcwd(tiny, 4), nullptr) << "too small a buffer";
   WriteBytes(L"here.bin", "x"); // relative to the new current folder
-  EXPECT_TRUE(std::filesystem::exists(dir.path / "sub dir" / "here.bin"));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "sub dir" / "here.bin"));
   ASSERT_EQ(_wchdir(before), 0);
 }
 
 TEST(WideFiles, RenameRefusesAnExistingTargetRenameOverReplacesIt) {
-  TempDir dir;
+  FileDir dir;
   std::wstring a = dir.W(L"a.txt"), b = dir.W(L"b.txt"), c = dir.W(L"c.txt");
   WriteBytes(a, "new");
   WriteBytes(b, "old");
@@ -71,15 +70,15 @@ TEST(WideFiles, RenameRefusesAnExistingTargetRenameOverReplacesIt) {
 }
 
 TEST(WideFiles, TempNamesAreUniqueNewFilesInTheFolder) {
-  TempDir dir;
+  FileDir dir;
   wchar_t first[1024], second[1024];
-  std::wstring folder = PlatformFromUtf8(dir.path.string());
+  std::wstring folder = PlatformFromUtf8(dir.Path().string());
   ASSERT_TRUE(PlatformTempFileName(folder.c_str(), L"VX", first, 1024));
   ASSERT_TRUE(PlatformTempFileName(folder.c_str(), L"VX", second, 1024));
   EXPECT_NE(std::wstring(first), std::wstring(second));
   for (const wchar_t *p : {first, second}) {
     std::filesystem::path path(PlatformToUtf8(p));
-    EXPECT_EQ(path.parent_path(), dir.path);
+    EXPECT_EQ(path.parent_path(), dir.Path());
     EXPECT_EQ(path.filename().string().rfind("VX", 0), 0u);
     EXPECT_TRUE(std::filesystem::exists(path)) << "the name is taken at once";
   }
@@ -89,7 +88,7 @@ TEST(WideFiles, TempNamesAreUniqueNewFilesInTheFolder) {
 }
 
 TEST(TextLines, ReadLineAcceptsCrlfLfAndCr) {
-  TempDir dir;
+  FileDir dir;
   std::wstring name = dir.W(L"lines.txt");
   WriteBytes(name, "one\r\ntwo\nthree\rfour\r\n\r\nlast \xce\xbb without end");
   FILE *f = _wfopen(name.c_str(), L"rt");
@@ -105,7 +104,7 @@ TEST(TextLines, ReadLineAcceptsCrlfLfAndCr) {
 }
 
 TEST(TextLines, ReadLineCutsLongLinesAndSkipsTheRest) {
-  TempDir dir;
+  FileDir dir;
   std::wstring name = dir.W(L"long.txt");
   WriteBytes(name, "abcdefghij\r\nnext\n");
   FILE *f = _wfopen(name.c_str(), L"r");
@@ -118,7 +117,7 @@ TEST(TextLines, ReadLineCutsLongLinesAndSkipsTheRest) {
 }
 
 TEST(TextLines, FGetWsTurnsCrlfIntoNewlineAndDecodesUtf8) {
-  TempDir dir;
+  FileDir dir;
   std::wstring name = dir.W(L"w.txt");
   WriteBytes(name, "1.5 2.5\r\n\xc3\xa4x\nend");
   FILE *f = _wfopen(name.c_str(), L"r");

@@ -2,13 +2,13 @@
 // waits on processes with time-outs.
 #include "platform/file.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,15 +22,11 @@ std::vector<std::string> ReadLines(const std::string &path) {
   return lines;
 }
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("platform_proc_" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::wstring W(const std::string &name) const { return PlatformFromUtf8((path / name).string()); }
+// A scratch folder that leaves the current folder alone; W is the wide
+// name of a file in it with the system's separator.
+struct ProcDir : ScratchDir {
+  ProcDir() : ScratchDir("platform_proc_") {}
+  std::wstring W(const std::string &name) const { return PlatformFromUtf8((Path() / name).string()); }
 };
 
 } // namespace
@@ -81,8 +77,8 @@ TEST(CommandLine, ProgramCommandLineQuotesPathAndEveryArgument) {
 }
 
 TEST(Process, ExecutableCheck) {
-  TempDir dir;
-  std::string plain = (dir.path / "data.txt").string();
+  ProcDir dir;
+  std::string plain = (dir.Path() / "data.txt").string();
   std::ofstream(plain) << "x";
   struct Case {
     std::wstring path;
@@ -90,7 +86,7 @@ TEST(Process, ExecutableCheck) {
   } cases[] = {
       {PlatformFromUtf8(ARGS_HELPER), TRUE},
       {PlatformFromUtf8(plain), FALSE},                      // not executable
-      {PlatformFromUtf8(dir.path.string()), FALSE},          // a folder
+      {PlatformFromUtf8(dir.Path().string()), FALSE},          // a folder
       {dir.W("missing"), FALSE},
       {L"", FALSE},
   };
@@ -98,7 +94,7 @@ TEST(Process, ExecutableCheck) {
 }
 
 TEST(Process, ArgumentsWithSpacesAndQuotesArriveUnchangedInTheCurrentFolder) {
-  TempDir dir;
+  ProcDir dir;
   std::wstring out = dir.W("args.txt");
   // Characters a shell would act on reach the program as plain text.
   std::vector<std::wstring> argv = {PlatformFromUtf8(ARGS_HELPER), out, L"7", L"two words", L"say \"hi\"",
@@ -112,12 +108,12 @@ TEST(Process, ArgumentsWithSpacesAndQuotesArriveUnchangedInTheCurrentFolder) {
   CloseHandle(h);
   std::vector<std::string> lines = ReadLines(PlatformToUtf8(out));
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(std::filesystem::path(lines[0]), std::filesystem::canonical(dir.path));
+  EXPECT_EQ(std::filesystem::path(lines[0]), std::filesystem::canonical(dir.Path()));
   EXPECT_EQ(lines[2], "two words");
   EXPECT_EQ(lines[3], "say \"hi\"");
   EXPECT_EQ(lines[4], "$(touch pwned); *");
   EXPECT_EQ(lines[5], "back\\slash");
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "pwned"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "pwned"));
 }
 
 int OpenDescriptors() {
@@ -132,7 +128,7 @@ std::string ReadAll(const std::filesystem::path &p) {
 }
 
 // Starts the helper in its copy mode with the given redirections and waits.
-DWORD RunCopy(const TempDir &dir, const PlatformStdio &stdio, const std::wstring &folder = L"") {
+DWORD RunCopy(const ProcDir &dir, const PlatformStdio &stdio, const std::wstring &folder = L"") {
   HANDLE h = PlatformStartProgram({PlatformFromUtf8(ARGS_HELPER), dir.W("copy-args.txt"), L"copy"}, folder, stdio);
   if (!h) return 1000 + GetLastError();
   DWORD code = 999;
@@ -142,31 +138,31 @@ DWORD RunCopy(const TempDir &dir, const PlatformStdio &stdio, const std::wstring
 }
 
 TEST(Process, StandardInputAndOutputComeFromFilesThisProgramOpens) {
-  TempDir dir;
-  std::ofstream(dir.path / "keys.in", std::ios::binary) << "\nq\n";
+  ProcDir dir;
+  std::ofstream(dir.Path() / "keys.in", std::ios::binary) << "\nq\n";
   // An older, longer output is emptied first, as "> file" does.
-  std::ofstream(dir.path / "menu.out", std::ios::binary) << std::string(100, 'x');
-  std::filesystem::create_directories(dir.path / "sub");
+  std::ofstream(dir.Path() / "menu.out", std::ios::binary) << std::string(100, 'x');
+  std::filesystem::create_directories(dir.Path() / "sub");
   int before = OpenDescriptors();
   // The names are plain names: what a shell would act on is part of them, and
   // they are taken from here even when the program runs in another folder.
   PlatformStdio stdio{dir.W("keys.in"), dir.W("menu.out")};
   EXPECT_EQ(RunCopy(dir, stdio, dir.W("sub")), 0u);
-  EXPECT_EQ(ReadAll(dir.path / "menu.out"), "\nq\n");
+  EXPECT_EQ(ReadAll(dir.Path() / "menu.out"), "\nq\n");
   EXPECT_EQ(ReadLines(PlatformToUtf8(dir.W("copy-args.txt")))[0],
-            std::filesystem::canonical(dir.path / "sub").string());
+            std::filesystem::canonical(dir.Path() / "sub").string());
   PlatformStdio odd{dir.W("keys.in"), dir.W("a > b; touch pwned")};
   EXPECT_EQ(RunCopy(dir, odd), 0u);
-  EXPECT_EQ(ReadAll(dir.path / "a > b; touch pwned"), "\nq\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "pwned"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "b"));
+  EXPECT_EQ(ReadAll(dir.Path() / "a > b; touch pwned"), "\nq\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "pwned"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "b"));
   // The files opened for the program are closed again here.
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(Process, AStandardStreamFileThatCannotBeOpenedStartsNothing) {
-  TempDir dir;
-  std::ofstream(dir.path / "keys.in") << "q\n";
+  ProcDir dir;
+  std::ofstream(dir.Path() / "keys.in") << "q\n";
   int before = OpenDescriptors();
   struct Case {
     const char *what;
@@ -179,14 +175,14 @@ TEST(Process, AStandardStreamFileThatCannotBeOpenedStartsNothing) {
   };
   for (const Case &c : cases) {
     EXPECT_EQ(RunCopy(dir, c.stdio), 1000 + c.error) << c.what;
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "copy-args.txt")) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "copy-args.txt")) << c.what;
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "out.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.txt"));
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(Process, CreateProcessSplitsItsCommandLine) {
-  TempDir dir;
+  ProcDir dir;
   std::wstring out = dir.W("cp.txt");
   std::wstring line = PlatformQuoteArgument(PlatformFromUtf8(ARGS_HELPER)) + L" " + PlatformQuoteArgument(out) +
                       L" 3 \"a b\" c\\\"d";
@@ -207,7 +203,7 @@ TEST(Process, CreateProcessSplitsItsCommandLine) {
 }
 
 TEST(Process, TimeOutOnAProgramThatDoesNotEndThenTerminate) {
-  TempDir dir;
+  ProcDir dir;
   HANDLE h = PlatformStartProgram({PlatformFromUtf8(ARGS_HELPER), dir.W("s.txt"), L"sleep"}, L"");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(WaitForSingleObject(h, 100), WAIT_TIMEOUT);
@@ -231,7 +227,7 @@ TEST(Process, MissingProgramFailsWithoutStartingAnything) {
 }
 
 TEST(Process, ShellExecuteStartsAProgramWithSplitParametersAndTheExeSuffixDropped) {
-  TempDir dir;
+  ProcDir dir;
   std::wstring out = dir.W("se.txt");
   std::wstring program = PlatformFromUtf8(ARGS_HELPER) + L".exe";
   std::wstring params = PlatformQuoteArgument(out) + L" 0 FG.in R";
@@ -246,14 +242,14 @@ TEST(Process, ShellExecuteStartsAProgramWithSplitParametersAndTheExeSuffixDroppe
 }
 
 TEST(Process, DocumentsAndTheTextEditorsNamedByTheProgramGoToTheDesktopOpener) {
-  TempDir dir;
+  ProcDir dir;
   // A stand-in for the desktop's opener that logs what it was asked to open.
-  std::string opener = (dir.path / "xdg-open").string();
+  std::string opener = (dir.Path() / "xdg-open").string();
   std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$OPENER_LOG\"\n";
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-  std::string log = (dir.path / "opened.txt").string();
+  std::string log = (dir.Path() / "opened.txt").string();
   std::string old_path = getenv("PATH") ? getenv("PATH") : "";
-  setenv("PATH", (dir.path.string() + ":" + old_path).c_str(), 1);
+  setenv("PATH", (dir.Path().string() + ":" + old_path).c_str(), 1);
   setenv("OPENER_LOG", log.c_str(), 1);
   std::wstring doc = dir.W("QOR.log");
   std::ofstream(PlatformToUtf8(doc)) << "log";

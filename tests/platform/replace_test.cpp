@@ -8,7 +8,6 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -18,8 +17,8 @@
 
 namespace {
 
-struct ReplaceDir : TempDir {
-  ReplaceDir() : TempDir("platform_replace_") {}
+struct ReplaceDir : FileDir {
+  ReplaceDir() : FileDir("platform_replace_") {}
 };
 
 void Put(const std::wstring &name, const std::string &bytes) { WriteBytes(name, bytes); }
@@ -41,7 +40,7 @@ TEST(ReplaceFile, CommitReplacesOrCreatesTheTargetAndLeavesNoTemporary) {
     PLATFORMREPLACE r;
     ASSERT_TRUE(PlatformReplaceOpen(&r, target.c_str(), L"__t", L"wb"));
     std::filesystem::path tmp(PlatformToUtf8(r.tmp));
-    EXPECT_EQ(tmp.parent_path(), dir.path) << "the temporary lies beside the target";
+    EXPECT_EQ(tmp.parent_path(), dir.Path()) << "the temporary lies beside the target";
     EXPECT_EQ(tmp.filename().string().rfind("__t", 0), 0u);
     if (*before) {
       EXPECT_EQ(Get(target), before) << "the target is untouched while writing";
@@ -71,13 +70,13 @@ TEST(ReplaceFile, AbandonAndBadTargetsLeaveEverythingAsItWas) {
   EXPECT_EQ(r.fp, nullptr);
   EXPECT_FALSE(PlatformReplaceOpen(&r, L"", L"__t", L"wb"));
   // A folder is refused at the open: nothing is written, the folder stays.
-  std::filesystem::create_directory(dir.path / "sub");
-  std::filesystem::create_directory(dir.path / "sub" / "inner");
-  std::filesystem::path inner_marker = dir.path / "sub" / "inner" / "m";
+  std::filesystem::create_directory(dir.Path() / "sub");
+  std::filesystem::create_directory(dir.Path() / "sub" / "inner");
+  std::filesystem::path inner_marker = dir.Path() / "sub" / "inner" / "m";
   Put(PlatformFromUtf8(inner_marker.string()), "m");
   EXPECT_FALSE(PlatformReplaceOpen(&r, dir.W(L"sub\\inner").c_str(), L"__t", L"wb"));
-  EXPECT_TRUE(std::filesystem::is_directory(dir.path / "sub" / "inner"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path / "sub"), {}), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "sub" / "inner"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "sub"), {}), 1);
 }
 
 // A write that runs into the file-size limit fails with EFBIG: the commit must
@@ -166,29 +165,29 @@ TEST(ReplaceFile, NewFilesFollowTheUmask) {
 TEST(ReplaceFile, SymbolicLinksAreFollowed) {
   ReplaceDir dir;
   namespace fs = std::filesystem;
-  fs::create_directory(dir.path / "real");
-  Put(PlatformFromUtf8((dir.path / "real" / "data.txt").string()), "old");
-  fs::create_symlink("real/data.txt", dir.path / "link.txt");
-  fs::create_symlink("link.txt", dir.path / "link2.txt");
+  fs::create_directory(dir.Path() / "real");
+  Put(PlatformFromUtf8((dir.Path() / "real" / "data.txt").string()), "old");
+  fs::create_symlink("real/data.txt", dir.Path() / "link.txt");
+  fs::create_symlink("link.txt", dir.Path() / "link2.txt");
   PLATFORMREPLACE r;
   ASSERT_TRUE(PlatformReplaceOpen(&r, dir.W(L"link2.txt").c_str(), L"__t", L"wb"));
-  EXPECT_EQ(fs::path(PlatformToUtf8(r.tmp)).parent_path(), dir.path / "real") << "temporary beside the real file";
+  EXPECT_EQ(fs::path(PlatformToUtf8(r.tmp)).parent_path(), dir.Path() / "real") << "temporary beside the real file";
   fputs("new", r.fp);
   ASSERT_TRUE(PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS));
-  EXPECT_TRUE(fs::is_symlink(dir.path / "link.txt"));
-  EXPECT_TRUE(fs::is_symlink(dir.path / "link2.txt"));
-  EXPECT_EQ(Get(PlatformFromUtf8((dir.path / "real" / "data.txt").string())), "new");
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.txt"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "link2.txt"));
+  EXPECT_EQ(Get(PlatformFromUtf8((dir.Path() / "real" / "data.txt").string())), "new");
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"link.txt", "link2.txt", "real"}));
 
-  fs::create_symlink("real/made.txt", dir.path / "dangling.txt");
+  fs::create_symlink("real/made.txt", dir.Path() / "dangling.txt");
   ASSERT_TRUE(PlatformReplaceOpen(&r, dir.W(L"dangling.txt").c_str(), L"__t", L"wb"));
   fputs("made", r.fp);
   ASSERT_TRUE(PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS));
-  EXPECT_TRUE(fs::is_symlink(dir.path / "dangling.txt"));
-  EXPECT_EQ(Get(PlatformFromUtf8((dir.path / "real" / "made.txt").string())), "made");
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "dangling.txt"));
+  EXPECT_EQ(Get(PlatformFromUtf8((dir.Path() / "real" / "made.txt").string())), "made");
 
-  fs::create_symlink("loop_b", dir.path / "loop_a");
-  fs::create_symlink("loop_a", dir.path / "loop_b");
+  fs::create_symlink("loop_b", dir.Path() / "loop_a");
+  fs::create_symlink("loop_a", dir.Path() / "loop_b");
   EXPECT_FALSE(PlatformReplaceOpen(&r, dir.W(L"loop_a").c_str(), L"__t", L"wb"));
   EXPECT_EQ(r.fp, nullptr);
 }
@@ -197,9 +196,9 @@ TEST(ReplaceFile, SymbolicLinksAreFollowed) {
 // nothing written (a FIFO is not even opened, so nothing blocks).
 TEST(ReplaceFile, SpecialFilesAreRefused) {
   ReplaceDir dir;
-  std::string fifo = (dir.path / "pipe").string();
+  std::string fifo = (dir.Path() / "pipe").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::string sock = (dir.path / "sock").string();
+  std::string sock = (dir.Path() / "sock").string();
   int sfd = socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(sfd, 0);
   sockaddr_un addr{};
@@ -207,7 +206,7 @@ TEST(ReplaceFile, SpecialFilesAreRefused) {
   ASSERT_LT(sock.size(), sizeof addr.sun_path);
   std::strcpy(addr.sun_path, sock.c_str());
   ASSERT_EQ(bind(sfd, (sockaddr *)&addr, sizeof addr), 0);
-  std::filesystem::create_symlink("pipe", dir.path / "to_pipe");
+  std::filesystem::create_symlink("pipe", dir.Path() / "to_pipe");
   for (const wchar_t *name : {L"pipe", L"sock", L"to_pipe"}) {
     PLATFORMREPLACE r;
     EXPECT_FALSE(PlatformReplaceOpen(&r, dir.W(name).c_str(), L"__t", L"wb")) << PlatformToUtf8(name);
@@ -227,7 +226,7 @@ TEST(ReplaceFile, HardLinksAreKept) {
   ReplaceDir dir;
   std::wstring a = dir.W(L"a.dat");
   Put(a, "the old contents");
-  std::string na = PlatformNativePath(a.c_str()), nb = (dir.path / "b.dat").string();
+  std::string na = PlatformNativePath(a.c_str()), nb = (dir.Path() / "b.dat").string();
   ASSERT_EQ(link(na.c_str(), nb.c_str()), 0);
   ASSERT_EQ(chmod(na.c_str(), 0640), 0);
   for (const char *text : {"short", "a much longer text than the old contents were"}) {

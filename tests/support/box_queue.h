@@ -37,6 +37,11 @@ class BoxQueue {
     for (int a : answers) Answers().push_back(a);
   }
   static size_t Unanswered() { return Answers().size(); }
+  // The queue of answers not yet given, for a fixture that sets it whole.
+  static std::deque<int> &Answers() {
+    static std::deque<int> answers;
+    return answers;
+  }
   static std::vector<QueuedBox> &Boxes() {
     static std::vector<QueuedBox> boxes;
     return boxes;
@@ -58,10 +63,6 @@ class BoxQueue {
   static std::mutex &Lock() {
     static std::mutex m;
     return m;
-  }
-  static std::deque<int> &Answers() {
-    static std::deque<int> answers;
-    return answers;
   }
   static int Respond(HWND, const TCHAR *text, const TCHAR *caption, UINT type) {
     std::lock_guard<std::mutex> hold(Lock());

@@ -1,5 +1,7 @@
-// A unique temporary folder for one test, made the current folder while the
-// test runs and removed with everything in it afterwards.
+// Scratch folders for tests: ScratchDir is a unique folder below the system's
+// temporary folder, removed with everything in it afterwards, that leaves the
+// current folder alone; TempDir is one made the current folder while the test
+// runs (the folder it replaced comes back before the removal).
 #pragma once
 
 #include <unistd.h>
@@ -10,22 +12,36 @@
 #include <string>
 #include <vector>
 
-class TempDir {
+class ScratchDir {
  public:
-  TempDir() {
+  // The folder's name is the stem, the process id and a serial number.
+  explicit ScratchDir(const std::string &stem = "vexa_test_") {
     static std::atomic<int> serial{0};
     path_ = std::filesystem::temp_directory_path() /
-            ("vexa_shell_test_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
+            (stem + std::to_string(getpid()) + "_" + std::to_string(serial++));
     std::filesystem::create_directories(path_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
   }
-  ~TempDir() {
-    std::filesystem::current_path(old_);
+  ~ScratchDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
+  ScratchDir(const ScratchDir &) = delete;
+  ScratchDir &operator=(const ScratchDir &) = delete;
   const std::filesystem::path &Path() const { return path_; }
+  // The wide path of a file in the folder.
+  std::wstring File(const std::string &name) const { return (path_ / name).wstring(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class TempDir : public ScratchDir {
+ public:
+  TempDir() : ScratchDir("vexa_shell_test_") {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(Path());
+  }
+  ~TempDir() { std::filesystem::current_path(old_); }
 
   static std::vector<unsigned char> ReadBytes(const std::filesystem::path &p) {
     std::ifstream in(p, std::ios::binary);
@@ -41,6 +57,5 @@ class TempDir {
   }
 
  private:
-  std::filesystem::path path_;
   std::filesystem::path old_;
 };

@@ -8,14 +8,12 @@
 #include <random>
 #include <unistd.h>
 
-#include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/records/dsp.h"
 
-std::deque<int> CalTest::answers_;
-std::vector<CalBox> CalTest::boxes_;
+std::deque<int> &CalTest::answers_ = BoxQueue::Answers();
+std::vector<QueuedBox> &CalTest::boxes_ = BoxQueue::Boxes();
 std::vector<std::wstring> CalTest::msg_lines_;
-
 
 void CalTest::SetUp() {
   static std::atomic<int> counter{0};
@@ -28,15 +26,13 @@ void CalTest::SetUp() {
   records_.Save();
   // Names resolve in the test folder.
   Dsp.Dir_Path[0] = 0;
-  answers_.clear();
-  boxes_.clear();
+  box_queue_ = std::make_unique<BoxQueue>();
   msg_lines_.clear();
-  SetMessageBoxHandler(&CalTest::Responder);
   ShellGui.MsgWindowShow = &CalTest::MsgWindow;
 }
 
 void CalTest::TearDown() {
-  SetMessageBoxHandler(nullptr);
+  box_queue_.reset();
   ShellGui.MsgWindowShow = nullptr;
   EXPECT_TRUE(answers_.empty()) << "answers left over: " << answers_.size();
   records_.Restore();
@@ -78,31 +74,10 @@ std::vector<std::string> CalTest::Files() {
   return names;
 }
 
-void CalTest::Answer(std::initializer_list<int> answers) { answers_.assign(answers.begin(), answers.end()); }
-
-int CalTest::CountBoxes(const std::wstring &caption, const std::wstring &part) {
-  int n = 0;
-  for (auto &b : boxes_)
-    if (b.caption == caption && b.text.find(part) != std::wstring::npos) n++;
-  return n;
-}
-
 bool CalTest::MsgHas(const std::wstring &part) {
   for (auto &l : msg_lines_)
     if (l.find(part) != std::wstring::npos) return true;
   return false;
-}
-
-int CalTest::Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type) {
-  boxes_.push_back({caption ? caption : L"", text ? text : L""});
-  if ((type & MB_BUTTONMASK) == MB_OK) return IDOK;
-  if (answers_.empty()) {
-    ADD_FAILURE() << "unexpected question: " << std::string(boxes_.back().text.begin(), boxes_.back().text.end());
-    return MessageBoxDefaultAnswer(type);
-  }
-  int a = answers_.front();
-  answers_.pop_front();
-  return a;
 }
 
 BOOL CalTest::MsgWindow(BOOL show) {

@@ -8,16 +8,13 @@
 
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
+#include "support/box_queue.h"
 #include "support/calibration_records.h"
-
-struct CalBox {
-  std::wstring caption;
-  std::wstring text;
-};
 
 class CalTest : public ::testing::Test {
  protected:
@@ -32,25 +29,26 @@ class CalTest : public ::testing::Test {
   // Names of the files in the test folder, sorted.
   static std::vector<std::string> Files();
 
-  // Answers, in order, to the boxes with more than one button; boxes with one
-  // button are answered OK. An unexpected question fails the test.
-  static void Answer(std::initializer_list<int> answers);
+  // Answers, in order, to the boxes with more than one button (the list
+  // replaces the answers not yet given); boxes with one button are answered
+  // OK. An unexpected question fails the test.
+  static void Answer(std::initializer_list<int> answers) { answers_.assign(answers.begin(), answers.end()); }
   // Boxes seen so far; those of a caption whose text contains `part`.
-  static const std::vector<CalBox> &Boxes() { return boxes_; }
-  static int CountBoxes(const std::wstring &caption, const std::wstring &part);
+  static const std::vector<QueuedBox> &Boxes() { return boxes_; }
+  static int CountBoxes(const std::wstring &caption, const std::wstring &part) { return BoxQueue::Count(caption, part); }
   static void ClearBoxes() { boxes_.clear(); }
   // Lines posted to the message window.
   static const std::vector<std::wstring> &MsgLines() { return msg_lines_; }
   static bool MsgHas(const std::wstring &part);
 
-  static std::deque<int> answers_;
-  static std::vector<CalBox> boxes_;
+  static std::deque<int> &answers_;
+  static std::vector<QueuedBox> &boxes_;
   static std::vector<std::wstring> msg_lines_;
 
  private:
-  static int Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type);
   static BOOL MsgWindow(BOOL show);
   std::filesystem::path dir_;
   std::filesystem::path old_cwd_;
+  std::unique_ptr<BoxQueue> box_queue_;
   CalibrationRecords records_;
 };

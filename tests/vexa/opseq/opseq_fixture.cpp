@@ -8,12 +8,11 @@
 #include <cstring>
 #include <cwchar>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <unistd.h>
 
-std::deque<int> OpseqTest::answers_;
-std::vector<SeenBox> OpseqTest::boxes_;
+std::deque<int> &OpseqTest::answers_ = BoxQueue::Answers();
+std::vector<QueuedBox> &OpseqTest::boxes_ = BoxQueue::Boxes();
 
 void OpseqTest::SetUp() {
   static std::atomic<int> counter{0};
@@ -26,15 +25,13 @@ void OpseqTest::SetUp() {
   std::memcpy(&cnv_saved_, &Cnv, sizeof Cnv);
   std::memcpy(&dsp_saved_, &Dsp, sizeof Dsp);
   std::memcpy(&win_saved_, &Win, sizeof Win);
-  answers_.clear();
-  boxes_.clear();
-  SetMessageBoxHandler(&OpseqTest::Responder);
+  box_queue_ = std::make_unique<BoxQueue>();
   // Pauses of the sequence commands would only slow the tests down.
   OpsSetPauses(FALSE);
 }
 
 void OpseqTest::TearDown() {
-  SetMessageBoxHandler(nullptr);
+  box_queue_.reset();
   EXPECT_TRUE(answers_.empty()) << "answers left over: " << answers_.size();
   std::memcpy(&Cnv, &cnv_saved_, sizeof Cnv);
   std::memcpy(&Dsp, &dsp_saved_, sizeof Dsp);
@@ -84,31 +81,6 @@ std::vector<std::string> OpseqTest::Files() {
   for (auto &e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-void OpseqTest::Answer(std::initializer_list<int> answers) { answers_.assign(answers.begin(), answers.end()); }
-
-int OpseqTest::Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type) {
-  // Pool workers show their warnings from their own threads.
-  static std::mutex lock;
-  std::lock_guard<std::mutex> hold(lock);
-  boxes_.push_back({caption ? caption : L"", text ? text : L""});
-  UINT buttons = type & MB_BUTTONMASK;
-  if (buttons == MB_OK) return IDOK;
-  if (answers_.empty()) {
-    ADD_FAILURE() << "unexpected question: " << std::string(boxes_.back().text.begin(), boxes_.back().text.end());
-    return buttons == MB_YESNO ? IDNO : IDCANCEL;
-  }
-  int a = answers_.front();
-  answers_.pop_front();
-  return a;
-}
-
-int OpseqTest::CountBoxes(const std::wstring &caption, const std::wstring &part) {
-  int n = 0;
-  for (auto &b : boxes_)
-    if (b.caption == caption && b.text.find(part) != std::wstring::npos) ++n;
-  return n;
 }
 
 Name::Name(const wchar_t *name) {

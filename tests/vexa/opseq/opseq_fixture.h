@@ -8,19 +8,16 @@
 
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "support/box_queue.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
-
-struct SeenBox {
-  std::wstring caption;
-  std::wstring text;
-};
 
 class OpseqTest : public ::testing::Test {
 protected:
@@ -37,17 +34,18 @@ protected:
   // Names of the files in the test folder, sorted.
   static std::vector<std::string> Files();
 
-  // Answers given, in order, to the boxes with more than one button; boxes
-  // with one button are answered OK. An unexpected question fails the test.
-  static void Answer(std::initializer_list<int> answers);
-  static std::deque<int> answers_;
-  static std::vector<SeenBox> boxes_;
-  static int Responder(HWND, const TCHAR *text, const TCHAR *caption, UINT type);
+  // Answers given, in order, to the boxes with more than one button (the
+  // list replaces the answers not yet given); boxes with one button are
+  // answered OK. An unexpected question fails the test.
+  static void Answer(std::initializer_list<int> answers) { answers_.assign(answers.begin(), answers.end()); }
+  static std::deque<int> &answers_;
+  static std::vector<QueuedBox> &boxes_;
   // The boxes with this caption whose text contains `part`.
-  static int CountBoxes(const std::wstring &caption, const std::wstring &part);
+  static int CountBoxes(const std::wstring &caption, const std::wstring &part) { return BoxQueue::Count(caption, part); }
 
   std::filesystem::path dir_;
   std::filesystem::path old_cwd_;
+  std::unique_ptr<BoxQueue> box_queue_;
   CNVDEF cnv_saved_;
   DSPDEF dsp_saved_;
   WINDEF win_saved_;
