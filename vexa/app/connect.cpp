@@ -213,7 +213,7 @@ void ShellConnect(void) {
   // The fits: the per-set dialogs and the fit set-up of the dialog table
   // (the main plot refreshes them through it), the cavity modes of the
   // child window [9][0], the parameter file behind the "NLF" picker, the
-  // pickers of the fit dialogs, the status texts of their child windows.
+  // pickers of the fit dialogs.
   SimDialogLink.LsfVoigtDialog = LsfVoigtDialog;
   SimDialogLink.LsfVoigt2Dialog = LsfVoigt2Dialog;
   SimDialogLink.LsfRdfDialog = LsfRdfDialog;
@@ -223,7 +223,6 @@ void ShellConnect(void) {
   PickerServices.VoigtIOLogFile = VoigtIOLogFile;
   FitLink.AsnFileWin95 = AsnFileWin95;
   FitLink.SimFIWriteWin95 = SimFIWriteWin95;
-  FitLink.ChildStatusText = ChildStatusLine;
   // Frequency calibration and linearization: the dialogs 110 and 112 and the
   // tools the operation sequence runs.
   ShellLink.ManAOMCalProc = ManAOMCalProc;

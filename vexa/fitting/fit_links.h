@@ -1,9 +1,9 @@
 // What the fits ask of units that are not part of every build or that stand
 // above this folder: the hot-band model and the HITRAN summing of the
-// synthesis, the file pickers, the sine dialog and the status bars of the
-// child plot windows. The program's connect.cpp fills the members of the
-// units it links; an empty member makes the step that needs it say so
-// ("... NOT AVAILABLE IN THIS BUILD") and refuse, or (status texts) do nothing.
+// synthesis, the file pickers and the sine dialog. The program's connect.cpp
+// fills the members of the units it links; an empty member makes the step that
+// needs it say so ("... NOT AVAILABLE IN THIS BUILD") and refuse. The status
+// texts of the child plot windows go through ShellGui (vexa/core/gui_hooks.h).
 #pragma once
 
 #include "platform/types.h"
@@ -28,9 +28,6 @@ struct FITLINKDEF {
   BOOL (*SimFIWriteWin95)(HWND hwnd, short form, short sim_set);
   // The set's sine-baseline dialog; returns its new shown state.
   BOOL (*SimFuncSineDialog)(short sim_set, BOOL show_stat, HWND hwnd);
-  // A text in part `part` of the status bar of child plot window
-  // [win_set][win_type] while that window is open.
-  void (*ChildStatusText)(short win_set, short win_type, int part, const TCHAR *text);
 };
 
 extern FITLINKDEF FitLink;

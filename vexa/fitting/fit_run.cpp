@@ -394,11 +394,11 @@ void FitChildReload(short c, short k, short data_type, const TCHAR *tag) {
 }
 
 void FitChildStatus(short c, short k, int part, const TCHAR *fmt, ...) {
-  if (FitLink.ChildStatusText == nullptr || !Win.Child_Stat[c][k]) return;
+  if (!Win.Child_Stat[c][k]) return;
   TCHAR text[500];
   va_list ap;
   va_start(ap, fmt);
   if (vswprintf(text, 500, fmt, ap) < 0) text[499] = 0;
   va_end(ap);
-  FitLink.ChildStatusText(c, k, part, text);
+  ShellChildStatusText(c, k, part, text);
 }

@@ -133,6 +133,7 @@ void FitResetRecords(void) {
   for (short s = 0; s < 9; s++)
     if (FitRunClaim(FIT_KIND_VOIGT, s)) FitRunRelease();
   ShellGui.StatusText = CaptureStatus;
+  ShellGui.ChildStatusText = nullptr;
   FitStatusClear();
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fit_fixture.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/core/typed_arrays.h"
-#include "vexa/fitting/fit_links.h"
 #include "vexa/fitting/fit_run.h"
 #include "vexa/fitting/voigt_fit.h"
 #include "vexa/records/cnl.h"
@@ -165,7 +165,7 @@ TEST_F(VoigtSeries, AbortKeepsTheSeriesWrittenSoFar) {
   Run({{2.5, 1.0f, 0.6f, 0.4f}}, 25, 0.002, 1.0, [] {
     Lsf.SeqCyc_Upd = 10;
     Win.Child_Stat[kChn][1] = 1;
-    FitLink.ChildStatusText = [](short, short, int part, const TCHAR *text) {
+    ShellGui.ChildStatusText = [](short, short, int part, const TCHAR *text) {
       if (part == 1 && std::wstring(text).rfind(L"I=[20]", 0) == 0) FitAbort(kSet);
     };
   });
