@@ -7,7 +7,9 @@
 
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/report.h"
+#include "vexa/core/text.h"
 #include "vexa/fitting/fit_run.h"
+#include "vexa/records/cnl.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
@@ -48,6 +50,8 @@ short FitDialogSet(const FITDIALOGKIND *kind, HWND dlg) {
 void FitRefresh(HWND dlg) {
   if (dlg) SendMessage(dlg, WM_INITDIALOG, 0, 0);
 }
+
+short FitWinSet(short s) { return Sim.Dsp_Assoc_Chn[s] == 9 ? Win.Act_ChnNo : Sim.Dsp_Assoc_Chn[s]; }
 
 void FitShow(HWND dlg, int id, const TCHAR *fmt, double v) {
   DlgShowDoubleAs(dlg, id, fmt, v);
@@ -133,6 +137,28 @@ BOOL FitSequenceMarks(short c, LONG *child_marks, const TCHAR *who) {
   }
   child_marks[0] = m[0];
   child_marks[1] = m[1];
+  return TRUE;
+}
+
+BOOL FitSequenceBegin(short s, short c, short w, short k, short data_type, const TCHAR *who) {
+  Lsf.Sim_Set = s;
+  TStrCopyCut(Lsf.TFlnm, 200, Dsp.TFlnm[c]);
+  if (!FitSequenceMarks(c, Win.Child_Mark_LAry[w][k], who)) return FALSE;
+  Lsf.Seq_Beg[0] = 0;
+  Lsf.Seq_End[0] = Lsf.Seq_Sz;
+  Cnl.C_Child_BinDsp_Stat[w][k] = 1;
+  Cnl.C_Child_DataUpd_Stat[w][k] = 1;
+  Cnl.C_Child_Data_Type[w][k] = data_type;
+  return TRUE;
+}
+
+BOOL FitDialogRun(short s, BOOL (*fork)(LPVOID)) {
+  if (!FitDialogRunAllowed(s)) return FALSE;
+  Lsf.Sim_Set = s;
+  Lsf.ManOp_Stat = 1;
+  fork(nullptr);
+  Sim.FI_VXSMod_Stat[s] = 1;
+  FitStatus(L"");
   return TRUE;
 }
 

@@ -26,6 +26,9 @@ BOOL FitDialogShow(FITDIALOGKIND *kind, short s, BOOL show_stat, HWND owner);
 short FitDialogSet(const FITDIALOGKIND *kind, HWND dlg);
 // Sends WM_INITDIALOG to dlg (when not null): the refresh.
 void FitRefresh(HWND dlg);
+// The window set of simulation set s: its associated experiment channel, the
+// active channel when that is 9 (any).
+short FitWinSet(short s);
 
 // Number fields in one printf format each.
 void FitShow(HWND dlg, int id, const TCHAR *fmt, double v);
@@ -61,6 +64,15 @@ void FitTakeRunControl(HWND dlg);
 // marks are equal; otherwise the main marks (the whole file of channel c when
 // reversed or beyond it) are copied into child_marks[0..1].
 BOOL FitSequenceMarks(short c, LONG *child_marks, const TCHAR *who);
+// The start of a sequence fit of set s over data channel c shown in child
+// window [w][k]: the fit's set and file name, the marks (FitSequenceMarks into
+// the child's marks; FALSE when refused), the first sequence, and the child
+// window set to show the fit's binary data of data_type.
+BOOL FitSequenceBegin(short s, short c, short w, short k, short data_type, const TCHAR *who);
+// RUN of a fit dialog: refused while the fit of set s runs
+// (FitDialogRunAllowed, FALSE); otherwise the fit of set s is started by
+// fork as a manual run and TRUE returned.
+BOOL FitDialogRun(short s, BOOL (*fork)(LPVOID));
 
 // Repaints the main window (the paint refreshes the fit dialogs).
 void FitRepaintMain(const TCHAR *tag);

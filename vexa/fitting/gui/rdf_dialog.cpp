@@ -14,7 +14,6 @@
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
 #include "vexa/core/report.h"
-#include "vexa/core/text.h"
 #include "vexa/fitting/cavity_modes.h"
 #include "vexa/fitting/fit_run.h"
 #include "vexa/fitting/gui/fit_dialog_common.h"
@@ -34,8 +33,6 @@ namespace {
 FITDIALOGKIND rdf_kind = {IDD_LSF_RDF, LsfRdfProc, Lsf.RdfDialog_Hwnd, 9, L"FAILED TO CREATE LSF RDF DIALOG", FALSE, {}};
 
 const TCHAR kRefused[] = L"STOP NLLSF FIRST\n\nPARAMETER NOT MODIFIED";
-
-short Channel(short s) { return Sim.Dsp_Assoc_Chn[s] == 9 ? Win.Act_ChnNo : Sim.Dsp_Assoc_Chn[s]; }
 
 void Refresh(HWND dlg, short s) {
   DlgShowCheck(dlg, IDC_RD_MODECALC, Rdf.Cavity_Sim_Stat);
@@ -69,8 +66,8 @@ void Refresh(HWND dlg, short s) {
 }
 
 // The cavity child window [9][0] that shows the modes opens and closes with
-// the display (Part 8.111 names the set's window [s][0], Part 8.112 and the
-// child-window painting draw the modes in [9][0] only).
+// the display (the modes are drawn in [9][0] only, never in the set's own
+// window [s][0]).
 void CavityWindow(BOOL open) {
   const short w = CAVITY_WIN_SET;
   Win.Child_Stat[w][0] = Rdf.Child_Stat = ShellChildWindowOpenClose(open, w, 0);
@@ -95,19 +92,12 @@ void ModeCalc(HWND dlg) {
 
 void SequenceFitToggle(HWND dlg, short s) {
   if (FitRefuseWhileRunning(dlg, s, kRefused)) return;
-  const short c = Channel(s);
+  const short c = FitWinSet(s);
   if (!Lsf.RdfSeqFit_Stat) {
-    Lsf.Sim_Set = s;
-    TStrCopyCut(Lsf.TFlnm, 200, Dsp.TFlnm[c]);
-    if (!FitSequenceMarks(c, Win.Child_Mark_LAry[s][0], L"RDF")) {
+    if (!FitSequenceBegin(s, c, s, 0, 3, L"RDF")) {
       FitRefresh(dlg);
       return;
     }
-    Lsf.Seq_Beg[0] = 0;
-    Lsf.Seq_End[0] = Lsf.Seq_Sz;
-    Cnl.C_Child_BinDsp_Stat[s][0] = 1;
-    Cnl.C_Child_DataUpd_Stat[s][0] = 1;
-    Cnl.C_Child_Data_Type[s][0] = 3;
     Lsf.RdfSeqFit_Stat = 1;
     Win.Child_Stat[s][0] = Lsf.RdfSeqFit_Stat = ShellChildWindowOpenClose(TRUE, s, 0);
   } else {
@@ -156,14 +146,7 @@ void TakeOver(HWND dlg, short s, int origin) {
   else
     TakeSettings(dlg, s, origin);
   if (origin == IDC_FIT_ABORT) FitDialogAbort(s, Lsf.RdfSeqFit_Stat);
-  if (origin == IDC_FIT_RUN) {
-    if (!FitDialogRunAllowed(s)) return;
-    Lsf.Sim_Set = s;
-    Lsf.ManOp_Stat = 1;
-    RdfNLLsfThreadFork(nullptr);
-    Sim.FI_VXSMod_Stat[s] = 1;
-    FitStatus(L"");
-  }
+  if (origin == IDC_FIT_RUN && !FitDialogRun(s, RdfNLLsfThreadFork)) return;
   FitRefresh(dlg);
 }
 

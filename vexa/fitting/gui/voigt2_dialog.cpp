@@ -369,7 +369,7 @@ void DefineSim(HWND dlg, short s) {
   }
   if (ShellMessage(L"Question", L"CONVERT ALL [%ld] SUMMED HITRAN SIMS TO VXS SIM FOR FITTING [YES] | ABORT [NO]?",
                    (long)Lsf.UpdHT_HTSim_Tot[s]) == IDYES) {
-    const short c = Sim.Dsp_Assoc_Chn[s] == 9 ? Win.Act_ChnNo : Sim.Dsp_Assoc_Chn[s];
+    const short c = FitWinSet(s);
     if (FitLink.SimHT2VXSSum == nullptr) {
       FitNotAvailable(L"HITRAN SUMMING");
     } else if (FitLink.SimHT2VXSSum(s, TRUE, c, 1)) {

@@ -14,7 +14,6 @@
 #include "vexa/core/debug_log.h"
 #include "vexa/core/links.h"
 #include "vexa/core/report.h"
-#include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/fitting/fit_links.h"
 #include "vexa/fitting/fit_run.h"
@@ -65,11 +64,6 @@ int GlobalRows(short s, GlobalRow rows[12]) {
   };
   for (int k = 0; k < 12; k++) rows[k] = table[k];
   return 12;
-}
-
-short WinSet(short s) {
-  short c = Sim.Dsp_Assoc_Chn[s];
-  return c == 9 ? Win.Act_ChnNo : c;
 }
 
 // The per-line rows show and take the selected line's values only while
@@ -238,17 +232,6 @@ void SelectLine(short s, LPARAM lParam) {
   FitRepaintMain(L"CB2_88P");
 }
 
-// RUN; FALSE when refused (the dialog is then not refreshed).
-BOOL Run(short s) {
-  if (!FitDialogRunAllowed(s)) return FALSE;
-  Lsf.Sim_Set = s;
-  Lsf.ManOp_Stat = 1;
-  VoigtNLLsfThreadFork(nullptr);
-  Sim.FI_VXSMod_Stat[s] = 1;
-  FitStatus(L"");
-  return TRUE;
-}
-
 void RefreshTrackbars(short s) {
   if (Sim.Temp_TrackBar_Stat[s]) FitRefresh(Sim.Temp_TrackBar_Hwnd[s]);
   if (Sim.TDM_TrackBar_Stat[s]) FitRefresh(Sim.TDM_TrackBar_Hwnd[s]);
@@ -264,7 +247,7 @@ void TakeOver(HWND dlg, short s, int origin, LPARAM lParam) {
     TakeAllFields(dlg, s, origin);
   if (origin == IDC_LV_SEL) SelectLine(s, lParam);
   if (origin == IDC_FIT_ABORT) FitDialogAbort(s, Lsf.VoigtSeqFit_Stat);
-  if (origin == IDC_FIT_RUN && !Run(s)) return;
+  if (origin == IDC_FIT_RUN && !FitDialogRun(s, VoigtNLLsfThreadFork)) return;
   FitRefresh(dlg);
   RefreshTrackbars(s);
   if (origin == IDC_LV_STAT + LV_ROW_SHIFT || origin == IDC_LV_VALUE + LV_ROW_SHIFT) FitRepaintMain(L"CB2_88P");
@@ -278,16 +261,9 @@ BOOL IsRowCheck(int id) {
 
 void SequenceFitToggle(HWND dlg, short s) {
   if (FitRefuseWhileRunning(dlg, s, kPrmRefused)) return;
-  const short c = WinSet(s);
+  const short c = FitWinSet(s);
   if (!Lsf.VoigtSeqFit_Stat) {
-    Lsf.Sim_Set = s;
-    TStrCopyCut(Lsf.TFlnm, 200, Dsp.TFlnm[c]);
-    if (!FitSequenceMarks(c, Win.Child_Mark_LAry[c][1], L"VOIGT")) return;
-    Lsf.Seq_Beg[0] = 0;
-    Lsf.Seq_End[0] = Lsf.Seq_Sz;
-    Cnl.C_Child_BinDsp_Stat[c][1] = 1;
-    Cnl.C_Child_DataUpd_Stat[c][1] = 1;
-    Cnl.C_Child_Data_Type[c][1] = 5;
+    if (!FitSequenceBegin(s, c, c, 1, 5, L"VOIGT")) return;
     Lsf.VoigtSeqFit_Stat = TRUE;
     Lsf.VoigtSeqFit_Stat = Win.Child_Stat[c][1] = ShellChildWindowOpenClose(TRUE, c, 1);
     if (Win.Child_Stat[c][1] && !Win.ChildInitPos_Stat[c][1]) {
@@ -352,7 +328,7 @@ void TakeSizes(HWND dlg, short s) {
 }
 
 void Close(short s) {
-  const short c = WinSet(s);
+  const short c = FitWinSet(s);
   Lsf.VoigtSeqFit_Stat = Win.Child_Stat[c][1] = ShellChildWindowOpenClose(FALSE, c, 1);
   Lsf.VoigtDialog_Stat[s] = LsfVoigtDialog(s, FALSE, Win.Parent_Hwnd);
   if (Lsf.Voigt2Dialog_Stat[s]) Lsf.Voigt2Dialog_Stat[s] = LsfVoigt2Dialog(s, FALSE, Win.Parent_Hwnd);
