@@ -118,10 +118,7 @@ void Fill(HWND dlg) {
   GetFileStat(0, nullptr);
   FillWavemeter(dlg);
   FillAom(dlg);
-  DlgShowLong(dlg, IDC_CAL_MARK_LO, Win.Mark_LAry[0][0]);
-  DlgShowLong(dlg, IDC_CAL_MARK_HI, Win.Mark_LAry[0][1]);
-  CalSetReadOnly(dlg, IDC_CAL_MARK_LO, !Cnv.Limit_Stat[0]);
-  CalSetReadOnly(dlg, IDC_CAL_MARK_HI, !Cnv.Limit_Stat[0]);
+  CalShowMarks(dlg);
   for (short c = 0; c < 9; c++) {
     if (Cnv.Out_TFlnm[0][c][0] == 0) TStrCopy(Cnv.Out_TFlnm[0][c], CAL_FLNM, Dsp.TFlnm[c]);
     DlgShowText(dlg, IDC_AOM_FLNM0 + c, Cnv.Out_TFlnm[0][c]);
@@ -184,8 +181,7 @@ void ReadAll(HWND dlg) {
       if (DlgReadCheck(dlg, col.first + c)) Aom.Radio_Chn[ColumnRole(col)] = c;
   }
   err_sel = (short)DlgSpinnerValue(dlg, IDC_AOM_ERRCHN);
-  CalTakeLong(dlg, IDC_CAL_MARK_LO, &Win.Mark_LAry[0][0]);
-  CalTakeLong(dlg, IDC_CAL_MARK_HI, &Win.Mark_LAry[0][1]);
+  CalTakeMarks(dlg);
 }
 
 void Refresh(HWND dlg) { SendMessage(dlg, WM_INITDIALOG, 0, 0); }

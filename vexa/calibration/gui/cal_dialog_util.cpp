@@ -7,7 +7,9 @@
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/report.h"
 #include "vexa/display/views.h"
+#include "vexa/records/cnv.h"
 #include "vexa/records/win.h"
+#include "vexa/resources/calibration_ids.h"
 #include "vexa/resources/dialog_fields.h"
 
 BOOL CalTakeDouble(HWND dlg, int id, double *member) { return DlgTakeModified(dlg, id) && DlgReadDouble(dlg, id, member); }
@@ -18,6 +20,18 @@ BOOL CalTakeName(HWND dlg, int id, TCHAR *member, const TCHAR *what) {
 }
 
 void CalSetReadOnly(HWND dlg, int id, BOOL ro) { SendDlgItemMessage(dlg, id, EM_SETREADONLY, ro ? TRUE : FALSE, 0); }
+
+void CalShowMarks(HWND dlg) {
+  DlgShowLong(dlg, IDC_CAL_MARK_LO, Win.Mark_LAry[0][0]);
+  DlgShowLong(dlg, IDC_CAL_MARK_HI, Win.Mark_LAry[0][1]);
+  CalSetReadOnly(dlg, IDC_CAL_MARK_LO, !Cnv.Limit_Stat[0]);
+  CalSetReadOnly(dlg, IDC_CAL_MARK_HI, !Cnv.Limit_Stat[0]);
+}
+
+void CalTakeMarks(HWND dlg) {
+  CalTakeLong(dlg, IDC_CAL_MARK_LO, &Win.Mark_LAry[0][0]);
+  CalTakeLong(dlg, IDC_CAL_MARK_HI, &Win.Mark_LAry[0][1]);
+}
 
 void CalWaitCursor(BOOL wait) { SetCursor(LoadCursor(nullptr, wait ? IDC_WAIT : IDC_ARROW)); }
 

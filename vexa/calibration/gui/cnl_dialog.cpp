@@ -115,10 +115,7 @@ void Fill(HWND dlg) {
   FillNormalization(dlg);
   FillSaturationAndLinearization(dlg);
   DlgShowCheck(dlg, IDC_CAL_LIMIT, Cnv.Limit_Stat[0]);
-  DlgShowLong(dlg, IDC_CAL_MARK_LO, Win.Mark_LAry[0][0]);
-  DlgShowLong(dlg, IDC_CAL_MARK_HI, Win.Mark_LAry[0][1]);
-  CalSetReadOnly(dlg, IDC_CAL_MARK_LO, !Cnv.Limit_Stat[0]);
-  CalSetReadOnly(dlg, IDC_CAL_MARK_HI, !Cnv.Limit_Stat[0]);
+  CalShowMarks(dlg);
 }
 
 void Refresh(HWND dlg) { SendMessage(dlg, WM_INITDIALOG, 0, 0); }
@@ -160,8 +157,7 @@ void ReadAll(HWND dlg, int trigger) {
   CalTakeLong(dlg, IDC_CNL_LPTSFSR, &Dsp.Pts_FSR);
   CalTakeDouble(dlg, IDC_CNL_FSR, &Dsp.Fsr);
   const bool step_typed = CalTakeDouble(dlg, IDC_CNL_FRQSTP, &Dsp.Frq_Stp[3]) && trigger == IDC_CNL_FRQSTP;
-  CalTakeLong(dlg, IDC_CAL_MARK_LO, &Win.Mark_LAry[0][0]);
-  CalTakeLong(dlg, IDC_CAL_MARK_HI, &Win.Mark_LAry[0][1]);
+  CalTakeMarks(dlg);
   Cnl.C_NegPeak_Stat = DlgReadCheck(dlg, IDC_CNL_INV);
   Cnl.C_CutMinOnly_Stat = DlgReadCheck(dlg, IDC_CNL_FLOATMIN);
   Cnl.C_CutMinMax_Stat = DlgReadCheck(dlg, IDC_CNL_SCALEDIFF);

@@ -6,14 +6,13 @@
 #include <string>
 
 #include "platform/file.h"
-#include "platform/process.h"
-#include "platform/thread.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_model.h"
+#include "vexa/models/gui/model_program.h"
 #include "vexa/models/model_links.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/fg.h"
@@ -30,13 +29,7 @@ const int kB[3] = {30008, 30009, 30010}, kQp[3] = {30011, 30012, 30013}, kQm[3] 
 
 void Refresh(HWND dlg) { SendMessage(dlg, WM_INITDIALOG, 0, 0); }
 
-BOOL Running() {
-  if (fg_run == nullptr) return FALSE;
-  if (WaitForSingleObject(fg_run, 0) == WAIT_TIMEOUT) return TRUE;
-  CloseHandle(fg_run);
-  fg_run = nullptr;
-  return FALSE;
-}
+BOOL Running() { return ModelProgramRunning(&fg_run); }
 
 void ShowLevel(HWND dlg, int k) {
   LONG e = Fg.Smp1st_Ele[k];
@@ -128,15 +121,8 @@ void ReadNumber(HWND dlg, int id) {
 
 void RunShell(HWND dlg) {
   if (ModelLinks.ExeResourceFile) ModelLinks.ExeResourceFile(FALSE);
-  std::wstring program = PlatformFindProgram(Fg.Exe_Path);
-  if (Fg.Exe_Path[0] == 0 || program.empty()) {
-    ShellMessage(L"Warning", L"PROGRAM [%ls] NOT FOUND\n\nCHECK PATH", Fg.Exe_Path);
-    return;
-  }
-  if (Running()) {
-    ShellMessage(L"Warning", L"PROGRAM [%ls] IS STILL RUNNING\n\nWAIT FOR IT TO FINISH", Fg.Exe_Path);
-    return;
-  }
+  std::wstring program = ModelProgramReady(Fg.Exe_Path, &fg_run);
+  if (program.empty()) return;
   if (!FgWriteInputPrm(&Fg, L"FG.in")) return;
   TStrPrintf(Fg.Mat_TFlnm, 200, L"%ls.fgm", Fg.Base_TFlnm);
   std::wstring folder = Fg.Mat_Path;
@@ -150,8 +136,7 @@ void RunShell(HWND dlg) {
   Fg.Mat_Stat = 0;
   // A matrix file of an earlier run must not be read as this run's result.
   _wremove(Fg.Mat_Path);
-  fg_run = PlatformStartProgram({program, L"FG.in", L"R"}, L"");
-  if (fg_run == nullptr) ShellMessage(L"Warning", L"PROGRAM [%ls] NOT STARTED", Fg.Exe_Path);
+  ModelProgramStart({program, L"FG.in", L"R"}, Fg.Exe_Path, &fg_run);
   Refresh(dlg);
 }
 

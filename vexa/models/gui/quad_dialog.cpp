@@ -4,13 +4,13 @@
 
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "platform/file.h"
-#include "platform/process.h"
-#include "platform/thread.h"
 #include "vexa/core/links.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
+#include "vexa/models/gui/model_program.h"
 #include "vexa/models/model_links.h"
 #include "vexa/models/quad_asn.h"
 #include "vexa/models/quad_calc.h"
@@ -122,29 +122,15 @@ void QorTo2nd(BOOL to_2nd) {
   else Qor.RC_Prm_A[1][22] = Quad.Rc_2nd[1][12];
 }
 
-BOOL ProgramRunning() {
-  if (quad_run == nullptr) return FALSE;
-  if (WaitForSingleObject(quad_run, 0) == WAIT_TIMEOUT) return TRUE;
-  CloseHandle(quad_run);
-  quad_run = nullptr;
-  return FALSE;
-}
+BOOL ProgramRunning() { return ModelProgramRunning(&quad_run); }
 
 void Run(HWND dlg) {
   ReadBack(dlg);
-  std::wstring program = PlatformFindProgram(Quad.Exe_Path);
-  if (Quad.Exe_Path[0] == 0 || program.empty()) {
-    ShellMessage(L"Warning", L"PROGRAM [%ls] NOT FOUND\n\nCHECK PATH", Quad.Exe_Path);
-    return;
-  }
-  if (ProgramRunning()) {
-    ShellMessage(L"Warning", L"PROGRAM [%ls] IS STILL RUNNING\n\nWAIT FOR IT TO FINISH", Quad.Exe_Path);
-    return;
-  }
+  std::wstring program = ModelProgramReady(Quad.Exe_Path, &quad_run);
+  if (program.empty()) return;
   if (!QuadWriteInputPrm(quad_set, 0, QUAD_RUN_DAT_FLNM, &Quad)) return;
   _wremove(QUAD_RUN_OUT_FLNM);
-  quad_run = PlatformStartProgram({program, L"."}, L"");
-  if (quad_run == nullptr) ShellMessage(L"Warning", L"PROGRAM [%ls] NOT STARTED", Quad.Exe_Path);
+  ModelProgramStart({program, L"."}, Quad.Exe_Path, &quad_run);
 }
 
 void ReadOutput(HWND dlg) {

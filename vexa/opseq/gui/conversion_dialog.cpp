@@ -40,14 +40,12 @@ void SetReadOnly(HWND dlg, int id, BOOL ro) { SendDlgItemMessage(dlg, id, EM_SET
 
 void ShowFloat(HWND dlg, int id, double v) { DlgShowDoubleAs(dlg, id, L"%f", v); }
 
-// Reads a name field: the text up to its first blank, refused when too long.
+// Reads a name field: its first word, refused when too long; an empty field
+// empties the name (an empty output name takes the input's, an empty
+// extension adds none).
 void ReadName(HWND dlg, int id, TCHAR *member, size_t size, const TCHAR *what) {
-  TCHAR buf[256] = {0};
-  GetDlgItemText(dlg, id, buf, 256);
-  TCHAR *end = buf;
-  while (*end && *end != L' ' && *end != L'\t') ++end;
-  *end = 0;
-  TStrCopyMsg(member, size, buf, what);
+  BOOL empty = FALSE;
+  if (!DlgReadWord(dlg, id, member, size, what, &empty) && empty) member[0] = 0;
 }
 
 void Fill(HWND dlg) {

@@ -80,9 +80,8 @@ void Changed(short set) {
 }
 
 void Slider(HWND dlg, short set, HWND tb) {
-  int i = 0;
-  while (i < 4 && !(tb != nullptr && Quad_hwnd[set][i] == tb)) i++;
-  if (i == 4) return;
+  int i = RotorSliderIndex(Quad_hwnd[set], 4, tb);
+  if (i < 0) return;
   int st = i / 2, ax = sym_axis[set];
   double pos = (double)SendMessage(tb, TBM_GETPOS, 0, 0);
   double *q = Quad.eQq_1st[set][st];
@@ -134,12 +133,10 @@ INT_PTR Quad1stOrderProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_CTLCOLORSTATIC:
       return RotorColourBar(set, lParam);
-    case WM_HSCROLL: {
-      int code = LOWORD(wParam);
-      if (code == TB_THUMBPOSITION || code >= TB_ENDTRACK) return FALSE;
+    case WM_HSCROLL:
+      if (!RotorSliderMoving(wParam)) return FALSE;
       Slider(dlg, set, (HWND)lParam);
       return TRUE;
-    }
     case WM_COMMAND: {
       int id = LOWORD(wParam), code = HIWORD(wParam);
       if (id >= 8010 && id <= 8015) {
@@ -160,14 +157,7 @@ INT_PTR Quad1stOrderProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
           Changed(set);
           return TRUE;
         case 50:
-          if (code != EN_KILLFOCUS || !DlgTakeModified(dlg, 50)) return FALSE;
-          DlgReadDouble(dlg, 50, &stp_sz[set]);
-          if (stp_sz[set] == 0.0) {
-            stp_sz[set] = 300.0;
-            DlgShowDoubleAs(dlg, 50, L"%.1le", stp_sz[set]);
-            DlgClearModified(dlg, 50);
-          }
-          return TRUE;
+          return code == EN_KILLFOCUS && RotorStepEdit(dlg, 50, &stp_sz[set], 300.0);
         case 52:
           Quad.TBCtr_Stat[set] = 1;
           RotorRepaint(L"Quad1stOrderProc");

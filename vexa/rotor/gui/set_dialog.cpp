@@ -7,6 +7,7 @@
 #include "vexa/core/report.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/resources/dialog_fields.h"
 
 BOOL RotorSetDialogShow(ROTORSETDLGDEF &kind, short set, BOOL show_stat, HWND hwnd) {
   if (set < 0 || set > 8 || kind.semaphore) return show_stat;
@@ -55,6 +56,28 @@ void RotorSliderSetup(HWND dlg, int id, int lo, int hi, int page, int tic, int p
   SendMessage(tb, TBM_SETPAGESIZE, 0, page);
   SendMessage(tb, TBM_SETTICFREQ, tic, 0);
   SendMessage(tb, TBM_SETPOS, TRUE, pos);
+}
+
+BOOL RotorSliderMoving(WPARAM wParam) {
+  int code = LOWORD(wParam);
+  return code != TB_THUMBPOSITION && code < TB_ENDTRACK;
+}
+
+int RotorSliderIndex(const HWND *row, int n, HWND tb) {
+  for (int i = 0; i < n; i++)
+    if (tb != nullptr && row[i] == tb) return i;
+  return -1;
+}
+
+BOOL RotorStepEdit(HWND dlg, int id, double *step, double initial) {
+  if (!DlgTakeModified(dlg, id)) return FALSE;
+  DlgReadDouble(dlg, id, step);
+  if (*step == 0.0) {
+    *step = initial;
+    DlgShowDoubleAs(dlg, id, L"%.1le", *step);
+    DlgClearModified(dlg, id);
+  }
+  return TRUE;
 }
 
 void RotorRepaint(const TCHAR *tag) { ShellWindowUpdate(tag, Win.Parent_Hwnd, TRUE); }

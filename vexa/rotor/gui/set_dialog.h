@@ -29,5 +29,14 @@ INT_PTR RotorColourBar(short set, LPARAM lParam);
 void RotorSetDialogClose(ROTORSETDLGDEF &kind, short set, BOOL *open_flag);
 // Range, page size, tick frequency and position of slider id.
 void RotorSliderSetup(HWND dlg, int id, int lo, int hi, int page, int tic, int pos);
+// WM_HSCROLL / WM_VSCROLL: TRUE while the slider moves (a step, a page or a
+// drag); FALSE for the thumb position at the end and the end of a move.
+BOOL RotorSliderMoving(WPARAM wParam);
+// The index of slider tb among row[0..n-1], or -1.
+int RotorSliderIndex(const HWND *row, int n, HWND tb);
+// EN_KILLFOCUS of a step field: when the user changed it, reads it into
+// *step (a step of exactly 0 takes `initial` again and shows it); TRUE when
+// the field was read.
+BOOL RotorStepEdit(HWND dlg, int id, double *step, double initial);
 // Repaints the main window at once (the paint refreshes the open dialogs).
 void RotorRepaint(const TCHAR *tag);

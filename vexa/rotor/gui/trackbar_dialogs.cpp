@@ -259,17 +259,6 @@ void RcEdits(RcKind &kd, HWND dlg, short set) {
   Changed(set, kd.proc_name);
 }
 
-// Step edits: a step of exactly 0 takes the kind's initial step again.
-void StepEdit(HWND dlg, int id, double *step, double initial) {
-  if (!DlgTakeModified(dlg, id)) return;
-  DlgReadDouble(dlg, id, step);
-  if (*step == 0.0) {
-    *step = initial;
-    DlgShowDoubleAs(dlg, id, L"%.1le", *step);
-    DlgClearModified(dlg, id);
-  }
-}
-
 bool IsConstantEdit(const RcKind &kd, int id) {
   for (int s = 0; s < 2; s++)
     for (int i = 0; i < kd.n; i++)
@@ -286,11 +275,9 @@ INT_PTR RcProc(RcKind &kd, HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
       return TRUE;
     case WM_CTLCOLORSTATIC:
       return RotorColourBar(set, lParam);
-    case WM_HSCROLL: {
-      int code = LOWORD(wParam);
-      if (code == TB_THUMBPOSITION || code >= TB_ENDTRACK) return FALSE;
+    case WM_HSCROLL:
+      if (!RotorSliderMoving(wParam)) return FALSE;
       return RcSlider(kd, dlg, set, (HWND)lParam);
-    }
     case WM_COMMAND: {
       int id = LOWORD(wParam), code = HIWORD(wParam);
       if (IsConstantEdit(kd, id)) {
@@ -299,11 +286,11 @@ INT_PTR RcProc(RcKind &kd, HWND dlg, UINT message, WPARAM wParam, LPARAM lParam)
       }
       switch (id) {
         case 50:
-          if (code == EN_KILLFOCUS) StepEdit(dlg, 50, &kd.stp_sz, kd.stp_init);
+          if (code == EN_KILLFOCUS) RotorStepEdit(dlg, 50, &kd.stp_sz, kd.stp_init);
           return TRUE;
         case 51:
           if (!kd.abc) return FALSE;
-          if (code == EN_KILLFOCUS) StepEdit(dlg, 51, &kd.stpori_sz, 1000.0);
+          if (code == EN_KILLFOCUS) RotorStepEdit(dlg, 51, &kd.stpori_sz, 1000.0);
           return TRUE;
         case 52:
           kd.ctr[set] = 1;
@@ -413,12 +400,6 @@ void TempRefresh(HWND dlg, short set) {
   }
 }
 
-int FindSlider(HWND (&row)[3], HWND tb) {
-  for (int i = 0; i < 3; i++)
-    if (tb != nullptr && row[i] == tb) return i;
-  return -1;
-}
-
 } // namespace
 
 BOOL QorABCDervDialog(short set, BOOL show, HWND hwnd) { return RotorSetDialogShow(g_abc.creator, set, show, hwnd); }
@@ -447,9 +428,8 @@ INT_PTR QorTDMDipoleProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC:
       return RotorColourBar(set, lParam);
     case WM_VSCROLL: {
-      int code = LOWORD(wParam);
-      if (code == TB_THUMBPOSITION || code >= TB_ENDTRACK) return FALSE;
-      int i = FindSlider(Qor_TDM_hwnd[set], (HWND)lParam);
+      if (!RotorSliderMoving(wParam)) return FALSE;
+      int i = RotorSliderIndex(Qor_TDM_hwnd[set], 3, (HWND)lParam);
       if (i < 0) return TRUE;
       Sim.FI_TDM_Pc[set][i] = -(double)SendMessage((HWND)lParam, TBM_GETPOS, 0, 0) / 10000.0 * 100.0;
       TdmNormalise(set, i);
@@ -493,9 +473,8 @@ INT_PTR QorTempProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC:
       return RotorColourBar(set, lParam);
     case WM_VSCROLL: {
-      int code = LOWORD(wParam);
-      if (code == TB_THUMBPOSITION || code >= TB_ENDTRACK) return FALSE;
-      int i = FindSlider(Tmp_Hwnd[set], (HWND)lParam);
+      if (!RotorSliderMoving(wParam)) return FALSE;
+      int i = RotorSliderIndex(Tmp_Hwnd[set], 3, (HWND)lParam);
       if (i < 0) return TRUE;
       t[i] = -(double)SendMessage((HWND)lParam, TBM_GETPOS, 0, 0) / 10000.0 * temp_save[set][i];
       DlgShowDoubleAs(dlg, 11529 + i, L"%.2lf", t[i]);

@@ -328,11 +328,9 @@ INT_PTR W36DervProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC:
       return RotorColourBar(set, lParam);
     case WM_VSCROLL: {
-      int code = LOWORD(wParam);
-      if (code == TB_THUMBPOSITION || code >= TB_ENDTRACK) return FALSE;
-      int k = 0;
-      while (k < 4 && !(lParam && Rc_Hwnd[set][k] == (HWND)lParam)) k++;
-      if (k == 4) return FALSE;
+      if (!RotorSliderMoving(wParam)) return FALSE;
+      int k = RotorSliderIndex(Rc_Hwnd[set], 4, (HWND)lParam);
+      if (k < 0) return FALSE;
       int st = W36.St_No[set];
       double p = (double)SendMessage((HWND)lParam, TBM_GETPOS, 0, 0);
       if (k < 3) {
