@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -56,26 +55,19 @@ void write_input(const std::string &path, const KtInput &in)
     fclose(fp);
 }
 
-KtWorkDir::KtWorkDir()
+KtWorkDir::KtWorkDir() : TempDir("kaltortest_")
 {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("kaltortest_" + std::to_string(rd()) + "_" + std::to_string(rd()));
-    fs::create_directories(dir_ / "tmp");
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    fs::create_directories(Path() / "tmp");
     const char *t = getenv("TMPDIR");
     had_tmp_ = t != nullptr;
     if (t) old_tmp_ = t;
-    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+    setenv("TMPDIR", (Path() / "tmp").c_str(), 1);
 }
 
 KtWorkDir::~KtWorkDir()
 {
-    std::error_code ec;
     if (had_tmp_) setenv("TMPDIR", old_tmp_.c_str(), 1);
     else unsetenv("TMPDIR");
-    fs::current_path(old_, ec);
-    fs::remove_all(dir_, ec);
 }
 
 int run_kaltor(const std::vector<std::string> &args, std::string *stderr_text)

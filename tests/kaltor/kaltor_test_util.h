@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kaltor/kaltor.h"
+#include "support/temp_dir.h"
 
 #include <filesystem>
 #include <string>
@@ -51,13 +52,12 @@ void write_input(const std::string &path, const KtInput &in);
 // folder while the object lives, with its own temporary folder (TMPDIR) so
 // that runs of parallel tests never see each other's scratch folders;
 // removed afterwards.
-class KtWorkDir {
+class KtWorkDir : public TempDir {
 public:
     KtWorkDir();
     ~KtWorkDir();
-    std::filesystem::path path() const { return dir_; }
+    std::filesystem::path path() const { return Path(); }
 private:
-    std::filesystem::path dir_, old_;
     std::string old_tmp_;
     bool had_tmp_ = false;
 };

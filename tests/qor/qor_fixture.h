@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "qor/qor_io.h"
 #include "qor/run.h"
+#include "support/temp_dir.h"
 #include "vexa/records/qor.h"
 
 // Copy of the record's initial values, taken before any test changes it.
@@ -61,26 +61,8 @@ protected:
 };
 
 // A fresh temporary folder that the test works in; removed at the end.
-class TempFolder
+struct TempFolder : TempDir
 {
-public:
-    TempFolder()
-    {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("qor_test_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-        std::filesystem::create_directories(path_);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~TempFolder()
-    {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path &path() const { return path_; }
-
-private:
-    std::filesystem::path path_, old_;
+    TempFolder() : TempDir("qor_test_") {}
+    const std::filesystem::path &path() const { return Path(); }
 };

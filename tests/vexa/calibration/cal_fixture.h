@@ -15,16 +15,17 @@
 #include "platform/types.h"
 #include "support/box_queue.h"
 #include "support/calibration_records.h"
+#include "support/temp_dir.h"
 
 class CalTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  static void WriteFloats(const std::string &name, const std::vector<float> &values);
-  static std::vector<float> ReadFloats(const std::string &name);
-  static void WriteText(const std::string &name, const std::string &text);
-  static std::string ReadText(const std::string &name);
+  static void WriteFloats(const std::string &name, const std::vector<float> &v) { ScratchDir::WriteFloats(name, v); }
+  static std::vector<float> ReadFloats(const std::string &name) { return ScratchDir::ReadFloats(name); }
+  static void WriteText(const std::string &name, const std::string &text) { ScratchDir::WriteText(name, text); }
+  static std::string ReadText(const std::string &name) { return ScratchDir::ReadText(name); }
   static bool Exists(const std::string &name);
   // Names of the files in the test folder, sorted.
   static std::vector<std::string> Files();
@@ -47,8 +48,7 @@ class CalTest : public ::testing::Test {
 
  private:
   static BOOL MsgWindow(BOOL show);
-  std::filesystem::path dir_;
-  std::filesystem::path old_cwd_;
+  std::unique_ptr<TempDir> scratch_;
   std::unique_ptr<BoxQueue> box_queue_;
   CalibrationRecords records_;
 };

@@ -83,13 +83,7 @@ class ViewTest : public ::testing::Test {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write((const char *)values.data(), (std::streamsize)(values.size() * sizeof(float)));
   }
-  static std::vector<float> ReadFloats(const std::string &name) {
-    std::ifstream in(name, std::ios::binary);
-    std::vector<float> v;
-    float f;
-    while (in.read((char *)&f, sizeof f)) v.push_back(f);
-    return v;
-  }
+  static std::vector<float> ReadFloats(const std::string &name) { return ScratchDir::ReadFloats(name); }
   // Channel c shown and active, marked for rebuild, with the given pages and
   // types.
   static void SetChannel(short c, const wchar_t *name, double p0, double p1, double p2, short t0, short t1, short t2) {

@@ -169,15 +169,7 @@ void FitWriteChannel(const std::vector<float> &values, double x0, double stp) {
   Dsp.Pts_Pxl[3] = 1.0;
 }
 
-std::vector<float> FitReadFloats(const std::string &name) {
-  std::vector<float> out;
-  FILE *fp = fopen(name.c_str(), "rb");
-  if (fp == nullptr) return out;
-  float v;
-  while (fread(&v, 4, 1, fp) == 1) out.push_back(v);
-  fclose(fp);
-  return out;
-}
+std::vector<float> FitReadFloats(const std::string &name) { return ScratchDir::ReadFloats(name); }
 
 BOOL FitRunVoigt(short sim_set) {
   Lsf.Sim_Set = sim_set;

@@ -122,7 +122,7 @@ TEST(Resize, SizeAndStepRules)
 
 TEST(Resize, SineIsResampledAndFileModeWorks)
 {
-  TempDir dir;
+  ScratchDir dir;
   const int n = 200;
   std::vector<float> s(n);
   for (int i = 0; i < n; i++) s[i] = (float)std::sin(0.05 * i);

@@ -26,7 +26,7 @@ static std::string ReadText(const std::filesystem::path &p)
 
 TEST(AsciiRead, CommentsCrlfAndShortLines)
 {
-  TempDir dir;
+  ScratchDir dir;
   WriteText(dir.Path() / "t.txt",
             "Frequency table of run 7\r\n"
             "# x y z\r\n"
@@ -63,7 +63,7 @@ TEST(AsciiRead, CommentsCrlfAndShortLines)
 
 TEST(AsciiRead, EmptyMissingAndLongLines)
 {
-  TempDir dir;
+  ScratchDir dir;
   BoxCapture boxes;
   WriteText(dir.Path() / "empty", "");
   std::wstring empty = dir.File("empty");
@@ -100,7 +100,7 @@ TEST(AsciiRead, EmptyMissingAndLongLines)
 
 TEST(AsciiSort, FallingTableIsWrittenRising)
 {
-  TempDir dir;
+  ScratchDir dir;
   std::string text = "title line\n";
   for (int x = 10; x >= 1; x--) text += std::to_string(x) + " " + std::to_string(x * 100 + 0.5) + "\r\n";
   WriteText(dir.Path() / "in", text);

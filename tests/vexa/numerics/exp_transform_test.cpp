@@ -79,7 +79,7 @@ protected:
     return r;
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
   RecordKeeper<EXPDEF> exp_{Exp};
   RecordKeeper<CNLDEF> cnl_{Cnl};
   RecordKeeper<WINDEF> win_{Win};

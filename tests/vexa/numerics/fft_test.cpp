@@ -14,15 +14,6 @@
 
 namespace {
 
-static std::vector<float> ReadFloats(const std::filesystem::path &p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::vector<float> v;
-  float f;
-  while (in.read((char *)&f, sizeof f)) v.push_back(f);
-  return v;
-}
-
 TEST(FftConvert, ConstantInputHasOnlyTheZeroBin)
 {
   const LONG n = 64;
@@ -102,7 +93,7 @@ TEST(FftConvert, PaddingLimitsAndUpdateFlag)
 
 TEST(FftConvert, FileModeWritesFourFiles)
 {
-  TempDir dir;
+  ScratchDir dir;
   const LONG total = 40, lo = 8, hi = 40;  // 32 samples from element 8
   std::vector<float> samples(total);
   for (LONG i = 0; i < total; i++) samples[i] = (float)(i < lo ? 100.0 : 3.0 + std::cos(2 * M_PI * 4 * (i - lo) / 32.0));
@@ -113,8 +104,8 @@ TEST(FftConvert, FileModeWritesFourFiles)
   }
   ASSERT_TRUE(FFTwConvertFileAry(TRUE, name.data(), -1, -1, lo, hi, 32, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
                                  FALSE, 0, FALSE, nullptr, FALSE));
-  auto ma = ReadFloats(dir.Path() / "sigMa"), re = ReadFloats(dir.Path() / "sigRe"),
-       im = ReadFloats(dir.Path() / "sigIm"), ph = ReadFloats(dir.Path() / "sigPh");
+  auto ma = ScratchDir::ReadFloats(dir.Path() / "sigMa"), re = ScratchDir::ReadFloats(dir.Path() / "sigRe"),
+       im = ScratchDir::ReadFloats(dir.Path() / "sigIm"), ph = ScratchDir::ReadFloats(dir.Path() / "sigPh");
   ASSERT_EQ(ma.size(), 16u);
   ASSERT_EQ(re.size(), 16u);
   ASSERT_EQ(im.size(), 16u);
@@ -208,7 +199,7 @@ namespace {
 
 TEST(FftConvert, FileModeQuestionsPadAndSetTheAxis)
 {
-  TempDir dir;
+  ScratchDir dir;
   std::vector<float> s(20, 1.0f);
   {
     std::ofstream out(dir.Path() / "q", std::ios::binary);

@@ -14,19 +14,13 @@
 namespace {
 
 // Runs the test body in a temporary working folder and returns the log text.
-class InTempFolder {
- public:
-  InTempFolder() : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.Path()); }
-  ~InTempFolder() { std::filesystem::current_path(old_); }
+struct InTempFolder : TempDir {
+  InTempFolder() : TempDir("vexa_numerics_") {}
   std::string Log() const
   {
-    std::ifstream in(dir_.Path() / "LLsf.log", std::ios::binary);
+    std::ifstream in(Path() / "LLsf.log", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-
- private:
-  TempDir dir_;
-  std::filesystem::path old_;
 };
 
 static size_t Occurrences(const std::string &text, const std::string &what)

@@ -1,10 +1,8 @@
 // Helpers of the numerical library's tests: capture of message boxes and status
-// texts, 1-based matrices, and a private temporary folder.
+// texts, 1-based matrices, and a private temporary folder (ScratchDir).
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <mutex>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "support/temp_dir.h"
 #include "vexa/core/gui_hooks.h"
 
 // Records every box shown while it lives and answers questions with `answer`.
@@ -108,28 +107,6 @@ struct Mat {
   }
   double **p() { return rows.data(); }
   double *operator[](long i) { return rows[(size_t)i]; }
-};
-
-// A fresh temporary folder, removed at the end of the test.
-class TempDir {
- public:
-  TempDir()
-  {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("vexa_numerics_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir()
-  {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::wstring File(const std::string &name) const { return (path_ / name).wstring(); }
-  const std::filesystem::path &Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // Reads the "y x" columns of a fixture in tests/data/numerics (lines starting

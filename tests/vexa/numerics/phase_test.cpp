@@ -79,60 +79,45 @@ TEST(PhaseShift, QuarterTurn)
   EXPECT_NEAR(im[1], 0, 1e-7);
 }
 
-static void WriteFloats(const std::filesystem::path &p, const std::vector<float> &v)
-{
-  std::ofstream out(p, std::ios::binary);
-  out.write((const char *)v.data(), sizeof(float) * v.size());
-}
-
-static std::vector<float> ReadFloats(const std::filesystem::path &p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::vector<float> v;
-  float f;
-  while (in.read((char *)&f, sizeof f)) v.push_back(f);
-  return v;
-}
-
 TEST(ComplexFiles, MultiplyDivideMagnitudeRotate)
 {
-  TempDir dir;
+  ScratchDir dir;
   // 70,000 values: two blocks; every value the same pair so the results are known.
   const size_t n = 70000;
-  WriteFloats(dir.Path() / "aRe", std::vector<float>(n, 1.0f));
-  WriteFloats(dir.Path() / "aIm", std::vector<float>(n, 2.0f));
-  WriteFloats(dir.Path() / "bRe", std::vector<float>(n, 3.0f));
-  WriteFloats(dir.Path() / "bIm", std::vector<float>(n, 4.0f));
+  ScratchDir::WriteFloats(dir.Path() / "aRe", std::vector<float>(n, 1.0f));
+  ScratchDir::WriteFloats(dir.Path() / "aIm", std::vector<float>(n, 2.0f));
+  ScratchDir::WriteFloats(dir.Path() / "bRe", std::vector<float>(n, 3.0f));
+  ScratchDir::WriteFloats(dir.Path() / "bIm", std::vector<float>(n, 4.0f));
   std::wstring a = dir.File("a"), b = dir.File("b"), p = dir.File("p"), q = dir.File("q"), m = dir.File("m"),
                r = dir.File("r");
   ASSERT_TRUE(FFTwMultDivFile(a.data(), b.data(), p.data(), 0));
-  auto pre = ReadFloats(dir.Path() / "pRe"), pim = ReadFloats(dir.Path() / "pIm");
+  auto pre = ScratchDir::ReadFloats(dir.Path() / "pRe"), pim = ScratchDir::ReadFloats(dir.Path() / "pIm");
   ASSERT_EQ(pre.size(), n);
   EXPECT_EQ(pre[0], -5.0f);
   EXPECT_EQ(pim[n - 1], 10.0f);
   ASSERT_TRUE(FFTwMultDivFile(p.data(), b.data(), q.data(), 1));
-  auto qre = ReadFloats(dir.Path() / "qRe"), qim = ReadFloats(dir.Path() / "qIm");
+  auto qre = ScratchDir::ReadFloats(dir.Path() / "qRe"), qim = ScratchDir::ReadFloats(dir.Path() / "qIm");
   EXPECT_FLOAT_EQ(qre[n - 1], 1.0f);
   EXPECT_FLOAT_EQ(qim[0], 2.0f);
   ASSERT_TRUE(FFTwMultDivFile(b.data(), nullptr, m.data(), 2));
-  auto mag = ReadFloats(dir.Path() / "mMa");
+  auto mag = ScratchDir::ReadFloats(dir.Path() / "mMa");
   ASSERT_EQ(mag.size(), n);
   EXPECT_FLOAT_EQ(mag[12345], 5.0f);
   Cnv.FFT_PhasePrm = 90.0;
   ASSERT_TRUE(FFTwMultDivFile(a.data(), nullptr, r.data(), 3));
-  auto rre = ReadFloats(dir.Path() / "rRe"), rim = ReadFloats(dir.Path() / "rIm");
+  auto rre = ScratchDir::ReadFloats(dir.Path() / "rRe"), rim = ScratchDir::ReadFloats(dir.Path() / "rIm");
   EXPECT_NEAR(rre[0], -2.0f, 1e-6);
   EXPECT_NEAR(rim[0], 1.0f, 1e-6);
 }
 
 TEST(ComplexFiles, LengthMismatchAndPrematureEnd)
 {
-  TempDir dir;
+  ScratchDir dir;
   BoxCapture boxes;
-  WriteFloats(dir.Path() / "aRe", std::vector<float>(10, 1.0f));
-  WriteFloats(dir.Path() / "aIm", std::vector<float>(10, 1.0f));
-  WriteFloats(dir.Path() / "bRe", std::vector<float>(12, 1.0f));
-  WriteFloats(dir.Path() / "bIm", std::vector<float>(12, 1.0f));
+  ScratchDir::WriteFloats(dir.Path() / "aRe", std::vector<float>(10, 1.0f));
+  ScratchDir::WriteFloats(dir.Path() / "aIm", std::vector<float>(10, 1.0f));
+  ScratchDir::WriteFloats(dir.Path() / "bRe", std::vector<float>(12, 1.0f));
+  ScratchDir::WriteFloats(dir.Path() / "bIm", std::vector<float>(12, 1.0f));
   std::wstring a = dir.File("a"), b = dir.File("b"), o = dir.File("o"), c = dir.File("c");
   EXPECT_FALSE(FFTwMultDivFile(a.data(), b.data(), o.data(), 0));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "oRe"));
@@ -140,8 +125,8 @@ TEST(ComplexFiles, LengthMismatchAndPrematureEnd)
 
   // An imaginary file shorter than its real file: caught as a length mismatch
   // before anything is written.
-  WriteFloats(dir.Path() / "cRe", std::vector<float>(10, 1.0f));
-  WriteFloats(dir.Path() / "cIm", std::vector<float>(6, 1.0f));
+  ScratchDir::WriteFloats(dir.Path() / "cRe", std::vector<float>(10, 1.0f));
+  ScratchDir::WriteFloats(dir.Path() / "cIm", std::vector<float>(6, 1.0f));
   EXPECT_FALSE(FFTwMultDivFile(c.data(), nullptr, o.data(), 2));
   EXPECT_EQ(boxes.Count(L"Warning"), 2u);
 

@@ -16,7 +16,7 @@ namespace {
 
 TEST(SplineKnotFile, NameComesFromTheRecord)
 {
-  TempDir dir;
+  ScratchDir dir;
   auto old = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());
   TCHAR saved[200];

@@ -73,7 +73,7 @@ TEST(Spline, EndSlopeThresholdAndErrors)
 
 TEST(Spline, KnotFileIsWrittenInWorkingFolder)
 {
-  TempDir dir;
+  ScratchDir dir;
   auto old = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());
   std::vector<double> x = {0, 1, 2}, y = {0, 3.5, -1.25}, y2(3);

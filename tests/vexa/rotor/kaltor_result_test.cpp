@@ -203,7 +203,7 @@ TEST_F(KaltorResult, FindsTheFilesUnderEitherSpelling) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.lists.size() * 10 + c.cycles);
-    for (const fs::directory_entry &e : fs::directory_iterator(scratch.dir)) fs::remove_all(e.path());
+    for (const fs::directory_entry &e : fs::directory_iterator(scratch.Path())) fs::remove_all(e.path());
     RotorInstallBoxes();
     Qor = kQor;
     Qor.Stark_Stat = 1;

@@ -1,9 +1,7 @@
 #include "rotor_test_util.h"
 
-#include <atomic>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "vexa/rotor/rotor_text.h"
 
@@ -26,22 +24,6 @@ void RotorInstallBoxes() {
   g_boxes.answers.clear();
   g_boxes.before_answer = nullptr;
   SetMessageBoxHandler(Responder);
-}
-
-RotorScratch::RotorScratch() {
-  static std::atomic<int> n{0};
-  dir = std::filesystem::temp_directory_path() /
-        ("vexa_rotor_" + std::to_string(getpid()) + "_" + std::to_string(n++));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  old_ = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-}
-
-RotorScratch::~RotorScratch() {
-  std::filesystem::current_path(old_);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 std::string RotorReadFile(const std::filesystem::path &p) {

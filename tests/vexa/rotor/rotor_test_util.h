@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "support/temp_dir.h"
 
 struct RotorBox {
   std::string caption, text;
@@ -26,14 +27,8 @@ extern RotorBoxes g_boxes;
 void RotorInstallBoxes();
 
 // A fresh folder made current for the test; removed afterwards.
-class RotorScratch {
- public:
-  RotorScratch();
-  ~RotorScratch();
-  std::filesystem::path dir;
-
- private:
-  std::filesystem::path old_;
+struct RotorScratch : TempDir {
+  RotorScratch() : TempDir("vexa_rotor_") {}
 };
 
 std::string RotorReadFile(const std::filesystem::path &p);

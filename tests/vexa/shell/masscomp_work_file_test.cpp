@@ -35,13 +35,6 @@ std::vector<int16_t> Ramp(int n, int scale) {
   return v;
 }
 
-std::vector<float> ReadFloats(const std::string &name) {
-  std::vector<unsigned char> b = TempDir::ReadBytes(name);
-  std::vector<float> f(b.size() / 4);
-  std::memcpy(f.data(), b.data(), f.size() * 4);
-  return f;
-}
-
 std::string NewLayout(long stated, const std::string &direction, const std::string &markers) {
   return "WORKING FILE OF SCAN 12 =\n"
          "RAW FILES = raw0 raw1 raw2 raw3\n"
@@ -131,18 +124,18 @@ TEST_F(MassComp, NewLayoutConvertsLinearizesAndMovesTheSquaredChannelTo8) {
   EXPECT_EQ(Dsp.Pts_FSR, 1000);
   // Raw channel 0: floats at 20/65536 per count, linearized into 4.
   EXPECT_STREQ(Dsp.TFlnm[0], L"raw0F");
-  std::vector<float> f0 = ReadFloats("raw0F");
+  std::vector<float> f0 = TempDir::ReadFloats("raw0F");
   ASSERT_EQ(f0.size(), 5000u);
   EXPECT_FLOAT_EQ(f0[7], 3 * 8 * 20.0f / 65536.0f);
   EXPECT_STREQ(Dsp.TFlnm[4], L"raw0FL");
-  EXPECT_EQ(Dsp.Fl_Sz[3][4], ReadFloats("raw0FL").size());
+  EXPECT_EQ(Dsp.Fl_Sz[3][4], TempDir::ReadFloats("raw0FL").size());
   EXPECT_EQ(Dsp.Mult[4], 2.0);
   EXPECT_EQ(Dsp.OffSet[0], 0.0) << "offsets are read and dropped";
   EXPECT_EQ(Dsp.Fl_Sz[1][4], 500u);
   EXPECT_EQ(Dsp.Fl_Sz[0][4], 0u) << "an empty overview file counts as missing";
   EXPECT_TRUE(Dsp.Dsp_Stat[4]);
   // Raw channel 1 is squared: its linearized copy is channel 8.
-  std::vector<float> f1 = ReadFloats("raw1F");
+  std::vector<float> f1 = TempDir::ReadFloats("raw1F");
   ASSERT_EQ(f1.size(), 5000u);
   EXPECT_EQ(f1[7], (float)((800LL * 800LL) >> 10));
   EXPECT_STREQ(Dsp.TFlnm[8], L"raw1FL");

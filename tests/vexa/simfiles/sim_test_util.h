@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstring>
 #include <deque>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "support/temp_dir.h"
 
 struct SeenBox {
   std::wstring caption;
@@ -66,28 +66,19 @@ class BoxRecorder {
 
 // Makes a fresh folder under the system temp folder, works in it ("work") with
 // its parent as the folder above, and removes everything afterwards.
-class TempWorkDir {
+class TempWorkDir : public ScratchDir {
  public:
-  TempWorkDir() {
-    namespace fs = std::filesystem;
-    old_ = fs::current_path();
-    static int n = 0;
-    root_ = fs::temp_directory_path() /
-            ("vexa_simfiles_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "work");
-    fs::current_path(root_ / "work");
+  TempWorkDir() : ScratchDir("vexa_simfiles_") {
+    old_ = std::filesystem::current_path();
+    std::filesystem::create_directories(Work());
+    std::filesystem::current_path(Work());
   }
-  ~TempWorkDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::filesystem::path Work() const { return root_ / "work"; }
-  std::filesystem::path Parent() const { return root_; }
+  ~TempWorkDir() { std::filesystem::current_path(old_); }
+  std::filesystem::path Work() const { return Path() / "work"; }
+  std::filesystem::path Parent() const { return Path(); }
 
  private:
-  std::filesystem::path old_, root_;
+  std::filesystem::path old_;
 };
 
 inline std::vector<unsigned char> ReadAll(const std::filesystem::path &p) {

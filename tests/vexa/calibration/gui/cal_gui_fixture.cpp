@@ -1,11 +1,8 @@
 // The shared fixture of the calibration dialog tests.
 #include "cal_gui_fixture.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <unistd.h>
 
 #include "vexa/calibration/gui/calibration_dialogs.h"
 #include "vexa/core/links.h"
@@ -37,12 +34,8 @@ void CalDialogTest::SetUpTestSuite() {
 }
 
 void CalDialogTest::SetUp() {
-  static std::atomic<int> counter{0};
-  dir_ = std::filesystem::temp_directory_path() /
-         ("vexa_cal_gui_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-  std::filesystem::create_directories(dir_);
-  old_cwd_ = std::filesystem::current_path();
-  std::filesystem::current_path(dir_);
+  scratch_ = std::make_unique<TempDir>("vexa_cal_gui_");
+  dir_ = scratch_->Path();
   records_.Save();
   saved_.resize(sizeof(Saved));
   Saved *s = reinterpret_cast<Saved *>(saved_.data());
@@ -63,30 +56,7 @@ void CalDialogTest::TearDown() {
   std::memcpy(&Mti, &s->mti, sizeof Mti);
   ShellLink = s->shell;
   OpsLinks = s->ops;
-  std::filesystem::current_path(old_cwd_);
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
-
-void CalDialogTest::WriteFloats(const std::string &name, const std::vector<float> &v) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc).write((const char *)v.data(), (std::streamsize)(v.size() * 4));
-}
-
-std::vector<float> CalDialogTest::ReadFloats(const std::string &name) {
-  std::ifstream f(name, std::ios::binary);
-  std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  std::vector<float> v(b.size() / 4);
-  if (!v.empty()) std::memcpy(v.data(), b.data(), v.size() * 4);
-  return v;
-}
-
-void CalDialogTest::WriteText(const std::string &name, const std::string &text) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string CalDialogTest::ReadText(const std::string &name) {
-  std::ifstream f(name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  scratch_.reset();
 }
 
 std::wstring CalDialogTest::Text(HWND dlg, int id) {

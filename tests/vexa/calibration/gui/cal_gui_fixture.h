@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/test.h"
 #include "support/calibration_records.h"
+#include "support/temp_dir.h"
 
 class CalDialogTest : public ::testing::Test {
  protected:
@@ -20,10 +22,10 @@ class CalDialogTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  static void WriteFloats(const std::string &name, const std::vector<float> &v);
-  static std::vector<float> ReadFloats(const std::string &name);
-  static void WriteText(const std::string &name, const std::string &text);
-  static std::string ReadText(const std::string &name);
+  static void WriteFloats(const std::string &name, const std::vector<float> &v) { ScratchDir::WriteFloats(name, v); }
+  static std::vector<float> ReadFloats(const std::string &name) { return ScratchDir::ReadFloats(name); }
+  static void WriteText(const std::string &name, const std::string &text) { ScratchDir::WriteText(name, text); }
+  static std::string ReadText(const std::string &name) { return ScratchDir::ReadText(name); }
   static std::wstring Text(HWND dlg, int id);
   static bool Checked(HWND dlg, int id);
   // Boxes shown with this caption whose text contains `part`.
@@ -35,7 +37,8 @@ class CalDialogTest : public ::testing::Test {
   INT_PTR RunAom(std::function<void(HWND)> drive);
   INT_PTR RunCnl(std::function<void(HWND)> drive);
 
-  std::filesystem::path dir_, old_cwd_;
+  std::unique_ptr<TempDir> scratch_;
+  std::filesystem::path dir_;
   std::vector<unsigned char> saved_;
   CalibrationRecords records_;
 };

@@ -1,11 +1,8 @@
 // The shared fixture of the dialog tests.
 #include "opseq_gui_fixture.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <unistd.h>
 
 #include "vexa/opseq/ops_control.h"
 #include "vexa/resources/resources.h"
@@ -16,12 +13,8 @@ void OpseqDialogTest::SetUpTestSuite() {
 }
 
 void OpseqDialogTest::SetUp() {
-  static std::atomic<int> counter{0};
-  dir_ = std::filesystem::temp_directory_path() /
-         ("vexa_opseq_gui_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-  std::filesystem::create_directories(dir_);
-  old_cwd_ = std::filesystem::current_path();
-  std::filesystem::current_path(dir_);
+  scratch_ = std::make_unique<TempDir>("vexa_opseq_gui_");
+  dir_ = scratch_->Path();
   cnv_ = new CNVDEF;
   dsp_ = new DSPDEF;
   win_ = new WINDEF;
@@ -55,21 +48,7 @@ void OpseqDialogTest::TearDown() {
   delete dsp_;
   delete win_;
   delete mti_;
-  std::filesystem::current_path(old_cwd_);
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
-
-void OpseqDialogTest::WriteFloats(const std::string &name, const std::vector<float> &v) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc).write((const char *)v.data(), (std::streamsize)(v.size() * 4));
-}
-
-std::vector<float> OpseqDialogTest::ReadFloats(const std::string &name) {
-  std::ifstream f(name, std::ios::binary);
-  std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  std::vector<float> v(b.size() / 4);
-  if (!v.empty()) std::memcpy(v.data(), b.data(), v.size() * 4);
-  return v;
+  scratch_.reset();
 }
 
 std::wstring OpseqDialogTest::Text(HWND dlg, int id) {

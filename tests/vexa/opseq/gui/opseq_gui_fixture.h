@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/test.h"
+#include "support/temp_dir.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
@@ -22,8 +24,8 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  static void WriteFloats(const std::string &name, const std::vector<float> &v);
-  static std::vector<float> ReadFloats(const std::string &name);
+  static void WriteFloats(const std::string &name, const std::vector<float> &v) { ScratchDir::WriteFloats(name, v); }
+  static std::vector<float> ReadFloats(const std::string &name) { return ScratchDir::ReadFloats(name); }
   static std::wstring Text(HWND dlg, int id);
   // Boxes shown with this caption whose text contains `part`.
   static int Boxes(const std::wstring &caption, const std::wstring &part);
@@ -31,7 +33,8 @@ protected:
   // named by VEXA_PNG_DIR, when set, for a person to look at).
   void SavePng(HWND dlg, const std::string &name);
 
-  std::filesystem::path dir_, old_cwd_;
+  std::unique_ptr<TempDir> scratch_;
+  std::filesystem::path dir_;
   CNVDEF *cnv_ = nullptr;
   DSPDEF *dsp_ = nullptr;
   WINDEF *win_ = nullptr;
