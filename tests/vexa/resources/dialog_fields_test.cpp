@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/test.h"
+#include "support/dialog_test_util.h"
 #include "vexa/resources/dialog_fields.h"
 
 namespace {
@@ -30,12 +31,6 @@ const DLGTEMPLATEDEF kTemplate[] = {
 };
 
 INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
-
-std::wstring FieldText(HWND dlg, int id) {
-  TCHAR buf[600] = {0};
-  GetDlgItemText(dlg, id, buf, 600);
-  return buf;
-}
 
 class DialogFields : public ::testing::Test {
  protected:
@@ -66,11 +61,11 @@ TEST_F(DialogFields, NumbersUseTheFixedFormInsideTheBandAndExponentsOutside) {
   Run([&](HWND dlg) {
     for (const Case &c : cases) {
       DlgShowDouble(dlg, kEdit, c.v);
-      EXPECT_EQ(FieldText(dlg, kEdit), c.shown) << c.v;
+      EXPECT_EQ(DialogText(dlg, kEdit), c.shown) << c.v;
     }
     const DLGNUMFMT always_exp = {nullptr, L"%.3le", 0, 0};
     DlgShowDouble(dlg, kEdit, 0.5, always_exp);
-    EXPECT_EQ(FieldText(dlg, kEdit), L"5.000e-01");
+    EXPECT_EQ(DialogText(dlg, kEdit), L"5.000e-01");
   });
 }
 

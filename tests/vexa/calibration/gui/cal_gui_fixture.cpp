@@ -59,32 +59,7 @@ void CalDialogTest::TearDown() {
   scratch_.reset();
 }
 
-std::wstring CalDialogTest::Text(HWND dlg, int id) {
-  TCHAR buf[600] = {0};
-  GetDlgItemText(dlg, id, buf, 600);
-  return buf;
-}
-
 bool CalDialogTest::Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
-
-int CalDialogTest::Boxes(const std::wstring &caption, const std::wstring &part) {
-  int n = 0;
-  for (auto &b : TestBoxResponderRecords())
-    if (b.caption == caption && b.text.find(part) != std::wstring::npos) ++n;
-  return n;
-}
-
-void CalDialogTest::SavePng(HWND dlg, const std::string &name) {
-  ASSERT_TRUE(TestSaveWindowPng(dlg, (dir_ / name).wstring()));
-  int w = 0, h = 0;
-  std::vector<uint32_t> px;
-  ASSERT_TRUE(TestReadPng((dir_ / name).wstring(), &w, &h, &px));
-  EXPECT_GT(w, 600);
-  EXPECT_GT(h, 250);
-  if (const char *keep = std::getenv("VEXA_PNG_DIR"))
-    std::filesystem::copy_file(dir_ / name, std::filesystem::path(keep) / name,
-                               std::filesystem::copy_options::overwrite_existing);
-}
 
 INT_PTR CalDialogTest::RunAom(std::function<void(HWND)> drive) {
   return TestRunModal(MAKEINTRESOURCE(IDD_AOM_CALIBRATION), nullptr, ManAOMCalProc, 0, drive);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/test.h"
+#include "support/dialog_test_util.h"
 #include "support/calibration_records.h"
 #include "support/temp_dir.h"
 
@@ -26,13 +27,13 @@ class CalDialogTest : public ::testing::Test {
   static std::vector<float> ReadFloats(const std::string &name) { return ScratchDir::ReadFloats(name); }
   static void WriteText(const std::string &name, const std::string &text) { ScratchDir::WriteText(name, text); }
   static std::string ReadText(const std::string &name) { return ScratchDir::ReadText(name); }
-  static std::wstring Text(HWND dlg, int id);
+  static std::wstring Text(HWND dlg, int id) { return DialogText(dlg, id); }
   static bool Checked(HWND dlg, int id);
   // Boxes shown with this caption whose text contains `part`.
-  static int Boxes(const std::wstring &caption, const std::wstring &part);
+  static int Boxes(const std::wstring &caption, const std::wstring &part) { return DialogBoxCount(caption, part); }
   // Saves a PNG of the dialog into the scratch folder (and into the folder
   // named by VEXA_PNG_DIR, when set, for a person to look at).
-  void SavePng(HWND dlg, const std::string &name);
+  void SavePng(HWND dlg, const std::string &name) { DialogSavePng(dlg, dir_ / name, 600, 250); }
   // Runs dialog 110 or 112 and drives it.
   INT_PTR RunAom(std::function<void(HWND)> drive);
   INT_PTR RunCnl(std::function<void(HWND)> drive);

@@ -5,17 +5,12 @@
 #include <cmath>
 
 #include "plot_fixture.h"
+#include "support/dialog_test_util.h"
 #include "vexa/core/threads.h"
 #include "vexa/resources/dialog_fields.h"
 #include "vexa/resources/display_ids.h"
 
 namespace {
-
-std::wstring Text(HWND dlg, int id) {
-  TCHAR buf[600] = {};
-  GetDlgItemText(dlg, id, buf, 600);
-  return buf;
-}
 
 std::atomic<int> thread_starts{0};
 HANDLE CountingCreator(LPSECURITY_ATTRIBUTES sa, size_t stack, LPTHREAD_START_ROUTINE f, LPVOID p, DWORD flags,
@@ -50,10 +45,10 @@ TEST_F(DialogTest, OpeningResetsTheDisplayUnitAndShowsTheChannelTable) {
   Dsp.Mult[0] = 1234.5;
   Dsp.OffSet[0] = -0.25;
   INT_PTR r = Analysis([](HWND dlg) {
-    EXPECT_EQ(Text(dlg, IDC_AN_FILENAME + 0), L"a.bin");
-    EXPECT_EQ(Text(dlg, IDC_AN_SIZE + 0), L"5000");
-    EXPECT_EQ(Text(dlg, IDC_AN_SCALAR + 0), L"1.23450000e+03");
-    EXPECT_EQ(Text(dlg, IDC_AN_OFFSET + 0), L"-0.25000000");
+    EXPECT_EQ(DialogText(dlg, IDC_AN_FILENAME + 0), L"a.bin");
+    EXPECT_EQ(DialogText(dlg, IDC_AN_SIZE + 0), L"5000");
+    EXPECT_EQ(DialogText(dlg, IDC_AN_SCALAR + 0), L"1.23450000e+03");
+    EXPECT_EQ(DialogText(dlg, IDC_AN_OFFSET + 0), L"-0.25000000");
     EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_AN_ACT + 0), (UINT)BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_AN_DSP + 0), (UINT)BST_CHECKED);
     EXPECT_EQ(Dsp.Analysis_Hwnd, dlg);
@@ -68,7 +63,7 @@ TEST_F(DialogTest, OpeningResetsTheDisplayUnitAndShowsTheChannelTable) {
 TEST_F(DialogTest, OkAppliesTheTableAndStartsTheViewBuild) {
   INT_PTR r = Analysis([](HWND dlg) {
     TestType(dlg, IDC_AN_FILENAME + 3, L"b.bin");
-    EXPECT_EQ(Text(dlg, IDC_AN_SIZE + 3), L"3000");
+    EXPECT_EQ(DialogText(dlg, IDC_AN_SIZE + 3), L"3000");
     TestClick(dlg, IDC_AN_ACT + 3);
     SetDlgItemText(dlg, IDC_AN_FILENAME + 0, L"");
     TestType(dlg, IDC_AN_PTSFSR, L"0");
@@ -119,7 +114,7 @@ TEST_F(DialogTest, ViewTypesPagesAndTheAllBox) {
     int starts = thread_starts;
     TestClick(dlg, IDC_AN_ALL);
     EXPECT_EQ(thread_starts, starts);
-    EXPECT_EQ(Text(dlg, IDC_AN_PAGES + 1), L"8.000");
+    EXPECT_EQ(DialogText(dlg, IDC_AN_PAGES + 1), L"8.000");
     TestClick(dlg, IDCANCEL);
   });
 }
@@ -160,7 +155,7 @@ TEST_F(DialogTest, ScaleOpenAndRenumbering) {
     EXPECT_EQ(boxes[0].text, L"SELECT A VALID CHANNEL FIRST\n\nABORTING");
     DlgSpinnerShow(dlg, IDC_AN_SEL, 5);
     TestClick(dlg, IDC_AN_OPEN);
-    EXPECT_EQ(Text(dlg, IDC_AN_FILENAME + 5), L"b.bin");
+    EXPECT_EQ(DialogText(dlg, IDC_AN_FILENAME + 5), L"b.bin");
     EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_AN_DSP + 5), (UINT)BST_CHECKED);
     EXPECT_EQ(Dsp.Fl_Sz[3][5], 3000u);
     // NUM without the renumbering in the build says so.
@@ -209,23 +204,23 @@ class CursorInfoTest : public DialogTest {
 TEST_F(CursorInfoTest, LowAndHighSamplesTheirDifferenceAndSumDeviation) {
   Win.X_Cursor = 20;
   TestClick(dlg_, IDC_CI_HIGH);
-  EXPECT_EQ(Text(dlg_, IDC_CI_DIFF), L"0.000000e+00");  // HIGH before any LOW
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_DIFF), L"0.000000e+00");  // HIGH before any LOW
   Win.X_Cursor = 10;
   TestClick(dlg_, IDC_CI_LOW);
   TestPump();
-  EXPECT_EQ(Text(dlg_, IDC_CI_LOAVE), L"2.50000000");
-  EXPECT_EQ(Text(dlg_, IDC_CI_LODEV), L"2.500000e-01");
-  EXPECT_EQ(Text(dlg_, IDC_CI_HIAVE), L"4.00000000");
-  EXPECT_EQ(Text(dlg_, IDC_CI_HIDEV), L"5.000000e-01");
-  EXPECT_EQ(Text(dlg_, IDC_CI_DIFF), L"1.50000000");
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_LOAVE), L"2.50000000");
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_LODEV), L"2.500000e-01");
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_HIAVE), L"4.00000000");
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_HIDEV), L"5.000000e-01");
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_DIFF), L"1.50000000");
   TCHAR want[40];
   swprintf(want, 40, L"%.6le", std::sqrt((0.25 * 0.25 + 0.5 * 0.5) / 2.0));
-  EXPECT_EQ(Text(dlg_, IDC_CI_SUMDEV), want);
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_SUMDEV), want);
   // INTG: the sum under the window.
   TestClick(dlg_, IDC_CI_INTG);
   TestClick(dlg_, IDC_CI_LOW);
   TestPump();
-  EXPECT_EQ(Text(dlg_, IDC_CI_LOAVE), L"7.50000000");
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_LOAVE), L"7.50000000");
   EXPECT_EQ(Win.CW_Stat, 1);
 }
 
@@ -236,24 +231,24 @@ TEST_F(CursorInfoTest, NumberFormsEdgesAndTheChannelSpinner) {
   Win.X_Cursor = 50;
   Win.CW_X_Width = 10;
   Paint();
-  EXPECT_EQ(Text(dlg_, IDC_CI_LOAVE), L"1.000000e+00");
-  EXPECT_EQ(Text(dlg_, IDC_CI_HIAVE), L"1.000000e+05");
-  EXPECT_EQ(Text(dlg_, IDC_CI_DIFF), L"1.50000000");
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_LOAVE), L"1.000000e+00");
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_HIAVE), L"1.000000e+05");
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_DIFF), L"1.50000000");
   auto frq_text = [](double f) {
     TCHAR t[40];
     swprintf(t, 40, std::fabs(f) > 1 ? L"%.8lf" : L"%.6le", f);
     return std::wstring(t);
   };
-  EXPECT_EQ(Text(dlg_, IDC_CI_LOFRQ), frq_text(ScreenPos2AbsFrq(3, 0, 40)));
-  EXPECT_EQ(Text(dlg_, IDC_CI_HIFRQ), frq_text(ScreenPos2AbsFrq(3, 0, 60)));
-  EXPECT_EQ(Text(dlg_, IDC_CI_CTRFRQ), frq_text(ScreenPos2AbsFrq(3, 0, 50)));
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_LOFRQ), frq_text(ScreenPos2AbsFrq(3, 0, 40)));
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_HIFRQ), frq_text(ScreenPos2AbsFrq(3, 0, 60)));
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_CTRFRQ), frq_text(ScreenPos2AbsFrq(3, 0, 50)));
   TestClick(dlg_, IDC_CI_CTR);  // unchecked: the width of the window
-  EXPECT_EQ(Text(dlg_, IDC_CI_CTRFRQ), frq_text(Win.CW_XFrq_Diff));
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_CTRFRQ), frq_text(Win.CW_XFrq_Diff));
   // The spinner onto a channel that is not displayed: its statistics, the
   // active channel unchanged.
   Win.CW_LoAve[1] = 42.0;
   TestScroll(dlg_, IDC_CI_SPIN, SB_LINEDOWN);
-  EXPECT_EQ(Text(dlg_, IDC_CI_LOAVE), L"42.00000000");
+  EXPECT_EQ(DialogText(dlg_, IDC_CI_LOAVE), L"42.00000000");
   EXPECT_EQ(Win.Act_ChnNo, 0);
   EXPECT_EQ(StatusText(0), L"[1] [Nothing] LEN=[0]");
   // LOW on a channel that is not displayed is refused.
@@ -285,8 +280,8 @@ TEST_F(ScalarOffsetTest, LimitsTrackbarsAndWidths) {
   Dsp.FixOffSet_Stat[0] = 0;
   Open();
   EXPECT_DOUBLE_EQ(Dsp.Mult[0], 1.0);
-  EXPECT_EQ(Text(dlg_, IDC_SO_SCALAR_HI), L"2.00000");
-  EXPECT_EQ(Text(dlg_, IDC_SO_SCALAR_LO), L"0.50000");
+  EXPECT_EQ(DialogText(dlg_, IDC_SO_SCALAR_HI), L"2.00000");
+  EXPECT_EQ(DialogText(dlg_, IDC_SO_SCALAR_LO), L"0.50000");
   EXPECT_EQ(Pos(IDC_SO_SCALAR_TB), -3333);
   EXPECT_EQ(Pos(IDC_SO_OFFSET_TB), -5000);
   // The top of the scale trackbar is the upper limit; without FIX doubling
@@ -301,7 +296,7 @@ TEST_F(ScalarOffsetTest, LimitsTrackbarsAndWidths) {
   TestClick(dlg_, IDC_SO_SCALAR_X2);
   EXPECT_DOUBLE_EQ(Dsp.SO_Range[0][0][0], 32.0);
   EXPECT_DOUBLE_EQ(Dsp.SO_Range[0][1][0], 0.125);
-  EXPECT_EQ(Text(dlg_, IDC_SO_SCALAR_HI), L"32.00000");
+  EXPECT_EQ(DialogText(dlg_, IDC_SO_SCALAR_HI), L"32.00000");
   // Equal offset limits are centred again on the offset at the next refresh.
   Dsp.SO_Range[0][0][1] = Dsp.SO_Range[0][1][1] = 7.0;
   SendMessage(dlg_, WM_INITDIALOG, 0, 0);
@@ -310,8 +305,8 @@ TEST_F(ScalarOffsetTest, LimitsTrackbarsAndWidths) {
   // Small limits are shown in the exponent form.
   Dsp.Mult[0] = 0.0014142135623730952;
   for (int k = 0; k < 3; k++) TestClick(dlg_, IDC_SO_SCALAR_D2);  // width 4 -> 0.5
-  EXPECT_EQ(Text(dlg_, IDC_SO_SCALAR_HI), L"2.000e-03");
-  EXPECT_EQ(Text(dlg_, IDC_SO_SCALAR_LO), L"1.000e-03");
+  EXPECT_EQ(DialogText(dlg_, IDC_SO_SCALAR_HI), L"2.000e-03");
+  EXPECT_EQ(DialogText(dlg_, IDC_SO_SCALAR_LO), L"1.000e-03");
 }
 
 TEST_F(ScalarOffsetTest, KeysAndTypedValuesAndClose) {
@@ -323,7 +318,7 @@ TEST_F(ScalarOffsetTest, KeysAndTypedValuesAndClose) {
   TestKey(Win.Parent_Hwnd, VK_UP, FALSE, TRUE);
   TestPump();
   EXPECT_DOUBLE_EQ(Dsp.OffSet[0], 1.0);
-  EXPECT_EQ(Text(dlg_, IDC_SO_OFFSET), L"1.00000");
+  EXPECT_EQ(DialogText(dlg_, IDC_SO_OFFSET), L"1.00000");
   TestType(dlg_, IDC_SO_SCALAR, L"3");
   EXPECT_DOUBLE_EQ(Dsp.Mult[0], 3.0);
   TestClick(dlg_, IDC_SO_CENTER);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "support/dialog_test_util.h"
 #include "tests/vexa/display/gui/child_fixture.h"
 #include "tests/vexa/ga/ga_answers.h"
 #include "tests/vexa/ga/ga_fixture.h"
@@ -55,11 +56,7 @@ class GaGuiTest : public ChildTest {
     ChildTest::TearDown();
   }
 
-  static std::wstring Text(HWND dlg, int id) {
-    TCHAR t[600] = {};
-    GetDlgItemText(dlg, id, t, 600);
-    return t;
-  }
+  static std::wstring Text(HWND dlg, int id) { return DialogText(dlg, id); }
   static void SavePng(HWND hwnd, const char *name) {
     std::filesystem::path p = std::filesystem::path(VEXA_TEST_OUT) / (std::string(name) + ".png");
     EXPECT_TRUE(TestSaveWindowPng(hwnd, p.wstring()));

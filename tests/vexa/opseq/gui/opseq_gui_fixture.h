@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/test.h"
+#include "support/dialog_test_util.h"
 #include "support/temp_dir.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/records/cnv.h"
@@ -26,12 +27,12 @@ protected:
 
   static void WriteFloats(const std::string &name, const std::vector<float> &v) { ScratchDir::WriteFloats(name, v); }
   static std::vector<float> ReadFloats(const std::string &name) { return ScratchDir::ReadFloats(name); }
-  static std::wstring Text(HWND dlg, int id);
+  static std::wstring Text(HWND dlg, int id) { return DialogText(dlg, id); }
   // Boxes shown with this caption whose text contains `part`.
-  static int Boxes(const std::wstring &caption, const std::wstring &part);
+  static int Boxes(const std::wstring &caption, const std::wstring &part) { return DialogBoxCount(caption, part); }
   // Saves a PNG of the dialog into the scratch folder (and into the folder
   // named by VEXA_PNG_DIR, when set, for a person to look at).
-  void SavePng(HWND dlg, const std::string &name);
+  void SavePng(HWND dlg, const std::string &name) { DialogSavePng(dlg, dir_ / name, 400, 200); }
 
   std::unique_ptr<TempDir> scratch_;
   std::filesystem::path dir_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dialog_test_util.h"
 #include "tests/vexa/display/gui/plot_fixture.h"
 #include "vexa/resources/dialog_fields.h"
 #include "vexa/resources/simulation_ids.h"
@@ -87,11 +88,7 @@ class SimGuiTest : public PlotTest {
     TestPump();
     return Sim.Control_Hwnd;
   }
-  static std::wstring Text(HWND dlg, int id) {
-    TCHAR buf[600] = {};
-    GetDlgItemText(dlg, id, buf, 600);
-    return buf;
-  }
+  static std::wstring Text(HWND dlg, int id) { return DialogText(dlg, id); }
   static bool Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
   static std::vector<TestBoxRecord> Boxes() { return TestBoxResponderRecords(); }
   static bool HasBox(const std::wstring &caption, const std::wstring &text) {
