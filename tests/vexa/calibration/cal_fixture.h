@@ -17,15 +17,11 @@
 #include "support/calibration_records.h"
 #include "support/temp_dir.h"
 
-class CalTest : public ::testing::Test {
+class CalTest : public ::testing::Test, public TestFiles {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  static void WriteFloats(const std::string &name, const std::vector<float> &v) { ScratchDir::WriteFloats(name, v); }
-  static std::vector<float> ReadFloats(const std::string &name) { return ScratchDir::ReadFloats(name); }
-  static void WriteText(const std::string &name, const std::string &text) { ScratchDir::WriteText(name, text); }
-  static std::string ReadText(const std::string &name) { return ScratchDir::ReadText(name); }
   static bool Exists(const std::string &name);
   // Names of the files in the test folder, sorted.
   static std::vector<std::string> Files();

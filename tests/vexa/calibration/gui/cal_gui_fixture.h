@@ -17,16 +17,12 @@
 #include "support/calibration_records.h"
 #include "support/temp_dir.h"
 
-class CalDialogTest : public ::testing::Test {
+class CalDialogTest : public ::testing::Test, public TestFiles {
  protected:
   static void SetUpTestSuite();
   void SetUp() override;
   void TearDown() override;
 
-  static void WriteFloats(const std::string &name, const std::vector<float> &v) { ScratchDir::WriteFloats(name, v); }
-  static std::vector<float> ReadFloats(const std::string &name) { return ScratchDir::ReadFloats(name); }
-  static void WriteText(const std::string &name, const std::string &text) { ScratchDir::WriteText(name, text); }
-  static std::string ReadText(const std::string &name) { return ScratchDir::ReadText(name); }
   static std::wstring Text(HWND dlg, int id) { return DialogText(dlg, id); }
   static bool Checked(HWND dlg, int id);
   // Boxes shown with this caption whose text contains `part`.

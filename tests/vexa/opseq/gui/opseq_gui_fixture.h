@@ -19,14 +19,12 @@
 #include "vexa/records/mti.h"
 #include "vexa/records/win.h"
 
-class OpseqDialogTest : public ::testing::Test {
+class OpseqDialogTest : public ::testing::Test, public TestFiles {
 protected:
   static void SetUpTestSuite();
   void SetUp() override;
   void TearDown() override;
 
-  static void WriteFloats(const std::string &name, const std::vector<float> &v) { ScratchDir::WriteFloats(name, v); }
-  static std::vector<float> ReadFloats(const std::string &name) { return ScratchDir::ReadFloats(name); }
   static std::wstring Text(HWND dlg, int id) { return DialogText(dlg, id); }
   // Boxes shown with this caption whose text contains `part`.
   static int Boxes(const std::wstring &caption, const std::wstring &part) { return DialogBoxCount(caption, part); }
