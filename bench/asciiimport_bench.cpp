@@ -19,16 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/numerics/ascii_import.h"
 #include "vexa/records/cnv.h"
 
 namespace {
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 int PrintBox(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
   fprintf(stderr, "[%ls] %ls\n", caption, text);
@@ -85,7 +82,7 @@ int main(int argc, char **argv) {
   for (int run = 0; run < 5 && ok; run++) {
     auto t0 = std::chrono::steady_clock::now();
     PlainPass("table.txt", &sum);
-    plain.push_back(Seconds(t0));
+    plain.push_back(BenchSeconds(t0));
     Cnv.A2B_Header_Lns = 1;
     Cnv.A2B_Tailer_Lns = 0;
     Cnv.A2B_OutFrq_L = Cnv.A2B_OutFrq_H = 0.0;
@@ -93,7 +90,7 @@ int main(int argc, char **argv) {
     Cnv.A2B_OutDig_Res = 0.001;
     t0 = std::chrono::steady_clock::now();
     ok = CnvA2BFile(2, FALSE, FALSE) && Cnv.A2B_Valid_Lns == lines;
-    import.push_back(Seconds(t0));
+    import.push_back(BenchSeconds(t0));
   }
   double p = *std::min_element(plain.begin(), plain.end()), i = *std::min_element(import.begin(), import.end());
   printf("plain parse: %.3f s (checksum %.1f)\n", p, sum);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "platform/msgbox.h"
 #include "vexa/core/text.h"
 #include "vexa/fitting/fit_run.h"
@@ -41,10 +42,6 @@ constexpr LONG kNumLws = 20;
 constexpr short kSet = 0, kChn = 0;
 
 int AnswerYes(HWND, const TCHAR *, const TCHAR *, UINT) { return IDYES; }
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 struct Line {
   double itn, ctr, gau, lor;
@@ -224,7 +221,7 @@ double ProgramFit(const std::vector<Line> &start, int cycles, double *seconds) {
       VoigtNLLsfRun(-2, 0, kSet, 0, FALSE, FALSE)) {
     const auto t0 = std::chrono::steady_clock::now();
     if (VoigtNLLsfRun(-3, 0, kSet, 0, FALSE, FALSE)) chi = chi_sq_save[0];
-    *seconds = Seconds(t0);
+    *seconds = BenchSeconds(t0);
   }
   VoigtNLLsfRun(-4, 0, kSet, 0, FALSE, FALSE);
   FitRunRelease();
@@ -257,7 +254,7 @@ double RingdownsPerSecond(LONG count, LONG size) {
   const auto t0 = std::chrono::steady_clock::now();
   RdfNLLsfThreadFork(nullptr);
   while (FitRunKind() != 0) usleep(1000);
-  return count / Seconds(t0);
+  return count / BenchSeconds(t0);
 }
 
 }  // namespace
@@ -302,7 +299,7 @@ int main() {
     p.push_back(kOffset * 1.1);
     const auto t0 = std::chrono::steady_clock::now();
     const double ref_chi = ref.Fit(p, cycles);
-    const double ref_s = Seconds(t0);
+    const double ref_s = BenchSeconds(t0);
     const double per_ours = ours_s / (cycles + 1), per_ref = ref_s / (cycles + 1);
     printf("%4d %12.4f %12.4f %8.3f %16.6f %16.6f %10.2e\n", n, per_ours, per_ref, per_ours / per_ref, ours_chi,
            ref_chi, std::fabs(ours_chi - ref_chi) / ref_chi);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "platform/msgbox.h"
 #include "vexa/core/text.h"
 #include "vexa/ga/ga_score.h"
@@ -27,15 +28,6 @@
 #include "vexa/records/sim.h"
 
 namespace {
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 int PrintBox(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
   fprintf(stderr, "[%ls] %ls\n", caption, text);
@@ -102,7 +94,7 @@ int main(int argc, char **argv) {
   for (int r = 0; r < runs; r++) {
     auto t0 = std::chrono::steady_clock::now();
     parsed = PlainParse("Mutra_ExptData.dat", f, y);
-    plain.push_back(Seconds(t0));
+    plain.push_back(BenchSeconds(t0));
     double prm[2] = {1.0, 0.0};
     BOOL stat[2] = {TRUE, FALSE};
     t0 = std::chrono::steady_clock::now();
@@ -110,14 +102,14 @@ int main(int argc, char **argv) {
       fprintf(stderr, "GaLsfScore failed\n");
       return 1;
     }
-    ours.push_back(Seconds(t0));
+    ours.push_back(BenchSeconds(t0));
     mult = prm[0];
   }
   std::filesystem::current_path(base);
   std::filesystem::remove_all(dir);
   printf("points %ld (parsed %zu), runs %d\n", points, parsed, runs);
-  printf("GaLsfScore        median %.3f s (min %.3f)\n", Median(ours), *std::min_element(ours.begin(), ours.end()));
-  printf("read-and-parse    median %.3f s (min %.3f)\n", Median(plain), *std::min_element(plain.begin(), plain.end()));
-  printf("ratio (medians)   %.2f   fitted factor %.9f (2.5 expected)\n", Median(ours) / Median(plain), mult);
+  printf("GaLsfScore        median %.3f s (min %.3f)\n", BenchMedian(ours), *std::min_element(ours.begin(), ours.end()));
+  printf("read-and-parse    median %.3f s (min %.3f)\n", BenchMedian(plain), *std::min_element(plain.begin(), plain.end()));
+  printf("ratio (medians)   %.2f   fitted factor %.9f (2.5 expected)\n", BenchMedian(ours) / BenchMedian(plain), mult);
   return 0;
 }

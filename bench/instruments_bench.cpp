@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "platform/msgbox.h"
 #include "vexa/instruments/netcdf_import.h"
 #include "vexa/instruments/sensor_match.h"
@@ -34,15 +35,6 @@ namespace {
 constexpr int kRecords = 900;
 constexpr int kBins = 25000;
 constexpr int kSeconds = 100000;
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The answers a user gives to a plain run: read the data, replace old files,
 // no matching after the import, leave zero records as they are.
@@ -176,27 +168,27 @@ int main(int argc, char **argv) {
     for (int run = 0; run < 3; run++) {
       auto t0 = std::chrono::steady_clock::now();
       if (NetCDFFileRead() != TRUE) rc = 1;
-      import_s.push_back(Seconds(t0));
+      import_s.push_back(BenchSeconds(t0));
       t0 = std::chrono::steady_clock::now();
       if (!WholeVariables("GaGe_bench.nc")) rc = 1;
-      whole_s.push_back(Seconds(t0));
+      whole_s.push_back(BenchSeconds(t0));
       ratios.push_back(import_s.back() / whole_s.back());
     }
     std::printf("lidar import: %.3f s, whole-variable reads + float writes: %.3f s, ratio %.2f (goal <= 1.5)\n",
-                Median(import_s), Median(whole_s), Median(ratios));
+                BenchMedian(import_s), BenchMedian(whole_s), BenchMedian(ratios));
 
     std::vector<double> match_s, io_s, mratios;
     for (int run = 0; run < 11; run++) {
       auto t0 = std::chrono::steady_clock::now();
       if (NetCDFFilePostProc() != TRUE) rc = 1;
-      match_s.push_back(Seconds(t0));
+      match_s.push_back(BenchSeconds(t0));
       t0 = std::chrono::steady_clock::now();
       if (!ReadAndWriteOnce()) rc = 1;
-      io_s.push_back(Seconds(t0));
+      io_s.push_back(BenchSeconds(t0));
       mratios.push_back(match_s.back() / io_s.back());
     }
     std::printf("matching %d seconds: %.4f s, reading inputs + writing outputs once: %.4f s, ratio %.2f (goal <= 3)\n",
-                kSeconds, Median(match_s), Median(io_s), Median(mratios));
+                kSeconds, BenchMedian(match_s), BenchMedian(io_s), BenchMedian(mratios));
   }
   fs::current_path(old);
   std::error_code ec;

@@ -19,16 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "platform/msgbox.h"
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/line_import.h"
 #include "vexa/simfiles/sim_lines.h"
 
 namespace {
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // A Fortran F field: the leading zero goes when the number would not fit.
 std::string F(double v, int w, int d) {
@@ -84,11 +81,6 @@ long PlainRead(const char *name) {
 
 int AnswerNo(HWND, const TCHAR *, const TCHAR *, UINT) { return IDNO; }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -112,18 +104,18 @@ int main(int argc, char **argv) {
   for (int rep = 0; rep < 5; rep++) {
     auto t0 = std::chrono::steady_clock::now();
     if (PlainRead("list.par") != records) failures++;
-    plain.push_back(Seconds(t0));
+    plain.push_back(BenchSeconds(t0));
     SimFIFreeVXS(0, &Sim, FALSE);
     t0 = std::chrono::steady_clock::now();
     if (!SimFIAscii2Binary(0, L"list.par", L"HITRAN") || Sim.FI_Lines[0] != records) failures++;
-    import.push_back(Seconds(t0));
+    import.push_back(BenchSeconds(t0));
   }
   std::printf("%-12s %10s %10s\n", "", "best s", "median s");
-  std::printf("%-12s %10.4f %10.4f\n", "plain read", *std::min_element(plain.begin(), plain.end()), Median(plain));
-  std::printf("%-12s %10.4f %10.4f\n", "import", *std::min_element(import.begin(), import.end()), Median(import));
+  std::printf("%-12s %10.4f %10.4f\n", "plain read", *std::min_element(plain.begin(), plain.end()), BenchMedian(plain));
+  std::printf("%-12s %10.4f %10.4f\n", "import", *std::min_element(import.begin(), import.end()), BenchMedian(import));
   std::printf("import / plain read: best %.2f, median %.2f%s\n",
               *std::min_element(import.begin(), import.end()) / *std::min_element(plain.begin(), plain.end()),
-              Median(import) / Median(plain), failures ? "  (FAILED)" : "");
+              BenchMedian(import) / BenchMedian(plain), failures ? "  (FAILED)" : "");
 
   SimFIFreeVXS(0, &Sim, FALSE);
   std::filesystem::current_path(base);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "vexa/simulation/faddeeva.h"
 
 extern "C" std::complex<double> w_of_z(std::complex<double> z);
@@ -32,10 +33,6 @@ void Point(Lcg &g, double lo, double hi, bool log_rho, double *x, double *y) {
   if (g.Next() < 0.1) phi = g.Next() < 0.5 ? 0.0 : 1e-9 * g.Next();
   *x = 6.3 * rho * std::cos(phi) * (g.Next() < 0.5 ? -1.0 : 1.0);
   *y = 4.4 * rho * std::sin(phi);
-}
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
@@ -63,10 +60,10 @@ int main() {
         double z[2] = {xs[i], ys[i]};
         FaddeevaNLLsf(z, &ours[2 * i]);
       }
-      best_ours[part] = std::fmin(best_ours[part], Seconds(t0));
+      best_ours[part] = std::fmin(best_ours[part], BenchSeconds(t0));
       t0 = std::chrono::steady_clock::now();
       for (int i = first; i < n; i += step) ref[i] = w_of_z({xs[i], ys[i]});
-      best_cerf[part] = std::fmin(best_cerf[part], Seconds(t0));
+      best_cerf[part] = std::fmin(best_cerf[part], BenchSeconds(t0));
       sink += ours[2 * first] + ref[first].real();
     }
   }

@@ -17,16 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/display/views.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/mti.h"
 #include "vexa/records/win.h"
-
-static double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 static long PeakRssMb() {
   struct rusage ru;
@@ -78,7 +75,7 @@ int main(int argc, char **argv) {
     size_t n;
     while ((n = fread(buf.data(), 4, buf.size(), fp)) > 0) sum += buf[n - 1];
     fclose(fp);
-    read_s = Seconds(t0);
+    read_s = BenchSeconds(t0);
     if (sum == 1234.5) printf(" ");
   }
   long rss_before = PeakRssMb();
@@ -101,7 +98,7 @@ int main(int argc, char **argv) {
   Win.View_Prep_Stat = 1;
   auto t0 = std::chrono::steady_clock::now();
   DisplayVxiVxoSetup();
-  double build_s = Seconds(t0);
+  double build_s = BenchSeconds(t0);
   long rss_after = PeakRssMb();
 
   printf("channel file      %.0f MB (%zu points)\n", file_mb, points);

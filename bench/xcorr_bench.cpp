@@ -22,21 +22,13 @@
 
 #include <fftw3.h>
 
+#include "bench/bench_util.h"
 #include "platform/msgbox.h"
 #include "vexa/numerics/array_files.h"
 #include "vexa/numerics/fft_transforms.h"
 #include "vexa/opseq/cross_corr.h"
 
 namespace {
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 int QuietBox(HWND, const TCHAR *, const TCHAR *, UINT) { return IDYES; }
 
@@ -102,17 +94,17 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "bench_xcorr: the correlation failed\n");
       return 1;
     }
-    t_fft.push_back(Seconds(t0));
+    t_fft.push_back(BenchSeconds(t0));
 
     for (long i = 0; i < len; ++i) buf[i] = i < n ? a[(size_t)i] : 0.0;
     t0 = std::chrono::steady_clock::now();
     fftw_execute(fwd);
     fftw_execute(inv);
-    t_pair.push_back(Seconds(t0));
+    t_pair.push_back(BenchSeconds(t0));
 
     t0 = std::chrono::steady_clock::now();
     direct_products = DirectShifts(a, b, -1024, 1024, &check);
-    t_direct.push_back(Seconds(t0));
+    t_direct.push_back(BenchSeconds(t0));
   }
   FFTwPlanDestroy(fwd);
   FFTwPlanDestroy(inv);
@@ -120,11 +112,11 @@ int main(int argc, char **argv) {
   fftw_free(spec);
 
   const double all_products = (double)n * (double)n; // sum over s = -N .. N of N - |s|
-  const double direct_all = Median(t_direct) * all_products / (double)direct_products;
-  const double fft = Median(t_fft), pair = Median(t_pair);
+  const double direct_all = BenchMedian(t_direct) * all_products / (double)direct_products;
+  const double fft = BenchMedian(t_fft), pair = BenchMedian(t_pair);
   std::printf("points per file            %ld (transform length %d)\n", n, len);
   std::printf("CrossCorrFiles, 2N+1 shifts %.3f s (median of %d, files read and written)\n", fft, runs);
-  std::printf("direct sum, 2,048 shifts    %.3f s -> all 2N+1 shifts %.0f s (scaled by products)\n", Median(t_direct),
+  std::printf("direct sum, 2,048 shifts    %.3f s -> all 2N+1 shifts %.0f s (scaled by products)\n", BenchMedian(t_direct),
               direct_all);
   std::printf("FFTW r2c + c2r pair         %.3f s\n", pair);
   std::printf("(a) direct / CrossCorrFiles %.0f   (goal >= 1000)\n", direct_all / fft);
