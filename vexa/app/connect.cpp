@@ -50,7 +50,11 @@
 #include "vexa/shell/work_dialogs.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "vexa/simulation/ht_line.h"
 #include "vexa/simulation/line_intensity.h"
+#include "vexa/simulation/line_shape.h"
+#include "vexa/simulation/tips.h"
+#include "vexa/simulation/vib_bands.h"
 
 namespace {
 
@@ -167,4 +171,12 @@ void ShellConnect(void) {
   DisplayLink.Quad1stOrderDialog = Quad1stOrderDialog;
   DisplayLink.W36DervDialog = W36DervDialog;
   SimHooks.W36Refresh = W36Refresh;
+  // HITRAN lines and hot bands: the partition sums of the loader, the
+  // mountain-averaged profiles of the line shapes and the Voigt fit, the
+  // hot-band model of the Voigt+ fit.
+  SimHooks.HTTipFunc = HTTipFunc;
+  SimHTLineCalcHook = SimHTLineCalcBuf;
+  FitLink.VibAnharmCalc = VibAnharmCalc;
+  FitLink.VibAllocFree = VibAllocFree;
+  FitLink.VibAnharmCombPartCalc = VibAnharmCombPartCalc;
 }

@@ -7,8 +7,9 @@
 // oscillator, the closed form of the Morse oscillator of k = 1/x otherwise.
 //
 // Beyond the published form: the Morse factor has poles (k = 3, k = 2f + 2,
-// k = f + 1), where the Morse oscillator has no bound level f + 1 left; the
-// sequence then ends before that member. The combination populations look
+// k = f + 1), all where the Morse oscillator of k has no bound level f + 1
+// (bound levels need k > 2v + 1); the members from the first such f on get
+// no intensity, and the level count stays for the combination populations. The combination populations look
 // their Boltzmann factors up in the reference table only inside it (a cut
 // raised after the table was built, or a missing table, takes the exact
 // exponential). The per-line arrays follow the set's line count: a set that
@@ -36,6 +37,9 @@ constexpr LONG kTraceQN = 200;
 
 // Rows the per-line arrays of each set were made with.
 LONG vib_rows[SIM_SETS];
+// Index scale of each set's reference table at its build (the global
+// Vib_Erg_KTCombMult holds that of the last table built, of any set).
+double popref_mult[SIM_SETS];
 
 bool Tracing() { return Debug.Local == kAreaVib; }
 
@@ -91,13 +95,15 @@ void SetKT(short s) {
   Vib_Erg_KTCombCut = 2.0 * Vib_Erg_KTCut;
 }
 
-// Transition moment squared of member f relative to 0 -> 1; FALSE at a pole
-// of the Morse form (no bound member f there).
+// Transition moment squared of member f relative to 0 -> 1; FALSE when the
+// Morse oscillator of k > 0 has no bound level f + 1 (k <= 2f + 3), which
+// holds at every pole of the closed form.
 BOOL MomentSq(short s, LONG f, double k, double *m) {
   if (!Vib.ElecAnharm_Stat[s]) {
     *m = (double)(f + 1);
     return TRUE;
   }
+  if (k > 0.0 && k <= 2.0 * f + 3.0) return FALSE;
   const double den = (k - 2.0 * f - 2.0) * (k - 2.0 * f - 2.0) * (k - 3.0) * (k - f - 1.0);
   if (den == 0.0) return FALSE;
   *m = (f + 1) * (k - 2.0) * (k - 2.0) * (k - 2.0 * f - 1.0) * (k - 2.0 * f - 3.0) / den;
@@ -108,7 +114,7 @@ BOOL MomentSq(short s, LONG f, double k, double *m) {
 // while the index lies inside it.
 double CombFactor(short s, double e, const double *pop_ref) {
   if (!Lsf.TDM_Active_Stat[s] && pop_ref != nullptr) {
-    const double x = e * Vib_Erg_KTCombMult;
+    const double x = e * popref_mult[s];
     if (x >= 0.0 && x < (double)VIB_POPREF_SZ) return pop_ref[(LONG)x];
   }
   return std::exp(-e / Vib_KT);
@@ -149,28 +155,24 @@ BOOL LineIntensities(short s, LONG ln) {
   const double frq = Sim.FI_Sim_Erg[s][ln] != 0.0 ? Sim.FI_Sim_Erg[s][ln] : 1.0;
   double *itn = Vib.Itn[s][ln];
   double sum = 0.0;
-  LONG members = n;
+  bool bound = true;
   for (LONG f = 0; f < n; f++) {
-    double m;
-    if (!MomentSq(s, f, k, &m)) {
-      members = f;
-      break;
-    }
+    double m = 0.0;
+    bound = bound && MomentSq(s, f, k, &m);
     const double del = pop[f] - pop[f + 1];
     Trace(L"     V_CT=%ld POP_DEL=%lf\n", (long)f, del);
-    itn[f] = del * (Vib.We[s][ln][f] / frq) * m;
+    itn[f] = bound ? del * (Vib.We[s][ln][f] / frq) * m : 0.0;
     sum += itn[f];
   }
-  Vib.Seq_Lns[s][ln] = members;
   if (sum == 0.0 || !std::isfinite(sum)) {
     ShellMessage(L"Warning", L"VIBRATIONAL INTENSITY SUM ZERO FOR LINE [%ld]!\n\nABORTING", (long)ln);
     return FALSE;
   }
-  for (LONG f = 0; f < members; f++) {
+  for (LONG f = 0; f < n; f++) {
     itn[f] /= sum;
     Trace(L"     V_CT=%ld ITN=%lf\n", (long)f, itn[f]);
   }
-  Trace(L"SET=%hd SIM_CT=%ld WE=%lf XE=%lf SEQ_LNS=%ld\n", s, (long)ln, Omega(s, ln), x, (long)members);
+  Trace(L"SET=%hd SIM_CT=%ld WE=%lf XE=%lf SEQ_LNS=%ld\n", s, (long)ln, Omega(s, ln), x, (long)n);
   return TRUE;
 }
 
@@ -185,6 +187,7 @@ BOOL VibAnharmCombPartCalc(short set) {
   }
   SetKT(s);
   Vib_Erg_KTCombMult = (double)VIB_POPREF_SZ / Vib_Erg_KTCombCut;
+  popref_mult[s] = Vib_Erg_KTCombMult;
   const double e = Vib.Temp[s] != 0.0 ? 1.0 / (Vib_KT * Vib_Erg_KTCombMult) : 0.01;
   double acc = 0.0;
   for (LONG i = 0; i < VIB_POPREF_SZ; i++) {

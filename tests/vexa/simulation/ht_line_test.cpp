@@ -20,6 +20,7 @@
 #include "vexa/simulation/cerf_reference.h"
 #include "vexa/simulation/line_shape.h"
 #include "vexa/simulation/tips.h"
+#include "vexa/simulation/voigt_func.h"
 
 namespace {
 
@@ -490,6 +491,53 @@ TEST_F(HtFitted, RefusalsOfTheAveragedLine) {
             L"PPM\n\nABORTING");
   EXPECT_EQ(b[1].text, L"SimHTLineCalc()\n\nFRQ STEP SIZE IN VIEW [3] IS ZERO\n\nABORTING");
   EXPECT_EQ(b[2].text, L"[F] SIM [NoName]\n\nAVERAGING STEPS OUTSIDE [1] TO [10]\n\nABORTING");
+}
+
+}  // namespace
+
+namespace {
+
+// The Voigt fit's line function on an averaged set of one zero step: the
+// line of its HITRAN source at the source's conditions, point by point
+// (moving centre) and as precomputed rows (fixed centres).
+TEST_F(HtFitted, FitModelOfAnAveragedLineIsTheSourceLine) {
+  SimHTLineCalcHook = SimHTLineCalcBuf;
+  Sim.FI_LS_MtnAve_Stat[F] = 1;
+  Sim.FI_LS_MtnAve_Tot[F] = 1;
+  Sim.FI_LS_MtnAve_AirPresStp[F][0] = Sim.FI_LS_MtnAve_AirTempStp[F][0] = 0.0;
+  short src_set[3] = {H, F, F};
+  LONG src_ln[3] = {0, 0, -1};
+  Lsf.UpdHT_Sim_Idx[F] = src_set;
+  Lsf.UpdHT_Lin_Idx[F] = src_ln;
+  const HT2SIMDEF a = Calc(285.0);
+  HT2SIMDEF r = Rec(0, H, 0);
+  ASSERT_TRUE(SimHTLineCalc(FALSE, &r));  // the fitted line now sits at the source's centre
+  Sim.LS_Gau_FWHM[F] = a.GauWid_DVal;
+  Sim.LS_Lor_FWHM[F] = a.LorWid_DVal;
+  Lsf.Nrm_Stat[F] = 1;
+  Lsf.CtrFrq_Stat[F] = 1;
+  double prm[5] = {2.0, 1499.99, 0.0, 0.0, 0.0};
+  for (double v : {1499.99, 1499.95, 1500.2})
+    EXPECT_NEAR(VoigtFuncCalc(F, 0, 0, nullptr, prm, v), 2.0 * RefVoigt(v - 1499.99, a.GauWid_DVal, a.LorWid_DVal),
+                1e-9);
+  // Fixed centres: rows of the unit-area profile on the raw points.
+  Lsf.CtrFrq_Stat[F] = 0;
+  Lsf.CtrFrq_Shift[F] = 0.0f;
+  Dsp.Init_FrqAbs = 1499.8;
+  Dsp.Pts_Pxl[3] = 1.0;
+  Lsf.Idx_Beg[F] = Lsf.Idx_End[F] = 0;
+  Lsf.Fit_Beg[0] = 10;
+  Lsf.Fit_USz = 150;
+  std::vector<double> row(152, 0.0);
+  double *rows[1] = {row.data()};
+  ASSERT_TRUE(VoigtFuncInit(F, rows, prm));
+  for (LONG k : {0L, 40L, 97L, 98L, 149L}) {
+    const double x = 1499.8 + (10 + k) * 0.002;
+    EXPECT_NEAR(row[k], RefVoigt(x - a.SimFrq_DVal, a.GauWid_DVal, a.LorWid_DVal), 1e-8) << k;
+  }
+  SimHTLineCalcHook = nullptr;
+  Lsf.UpdHT_Sim_Idx[F] = nullptr;
+  Lsf.UpdHT_Lin_Idx[F] = nullptr;
 }
 
 }  // namespace
