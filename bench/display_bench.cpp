@@ -67,17 +67,6 @@ static void PlotWidth(int width) {
   }
 }
 
-static double RepaintMs(int repeats) {
-  std::vector<double> t;
-  for (int r = 0; r < repeats; r++) {
-    auto t0 = std::chrono::steady_clock::now();
-    InvalidateRect(Win.Parent_Hwnd, nullptr, TRUE);
-    UpdateWindow(Win.Parent_Hwnd);
-    t.push_back(BenchMs(t0));
-  }
-  return BenchMedian(t);
-}
-
 // The reference: the nine polylines of the last repaint (their pixel rows)
 // drawn by QPainter into an image of the plot's size.
 static double ReferenceMs(int repeats, int width, int height) {
@@ -122,17 +111,7 @@ int main(int argc, char **argv) {
   std::vector<std::vector<float>> data(kChannels);
   for (int c = 0; c < kChannels; c++) {
     data[c] = RandomWalk(17u + 31u * c);
-    std::string name = "chn" + std::to_string(c) + ".bin";
-    FILE *fp = fopen(name.c_str(), "wb");
-    fwrite(data[c].data(), 4, data[c].size(), fp);
-    fclose(fp);
-    std::wstring w = PlatformFromUtf8(name);
-    wcscpy(Dsp.TFlnm[c], w.c_str());
-    Dsp.Dsp_Stat[c] = 1;
-    Dsp.Mult[c] = 1.0;
-    Dsp.OffSet[c] = c;
-    Dsp.Color_No[c] = (short)(1 + c % 9);
-    Dsp.Fl_Sz[3][c] = (ULONG)kPoints;
+    BenchChannel(c, data[c]);
   }
   Win.Act_ChnNo = 8;
   printf("%-6s %-8s %12s %14s %8s\n", "width", "view", "repaint ms", "QPainter ms", "ratio");
@@ -154,8 +133,8 @@ int main(int argc, char **argv) {
     for (short view : {(short)0, (short)3}) {
       Win.X_View = view;
       Win.X_Data_Init = 0;
-      RepaintMs(3);
-      double paint = RepaintMs(repeats);
+      BenchRepaintMs(3);
+      double paint = BenchRepaintMs(repeats);
       double ref = ReferenceMs(repeats, Win.X_Data_Sz, Win.Y_Data_Sz + 1);
       printf("%-6ld %-8s %12.3f %14.3f %8.2f\n", (long)Win.X_Data_Sz, view == 0 ? "reduced" : "raw", paint, ref,
              paint / ref);

@@ -44,7 +44,13 @@ void kt_dircos_field(int branch, int g, int m, int dmt, const double *tm, KTDIRC
     }
     double f = jf * mf;
     bool useA = fabs(tm[1]) > 1e-10, useBC = fabs(tm[2]) > 1e-10 || fabs(tm[3]) > 1e-10;
-    double csign = dmt < 0 ? -1.0 : 1.0;
+    // The c direction cosine is the operator of the field's c term: its
+    // elements are i times the real factors below, the same for every delta
+    // M. The store adds i C times g conj(e), which takes the complex
+    // conjugate of the operator's element, so C holds the negated factors
+    // (for every delta M: a sign that differed between them made the c part
+    // of a hybrid band interfere with the wrong sign).
+    const double csign = -1.0;
     for (int k = 1; k <= nlo; k++) {
         double K = k - g - 1;
         if (useA && fabs(K) <= b) {

@@ -1,6 +1,7 @@
 // Assignment file reader of qor (see assignments.h).
 #include "qor/assignments.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,12 +9,11 @@
 
 #include "qor/qor_io.h"
 #include "qor/transitions.h"
-#include "vexa/numerics/sorting.h"
 
 namespace {
 
 struct AsnLine {
-    LONG code;
+    LONGLONG code;
     double erg, unc;
 };
 
@@ -59,9 +59,9 @@ LONG Limit(LONG v)
 
 } // namespace
 
-LONG AsnLevelCode(LONG j1, LONG ka1, LONG kc1, LONG j2, LONG ka2, LONG kc2)
+LONGLONG AsnLevelCode(LONG j1, LONG ka1, LONG kc1, LONG j2, LONG ka2, LONG kc2)
 {
-    return (j2 << 24) + (j1 << 16) + ((j2 + ka2 - kc2) << 8) + (j1 + ka1 - kc1);
+    return TrsKey(j2, j2 + ka2 - kc2, j1, j1 + ka1 - kc1);
 }
 
 void AsnFree(void)
@@ -156,16 +156,10 @@ BOOL RdAsnLines(void)
         }
         if (Qor.Debug0_Stat == 1) QorLog("ACCEPTED=%ld\n", (long)stored.size());
         QorLogRule('-');
-        // sort the set by level code
+        // sort the set by level code (lines of equal code keep their file order)
         const LONG ns = (LONG)stored.size();
-        if (ns > 1) {
-            std::vector<LONG> keys(ns + 1), idx(ns + 1);
-            for (LONG i = 0; i < ns; ++i) keys[i + 1] = stored[i].code;
-            LIndexx(ns, keys.data(), idx.data());
-            std::vector<AsnLine> sorted(ns);
-            for (LONG j = 0; j < ns; ++j) sorted[j] = stored[idx[j + 1] - 1];
-            stored.swap(sorted);
-        }
+        std::stable_sort(stored.begin(), stored.end(),
+                         [](const AsnLine &a, const AsnLine &b) { return a.code < b.code; });
         const LONG total = Qor.Asn_NoLvls + ns;
         if (!QorReAlloc(&Qor.AsnQN_Vector, total)) {
             QorLog("RdAsnLines()/Qor.AsnQN_Vector - CORE ALLOCATION ERROR!\n");

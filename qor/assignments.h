@@ -5,8 +5,9 @@
 
 #include "platform/types.h"
 
-// Level code of an assigned line: J''<<24 + J'<<16 + tau''<<8 + tau', tau = J + Ka - Kc.
-LONG AsnLevelCode(LONG j1, LONG ka1, LONG kc1, LONG j2, LONG ka2, LONG kc2);
+// Level code of an assigned line: J''<<48 + J'<<32 + tau''<<16 + tau', tau =
+// J + Ka - Kc, 16 bits per field (the same packing as TrsKey).
+LONGLONG AsnLevelCode(LONG j1, LONG ka1, LONG kc1, LONG j2, LONG ka2, LONG kc2);
 // Reads Qor.Asn_TFlnm into Qor.AsnQN_Vector, Qor.AsnErg_Vector and the
 // uncertainties; TRUE also without a file. FALSE when the first set has no
 // acceptable line or memory runs out.

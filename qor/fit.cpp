@@ -305,10 +305,11 @@ BOOL LsfTrs(void)
             const LONG na = first_matched;
             for (LONG x = 0; x < na; ++x)
                 for (LONG y = x + 1; y < na; ++y) {
-                    LONG cx = Qor.AsnQN_Vector[QorAsnLn_Asn[x]], cy = Qor.AsnQN_Vector[QorAsnLn_Asn[y]];
-                    // upper level: J' and tau' bytes; lower level: J'' and tau'' bytes
-                    const uint32_t mask = kind == 3 ? 0x00FF00FFu : 0xFF00FF00u;
-                    BOOL same = ((uint32_t)cx & mask) == ((uint32_t)cy & mask);
+                    uint64_t cx = (uint64_t)Qor.AsnQN_Vector[QorAsnLn_Asn[x]],
+                             cy = (uint64_t)Qor.AsnQN_Vector[QorAsnLn_Asn[y]];
+                    // upper level: the J' and tau' fields; lower level: J'' and tau''
+                    const uint64_t mask = kind == 3 ? 0x0000FFFF0000FFFFull : 0xFFFF0000FFFF0000ull;
+                    BOOL same = (cx & mask) == (cy & mask);
                     if (same) pairs.push_back(kind == 3 ? std::make_pair(y, x) : std::make_pair(x, y));
                 }
             if (pairs.empty()) {

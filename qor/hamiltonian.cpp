@@ -3,14 +3,15 @@
 #include "qor/hamiltonian.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
+#include "qor/pool.h"
 #include "qor/qor_io.h"
 
-QORHAMWORK QorHamWork = {};
+QORHAMWORK *QorHamWork = nullptr;
+int QorHamWork_No = 0;
 double *cg_vec = nullptr;
-double *ap_cg_vec = nullptr, *bp_cg_vec = nullptr, *cp_cg_vec = nullptr;
-double *aq_cg_vec = nullptr, *bq_cg_vec = nullptr, *cq_cg_vec = nullptr;
-double *ar_cg_vec = nullptr, *br_cg_vec = nullptr, *cr_cg_vec = nullptr;
 
 namespace {
 
@@ -25,53 +26,6 @@ inline double SqrtPos(double x)
     return x > 0.0 ? std::sqrt(x) : 0.0;
 }
 
-BOOL AllocVectors(const char *who, BOOL complex_path)
-{
-    size_t nmax = 2 * (size_t)Qor.J_Max + 1;
-    QORHAMWORK &w = QorHamWork;
-    if (complex_path) {
-        if (!QorCalloc(&Qor.HR_Mat, nmax * nmax) || !QorCalloc(&Qor.HI_Mat, nmax * nmax) ||
-            !QorCalloc(&Qor.VR_Mat, nmax * nmax) || !QorCalloc(&Qor.VI_Mat, nmax * nmax)) {
-            QorConsole("%s()/HR_Mat/HI_Mat/VR_Mat/VI_Mat - CORE ALLOCATION ERROR!\n", who);
-            return FALSE;
-        }
-        if (!QorCalloc(&w.tau_mat, 2 * nmax)) {
-            QorConsole("%s()/tau_mat - CORE ALLOCATION ERROR!\n", who);
-            return FALSE;
-        }
-        if (!QorCalloc(&w.od_vec, nmax) || !QorCalloc(&w.od1_vec, nmax)) {
-            QorConsole("%s()/od_vec/od1_vec - CORE ALLOCATION ERROR!\n", who);
-            return FALSE;
-        }
-    } else {
-        if (!QorCalloc(&Qor.H2V_Matrix, nmax * nmax)) {
-            QorLog("%s()/H2V_Matrix - CORE ALLOCATION ERROR!\n", who);
-            return FALSE;
-        }
-        if (!QorCalloc(&w.od_vec, nmax)) {
-            QorLog("%s()/od_vec - CORE ALLOCATION ERROR!\n", who);
-            return FALSE;
-        }
-    }
-    if (!QorCalloc(&w.d_vec, nmax)) {
-        QorConsole("%s()/d_vec - CORE ALLOCATION ERROR!\n", who);
-        return FALSE;
-    }
-    struct { double **p; const char *name; } vecs[] = {
-        {&w.pp2pm2_vec, "pp2pm2_vec"}, {&w.pxpy_vec, "pxpy_vec"}, {&w.pxypz_vec, "pxypz_vec"},
-        {&w.pxy31_vec, "pxy31_vec/pxy32_vec"}, {&w.pxy32_vec, "pxy31_vec/pxy32_vec"},
-        {&w.pxy2pzd_vec, "pxy2pzd_vec/pxy2pzo_vec"}, {&w.pxy2pzo_vec, "pxy2pzd_vec/pxy2pzo_vec"},
-        {&w.pz2pxy_vec, "pz2pxy_vec"},
-    };
-    for (auto &v : vecs) {
-        if (!QorCalloc(v.p, nmax)) {
-            QorConsole("%s()/%s - CORE ALLOCATION ERROR!\n", who, v.name);
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
 void LogSizing(short state, BOOL blank_first)
 {
     if (Qor.Debug1_Stat != 1) return;
@@ -83,13 +37,58 @@ void LogSizing(short state, BOOL blank_first)
     QorLog("%s STATE ERG FILE LENGTH %ld  BYTES %ld\n", st.c_str(), (J + 1) * (J + 1), 8 * (J + 1) * (J + 1));
 }
 
+// One work set per worker of the solution routines.
+BOOL HamInit(const char *who, short state, BOOL blank_first)
+{
+    HamWorkFree();
+    const int n = QorThreads();
+    QorHamWork = (QORHAMWORK *)std::calloc((size_t)n, sizeof(QORHAMWORK));
+    if (!QorHamWork) {
+        QorConsole("%s()/work sets - CORE ALLOCATION ERROR!\n", who);
+        return FALSE;
+    }
+    QorHamWork_No = n;
+    for (int i = 0; i < n; ++i)
+        if (!HamWorkAlloc(&QorHamWork[i], Qor.J_Max)) {
+            QorConsole("%s()/pp2pm2_vec/band_re/band_im/eigen work - CORE ALLOCATION ERROR!\n", who);
+            return FALSE;
+        }
+    LogSizing(state, blank_first);
+    return TRUE;
+}
+
 } // namespace
+
+BOOL HamWorkAlloc(QORHAMWORK *w, LONG jmax)
+{
+    std::memset(w, 0, sizeof *w);
+    const size_t nmax = 2 * (size_t)jmax + 1, mmax = (size_t)jmax / 2 + 1;
+    double **vecs[] = {&w->pp2pm2_vec, &w->pxpy_vec,    &w->pxypz_vec,    &w->pxy31_vec, &w->pxy32_vec,
+                       &w->pxy2pzd_vec, &w->pxy2pzo_vec, &w->pz2pxy_vec, &w->dk4_vec};
+    BOOL ok = TRUE;
+    for (double **v : vecs) ok = ok && QorCalloc(v, nmax);
+    ok = ok && QorCalloc(&w->band_re, QOR_BAND_LD * nmax) && QorCalloc(&w->band_im, QOR_BAND_LD * nmax);
+    ok = ok && QorCalloc(&w->wang_band, 3 * mmax) && QorCalloc(&w->wang_vec, mmax * mmax) &&
+         QorCalloc(&w->column, nmax) && QorCalloc(&w->block, nmax * nmax) && QorCalloc(&w->vals, nmax) && QorCalloc(&w->order, nmax);
+    ok = ok && BandEigAlloc(&w->eig, (LONG)nmax, QOR_BAND);
+    if (!ok) HamWorkRelease(w);
+    return ok;
+}
+
+void HamWorkRelease(QORHAMWORK *w)
+{
+    double **vecs[] = {&w->pp2pm2_vec, &w->pxpy_vec,    &w->pxypz_vec,    &w->pxy31_vec, &w->pxy32_vec,
+                       &w->pxy2pzd_vec, &w->pxy2pzo_vec, &w->pz2pxy_vec,  &w->dk4_vec,   &w->band_re,   &w->band_im,
+                       &w->wang_band,   &w->wang_vec,    &w->column,       &w->block,     &w->vals};
+    for (double **v : vecs) QorFree(v);
+    QorFree(&w->order);
+    BandEigFree(&w->eig);
+}
 
 BOOL RHamInit(short state)
 {
     QorTrace("RHamInit", TRUE);
-    if (!AllocVectors("RHamInit", FALSE)) return FALSE;
-    LogSizing(state, TRUE);
+    if (!HamInit("RHamInit", state, TRUE)) return FALSE;
     QorTrace("RHamInit", FALSE);
     return TRUE;
 }
@@ -97,32 +96,17 @@ BOOL RHamInit(short state)
 BOOL IHamInit(short state)
 {
     QorTrace("IHamInit", TRUE);
-    if (!AllocVectors("IHamInit", TRUE)) return FALSE;
-    LogSizing(state, FALSE);
+    if (!HamInit("IHamInit", state, FALSE)) return FALSE;
     QorTrace("IHamInit", FALSE);
     return TRUE;
 }
 
 void HamWorkFree(void)
 {
-    QORHAMWORK &w = QorHamWork;
-    QorFree(&Qor.H2V_Matrix);
-    QorFree(&Qor.HR_Mat);
-    QorFree(&Qor.HI_Mat);
-    QorFree(&Qor.VR_Mat);
-    QorFree(&Qor.VI_Mat);
-    QorFree(&w.pp2pm2_vec);
-    QorFree(&w.pxpy_vec);
-    QorFree(&w.pxypz_vec);
-    QorFree(&w.pxy31_vec);
-    QorFree(&w.pxy32_vec);
-    QorFree(&w.pxy2pzd_vec);
-    QorFree(&w.pxy2pzo_vec);
-    QorFree(&w.pz2pxy_vec);
-    QorFree(&w.od_vec);
-    QorFree(&w.od1_vec);
-    QorFree(&w.tau_mat);
-    QorFree(&w.d_vec);
+    for (int i = 0; i < QorHamWork_No; ++i) HamWorkRelease(&QorHamWork[i]);
+    std::free(QorHamWork);
+    QorHamWork = nullptr;
+    QorHamWork_No = 0;
 }
 
 BOOL HamAReduction(short state)
@@ -145,25 +129,22 @@ void HamKappaDefect(short state)
                               : (1.0 / C - 1.0 / B - 1.0 / A) * 505379.0765;
 }
 
-void HamFillBlock(short s, LONG J, double *hr, double *hi)
+void HamFillBand(short s, LONG J, BOOL cplx, QORHAMWORK *work)
 {
     const LONG N = 2 * J + 1;
     const double jj = (double)J * (J + 1);
     const double *rc = Qor.RC_Prm[s];
-    QORHAMWORK &w = QorHamWork;
-    const BOOL cplx = hi != nullptr;
+    QORHAMWORK &w = *work;
+    double *hr = w.band_re, *hi = w.band_im;
+    std::memset(hr, 0, sizeof(double) * QOR_BAND_LD * (size_t)N);
+    if (cplx) std::memset(hi, 0, sizeof(double) * QOR_BAND_LD * (size_t)N);
     const BOOL xy = Qor.TP_Stat[s][QOR_PXPY] == 1, xz = Qor.TP_Stat[s][QOR_PXPZ] == 1,
                yz = Qor.TP_Stat[s][QOR_PYPZ] == 1;
 
-    // real element (r, c) and its partner; imaginary Im<r|H|c> = v, Im<c|H|r> = -v
-    auto addR = [&](LONG r, LONG c, double v) {
-        hr[r + (size_t)c * N] += v;
-        if (r != c) hr[c + (size_t)r * N] += v;
-    };
-    auto addI = [&](LONG r, LONG c, double v) {
-        hi[r + (size_t)c * N] += v;
-        hi[c + (size_t)r * N] -= v;
-    };
+    // real element (r, c), r >= c, and its partner; imaginary Im<r|H|c> = v
+    // with r < c, so that the stored lower element Im<c|H|r> is -v
+    auto addR = [&](LONG r, LONG c, double v) { hr[(r - c) + (size_t)c * QOR_BAND_LD] += v; };
+    auto addI = [&](LONG r, LONG c, double v) { hi[(c - r) + (size_t)r * QOR_BAND_LD] -= v; };
 
     // factor vectors of this J
     for (LONG k = 0; k < N; ++k) {
@@ -177,6 +158,7 @@ void HamFillBlock(short s, LONG J, double *hr, double *hi)
         w.pxy2pzd_vec[k] = 1.5 * K * (jj - (double)K * K - 1.0 / 3.0);
         w.pxy2pzo_vec[k] = (k + 2 < N) ? 0.75 * (K + 1.0) * SqrtPos(f0 * f1) : 0.0;
         w.pz2pxy_vec[k] = (k + 1 < N) ? 1.5 * ((double)K * (K + 1) + 1.0 / 3.0) * SqrtPos(f0) : 0.0;
+        w.dk4_vec[k] = (k + 4 < N) ? SqrtPos(f0 * f1 * f2 * Fk(J, K + 3)) : 0.0;
     }
 
     // rigid rotor
@@ -243,10 +225,7 @@ void HamFillBlock(short s, LONG J, double *hr, double *hi)
                 addR(k + 2, k, -rc[QOR_dK] * ((K + 2) * (K + 2) + K * K) * w.pp2pm2_vec[k]);
             }
         } else {
-            for (LONG k = 0; k + 4 < N; ++k) {
-                LONG K = k - J;
-                addR(k + 4, k, rc[QOR_dK] * SqrtPos(Fk(J, K) * Fk(J, K + 1) * Fk(J, K + 2) * Fk(J, K + 3)));
-            }
+            for (LONG k = 0; k + 4 < N; ++k) addR(k + 4, k, rc[QOR_dK] * w.dk4_vec[k]);
         }
     }
     if (HamTermOn(s, QOR_dJ)) {
@@ -260,11 +239,43 @@ void HamFillBlock(short s, LONG J, double *hr, double *hi)
         }
 }
 
-void HamLogBlock(const double *h, LONG N)
+// Element (r, c) of the full block stored as a band; imaginary parts are
+// antisymmetric, real parts symmetric.
+static double BandElement(const double *band, LONG r, LONG c, double mirror)
+{
+    LONG d = r - c;
+    if (d < 0) return mirror * BandElement(band, c, r, 1.0);
+    return d <= QOR_BAND ? band[d + (size_t)c * QOR_BAND_LD] : 0.0;
+}
+
+void HamFillBlock(short s, LONG J, double *hr, double *hi, QORHAMWORK *work)
+{
+    const LONG N = 2 * J + 1;
+    HamFillBand(s, J, hi != nullptr, work);
+    for (LONG c = 0; c < N; ++c)
+        for (LONG r = 0; r < N; ++r) {
+            hr[r + (size_t)c * N] = BandElement(work->band_re, r, c, 1.0);
+            if (hi) hi[r + (size_t)c * N] = BandElement(work->band_im, r, c, -1.0);
+        }
+}
+
+int HamBandWidth(LONG J, const QORHAMWORK *work, BOOL cplx)
+{
+    const LONG N = 2 * J + 1;
+    for (int d = QOR_BAND; d > 0; --d)
+        for (LONG c = 0; c + d < N; ++c)
+            if (work->band_re[d + (size_t)c * QOR_BAND_LD] != 0.0 ||
+                (cplx && work->band_im[d + (size_t)c * QOR_BAND_LD] != 0.0))
+                return d;
+    return 0;
+}
+
+void HamLogBand(const double *band, LONG N, BOOL imaginary)
 {
     if (!QorLogOpen()) return;
     for (LONG r = 0; r < N; ++r) {
-        for (LONG c = 0; c < N; ++c) std::fprintf(Qor.Log_fp, "%15.5lf", h[r + (size_t)c * N]);
+        for (LONG c = 0; c < N; ++c)
+            std::fprintf(Qor.Log_fp, "%15.5lf", BandElement(band, r, c, imaginary ? -1.0 : 1.0));
         std::fprintf(Qor.Log_fp, "\n");
     }
     std::fprintf(Qor.Log_fp, "\n");

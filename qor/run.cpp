@@ -273,20 +273,6 @@ BOOL QorCoreAlloc(void)
         Qor.St_NoDevs[0] = Qor.St_NoDevs[1] = 0;
     }
     if (!TrsOut(0)) return FALSE;
-
-    struct { double **p; size_t n; const char *name; } vecs[] = {
-        {&ap_cg_vec, 2 * J + 1, "ap_cg_vec"}, {&bp_cg_vec, 2 * (2 * J + 1), "bp_cg_vec"},
-        {&cp_cg_vec, 2 * (2 * J + 1), "cp_cg_vec"}, {&aq_cg_vec, 2 * J + 1, "aq_cg_vec"},
-        {&bq_cg_vec, 4 * J + 1, "bq_cg_vec"}, {&cq_cg_vec, 4 * J + 1, "cq_cg_vec"},
-        {&ar_cg_vec, 2 * J + 1, "ar_cg_vec"}, {&br_cg_vec, 2 * (2 * J + 1), "br_cg_vec"},
-        {&cr_cg_vec, 2 * (2 * J + 1), "cr_cg_vec"},
-    };
-    for (auto &v : vecs) {
-        if (!QorCalloc(v.p, v.n)) {
-            QorConsole("QorCoreAlloc()/%s - CORE ALLOCATION ERROR!\n", v.name);
-            return FALSE;
-        }
-    }
     if (!CgMakeFile()) return FALSE;
 
     std::string par = QorNarrow(Qor.Parity_TStr), ka = QorNarrow(Qor.ParKa_TStr), kc = QorNarrow(Qor.ParKc_TStr);
@@ -318,9 +304,6 @@ void QorCoreFree(void)
     QorTrace("QorCoreFree", TRUE);
     AsnFree();
     QorFree(&cg_vec);
-    double **vecs[] = {&ap_cg_vec, &bp_cg_vec, &cp_cg_vec, &aq_cg_vec, &bq_cg_vec,
-                       &cq_cg_vec, &ar_cg_vec, &br_cg_vec, &cr_cg_vec};
-    for (double **v : vecs) QorFree(v);
     for (short s = 0; s < 2; ++s) {
         QorFree(&Qor.Ka_Vector[s]);
         QorFree(&Qor.Kc_Vector[s]);

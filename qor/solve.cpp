@@ -3,19 +3,31 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
-#include "qor/eigen.h"
+#include "qor/band_eigen.h"
 #include "qor/hamiltonian.h"
+#include "qor/pool.h"
 #include "qor/printers.h"
 #include "qor/qor_io.h"
-#include "vexa/numerics/eigen.h"
+#include "qor/wang.h"
 
 size_t HamVectorOffset(LONG J)
 {
     return (size_t)J * (4 * (size_t)J * J - 1) / 3;
 }
 
+size_t HamSpeciesOffset(LONG J)
+{
+    size_t off = 0;
+    for (LONG j = 0; j < J; ++j) off += (2 * (size_t)j + 1) * ((size_t)j / 2 + 1);
+    return off;
+}
+
 namespace {
+
+// The states whose latest solution went by symmetry species.
+BOOL g_by_species[2] = {FALSE, FALSE};
 
 size_t LevelCount(void)
 {
@@ -25,12 +37,14 @@ size_t LevelCount(void)
 // One-state mode: the excited state is the ground state.
 void CopyGroundToExcited(void)
 {
-    size_t nl = LevelCount(), nv = HamVectorOffset(Qor.J_Max + 1);
+    g_by_species[ST_EXC] = g_by_species[ST_GND];
+    const BOOL species = g_by_species[ST_GND];
+    size_t nl = LevelCount(), nv = species ? HamSpeciesOffset(Qor.J_Max + 1) : HamVectorOffset(Qor.J_Max + 1);
     std::memcpy(Qor.HamErg_Vector[ST_EXC], Qor.HamErg_Vector[ST_GND], nl * sizeof(double));
     std::memcpy(Qor.Ka_Vector[ST_EXC], Qor.Ka_Vector[ST_GND], nl * sizeof(short));
     std::memcpy(Qor.Kc_Vector[ST_EXC], Qor.Kc_Vector[ST_GND], nl * sizeof(short));
     std::memcpy(Qor.HamEigReal_Vector[ST_EXC], Qor.HamEigReal_Vector[ST_GND], nv * sizeof(double));
-    if (Qor.Imag_Stat && Qor.HamEigImag_Vector[ST_EXC] && Qor.HamEigImag_Vector[ST_GND])
+    if (!species && Qor.Imag_Stat && Qor.HamEigImag_Vector[ST_EXC] && Qor.HamEigImag_Vector[ST_GND])
         std::memcpy(Qor.HamEigImag_Vector[ST_EXC], Qor.HamEigImag_Vector[ST_GND], nv * sizeof(double));
     if (Qor.Dev_Stat == 1 && Qor.HamDev_Vector[ST_EXC] && Qor.HamDev_Vector[ST_GND])
         std::memcpy(Qor.HamDev_Vector[ST_EXC], Qor.HamDev_Vector[ST_GND],
@@ -45,21 +59,93 @@ void LabelBlock(short s, LONG J)
     }
 }
 
-// A block whose QL iteration stopped (or whose values are not numbers) cannot
-// give levels: the run fails with a message instead of using it.
-BOOL BlockConverged(short s, LONG J, integer ierr)
+// Everything one worker needs to solve the J blocks of a state.
+struct SolveJob {
+    short s;
+    BOOL cplx;       // the complex path: Hermitian blocks, imaginary vector parts
+    BOOL d2;         // the state keeps the D2 symmetry: blocks by species
+    BOOL ascending;  // J in increasing order (one worker writing log lines)
+    std::vector<char> failed;
+};
+
+// Solves the block of J of the state: energies, labels, eigenvectors and
+// derivatives into the state's arrays at the block's offsets. FALSE when the
+// eigen-solver fails.
+BOOL SolveBlock(const SolveJob &job, LONG J, QORHAMWORK *w)
 {
-    BOOL finite = TRUE;
-    for (LONG n = 0; n <= 2 * J; ++n)
-        if (!std::isfinite(Qor.HamErg_Vector[s][J * J + n])) finite = FALSE;
-    if (ierr == 0 && finite) return TRUE;
-    std::string st = QorNarrow(Qor.St_TStr[s]);
-    QorBoth("%s STATE J=%ld - EIGENVALUE ITERATION DID NOT CONVERGE (QL ERROR %ld)!\n", st.c_str(), (long)J,
-            (long)(ierr ? ierr : -1));
-    return FALSE;
+    const short s = job.s;
+    const LONG N = 2 * J + 1;
+    HamFillBand(s, J, job.cplx, w);
+    if (Qor.Debug1_Stat == 1) {
+        QorLog(job.cplx ? "\nHAM REAL MATRIX J = %ld\n" : "\nHAM MATRIX J = %ld\n", (long)J);
+        HamLogBand(w->band_re, N, FALSE);
+        if (job.cplx) {
+            QorLog("HAM IMAG MATRIX J = %ld\n", (long)J);
+            HamLogBand(w->band_im, N, TRUE);
+        }
+    }
+    double *d = Qor.HamErg_Vector[s] + (size_t)J * J;
+    double *vr = Qor.HamEigReal_Vector[s] + HamVectorOffset(J);
+    double *vi = job.cplx ? Qor.HamEigImag_Vector[s] + HamVectorOffset(J) : nullptr;
+    BOOL ok;
+    BOOL imag = FALSE;
+    if (job.d2) {
+        // the species layout: Wang coefficients; the |J K> vectors only in
+        // the worker's block, for the derivatives
+        ok = WangSolveBlock(J, w, d, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J,
+                            Qor.HamEigReal_Vector[s] + HamSpeciesOffset(J));
+        if (ok) HamBlockVectors(s, J, w->block, nullptr);
+        vr = w->block;
+        vi = nullptr;
+    } else {
+        int b = HamBandWidth(J, w, job.cplx);
+        for (LONG i = 0; job.cplx && !imag && i < QOR_BAND_LD * N; ++i) imag = w->band_im[i] != 0.0;
+        ok = BandEigSolve(N, b, w->band_re, imag ? w->band_im : nullptr, QOR_BAND_LD, d, vr, imag ? vi : nullptr, N,
+                          &w->eig);
+        LabelBlock(s, J);
+    }
+    // a block without imaginary elements has real eigenvectors
+    if (!job.d2 && vi && !imag) std::memset(vi, 0, sizeof(double) * (size_t)N * N);
+    for (LONG n = 0; ok && n < N; ++n)
+        if (!std::isfinite(d[n])) ok = FALSE;
+    if (!ok) return FALSE;
+    if (Qor.Dev_Stat == 1) HamDevCalc(s, J, J * J, vr, vi, job.d2, w);
+    return TRUE;
+}
+
+void SolveBlockJob(LONG index, int worker, void *ctx)
+{
+    SolveJob *job = (SolveJob *)ctx;
+    // the largest blocks first, so that the workers finish together
+    const LONG J = job->ascending ? index : Qor.J_Max - index;
+    if (!SolveBlock(*job, J, &QorHamWork[worker])) job->failed[J] = 1;
 }
 
 } // namespace
+
+BOOL HamLevelsBySpecies(short state)
+{
+    return g_by_species[state];
+}
+
+void HamBlockVectors(short s, LONG J, double *re, double *im)
+{
+    const LONG N = 2 * J + 1;
+    const size_t nn = (size_t)N * N;
+    if (g_by_species[s]) {
+        const LONG M = J / 2 + 1;
+        const double *wang = Qor.HamEigReal_Vector[s] + HamSpeciesOffset(J);
+        for (LONG n = 0; n < N; ++n)
+            WangExpand(J, Qor.Ka_Vector[s][J * J + n], Qor.Kc_Vector[s][J * J + n], wang + (size_t)n * M,
+                       re + (size_t)n * N);
+        if (im) std::memset(im, 0, sizeof(double) * nn);
+        return;
+    }
+    std::memcpy(re, Qor.HamEigReal_Vector[s] + HamVectorOffset(J), sizeof(double) * nn);
+    if (!im) return;
+    if (Qor.HamEigImag_Vector[s]) std::memcpy(im, Qor.HamEigImag_Vector[s] + HamVectorOffset(J), sizeof(double) * nn);
+    else std::memset(im, 0, sizeof(double) * nn);
+}
 
 BOOL DevBackRotation(double *dev, double R[3][3], double T[3][3])
 {
@@ -85,15 +171,18 @@ BOOL DevBackRotation(double *dev, double R[3][3], double T[3][3])
     return TRUE;
 }
 
-void HamDevCalc(short s, LONG J, LONG L0, const double *vr, const double *vi)
+void HamDevCalc(short s, LONG J, LONG L0, const double *vr, const double *vi, BOOL d2_levels,
+                const QORHAMWORK *work)
 {
     const LONG N = 2 * J + 1;
     const double jj = (double)J * (J + 1);
-    const QORHAMWORK &w = QorHamWork;
+    const QORHAMWORK &w = *work;
     const short ndev = Qor.St_NoDevs[s];
     const BOOL ared = HamAReduction(s);
     const BOOL xy = Qor.TP_Stat[s][QOR_PXPY] == 1, xz = Qor.TP_Stat[s][QOR_PXPZ] == 1,
                yz = Qor.TP_Stat[s][QOR_PYPZ] == 1;
+    const BOOL odd_moments = HamTermOn(s, QOR_PZ) || HamTermOn(s, QOR_PZ3) || HamTermOn(s, QOR_PZ5);
+    const BOOL px2pz = HamTermOn(s, QOR_PX2PZ) || HamTermOn(s, QOR_PY2PZ);
 
     for (LONG n = 0; n < N; ++n) {
         const double *cr = vr + (size_t)n * N;
@@ -114,34 +203,40 @@ void HamDevCalc(short s, LONG J, LONG L0, const double *vr, const double *vi)
             for (LONG k = 0; k + d < N; ++k) sum += (cr[k] * ci[k + d] - ci[k] * cr[k + d]) * wv[k];
             return sum;
         };
-        double pz1 = 0, pz2 = 0, pz3 = 0, pz4 = 0, pz5 = 0, d2 = 0, d4 = 0, pxdiag = 0;
-        for (LONG k = 0; k < N; ++k) {
-            double K = (double)(k - J);
-            double p = cr[k] * cr[k] + (ci ? ci[k] * ci[k] : 0.0);
-            pz1 += K * p;
-            pz2 += K * K * p;
-            pz3 += K * K * K * p;
-            pz4 += K * K * K * K * p;
-            pz5 += K * K * K * K * K * p;
-            pxdiag += p * w.pxy2pzd_vec[k];
+        // a level of a D2 symmetric state lies on one parity of K: its sums
+        // (over K and K + 2, K + 4) skip the other
+        LONG k0 = 0, step = 1;
+        if (d2_levels) {
+            while (k0 < N && cr[k0] == 0.0) ++k0;
+            k0 &= 1;
+            step = 2;
         }
-        // dK/dJ sums
+        double pz1 = 0, pz2 = 0, pz3 = 0, pz4 = 0, pz5 = 0, d2 = 0, d4 = 0, pxdiag = 0, X = 0;
+        for (LONG k = k0; k < N; k += step) {
+            const double K = (double)(k - J), K2 = K * K;
+            const double p = cr[k] * cr[k] + (ci ? ci[k] * ci[k] : 0.0);
+            pz2 += K2 * p;
+            pz4 += K2 * K2 * p;
+            if (odd_moments) {
+                pz1 += K * p;
+                pz3 += K * K2 * p;
+                pz5 += K * K2 * K2 * p;
+            }
+            if (px2pz) pxdiag += p * w.pxy2pzd_vec[k];
+        }
+        // Px^2 - Py^2 (dK = 2) and the A-reduced dK, dJ sums
+        for (LONG k = k0; k + 2 < N; k += step) {
+            const double K = (double)(k - J);
+            const double z = (cr[k] * cr[k + 2] + (ci ? ci[k] * ci[k + 2] : 0.0)) * w.pp2pm2_vec[k];
+            X += z;
+            if (ared) d4 += ((K + 2) * (K + 2) + K * K) * z;
+        }
         if (ared) {
-            for (LONG k = 0; k + 2 < N; ++k) {
-                double K = (double)(k - J);
-                double z = cr[k] * cr[k + 2] + (ci ? ci[k] * ci[k + 2] : 0.0);
-                d4 += ((K + 2) * (K + 2) + K * K) * z * 2.0 * w.pp2pm2_vec[k];
-            }
-        } else {
-            for (LONG k = 0; k + 4 < N; ++k) {
-                LONG K = k - J;
-                double f = (jj - (double)K * (K + 1)) * (jj - (double)(K + 1) * (K + 2)) *
-                           (jj - (double)(K + 2) * (K + 3)) * (jj - (double)(K + 3) * (K + 4));
-                double z = cr[k] * cr[k + 4] + (ci ? ci[k] * ci[k + 4] : 0.0);
-                d4 += z * (f > 0.0 ? std::sqrt(f) : 0.0);
-            }
+            d4 *= 2.0;
+        } else if (HamTermOn(s, QOR_dK)) {
+            for (LONG k = k0; k + 4 < N; k += step)
+                d4 += (cr[k] * cr[k + 4] + (ci ? ci[k] * ci[k + 4] : 0.0)) * w.dk4_vec[k];
         }
-        double X = sre(2, w.pp2pm2_vec);
         d2 = 2.0 * X; // sum c_k c_k+2 sqrt(f(K) f(K+1))
 
         double *row = Qor.HamDev_Vector[s] + (size_t)(L0 + n) * ndev;
@@ -217,78 +312,49 @@ static int HamSolnStart(short s, const char *name, BOOL (*init)(short))
     return 0;
 }
 
-BOOL RHamSoln(short s)
+// Solution of all J blocks of state s on the worker threads; the blocks'
+// failures are reported and the printers run afterwards, in J order.
+static BOOL HamSoln(short s, BOOL cplx)
 {
-    int start = HamSolnStart(s, "RHamSoln", RHamInit);
+    const char *name = cplx ? "IHamSoln" : "RHamSoln";
+    int start = HamSolnStart(s, name, cplx ? IHamInit : RHamInit);
     if (start != 0) return start > 0 ? TRUE : FALSE;
+    SolveJob job;
+    job.s = s;
+    job.cplx = cplx;
+    job.d2 = HamD2Symmetric(s);
+    g_by_species[s] = job.d2;
+    job.ascending = Qor.Debug1_Stat == 1;
+    job.failed.assign((size_t)Qor.J_Max + 1, 0);
+    QorParallel(Qor.J_Max + 1, job.ascending ? 1 : QorHamWork_No, SolveBlockJob, &job);
     BOOL ok = TRUE;
     for (LONG J = 0; J <= Qor.J_Max && ok; ++J) {
-        integer N = 2 * J + 1, ierr = 0;
-        double *h = Qor.H2V_Matrix;
-        std::memset(h, 0, sizeof(double) * (size_t)N * N);
-        HamFillBlock(s, J, h, nullptr);
-        if (Qor.Debug1_Stat == 1) {
-            QorLog("\nHAM MATRIX J = %ld\n", (long)J);
-            HamLogBlock(h, N);
-        }
-        // the eigenvectors are formed in place in the state's vector store
-        double *d = Qor.HamErg_Vector[s] + (size_t)J * J;
-        double *z = Qor.HamEigReal_Vector[s] + HamVectorOffset(J);
-        tred2_(&N, &N, h, d, QorHamWork.od_vec, z);
-        tql2_(&N, &N, d, QorHamWork.od_vec, z, &ierr);
-        if (!BlockConverged(s, J, ierr)) {
+        if (job.failed[J]) {
+            QorBoth("%s STATE J=%ld - EIGENVALUE ITERATION DID NOT CONVERGE!\n", QorNarrow(Qor.St_TStr[s]).c_str(),
+                    (long)J);
             ok = FALSE;
             break;
         }
-        LabelBlock(s, J);
-        if (Qor.Dev_Stat == 1) HamDevCalc(s, J, J * J, z, nullptr);
+        const short *ka = Qor.Ka_Vector[s] + J * J, *kc = Qor.Kc_Vector[s] + J * J;
         if (Qor.Prt_EigErg[0] <= J && J <= Qor.Prt_EigErg[1])
-            PrntEigErg(J, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J, d);
-        if (Qor.Prt_EigVec[0] <= J && J <= Qor.Prt_EigVec[1])
-            PrntEigVec(J, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J, z);
+            PrntEigErg(J, ka, kc, Qor.HamErg_Vector[s] + (size_t)J * J);
+        if (!cplx && Qor.Prt_EigVec[0] <= J && J <= Qor.Prt_EigVec[1]) {
+            std::vector<double> v((size_t)(2 * J + 1) * (2 * J + 1));
+            HamBlockVectors(s, J, v.data(), nullptr);
+            PrntEigVec(J, ka, kc, v.data());
+        }
     }
     HamWorkFree();
-    if (ok) QorTrace("RHamSoln", FALSE);
+    if (ok) QorTrace(name, FALSE);
     return ok;
+}
+
+BOOL RHamSoln(short s)
+{
+    return HamSoln(s, FALSE);
 }
 
 BOOL IHamSoln(short s)
 {
-    int start = HamSolnStart(s, "IHamSoln", IHamInit);
-    if (start != 0) return start > 0 ? TRUE : FALSE;
-    BOOL ok = TRUE;
-    for (LONG J = 0; J <= Qor.J_Max && ok; ++J) {
-        integer N = 2 * J + 1, ierr = 0;
-        size_t nn = (size_t)N * N;
-        // the eigenvectors are formed in place in the state's vector stores
-        double *hr = Qor.HR_Mat, *hi = Qor.HI_Mat;
-        double *vr = Qor.HamEigReal_Vector[s] + HamVectorOffset(J), *vi = Qor.HamEigImag_Vector[s] + HamVectorOffset(J);
-        std::memset(hr, 0, sizeof(double) * nn);
-        std::memset(hi, 0, sizeof(double) * nn);
-        std::memset(vr, 0, sizeof(double) * nn);
-        for (LONG i = 0; i < N; ++i) vr[i + (size_t)i * N] = 1.0;
-        HamFillBlock(s, J, hr, hi);
-        if (Qor.Debug1_Stat == 1) {
-            QorLog("\nHAM REAL MATRIX J = %ld\n", (long)J);
-            HamLogBlock(hr, N);
-            QorLog("HAM IMAG MATRIX J = %ld\n", (long)J);
-            HamLogBlock(hi, N);
-        }
-        double *d = Qor.HamErg_Vector[s] + (size_t)J * J;
-        htridi_(&N, &N, hr, hi, d, QorHamWork.od_vec, QorHamWork.od1_vec, QorHamWork.tau_mat);
-        tql2_(&N, &N, d, QorHamWork.od_vec, vr, &ierr);
-        if (!BlockConverged(s, J, ierr)) {
-            ok = FALSE;
-            break;
-        }
-        integer m = N;
-        htribk_(&N, &N, hr, hi, QorHamWork.tau_mat, &m, vr, vi);
-        LabelBlock(s, J);
-        if (Qor.Dev_Stat == 1) HamDevCalc(s, J, J * J, vr, vi);
-        if (Qor.Prt_EigErg[0] <= J && J <= Qor.Prt_EigErg[1])
-            PrntEigErg(J, Qor.Ka_Vector[s] + J * J, Qor.Kc_Vector[s] + J * J, d);
-    }
-    HamWorkFree();
-    if (ok) QorTrace("IHamSoln", FALSE);
-    return ok;
+    return HamSoln(s, TRUE);
 }

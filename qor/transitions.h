@@ -24,5 +24,7 @@ BOOL ITrsCalc(void);
 BOOL TrsOut(short mode);
 // Releases the transition arrays and the match arrays.
 void TrsFree(void);
-// Assignment key of a transition: J''<<24 + J'<<16 + tau''<<8 + tau'.
-LONG TrsKey(LONG j2, LONG tau2, LONG j1, LONG tau1);
+// Assignment key of a transition: J''<<48 + J'<<32 + tau''<<16 + tau', 16 bits
+// per field (tau = J + Ka - Kc lies in 0 .. 2J), so keys ascend with J'', J',
+// tau'', tau' in that order.
+LONGLONG TrsKey(LONG j2, LONG tau2, LONG j1, LONG tau1);

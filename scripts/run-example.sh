@@ -4,10 +4,11 @@
 #   1. qor predicts the example asymmetric rotor and fits it to its assignments;
 #   2. kaltor predicts the example Stark spectrum and fits it;
 #   nembo computes the example exciton dimer (before vexa, which stays open);
-#   3. vexa opens the example working set and builds its reduced views. With a
+#   3. vexa opens the example working set (qor first predicts the band its
+#      simulation set A shows over channel 0) and builds its reduced views. With a
 #      display the window stays open for you; without one vexa runs on the
-#      offscreen platform, writes a picture of its window (menu, toolbar and
-#      status bar; the plot area is not drawn yet) and exits by itself.
+#      offscreen platform, writes a picture of its window (menu, toolbar, the
+#      main plot and status bar) and exits by itself.
 # For each program it prints what was computed, the fit result and the folder
 # of the output files.
 set -euo pipefail
@@ -51,9 +52,12 @@ cp -r "$root/examples/nembo" "$run/"
 python3 "$root/scripts/run-summary.py" nembo "$run/nembo" Dimer
 
 echo "== vexa on examples/working/Example.VXW"
+(cd "$run/working" && "$bin/qor" Band.in </dev/null >qor.console 2>&1) || {
+  echo "qor failed, see $run/working/qor.console"; exit 1; }
 python3 "$run/working/make_example.py" "$run/working"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-  echo "   computed: the reduced views of the three channels, built on the view thread into DARURAR"
+  echo "   computed: the band of Band.in (qor, simulation set A over channel 0); the reduced views"
+  echo "   of the three channels, built on the view thread into DARURAR"
   echo "   outputs in $run/working (the window stays open until you close it)"
   cd "$run/working" && exec "$bin/vexa" "$run/working/Example.VXW"
 fi
@@ -61,6 +65,7 @@ status=0
 (cd "$run/working" && "$bin/vexa" "$run/working/Example.VXW" </dev/null >vexa.console 2>&1) || status=$?
 if [ "$status" -ne 0 ]; then echo "vexa failed ($status), see $run/working/vexa.console"; exit 1; fi
 views=$(ls "$run/working/DARURAR" 2>/dev/null | wc -l)
-echo "   computed: the reduced views of the three channels: $views view files in $run/working/DARURAR"
+echo "   computed: the band of Band.in (qor, simulation set A over channel 0: Band.VXS);"
+echo "   the reduced views of the three channels: $views view files in $run/working/DARURAR"
 sed -n 's/^vexa: picture of the window: /   picture of the window (no display): /p' "$run/working/vexa.console"
 echo "   outputs in $run/working"

@@ -3,7 +3,8 @@
 # and only those that are missing.
 set -euo pipefail
 PKGS="cmake g++ make pkg-config qt6-base-dev libfftw3-dev libnetcdf-dev libcups2-dev
-      libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libcerf-dev python3"
+      libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libcerf-dev python3
+      libopenblas0-pthread"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
@@ -15,3 +16,18 @@ if [ -n "$missing" ]; then
   $SUDO apt-get update
   $SUDO apt-get install -y $missing
 fi
+# OpenBLAS is the second reference of the qor benchmark only, which loads it
+# from its own folder. Its package makes itself the system's BLAS and LAPACK;
+# the reference libraries stay the default, so that the tests and the other
+# benchmarks run on what they were written against.
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+libdir=/usr/lib/x86_64-linux-gnu
+for lib in blas lapack; do
+  ref="$libdir/$lib/lib$lib.so.3"
+  group="lib$lib.so.3-x86_64-linux-gnu"
+  if [ -e "$ref" ] && update-alternatives --query "$group" >/dev/null 2>&1; then
+    current="$(update-alternatives --query "$group" | sed -n 's/^Value: //p')"
+    [ "$current" = "$ref" ] || $SUDO update-alternatives --set "$group" "$ref"
+  fi
+done

@@ -209,6 +209,24 @@ TEST_F(WindowTest, SendFromAWorkerRunsOnTheGuiThreadAndWaitsForTheResult) {
   EXPECT_EQ(user[0].thread, GetCurrentThreadId());
 }
 
+TEST_F(WindowTest, WorkRunOnTheGuiThreadForAWorker) {
+  static DWORD ran_on = 0;
+  static BOOL after = FALSE;
+  HANDLE t = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
+    PlatformRunOnGuiThread([](void *arg) { ran_on = *(DWORD *)arg == 0 ? GetCurrentThreadId() : 0; }, &after);
+    after = TRUE;  // only once the GUI thread has run it
+    return 0;
+  }, nullptr, 0, nullptr);
+  ASSERT_TRUE(TestPumpUntil([&] { return WaitForSingleObject(t, 0) == WAIT_OBJECT_0; }, 10000));
+  CloseHandle(t);
+  EXPECT_EQ(ran_on, GetCurrentThreadId());
+  EXPECT_TRUE(after);
+  // On the GUI thread it runs at once.
+  int n = 0;
+  PlatformRunOnGuiThread([](void *arg) { ++*(int *)arg; }, &n);
+  EXPECT_EQ(n, 1);
+}
+
 TEST_F(WindowTest, WorkerHoldingALockWhileItSendsDoesNotDeadlockTheGuiThread) {
   ASSERT_NE(Create(), nullptr);
   static CRITICAL_SECTION lock;

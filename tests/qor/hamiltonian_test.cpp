@@ -1,16 +1,24 @@
 // Rotor levels and energy derivatives against independent results: the closed
 // forms of the rigid asymmetric rotor for J = 1 and 2, the trace of every J
 // block, the symmetric-top limits, invariance of the levels under a rotation of
-// the axis frame, the Hellmann-Feynman sum and finite differences.
+// the axis frame, the Hellmann-Feynman sum and finite differences; the levels
+// solved by symmetry species against a full-block solution of the same blocks
+// and against an independent rotor; results independent of the thread count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "qor/eigen.h"
 #include "qor/hamiltonian.h"
+#include "qor/pool.h"
 #include "qor/solve.h"
+#include "qor/transitions.h"
+#include "qor/wang.h"
 #include "qor_fixture.h"
+#include "rigid_reference.h"
+#include "vexa/numerics/eigen.h"
 
 namespace {
 
@@ -266,6 +274,125 @@ TEST_F(QorLevels, NonConvergedEigenproblemFailsTheCalculation)
     EXPECT_FALSE(Solve());
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("DID NOT CONVERGE"), std::string::npos) << out;
+}
+
+// Levels of states with the D2 symmetry, solved by species, against the
+// full J blocks solved by Householder reduction and QL (the solution the
+// program used before): every level without a partner closer than 1 MHz
+// keeps its energy (to 1e-9 MHz plus the rounding of either solution, 4e-15
+// of the energy) and every level without one closer than 1e-4 MHz its label.
+// Closer pairs (the K-doublets and their neighbours) are where that solution
+// loses accuracy (its QL deflation tolerance of 2e-11 costs up to some 1e-6
+// MHz there): all levels of the rigid rotors agree with the independent rotor
+// to the same tolerance.
+TEST_F(QorLevels, SpeciesLevelsAgreeWithTheFullBlocksAndTheIndependentRotor)
+{
+    const int jmax = 30;
+    struct Case {
+        const char *name;
+        double abc[3];
+        bool distortion;
+    } cases[] = {{"asymmetric", {5000.0, 1500.0, 1200.0}, false},
+                 {"near prolate", {5000.0, 1250.5, 1249.5}, false},
+                 {"near oblate", {5000.0, 4999.0, 1000.0}, false},
+                 {"with quartic distortion", {5000.0, 1500.0, 1200.0}, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Qor.J_Max = jmax;
+        Rotor(0, c.abc[0], c.abc[1], c.abc[2]);
+        Rotor(1, c.abc[0], c.abc[1], c.abc[2]);
+        if (c.distortion) {
+            Term(0, QOR_DK, 3e-3);
+            Term(0, QOR_DJK, 1e-3);
+            Term(0, QOR_DJ, 2e-4);
+            Term(0, QOR_dK, 1e-4);
+            Term(0, QOR_dJ, 5e-5);
+        }
+        ASSERT_TRUE(Solve());
+        ASSERT_TRUE(HamD2Symmetric(0));
+        rigid_reference::Rotor ref;
+        if (!c.distortion) ref = rigid_reference::Solve(c.abc[0], c.abc[1], c.abc[2], jmax);
+        QORHAMWORK work;
+        ASSERT_TRUE(HamWorkAlloc(&work, jmax));
+        long doublets = 0;
+        for (integer J = 0; J <= jmax; ++J) {
+            integer N = 2 * J + 1, ierr = 0;
+            std::vector<double> h((size_t)N * N), z((size_t)N * N), d(N), e(N);
+            HamFillBlock(0, J, h.data(), nullptr, &work);
+            tred2_(&N, &N, h.data(), d.data(), e.data(), z.data());
+            tql2_(&N, &N, d.data(), e.data(), z.data(), &ierr);
+            ASSERT_EQ(ierr, 0);
+            for (integer n = 0; n < N; ++n) {
+                const double got = Level(0, J, n);
+                const double gap = std::min(n > 0 ? d[n] - d[n - 1] : 1e300, n + 1 < N ? d[n + 1] - d[n] : 1e300);
+                const short ka = Qor.Ka_Vector[0][J * J + n], kc = Qor.Kc_Vector[0][J * J + n];
+                if (gap > 1.0) {
+                    EXPECT_NEAR(got, d[n], 1e-9 + 4e-15 * std::fabs(got)) << "J=" << J << " n=" << n;
+                }
+                if (gap > 1e-4) {
+                    EXPECT_EQ(ka, (n + 1) / 2) << "J=" << J << " n=" << n;
+                    EXPECT_EQ(kc, J - n / 2) << "J=" << J << " n=" << n;
+                } else {
+                    ++doublets;
+                }
+                if (!c.distortion) {
+                    EXPECT_NEAR(got, ref.levels[J].at({ka, kc}).E, 1e-9 + 4e-15 * std::fabs(got)) << "J=" << J << " n=" << n;
+                }
+            }
+        }
+        HamWorkRelease(&work);
+        EXPECT_GT(doublets, 10);
+        QorCoreFree();
+    }
+}
+
+// The same calculation on 1, 2 and 8 threads gives the same bits: levels,
+// eigenvectors, derivatives and lines, on the symmetric and the general real
+// path and on the complex path.
+TEST_F(QorLevels, ResultsDoNotDependOnTheThreadCount)
+{
+    struct Case {
+        const char *name;
+        int extra; // a term that breaks the symmetry, or -1
+    } cases[] = {{"D2 symmetric", -1}, {"real, symmetry broken", QOR_PXPZ}, {"complex", QOR_PY}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<double>> first;
+        for (int threads : {1, 2, 8}) {
+            SetUp();
+            QorSetThreads(threads);
+            Qor.J_Max = 25;
+            Qor.RTemp[0] = 10.0;
+            Qor.Itn_Cut = 1e-4;
+            Rotor(0, 5000.0, 1500.0, 1200.0);
+            Rotor(1, 4950.0, 1480.0, 1190.0);
+            for (int s = 0; s < 2; ++s) {
+                Term(s, QOR_DK, 3e-3);
+                Term(s, QOR_dK, 1e-4);
+                if (c.extra >= 0) Term(s, c.extra, 0.3);
+            }
+            bool ok = Solve();
+            QorSetThreads(0);
+            ASSERT_TRUE(ok);
+            const size_t nl = 26 * 26, t = Qor.Trs_NoLvls;
+            std::vector<double> re, im;
+            for (long J = 0; J <= 25; ++J) {
+                std::vector<double> r((size_t)(2 * J + 1) * (2 * J + 1)), i(r.size());
+                HamBlockVectors(1, J, r.data(), i.data());
+                re.insert(re.end(), r.begin(), r.end());
+                im.insert(im.end(), i.begin(), i.end());
+            }
+            std::vector<std::vector<double>> got = {
+                std::vector<double>(Qor.HamErg_Vector[1], Qor.HamErg_Vector[1] + nl), re, im,
+                std::vector<double>(Qor.HamDev_Vector[1], Qor.HamDev_Vector[1] + nl * Qor.St_NoDevs[1]),
+                std::vector<double>(Qor.FI_Sim_Erg, Qor.FI_Sim_Erg + t),
+                std::vector<double>(Qor.FI_Sim_Itn, Qor.FI_Sim_Itn + t)};
+            if (first.empty()) first = got;
+            else EXPECT_TRUE(got == first) << threads << " threads";
+            QorCoreFree();
+        }
+    }
 }
 
 } // namespace

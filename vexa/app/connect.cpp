@@ -27,13 +27,18 @@
 #include "vexa/models/gui/quad_dialog.h"
 #include "vexa/models/model_links.h"
 #include "vexa/models/quad_asn.h"
+#include "vexa/models/quad_calc.h"
 #include "vexa/models/quad_exchange.h"
+#include "vexa/opseq/cross_corr.h"
+#include "vexa/opseq/file_coadd.h"
 #include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/gui/ascii_input_dialog.h"
 #include "vexa/opseq/gui/conversion_dialog.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/pulse_height.h"
 #include "vexa/opseq/replace_file.h"
+#include "vexa/opseq/saturation.h"
 #include "vexa/records/fg.h"
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
@@ -50,9 +55,13 @@
 #include "vexa/shell/work_dialogs.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "vexa/simulation/binary_spectrum.h"
+#include "vexa/simulation/gui/simulation_gui.h"
 #include "vexa/simulation/ht_line.h"
 #include "vexa/simulation/line_intensity.h"
 #include "vexa/simulation/line_shape.h"
+#include "vexa/simulation/set_dialogs.h"
+#include "vexa/simulation/synthesis.h"
 #include "vexa/simulation/tips.h"
 #include "vexa/simulation/vib_bands.h"
 
@@ -86,6 +95,43 @@ BOOL QuadWriteInput(short set, short st, TCHAR *name) { return QuadWriteInputPrm
 BOOL QuadWriteAsn(short set, TCHAR *name) { return QuadWriteAsnFile(set, name, &Quad, &Sim); }
 BOOL FgReadInput(void) { return FgReadInputPrm(&Fg); }
 BOOL FgWriteInput(TCHAR *name) { return FgWriteInputPrm(&Fg, name); }
+// The set loader asks for the set's dialogs after every load.
+void ModelessDialogUpdate(short sim_set, BOOL update_stat) { SimModelessDialogUpdate(sim_set, update_stat); }
+
+// The synthesis drawn on every repaint, the simulation control panel and the
+// per-set dialogs: this subsystem's own rows of the dialog table, and every
+// other unit that shows a per-set dialog calls it through that table.
+void SimulationConnect(void) {
+  ShellLink.SimControlDialog = SimControlDialog;
+  SimDialogLink.SimScalarOffSetDialog = SimScalarOffSetDialog;
+  SimDialogLink.SimFuncSineDialog = SimFuncSineDialog;
+  SimDialogLink.SimChebyPrmDialog = SimChebyPrmDialog;
+  SimDialogLink.SimLineShapeDialog = SimLineShapeDialog;
+  SimHooks.SimModelessDialogUpdate = ModelessDialogUpdate;
+  SimHooks.JkkQNDialog = SimDialogRow<&SIMDIALOGLINKDEF::JkkQNDialog>;
+  ShellLink.Quad1stQNDialog = SimDialogRow<&SIMDIALOGLINKDEF::Quad1stQNDialog>;
+  PickerServices.SimFIWriteBin = SimFIWriteBin;
+  OpsLinks.SimFIWriteBin = SimFIWriteBin;
+  DisplayLink.SimFIPlot = SimFIPlot;
+  SimSynthLink.QuadCalc = QuadCalc;
+  SimSynthLink.QuadGetAsn = QuadGetAsn;
+  DisplayLink.JkkCombDiffDialog = SimDialogRow<&SIMDIALOGLINKDEF::JkkCombDiffDialog>;
+  DisplayLink.QorABCDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorABCDervDialog>;
+  DisplayLink.QorCoriolisDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorCoriolisDervDialog>;
+  DisplayLink.QorCrossTermDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorCrossTermDervDialog>;
+  DisplayLink.QorDDistortionDervDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorDDistortionDervDialog>;
+  DisplayLink.Quad1stOrderDialog = SimDialogRow<&SIMDIALOGLINKDEF::Quad1stOrderDialog>;
+  DisplayLink.W36DervDialog = SimDialogRow<&SIMDIALOGLINKDEF::W36DervDialog>;
+  DisplayLink.QorTDMDipoleDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorTDMDipoleDialog>;
+  DisplayLink.QorTempDialog = SimDialogRow<&SIMDIALOGLINKDEF::QorTempDialog>;
+  DisplayLink.LsfVoigtDialog = SimDialogRow<&SIMDIALOGLINKDEF::LsfVoigtDialog>;
+  DisplayLink.LsfRdfDialog = SimDialogRow<&SIMDIALOGLINKDEF::LsfRdfDialog>;
+  DisplayLink.SimLineShapeDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimLineShapeDialog>;
+  DisplayLink.SimScalarOffSetDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimScalarOffSetDialog>;
+  DisplayLink.SimFuncSineDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimFuncSineDialog>;
+  FitLink.SimFuncSineDialog = SimDialogRow<&SIMDIALOGLINKDEF::SimFuncSineDialog>;
+  DisplayLink.ResidualDialog = SimDialogRow<&SIMDIALOGLINKDEF::ResidualDialog>;
+}
 
 // The fits write a finished line into a part of a child window's status bar.
 void ChildStatusLine(short win_set, short win_type, int part, const TCHAR *text) {
@@ -114,6 +160,17 @@ void ShellConnect(void) {
   OpsLinks.DspSetCurrentDir = DspSetCurrentDir;
   OpsLinks.DspFileWin95 = DspFileWin95;
   OpsLinks.CnvA2BReadWin95 = CnvA2BReadWin95;
+  // Cross-correlation, co-adding, saturation and pulse-height analysis.
+  OpsLinks.DspListPostKill = DspListPostKill;
+  OpsLinks.CrossCorrArys = CrossCorrArys;
+  OpsLinks.CrossCorrFiles = CrossCorrFiles;
+  OpsLinks.CrossCorr2Files = CrossCorr2Files;
+  OpsLinks.CrossCorrSeqFileFix = CrossCorrSeqFileFix;
+  OpsLinks.CrossCorrSeqAryFix = CrossCorrSeqAryFix;
+  OpsLinks.ManBinFileCoadd = ManBinFileCoadd;
+  OpsLinks.PMTDiscLvl = PMTDiscLvl;
+  OpsLinks.SatnCorrFile = SatnCorrFile;
+  OpsLinks.SatnNLLsfRun = SatnNLLsfRun;
   DisplayLink.CnvFlnmNumSub = RenumberChannelName;
   WorkingSetConnect();
   // The spectrum on screen: painting, keys and mouse, the display dialogs;
@@ -136,11 +193,15 @@ void ShellConnect(void) {
   PickerServices.FgWriteInputPrm = FgWriteInput;
   ModelLinks.InputFileWin95 = InputFileWin95;
   ModelLinks.WordPadFileWin95 = WordPadFileWin95;
-  // The fits: the dialogs the main plot refreshes, the cavity modes of the
+  SimulationConnect();
+  // The fits: the per-set dialogs and the fit set-up of the dialog table
+  // (the main plot refreshes them through it), the cavity modes of the
   // child window [9][0], the parameter file behind the "NLF" picker, the
   // pickers of the fit dialogs, the status texts of their child windows.
-  DisplayLink.LsfVoigtDialog = LsfVoigtDialog;
-  DisplayLink.LsfRdfDialog = LsfRdfDialog;
+  SimDialogLink.LsfVoigtDialog = LsfVoigtDialog;
+  SimDialogLink.LsfVoigt2Dialog = LsfVoigt2Dialog;
+  SimDialogLink.LsfRdfDialog = LsfRdfDialog;
+  SimDialogLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
   DisplayLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
   DisplayLink.CavityModeCalc = CavityModeCalc;
   PickerServices.VoigtIOLogFile = VoigtIOLogFile;
@@ -159,17 +220,18 @@ void ShellConnect(void) {
   OpsLinks.JumpPointFind = JumpPointFind;
   OpsLinks.PeakFindHWHM = PeakFindHWHM;
   // The rotor: the rigid rotor options dialog behind "&RotCalc", the per-set
-  // trackbar and barrier dialogs the main plot refreshes, the barrier refresh
-  // after a load, and the back-end path file of the rotor runs.
+  // trackbar and barrier dialogs in the dialog table (the main plot and the
+  // simulation panel open them through it), the barrier refresh after a
+  // load, and the back-end path file of the rotor runs.
   ShellLink.QorCalcProc = QorCalcProc;
-  DisplayLink.QorABCDervDialog = QorABCDervDialog;
-  DisplayLink.QorCoriolisDervDialog = QorCoriolisDervDialog;
-  DisplayLink.QorCrossTermDervDialog = QorCrossTermDervDialog;
-  DisplayLink.QorDDistortionDervDialog = QorDDistortionDervDialog;
-  DisplayLink.QorTDMDipoleDialog = QorTDMDipoleDialog;
-  DisplayLink.QorTempDialog = QorTempDialog;
-  DisplayLink.Quad1stOrderDialog = Quad1stOrderDialog;
-  DisplayLink.W36DervDialog = W36DervDialog;
+  SimDialogLink.QorABCDervDialog = QorABCDervDialog;
+  SimDialogLink.QorCoriolisDervDialog = QorCoriolisDervDialog;
+  SimDialogLink.QorCrossTermDervDialog = QorCrossTermDervDialog;
+  SimDialogLink.QorDDistortionDervDialog = QorDDistortionDervDialog;
+  SimDialogLink.QorTDMDipoleDialog = QorTDMDipoleDialog;
+  SimDialogLink.QorTempDialog = QorTempDialog;
+  SimDialogLink.Quad1stOrderDialog = Quad1stOrderDialog;
+  SimDialogLink.W36DervDialog = W36DervDialog;
   SimHooks.W36Refresh = W36Refresh;
   // HITRAN lines and hot bands: the partition sums of the loader, the
   // mountain-averaged profiles of the line shapes and the Voigt fit, the

@@ -13,6 +13,8 @@
 
 #define FIT_KIND_VOIGT 1
 #define FIT_KIND_RDF 2
+// The saturation-model fit of the file operations (processing set 0 too).
+#define FIT_KIND_SATN 3
 
 // Claims the fits for a run of `kind` on set sim_set and clears the set's
 // abort request. FALSE, with the Info "NLLSF CALC RUNNING FOR SIM [%s]\n\nUSE

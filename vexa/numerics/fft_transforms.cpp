@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -26,11 +28,70 @@ fftw_plan FFTwPlanR2C(int n, double *in, fftw_complex *out)
   return fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
 }
 
+fftw_plan FFTwPlanC2R(int n, fftw_complex *in, double *out)
+{
+  std::lock_guard<std::mutex> hold(fftw_planner_lock);
+  return fftw_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE);
+}
+
 void FFTwPlanDestroy(fftw_plan plan)
 {
   if (!plan) return;
   std::lock_guard<std::mutex> hold(fftw_planner_lock);
   fftw_destroy_plan(plan);
+}
+
+LONG FFTwFastLength(LONG n)
+{
+  if (n < 2) return n;
+  for (LONG m = n;; m++) {
+    LONG r = m;
+    for (LONG f : {2, 3, 5, 7})
+      while (r % f == 0) r /= f;
+    if (r == 1) return m;
+  }
+}
+
+BOOL FFTwCorrelateAry(const double *a, LONG na, const double *b, LONG nb, double *out)
+{
+  if (na < 1 || nb < 1 || (int64_t)na + nb - 1 > INT32_MAX / 2) return FALSE;
+  const LONG n = FFTwFastLength(na + nb - 1);
+  const LONG nbin = n / 2 + 1;
+  double *buf = (double *)fftw_malloc(sizeof(double) * (size_t)n);
+  fftw_complex *fa = (fftw_complex *)fftw_malloc(sizeof(fftw_complex) * (size_t)nbin);
+  fftw_complex *fb = (fftw_complex *)fftw_malloc(sizeof(fftw_complex) * (size_t)nbin);
+  fftw_plan fwd = nullptr, inv = nullptr;
+  BOOL ok = buf && fa && fb;
+  if (ok) {
+    fwd = FFTwPlanR2C(n, buf, fa);
+    inv = FFTwPlanC2R(n, fa, buf);
+    ok = fwd && inv;
+  }
+  if (ok) {
+    // Both records zero-padded to n, so that no shift wraps onto another.
+    std::fill(buf, buf + n, 0.0);
+    std::copy(a, a + na, buf);
+    fftw_execute_dft_r2c(fwd, buf, fa);
+    std::fill(buf, buf + n, 0.0);
+    std::copy(b, b + nb, buf);
+    fftw_execute_dft_r2c(fwd, buf, fb);
+    // conj(A) B transforms back to the correlation, shift s at index s mod n.
+    for (LONG k = 0; k < nbin; k++) {
+      const double re = fa[k][0] * fb[k][0] + fa[k][1] * fb[k][1];
+      const double im = fa[k][0] * fb[k][1] - fa[k][1] * fb[k][0];
+      fa[k][0] = re;
+      fa[k][1] = im;
+    }
+    fftw_execute_dft_c2r(inv, fa, buf);
+    const double scale = 1.0 / (double)n;
+    for (LONG s = -(na - 1); s < nb; s++) out[s + na - 1] = buf[s >= 0 ? s : n + s] * scale;
+  }
+  FFTwPlanDestroy(fwd);
+  FFTwPlanDestroy(inv);
+  fftw_free(buf);
+  fftw_free(fa);
+  fftw_free(fb);
+  return ok;
 }
 
 // Plan and buffers kept between calls of FFTwConvertAry on one thread; released

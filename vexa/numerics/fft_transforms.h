@@ -13,6 +13,22 @@
 // Makes (FFTW_ESTIMATE) and destroys a real-to-complex plan under the planner lock.
 fftw_plan FFTwPlanR2C(int n, double *in, fftw_complex *out);
 void FFTwPlanDestroy(fftw_plan plan);
+// Makes (FFTW_ESTIMATE) a complex-to-real (inverse, unnormalised) plan under the
+// planner lock; destroyed with FFTwPlanDestroy.
+fftw_plan FFTwPlanC2R(int n, fftw_complex *in, double *out);
+
+// The smallest length >= n whose prime factors are 2, 3, 5 and 7 only (the
+// lengths FFTW transforms fastest); n itself when n < 2.
+LONG FFTwFastLength(LONG n);
+
+// Linear cross-correlation of a[0..na) with b[0..nb) through zero-padded
+// transforms: out[s + na - 1] = sum over i of a[i] x b[i + s] for every shift s
+// from -(na - 1) to nb - 1 (na + nb - 1 values; only pairs inside both arrays
+// count). Computed in double precision at FFTwFastLength(na + nb - 1); the
+// values carry the transform's rounding (relative to the largest products), not
+// exact sums. FALSE without a message when na or nb is below 1 or a buffer or
+// plan cannot be made.
+BOOL FFTwCorrelateAry(const double *a, LONG na, const double *b, LONG nb, double *out);
 
 // Transforms the hilim_lval - lolim_lval floats from in_fpt on (the caller passes
 // the array advanced to lolim_lval), zero-padded to tot_pts when that is longer,

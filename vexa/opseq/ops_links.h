@@ -20,6 +20,10 @@ struct OPSLINKSDEF {
   BOOL (*CnvA2BReadWin95)(HWND hwnd);
   // Makes the data folder current again after a picker (called (TRUE, null, null, FALSE)).
   BOOL (*DspSetCurrentDir)(BOOL chg_stat, const TCHAR *new_pathnm, TCHAR *new_flnm, BOOL copy_stat);
+  // Shows ary_sz values of prt_fary and/or prt_dary (divided by scalar) in
+  // information boxes of page_sz values in col_sz columns, under header_str.
+  BOOL (*DspListPostKill)(BOOL prt_stat, const TCHAR *header_str, LONG col_sz, LONG page_sz, LONG ary_sz,
+                          const float *prt_fary, const double *prt_dary, BOOL e_stat, double scalar);
 
   // Simulated spectrum of set sim_set as a float channel file on the axis of
   // its channel (sine baseline with sine_stat).

@@ -174,7 +174,8 @@ struct QORDEF {
   double *HamErg_Vector[2], *HamDev_Vector[2], *HamEigReal_Vector[2], *HamEigImag_Vector[2];
   double *H2V_Matrix, *HR_Mat, *HI_Mat, *VR_Mat, *VI_Mat;
   short *Ka_Vector[2], *Kc_Vector[2];
-  LONG *AsnQN_Vector, *FI_AsnLn_Idx;
+  LONGLONG *AsnQN_Vector; // level codes of the assigned lines, 16 bits per field
+  LONG *FI_AsnLn_Idx;
   double *AsnErg_Vector;
   double **RC_CovarianceMat;
   char *FI_BT_Lbl;

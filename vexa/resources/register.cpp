@@ -22,6 +22,7 @@ void VexaRegisterResources(void) {
     int rotor = 0;
     const DLGTEMPLATEDEF *rotor_dialogs = VexaRotorDialogs(&rotor);
     PlatformRegisterDialogs(rotor_dialogs, rotor);
+    PlatformRegisterDialogs(VexaSimulationDialogs, VexaSimulationDialogCount);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });

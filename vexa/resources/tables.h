@@ -20,3 +20,5 @@ extern const DLGTEMPLATEDEF VexaFittingDialogs[];
 extern const int VexaFittingDialogCount;
 // The dialogs of the rotor (200-209, 8001, 4150); *count receives their number.
 const DLGTEMPLATEDEF *VexaRotorDialogs(int *count);
+extern const DLGTEMPLATEDEF VexaSimulationDialogs[];
+extern const int VexaSimulationDialogCount;

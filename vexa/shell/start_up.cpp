@@ -26,6 +26,7 @@
 #include "vexa/shell/work_dialogs.h"
 #include "vexa/shell/working_file.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "vexa/simulation/synthesis.h"
 
 #define DRAW_PTS 20000
 #define CHEBY_PTS 2000000
@@ -55,6 +56,7 @@ static void InitLocks(void) {
   InitializeCriticalSection(&Win.ChildRead_lpCritSect);
   InitializeCriticalSection(&Sim.Voigt_lpCritSect);
   InitializeCriticalSection(&SimRead_lpCritSect);
+  InitializeCriticalSection(&SimPlot_lpCritSect);
 }
 
 // Text between index from (inclusive) and the next quote or the end.

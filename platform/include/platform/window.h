@@ -400,6 +400,11 @@ int PlatformRunWinMain(int argc, char **argv, PlatformWinMainFunc win_main);
 void PlatformGuiInit(int argc, char **argv);
 // TRUE on the GUI thread.
 BOOL PlatformIsGuiThread(void);
+// Runs fn(arg) on the GUI thread: at once on the GUI thread (or before the GUI
+// part is ready), else it waits until the GUI thread has run it, as a sent
+// message does. For window work that a worker asks for (creating, showing
+// and refreshing dialogs).
+void PlatformRunOnGuiThread(void (*fn)(void *arg), void *arg);
 // TRUE when the GUI shows its windows on a display; FALSE on Qt's offscreen
 // (or minimal) platform and before the GUI part is ready. Without a display
 // message boxes take their console form (msgbox.h) and Qt's notes about the

@@ -52,14 +52,18 @@ void Finish(ThreadObject *t, DWORD code) {
 void *Trampoline(void *arg) {
   ThreadObject *t = (ThreadObject *)arg;
   t_self = t;
+  int priority;
   {
     std::unique_lock<std::mutex> lock(KernelMutex());
     t->tid = GetCurrentThreadId();
     t->started = true;
     KernelCond().notify_all();
     while (!t->resumed) KernelCond().wait(lock);
+    // Read under the lock: SetThreadPriority may change it meanwhile (and
+    // then applies the new value to the running thread itself).
+    priority = t->priority;
   }
-  if (t->priority != THREAD_PRIORITY_NORMAL) ApplyPriority(t->tid, t->priority);
+  if (priority != THREAD_PRIORITY_NORMAL) ApplyPriority(t->tid, priority);
   DWORD code = 0;
   try {
     code = t->start(t->param);

@@ -145,6 +145,9 @@ bool NextMessage(MSG *msg, bool remove) {
 bool GuiReady() { return g_gui_tid.load() != 0 && QCoreApplication::instance() != nullptr; }
 bool OnGuiThread() { return g_gui_tid.load() == GetCurrentThreadId(); }
 BOOL PlatformIsGuiThread(void) { return OnGuiThread() ? TRUE : FALSE; }
+void PlatformRunOnGuiThread(void (*fn)(void *arg), void *arg) {
+  RunOnGui([fn, arg] { fn(arg); });
+}
 
 void RequestWake() {
   if (!g_waker) return;

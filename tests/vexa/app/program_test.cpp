@@ -73,17 +73,12 @@ void WriteChannel(const fs::path &file, int n, double period) {
 // extension, after the simulation file qor wrote beside it; channel files
 // of 30,000 points keep the run short.
 void MakeExampleSet(const fs::path &folder) {
-  for (const char *f : {"Example.in", "Example.asn"})
-    fs::copy_file(fs::path(VEXA_EXAMPLES) / "qor" / f, folder / f);
-  ProgramRun qor = RunProgram(QOR_EXE, {"Example.in"}, folder);
+  for (const char *f : {"Example.VXW", "Band.in"})
+    fs::copy_file(fs::path(VEXA_EXAMPLES) / "working" / f, folder / f);
+  // Set A shows the band qor predicts from the example's input.
+  ProgramRun qor = RunProgram(QOR_EXE, {"Band.in"}, folder);
   ASSERT_EQ(qor.code, 0) << qor.out;
-  ASSERT_TRUE(fs::exists(folder / "ExampleOut.VXS"));
-  std::string vxw = TempDir::ReadText(fs::path(VEXA_EXAMPLES) / "working" / "Example.VXW");
-  const std::string row = "\n  0   0   NoName          ";
-  size_t at = vxw.find(row);
-  ASSERT_NE(at, std::string::npos);
-  vxw.replace(at, row.size(), "\n  0   1   ExampleOut.VXS  ");
-  std::ofstream(folder / "Example.VXW", std::ios::binary) << vxw;
+  ASSERT_TRUE(fs::exists(folder / "Band.VXS"));
   WriteChannel(folder / "spectrum.bin", 30000, 700.0);
   WriteChannel(folder / "etalon.bin", 30000, 500.0);
   WriteChannel(folder / "power.bin", 30000, 30000.0);
@@ -129,13 +124,16 @@ TEST(VexaProgram, ExampleRunsToItsEndAndLeavesAPictureOfTheWindow) {
   EXPECT_GT(dark_bottom, 200) << "the status bar carries its texts";
   // The main plot shows the example's channels: the etalon in its dark red
   // and the power in its green (palette entries of Example.VXW).
-  int etalon = 0, power = 0;
+  // Set A draws the band over channel 0 in its blue.
+  int etalon = 0, power = 0, band = 0;
   for (uint32_t p : px) {
     etalon += (p & 0xFFFFFF) == 0xC00000;
     power += (p & 0xFFFFFF) == 0x008000;
+    band += (p & 0xFFFFFF) == 0x0000FF;
   }
   EXPECT_GT(etalon, 1000);
   EXPECT_GT(power, 1000);
+  EXPECT_GT(band, 1000);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // FFTW transforms and the Tukey window: constant and cosine inputs, Parseval,
-// padding, the file mode, the plan cache across threads, and window shapes.
+// padding, the file mode, the plan cache across threads, window shapes, and the
+// linear cross-correlation against a direct sum.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -225,6 +227,37 @@ TEST(FftConvert, FileModeQuestionsPadAndSetTheAxis)
   EXPECT_EQ(Dsp.Pts_FSR, 1);
   EXPECT_DOUBLE_EQ(Dsp.Fsr, 62.5);
   EXPECT_DOUBLE_EQ(Dsp.Frq_Stp[3], 62.5);
+}
+
+TEST(FftCorrelate, FastLengthsHaveOnlySmallFactors)
+{
+  EXPECT_EQ(FFTwFastLength(1), 1);
+  EXPECT_EQ(FFTwFastLength(11), 12);
+  EXPECT_EQ(FFTwFastLength(13), 14);
+  EXPECT_EQ(FFTwFastLength(97), 98);
+  EXPECT_EQ(FFTwFastLength(1 << 21), 1 << 21);
+  EXPECT_EQ(FFTwFastLength((1 << 21) - 1), 1 << 21);
+}
+
+TEST(FftCorrelate, EqualsTheDirectSumForEveryShift)
+{
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (auto sizes : {std::pair<LONG, LONG>{1, 1}, {5, 9}, {37, 12}, {200, 199}}) {
+    const LONG na = sizes.first, nb = sizes.second;
+    std::vector<double> a((size_t)na), b((size_t)nb), out((size_t)(na + nb - 1));
+    for (double &v : a) v = u(gen);
+    for (double &v : b) v = u(gen);
+    ASSERT_TRUE(FFTwCorrelateAry(a.data(), na, b.data(), nb, out.data()));
+    for (LONG s = -(na - 1); s < nb; ++s) {
+      double direct = 0.0;
+      for (LONG i = 0; i < na; ++i)
+        if (i + s >= 0 && i + s < nb) direct += a[(size_t)i] * b[(size_t)(i + s)];
+      EXPECT_NEAR(out[(size_t)(s + na - 1)], direct, 1e-12) << na << "x" << nb << " s=" << s;
+    }
+  }
+  double one = 1.0;
+  EXPECT_FALSE(FFTwCorrelateAry(&one, 0, &one, 1, &one));
 }
 
 }  // namespace

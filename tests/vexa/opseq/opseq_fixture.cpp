@@ -71,6 +71,14 @@ std::vector<float> OpseqTest::Ramp(int n, float start, float step) {
   return v;
 }
 
+std::vector<std::pair<double, double>> OpseqTest::ReadPairs(const std::string &name) {
+  std::ifstream f(name);
+  std::vector<std::pair<double, double>> rows;
+  double a, b;
+  while (f >> a >> b) rows.push_back({a, b});
+  return rows;
+}
+
 std::vector<std::string> OpseqTest::Files() {
   std::vector<std::string> names;
   for (auto &e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());

@@ -32,6 +32,8 @@ protected:
   static std::vector<float> ReadFloats(const std::string &name);
   static std::vector<char> ReadBytes(const std::string &name);
   static std::vector<float> Ramp(int n, float start = 0.0f, float step = 1.0f);
+  // The rows of a text file of two numbers a line.
+  static std::vector<std::pair<double, double>> ReadPairs(const std::string &name);
   // Names of the files in the test folder, sorted.
   static std::vector<std::string> Files();
 

@@ -44,7 +44,14 @@ class StartUp : public MainWindowTest {
     Dsp.WorkingFileRead_Stat = 0;
     Mti.FuncThread_Stat[0] = 0;
     std::filesystem::create_directories("set");
-    std::filesystem::copy_file(std::string(VEXA_TEST_DATA) + "/../../examples/working/Example.VXW", "set/Example.VXW");
+    // The example's simulation set A (Band.VXS, a qor result its scripts
+    // make) is left out here: the start-up of the channels alone.
+    std::string vxw = TempDir::ReadText(std::string(VEXA_TEST_DATA) + "/../../examples/working/Example.VXW");
+    const std::string set_a = "\n  0   1   Band.VXS";
+    size_t at = vxw.find(set_a);
+    ASSERT_NE(at, std::string::npos);
+    vxw.replace(at, set_a.size(), "\n  0   0   NoName  ");
+    std::ofstream(std::filesystem::path("set") / "Example.VXW", std::ios::binary) << vxw;
     WriteExampleChannels("set");
     vxw_ = (dir_->Path() / "set" / "Example.VXW").string();
   }

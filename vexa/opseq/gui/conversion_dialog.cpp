@@ -280,9 +280,12 @@ void CommandSequence(HWND dlg, WPARAM wParam) {
   } else if (id != IDOK && id != IDC_APPLY && cnv_stat) {
     ran = true;
     if (id == IDC_CNV_CROSSCORR) {
+      // The correlation of two whole files takes a while: the wait cursor shows meanwhile.
+      SetCursor(LoadCursor(nullptr, IDC_WAIT));
       ret_stat = OpsLinks.CrossCorrFiles ? OpsLinks.CrossCorrFiles(0, 1, nullptr, nullptr, nullptr, Cnv.CCDamp_DAry[0],
                                                                    Cnv.CCNStps_LAry[0], FALSE, TRUE)
                                          : OpsNotAvailable(L"CROSS CORR");
+      SetCursor(LoadCursor(nullptr, IDC_CROSS));
     } else if (id == IDC_CNV_AVEFILES) {
       ret_stat = AveDspFiles(0, 0);
     } else if (id == IDC_CNV_OPSEQ) {

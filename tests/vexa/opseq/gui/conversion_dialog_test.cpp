@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/thread.h"
+#include "vexa/opseq/cross_corr.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/gui/conversion_dialog.h"
 #include "vexa/opseq/ops_control.h"
@@ -102,6 +103,40 @@ TEST_F(ConversionDialog, ScaleRunsOnTheEnabledChannelsIntoTheExtendedOutputName)
   EXPECT_EQ(ReadFloats("b2.bin"), (std::vector<float>{10.0f, 12.5f}));
   EXPECT_EQ(Boxes(L"Info", L"[a.bin] CONVERTED TO [a.bin00]"), 1);
   EXPECT_EQ(Boxes(L"Info", L"FILE(S) NOT CONVERTED"), 0);
+}
+
+LONG g_listed = 0;
+BOOL CountListed(BOOL, const TCHAR *, LONG, LONG, LONG n, const float *, const double *, BOOL, double) {
+  g_listed = n;
+  return TRUE;
+}
+
+TEST_F(ConversionDialog, CrossCorrCorrelatesTheFirstTwoEnabledChannels) {
+  OpsLinks.CrossCorrFiles = CrossCorrFiles;
+  OpsLinks.DspListPostKill = CountListed;
+  g_listed = 0;
+  WriteFloats("a.bin", {0, 2, 0, 0});
+  WriteFloats("b.bin", {0, 0, 3, 0});
+  wcscpy(Dsp.TFlnm[0], L"a.bin");
+  wcscpy(Dsp.TFlnm[3], L"b.bin");
+  Run([&](HWND dlg) {
+    TestClick(dlg, IDC_CNV_ENABLE0);
+    TestClick(dlg, IDC_CNV_ENABLE0 + 3);
+    TestType(dlg, IDC_CNV_NSTPS, L"0");
+    TestType(dlg, IDC_CNV_DAMP, L"1");
+    TestBoxResponderQueue(IDNO);  // twice the input length
+    TestBoxResponderQueue(IDYES); // continue
+    TestClick(dlg, IDC_CNV_CROSSCORR);
+    TestClick(dlg, IDOK);
+  });
+  // The feature one point later in b: the only non-zero value at shift +1,
+  // damped by 1 - 1/4.
+  std::vector<float> want(9, 0.0f);
+  want[5] = 6.0f * 0.75f;
+  EXPECT_EQ(ReadFloats("AveBinF"), want);
+  EXPECT_EQ(Boxes(L"Info", L"BASELINE OFFSETS NOT MODIFIED FOR [a.bin] & [b.bin]"), 1);
+  EXPECT_EQ(Boxes(L"Info", L"FILE(S) NOT CONVERTED"), 0);
+  EXPECT_EQ(g_listed, 1);
 }
 
 TEST_F(ConversionDialog, AFailedRunAndThenNoChannelShowTheStoredResult) {

@@ -1,0 +1,43 @@
+// Eigen-solver of qor's Hamiltonian blocks: real symmetric or complex
+// Hermitian band matrices (every element farther than b from the diagonal is
+// zero; qor's blocks have b <= 4). The band is reduced to a real tridiagonal
+// matrix by plane rotations that chase the bulges down the band; the
+// eigenvalues of that matrix come from the implicit QL method (values only);
+// each eigenvector comes from inverse iteration on the band matrix itself,
+// shifted by its eigenvalue (band LU with partial pivoting), with the vectors
+// of a group of nearly equal eigenvalues kept orthogonal to each other. The
+// work grows as n^2 b^2 instead of the n^3 of a dense solver.
+//
+// Band storage (lower triangle): element (j+d, j) of the n x n matrix, d = 0..b,
+// lies at ab[d + j*ldab], ldab >= b+1. A Hermitian matrix passes its real and
+// imaginary parts in two such arrays.
+#pragma once
+
+#include "platform/types.h"
+
+// Work arrays for orders up to nmax and half-bandwidths up to bmax, owned by
+// one caller (one per thread).
+struct BANDEIGWORK {
+    LONG nmax;
+    int bmax;
+    double *red;    // band copy reduced in place (complex: pairs re, im)
+    double *lu;     // shifted band LUs of a batch of eigenvalues (complex: pairs)
+    double *x;      // their iteration vectors (complex: pairs)
+    double *cband;  // a Hermitian band as complex pairs
+    double *d, *e;  // tridiagonal matrix
+    LONG *ipiv;     // pivot rows of the LUs
+    double *table;  // pseudo-random start values of inverse iteration
+};
+
+// TRUE, or FALSE when memory runs out (nothing then stays allocated).
+BOOL BandEigAlloc(BANDEIGWORK *work, LONG nmax, int bmax);
+void BandEigFree(BANDEIGWORK *work);
+
+// Eigenvalues ascending in w (n values) and the unit eigenvectors in the
+// columns of zr (and zi, imaginary parts; leading dimension ldz) of the band
+// matrix abr (+ i abi; abi nullptr for a real matrix, zi is then not used).
+// Each vector's largest component (the first of equal ones) is made real and
+// positive. FALSE when an element is not finite or the QL iteration does not
+// converge; w and z are then undefined.
+BOOL BandEigSolve(LONG n, int b, const double *abr, const double *abi, int ldab, double *w, double *zr, double *zi,
+                  LONG ldz, BANDEIGWORK *work);

@@ -1,0 +1,155 @@
+// Co-adding of numbered channel files, weighted by acquisition counts.
+#include "vexa/opseq/file_coadd.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/report.h"
+#include "vexa/core/text.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/numerics/array_files.h"
+#include "vexa/numerics/report.h"
+#include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/osi_frame.h"
+#include "vexa/records/debug.h"
+
+namespace {
+
+// A float array read by ManBinFileRead, freed with the scope.
+struct Floats {
+  float *p = nullptr;
+  ~Floats() { FFree1Dim(&p); }
+};
+
+// The scratch file of the result, removed unless it replaced the output.
+struct Scratch {
+  TCHAR name[MAX_PATH] = {};
+  ~Scratch() {
+    if (name[0]) OsiRemoveFile(name);
+  }
+};
+
+} // namespace
+
+BOOL CoaddReadCounts(const TCHAR *num_flnm, LONG first, LONG n, std::vector<LONG> *counts) {
+  OsiFd fd(OsiOpenRead(num_flnm));
+  if (fd.fd < 0 || first < 0 || n < 0) return FALSE;
+  counts->assign((size_t)n, 0);
+  if (!OsiSeekPts(fd.fd, first)) return FALSE;
+  for (LONG j = 0; j < n; ++j) {
+    unsigned char b[4];
+    if (OsiReadBytes(fd.fd, b, 4) != 4) return FALSE;
+    (*counts)[(size_t)j] = (LONG)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
+  }
+  return TRUE;
+}
+
+BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const TCHAR *out_flnm,
+                           const std::vector<LONG> *counts, short bave_sval, short eave_sval, BOOL msg_stat) {
+  OpsMsgWindow(L"   BEG AVE=[%d] END AVE=[%d]  ", (int)bave_sval, (int)eave_sval);
+  if (bave_sval > eave_sval) {
+    ShellMessage(L"Warning", L"%ls\n\nFIRST NUMBER=[%d] > LAST NUMBER=[%d]: NOTHING TO AVERAGE\n\nABORTING", caller,
+                 (int)bave_sval, (int)eave_sval);
+    return FALSE;
+  }
+  Scratch scratch;
+  if (!OsiTempFile(out_flnm, L"__vx", scratch.name, MAX_PATH)) {
+    scratch.name[0] = 0;
+    ShellMessage(L"Warning", L"%ls\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", caller, out_flnm);
+    return FALSE;
+  }
+  double *sum = nullptr;
+  ULONG len = 0;
+  std::wstring first_name;
+  double total = 0.0;
+  BOOL ok = TRUE;
+  for (int n = bave_sval; n <= eave_sval && ok; ++n) {
+    const size_t j = (size_t)(n - bave_sval);
+    LONG w = 1;
+    const TCHAR *how = L"NONE";
+    if (counts) {
+      if (j < counts->size()) {
+        w = (*counts)[j] != 0 ? (*counts)[j] : 1;
+        how = (*counts)[j] != 0 ? L"READ" : L"ZERO";
+      } else {
+        how = L"DEF";
+      }
+    }
+    if (n == bave_sval) OpsMsgWindow(L"[%ld] AVES=[%ld] %ls\n", (long)n, (long)w, how);
+    TCHAR name[MAX_PATH];
+    TStrPrintf(name, MAX_PATH, L"%ls%03d", inbase_flnm, n);
+    Floats f;
+    ULONG got = 0;
+    if (!ManBinFileRead(name, nullptr, &f.p, nullptr, ARRAY_FILE_FLOAT, 0, 0, &got, TRUE) || !f.p) {
+      ok = FALSE;
+      break;
+    }
+    if (n == bave_sval) {
+      len = got;
+      first_name = name;
+      if (DAlloc1Dim(&sum, (LONG)len) != 1) {
+        ShellMessage(L"Error", L"%ls/ave_fpt/ave_dpt - CORE ALLOCATION ERROR", caller);
+        ok = FALSE;
+        break;
+      }
+    } else if (got != len) {
+      ShellMessage(L"Warning", L"%ls\n\nFILE [%ls] LENGTH [%lu] != FILE [%ls] LENGTH [%lu]\n\nABORTING", caller, name,
+                   (unsigned long)got, first_name.c_str(), (unsigned long)len);
+      ok = FALSE;
+      break;
+    }
+    for (ULONG i = 0; i < len; ++i) sum[i] += (double)w * (double)f.p[i];
+    total += (double)w;
+    if (msg_stat) ShellStatus(3, L"FILE=[%ls] COADDED", name);
+  }
+  if (ok) {
+    float *ave = nullptr;
+    if (FAlloc1Dim(&ave, (LONG)(len > 0 ? len : 1)) != 1) {
+      ShellMessage(L"Error", L"%ls/ave_fpt/ave_dpt - CORE ALLOCATION ERROR", caller);
+      ok = FALSE;
+    } else {
+      for (ULONG i = 0; i < len; ++i) ave[i] = (float)(sum[i] / total);
+      ok = ManBinFileWrite(scratch.name, nullptr, ave, nullptr, ARRAY_FILE_FLOAT, 0, (LONG)len, FALSE, FALSE);
+      FFree1Dim(&ave);
+    }
+    if (ok && !PlatformRenameOver(scratch.name, out_flnm)) {
+      ShellMessage(L"Warning", L"%ls\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", caller,
+                   out_flnm);
+      ok = FALSE;
+    }
+    if (ok) scratch.name[0] = 0;
+  }
+  DFree1Dim(&sum);
+  if (ok && msg_stat)
+    ShellMessage(L"Info", L"NUMBER OF FILES USED IN AVERAGE=[%ld]", (long)(eave_sval - bave_sval + 1));
+  return ok;
+}
+
+BOOL ManBinFileCoadd(TCHAR *inbase_flnm, TCHAR *out_flnm, TCHAR *num_flnm, short bave_sval, short eave_sval,
+                     BOOL msg_stat) {
+  NumFuncTrace trace(1, L"ManBinFileCoadd()");
+  std::vector<LONG> counts;
+  const BOOL weighted = num_flnm && num_flnm[0];
+  BOOL ok = TRUE;
+  if (weighted) {
+    OsiFd fd(OsiOpenRead(num_flnm));
+    if (fd.fd < 0) {
+      ShellMessage(L"Warning", L"ManBinFileCoadd()\n\nFAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nABORTING",
+                   num_flnm);
+      ok = FALSE;
+    } else {
+      const LONG have = OsiFdPts(fd.fd);
+      const LONG want = bave_sval <= eave_sval ? (LONG)(eave_sval - bave_sval + 1) : 0;
+      ok = CoaddReadCounts(num_flnm, 0, have < want ? have : want, &counts);
+      if (!ok)
+        ShellMessage(L"Warning", L"ManBinFileCoadd()\n\nFAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nABORTING",
+                     num_flnm);
+    }
+  }
+  if (ok)
+    ok = ManBinFileCoaddCounts(L"ManBinFileCoadd()", inbase_flnm, out_flnm, weighted ? &counts : nullptr, bave_sval,
+                               eave_sval, msg_stat);
+  return ok;
+}
