@@ -58,6 +58,7 @@
 #include "vexa/simulation/binary_spectrum.h"
 #include "vexa/simulation/gui/simulation_gui.h"
 #include "vexa/simulation/ht_line.h"
+#include "vexa/simulation/ht_synthesis.h"
 #include "vexa/simulation/line_intensity.h"
 #include "vexa/simulation/line_shape.h"
 #include "vexa/simulation/set_dialogs.h"
@@ -241,4 +242,8 @@ void ShellConnect(void) {
   FitLink.VibAnharmCalc = VibAnharmCalc;
   FitLink.VibAllocFree = VibAllocFree;
   FitLink.VibAnharmCombPartCalc = VibAnharmCombPartCalc;
+  SimSynthLink.HTSetUp = SimHTSynthSetUp;
+  SimSynthLink.HTLine = SimHTSynthLine;
+  SimSynthLink.HTFinish = SimHTSynthFinish;
+  SimSynthLink.VibAnharmCalc = VibAnharmCalc;
 }
