@@ -56,9 +56,12 @@
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simulation/binary_spectrum.h"
+#include "vexa/simulation/gui/hitran_dialog.h"
 #include "vexa/simulation/gui/simulation_gui.h"
 #include "vexa/simulation/ht_line.h"
+#include "vexa/simulation/ht_sets.h"
 #include "vexa/simulation/ht_synthesis.h"
+#include "vexa/simulation/ht_units.h"
 #include "vexa/simulation/line_intensity.h"
 #include "vexa/simulation/line_shape.h"
 #include "vexa/simulation/set_dialogs.h"
@@ -246,4 +249,13 @@ void ShellConnect(void) {
   SimSynthLink.HTLine = SimHTSynthLine;
   SimSynthLink.HTFinish = SimHTSynthFinish;
   SimSynthLink.VibAnharmCalc = VibAnharmCalc;
+  // HITRAN sets: units around loads, writes and unit changes, the conditions
+  // dialog, and the fit sets built from them ("VXS" of the panel and of the
+  // Voigt+ dialog, the refresh and the sequence conditions of the fit).
+  SimHooks.SimHTUnitsChange = SimHTUnitsChange;
+  SimDialogLink.SimHitranDialog = SimHitranDialog;
+  SimDialogLink.SimHT2VXSSum = SimHT2VXSSum;
+  FitLink.SimHT2VXSSum = SimHT2VXSSum;
+  FitLink.SimHT2VXSUpd = SimHT2VXSUpd;
+  FitLink.SimHT2LSFSum = SimHT2LSFSum;
 }

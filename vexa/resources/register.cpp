@@ -23,6 +23,7 @@ void VexaRegisterResources(void) {
     const DLGTEMPLATEDEF *rotor_dialogs = VexaRotorDialogs(&rotor);
     PlatformRegisterDialogs(rotor_dialogs, rotor);
     PlatformRegisterDialogs(VexaSimulationDialogs, VexaSimulationDialogCount);
+    PlatformRegisterDialogs(VexaHitranDialogs, VexaHitranDialogCount);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });

@@ -22,3 +22,5 @@ extern const int VexaFittingDialogCount;
 const DLGTEMPLATEDEF *VexaRotorDialogs(int *count);
 extern const DLGTEMPLATEDEF VexaSimulationDialogs[];
 extern const int VexaSimulationDialogCount;
+extern const DLGTEMPLATEDEF VexaHitranDialogs[];
+extern const int VexaHitranDialogCount;
