@@ -3,16 +3,13 @@
 // high-frequency cut, the absorption probe of the pressure scan, invalid
 // isotopologues and missing partition sums, and hot-band sequences drawn
 // through the vibrational model.
-#include "vexa/simulation/ht_synthesis.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "tests/vexa/simulation/synth_fixture.h"
+#include "tests/vexa/simulation/ht_fixture.h"
 #include "vexa/simulation/cerf_reference.h"
-#include "vexa/simulation/tips.h"
 #include "vexa/simulation/vib_bands.h"
 
 namespace {
@@ -22,70 +19,13 @@ constexpr short S = 2;
 
 double RefVoigt(double d, double g, double l) { return voigt(d, g / (2.0 * std::sqrt(2.0 * kLn2)), l / 2.0); }
 
-struct HtLine {
-  double nu;
-  float s, air, self, n, delta;
-  double erg;
-  short lbl;
-};
-
-// The water line: the shifted centre 1499.995 on raw point 400.
-const HtLine kWater{1500.0, 1e-20f, 0.16f, 0.8f, 0.70f, -0.005f, 200.0, 11};
-
-class HtSynthesis : public SynthFixture {
+class HtSynthesis : public HtFixture {
  protected:
   void SetUp() override {
-    SynthFixture::SetUp();
-    SimSynthLink.HTSetUp = SimHTSynthSetUp;
-    SimSynthLink.HTLine = SimHTSynthLine;
-    SimSynthLink.HTFinish = SimHTSynthFinish;
-    Dsp.Init_FrqAbs = 1499.995 - 400 * kRawStep;
+    HtFixture::SetUp();
+    Dsp.Init_FrqAbs = 1499.995 - 400 * kRawStep;  // the water line's shifted centre on raw point 400
   }
-  void TearDown() override {
-    DFree1Dim(&Sim.FI_HamErg_Vector[S][0]);
-    HTAbsCoeffScan_Stat[S] = FALSE;
-    SynthFixture::TearDown();
-  }
-  // Set S of HITRAN lines at 285 K, 1 atm of air, 0.01 atm of absorber, 0.1 m.
-  void BuildHitran(const std::vector<HtLine> &lines) {
-    std::vector<SynthLine> plain;
-    for (const HtLine &l : lines) plain.push_back({l.nu, l.s, 'Z'});
-    BuildSet(S, plain);
-    const LONG n = (LONG)lines.size();
-    IndividualWidths(S, std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f));
-    Sim.HT_Global_Stat[S] = TRUE;
-    Sim.RTemp_Global_Stat[S] = TRUE;
-    Sim.LS_Nrm_Stat[S] = TRUE;
-    for (float **a : {&Sim.HT_Air_Gamma[S], &Sim.HT_Self_Gamma[S], &Sim.HT_Temp_Gamma[S], &Sim.HT_Air_Delta[S],
-                      &Sim.FI_Sim_HTItn[S]})
-      FReAlloc1Dim(a, n);
-    SReAlloc1Dim(&Sim.HT_Mol_Lbl[S], n);
-    DReAlloc1Dim(&Sim.FI_Sim_HTFrq[S], n);
-    LReAlloc1Dim(&Sim.FI_Erg_Idx[S][0], n);
-    Sim.FI_Erg_Sz[S] = n;
-    DReAlloc1Dim(&Sim.FI_HamErg_Vector[S][0], n);
-    for (LONG i = 0; i < n; i++) {
-      const HtLine &l = lines[i];
-      Sim.HT_Air_Gamma[S][i] = l.air;
-      Sim.HT_Self_Gamma[S][i] = l.self;
-      Sim.HT_Temp_Gamma[S][i] = l.n;
-      Sim.HT_Air_Delta[S][i] = l.delta;
-      Sim.HT_Mol_Lbl[S][i] = l.lbl;
-      Sim.FI_HamErg_Vector[S][0][i] = l.erg;
-      Sim.FI_Erg_Idx[S][0][i] = i;
-      Sim.FI_Gau_FWHM[S][i] = Sim.FI_Lor_FWHM[S][i] = 0.0f;
-    }
-    Sim.HT_Air_Temp[S] = 285.0;
-    Sim.HT_Air_Pres[S] = 1.0;
-    Sim.HT_Self_Pres[S] = 0.01;
-    Sim.HT_PathLength[S] = 0.1;
-    Sim.HT_Tip_Stat[S] = TRUE;
-    Sim.HT_TrackBar_Stat[S] = TRUE;
-    for (short i = 1; i <= HT_TIP_ISOS; i++) {
-      const short mol = (short)(lines[0].lbl / 10);
-      if (!HTTipFunc(mol, 296.0, i, &Sim.HT_Tip_QTRef[S][i - 1])) Sim.HT_Tip_QTRef[S][i - 1] = 0.0;
-    }
-  }
+  static void BuildHitran(const std::vector<HtLine> &lines) { HtFixture::BuildHitran(S, lines); }
   // The absorbance of the water line by the formula, with its widths.
   double WaterArea() const {
     const double c2 = 1.0 / 0.695038770005, nu = 1499.995, t = 285.0;
