@@ -30,11 +30,12 @@ static const DLGITEMDEF hitran_items[] = {
     COLUMN(37, L"AIR (atm)", IDC_HT_AIR, IDC_HT_AIR_HI, IDC_HT_AIR_TB, IDC_HT_AIR_X2, IDC_HT_AIR_D2, IDC_HT_AIR_LO),
     COLUMN(73, L"TEMP (K)", IDC_HT_TEMP, IDC_HT_TEMP_HI, IDC_HT_TEMP_TB, IDC_HT_TEMP_X2, IDC_HT_TEMP_D2,
            IDC_HT_TEMP_LO),
-    // Between the first two sliders the unit and mode boxes, between the
-    // second and third the re-centring button.
-    {IDC_HT_TORR, WC_BUTTON, L"TORR", BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP | CHILD, 15, 58, 21, 18, 0},
-    BOX(IDC_HT_OD, 15, 80, 21, L"OD"),
-    {IDC_HT_PPM, WC_BUTTON, L"PPM", BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP | CHILD, 15, 94, 21, 18, 0},
+    // Between the first two sliders the unit and mode boxes (their words
+    // under them: the gap is narrow), between the second and third the
+    // re-centring button.
+    BOX(IDC_HT_TORR, 21, 50, 10, L""), CLABEL(15, 60, 22, L"TORR"),
+    BOX(IDC_HT_OD, 21, 74, 10, L""), CLABEL(15, 84, 22, L"OD"),
+    BOX(IDC_HT_PPM, 21, 98, 10, L""), CLABEL(15, 108, 22, L"PPM"),
     {IDC_SIM_CENTER, WC_BUTTON, L"C\nE\nN\nT\nE\nR", BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP | CHILD, 51, 52, 20,
      64, 0},
     LABEL(2, 149, 40, L"PATH (M)"), EDIT(IDC_HT_PATH, 50, 148, 58),
