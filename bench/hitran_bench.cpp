@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_util.h"
+#include "bench/bench_plot.h"
 #include "vexa/core/links.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/display/display_links.h"
@@ -163,16 +163,7 @@ void SynthesisPart(int repeats) {
 
 void RepaintPart(int repeats, const std::filesystem::path &folder) {
   const LONG channel_pts = 1000000;
-  BenchGuiStart();
-  FAlloc1Dim(&Win.PM_DrawAry, SIM_DRAW_PTS);
-  FAlloc1Dim(&Win.PM_DrawAry_Sum, SIM_DRAW_PTS);
-  for (int c = 0; c < 9; c++) FAlloc1Dim(&Win.P_DrawAry[c], SIM_DRAW_PTS);
-  WinPensBrushes(TRUE, FALSE, TRUE, FALSE, TRUE);
-  Dsp.WorkingFileRead_Stat = 1;
-  ShellLink.PaintParentWindowPaper = PaintParentWindowPaper;
-  DisplayLink.SimFIPlot = SimFIPlot;
-  std::wstring dir = PlatformFromUtf8(folder.string());
-  wcscpy(Dsp.Dir_Path, dir.c_str());
+  BenchPlotStart(folder);
   std::vector<float> data((size_t)channel_pts);
   float y = 0.5f;
   for (float &x : data) {
@@ -181,16 +172,7 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
   }
   BenchChannel(0, data);
   Win.Act_ChnNo = 0;
-  RECT w = {};
-  for (int k = 0; k < 4; k++) {
-    InvalidateRect(Win.Parent_Hwnd, nullptr, TRUE);
-    UpdateWindow(Win.Parent_Hwnd);
-    if (Win.X_Data_Sz == 1000) break;
-    GetWindowRect(Win.Parent_Hwnd, &w);
-    MoveWindow(Win.Parent_Hwnd, 0, 0, (w.right - w.left) + 1000 - (int)Win.X_Data_Sz, 700, TRUE);
-    TestPump();
-  }
-  const LONG width = Win.X_Data_Sz;
+  const LONG width = BenchPlotColumns(1000);
   Dsp.Pts_Pxl[0] = (double)kPoints / width;
   Axis(1000);
   MakeSet((double)kPoints);
@@ -204,21 +186,10 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
   DisplayViewPoints[0][0] = (ULONG)width;
   printf("\nRepaint: one channel and a HITRAN set of %ld lines, %ld pixels wide (median of %d)\n", (long)kLines,
          (long)width, repeats);
-  printf("%-44s %12s\n", "view", "repaint ms");
-  struct Case {
-    const char *name;
-    short view;
-    BOOL labels;
-  } cases[] = {{"raw (about 1,000 lines in the window)", 3, FALSE},
-               {"lowest (every line)", 0, FALSE},
-               {"lowest (every line, labels)", 0, TRUE}};
-  for (const Case &c : cases) {
-    Win.X_View = c.view;
-    Win.X_Data_Init = c.view == 3 ? kPoints / 2 : 0;
-    Sim.Lbl_Stat = c.labels;
-    BenchRepaintMs(2);
-    printf("%-44s %12.3f\n", c.name, BenchRepaintMs(repeats));
-  }
+  const BENCHPLOTCASE cases[] = {{"raw (about 1,000 lines in the window)", 3, FALSE},
+                                 {"lowest (every line)", 0, FALSE},
+                                 {"lowest (every line, labels)", 0, TRUE}};
+  BenchRepaintCases(cases, 3, kPoints / 2, 2, repeats);
   DestroyWindow(Win.Parent_Hwnd);
 }
 
@@ -226,11 +197,7 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
 
 int main(int argc, char **argv) {
   int repeats = argc > 1 ? atoi(argv[1]) : 5;
-  std::filesystem::path folder =
-      argc > 2 ? std::filesystem::path(argv[2])
-               : std::filesystem::temp_directory_path() / ("vexa_hitran_bench_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  std::filesystem::current_path(folder);
+  const std::filesystem::path folder = BenchFolder(argc, argv, "vexa_hitran_bench_");
   InitializeCriticalSection(&SimPlot_lpCritSect);
   InitializeCriticalSection(&SimRead_lpCritSect);
   SimSynthLink.HTSetUp = SimHTSynthSetUp;
@@ -238,7 +205,6 @@ int main(int argc, char **argv) {
   SimSynthLink.HTFinish = SimHTSynthFinish;
   SynthesisPart(repeats);
   RepaintPart(repeats * 10, folder);
-  std::filesystem::current_path(folder.parent_path());
-  if (argc <= 2) std::filesystem::remove_all(folder);
+  BenchFolderDone(argc, folder);
   return 0;
 }

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_util.h"
+#include "bench/bench_plot.h"
 #include "platform/file.h"
 #include "platform/test.h"
 #include "vexa/core/links.h"
@@ -158,16 +158,7 @@ void SynthesisPart(int repeats) {
 
 void RepaintPart(int repeats, const std::filesystem::path &folder) {
   const LONG channel_pts = 1000000;
-  BenchGuiStart();
-  FAlloc1Dim(&Win.PM_DrawAry, SIM_DRAW_PTS);
-  FAlloc1Dim(&Win.PM_DrawAry_Sum, SIM_DRAW_PTS);
-  for (int c = 0; c < 9; c++) FAlloc1Dim(&Win.P_DrawAry[c], SIM_DRAW_PTS);
-  WinPensBrushes(TRUE, FALSE, TRUE, FALSE, TRUE);
-  Dsp.WorkingFileRead_Stat = 1;
-  ShellLink.PaintParentWindowPaper = PaintParentWindowPaper;
-  DisplayLink.SimFIPlot = SimFIPlot;
-  std::wstring dir = PlatformFromUtf8(folder.string());
-  wcscpy(Dsp.Dir_Path, dir.c_str());
+  BenchPlotStart(folder);
   std::vector<float> data((size_t)channel_pts);
   for (int c = 0; c < 9; c++) {
     float y = 0.5f;
@@ -179,16 +170,7 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
   }
   Win.Act_ChnNo = 8;
   // Resize the plot to about 1,000 columns.
-  RECT w = {};
-  for (int k = 0; k < 4; k++) {
-    InvalidateRect(Win.Parent_Hwnd, nullptr, TRUE);
-    UpdateWindow(Win.Parent_Hwnd);
-    if (Win.X_Data_Sz == 1000) break;
-    GetWindowRect(Win.Parent_Hwnd, &w);
-    MoveWindow(Win.Parent_Hwnd, 0, 0, (w.right - w.left) + 1000 - (int)Win.X_Data_Sz, 700, TRUE);
-    TestPump();
-  }
-  const LONG width = Win.X_Data_Sz;
+  const LONG width = BenchPlotColumns(1000);
   Dsp.Pts_Pxl[0] = (double)channel_pts / width;
   Axis(1000);
   MakeSets((double)channel_pts);
@@ -206,21 +188,10 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
   }
   printf("\nRepaint: 9 channels of %ld points and %d sets of %ld lines, %ld pixels wide (median of %d)\n",
          (long)channel_pts, kSets, (long)kLines, (long)width, repeats);
-  printf("%-44s %12s\n", "view", "repaint ms");
-  struct Case {
-    const char *name;
-    short view;
-    BOOL labels;
-  } cases[] = {{"raw (a few lines of each set in the window)", 3, TRUE},
-               {"lowest (every line, labels and sticks)", 0, TRUE},
-               {"lowest (every line, labels off)", 0, FALSE}};
-  for (const Case &c : cases) {
-    Win.X_View = c.view;
-    Win.X_Data_Init = c.view == 3 ? channel_pts / 2 : 0;
-    Sim.Lbl_Stat = c.labels;
-    BenchRepaintMs(3);
-    printf("%-44s %12.3f\n", c.name, BenchRepaintMs(repeats));
-  }
+  const BENCHPLOTCASE cases[] = {{"raw (a few lines of each set in the window)", 3, TRUE},
+                                 {"lowest (every line, labels and sticks)", 0, TRUE},
+                                 {"lowest (every line, labels off)", 0, FALSE}};
+  BenchRepaintCases(cases, 3, channel_pts / 2, 3, repeats);
   DestroyWindow(Win.Parent_Hwnd);
 }
 
@@ -228,16 +199,11 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
 
 int main(int argc, char **argv) {
   int repeats = argc > 1 ? atoi(argv[1]) : 5;
-  std::filesystem::path folder =
-      argc > 2 ? std::filesystem::path(argv[2])
-               : std::filesystem::temp_directory_path() / ("vexa_simplot_bench_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  std::filesystem::current_path(folder);
+  const std::filesystem::path folder = BenchFolder(argc, argv, "vexa_simplot_bench_");
   InitializeCriticalSection(&SimPlot_lpCritSect);
   InitializeCriticalSection(&SimRead_lpCritSect);
   SynthesisPart(repeats);
   RepaintPart(repeats * 10, folder);
-  std::filesystem::current_path(folder.parent_path());
-  if (argc <= 2) std::filesystem::remove_all(folder);
+  BenchFolderDone(argc, folder);
   return 0;
 }

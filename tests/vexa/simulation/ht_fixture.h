@@ -12,9 +12,7 @@ class HtFixture : public SynthFixture {
  protected:
   void SetUp() override {
     SynthFixture::SetUp();
-    SimSynthLink.HTSetUp = SimHTSynthSetUp;
-    SimSynthLink.HTLine = SimHTSynthLine;
-    SimSynthLink.HTFinish = SimHTSynthFinish;
+    HtSynthesisLinks();
   }
   void TearDown() override {
     for (short s = 0; s < SIM_SETS; s++) HTAbsCoeffScan_Stat[s] = FALSE;

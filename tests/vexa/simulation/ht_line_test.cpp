@@ -17,6 +17,7 @@
 #include "vexa/records/dsp.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
+#include "tests/vexa/simulation/ht_set_builder.h"
 #include "vexa/simulation/cerf_reference.h"
 #include "vexa/simulation/line_shape.h"
 #include "vexa/simulation/tips.h"
@@ -30,81 +31,20 @@ constexpr short F = 5;  // the fitted set
 
 double RefVoigt(double d, double g, double l) { return voigt(d, g / (2.0 * std::sqrt(2.0 * kLn2)), l / 2.0); }
 
-// One line as the case gives it (half widths doubled, as the import
-// stores full widths).
-struct LineData {
-  double nu, s, air_fw, self_fw, erg, n, delta;
-  short lbl;
-};
-const LineData kCase{1500.0, 1e-20, 0.16, 0.8, 200.0, 0.70, -0.005, 11};
-
-void AllocSet(short s, LONG n) {
-  Sim.FI_Lines[s] = n;
-  Sim.FI_Erg_Sz[s] = n;
-  DReAlloc1Dim(&Sim.FI_Sim_Erg[s], n);
-  FReAlloc1Dim(&Sim.FI_Sim_Itn[s], n);
-  FReAlloc1Dim(&Sim.FI_Gau_FWHM[s], n);
-  FReAlloc1Dim(&Sim.FI_Lor_FWHM[s], n);
-  DReAlloc1Dim(&Sim.FI_HamErg_Vector[s][0], n);
-  LReAlloc1Dim(&Sim.FI_Erg_Idx[s][0], n);
-  FReAlloc1Dim(&Sim.HT_Air_Gamma[s], n);
-  FReAlloc1Dim(&Sim.HT_Self_Gamma[s], n);
-  FReAlloc1Dim(&Sim.HT_Air_Delta[s], n);
-  FReAlloc1Dim(&Sim.HT_Temp_Gamma[s], n);
-  SReAlloc1Dim(&Sim.HT_Mol_Lbl[s], n);
-  DReAlloc1Dim(&Sim.FI_Sim_HTFrq[s], n);
-  FReAlloc1Dim(&Sim.FI_Sim_HTItn[s], n);
-}
-
-void FreeSet(short s) {
-  DFree1Dim(&Sim.FI_Sim_Erg[s]);
-  FFree1Dim(&Sim.FI_Sim_Itn[s]);
-  FFree1Dim(&Sim.FI_Gau_FWHM[s]);
-  FFree1Dim(&Sim.FI_Lor_FWHM[s]);
-  DFree1Dim(&Sim.FI_HamErg_Vector[s][0]);
-  LFree1Dim(&Sim.FI_Erg_Idx[s][0]);
-  FFree1Dim(&Sim.HT_Air_Gamma[s]);
-  FFree1Dim(&Sim.HT_Self_Gamma[s]);
-  FFree1Dim(&Sim.HT_Air_Delta[s]);
-  FFree1Dim(&Sim.HT_Temp_Gamma[s]);
-  SFree1Dim(&Sim.HT_Mol_Lbl[s]);
-  DFree1Dim(&Sim.FI_Sim_HTFrq[s]);
-  FFree1Dim(&Sim.FI_Sim_HTItn[s]);
-  Sim.FI_Lines[s] = 0;
-}
-
-void SetLine(short s, LONG i, const LineData &d) {
-  Sim.FI_Sim_Erg[s][i] = d.nu;
-  Sim.FI_Sim_Itn[s][i] = (float)d.s;
-  Sim.HT_Air_Gamma[s][i] = (float)d.air_fw;
-  Sim.HT_Self_Gamma[s][i] = (float)d.self_fw;
-  Sim.FI_HamErg_Vector[s][0][i] = d.erg;
-  Sim.FI_Erg_Idx[s][0][i] = i;
-  Sim.HT_Temp_Gamma[s][i] = (float)d.n;
-  Sim.HT_Air_Delta[s][i] = (float)d.delta;
-  Sim.HT_Mol_Lbl[s][i] = d.lbl;
-}
-
-// Reference sums at 296 K of every isotopologue of the molecule, as the
-// loader keeps them (0 where the tables have none).
-void ReferenceSums(short s, short mol) {
-  for (short i = 1; i <= HT_TIP_ISOS; i++)
-    if (!HTTipFunc(mol, 296.0, i, &Sim.HT_Tip_QTRef[s][i - 1])) Sim.HT_Tip_QTRef[s][i - 1] = 0.0;
-}
-
 std::vector<std::wstring> status_texts;
 void RecordStatus(int part, const TCHAR *text) {
   status_texts.push_back(std::to_wstring(part) + L"|" + text);
 }
 
-class HtLine : public ::testing::Test {
+// The HITRAN set H holds lines; named "NoName" as a set without a file.
+void Lines(short s, const std::vector<HtLine> &lines) { BuildHitranSet(s, lines, L"NoName"); }
+
+class HtLineCalc : public ::testing::Test {
  protected:
   void SetUp() override {
     status_texts.clear();
     ShellGui.StatusText = RecordStatus;
-    AllocSet(H, 1);
-    SetLine(H, 0, kCase);
-    Sim.HT_MHz_Stat[H] = 0;
+    Lines(H, {kWater});
     Sim.HT_OD_Stat[H] = 0;
     Sim.HT_Trans_Stat[H] = 0;
     Sim.HT_Doppler_Stat[H] = 1;
@@ -113,11 +53,10 @@ class HtLine : public ::testing::Test {
     Sim.Dsp_Scalar[H] = 1.0;
     Sim.HT_SelfScalar[H] = 1e10;
     Sim.HT_MolMass[H] = 5.0;
-    ReferenceSums(H, 1);
   }
   void TearDown() override {
-    FreeSet(H);
-    FreeSet(F);
+    SimFIFreeVXS(H, &Sim, FALSE);
+    SimFIFreeVXS(F, &Sim, FALSE);
     ShellGui.StatusText = nullptr;
     Sim.FI_LS_MtnAve_Stat[F] = 0;
     HTTipFuncSet(H, 1, 296.0, 1, &Sim.HT_Tip_QT[H]);
@@ -151,7 +90,7 @@ double WaterQ(double t) {
   return q;
 }
 
-TEST_F(HtLine, WaterLineAt285KelvinAgainstTheLineStrengthFormula) {
+TEST_F(HtLineCalc, WaterLineAt285KelvinAgainstTheLineStrengthFormula) {
   const HT2SIMDEF r = Calc(285.0);
   EXPECT_NEAR(r.SimFrq_DVal, 1499.995, 1e-9);
   EXPECT_NEAR(r.GauWid_DVal, 4.27370e-3, 5e-9);
@@ -176,16 +115,16 @@ TEST_F(HtLine, WaterLineAt285KelvinAgainstTheLineStrengthFormula) {
   EXPECT_NEAR(r.SimItn_DVal * RefVoigt(0.0, r.GauWid_DVal, r.LorWid_DVal), 0.0977591, 5e-7);
 }
 
-TEST_F(HtLine, TheSameLineInMegahertz) {
+TEST_F(HtLineCalc, TheSameLineInMegahertz) {
   const double u = 29979.2458;
-  Sim.HT_MHz_Stat[H] = 1;
-  LineData d = kCase;
+  HtLine d = kWater;
   d.nu *= u;
   d.erg *= u;
-  d.air_fw *= u;
-  d.self_fw *= u;
-  d.delta *= u;
-  SetLine(H, 0, d);
+  d.air *= (float)u;
+  d.self *= (float)u;
+  d.delta *= (float)u;
+  Lines(H, {d});
+  Sim.HT_MHz_Stat[H] = 1;
   const HT2SIMDEF r = Calc(285.0);
   EXPECT_NEAR(r.SimFrq_DVal / u, 1499.995, 1e-9);
   EXPECT_NEAR(r.LorWid_DVal / u, 0.170870, 5e-7);
@@ -203,7 +142,7 @@ TEST_F(HtLine, TheSameLineInMegahertz) {
 
 // A line from the ground level still follows T through stimulated emission
 // and the partition sum; only a negative (unknown) energy keeps its strength.
-TEST_F(HtLine, TemperatureFactorForGroundLevelAndUnknownEnergies) {
+TEST_F(HtLineCalc, TemperatureFactorForGroundLevelAndUnknownEnergies) {
   const double s = (double)(float)1e-20, column = 7.3388931384e21 / 285.0 * 0.01 * 10.0;
   Sim.FI_HamErg_Vector[H][0][0] = 0.0;
   const double factor = Calc(285.0).SimItn_DVal / (s * column);
@@ -220,7 +159,7 @@ TEST_F(HtLine, TemperatureFactorForGroundLevelAndUnknownEnergies) {
   EXPECT_EQ(Sim.HT_Tip_QT[H], -5.0);
 }
 
-TEST_F(HtLine, OutsideTheTipsRangeTheRatioIsOneButBoltzmannStays) {
+TEST_F(HtLineCalc, OutsideTheTipsRangeTheRatioIsOneButBoltzmannStays) {
   MsgBoxRecorder boxes;
   const double st = LineStrength(1e-20, 1499.995, 200.0, 3500.0, 1.0, 1.0);
   EXPECT_NEAR(Calc(3500.0).SimItn_DVal, st * (7.3388931384e21 / 3500.0) * 0.1, 1e-6 * st * 2.1e18);
@@ -233,9 +172,9 @@ TEST_F(HtLine, OutsideTheTipsRangeTheRatioIsOneButBoltzmannStays) {
 // Doppler FWHM nu sqrt(8 k T ln2 / (m c^2)). The program's coefficient
 // 7.16234729e-07 is that of the 1986 constants (k 1.380658e-23 J/K, atomic
 // mass unit 1.6605402e-27 kg); today's values give 2.9e-6 less.
-TEST_F(HtLine, DopplerWidthOfCarbonMonoxide) {
+TEST_F(HtLineCalc, DopplerWidthOfCarbonMonoxide) {
   const double k = 1.380658e-23, amu = 1.6605402e-27, c = 299792458.0;
-  SetLine(H, 0, {2143.2712, 1e-20, 0.1, 0.1, 0.0, 0.7, 0.0, 51});
+  Lines(H, {{2143.2712, 1e-20f, 0.1f, 0.1f, 0.7f, 0.0f, 0.0, 51}});
   const HT2SIMDEF r = Calc(296.0, 0.0, 0.01);
   const double ref = 2143.2712 * std::sqrt(8.0 * k * 296.0 * kLn2 / (27.994915 * amu * c * c));
   EXPECT_NEAR(ref, 4.99159e-3, 5e-9);
@@ -250,7 +189,7 @@ TEST_F(HtLine, DopplerWidthOfCarbonMonoxide) {
   EXPECT_EQ(Calc(296.0, 0.0, 0.01).GauWid_DVal, 0.0);
 }
 
-TEST_F(HtLine, IsotopologueCodesAndMissingSums) {
+TEST_F(HtLineCalc, IsotopologueCodesAndMissingSums) {
   Sim.HT_Mol_Lbl[H][0] = 16;
   Calc(285.0);
   EXPECT_DOUBLE_EQ(Sim.HT_MolMass[H], 20.020956);
@@ -263,10 +202,7 @@ TEST_F(HtLine, IsotopologueCodesAndMissingSums) {
   // Nitric acid: the tables hold isotopologue 1 only. Its second
   // isotopologue's lines get no ratio, the set keeps its sums, and the
   // missing sum is reported once until the next drawing pass.
-  AllocSet(H, 2);
-  SetLine(H, 0, {1700.0, 1e-20, 0.1, 0.2, 300.0, 0.7, 0.0, 121});
-  SetLine(H, 1, {1700.0, 1e-20, 0.1, 0.2, 300.0, 0.7, 0.0, 122});
-  ReferenceSums(H, 12);
+  Lines(H, {{1700.0, 1e-20f, 0.1f, 0.2f, 0.7f, 0.0f, 300.0, 121}, {1700.0, 1e-20f, 0.1f, 0.2f, 0.7f, 0.0f, 300.0, 122}});
   EXPECT_EQ(Sim.HT_Tip_QTRef[H][1], 0.0);
   status_texts.clear();
   HT2SIMDEF a{}, b{};
@@ -296,7 +232,7 @@ TEST_F(HtLine, IsotopologueCodesAndMissingSums) {
   EXPECT_EQ(status_texts.size(), 2u);
 }
 
-TEST_F(HtLine, PureAbsorberAndMissingSelfWidths) {
+TEST_F(HtLineCalc, PureAbsorberAndMissingSelfWidths) {
   // Self pressure at or above the air pressure: self broadening only; the
   // shift still takes the entered air pressure.
   HT2SIMDEF r = Calc(285.0, 0.01, 0.02);
@@ -314,12 +250,12 @@ TEST_F(HtLine, PureAbsorberAndMissingSelfWidths) {
 
 // The fitted set F: line 0 from HITRAN line 0 of H, line 1 a sideband of
 // line 0, line 2 added by hand (no source).
-class HtFitted : public HtLine {
+class HtFitted : public HtLineCalc {
  protected:
   void SetUp() override {
-    HtLine::SetUp();
-    AllocSet(F, 3);
-    for (LONG k = 0; k < 3; k++) SetLine(F, k, {1000.0 + k, 0.5, 0.0, 0.0, 0.0, 0.0, 0.0, 0});
+    HtLineCalc::SetUp();
+    Lines(F, {{1000.0, 0.5f, 0, 0, 0, 0, 0.0, 0}, {1001.0, 0.5f, 0, 0, 0, 0, 0.0, 0}, {1002.0, 0.5f, 0, 0, 0, 0, 0.0, 0}});
+    Sim.HT_Global_Stat[F] = FALSE;
     Sim.HT_Air_Pres[H] = 1.0;
     Sim.HT_Self_Pres[H] = 0.01;
     Sim.HT_Air_Temp[H] = 285.0;

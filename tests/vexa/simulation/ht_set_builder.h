@@ -1,6 +1,6 @@
 // HITRAN sets built from tables of lines, at 285 K, 1 atm of air, 0.01 atm of
-// absorber and a path of 0.1 m with partition sums on, and the water
-// line.
+// absorber and a path of 0.1 m with partition sums on, the water
+// line, and the HITRAN treatment installed in the synthesis.
 #pragma once
 
 #include <cwchar>
@@ -10,6 +10,7 @@
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "vexa/simulation/ht_synthesis.h"
 #include "vexa/simulation/tips.h"
 
 struct HtLine {
@@ -57,4 +58,11 @@ inline void BuildHitranSet(short s, const std::vector<HtLine> &lines, const TCHA
   const short mol = (short)(lines.empty() ? 1 : lines[0].lbl / 10);
   for (short i = 1; i <= HT_TIP_ISOS; i++)
     if (!HTTipFunc(mol, 296.0, i, &Sim.HT_Tip_QTRef[s][i - 1])) Sim.HT_Tip_QTRef[s][i - 1] = 0.0;
+}
+
+// The HITRAN treatment in the synthesis, as the program installs it.
+inline void HtSynthesisLinks() {
+  SimSynthLink.HTSetUp = SimHTSynthSetUp;
+  SimSynthLink.HTLine = SimHTSynthLine;
+  SimSynthLink.HTFinish = SimHTSynthFinish;
 }

@@ -27,9 +27,7 @@ class HitranDialog : public SimGuiTest {
     SimGuiTest::SetUp();
     SimDialogLink.SimHitranDialog = SimHitranDialog;
     SimDialogLink.SimHT2VXSSum = SimHT2VXSSum;
-    SimSynthLink.HTSetUp = SimHTSynthSetUp;
-    SimSynthLink.HTLine = SimHTSynthLine;
-    SimSynthLink.HTFinish = SimHTSynthFinish;
+    HtSynthesisLinks();
     Axis();
     Win.X_Data_Init = 0;
     BuildHitranSet(S, {kWater}, L"H2O");

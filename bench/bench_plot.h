@@ -1,0 +1,86 @@
+// The main window of the benchmarks that repaint simulations: the drawing
+// buffers, pens and painters in place, and the plot brought to a width.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <string>
+
+#include "bench/bench_util.h"
+#include "vexa/core/links.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/display/display_links.h"
+#include "vexa/display/gui/main_plot.h"
+#include "vexa/records/sim.h"
+#include "vexa/shell/palette.h"
+#include "vexa/simulation/gui/simulation_gui.h"
+#include "vexa/simulation/synthesis.h"
+
+// The GUI with the main window painting channels and simulations, the working
+// folder `folder`.
+inline void BenchPlotStart(const std::filesystem::path &folder) {
+  BenchGuiStart();
+  FAlloc1Dim(&Win.PM_DrawAry, SIM_DRAW_PTS);
+  FAlloc1Dim(&Win.PM_DrawAry_Sum, SIM_DRAW_PTS);
+  for (int c = 0; c < 9; c++) FAlloc1Dim(&Win.P_DrawAry[c], SIM_DRAW_PTS);
+  WinPensBrushes(TRUE, FALSE, TRUE, FALSE, TRUE);
+  Dsp.WorkingFileRead_Stat = 1;
+  ShellLink.PaintParentWindowPaper = PaintParentWindowPaper;
+  DisplayLink.SimFIPlot = SimFIPlot;
+  std::wstring dir = PlatformFromUtf8(folder.string());
+  wcscpy(Dsp.Dir_Path, dir.c_str());
+}
+
+// Resizes the main window until its plot is `columns` wide (a few tries);
+// returns the width reached.
+inline LONG BenchPlotColumns(LONG columns) {
+  RECT w = {};
+  for (int k = 0; k < 4; k++) {
+    InvalidateRect(Win.Parent_Hwnd, nullptr, TRUE);
+    UpdateWindow(Win.Parent_Hwnd);
+    if (Win.X_Data_Sz == columns) break;
+    GetWindowRect(Win.Parent_Hwnd, &w);
+    MoveWindow(Win.Parent_Hwnd, 0, 0, (w.right - w.left) + (int)columns - (int)Win.X_Data_Sz, 700, TRUE);
+    TestPump();
+  }
+  return Win.X_Data_Sz;
+}
+
+// One repaint case: the view shown and the line labels on or off.
+struct BENCHPLOTCASE {
+  const char *name;
+  short view;
+  BOOL labels;
+};
+
+// Prints the median repaint time of each case (after `warm` repaints): the
+// raw view from raw point raw_init, the others from their start.
+inline void BenchRepaintCases(const BENCHPLOTCASE *cases, int n, LONG raw_init, int warm, int repeats) {
+  printf("%-44s %12s\n", "view", "repaint ms");
+  for (int k = 0; k < n; k++) {
+    const BENCHPLOTCASE &c = cases[k];
+    Win.X_View = c.view;
+    Win.X_Data_Init = c.view == 3 ? raw_init : 0;
+    Sim.Lbl_Stat = c.labels;
+    BenchRepaintMs(warm);
+    printf("%-44s %12.3f\n", c.name, BenchRepaintMs(repeats));
+  }
+}
+
+// The working folder of a benchmark, made current: argv[2], or a new
+// temporary folder "<prefix><pid>" (BenchFolderDone removes it).
+inline std::filesystem::path BenchFolder(int argc, char **argv, const char *prefix) {
+  std::filesystem::path folder = argc > 2 ? std::filesystem::path(argv[2])
+                                          : std::filesystem::temp_directory_path() /
+                                                (std::string(prefix) + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  return folder;
+}
+inline void BenchFolderDone(int argc, const std::filesystem::path &folder) {
+  std::filesystem::current_path(folder.parent_path());
+  if (argc <= 2) std::filesystem::remove_all(folder);
+}
