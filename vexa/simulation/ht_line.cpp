@@ -34,9 +34,11 @@ constexpr LONG kMaxPts = 100000000;
 constexpr LONG kMinPts = 100;
 constexpr LONG kMaxSteps = 10;
 
-// The molecule label of the last isotopologue without partition sums that was
-// reported for each set; -1 when none since the set's last drawing pass.
+// The molecule label of the last isotopologue without partition sums, and of
+// the last invalid one, that was reported for each set; -1 when none since the
+// set's last drawing pass. A fit asks for the same line at every data point.
 std::atomic<short> tip_reported[SIM_SETS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+std::atomic<short> iso_reported[SIM_SETS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 void TipMissing(short s, LONG i, short mol, short iso) {
   const short code = (short)(10 * mol + iso);
@@ -367,7 +369,10 @@ BOOL ModeC(HT2SIMDEF *r, LINESHAPEBUF *buf) {
 
 void HTPassInit(short s, double air_pres, double self_pres, double temp, double path, BOOL new_pass,
                 HTPASSDEF *pass) {
-  if (new_pass) tip_reported[s].store(-1);
+  if (new_pass) {
+    tip_reported[s].store(-1);
+    iso_reported[s].store(-1);
+  }
   pass->Set = s;
   pass->U = Sim.HT_MHz_Stat[s] ? HT_MHZ_PER_CM : 1.0;
   pass->Od = Sim.HT_OD_Stat[s] ? HT_LOG10E : 1.0;
@@ -398,7 +403,7 @@ void HTLinePhysics(HTPASSDEF *pass, LONG i, double frq, HTLINEDEF *ln) {
                    ln->Iso <= Sim.HT_Tip_IsoTot[ln->Mol - 1];
     if (ln->IsoValid)
       Sim.HT_MolMass[s] = Sim.HT_Tip_IsoMass[ln->Mol - 1][ln->Iso - 1];
-    else
+    else if (iso_reported[s].exchange(lbl) != lbl)
       ShellStatus(3, L"[%ls] SIM [%ls] - INVALID ISOTOPE: LN=[%ld] MOL NUM=[%d] ISO=[%d] - DOPPER WIDTH ZERO",
                   Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s], (long)i, (int)ln->Mol, (int)ln->Iso);
   }

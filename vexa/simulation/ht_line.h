@@ -58,7 +58,7 @@ void HTPassInit(short s, double air_pres, double self_pres, double temp, double 
 // width); an invalid one puts "... INVALID ISOTOPE ... DOPPER WIDTH ZERO"
 // into status-bar part 3. The temperature factor applies to every line with a
 // lower-state energy of 0 or more; an isotopologue without partition sums
-// gets no ratio and is reported once per pass in status-bar part 3.
+// gets no ratio. Both reports come once per label and drawing pass.
 void HTLinePhysics(HTPASSDEF *pass, LONG i, double frq, HTLINEDEF *ln);
 
 // ht_calc TRUE: line HT_Ln of set HT_Set at the record's pressures,

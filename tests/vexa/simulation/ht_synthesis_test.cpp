@@ -111,13 +111,18 @@ TEST_F(HtSynthesis, AbsorptionProbeAtTheCursor) {
 }
 
 TEST_F(HtSynthesis, InvalidIsotopologuesAndMissingSums) {
-  HtLine bad = kWater;
-  bad.lbl = 20;  // isotopologue 0
-  BuildHitran({bad});
+  HtLine bad = kWater, bad2 = kWater;
+  bad.lbl = bad2.lbl = 20;  // isotopologue 0
+  bad2.nu += 0.5;
+  BuildHitran({bad, bad2});
   std::vector<float> out;
-  ASSERT_TRUE(Run(S, 3, 0, 800, out));
-  EXPECT_TRUE(HasStatus(L"3|[C] SIM [Synth] - INVALID ISOTOPE: LN=[0] MOL NUM=[2] ISO=[0] - DOPPER WIDTH ZERO"));
+  for (int run = 0; run < 2; run++) ASSERT_TRUE(Run(S, 3, 0, 800, out));
+  int invalid = 0;
+  for (const std::wstring &t : status)
+    if (t == L"3|[C] SIM [Synth] - INVALID ISOTOPE: LN=[0] MOL NUM=[2] ISO=[0] - DOPPER WIDTH ZERO") invalid++;
+  EXPECT_EQ(invalid, 2);  // once per drawing
   EXPECT_EQ(Sim.FI_Gau_FWHM[S][0], 0.0f);
+  EXPECT_EQ(Sim.FI_Gau_FWHM[S][1], 0.0f);
   // Nitric acid 156 has no partition sums: its lines get no ratio, once
   // reported per synthesis, and the set keeps TIPS on.
   HtLine a = kWater, b = kWater;

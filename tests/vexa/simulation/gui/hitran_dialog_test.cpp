@@ -16,6 +16,8 @@
 #include "vexa/simulation/gui/hitran_dialog.h"
 #include "vexa/simulation/ht_sets.h"
 #include "vexa/simulation/ht_synthesis.h"
+#include "vexa/simulation/ht_units.h"
+#include "vexa/simulation/tips.h"
 
 namespace {
 
@@ -315,6 +317,36 @@ TEST_F(HitranDialog, PanelConvertsTheHitranSetIntoSetI) {
   SFree1Dim(&Lsf.UpdHT_Sim_Idx[8]);
   LFree1Dim(&Lsf.UpdHT_Lin_Idx[8]);
   SFree1Dim(&Lsf.UpdHT_GroupLbl_Set[8]);
+}
+
+}  // namespace
+
+namespace {
+
+// A HITRAN set saved and loaded again comes with its reference sums (in
+// cm-1 in the file, in the display's MHz in memory) and its dialog 1000.
+TEST_F(HitranDialog, LoadedHitranSetShowsItsDialog) {
+  SimHooks.HTTipFunc = HTTipFunc;
+  SimHooks.SimHTUnitsChange = SimHTUnitsChange;
+  SimHooks.SimModelessDialogUpdate = [](short s, BOOL u) { SimModelessDialogUpdate(s, u); };
+  std::wcscpy(Dsp.Abs_Units_TStr, L"MHz");
+  ASSERT_TRUE(SimFIWriteVXS(S, &Sim));
+  SimFIFreeVXS(S, &Sim, FALSE);
+  Sim.HT_Tip_QTRef[S][0] = 0.0;
+  Sim.Dsp_Stat[S] = 1;
+  ASSERT_TRUE(SimFIReadVXS(S, &Sim, FALSE, TRUE));
+  TestPump();
+  EXPECT_TRUE(Sim.HT_Global_Stat[S]);
+  EXPECT_TRUE(Sim.HT_MHz_Stat[S]);
+  EXPECT_NEAR(Sim.FI_Sim_Erg[S][0], 1500.0 * 29979.2458, 1e-6);
+  EXPECT_NEAR(Sim.HT_Tip_QTRef[S][0], 174.638, 5e-4);
+  EXPECT_TRUE(Sim.HT_Tip_Stat[S]);
+  ASSERT_NE(Sim.HT_TrackBar_Hwnd[S], nullptr);
+  EXPECT_TRUE(IsWindowVisible(Sim.HT_TrackBar_Hwnd[S]));
+  EXPECT_EQ(Text(Sim.HT_TrackBar_Hwnd[S], IDC_HT_QT_RATIO), L"1.0000e+00");
+  SimHooks.HTTipFunc = nullptr;
+  SimHooks.SimHTUnitsChange = nullptr;
+  SimHooks.SimModelessDialogUpdate = nullptr;
 }
 
 }  // namespace
