@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/bench_util.h"
 #include "vexa/core/links.h"
@@ -18,6 +19,33 @@
 #include "vexa/shell/palette.h"
 #include "vexa/simulation/gui/simulation_gui.h"
 #include "vexa/simulation/synthesis.h"
+
+// Uniform numbers in [0, 1) from a fixed seed, so that every run draws the
+// same sets and channels.
+struct BenchRandom {
+  unsigned seed;
+  double Uniform() {
+    seed = seed * 1103515245u + 12345u;
+    return ((seed >> 8) & 0xffffff) / 16777216.0;
+  }
+  // A random walk from 0.5 in steps below 0.005: a channel with slow drifts.
+  void Walk(std::vector<float> &data) {
+    float y = 0.5f;
+    for (float &x : data) {
+      y += (float)((Uniform() - 0.5) * 0.01);
+      x = y;
+    }
+  }
+};
+
+// The frequency axis: raw points `step` apart from `init`, pts_fsr of them
+// per free spectral range, every view's step from its points per pixel.
+inline void BenchAxis(double init, double step, LONG pts_fsr) {
+  Dsp.Init_FrqAbs = init;
+  Dsp.Pts_FSR = pts_fsr;
+  Dsp.Fsr = pts_fsr * step;
+  for (int v = 0; v < 4; v++) Dsp.Frq_Stp[v] = Dsp.Pts_Pxl[v] * step;
+}
 
 // The GUI with the main window painting channels and simulations, the working
 // folder `folder`.

@@ -3,7 +3,7 @@
 //
 //   bench_hitran [repeats] [folder]   (default 5 synthesis runs, 50 repaints)
 //
-// Part 1: one HITRAN set of 20,000 water lines over 20,000 raw points
+// First, one HITRAN set of 20,000 water lines over 20,000 raw points
 // (0.001 cm-1 apart, lines spread over the window), drawn by SimFISynthesize
 // with the HITRAN treatment (pressure shift, Doppler and pressure widths,
 // intensities at 285 K with partition sums, a normalised Voigt profile per
@@ -13,7 +13,7 @@
 // and their ratio (goal 1.5 or less), and the largest difference in units of
 // the tallest point.
 //
-// Part 2: the main window's whole paint, 1,000 pixels wide, with one channel
+// Then the main window's whole paint, 1,000 pixels wide, with one channel
 // and the HITRAN set: in the raw view (about 1,000 lines in the window) and
 // in the lowest view (every line).
 #include <unistd.h>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/bench_plot.h"
+#include "tests/vexa/simulation/ht_set_builder.h"
 #include "vexa/core/links.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/display/display_links.h"
@@ -37,12 +38,9 @@
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/shell/palette.h"
-#include "vexa/simfiles/sim_lines.h"
-#include "vexa/simfiles/vxs_file.h"
 #include "vexa/simulation/gui/simulation_gui.h"
 #include "vexa/simulation/ht_synthesis.h"
 #include "vexa/simulation/synthesis.h"
-#include "vexa/simulation/tips.h"
 
 extern "C" double voigt(double x, double sigma, double gamma);
 
@@ -54,55 +52,28 @@ constexpr double kStep = 0.001;  // cm-1 per raw point
 constexpr double kLn2 = 0.69314718055994530942;
 constexpr short S = 0;
 
-unsigned next_seed = 4242u;
-double Uniform() {
-  next_seed = next_seed * 1103515245u + 12345u;
-  return ((next_seed >> 8) & 0xffffff) / 16777216.0;
-}
-
-void Axis(LONG pts_fsr) {
-  Dsp.Init_FrqAbs = 1500.0;
-  Dsp.Pts_FSR = pts_fsr;
-  Dsp.Fsr = pts_fsr * kStep;
-  for (int v = 0; v < 4; v++) Dsp.Frq_Stp[v] = Dsp.Pts_Pxl[v] * kStep;
-}
+BenchRandom rng{4242u};
 
 // A HITRAN set of water lines over `span` raw points at 285 K, 0.02 atm of
 // air, 0.001 atm of water and a path of 1 m: Doppler and pressure widths of
 // a few thousandths of a wavenumber.
 void MakeSet(double span) {
-  SimFIFreeVXS(S, &Sim, FALSE);
-  Sim.HT_Global_Stat[S] = TRUE;
-  Sim.FI_LS_IdvWidth_Stat[S] = TRUE;
-  Sim.RTemp_Global_Stat[S] = TRUE;
-  for (LONG i = 0; i < kLines; i++) SimFIAddDelLineVXS(TRUE, TRUE, S, &Sim, FALSE);
-  Sim.FI_Erg_Sz[S] = kLines;
-  DReAlloc1Dim(&Sim.FI_HamErg_Vector[S][0], kLines);
   std::vector<double> f(kLines);
-  for (double &x : f) x = Dsp.Init_FrqAbs + (Uniform() * 1.02 - 0.01) * span * kStep;
+  for (double &x : f) x = Dsp.Init_FrqAbs + (rng.Uniform() * 1.02 - 0.01) * span * kStep;
   std::sort(f.begin(), f.end());
+  std::vector<HtLine> lines((size_t)kLines);
   for (LONG i = 0; i < kLines; i++) {
-    Sim.FI_Sim_Erg[S][i] = f[i];
-    Sim.FI_Sim_Itn[S][i] = (float)(1e-21 * (0.1 + Uniform()));
-    Sim.FI_BT_Lbl[S][i] = 'Z';
-    Sim.HT_Air_Gamma[S][i] = (float)(0.1 + 0.1 * Uniform());
-    Sim.HT_Self_Gamma[S][i] = (float)(0.5 + 0.5 * Uniform());
-    Sim.HT_Temp_Gamma[S][i] = 0.7f;
-    Sim.HT_Air_Delta[S][i] = -0.005f;
-    Sim.HT_Mol_Lbl[S][i] = 11;
-    Sim.FI_HamErg_Vector[S][0][i] = 1000.0 * Uniform();
-    Sim.FI_Erg_Idx[S][0][i] = i;
+    const float s = (float)(1e-21 * (0.1 + rng.Uniform()));
+    const float air = (float)(0.1 + 0.1 * rng.Uniform()), self = (float)(0.5 + 0.5 * rng.Uniform());
+    lines[(size_t)i] = {f[(size_t)i], s, air, self, 0.7f, -0.005f, 1000.0 * rng.Uniform(), 11};
   }
-  Sim.LS_Nrm_Stat[S] = TRUE;
+  BuildHitranSet(S, lines, L"Bench");
   Sim.LS_NumLWs_Stat[S] = TRUE;
   Sim.LS_NumLWs[S] = 20;
-  Sim.HT_Air_Temp[S] = 285.0;
   Sim.HT_Air_Pres[S] = 0.02;
   Sim.HT_Self_Pres[S] = 0.001;
   Sim.HT_PathLength[S] = 1.0;
-  Sim.HT_Tip_Stat[S] = TRUE;
   Sim.HT_TrackBar_Stat[S] = FALSE;
-  for (short i = 1; i <= 6; i++) HTTipFunc(1, 296.0, i, &Sim.HT_Tip_QTRef[S][i - 1]);
   Sim.Color_No[S] = 1;
 }
 
@@ -137,7 +108,7 @@ void Reference(std::vector<double> &out) {
 }
 
 void SynthesisPart(int repeats) {
-  Axis(1000);
+  BenchAxis(1500.0, kStep, 1000);
   Win.X_Data_Sz = kPoints;
   MakeSet((double)kPoints);
   std::vector<float> out((size_t)kPoints);
@@ -165,16 +136,12 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
   const LONG channel_pts = 1000000;
   BenchPlotStart(folder);
   std::vector<float> data((size_t)channel_pts);
-  float y = 0.5f;
-  for (float &x : data) {
-    y += (float)((Uniform() - 0.5) * 0.01);
-    x = y;
-  }
+  rng.Walk(data);
   BenchChannel(0, data);
   Win.Act_ChnNo = 0;
   const LONG width = BenchPlotColumns(1000);
   Dsp.Pts_Pxl[0] = (double)kPoints / width;
-  Axis(1000);
+  BenchAxis(1500.0, kStep, 1000);
   MakeSet((double)kPoints);
   Sim.Dsp_Stat[S] = 1;
   Sim.Dsp_Assoc_Chn[S] = 0;
@@ -200,9 +167,7 @@ int main(int argc, char **argv) {
   const std::filesystem::path folder = BenchFolder(argc, argv, "vexa_hitran_bench_");
   InitializeCriticalSection(&SimPlot_lpCritSect);
   InitializeCriticalSection(&SimRead_lpCritSect);
-  SimSynthLink.HTSetUp = SimHTSynthSetUp;
-  SimSynthLink.HTLine = SimHTSynthLine;
-  SimSynthLink.HTFinish = SimHTSynthFinish;
+  HtSynthesisLinks();
   SynthesisPart(repeats);
   RepaintPart(repeats * 10, folder);
   BenchFolderDone(argc, folder);

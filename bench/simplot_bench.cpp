@@ -52,18 +52,7 @@ constexpr LONG kPoints = 20000;
 constexpr double kStep = 0.001;  // raw step of the axis
 constexpr double kGau = 0.005, kLor = 0.003;
 
-unsigned next_seed = 12345u;
-double Uniform() {
-  next_seed = next_seed * 1103515245u + 12345u;
-  return ((next_seed >> 8) & 0xffffff) / 16777216.0;
-}
-
-void Axis(LONG pts_fsr) {
-  Dsp.Init_FrqAbs = 1000.0;
-  Dsp.Pts_FSR = pts_fsr;
-  Dsp.Fsr = pts_fsr * kStep;
-  for (int v = 0; v < 4; v++) Dsp.Frq_Stp[v] = Dsp.Pts_Pxl[v] * kStep;
-}
+BenchRandom rng{12345u};
 
 // Nine sets of kLines lines spread over `span` raw points (and a little
 // beyond both ends), widths of every line near kGau, kLor.
@@ -72,16 +61,16 @@ void MakeSets(double span) {
     SimFIFreeVXS(s, &Sim, FALSE);
     for (LONG i = 0; i < kLines; i++) SimFIAddDelLineVXS(TRUE, TRUE, s, &Sim, FALSE);
     std::vector<double> f(kLines);
-    for (double &x : f) x = Dsp.Init_FrqAbs + (Uniform() * 1.02 - 0.01) * span * kStep;
+    for (double &x : f) x = Dsp.Init_FrqAbs + (rng.Uniform() * 1.02 - 0.01) * span * kStep;
     std::sort(f.begin(), f.end());
     FAlloc1Dim(&Sim.FI_Gau_FWHM[s], kLines);
     FAlloc1Dim(&Sim.FI_Lor_FWHM[s], kLines);
     for (LONG i = 0; i < kLines; i++) {
       Sim.FI_Sim_Erg[s][i] = f[i];
-      Sim.FI_Sim_Itn[s][i] = (float)(0.1 + Uniform());
+      Sim.FI_Sim_Itn[s][i] = (float)(0.1 + rng.Uniform());
       Sim.FI_BT_Lbl[s][i] = "ABC"[i % 3];
-      Sim.FI_Gau_FWHM[s][i] = (float)(kGau * (0.8 + 0.4 * Uniform()));
-      Sim.FI_Lor_FWHM[s][i] = (float)(kLor * (0.8 + 0.4 * Uniform()));
+      Sim.FI_Gau_FWHM[s][i] = (float)(kGau * (0.8 + 0.4 * rng.Uniform()));
+      Sim.FI_Lor_FWHM[s][i] = (float)(kLor * (0.8 + 0.4 * rng.Uniform()));
     }
     Sim.LS_NumLWs_Stat[s] = TRUE;
     Sim.LS_NumLWs[s] = 20;
@@ -124,7 +113,7 @@ void DirectSum(short s, bool individual, std::vector<double> &out) {
 }
 
 void SynthesisPart(int repeats) {
-  Axis(1000);
+  BenchAxis(1000.0, kStep, 1000);
   Win.X_Data_Sz = kPoints;
   MakeSets((double)kPoints);
   std::vector<float> out((size_t)kPoints);
@@ -161,18 +150,14 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
   BenchPlotStart(folder);
   std::vector<float> data((size_t)channel_pts);
   for (int c = 0; c < 9; c++) {
-    float y = 0.5f;
-    for (float &x : data) {
-      y += (float)((Uniform() - 0.5) * 0.01);
-      x = y;
-    }
+    rng.Walk(data);
     BenchChannel(c, data);
   }
   Win.Act_ChnNo = 8;
   // Resize the plot to about 1,000 columns.
   const LONG width = BenchPlotColumns(1000);
   Dsp.Pts_Pxl[0] = (double)channel_pts / width;
-  Axis(1000);
+  BenchAxis(1000.0, kStep, 1000);
   MakeSets((double)channel_pts);
   for (short s = 0; s < kSets; s++) {
     Sim.Dsp_Stat[s] = 1;

@@ -27,7 +27,6 @@ namespace {
 // Columns k: 0 self pressure, 1 air pressure, 2 temperature.
 constexpr int kSelf = 0, kAir = 1, kTemp = 2;
 const int kTbId[3] = {IDC_HT_SELF_TB, IDC_HT_AIR_TB, IDC_HT_TEMP_TB};
-const int kValId[3] = {IDC_HT_SELF, IDC_HT_AIR, IDC_HT_TEMP};
 const int kHiId[3] = {IDC_HT_SELF_HI, IDC_HT_AIR_HI, IDC_HT_TEMP_HI};
 const int kLoId[3] = {IDC_HT_SELF_LO, IDC_HT_AIR_LO, IDC_HT_TEMP_LO};
 const DLGNUMFMT kPresFmt = {L"%.5lf", L"%.3le", 0.01, 100.0};
