@@ -8,7 +8,6 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "support/msgbox_recorder.h"
-#include "support/sim_read_lock.h"
 #include "support/temp_dir.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/constants.h"
