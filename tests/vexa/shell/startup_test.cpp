@@ -136,11 +136,11 @@ TEST_F(StartUp, FailedStartUpSaysSoAndIsNotRetried) {
 }
 
 // The dialogs read working files without the program's start-up, so they
-// make the reader's lock themselves.
+// make the program's locks themselves (once per process, as start-up does).
 class WorkFileDialogs : public StartUp {
  protected:
   void SetUp() override {
-    TestSimReadLock();
+    VexaInitLocks();
     StartUp::SetUp();
   }
 };
