@@ -12,6 +12,8 @@
 
 #include "platform/msgbox.h"
 #include "support/msgbox_recorder.h"
+#include "support/record_keeper.h"
+#include "support/sim_arrays.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/dsp.h"
@@ -55,12 +57,16 @@ class HtLineCalc : public ::testing::Test {
     Sim.HT_MolMass[H] = 5.0;
   }
   void TearDown() override {
-    SimFIFreeVXS(H, &Sim, FALSE);
-    SimFIFreeVXS(F, &Sim, FALSE);
-    ShellGui.StatusText = nullptr;
-    Sim.FI_LS_MtnAve_Stat[F] = 0;
-    HTTipFuncSet(H, 1, 296.0, 1, &Sim.HT_Tip_QT[H]);
+    TestSimFreeSet(H);
+    TestSimFreeSet(F);
+    SimHTLineCalcHook = nullptr;
+    HTTipFuncSet(H, 1, 296.0, 1, &Sim.HT_Tip_QT[H]);  // clears the set's range-warning memory
   }
+  // The records and hooks the tests change, put back after each test.
+  RecordKeeper<SIMDEF> sim_{Sim};
+  RecordKeeper<LSFDEF> lsf_{Lsf};
+  RecordKeeper<DSPDEF> dsp_{Dsp};
+  RecordKeeper<SHELLGUIHOOKS> gui_{ShellGui};
   // Mode A at the case's conditions.
   HT2SIMDEF Calc(double temp, double air = 1.0, double self = 0.01, double path = 0.1) {
     HT2SIMDEF r{};
@@ -471,9 +477,6 @@ TEST_F(HtFitted, FitModelOfAnAveragedLineIsTheSourceLine) {
     const double x = 1499.8 + (10 + k) * 0.002;
     EXPECT_NEAR(row[k], RefVoigt(x - a.SimFrq_DVal, a.GauWid_DVal, a.LorWid_DVal), 1e-8) << k;
   }
-  SimHTLineCalcHook = nullptr;
-  Lsf.UpdHT_Sim_Idx[F] = nullptr;
-  Lsf.UpdHT_Lin_Idx[F] = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/msgbox_recorder.h"
+#include "support/record_keeper.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/lsf.h"
@@ -80,12 +81,14 @@ class VibBands : public ::testing::Test {
   }
   void TearDown() override {
     VibAllocFree(S, FALSE, 0);
-    DFree1Dim(&Vib.PopRef[S]);
-    Sim.FI_Sim_Erg[S] = nullptr;
-    Sim.FI_Exp_Erg[S] = nullptr;
-    Sim.FI_Lines[S] = 0;
-    ShellGui.StatusText = nullptr;
+    for (short s : {S, (short)(S + 1)}) DFree1Dim(&Vib.PopRef[s]);
   }
+  // The records and hooks the tests change, put back after each test (the
+  // set's line arrays point into erg and x).
+  RecordKeeper<VIBDEF> vib_{Vib};
+  RecordKeeper<SIMDEF> sim_{Sim};
+  RecordKeeper<LSFDEF> lsf_{Lsf};
+  RecordKeeper<SHELLGUIHOOKS> gui_{ShellGui};
   // Modes of wavenumbers w and anharmonicities xs, all in range.
   void Modes(std::vector<double> w, std::vector<double> xs) {
     erg = w;
