@@ -15,6 +15,8 @@
 #include "vexa/core/typed_arrays.h"
 #include "vexa/display/display_links.h"
 #include "vexa/display/gui/main_plot.h"
+#include "vexa/display/views.h"
+#include "vexa/records/dsp.h"
 #include "vexa/records/sim.h"
 #include "vexa/shell/palette.h"
 #include "vexa/simulation/gui/simulation_gui.h"
@@ -75,6 +77,17 @@ inline LONG BenchPlotColumns(LONG columns) {
     TestPump();
   }
   return Win.X_Data_Sz;
+}
+
+// The lowest view of channel c: `width` points, point i taken from
+// data[i * span / width] (span = the points the view covers).
+inline void BenchLowestView(int c, const std::vector<float> &data, LONG width, LONG span) {
+  float *ary = nullptr;
+  FAlloc1Dim(&ary, width);
+  for (LONG i = 0; i < width; i++) ary[i] = data[(size_t)((double)i * span / width)];
+  Dsp.Fl_Pt[0][c] = ary;
+  Dsp.Fl_Sz[0][c] = (ULONG)width;
+  DisplayViewPoints[0][c] = (ULONG)width;
 }
 
 // One repaint case: the view shown and the line labels on or off.

@@ -145,12 +145,7 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
   MakeSet((double)kPoints);
   Sim.Dsp_Stat[S] = 1;
   Sim.Dsp_Assoc_Chn[S] = 0;
-  float *ary = nullptr;
-  FAlloc1Dim(&ary, width);
-  for (LONG i = 0; i < width; i++) ary[i] = data[(size_t)i];
-  Dsp.Fl_Pt[0][0] = ary;
-  Dsp.Fl_Sz[0][0] = (ULONG)width;
-  DisplayViewPoints[0][0] = (ULONG)width;
+  BenchLowestView(0, data, width, width);
   printf("\nRepaint: one channel and a HITRAN set of %ld lines, %ld pixels wide (median of %d)\n", (long)kLines,
          (long)width, repeats);
   const BENCHPLOTCASE cases[] = {{"raw (about 1,000 lines in the window)", 3, FALSE},

@@ -163,14 +163,7 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
     Sim.Dsp_Stat[s] = 1;
     Sim.Dsp_Assoc_Chn[s] = (short)s;
   }
-  for (int c = 0; c < 9; c++) {
-    float *ary = nullptr;
-    FAlloc1Dim(&ary, width);
-    for (LONG i = 0; i < width; i++) ary[i] = data[(size_t)((double)i * channel_pts / width)];
-    Dsp.Fl_Pt[0][c] = ary;
-    Dsp.Fl_Sz[0][c] = (ULONG)width;
-    DisplayViewPoints[0][c] = (ULONG)width;
-  }
+  for (int c = 0; c < 9; c++) BenchLowestView(c, data, width, channel_pts);
   printf("\nRepaint: 9 channels of %ld points and %d sets of %ld lines, %ld pixels wide (median of %d)\n",
          (long)channel_pts, kSets, (long)kLines, (long)width, repeats);
   const BENCHPLOTCASE cases[] = {{"raw (a few lines of each set in the window)", 3, TRUE},
