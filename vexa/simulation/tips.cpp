@@ -65,31 +65,28 @@ BOOL HTAtoB(double aaa, double *bbb, const double *AA, const double *BB, LONG np
     double d = a(p) - a(q);
     return d == 0.0 ? 0.0001 : d;
   };
+  // Lagrange polynomial through the n positions p.
+  auto lagrange = [&](const LONG *p, int n) {
+    double sum = 0.0;
+    for (int m = 0; m < n; m++) {
+      double w = BB[p[m] - 1];
+      for (int k = 0; k < n; k++)
+        if (k != m) w *= (aaa - a(p[k])) / diff(p[m], p[k]);
+      sum += w;
+    }
+    return sum;
+  };
   LONG i = 2;
   while (i <= npt && !(aaa <= a(i))) i++;
   if (i > npt) return TRUE;  // above every abscissa: unchanged
   if (i < 3 || i == npt) {
     const LONG j = i < 3 ? 3 : npt;
     const LONG p[3] = {j - 2, j - 1, j};
-    double sum = 0.0;
-    for (int m = 0; m < 3; m++) {
-      double w = BB[p[m] - 1];
-      for (int k = 0; k < 3; k++)
-        if (k != m) w *= (aaa - a(p[k])) / diff(p[m], p[k]);
-      sum += w;
-    }
-    *bbb = sum;
-    return TRUE;
+    *bbb = lagrange(p, 3);
+  } else {
+    const LONG p[4] = {i - 2, i - 1, i, i + 1};
+    *bbb = lagrange(p, 4);
   }
-  const LONG p[4] = {i - 2, i - 1, i, i + 1};
-  double sum = 0.0;
-  for (int m = 0; m < 4; m++) {
-    double w = BB[p[m] - 1];
-    for (int k = 0; k < 4; k++)
-      if (k != m) w *= (aaa - a(p[k])) / diff(p[m], p[k]);
-    sum += w;
-  }
-  *bbb = sum;
   return TRUE;
 }
 
