@@ -14,6 +14,7 @@
 
 #include "platform/msgbox.h"
 #include "support/box_queue.h"
+#include "support/record_arrays.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
@@ -46,9 +47,11 @@ protected:
   std::filesystem::path dir_;
   std::filesystem::path old_cwd_;
   std::unique_ptr<BoxQueue> box_queue_;
-  CNVDEF cnv_saved_;
-  DSPDEF dsp_saved_;
-  WINDEF win_saved_;
+  // The records the operations change, put back after the test (the arrays
+  // a test made in Cnv freed).
+  std::unique_ptr<RecordKeeper<CNVDEF>> cnv_saved_;
+  std::unique_ptr<RecordKeeper<DSPDEF>> dsp_saved_;
+  std::unique_ptr<RecordKeeper<WINDEF>> win_saved_;
   // The link slots as they were before the test; put back after it.
   OPSLINKSDEF links_saved_ = OpsLinks;
 
