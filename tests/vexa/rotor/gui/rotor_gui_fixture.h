@@ -9,6 +9,7 @@
 
 #include "platform/gdi.h"
 #include "platform/test.h"
+#include "support/dialog_test_util.h"
 #include "vexa/records/sim.h"
 #include "vexa/resources/resources.h"
 #include "vexa/simfiles/vxs_file.h"
@@ -44,9 +45,5 @@ inline void RotorExpectColourBar(HWND dlg) {
   EXPECT_TRUE(red);
 }
 
-inline std::wstring RotorText(HWND dlg, int id) {
-  TCHAR buf[256];
-  GetDlgItemText(dlg, id, buf, 256);
-  return buf;
-}
+inline std::wstring RotorText(HWND dlg, int id) { return DialogText(dlg, id); }
 inline double RotorNumber(HWND dlg, int id) { return wcstod(RotorText(dlg, id).c_str(), nullptr); }

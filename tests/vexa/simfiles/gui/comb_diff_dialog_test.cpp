@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tests/vexa/simfiles/gui/asn_fixture.h"
+#include "support/dialog_test_util.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ std::vector<AsnLine> Scheme() {
           Transition(U1, G3, 4.0f), Transition(U2, G1, 2.0f), Transition(U2, G2, 5.0f)};
 }
 
-std::wstring T(HWND dlg, int id) {
-  TCHAR buf[300] = {};
-  GetDlgItemText(dlg, id, buf, 300);
-  return buf;
-}
+std::wstring T(HWND dlg, int id) { return DialogText(dlg, id); }
 
 class CombDiff : public AsnTest {
  protected:

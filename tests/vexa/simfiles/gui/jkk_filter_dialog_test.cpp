@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tests/vexa/simfiles/gui/asn_fixture.h"
+#include "support/dialog_test_util.h"
 #include "vexa/simfiles/asn_files.h"
 
 namespace {
@@ -20,11 +21,7 @@ std::vector<AsnLine> Lines() {
   return v;
 }
 
-std::wstring T(HWND dlg, int id) {
-  TCHAR buf[300] = {};
-  GetDlgItemText(dlg, id, buf, 300);
-  return buf;
-}
+std::wstring T(HWND dlg, int id) { return DialogText(dlg, id); }
 
 class Filter : public AsnTest {
  protected:

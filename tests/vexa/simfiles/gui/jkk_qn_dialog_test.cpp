@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "tests/vexa/simfiles/gui/asn_fixture.h"
+#include "support/dialog_test_util.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ std::vector<AsnLine> Band() {
   };
 }
 
-std::wstring T(HWND dlg, int id) {
-  TCHAR buf[300] = {};
-  GetDlgItemText(dlg, id, buf, 300);
-  return buf;
-}
+std::wstring T(HWND dlg, int id) { return DialogText(dlg, id); }
 bool ReadOnly(HWND dlg, int id) { return (GetWindowLongPtr(GetDlgItem(dlg, id), GWL_STYLE) & ES_READONLY) != 0; }
 void Refresh(HWND dlg) { SendMessage(dlg, WM_INITDIALOG, 0, 0); }
 void Close(HWND dlg) { SendMessage(dlg, WM_COMMAND, IDCANCEL, 0); }

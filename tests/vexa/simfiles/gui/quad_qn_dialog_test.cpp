@@ -6,14 +6,11 @@
 #include <cmath>
 
 #include "tests/vexa/simfiles/gui/asn_fixture.h"
+#include "support/dialog_test_util.h"
 
 namespace {
 
-std::wstring T(HWND dlg, int id) {
-  TCHAR buf[300] = {};
-  GetDlgItemText(dlg, id, buf, 300);
-  return buf;
-}
+std::wstring T(HWND dlg, int id) { return DialogText(dlg, id); }
 
 class QuadQN : public AsnTest {
  protected:

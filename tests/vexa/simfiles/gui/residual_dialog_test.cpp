@@ -6,15 +6,12 @@
 #include <filesystem>
 
 #include "tests/vexa/simfiles/gui/asn_fixture.h"
+#include "support/dialog_test_util.h"
 #include "vexa/shell/file_pickers.h"
 
 namespace {
 
-std::wstring T(HWND dlg, int id) {
-  TCHAR buf[300] = {};
-  GetDlgItemText(dlg, id, buf, 300);
-  return buf;
-}
+std::wstring T(HWND dlg, int id) { return DialogText(dlg, id); }
 bool ReadOnly(HWND dlg, int id) { return (GetWindowLongPtr(GetDlgItem(dlg, id), GWL_STYLE) & ES_READONLY) != 0; }
 
 constexpr double kC = 0.25;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/vexa/simulation/gui/sim_gui_fixture.h"
+#include "support/dialog_test_util.h"
 #include "vexa/records/lsf.h"
 
 namespace {
@@ -27,11 +28,7 @@ HWND Open(Kind k, short s) {
   }
 }
 
-std::wstring T(HWND dlg, int id) {
-  TCHAR buf[300] = {};
-  GetDlgItemText(dlg, id, buf, 300);
-  return buf;
-}
+std::wstring T(HWND dlg, int id) { return DialogText(dlg, id); }
 void Refresh(HWND dlg) { SendMessage(dlg, WM_INITDIALOG, 0, 0); }
 std::wstring Status(int part) {
   TCHAR text[600] = {};
