@@ -229,8 +229,6 @@ void ShellConnect(void) {
   DisplayLink.VoigtNLLsfAlloc = VoigtNLLsfAlloc;
   DisplayLink.CavityModeCalc = CavityModeCalc;
   PickerServices.VoigtIOLogFile = VoigtIOLogFile;
-  FitLink.AsnFileWin95 = AsnFileWin95;
-  FitLink.SimFIWriteWin95 = SimFIWriteWin95;
   // Frequency calibration and linearization: the dialogs 110 and 112 and the
   // tools the operation sequence runs.
   ShellLink.ManAOMCalProc = ManAOMCalProc;

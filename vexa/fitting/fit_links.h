@@ -1,9 +1,11 @@
 // What the fits ask of units that are not part of every build or that stand
 // above this folder: the hot-band model and the HITRAN summing of the
-// synthesis, the file pickers and the sine dialog. The program's connect.cpp
-// fills the members of the units it links; an empty member makes the step that
-// needs it say so ("... NOT AVAILABLE IN THIS BUILD") and refuse. The status
-// texts of the child plot windows go through ShellGui (vexa/core/gui_hooks.h).
+// synthesis and the sine dialog. The program's connect.cpp fills the members
+// of the units it links; an empty member makes the step that needs it say so
+// ("... NOT AVAILABLE IN THIS BUILD") and refuse. The status texts of the
+// child plot windows go through ShellGui (vexa/core/gui_hooks.h), the file
+// pickers (the "NLF" parameter file, the set's simulation file) through
+// FilePickerLink (vexa/core/picker_links.h).
 #pragma once
 
 #include "platform/types.h"
@@ -21,11 +23,6 @@ struct FITLINKDEF {
   BOOL (*SimHT2LSFSum)(short fit_set);
   BOOL (*SimHT2VXSSum)(short cur_set, BOOL prompt_stat, short win_set, short win_type);
   BOOL (*SimHT2VXSUpd)(short sim_set);
-  // File pickers: the fit parameter file (kind "NLF"; asn_flnm is the
-  // proposed name and receives the picked one, the picker runs
-  // VoigtIOLogFile) and the save dialog of the set's simulation file (form 2).
-  BOOL (*AsnFileWin95)(short io_cmd, short sim_set, const TCHAR *filetype, TCHAR *asn_flnm, HWND hwnd);
-  BOOL (*SimFIWriteWin95)(HWND hwnd, short form, short sim_set);
   // The set's sine-baseline dialog; returns its new shown state.
   BOOL (*SimFuncSineDialog)(short sim_set, BOOL show_stat, HWND hwnd);
 };

@@ -9,6 +9,7 @@
 
 #include "platform/thread.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/picker_links.h"
 #include "vexa/core/text.h"
 #include "vexa/fitting/fit_links.h"
 #include "vexa/fitting/fit_run.h"
@@ -127,6 +128,7 @@ void FitResetRecords(void) {
   TDM_Fit2Nrm = FALSE;
   DspScalar_Save = TDM_A = TDM_B = TDM_C = 0.0;
   FitLink = FITLINKDEF{};
+  FilePickerLink = FILEPICKERLINKDEF{};
   SimHooks = SIMHOOKS{};
   FitThreadSetCreator(nullptr);
   // A claim clears the set's abort request left by an earlier test.

@@ -20,6 +20,7 @@
 #include "platform/file.h"
 #include "platform/window.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/core/picker_links.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
@@ -397,11 +398,11 @@ void DefineSim(HWND dlg, short s) {
 
 void ParameterFile(HWND dlg, short s, short io_cmd) {
   if (io_cmd == 0 && FitRefuseWhileRunning(dlg, s, kSharedRefused)) return;
-  if (FitLink.AsnFileWin95 == nullptr) {
+  if (FilePickerLink.AsnFileWin95 == nullptr) {
     FitNotAvailable(L"FIT PARAMETER FILE DIALOG");
     return;
   }
-  if (FitLink.AsnFileWin95(io_cmd, s, L"NLF", Lsf.Log_TFlnm[s], dlg) && io_cmd == 0) FitRepaintMain(L"CB2_89P");
+  if (FilePickerLink.AsnFileWin95(io_cmd, s, L"NLF", Lsf.Log_TFlnm[s], dlg) && io_cmd == 0) FitRepaintMain(L"CB2_89P");
   FitRefresh(dlg);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/links.h"
+#include "vexa/core/picker_links.h"
 #include "vexa/core/report.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/fitting/fit_links.h"
@@ -400,8 +401,8 @@ INT_PTR Command(HWND dlg, short s, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case IDC_FIT_VXS:
       if (code != BN_CLICKED) return TRUE;
-      if (FitLink.SimFIWriteWin95)
-        FitLink.SimFIWriteWin95(Win.Parent_Hwnd, 2, s);
+      if (FilePickerLink.SimFIWriteWin95)
+        FilePickerLink.SimFIWriteWin95(Win.Parent_Hwnd, 2, s);
       else
         FitNotAvailable(L"VXS FILE DIALOG");
       return TRUE;

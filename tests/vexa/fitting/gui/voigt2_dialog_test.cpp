@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "fit_gui_fixture.h"
+#include "vexa/core/picker_links.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/fitting/fit_links.h"
@@ -143,7 +144,7 @@ TEST_F(Voigt2DialogTest, ParameterFileThroughThePicker) {
   HWND dlg = Open();
   TestClick(dlg, IDC_LV2_WRITE);
   EXPECT_TRUE(AnyStatus(L"3|FIT PARAMETER FILE DIALOG NOT AVAILABLE IN THIS BUILD"));
-  FitLink.AsnFileWin95 = [](short io, short s, const TCHAR *kind, TCHAR *name, HWND) -> BOOL {
+  FilePickerLink.AsnFileWin95 = [](short io, short s, const TCHAR *kind, TCHAR *name, HWND) -> BOOL {
     if (std::wstring(kind) != L"NLF") return FALSE;
     TStrCopy(name, 200, L"Picked.NLF");
     TCHAR io_str[8];
