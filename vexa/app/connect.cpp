@@ -215,8 +215,6 @@ void ShellConnect(void) {
   PickerServices.QuadWriteAsnFile = QuadWriteAsn;
   PickerServices.FgReadInputPrm = FgReadInput;
   PickerServices.FgWriteInputPrm = FgWriteInput;
-  ModelLinks.InputFileWin95 = InputFileWin95;
-  ModelLinks.WordPadFileWin95 = WordPadFileWin95;
   SimulationConnect();
   // The fits: the per-set dialogs and the fit set-up of the dialog table
   // (the main plot refreshes them through it), the cavity modes of the

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
+#include "vexa/core/picker_links.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/models/fg_engine.h"
@@ -201,18 +202,18 @@ void Command(HWND dlg, int id, int code) {
       else ShellStatus(3, L"SIM CONTROL DIALOG NOT AVAILABLE");
       break;
     case 31:
-      if (ModelLinks.WordPadFileWin95) ModelLinks.WordPadFileWin95(dlg);
+      if (FilePickerLink.WordPadFileWin95) FilePickerLink.WordPadFileWin95(dlg);
       else ShellStatus(3, L"TEXT FILE PICKER NOT AVAILABLE");
       break;
     case 8150:
-      if (ModelLinks.InputFileWin95) ModelLinks.InputFileWin95(0, L"FG", dlg);
+      if (FilePickerLink.InputFileWin95) FilePickerLink.InputFileWin95(0, L"FG", dlg);
       else ShellStatus(3, L"INPUT FILE PICKER NOT AVAILABLE");
       Refresh(dlg);
       break;
     case 8151:
       ReadFields(dlg);
-      if (!ModelLinks.InputFileWin95) ShellStatus(3, L"INPUT FILE PICKER NOT AVAILABLE");
-      else if (ModelLinks.InputFileWin95(1, L"FG", dlg)) DlgShowText(dlg, 30001, Fg.Input_TFlnm);
+      if (!FilePickerLink.InputFileWin95) ShellStatus(3, L"INPUT FILE PICKER NOT AVAILABLE");
+      else if (FilePickerLink.InputFileWin95(1, L"FG", dlg)) DlgShowText(dlg, 30001, Fg.Input_TFlnm);
       break;
     case 30037:
       ReadFields(dlg);

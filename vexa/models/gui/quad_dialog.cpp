@@ -8,6 +8,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/links.h"
+#include "vexa/core/picker_links.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/models/gui/model_program.h"
@@ -205,14 +206,14 @@ void Command(HWND dlg, int id, int code) {
   if (code != BN_CLICKED) return;
   switch (id) {
     case 8150:
-      if (ModelLinks.InputFileWin95) ModelLinks.InputFileWin95(0, L"QUAD", dlg);
+      if (FilePickerLink.InputFileWin95) FilePickerLink.InputFileWin95(0, L"QUAD", dlg);
       else NotAvailable(L"INPUT FILE PICKER");
       Refresh(dlg);
       break;
     case 8151:
       ReadBack(dlg);
-      if (!ModelLinks.InputFileWin95) NotAvailable(L"INPUT FILE PICKER");
-      else if (ModelLinks.InputFileWin95(1, L"QUAD", dlg)) DlgShowText(dlg, 8803, Quad.Input_TFlnm);
+      if (!FilePickerLink.InputFileWin95) NotAvailable(L"INPUT FILE PICKER");
+      else if (FilePickerLink.InputFileWin95(1, L"QUAD", dlg)) DlgShowText(dlg, 8803, Quad.Input_TFlnm);
       break;
     case 8822:
       QorTo2nd(TRUE);
@@ -254,7 +255,7 @@ void Command(HWND dlg, int id, int code) {
       AsnFile(dlg, 1);
       break;
     case 31:
-      if (ModelLinks.WordPadFileWin95) ModelLinks.WordPadFileWin95(dlg);
+      if (FilePickerLink.WordPadFileWin95) FilePickerLink.WordPadFileWin95(dlg);
       else NotAvailable(L"TEXT FILE PICKER");
       break;
     case 8815:
