@@ -182,8 +182,6 @@ void ShellConnect(void) {
   ShellLink.CnvReplaceFile = CnvReplaceFile;
   OpsLinks.DspEditPostKillDialog = DspEditPostKillDialog;
   OpsLinks.DspSetCurrentDir = DspSetCurrentDir;
-  OpsLinks.DspFileWin95 = DspFileWin95;
-  OpsLinks.CnvA2BReadWin95 = CnvA2BReadWin95;
   // Cross-correlation, co-adding, saturation and pulse-height analysis.
   OpsLinks.DspListPostKill = DspListPostKill;
   OpsLinks.CrossCorrArys = CrossCorrArys;

@@ -3,6 +3,8 @@
 // slot in vexa/app/connect.cpp when the subsystem that owns it is linked;
 // tests put stand-ins there. A call through an empty slot reports
 // "<what> NOT AVAILABLE" and fails, so no caller mistakes it for a result.
+// The file pickers (channel files, text tables) come from FilePickerLink
+// (vexa/core/picker_links.h) and behave the same when empty.
 #pragma once
 
 #include "platform/types.h"
@@ -13,11 +15,6 @@ struct OPSLINKSDEF {
   // The modal input dialog "INPUT": prompt Dsp.EditPostKill_DspStr, proposed
   // and returned answer Dsp.EditPostKill_InputStr; TRUE on OK.
   BOOL (*DspEditPostKillDialog)(void);
-  // Open-file picker of channel data files (io_cmd 0); the picked name goes
-  // to dsp_flnm (200 characters); TRUE when a file was picked.
-  BOOL (*DspFileWin95)(short io_cmd, TCHAR *dsp_flnm, HWND hwnd);
-  // Open-file picker of text tables; the full path goes to Cnv.A2B_Ascii_Path.
-  BOOL (*CnvA2BReadWin95)(HWND hwnd);
   // Makes the data folder current again after a picker (called (TRUE, null, null, FALSE)).
   BOOL (*DspSetCurrentDir)(BOOL chg_stat, const TCHAR *new_pathnm, TCHAR *new_flnm, BOOL copy_stat);
   // Shows ary_sz values of prt_fary and/or prt_dary (divided by scalar) in

@@ -11,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/core/picker_links.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
@@ -303,11 +304,11 @@ void Convert(HWND dlg) {
 }
 
 void Open(HWND dlg) {
-  if (!OpsLinks.CnvA2BReadWin95) {
+  if (!FilePickerLink.CnvA2BReadWin95) {
     OpsNotAvailable(L"OPEN\n\nTEXT FILE PICKER");
     return;
   }
-  if (!OpsLinks.CnvA2BReadWin95(dlg)) return;
+  if (!FilePickerLink.CnvA2BReadWin95(dlg)) return;
   Cnv.A2B_Header_Lns = 1;
   Cnv.A2B_Tailer_Lns = 0;
   Cnv.A2B_Min_FrqSp = Cnv.A2B_Max_FrqSp = 0.0;

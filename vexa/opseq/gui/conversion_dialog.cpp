@@ -10,6 +10,7 @@
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "vexa/core/links.h"
+#include "vexa/core/picker_links.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/threads.h"
@@ -343,11 +344,11 @@ bool IsCommandButton(int id) {
 
 void OpenPicked(HWND dlg) {
   if (open_chn < 0 || open_chn >= CNV_CHNS) return;
-  if (!OpsLinks.DspFileWin95) {
+  if (!FilePickerLink.DspFileWin95) {
     OpsNotAvailable(L"OPEN\n\nCHANNEL FILE PICKER");
     return;
   }
-  if (!OpsLinks.DspFileWin95(0, Dsp.TFlnm[open_chn], dlg)) return;
+  if (!FilePickerLink.DspFileWin95(0, Dsp.TFlnm[open_chn], dlg)) return;
   Dsp.Fl_Sz[3][open_chn] = GetFileStat(-1, Dsp.TFlnm[open_chn]);
   if (Dsp.Fl_Sz[3][open_chn] == 0) Cnv.Cnv_Stat[open_chn] = FALSE;
   Fill(dlg);

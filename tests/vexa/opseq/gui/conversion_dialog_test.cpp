@@ -293,7 +293,7 @@ BOOL PickFile(short, TCHAR *name, HWND) {
 
 TEST_F(ConversionDialog, OpenPicksAFileForTheLastClickedChannel) {
   WriteFloats("picked.bin", {});
-  OpsLinks.DspFileWin95 = PickFile;
+  FilePickerLink.DspFileWin95 = PickFile;
   Run([&](HWND dlg) {
     TestClick(dlg, IDC_CNV_ENABLE0 + 3);
     TestClick(dlg, IDC_CNV_OPEN);

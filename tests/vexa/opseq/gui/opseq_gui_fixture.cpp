@@ -24,6 +24,7 @@ void OpseqDialogTest::SetUp() {
   std::memcpy(win_, &Win, sizeof Win);
   std::memcpy(mti_, &Mti, sizeof Mti);
   links_ = OpsLinks;
+  pickers_ = FilePickerLink;
   const std::wstring path = dir_.wstring();
   wcsncpy(Dsp.Dir_Path, path.c_str(), 259);
   // No view builder starts behind the tests; pauses are off.
@@ -40,6 +41,7 @@ void OpseqDialogTest::TearDown() {
     CloseHandle(Mti.FuncThread_Hwnd[1]);
   }
   OpsLinks = links_;
+  FilePickerLink = pickers_;
   std::memcpy(&Cnv, cnv_, sizeof Cnv);
   std::memcpy(&Dsp, dsp_, sizeof Dsp);
   std::memcpy(&Win, win_, sizeof Win);

@@ -13,6 +13,7 @@
 #include "platform/test.h"
 #include "support/dialog_test_util.h"
 #include "support/temp_dir.h"
+#include "vexa/core/picker_links.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
@@ -39,4 +40,5 @@ protected:
   WINDEF *win_ = nullptr;
   MTIDEF *mti_ = nullptr;
   OPSLINKSDEF links_;
+  FILEPICKERLINKDEF pickers_;
 };
