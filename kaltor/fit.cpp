@@ -9,6 +9,7 @@
 #include "vexa/numerics/linalg.h"
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ void lfit(double **X, const double *y, const double *sig, int ndat, double *a, c
     for (int j = 1; j <= ma; j++)
         if (ia[j]) mfit++;
     if (mfit == 0) nrerror("lfit: no parameters to be fitted");
-    double **beta = matrix(1, ma, 1, 1);
+    KtMat beta(1, ma, 1, 1);
     for (int j = 1; j <= ma; j++) {
         for (int k = 1; k <= ma; k++) covar[j][k] = 0.0;
         beta[j][1] = 0.0;
@@ -98,7 +99,6 @@ void lfit(double **X, const double *y, const double *sig, int ndat, double *a, c
             *chisq += ((y[i] - sum) / sig[i]) * ((y[i] - sum) / sig[i]);
         }
     covsrt(covar, ma, ia, mfit);
-    free_matrix(beta, 1, ma, 1, 1);
 }
 
 const char *LABELS[14] = {"A%10.3f", "B%10.3f", "C%10.3f", "DK%9.3f", "DJK%8.3f", "DJ%9.3f", "dK%9.3f",
@@ -240,7 +240,7 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
     }
     double s = nacc > nfit ? sqrt(ss / (nacc - nfit)) : 1.0;
 
-    double **X = matrix(1, 29, 1, nacc > 0 ? nacc : 1);
+    KtMat X(1, 29, 1, nacc > 0 ? nacc : 1);
     std::vector<double> sig((size_t)nacc + 1, uncertainty);
     for (int k = 1; k <= nacc; k++) {
         for (int j = 1; j <= 28; j++) X[j][k] = X28[(size_t)(k - 1) * 28 + j - 1];
@@ -248,18 +248,18 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
     }
     double anew[30], sd[30] = {};
     memcpy(anew, par, sizeof anew);
-    double **cov = matrix(1, 29, 1, 29);
+    KtMat cov(1, 29, 1, 29);
     for (int i = 1; i <= 29; i++)
         for (int j = 1; j <= 29; j++) cov[i][j] = 0.0;
     std::vector<int> fitidx;
     for (int i = 1; i <= 29; i++)
         if (fit[i]) fitidx.push_back(i);
     double chisq = 0.0;
-    double **cvm = nullptr;
+    std::unique_ptr<KtMat> cvm;
     if (fittype == 1 && nfit > 0) {
-        double **u = matrix(1, nacc, 1, nfit), **v = matrix(1, nfit, 1, nfit);
-        double *w = vector(1, nfit), *b = vector(1, nacc), *x = vector(1, nfit);
-        cvm = matrix(1, nfit, 1, nfit);
+        KtMat u(1, nacc, 1, nfit), v(1, nfit, 1, nfit);
+        KtVec w(1, nfit), b(1, nacc), x(1, nfit);
+        cvm = std::make_unique<KtMat>(1, nfit, 1, nfit);
         for (int k = 1; k <= nacc; k++) {
             double yk = ys[k];
             for (int j = 1; j <= 29; j++)
@@ -281,13 +281,8 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
             for (int j = 1; j <= 29; j++) sum += anew[j] * X[j][k];
             chisq += ((ys[k] - sum) / sig[k]) * ((ys[k] - sum) / sig[k]);
         }
-        svd_covariance(v, nfit, w, cvm);
-        for (int j = 0; j < nfit; j++) sd[fitidx[j]] = sqrt(fabs(cvm[j + 1][j + 1])) * s;
-        free_matrix(u, 1, nacc, 1, nfit);
-        free_matrix(v, 1, nfit, 1, nfit);
-        free_vector(w, 1, nfit);
-        free_vector(b, 1, nacc);
-        free_vector(x, 1, nfit);
+        svd_covariance(v, nfit, w, *cvm);
+        for (int j = 0; j < nfit; j++) sd[fitidx[j]] = sqrt(fabs((*cvm)[j + 1][j + 1])) * s;
     } else if (fittype == 2 || fittype == 3) {
         lfit(X, ys.data(), sig.data(), nacc, anew, fit, 29, cov, &chisq, fittype == 3);
         for (int i = 1; i <= 29; i++) sd[i] = fit[i] ? sqrt(fabs(cov[i][i])) * s : 0.0;
@@ -323,7 +318,7 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
     fprintf(lg, "\nCOVARIANCE MATRIX\n");
     if (fittype == 1 && cvm) {
         for (int i = 1; i <= nfit; i++) {
-            for (int j = 1; j <= nfit; j++) fprintf(lg, "%8.4f ", cvm[i][j]);
+            for (int j = 1; j <= nfit; j++) fprintf(lg, "%8.4f ", (*cvm)[i][j]);
             fprintf(lg, "\n");
         }
     } else if (fittype == 2 || fittype == 3) {
@@ -339,7 +334,4 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
     double after = derapprox(par, outname, nread);
     fprintf(lg, "\nOMC SD AFTER FIT   = %8.3f\n", after);
     fclose(lg);
-    if (cvm) free_matrix(cvm, 1, nfit, 1, nfit);
-    free_matrix(cov, 1, 29, 1, 29);
-    free_matrix(X, 1, 29, 1, nacc > 0 ? nacc : 1);
 }

@@ -224,8 +224,8 @@ int eigenclc_nf(int jmax, const KTSTATE &s, int st)
     for (int J = 0; J <= jmax; J++) {
         Basis b(J, J, 0);
         int n = b.n;
-        double **H = matrix(1, n, 1, n), **Hi = matrix(1, n, 1, n);
-        double *d = vector(1, n);
+        KtMat H(1, n, 1, n), Hi(1, n, 1, n);
+        KtVec d(1, n);
         fill_hamiltonian(s, b, false, &H[1][1], cplx ? &Hi[1][1] : nullptr);
         diag(H, Hi, d, n, cplx ? 6 : 2);
         std::vector<double> buf((size_t)n * n);
@@ -246,9 +246,6 @@ int eigenclc_nf(int jmax, const KTSTATE &s, int st)
         }
         if (fwrite(lbl.data(), sizeof(int32_t), lbl.size(), fk) != lbl.size())
             run_time_error("NF trouble with file write #7");
-        free_vector(d, 1, n);
-        free_matrix(H, 1, n, 1, n);
-        free_matrix(Hi, 1, n, 1, n);
     }
     fclose(fe);
     fclose(fv);
@@ -291,15 +288,15 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
         int jlo = J - basis > M ? J - basis : M;
         Basis b(jlo, J + basis, M);
         int n = b.n;
-        double **H = matrix(1, n, 1, n), **Hi = matrix(1, n, 1, n);
-        double *d = vector(1, n);
+        KtMat H(1, n, 1, n), Hi(1, n, 1, n);
+        KtVec d(1, n);
         fill_hamiltonian(s, b, true, &H[1][1], cplx ? &Hi[1][1] : nullptr);
         diag(H, Hi, d, n, cplx ? 6 : 2);
 
         // Levels belonging to J: the 2J+1 with the largest weight in block J.
         int nj = 2 * J + 1, o = b.idx(J, -J);
-        double *w = vector(1, n);
-        int *rank = ivector(1, n);
+        KtVec w(1, n);
+        KtIVec rank(1, n);
         for (int m = 1; m <= n; m++) {
             double sum = 0.0;
             for (int k = o + 1; k <= o + nj; k++) sum += H[k][m] * H[k][m] + (cplx ? Hi[k][m] * Hi[k][m] : 0.0);
@@ -319,7 +316,7 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
             E[t] = d[m];
             double der[18];
             for (int code = 1; code <= NOP; code++)
-                der[code] = expectation(ops[code], op_imaginary(code), H, cplx ? Hi : nullptr, m);
+                der[code] = expectation(ops[code], op_imaginary(code), H, cplx ? Hi.get() : nullptr, m);
             if (tilt_terms) dircos_build(st, der, tilt);
             der[12] = der[15];
             der[13] = der[16];
@@ -348,11 +345,6 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
             if (J > M) part(Hi, J - 1, fim, "trouble with file write #5i");
             part(Hi, J + 1, fip, "trouble with file write #6i");
         }
-        free_ivector(rank, 1, n);
-        free_vector(w, 1, n);
-        free_vector(d, 1, n);
-        free_matrix(H, 1, n, 1, n);
-        free_matrix(Hi, 1, n, 1, n);
     }
     for (FILE *f : {fe, fd, fv, fvm, fvp, fi, fim, fip})
         if (f) fclose(f);

@@ -6,7 +6,10 @@
 #include "kaltor/nrutil.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <climits>
+#include <cstdlib>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -46,30 +49,63 @@ std::string read_input_item(FILE *fp, int nwant)
 
 namespace {
 
+[[noreturn]] void refuse_number(const char *q)
+{
+    std::string tok;
+    while (*q && isspace((unsigned char)*q)) q++;
+    while (*q && !isspace((unsigned char)*q) && tok.size() < 40) tok.push_back(*q++);
+    std::string msg = "the value " + tok + " in the input file does not fit its type or is not finite";
+    input_error(msg.c_str());
+}
+
+// The number at q as scanf's %i reads it (decimal, 0 octal, 0x hexadecimal):
+// false when q holds none, so the item keeps its value. A number that does
+// not fit an int is refused, not converted.
+bool scan_int(const char *q, int *out)
+{
+    char *end;
+    errno = 0;
+    long long v = strtoll(q, &end, 0);
+    if (end == q) return false;
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) refuse_number(q);
+    *out = (int)v;
+    return true;
+}
+
+// The number at q as scanf's %lf reads it; NaN, infinity and values too
+// large for a double are refused.
+bool scan_real(const char *q, double *out)
+{
+    char *end;
+    double v = strtod(q, &end);
+    if (end == q) return false;
+    if (!std::isfinite(v)) refuse_number(q);
+    *out = v;
+    return true;
+}
+
+// Moves q past the token at q.
+const char *next_token(const char *q)
+{
+    while (*q && isspace((unsigned char)*q)) q++;
+    while (*q && !isspace((unsigned char)*q)) q++;
+    return q;
+}
+
 void ints(FILE *fp, int n, int *a, int *b = nullptr, int *c = nullptr, int *d = nullptr, int *e = nullptr)
 {
     std::string s = read_input_item(fp, n);
     int *p[5] = {a, b, c, d, e};
     const char *q = s.c_str();
-    for (int i = 0; i < n; i++) {
-        int v, used = 0;
-        if (sscanf(q, "%i%n", &v, &used) == 1) *p[i] = v;
-        // Move on to the next token whether or not this one converted.
-        while (*q && isspace((unsigned char)*q)) q++;
-        while (*q && !isspace((unsigned char)*q)) q++;
-    }
+    // Each token in turn, whether or not the one before converted.
+    for (int i = 0; i < n; i++, q = next_token(q)) scan_int(q, p[i]);
 }
 
 void reals(FILE *fp, int n, double *v)
 {
     std::string s = read_input_item(fp, n);
     const char *q = s.c_str();
-    for (int i = 0; i < n; i++) {
-        double x;
-        if (sscanf(q, "%lf", &x) == 1) v[i] = x;
-        while (*q && isspace((unsigned char)*q)) q++;
-        while (*q && !isspace((unsigned char)*q)) q++;
-    }
+    for (int i = 0; i < n; i++, q = next_token(q)) scan_real(q, &v[i]);
 }
 
 void name(FILE *fp, std::string &out, const char *what)
@@ -105,12 +141,8 @@ void read_input(FILE *fp, KALTORRUN &r)
     ints(fp, 5, &r.fit[18], &r.fit[19], &r.fit[20], &r.fit[21], &r.fit[22]);
     {
         std::string s = read_input_item(fp, 2);
-        double o;
-        int f;
-        char t1[260] = "", t2[260] = "";
-        sscanf(s.c_str(), "%259s %259s", t1, t2);
-        if (sscanf(t1, "%lf", &o) == 1) r.par[29] = o;
-        if (sscanf(t2, "%i", &f) == 1) r.fit[29] = f;
+        scan_real(s.c_str(), &r.par[29]);
+        scan_int(next_token(s.c_str()), &r.fit[29]);
     }
     ints(fp, 1, &r.tm_met);
     reals(fp, 3, &r.tm[1]);
@@ -118,12 +150,8 @@ void read_input(FILE *fp, KALTORRUN &r)
     reals(fp, 3, &r.dip[4]);
     {
         std::string s = read_input_item(fp, 2);
-        double fld;
-        int d;
-        char t1[260] = "", t2[260] = "";
-        sscanf(s.c_str(), "%259s %259s", t1, t2);
-        if (sscanf(t1, "%lf", &fld) == 1) r.dip[7] = fld;
-        if (sscanf(t2, "%i", &d) == 1) r.dm = d;
+        scan_real(s.c_str(), &r.dip[7]);
+        scan_int(next_token(s.c_str()), &r.dm);
     }
     ints(fp, 3, &r.dipfit[1], &r.dipfit[2], &r.dipfit[3]);
     ints(fp, 3, &r.dipfit[4], &r.dipfit[5], &r.dipfit[6]);

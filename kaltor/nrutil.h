@@ -45,6 +45,38 @@ void free_matrix(double **m, long nrl, long nrh, long ncl, long nch);
 void free_imatrix(int **m, long nrl, long nrh, long ncl, long nch);
 void free_smatrix(short **m, long nrl, long nrh, long ncl, long nch);
 
+// Owners of a 1-based matrix or vector: freed when the owner's scope ends,
+// also when a fatal error unwinds through it. They convert to the plain
+// pointers the routines take.
+class KtMat {
+public:
+    KtMat(long nrl, long nrh, long ncl, long nch) : m_(matrix(nrl, nrh, ncl, nch)), nrl_(nrl), nrh_(nrh), ncl_(ncl), nch_(nch) {}
+    ~KtMat() { free_matrix(m_, nrl_, nrh_, ncl_, nch_); }
+    KtMat(const KtMat &) = delete;
+    KtMat &operator=(const KtMat &) = delete;
+    operator double **() const { return m_; }
+    double **get() const { return m_; }
+
+private:
+    double **m_;
+    long nrl_, nrh_, ncl_, nch_;
+};
+template <typename T, T *(*Alloc)(long, long), void (*Free)(T *, long, long)>
+class KtVecOf {
+public:
+    KtVecOf(long nl, long nh) : v_(Alloc(nl, nh)), nl_(nl), nh_(nh) {}
+    ~KtVecOf() { Free(v_, nl_, nh_); }
+    KtVecOf(const KtVecOf &) = delete;
+    KtVecOf &operator=(const KtVecOf &) = delete;
+    operator T *() const { return v_; }
+
+private:
+    T *v_;
+    long nl_, nh_;
+};
+using KtVec = KtVecOf<double, vector, free_vector>;
+using KtIVec = KtVecOf<int, ivector, free_ivector>;
+
 // Diagonalises H (+ i Hi for typ 6), n x n, 1-based: eigenvalues ascending in
 // d[1..n], eigenvectors in the columns of H (and Hi). typ 2: Householder and
 // QL; 3: cyclic Jacobi; 6: complex Hermitian (EISPACK). Returns 0.

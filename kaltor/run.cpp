@@ -8,6 +8,7 @@
 // output does not depend on the number of threads.
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
+#include "vexa/rotor/rotor_limits.h"
 
 #include <clocale>
 #include <cmath>
@@ -143,6 +144,14 @@ void run(int argc, char **argv)
     if (r.mmax > r.jmax) input_error("Max M must not be greater than max J");
     if (r.mmax < 0 || r.jmax < 0) input_error("Max J and max M must not be negative");
     if (r.basis < 1) input_error("the basis set size must be at least 1");
+    // The limits that keep the matrix order and its index arithmetic in range
+    // (vexa/rotor/rotor_limits.h).
+    if (r.jmax > KT_J_MAX_LIMIT || r.basis > KT_BASIS_LIMIT) {
+        char msg[200];
+        snprintf(msg, sizeof msg, "max J must not be above %ld and the basis set size not above %ld", KT_J_MAX_LIMIT,
+                 KT_BASIS_LIMIT);
+        input_error(msg);
+    }
     if (!bare_name(r.outname)) input_error("the output file name must be a bare name in the working folder");
     if (r.fittype > 0 && (int)r.outname.size() > KT_OUTNAME_NEXT_MAX) {
         char msg[200];

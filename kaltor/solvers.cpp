@@ -242,22 +242,20 @@ int diag(double **H, double **Hi, double *d, int n, int typ)
         for (int i = 2; i <= n; i++) e[i - 1] = e[i];
         e[n] = 0.0;
         // Rotate the transposed transformation, then sort and transpose back.
-        double **Z = matrix(1, n, 1, n);
+        KtMat Z(1, n, 1, n);
         for (int i = 1; i <= n; i++)
             for (int j = 1; j <= n; j++) Z[j][i] = H[i][j];
         tqli_any(d, e.data(), n, Z, true);
         for (int i = 1; i <= n; i++)
             for (int j = 1; j <= n; j++) H[i][j] = Z[j][i];
-        free_matrix(Z, 1, n, 1, n);
         eigsrt(d, H, n);
     } else if (typ == 3) {
-        double **v = matrix(1, n, 1, n);
+        KtMat v(1, n, 1, n);
         int nrot = 0;
         jacobi(H, n, d, v, &nrot);
         eigsrt(d, v, n);
         for (int i = 1; i <= n; i++)
             for (int j = 1; j <= n; j++) H[i][j] = v[i][j];
-        free_matrix(v, 1, n, 1, n);
     } else if (typ == 6) {
         size_t nn = (size_t)n * n;
         std::vector<double> ar(nn), ai(nn), vr(nn, 0.0), vi(nn, 0.0);

@@ -1,7 +1,9 @@
 // nembo's run modes: the batch run of an input file and the single-key menu.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "nembo/nembo.h"
 #include "qor/eigen.h"
@@ -126,7 +128,11 @@ void PrintMenu(const Session &s, LONG t) {
 
 int NemboMain(int argc, char **argv, FILE *in) {
   FgConsoleQl = tql2_;
-  Session s;
+  // The model's arrays live as long as the program, like the records of vexa:
+  // each session is kept, so nothing it made is lost when the run returns.
+  static auto *sessions = new std::vector<std::unique_ptr<Session>>;
+  sessions->push_back(std::make_unique<Session>());
+  Session &s = *sessions->back();
   s.fg = FgConsoleInitial();
   s.in = in;
   FGCDEF &fg = s.fg;

@@ -22,7 +22,9 @@ BOOL QorWriteNextInput(const std::string &path)
     std::string base = QorNarrow(Qor.Base_TFlnm);
     std::string text = QorInputText(&Qor, Qor.RC_Prm, nullptr, base, true);
     FILE *fp = std::fopen(path.c_str(), "w");
-    if (!fp || std::fwrite(text.data(), 1, text.size(), fp) != text.size() || std::fclose(fp) != 0) {
+    bool ok = fp && std::fwrite(text.data(), 1, text.size(), fp) == text.size();
+    if (fp && std::fclose(fp) != 0) ok = false;
+    if (!ok) {
         QorConsole("FAILED TO CREATE ASCII INPUT FILE [%s] FOR WRITING!\n", (base + ".in").c_str());
         return FALSE;
     }

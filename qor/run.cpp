@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "qor/assignments.h"
@@ -21,6 +22,7 @@
 #include "qor/solve.h"
 #include "qor/transitions.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/rotor/rotor_limits.h"
 
 namespace {
 
@@ -220,6 +222,16 @@ BOOL QorCoreAlloc(void)
         QorBoth("MAXIMUM J AND K CALCULATED = %ld MUST NOT BE NEGATIVE!\n", (long)Qor.J_Max);
         return FALSE;
     }
+    // The reader refuses these already; a record filled otherwise is checked
+    // here, before anything is sized by them (limits in rotor_limits.h).
+    if (Qor.J_Max > QOR_J_MAX_LIMIT) {
+        QorBoth("MAXIMUM J AND K CALCULATED = %ld ABOVE THE LIMIT %ld!\n", (long)Qor.J_Max, QOR_J_MAX_LIMIT);
+        return FALSE;
+    }
+    if (Qor.DK_Order < 0 || Qor.DK_Order > QOR_DK_ORDER_LIMIT) {
+        QorBoth("DELTA K ORDER = %ld OUT OF RANGE [0 TO %ld]!\n", (long)Qor.DK_Order, QOR_DK_ORDER_LIMIT);
+        return FALSE;
+    }
     const size_t J = (size_t)Qor.J_Max;
     const size_t nl = (J + 1) * (J + 1), nv = HamVectorOffset(Qor.J_Max + 1);
 
@@ -395,7 +407,9 @@ BOOL QorRun(void)
     return TRUE;
 }
 
-int QorMain(const char *input_flnm)
+namespace {
+
+int QorMainRun(const char *input_flnm)
 {
     Qor.Log_Stat = 1;
     Qor.Trs_MaxLvls = 100000; // the program's initial capacity of the line arrays
@@ -434,4 +448,21 @@ int QorMain(const char *input_flnm)
     QorCoreFree();
     QorPrntPhase(10, 0);
     return code;
+}
+
+} // namespace
+
+int QorMain(const char *input_flnm)
+{
+    // Memory that runs out where no allocation check reports it (the
+    // containers of the readers and the fit) ends the run with the failure
+    // code, never with an abort.
+    try {
+        return QorMainRun(input_flnm);
+    } catch (const std::bad_alloc &) {
+        QorConsole("QOR RUN FAILED - CORE ALLOCATION ERROR!\n");
+        QorCoreFree();
+        QorPrntPhase(10, 0);
+        return QOR_EXIT_FAILED;
+    }
 }

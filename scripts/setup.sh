@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the benchmarks need,
-# and only those that are missing.
+# and only those that are missing. poppler-utils (pdfinfo, pdftoppm) serves
+# the tests only: they read back the PDF pages vexa prints.
 set -euo pipefail
+# clang, its sanitizer and libFuzzer runtimes (libclang-rt-14-dev) and llvm
+# (llvm-symbolizer, for readable reports) serve the sanitizer and fuzz builds.
 PKGS="cmake g++ make pkg-config qt6-base-dev libfftw3-dev libnetcdf-dev libcups2-dev
       libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libcerf-dev python3
-      libopenblas0-pthread"
+      libopenblas0-pthread clang libclang-rt-14-dev llvm poppler-utils"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

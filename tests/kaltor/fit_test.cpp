@@ -205,7 +205,12 @@ TEST(KaltorFit, RefusedFits)
         in.fittype = 2;
         in.lsq_cutoff = 1000.0;
         int free[4][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}};
-        for (int i = 0; i < c.nfree; i++) (free[i][0] ? in.up_fit_abc : in.lo_fit_abc)[free[i][1]] = 1;
+        for (int i = 0; i < c.nfree; i++) {
+            // Through a named pointer: GCC 12's bounds sanitizer drops a store
+            // into the array a conditional expression picks.
+            int *flags = free[i][0] ? in.up_fit_abc : in.lo_fit_abc;
+            flags[free[i][1]] = 1;
+        }
         write_input("kaltor.in", in);
         std::string err;
         EXPECT_EQ(run_kaltor({}, &err), c.code);

@@ -84,6 +84,38 @@ TEST(KaltorInput, ItemsAreReadInOrderWithIntegerBases)
     EXPECT_EQ(r.asnname, "kaltor.asn");
 }
 
+// A number that does not fit its type, NaN or infinity is refused with the
+// input exit code; it is never converted.
+TEST(KaltorInput, NumbersThatDoNotFitAreRefused)
+{
+    KtWorkDir wd;
+    KtInput in;
+    write_input("a.in", in);
+    const std::string full = read_text("a.in");
+    struct Case {
+        const char *from, *to;
+    } cases[] = {
+        {" 3 3\n", " 3000000000 3\n"},  // J max beyond int
+        {" 3 3\n", " 3 -0x80000001\n"}, // M max below int
+        {" 3000 1000 900\n", " 3000 nan 900\n"},
+        {" 3000 1000 900\n", " 3000 1000 -inf\n"},
+        {" 3000 1000 900\n", " 1e999 1000 900\n"},
+        {" 100000 0\n", " infinity 0\n"}, // origin
+        {" 100000 0\n", " 100000 99999999999\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string t = full;
+        size_t at = t.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        t.replace(at, strlen(c.from), c.to);
+        FILE *fp = from_text(t);
+        KALTORRUN r{};
+        EXPECT_EQ(fatal_code([&] { read_input(fp, r); }), KT_EXIT_INPUT);
+        fclose(fp);
+    }
+}
+
 TEST(KaltorInput, TruncatedFilesAndLongNamesAreRefused)
 {
     KtWorkDir wd;

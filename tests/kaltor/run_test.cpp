@@ -226,6 +226,17 @@ TEST(KaltorRun, RefusalsHaveClearMessagesAndDistinctCodes)
         {"no in-field direction", [](KtInput &in) { in.dm = 3; }, {}, KT_EXIT_RUNTIME, "STOP no lines calculated!", true},
         {"delta M 1 at M 0 only", [](KtInput &in) { in.dm = 1; in.mmax = 0; }, {}, KT_EXIT_RUNTIME,
          "STOP no lines calculated!", true},
+        // Counts that would wrap the matrix order or its index arithmetic.
+        {"basis 65535", [](KtInput &in) { in.jmax = in.mmax = 0; in.basis = 65535; }, {}, KT_EXIT_INPUT,
+         "basis set size not above 10", false},
+        {"basis above the limit", [](KtInput &in) { in.basis = 11; }, {}, KT_EXIT_INPUT, "basis set size not above 10",
+         false},
+        {"J max above the limit", [](KtInput &in) { in.jmax = 101; in.mmax = 0; }, {}, KT_EXIT_INPUT,
+         "max J must not be above 100", false},
+        {"J max 2^31-1", [](KtInput &in) { in.jmax = 2147483647; in.mmax = 0; }, {}, KT_EXIT_INPUT,
+         "max J must not be above 100", false},
+        {"NaN constant", [](KtInput &in) { in.lo_abc[1] = std::nan(""); }, {}, KT_EXIT_INPUT, "value nan", false},
+        {"infinite field", [](KtInput &in) { in.field = HUGE_VAL; }, {}, KT_EXIT_INPUT, "value inf", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,7 +301,9 @@ TEST(KaltorRun, DefaultInputNameAndTwoRunsInOneFolder)
         char *argv[] = {const_cast<char *>(KALTOR_EXE), const_cast<char *>(f), nullptr};
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        // The console output goes to a file of the scratch folder.
+        std::string console = std::string(f) + ".console";
+        posix_spawn_file_actions_addopen(&fa, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_EQ(posix_spawn(&pid, KALTOR_EXE, &fa, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&fa);
         pids.push_back(pid);
@@ -385,4 +398,24 @@ TEST(KaltorRun, ExampleFitsBackToTheConstantsOfItsAssignments)
     EXPECT_NEAR(a, 3000.0, 0.01);
     EXPECT_NEAR(b, 1000.0, 0.01);
     EXPECT_NEAR(c, 900.0, 0.01);
+}
+
+// A numerical failure in the middle of the fit ends the run with its code and
+// removes the scratch folder; the matrices the fit holds are freed on the way
+// out (kaltor_main runs inside this process: the sanitizer build reports any
+// that stay).
+TEST(KaltorRun, NumericalFailureEndsTheRunAndFreesItsMatrices)
+{
+    KtWorkDir wd;
+    fs::copy_file(fs::path(KALTOR_EXAMPLES) / "kaltor.asn", wd.path() / "kaltor.asn");
+    std::string in = read_text(fs::path(KALTOR_EXAMPLES) / "kaltor.in");
+    // No fit flag left on, fitting type 2: the normal equations have nothing to solve.
+    for (size_t at; (at = in.find(" 1 1 1\n")) != std::string::npos;) in.replace(at, 7, " 0 0 0\n");
+    in.replace(in.find(" 1000002.0 1\n"), 13, " 1000002.0 0\n");
+    std::ofstream("kaltor.in") << in;
+    int before = count_scratch_folders();
+    std::string err;
+    EXPECT_EQ(run_kaltor({}, &err), KT_EXIT_NUMERIC);
+    EXPECT_NE(err.find("lfit: no parameters to be fitted"), std::string::npos) << err;
+    EXPECT_EQ(count_scratch_folders(), before);
 }

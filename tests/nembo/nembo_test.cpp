@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/run_program.h"
+#include "tests/support/kept_records.h"
 #include "tests/support/temp_dir.h"
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_model.h"
@@ -42,6 +43,7 @@ TEST(Nembo, BatchRunOfVexasInputFile) {
     std::memcpy(&e, bytes.data() + 36 + 84 + 8 * n, 8);
     EXPECT_NEAR(e, f->Erg[n], 1e-12) << n;
   }
+  TestKeepRecord(std::move(f));
   std::string listing = TempDir::ReadText("Fg.out");
   EXPECT_NE(listing.find("\nABSORPTION : S1 [-](I) <- S0(00) SPECTRUM\n"), std::string::npos);
   EXPECT_NE(listing.find("\nS- INTENSITIES\n"), std::string::npos);

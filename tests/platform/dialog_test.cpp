@@ -88,6 +88,7 @@ INT_PTR CALLBACK OptionsProc(HWND dlg, UINT message, WPARAM wparam, LPARAM lpara
     SetScrollPos(GetDlgItem(dlg, ID_SCROLL), SB_CTL, 5, TRUE);
     CheckRadioButton(dlg, ID_R1, ID_R3, ID_R1);
     CheckRadioButton(dlg, ID_S1, ID_S2, ID_S2);
+    if (g.swatch) DeleteObject(g.swatch); // the dialog of an earlier run in the same test
     g.swatch = CreateSolidBrush(RGB(255, 0, 0));
     return TRUE;
   }

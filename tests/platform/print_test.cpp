@@ -100,6 +100,35 @@ TEST(Print, RawJobsCarryTheirBytesUnchanged) {
   EXPECT_FALSE(WritePrinter(nullptr, retract, 4, &written));
 }
 
+TEST(Print, ASpoolerThatStopsTakingBytesFailsTheWritesBeyondItsLimit) {
+  TestGuiInit();
+  TestRawJobsCapture(TRUE);
+  wchar_t name[] = L"Epson_FX-870", doc[] = L"SCROLLED PRINT";
+  DOC_INFO_1 info{doc, nullptr, nullptr};
+  HANDLE printer = nullptr;
+  BYTE bytes[6] = {1, 2, 3, 4, 5, 6};
+  DWORD written = 9;
+  TestRawJobsRefuseAfter(4);
+  ASSERT_TRUE(OpenPrinter(name, &printer, nullptr));
+  ASSERT_GT(StartDocPrinter(printer, 1, (BYTE *)&info), 0u);
+  EXPECT_TRUE(WritePrinter(printer, bytes, 3, &written));
+  SetLastError(0);
+  EXPECT_FALSE(WritePrinter(printer, bytes + 3, 2, &written)) << "5 bytes would pass the limit of 4";
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_WRITE_FAULT);
+  EXPECT_TRUE(WritePrinter(printer, bytes + 5, 1, &written));
+  EXPECT_TRUE(ClosePrinter(printer));
+  ASSERT_EQ(TestRawJobs().size(), 1u);
+  EXPECT_EQ(TestRawJobs()[0].bytes, (std::vector<BYTE>{1, 2, 3, 6}));
+  // A limit of 0: no job starts.
+  TestRawJobsRefuseAfter(0);
+  ASSERT_TRUE(OpenPrinter(name, &printer, nullptr));
+  EXPECT_EQ(StartDocPrinter(printer, 1, (BYTE *)&info), 0u);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_WRITE_FAULT);
+  EXPECT_TRUE(ClosePrinter(printer));
+  TestRawJobsCapture(FALSE);
+}
+
 TEST(FilePicker, AnswerComesBackInTheProgramsFormAndTheDialogIsRecorded) {
   TestGuiInit();
   TestFilePickerReset();

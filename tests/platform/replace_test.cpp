@@ -11,6 +11,9 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -67,15 +70,12 @@ TEST(ReplaceFile, AbandonAndBadTargetsLeaveEverythingAsItWas) {
   EXPECT_FALSE(PlatformReplaceOpen(&r, dir.W(L"missing\\x.txt").c_str(), L"__t", L"wb"));
   EXPECT_EQ(r.fp, nullptr);
   EXPECT_FALSE(PlatformReplaceOpen(&r, L"", L"__t", L"wb"));
-  // The rename fails when the target is a folder: the temporary goes, the folder stays.
+  // A folder is refused at the open: nothing is written, the folder stays.
   std::filesystem::create_directory(dir.path / "sub");
   std::filesystem::create_directory(dir.path / "sub" / "inner");
-  std::wstring folder_target = dir.W(L"sub\\inner");
   std::filesystem::path inner_marker = dir.path / "sub" / "inner" / "m";
   Put(PlatformFromUtf8(inner_marker.string()), "m");
-  ASSERT_TRUE(PlatformReplaceOpen(&r, folder_target.c_str(), L"__t", L"wb"));
-  fputs("x", r.fp);
-  EXPECT_FALSE(PlatformReplaceCommit(&r, 0644));
+  EXPECT_FALSE(PlatformReplaceOpen(&r, dir.W(L"sub\\inner").c_str(), L"__t", L"wb"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path / "sub" / "inner"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path / "sub"), {}), 1);
 }
@@ -122,8 +122,9 @@ TEST(ReplaceFile, PermissionBitsOfTheTargetAreKept) {
   const Case cases[] = {
       {0640, 0644, 0640},
       {0604, PLATFORM_NEW_FILE_BITS, 0604},
-      {0, 0644, 0644},
-      {0, 0600, 0600},
+      {04755, 0644, 0755}, // set-id bits dropped, as a write drops them
+      {0, 0644, (mode_t)(0644 & ~mask)},
+      {0, 0600, (mode_t)(0600 & ~mask)},
       {0, PLATFORM_NEW_FILE_BITS, (mode_t)(0666 & ~mask)},
   };
   int n = 0;
@@ -141,4 +142,107 @@ TEST(ReplaceFile, PermissionBitsOfTheTargetAreKept) {
     EXPECT_EQ(Bits(target), c.expected);
     EXPECT_EQ(Get(target), "new");
   }
+}
+
+// New files get the bits asked for less the process umask.
+TEST(ReplaceFile, NewFilesFollowTheUmask) {
+  ReplaceDir dir;
+  mode_t saved = umask(077);
+  int n = 0;
+  for (int bits : {PLATFORM_NEW_FILE_BITS, 0666, 0644}) {
+    std::wstring target = dir.W(L"n" + std::to_wstring(n++));
+    PLATFORMREPLACE r;
+    ASSERT_TRUE(PlatformReplaceOpen(&r, target.c_str(), L"__t", L"wb"));
+    fputs("x", r.fp);
+    ASSERT_TRUE(PlatformReplaceCommit(&r, bits));
+    EXPECT_EQ(Bits(target), (mode_t)0600) << bits;
+  }
+  umask(saved);
+}
+
+// A symbolic link is followed: the file it leads to gets the new contents in
+// its own folder, the link stays a link; a link that leads nowhere creates
+// the file it names; a loop of links is refused.
+TEST(ReplaceFile, SymbolicLinksAreFollowed) {
+  ReplaceDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.path / "real");
+  Put(PlatformFromUtf8((dir.path / "real" / "data.txt").string()), "old");
+  fs::create_symlink("real/data.txt", dir.path / "link.txt");
+  fs::create_symlink("link.txt", dir.path / "link2.txt");
+  PLATFORMREPLACE r;
+  ASSERT_TRUE(PlatformReplaceOpen(&r, dir.W(L"link2.txt").c_str(), L"__t", L"wb"));
+  EXPECT_EQ(fs::path(PlatformToUtf8(r.tmp)).parent_path(), dir.path / "real") << "temporary beside the real file";
+  fputs("new", r.fp);
+  ASSERT_TRUE(PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS));
+  EXPECT_TRUE(fs::is_symlink(dir.path / "link.txt"));
+  EXPECT_TRUE(fs::is_symlink(dir.path / "link2.txt"));
+  EXPECT_EQ(Get(PlatformFromUtf8((dir.path / "real" / "data.txt").string())), "new");
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"link.txt", "link2.txt", "real"}));
+
+  fs::create_symlink("real/made.txt", dir.path / "dangling.txt");
+  ASSERT_TRUE(PlatformReplaceOpen(&r, dir.W(L"dangling.txt").c_str(), L"__t", L"wb"));
+  fputs("made", r.fp);
+  ASSERT_TRUE(PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS));
+  EXPECT_TRUE(fs::is_symlink(dir.path / "dangling.txt"));
+  EXPECT_EQ(Get(PlatformFromUtf8((dir.path / "real" / "made.txt").string())), "made");
+
+  fs::create_symlink("loop_b", dir.path / "loop_a");
+  fs::create_symlink("loop_a", dir.path / "loop_b");
+  EXPECT_FALSE(PlatformReplaceOpen(&r, dir.W(L"loop_a").c_str(), L"__t", L"wb"));
+  EXPECT_EQ(r.fp, nullptr);
+}
+
+// A FIFO or a socket is no data file: refused at the open, left as it was,
+// nothing written (a FIFO is not even opened, so nothing blocks).
+TEST(ReplaceFile, SpecialFilesAreRefused) {
+  ReplaceDir dir;
+  std::string fifo = (dir.path / "pipe").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string sock = (dir.path / "sock").string();
+  int sfd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sfd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(sock.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, sock.c_str());
+  ASSERT_EQ(bind(sfd, (sockaddr *)&addr, sizeof addr), 0);
+  std::filesystem::create_symlink("pipe", dir.path / "to_pipe");
+  for (const wchar_t *name : {L"pipe", L"sock", L"to_pipe"}) {
+    PLATFORMREPLACE r;
+    EXPECT_FALSE(PlatformReplaceOpen(&r, dir.W(name).c_str(), L"__t", L"wb")) << PlatformToUtf8(name);
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(lstat(sock.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  close(sfd);
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"pipe", "sock", "to_pipe"}));
+}
+
+// A file with several hard links keeps them: every name sees the new
+// contents, longer or shorter than the old, and its mode stays.
+TEST(ReplaceFile, HardLinksAreKept) {
+  ReplaceDir dir;
+  std::wstring a = dir.W(L"a.dat");
+  Put(a, "the old contents");
+  std::string na = PlatformNativePath(a.c_str()), nb = (dir.path / "b.dat").string();
+  ASSERT_EQ(link(na.c_str(), nb.c_str()), 0);
+  ASSERT_EQ(chmod(na.c_str(), 0640), 0);
+  for (const char *text : {"short", "a much longer text than the old contents were"}) {
+    PLATFORMREPLACE r;
+    ASSERT_TRUE(PlatformReplaceOpen(&r, a.c_str(), L"__t", L"wb"));
+    fputs(text, r.fp);
+    ASSERT_TRUE(PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS));
+    EXPECT_EQ(Get(a), text);
+    EXPECT_EQ(Get(PlatformFromUtf8(nb)), text);
+    struct stat sa, sb;
+    ASSERT_EQ(stat(na.c_str(), &sa), 0);
+    ASSERT_EQ(stat(nb.c_str(), &sb), 0);
+    EXPECT_EQ(sa.st_ino, sb.st_ino);
+    EXPECT_EQ(sa.st_nlink, 2u);
+    EXPECT_EQ(sa.st_mode & 07777, 0640u);
+  }
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"a.dat", "b.dat"}));
 }

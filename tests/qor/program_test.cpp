@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -19,10 +20,19 @@
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simfiles/vxs_header.h"
+#include "support/sim_read_lock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The n little-endian doubles at byte `at` of the file bytes (any alignment).
+std::vector<double> Doubles(const std::string &bytes, size_t at, size_t n)
+{
+    std::vector<double> v(n);
+    if (at + 8 * n <= bytes.size()) std::memcpy(v.data(), bytes.data() + at, 8 * n);
+    return v;
+}
 
 std::string Slurp(const std::string &name)
 {
@@ -30,6 +40,16 @@ std::string Slurp(const std::string &name)
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+// The text of file `name` with the first `from` replaced by `to`.
+std::string Edited(const std::string &name, const std::string &from, const std::string &to)
+{
+    std::string text = Slurp(name);
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
 }
 
 class QorProgram : public QorTest
@@ -74,6 +94,29 @@ TEST_F(QorProgram, MissingInputFileFailsWithCodeOne)
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+// MAX J, the Delta K order and the fit cycles beyond their limits are refused
+// when the input is read, before anything is sized by them.
+TEST_F(QorProgram, CountsBeyondTheirLimitsAreRefused)
+{
+    TempFolder dir;
+    struct Case {
+        void (*adjust)();
+        const char *message;
+    } cases[] = {
+        {[] { Qor.J_Max = 2147483647; }, "MAX J [2147483647] OUT OF RANGE [0 TO 200]"},
+        {[] { Qor.J_Max = 1000; }, "MAX J [1000] OUT OF RANGE"},
+        {[] { Qor.DK_Order = 2147483647; }, "DELTA K ORDER [2147483647] OUT OF RANGE"},
+        {[] { Qor.Lsf_ECycs = 1000; }, "LS FIT CYCLES [1000] OUT OF RANGE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        WriteInput("LIM", "none.asn", 0, c.adjust);
+        EXPECT_EQ(Run("LIM.in"), QOR_EXIT_INPUT);
+        EXPECT_NE(last_out.find(c.message), std::string::npos) << last_out;
+        EXPECT_FALSE(fs::exists("LIM.VXS"));
+    }
+}
+
 TEST_F(QorProgram, PredictionWritesTheSimulationFileVexaReads)
 {
     TempFolder dir;
@@ -100,11 +143,11 @@ TEST_F(QorProgram, PredictionWritesTheSimulationFileVexaReads)
     size_t expect = VXS_HDR_PACKED_SIZE + N * (8 + 8 + 4 + 4 + 12 + 1 + 12) + (size_t)N * hdr.Dvs_No * 8 +
                     hdr.Erg_Sz * 8 + N * 4;
     EXPECT_EQ(vxs.size(), expect);
-    const double *frq = (const double *)(vxs.data() + VXS_HDR_PACKED_SIZE);
+    const std::vector<double> frq = Doubles(vxs, VXS_HDR_PACKED_SIZE, N);
     for (long i = 1; i < N; ++i) EXPECT_LE(frq[i - 1], frq[i]);
     // a-type lines of a near-prolate rotor: every line is origin + E' - E''
     // of the levels the file names, and the first ground level is 0
-    const double *erg = (const double *)(vxs.data() + expect - hdr.Erg_Sz * 8 - N * 4);
+    const std::vector<double> erg = Doubles(vxs, expect - hdr.Erg_Sz * 8 - N * 4, hdr.Erg_Sz);
     EXPECT_EQ(erg[0], 0.0);
     EXPECT_NEAR(erg[1], 1200.0 + 900.0, 1e-9); // 1_01: B + C
     // the text table: a header line and one line per calculated line
@@ -113,7 +156,7 @@ TEST_F(QorProgram, PredictionWritesTheSimulationFileVexaReads)
     EXPECT_EQ(asc.rfind("BT J'Ka'Kc'  J\"Ka\"Kc\" Sij*Mu**2", 0), 0u);
 
     // vexa's reader loads the same lines
-    InitializeCriticalSection(&SimRead_lpCritSect);
+    TestSimReadLock();
     wcscpy(Sim.Dsp_TFlnm[0], L"RUN");
     ASSERT_TRUE(SimFIReadVXS(0, &Sim, TRUE, FALSE));
     ASSERT_EQ(Sim.FI_Lines[0], N);
@@ -182,10 +225,7 @@ TEST_F(QorProgram, FailedRunLeavesNoOldSimulationFile)
     TempFolder dir;
     WriteInput("BAD", "none.asn", 0);
     // a lower-case parity switch fails the run after the input was read
-    std::string in = Slurp("BAD.in");
-    size_t at = in.find("  N                  E                  O");
-    ASSERT_NE(at, std::string::npos);
-    in.replace(at, 3, "  y");
+    std::string in = Edited("BAD.in", "  N                  E                  O", "  y                  E                  O");
     std::ofstream("BAD.in") << in;
     std::ofstream("BAD.VXS") << "an old result";
     std::ofstream("BAD.asc") << "an old table";
@@ -199,9 +239,9 @@ TEST_F(QorProgram, FailedRunLeavesNoOldSimulationFile)
 TEST_F(QorProgram, OutputBaseNameFromTheInputIsABareName)
 {
     TempFolder dir;
-    fs::create_directory("sub");
-    WriteInput("../escape", "none.asn", 0);
-    fs::rename("../escape.in", "run.in");
+    WriteInput("escape", "none.asn", 0);
+    // The base name in the file reaches out of the folder; the run keeps to it.
+    std::ofstream("run.in") << Edited("escape.in", "  escape ", "  ../escape ");
     ASSERT_EQ(Run("run.in"), QOR_EXIT_OK) << last_out;
     EXPECT_TRUE(fs::exists("escape.VXS"));
     EXPECT_FALSE(fs::exists(dir.path().parent_path() / "escape.VXS"));
@@ -209,6 +249,7 @@ TEST_F(QorProgram, OutputBaseNameFromTheInputIsABareName)
 
 TEST_F(QorProgram, AssignmentFileFaults)
 {
+    const std::string long_label = std::string(3000, 'X') + " 1 0 1 0 0 0 2100.0 0.5\n";
     struct Case {
         const char *name;
         const char *text;
@@ -224,7 +265,7 @@ TEST_F(QorProgram, AssignmentFileFaults)
         {"two sets", "A 2 0 2 1 0 1 4000.0 0.1\nA 1 0 1 0 0 0 2100.0 0.2\n//\nA 1 0 1 0 0 0 2099.0 0.3\n", TRUE, 3, 2,
          TRUE, 0.3},
         // a label far longer than any buffer
-        {"long label", (std::string(3000, 'X') + " 1 0 1 0 0 0 2100.0 0.5\n").c_str(), TRUE, 1, 1, FALSE, 0.5},
+        {"long label", long_label.c_str(), TRUE, 1, 1, FALSE, 0.5},
         {"only bad lines", "A 1 0 1\n", FALSE, 0, 0, FALSE, 0.0},
         {"over the J limit", "A 1 0 1 0 0 0 2100.0 0.5\nA 9 0 9 8 0 8 1.0 0.5\n", TRUE, 1, 1, FALSE, 0.5},
     };
@@ -270,7 +311,7 @@ TEST_F(QorProgram, UnmatchedAssignmentIsReportedNotLeftDangling)
     EXPECT_EQ(hdr.AsnRej_NoLvls, 1);
     // the two matched lines carry their own observed frequencies
     const long N = hdr.Trs_NoLvls;
-    const double *obs = (const double *)(vxs.data() + VXS_HDR_PACKED_SIZE + 8 * N);
+    const std::vector<double> obs = Doubles(vxs, VXS_HDR_PACKED_SIZE + 8 * N, N);
     std::vector<double> seen;
     for (long i = 0; i < N; ++i)
         if (obs[i] != 0.0) seen.push_back(obs[i]);

@@ -12,6 +12,7 @@
 #include "vexa/calibration/peak_find.h"
 #include "vexa/calibration/power_norm.h"
 #include "vexa/calibration/wavemeter.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
 #include "vexa/display/display_links.h"
 #include "vexa/display/gui/child_windows.h"
@@ -22,6 +23,9 @@
 #include "vexa/fitting/gui/fit_dialogs.h"
 #include "vexa/fitting/nlf_file.h"
 #include "vexa/fitting/voigt_fit.h"
+#include "vexa/instruments/gui/ftmw_dialog.h"
+#include "vexa/instruments/gui/transform_dialog.h"
+#include "vexa/instruments/netcdf_import.h"
 #include "vexa/models/fg_model.h"
 #include "vexa/models/gui/fg_dialog.h"
 #include "vexa/models/gui/quad_dialog.h"
@@ -29,6 +33,8 @@
 #include "vexa/models/quad_asn.h"
 #include "vexa/models/quad_calc.h"
 #include "vexa/models/quad_exchange.h"
+#include "vexa/numerics/ascii_import.h"
+#include "vexa/numerics/exp_transform.h"
 #include "vexa/opseq/cross_corr.h"
 #include "vexa/opseq/file_coadd.h"
 #include "vexa/opseq/flnm_numbering.h"
@@ -51,8 +57,10 @@
 #include "vexa/shell/main_window.h"
 #include "vexa/shell/message_windows.h"
 #include "vexa/shell/palette.h"
+#include "vexa/shell/printing.h"
 #include "vexa/shell/start_up.h"
 #include "vexa/shell/work_dialogs.h"
+#include "vexa/simfiles/gui/assignment_dialogs.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simulation/binary_spectrum.h"
@@ -83,6 +91,13 @@ BOOL RenumberChannelName(TCHAR *in_flnm, TCHAR *out_flnm, TCHAR *sub_flnm) {
 // Loading a simulation file that carries quadrupole data reads the set's
 // quadrupole assignment file.
 BOOL QuadReadSetAsn(short set) { return QuadReadAsnFile(set, &Quad, &Sim); }
+
+// The plot's keys assign quadrupole components and derive line centres from
+// them on the global records.
+BOOL QuadMakeComponentAsn(short set, short asn_stat, LONG quad_ln, LONG sim_ln) {
+  return QuadMakeAsn(set, asn_stat, quad_ln, sim_ln, &Quad);
+}
+BOOL QuadLineCentres(short set, LONG sim_mat) { return QuadAsnCtrFrq(set, sim_mat, &Quad, &Sim); }
 
 // The readers and writers of the quadrupole and exciton files that the file
 // pickers run, on the global records.
@@ -129,7 +144,8 @@ void SimulationConnect(void) {
   DisplayLink.ResidualDialog = SimDialogRow<&SIMDIALOGLINKDEF::ResidualDialog>;
 }
 
-// The fits write a finished line into a part of a child window's status bar.
+// The fits and the transforms write a finished line into a part of a child
+// window's status bar.
 void ChildStatusLine(short win_set, short win_type, int part, const TCHAR *text) {
   ChildStatus(win_set, win_type, (short)part, L"%ls", text);
 }
@@ -229,4 +245,27 @@ void ShellConnect(void) {
   SimDialogLink.Quad1stOrderDialog = Quad1stOrderDialog;
   SimDialogLink.W36DervDialog = W36DervDialog;
   SimHooks.W36Refresh = W36Refresh;
+  // Printing of the main plot and strip charts; the ASCII spectrum import
+  // behind dialog 103 and the operation sequence.
+  ShellLink.PrintMainPlot = PrintMainPlot;
+  OpsLinks.CnvA2BFile = CnvA2BFile;
+  // Instruments: the netCDF import on the long-conversion thread, the FTMW
+  // conversion dialog behind "&Special Input", and the transform of a
+  // channel with its dialog, reached from the analysis dialog and the child
+  // windows.
+  OpsLinks.NetCDFFileRead = NetCDFFileRead;
+  ShellLink.FTMWProc = FTMWProc;
+  DisplayLink.FFTwUpdate = FFTwUpdate;
+  DisplayLink.ExpTransformPrmDialog = ExpTransformPrmDialog;
+  ShellGui.ChildStatusText = ChildStatusLine;
+  // Assigning lines: the JKK QN, combination-difference, quadrupole QN,
+  // filter and residual dialogs of each set in the dialog table, and the
+  // quadrupole assignment of a component by the plot's keys.
+  SimDialogLink.JkkQNDialog = JkkQNDialog;
+  SimDialogLink.JkkCombDiffDialog = JkkCombDiffDialog;
+  SimDialogLink.Quad1stQNDialog = Quad1stQNDialog;
+  SimDialogLink.JkkFilterDialog = JkkFilterDialog;
+  SimDialogLink.ResidualDialog = ResidualDialog;
+  DisplayLink.QuadMakeAsn = QuadMakeComponentAsn;
+  DisplayLink.QuadAsnCtrFrq = QuadLineCentres;
 }

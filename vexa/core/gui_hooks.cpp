@@ -1,10 +1,14 @@
 // Calls into the GUI through the hooks it installed, or nothing without one.
 #include "vexa/core/gui_hooks.h"
 
-SHELLGUIHOOKS ShellGui = {nullptr, nullptr, nullptr, nullptr};
+SHELLGUIHOOKS ShellGui = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 void ShellStatusText(int part, const TCHAR *text) {
   if (ShellGui.StatusText) ShellGui.StatusText(part, text);
+}
+
+void ShellChildStatusText(short win_set, short win_type, int part, const TCHAR *text) {
+  if (ShellGui.ChildStatusText) ShellGui.ChildStatusText(win_set, win_type, part, text);
 }
 
 BOOL ShellMsgWindowShow(BOOL show_stat) {

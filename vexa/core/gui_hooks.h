@@ -1,6 +1,7 @@
 // The few things Qt-free services ask of the GUI when one runs: a text in the
-// main status bar, showing or hiding the message window and pressing its OK
-// button, and an immediate repaint of a window. The GUI part installs the hooks at start-up; in the console
+// main status bar or in a child plot window's status bar, showing or hiding
+// the message window and pressing its OK button, and an immediate repaint of
+// a window. The GUI part installs the hooks at start-up; in the console
 // programs they stay empty and the calls do nothing.
 #pragma once
 
@@ -11,12 +12,16 @@ struct SHELLGUIHOOKS {
   BOOL (*MsgWindowShow)(BOOL show_stat);
   void (*MsgWindowOk)();
   void (*WindowUpdate)(const TCHAR *fun_txt, HWND hwnd, BOOL bg_stat);
+  void (*ChildStatusText)(short win_set, short win_type, int part, const TCHAR *text);
 };
 
 extern SHELLGUIHOOKS ShellGui;
 
 // Writes text into part `part` of the main status bar, when there is one.
 void ShellStatusText(int part, const TCHAR *text);
+// Writes text into part `part` of the status bar of child plot window
+// [win_set][win_type], when that window is open.
+void ShellChildStatusText(short win_set, short win_type, int part, const TCHAR *text);
 // Appends Dsp.MsgPostKill_DspStr to the message window (TRUE) or hides it
 // (FALSE); returns the new shown state, FALSE without a GUI.
 BOOL ShellMsgWindowShow(BOOL show_stat);

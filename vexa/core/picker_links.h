@@ -18,7 +18,7 @@ struct FILEPICKERLINKDEF {
   // Loads a simulation file (form 0) or imports an outside line list (1) into a set.
   BOOL (*SimFIReadWin95)(HWND hwnd, short form, short sim_set);
   // Saves a set as simulation file (form 2), its spectrum (1) or names the
-  // residual file (0).
+  // residual file (0; FALSE when cancelled).
   BOOL (*SimFIWriteWin95)(HWND hwnd, short form, short sim_set);
   // The ASCII spectrum and the FTMW spectrometer file to import (full paths).
   BOOL (*CnvA2BReadWin95)(HWND hwnd);

@@ -15,6 +15,7 @@ void VexaRegisterResources(void) {
     PlatformRegisterDialogs(VexaDisplayDialogs, VexaDisplayDialogCount);
     PlatformRegisterDialogs(VexaOpseqDialogs, VexaOpseqDialogCount);
     PlatformRegisterDialogs(VexaCalibrationDialogs, VexaCalibrationDialogCount);
+    PlatformRegisterDialogs(VexaInstrumentsDialogs, VexaInstrumentsDialogCount);
     int models = 0;
     const DLGTEMPLATEDEF *models_dialogs = VexaModelsDialogs(&models);
     PlatformRegisterDialogs(models_dialogs, models);
@@ -23,6 +24,8 @@ void VexaRegisterResources(void) {
     const DLGTEMPLATEDEF *rotor_dialogs = VexaRotorDialogs(&rotor);
     PlatformRegisterDialogs(rotor_dialogs, rotor);
     PlatformRegisterDialogs(VexaSimulationDialogs, VexaSimulationDialogCount);
+    PlatformRegisterDialogs(VexaAssignmentDialogs, VexaAssignmentDialogCount);
+    PlatformRegisterDialogs(VexaPrintDialogs, VexaPrintDialogCount);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());
   });

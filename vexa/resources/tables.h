@@ -14,6 +14,8 @@ extern const DLGTEMPLATEDEF VexaOpseqDialogs[];
 extern const int VexaOpseqDialogCount;
 extern const DLGTEMPLATEDEF VexaCalibrationDialogs[];
 extern const int VexaCalibrationDialogCount;
+extern const DLGTEMPLATEDEF VexaInstrumentsDialogs[];
+extern const int VexaInstrumentsDialogCount;
 // The dialogs of the models (8000, 30000); *count receives their number.
 const DLGTEMPLATEDEF *VexaModelsDialogs(int *count);
 extern const DLGTEMPLATEDEF VexaFittingDialogs[];
@@ -22,3 +24,8 @@ extern const int VexaFittingDialogCount;
 const DLGTEMPLATEDEF *VexaRotorDialogs(int *count);
 extern const DLGTEMPLATEDEF VexaSimulationDialogs[];
 extern const int VexaSimulationDialogCount;
+extern const DLGTEMPLATEDEF VexaAssignmentDialogs[];
+extern const int VexaAssignmentDialogCount;
+// The strip-chart printer's dialog (113).
+extern const DLGTEMPLATEDEF VexaPrintDialogs[];
+extern const int VexaPrintDialogCount;

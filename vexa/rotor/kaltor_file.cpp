@@ -200,7 +200,10 @@ BOOL KaltorReadInputPrm(QORDEF *q) {
   t->Stark_Stat = 1;
   QorScan s;
   s.fp = fp;
-  bool ok = KaltorReadFile(s, t.get());
+  // The counts that size kaltor's matrices (rotor_limits.h).
+  bool ok = KaltorReadFile(s, t.get()) && QorInRange(s, (long)t->J_Max, 0, KT_J_MAX_LIMIT, "J MAX") &&
+            QorInRange(s, (long)t->DM_M_Max, 0, (long)t->J_Max, "M MAX") &&
+            QorInRange(s, (long)t->DM_J_Span, 1, KT_BASIS_LIMIT, "BASIS SET SIZE");
   fclose(fp);
   if (!ok) {
     if (!s.err.empty())

@@ -15,6 +15,7 @@
 #include "vexa/records/qor.h"
 #include "vexa/rotor/frames.h"
 #include "vexa/rotor/inline.h"
+#include "vexa/rotor/rotor_limits.h"
 #include "vexa/rotor/rotor_text.h"
 
 // Everything here has internal linkage: each program instantiates the
@@ -549,6 +550,34 @@ bool QorReadLayout2(QorScan &s, R *t) {
   return true;
 }
 
+// A count read from a rotor input file against its range (rotor_limits.h):
+// false, with the message in s.err, when it lies outside.
+inline bool QorInRange(QorScan &s, long v, long lo, long hi, const char *what) {
+  if (v >= lo && v <= hi) return true;
+  if (s.err.empty()) s.err = RotorFormat("%s [%ld] OUT OF RANGE [%ld TO %ld]", what, v, lo, hi);
+  return false;
+}
+
+// The counts that size qor's arrays and loops, checked after every layout.
+template <class R>
+bool QorCheckLimits(QorScan &s, const R *t) {
+  return QorInRange(s, (long)t->J_Max, 0, QOR_J_MAX_LIMIT, "MAX J") &&
+         QorInRange(s, (long)t->DK_Order, 0, QOR_DK_ORDER_LIMIT, "DELTA K ORDER") &&
+         QorInRange(s, (long)t->Lsf_ECycs, -QOR_FIT_CYCLES_LIMIT, QOR_FIT_CYCLES_LIMIT, "LS FIT CYCLES");
+}
+
+// A status value of the oldest layout's version test, read there as a
+// number: it must be a whole number that fits an int; anything else
+// (3e9, 1.5, inf, nan) is refused, not converted.
+inline bool QorStatusOf(QorScan &s, double v, int *out) {
+  if (!(v >= INT32_MIN && v <= INT32_MAX) || v != std::floor(v)) {
+    if (s.err.empty()) s.err = RotorFormat("STATUS VALUE [%g] IS NO WHOLE NUMBER IN RANGE", v);
+    return false;
+  }
+  *out = (int)v;
+  return true;
+}
+
 // Whether a token is a number as the oldest layout's version test sees it.
 inline bool QorIsNumber(const std::string &tok, double *v) { return RotorParseDouble(tok, v) == TRUE; }
 
@@ -586,8 +615,8 @@ bool QorReadHamV1(QorScan &s, R *t, short st, int *filever, std::string *status)
     }
     if (num.size() == 2) {
       *filever = 12;
-      t->RC_Stat[0][QOR_DJ] = (int)num[0];
-      t->RC_Stat[0][QOR_PZ3] = (int)num[1];
+      if (!QorStatusOf(s, num[0], &t->RC_Stat[0][QOR_DJ]) || !QorStatusOf(s, num[1], &t->RC_Stat[0][QOR_PZ3]))
+        return false;
       *status = "FILE VERSION [1.2]";
       if (!QorRawSlots(s, t->RC_Prm[0], g12, 2) || !QorRawSlots(s, t->Lsf_Stat[0], g12, 2)) return false;
     } else if (num.size() == 3 && num[0] >= 10.0) {
@@ -598,9 +627,9 @@ bool QorReadHamV1(QorScan &s, R *t, short st, int *filever, std::string *status)
       *status = RotorFormat("FILE VERSION [1.1] A=%lf", num[0]);
     } else if (num.size() == 3) {
       *filever = 13;
-      t->RC_Stat[0][QOR_DJ] = (int)num[0];
-      t->RC_Stat[0][QOR_DJK] = (int)num[1];
-      t->RC_Stat[0][QOR_DK] = (int)num[2];
+      if (!QorStatusOf(s, num[0], &t->RC_Stat[0][QOR_DJ]) || !QorStatusOf(s, num[1], &t->RC_Stat[0][QOR_DJK]) ||
+          !QorStatusOf(s, num[2], &t->RC_Stat[0][QOR_DK]))
+        return false;
       *status = "FILE VERSION [1.3]";
       if (!QorRawSlots(s, t->RC_Prm[0], gd, 3) || !QorRawSlots(s, t->Lsf_Stat[0], gd, 3)) return false;
       if (!QorReadGroup(s, t, 0, gd2, 3, true)) return false;
@@ -726,6 +755,7 @@ BOOL QorReadOldInputPrmT(R *qorpt, short ver_no, FILE *in_fp, const QorFileMode 
     }
   }
   fclose(in_fp);
+  ok = ok && QorCheckLimits(s, t.get());
   if (!ok) {
     if (!s.err.empty()) {
       std::string m = s.err + RotorFormat("\n\nQOR INPUT FILE [%s]\n\nABORTING", input.c_str());
@@ -809,7 +839,7 @@ BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &
   }
   QorScan s;
   s.fp = fp;
-  bool ok = QorReadCurrentLayout(s, t.get(), idx);
+  bool ok = QorReadCurrentLayout(s, t.get(), idx) && QorCheckLimits(s, t.get());
   fclose(fp);
   if (ok && mode.console && !RotorTextIs(t->Erg_Units_TStr, "MHz") && !RotorTextIs(t->Erg_Units_TStr, "CM-1")) {
     printf("\nUNDEFINED TEMPERATURE CONVERSION UNIT [%s]!\n", RotorUtf8(t->Erg_Units_TStr).c_str());

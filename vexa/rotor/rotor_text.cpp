@@ -3,6 +3,7 @@
 #include "vexa/rotor/rotor_text.h"
 #include "platform/file.h"
 
+#include <cmath>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -79,11 +80,14 @@ BOOL RotorParseDouble(const std::string &tok, double *val) {
   if (res.ec == std::errc::result_out_of_range) {
     // Denormal or huge values: take what strtod of the C locale gives.
     locale_t c = newlocale(LC_NUMERIC_MASK, "C", (locale_t)0);
+    if (c == (locale_t)0) return FALSE;
     v = strtod_l(b, nullptr, c);
     freelocale(c);
   } else if (res.ec != std::errc() || res.ptr != e) {
     return FALSE;
   }
+  // NaN, infinity and values too large for a double are refused.
+  if (!std::isfinite(v)) return FALSE;
   *val = v;
   return TRUE;
 }

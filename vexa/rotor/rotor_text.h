@@ -41,7 +41,8 @@ bool QorReadLine(FILE *fp, std::string &line, size_t max = 498);
 std::vector<std::string> RotorTokens(const std::string &line);
 
 // Whole-token number conversion in the "C" convention. FALSE when the token is
-// not entirely a number of that kind (or an integer does not fit its type).
+// not entirely a number of that kind, when an integer does not fit its type,
+// or when a real is NaN, infinite or too large for a double.
 BOOL RotorParseDouble(const std::string &tok, double *val);
 BOOL RotorParseLong(const std::string &tok, long long *val);
 

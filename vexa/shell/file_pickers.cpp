@@ -368,9 +368,11 @@ BOOL SimFIWriteWin95(HWND hwnd, short form, short sim_set) {
       }
     }
   } else {
+    // The residual file is written by the next paint once named: a cancel
+    // answers FALSE so that nothing is requested.
     Propose(path, Sim.Res_BinFlnm);
-    if (RunPicker(TRUE, hwnd, kSpectrumFilter, 1, L"BIN", path))
-      ok = TStrSetMsg(Sim.Res_BinFlnm, FilePart(path), L"RESIDUAL FILE NAME");
+    ok = RunPicker(TRUE, hwnd, kSpectrumFilter, 1, L"BIN", path) &&
+         TStrSetMsg(Sim.Res_BinFlnm, FilePart(path), L"RESIDUAL FILE NAME");
   }
   Restore();
   return ok;

@@ -33,7 +33,8 @@ BOOL InputFileWin95(short io_cmd, const TCHAR *filetype, HWND hwnd);
 BOOL AsnFileWin95(short io_cmd, short sim_set, const TCHAR *filetype, TCHAR *asn_flnm, HWND hwnd);
 // form 0 a simulation file, 1 an outside line list.
 BOOL SimFIReadWin95(HWND hwnd, short form, short sim_set);
-// form 2 the simulation file, 1 the synthesised spectrum, 0 the residual file name.
+// form 2 the simulation file, 1 the synthesised spectrum, 0 the residual file
+// name. FALSE when the writer fails, and for form 0 also when cancelled.
 BOOL SimFIWriteWin95(HWND hwnd, short form, short sim_set);
 BOOL CnvA2BReadWin95(HWND hwnd);
 BOOL CnvFTMWReadWin95(HWND hwnd);

@@ -142,6 +142,8 @@ HWND CreateToolBarStatusBar(HWND hwndDlg) {
   strip.hInst = nullptr;
   strip.nID = (UINT_PTR)CreateMappedBitmap(Win.HInstance, IDB_TOOLBAR, 0, nullptr, 0);
   int strip_first = (int)SendMessage(toolbar, TB_ADDBITMAP, 13, (LPARAM)&strip);
+  // The toolbar holds its own copy of the images; the strip is ours to free.
+  DeleteObject((HBITMAP)strip.nID);
   for (int b = 0; b < 13; b++) {
     buttons[4 + b].iBitmap = strip_first + b;
     buttons[4 + b].idCommand = strip_commands[b];

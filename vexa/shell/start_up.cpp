@@ -22,6 +22,7 @@
 #include "vexa/rotor/backend.h"
 #include "vexa/shell/backend_paths.h"
 #include "vexa/shell/message_windows.h"
+#include "vexa/shell/older_work_files.h"
 #include "vexa/shell/palette.h"
 #include "vexa/shell/work_dialogs.h"
 #include "vexa/shell/working_file.h"
@@ -209,4 +210,5 @@ void WorkingSetConnect(void) {
   RotorExeResourceFile = ExeResourceFile;
   DisplayRestoreDirHook = RestoreDataFolder;
   FuncThreadSetViewBuilder(DisplayVxiVxoSetupThread);
+  WorkFileOlderConnect();
 }

@@ -22,6 +22,7 @@ BOOL VexaDrawingReady(void);
 // for its member (the members then keep what they held).
 BOOL VexaCommandLineSplit(const TCHAR *cmd);
 
-// Joins the working-file, start-up and back-end-path services to the main
-// window and the units that call them. Called once before the window opens.
+// Joins the working-file (with the converters of the older kinds), start-up
+// and back-end-path services to the main window and the units that call
+// them. Called once before the window opens.
 void WorkingSetConnect(void);

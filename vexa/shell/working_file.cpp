@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
@@ -462,7 +463,7 @@ static void CommitNew(const WKDATA *w) {
   }
 }
 
-BOOL WorkFileReadVoskNew(void) {
+BOOL WorkFileParseNew(TCHAR *version, size_t size) {
   DebugArea(125, L"%ls\n", Dsp.Dir_WkFlnm);
   FILE *fp = _wfopen(Dsp.Dir_WkFlnm, L"rt");
   if (fp == nullptr) {
@@ -472,17 +473,18 @@ BOOL WorkFileReadVoskNew(void) {
          Dsp.Dir_WkFlnm);
     return FALSE;
   }
-  WKDATA *w = new WKDATA();
-  BOOL ok = ParseNew(fp, w);
+  std::unique_ptr<WKDATA> w(new WKDATA());
+  BOOL ok = ParseNew(fp, w.get());
   fclose(fp);
-  if (!ok) {
-    delete w;
-    return FALSE;
-  }
-  CommitNew(w);
+  if (!ok) return FALSE;
+  CommitNew(w.get());
+  if (version != nullptr && size > 0) TStrPrintf(version, size, L"%ls", w->version);
+  return TRUE;
+}
+
+BOOL WorkFileReadVoskNew(void) {
   TCHAR version[500];
-  TStrSet(version, w->version);
-  delete w;
+  if (!WorkFileParseNew(version, 500)) return FALSE;
   WorkFileReadFinish();
   TCHAR text[600];
   TStrPrintf(text, 600, L"WORK FILE VERSION [%ls]", version);

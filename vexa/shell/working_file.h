@@ -20,6 +20,10 @@ BOOL WorkFileWrite(void);
 // its member, changes nothing and gives FALSE. On success runs the read
 // finish and reports the version in part 3 of the status bar.
 BOOL WorkFileReadVoskNew(void);
+// The reading part of WorkFileReadVoskNew, without the read finish: parses
+// the file, commits it to the records and copies its version text (at most
+// size characters). FALSE, with the records unchanged, as there.
+BOOL WorkFileParseNew(TCHAR *version, size_t size);
 // Settles the display after a read: axis repair, channels shown and active,
 // view types from the view files, view builder start, simulations reloaded.
 void WorkFileReadFinish(void);

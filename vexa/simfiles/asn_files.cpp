@@ -21,6 +21,19 @@ static BOOL EndsLin(const std::wstring &name, size_t cut) {
   return ext == L".lin" || ext == L".LIN";
 }
 
+// The assignment kind of set s, from what the set holds: the kinds with F
+// quantum numbers need the set's F-label block, which a set can lack although
+// its type text names eight quantum numbers (a file without that block);
+// such a set is written and read by J, Ka and Kc alone. `lin` asks for the
+// Pickett line-file kinds of the writer.
+static AsnKind SetAsnKind(short s, const SIMDEF *sp, BOOL lin) {
+  BOOL has_f = sp->FI_FM_Stat[s] && sp->FI_FM_Lbl[s] != nullptr;
+  BOOL pickett = wcscmp(sp->SimType_TStr[s], L"PICKETT_8QN") == 0;
+  if (has_f && (pickett || lin)) return ASN_8QN;
+  if (lin) return ASN_8QN_V;
+  return has_f ? ASN_FJKK : ASN_JKK;
+}
+
 // One pass of the writer on the name `name`; see QorWriteAsnFile.
 static BOOL QorWriteAsnPass(short s, std::wstring name, double shift) {
   if (name.size() >= 8 && EndsLin(name, 4)) {
@@ -43,10 +56,7 @@ static BOOL QorWriteAsnPass(short s, std::wstring name, double shift) {
     rng_end = Dsp.Init_FrqAbs + Dsp.Frq_Stp[3] * (double)Dsp.Fl_Sz[3][Win.Act_ChnNo];
     if (rng_end < rng_beg) std::swap(rng_beg, rng_end);
   }
-  AsnKind kind = ASN_JKK;
-  if (wcscmp(Sim.SimType_TStr[s], L"PICKETT_8QN") == 0 || (lin && Sim.FI_FM_Stat[s])) kind = ASN_8QN;
-  else if (lin) kind = ASN_8QN_V;
-  else if (Sim.FI_FM_Stat[s]) kind = ASN_FJKK;
+  AsnKind kind = SetAsnKind(s, &Sim, lin);
   double half = 0.0;
   if (kind == ASN_8QN && ShellMessage(L"Question", L"HALF INTEGRAL SPIN [YES] | INTEGRAL SPIN [NO]?") == IDYES)
     half = 0.51;
@@ -143,10 +153,8 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
                Qor.Asn_TFlnm);
     return FALSE;
   }
-  AsnKind kind = ASN_JKK;
   BOOL seq = sp->Vib_Stat[s];
-  if (!seq && wcscmp(sp->SimType_TStr[s], L"PICKETT_8QN") == 0) kind = ASN_8QN;
-  else if (!seq && sp->FI_FM_Stat[s]) kind = ASN_FJKK;
+  AsnKind kind = seq ? ASN_JKK : SetAsnKind(s, sp, FALSE);
   double f_ofs = 0.0;
   if (kind == ASN_8QN &&
       ShellMessage(L"Question", L"FIX PICKETT'S QUANTUM NUMBERS\n\nHALF INTEGRAL SPIN [YES] | INTEGRAL SPIN [NO]?") == IDYES)

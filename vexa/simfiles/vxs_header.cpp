@@ -11,7 +11,7 @@
 
 #define F(member, type, count, group) {#member, type, count, offsetof(QORSIMDEF, member), group}
 
-static const VxsField kFields[] = {
+static constexpr VxsField kFields[] = {
     F(Version_CStr, VXS_CHAR, 16, 1),
     F(Comment_CStr, VXS_CHAR, 500, 1),
     F(Input_CFlnm, VXS_CHAR, 200, 1),
@@ -102,7 +102,7 @@ static const VxsField kFields[] = {
 };
 #undef F
 
-static const int kFieldCount = (int)(sizeof kFields / sizeof kFields[0]);
+static constexpr int kFieldCount = (int)(sizeof kFields / sizeof kFields[0]);
 
 const VxsField *VxsFields(void) { return kFields; }
 int VxsFieldCount(void) { return kFieldCount; }
@@ -135,7 +135,7 @@ struct VxsOffsets {
     }
   }
 };
-static const VxsOffsets kOffsets;
+static constexpr VxsOffsets kOffsets;
 
 size_t VxsFieldOffset(int i, BOOL packed) {
   if (i < 0 || i >= kFieldCount) return 0;

@@ -19,8 +19,9 @@ double Projection(double pc) {
   return pc > 0.0 ? p : -p;  // a percentage of 0 gives -0, which squares away
 }
 
-double TdmWeighted(short s, LONG i) {
-  if (!Sim.TDM_Global_Stat[s]) return Sim.FI_Sim_Itn[s][i];
+// The transition-moment weighting of line i whose stored intensity is `stored`.
+double TdmWeighted(short s, LONG i, double stored) {
+  if (!Sim.TDM_Global_Stat[s]) return stored;
   const double *pc = Sim.FI_TDM_Pc[s];
   if (Sim.FI_Amp_Stat[s]) {
     double a = Projection(pc[0]), b = Projection(pc[1]), c = Projection(pc[2]);
@@ -34,7 +35,7 @@ double TdmWeighted(short s, LONG i) {
     }
     return itn;
   }
-  double itn = Sim.FI_Sim_Itn[s][i];
+  double itn = stored;
   switch (Sim.FI_BT_Lbl[s] != nullptr ? Sim.FI_BT_Lbl[s][i] : 0) {
     case 'A': return itn * pc[0] / 100.0;
     case 'B': return itn * pc[1] / 100.0;
@@ -63,12 +64,9 @@ void ReportBadIndex(short s, LONG i) {
   ShellStatusText(3, text);
 }
 
-}  // namespace
-
-double SimFIItnCalc(short sim_set, LONG sim_ct) {
-  const short s = sim_set;
-  const LONG i = sim_ct;
-  double itn = TdmWeighted(s, i);
+// The drawn intensity line i would have with the stored intensity `stored`.
+double DrawnIntensity(short s, LONG i, double stored) {
+  double itn = TdmWeighted(s, i, stored);
 
   const double t1 = Sim.FI_RTemp[s][0];
   if (!Sim.RTemp_Global_Stat[s] || !(t1 > 0.0)) return itn;
@@ -114,4 +112,15 @@ double SimFIItnCalc(short sim_set, LONG sim_ct) {
   double f = std::exp(-erg / kt1) * (1.0 - std::exp(-nu / kt1));
   if (two_temp) f += wt2 * std::exp(-erg / kt2) * (1.0 - std::exp(-nu / kt2));
   return itn * f * nu * 0.0001;
+}
+
+}  // namespace
+
+double SimFIItnCalc(short sim_set, LONG sim_ct) {
+  return DrawnIntensity(sim_set, sim_ct, Sim.FI_Sim_Itn[sim_set][sim_ct]);
+}
+
+double SimFIItnWeight(short sim_set, LONG sim_ct) {
+  if (Sim.TDM_Global_Stat[sim_set] && Sim.FI_Amp_Stat[sim_set]) return 0.0;
+  return DrawnIntensity(sim_set, sim_ct, 1.0);
 }

@@ -22,3 +22,9 @@
 // The counters are kept per calling thread, so the synthesis and the dialogs
 // of different threads do not mix their counts.
 double SimFIItnCalc(short sim_set, LONG sim_ct);
+
+// The factor from the stored to the drawn intensity of line sim_ct (the drawn
+// intensity of a stored intensity of 1); 0 when the drawn intensity does not
+// follow the stored one (amplitude-weighted transition moments) or is 0 for
+// any stored value (a negative lower-level energy).
+double SimFIItnWeight(short sim_set, LONG sim_ct);

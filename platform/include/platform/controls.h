@@ -310,6 +310,7 @@ struct TBADDBITMAP {
 #define TB_ISBUTTONENABLED 0x0409u
 #define TB_ISBUTTONCHECKED 0x040Au
 #define TB_ADDBITMAP 0x0413u      // wParam image count, lParam TBADDBITMAP*; returns first index
+                                  // (the toolbar copies the images: a bitmap passed by handle stays the caller's)
 #define TB_ADDBUTTONS 0x0414u     // wParam count, lParam TBBUTTON*
 #define TB_BUTTONSTRUCTSIZE 0x041Eu
 #define TB_SETBITMAPSIZE 0x0420u  // lParam MAKELONG(width, height)

@@ -103,31 +103,45 @@ BOOL PlatformTempFileName(const TCHAR *folder, const TCHAR *prefix, TCHAR *path,
 // temporary name from PlatformTempFileName in the target's folder does).
 BOOL PlatformRenameOver(const TCHAR *from, const TCHAR *to);
 // Writing a file safely: the new contents go to a uniquely named temporary
-// file beside the target, and only a complete, checked file replaces the
-// target, in one rename. On any failure the target stays as it was and the
-// temporary file is removed.
+// file beside the target, and only a complete, checked file that is on the
+// disk (fsync) replaces the target, in one rename whose folder is synced too.
+// On any failure the target stays as it was and the temporary file is removed.
 //   PLATFORMREPLACE r;
 //   if (!PlatformReplaceOpen(&r, target, L"__prefix", L"wb")) ...;
 //   ... write to r.fp ...;
 //   if (!PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS)) ...;
 // Every open that succeeded ends in exactly one Commit or Abandon.
+// What is replaced:
+// - a symbolic link is followed: the file it leads to is replaced, in that
+//   file's folder, and the link stays a link;
+// - only regular files are replaced; a folder, device, FIFO or socket is
+//   refused at the open (nothing is written: these are no data files, and a
+//   rename would put a plain file in their place);
+// - the result is what a plain overwrite would leave: the permission bits
+//   (less set-user/group-id), owner and group (where the process may set
+//   them) of the old file; a file with more than one hard link is written in
+//   place from the complete temporary file, so that every link sees the new
+//   contents (that last step is not atomic, like any overwrite);
+// - a new file gets the bits asked for less the process umask.
 struct PLATFORMREPLACE {
   FILE *fp;            // the temporary file, open for writing; nullptr after Commit/Abandon
   std::wstring tmp;    // its name, "<prefix>XXXXXX.tmp" in the target's folder
-  std::wstring target; // the file it is to replace
+  std::wstring target; // the file it is to replace (symbolic links followed)
 };
 // Permission bits for a target that does not exist yet: those a newly created
 // file gets (0666 less the umask).
 #define PLATFORM_NEW_FILE_BITS (-1)
 // Creates the temporary file beside `target` (the folder part of `target`,
 // either separator; none: the current folder) and opens it with `mode` (an
-// _wfopen mode for writing). FALSE, with nothing left behind, when it cannot.
+// _wfopen mode for writing). FALSE, with nothing left behind, when it cannot
+// or when the target exists and is no regular file.
 BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *prefix, const TCHAR *mode);
-// Checks the stream for write errors, flushes and closes it, gives the file
-// the permission bits of the target it replaces (`new_bits` when the target
-// does not exist, PLATFORM_NEW_FILE_BITS for those of a new file) and renames
-// it over the target. FALSE when any step failed: then the temporary file is
-// removed and the target is untouched.
+// Checks the stream for write errors, flushes, syncs and closes it, gives the
+// file the permission bits, owner and group of the target it replaces
+// (`new_bits` less the umask when the target does not exist,
+// PLATFORM_NEW_FILE_BITS for 0666 less the umask) and renames it over the
+// target. FALSE when any step failed: then the temporary file is removed and
+// the target is untouched.
 BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits);
 // Closes and removes the temporary file; the target is untouched.
 void PlatformReplaceAbandon(PLATFORMREPLACE *r);

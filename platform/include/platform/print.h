@@ -87,10 +87,12 @@ struct DOC_INFO_1 {
 };
 // FALSE (ERROR_INVALID_PRINTER_NAME) when CUPS has no such queue.
 BOOL OpenPrinter(LPTSTR name, HANDLE *printer, PRINTER_DEFAULTS *defaults);
-// Starts a raw job (level must be 1); returns the job id or 0 on failure.
+// Starts a raw job (level must be 1); returns the job id or 0 on failure
+// (ERROR_WRITE_FAULT when the spooler refused it).
 DWORD StartDocPrinter(HANDLE printer, DWORD level, BYTE *doc_info);
 BOOL StartPagePrinter(HANDLE printer);
-// Sends `count` bytes of the job; *written gets how many were taken.
+// Sends `count` bytes of the job; *written gets how many were taken. FALSE
+// with ERROR_WRITE_FAULT when the spooler did not take them.
 BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD count, DWORD *written);
 BOOL EndPagePrinter(HANDLE printer);
 BOOL EndDocPrinter(HANDLE printer);
@@ -106,3 +108,8 @@ PlatformPrintDialogHook PlatformSetPrintDialogHook(PlatformPrintDialogHook hook)
 // queue name, then the job's bytes once it ends. Null restores CUPS.
 typedef void (*PlatformRawJobHook)(LPCTSTR printer, LPCTSTR document, const BYTE *bytes, size_t count);
 PlatformRawJobHook PlatformSetRawJobHook(PlatformRawJobHook hook);
+// While jobs are captured, a spooler that stops taking bytes: with `bytes`
+// 0 no job starts (StartDocPrinter fails), with n > 0 a WritePrinter that
+// would take a job beyond n bytes fails and takes nothing; -1 (the default)
+// refuses nothing. Failures set ERROR_WRITE_FAULT.
+void PlatformSetRawJobRefusal(long long bytes);

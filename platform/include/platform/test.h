@@ -65,6 +65,10 @@ struct TestRawJob {
 };
 void TestRawJobsCapture(BOOL on);
 std::vector<TestRawJob> TestRawJobs(void);
+// A spooler that stops taking bytes (see PlatformSetRawJobRefusal): 0 starts
+// no job, n > 0 fails the writes beyond n bytes of a job, -1 refuses nothing.
+// TestRawJobsCapture resets it to -1.
+void TestRawJobsRefuseAfter(long long bytes);
 
 // Modal dialogs. Runs DialogBoxParam and calls `drive(dialog)` once, right
 // after WM_INITDIALOG has been handled and the dialog is shown; `drive` uses
@@ -72,6 +76,10 @@ std::vector<TestRawJob> TestRawJobs(void);
 // dialog. When the dialog is still open after `drive`, it is ended with
 // IDCANCEL through its close box. Returns the dialog's result.
 INT_PTR TestRunModal(LPCTSTR name, HWND owner, DLGPROC proc, LPARAM param, std::function<void(HWND)> drive);
+// The same for the next modal dialog that the program itself opens (a
+// dialog behind a command): `drive(dialog)` runs once after its
+// WM_INITDIALOG, and a dialog still open afterwards is closed.
+void TestDriveNextModal(std::function<void(HWND)> drive);
 
 // Input, as the user gives it.
 // Clicks a button (push, check, radio), a static with SS_NOTIFY or a toolbar button.

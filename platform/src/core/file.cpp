@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -274,18 +275,101 @@ static mode_t CurrentUmask(void) {
   return mask;
 }
 
+// Follows the symbolic links of `path` to the name they finally lead to (a
+// link that leads nowhere gives the missing name it names, so the file is
+// created there). FALSE after 40 links (a loop) or an unreadable link.
+static bool FollowLinks(std::string path, std::string *out) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *out = path;
+      return true;
+    }
+    std::vector<char> buf((size_t)(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
+    if (n <= 0 || (size_t)n >= buf.size()) {
+      if (n > 0) errno = ENAMETOOLONG;
+      return false;
+    }
+    std::string link(buf.data(), (size_t)n);
+    size_t cut = path.rfind('/');
+    if (link[0] != '/' && cut != std::string::npos) link = path.substr(0, cut + 1) + link;
+    path = link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+static std::string FolderOf(const std::string &path) {
+  size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+// Makes the folder entry of a rename durable.
+static bool SyncFolder(const std::string &folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
+  close(fd);
+  return ok;
+}
+
+// Copies the finished temporary file into the target in place (the target's
+// inode, and so its other hard links, owner and mode, stay) and syncs it.
+static bool CopyInPlace(const std::string &source, const std::string &target) {
+  int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) return false;
+  int to = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (to < 0) {
+    close(from);
+    return false;
+  }
+  bool ok = true;
+  off_t total = 0;
+  char buf[1 << 16];
+  while (ok) {
+    ssize_t n = read(from, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      ssize_t w = write(to, buf + done, (size_t)(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok = false;
+      else done += w;
+    }
+    total += n;
+  }
+  ok = ok && ftruncate(to, total) == 0 && fsync(to) == 0;
+  if (close(to) != 0) ok = false;
+  close(from);
+  return ok;
+}
+
 BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *prefix, const TCHAR *mode) {
   if (r == nullptr) return FALSE;
   r->fp = nullptr;
   r->tmp.clear();
-  r->target = target ? target : L"";
-  if (r->target.empty()) return FALSE;
-  std::wstring folder;
-  size_t cut = r->target.find_last_of(L"\\/");
-  if (cut != std::wstring::npos) folder = r->target.substr(0, cut == 0 ? 1 : cut);
+  r->target.clear();
+  std::string given = target ? PlatformNativePath(target) : std::string();
+  std::string real;
+  if (given.empty() || !FollowLinks(given, &real)) return FALSE;
+  // Only a regular file is replaced: a folder, device, FIFO or socket is
+  // refused before anything is written.
+  struct stat st;
+  if (stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return FALSE;
+  }
+  std::wstring folder = PlatformFromUtf8(FolderOf(real));
   std::vector<TCHAR> name(folder.size() + wcslen(prefix ? prefix : L"") + 64);
   if (!PlatformTempFileName(folder.c_str(), prefix, name.data(), name.size())) return FALSE;
   r->tmp = name.data();
+  r->target = PlatformFromUtf8(real);
   r->fp = _wfopen(r->tmp.c_str(), mode ? mode : L"wb");
   if (r->fp == nullptr) {
     _wunlink(r->tmp.c_str());
@@ -297,26 +381,39 @@ BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *p
 
 BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits) {
   if (r == nullptr || r->fp == nullptr) return FALSE;
-  BOOL ok = TRUE;
-  if (fflush(r->fp) != 0 || ferror(r->fp)) ok = FALSE;
-  if (ok) {
-    struct stat st;
+  std::string target = PlatformNativePath(r->target.c_str()), tmp = PlatformNativePath(r->tmp.c_str());
+  int fd = fileno(r->fp);
+  bool ok = fflush(r->fp) == 0 && !ferror(r->fp);
+  struct stat st;
+  bool exists = ok && stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) ok = false; // became something else while writing
+  bool in_place = ok && exists && st.st_nlink > 1;
+  if (ok && !in_place) {
+    // The new file takes the place of the old one as a plain overwrite would
+    // leave it: its permission bits (set-id bits dropped, as a write drops
+    // them), owner and group where the process may set them. A new file gets
+    // the bits asked for, less the umask.
     mode_t bits;
-    if (stat(PlatformNativePath(r->target.c_str()).c_str(), &st) == 0)
-      bits = st.st_mode & 07777;
-    else if (new_bits < 0)
-      bits = 0666 & ~CurrentUmask();
-    else
-      bits = (mode_t)new_bits & 07777;
+    if (exists) {
+      bits = st.st_mode & 0777;
+      if (fchown(fd, st.st_uid, st.st_gid) != 0) (void)!fchown(fd, (uid_t)-1, st.st_gid);
+    } else {
+      bits = (new_bits < 0 ? 0666 : (mode_t)new_bits & 0777) & ~CurrentUmask();
+    }
     // Best effort, as before: some file systems keep no permission bits.
-    (void)fchmod(fileno(r->fp), bits);
+    (void)fchmod(fd, bits);
   }
-  if (fclose(r->fp) != 0) ok = FALSE;
+  if (ok && fsync(fd) != 0 && errno != EINVAL) ok = false;
+  // A file with other hard links is written in place so that every name sees
+  // the new contents; the complete temporary file is its source.
+  if (fclose(r->fp) != 0) ok = false;
   r->fp = nullptr;
-  if (ok) ok = PlatformRenameOver(r->tmp.c_str(), r->target.c_str());
-  if (!ok) _wunlink(r->tmp.c_str());
+  if (ok && in_place) ok = CopyInPlace(tmp, target);
+  bool renamed = ok && !in_place && rename(tmp.c_str(), target.c_str()) == 0;
+  if (!renamed) unlink(tmp.c_str());
   r->tmp.clear();
-  return ok;
+  if (renamed) return SyncFolder(FolderOf(target)) ? TRUE : FALSE;
+  return ok && in_place ? TRUE : FALSE;
 }
 
 void PlatformReplaceAbandon(PLATFORMREPLACE *r) {

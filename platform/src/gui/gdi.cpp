@@ -277,6 +277,7 @@ void DeleteDcRecord(HDC dc) {
   EndPainter(dc);
   for (HGDIOBJ o : {(HGDIOBJ)dc->pen, (HGDIOBJ)dc->brush, (HGDIOBJ)dc->font, (HGDIOBJ)dc->bitmap})
     if (o && o->selected > 0) --o->selected;
+  delete dc->own_bitmap;
   delete dc;
 }
 
@@ -333,6 +334,7 @@ HDC CreateCompatibleDC(HDC) {
   HBITMAP b = PlatformCreateBitmap(1, 1, nullptr);
   b->stock = true; // the default bitmap of a memory DC is not the program's
   dc->bitmap = b;
+  dc->own_bitmap = b;
   b->selected = 1;
   dc->image = &b->image;
   dc->pen = (HPEN)Stock(BLACK_PEN);
@@ -528,10 +530,12 @@ COLORREF GetSysColor(int index) {
 }
 
 HBRUSH GetSysColorBrush(int index) {
+  // Kept for the life of the process, like the system's: the table is never
+  // destroyed, so its brushes stay reachable to the end.
   static std::mutex m;
-  static std::map<int, HBRUSH> brushes;
+  static auto *brushes = new std::map<int, HBRUSH>;
   std::lock_guard<std::mutex> lock(m);
-  HBRUSH &b = brushes[index];
+  HBRUSH &b = (*brushes)[index];
   if (!b) {
     b = CreateSolidBrush(GetSysColor(index));
     b->stock = true;

@@ -121,6 +121,7 @@ struct PlatformDc {
   HBRUSH brush = nullptr;
   HFONT font = nullptr;
   HBITMAP bitmap = nullptr;
+  HBITMAP own_bitmap = nullptr;   // the default bitmap of a memory DC, freed with it
   COLORREF text_color = 0;
   COLORREF bk_color = 0xFFFFFF;
   COLORREF dc_brush = 0xFFFFFF, dc_pen = 0;

@@ -28,6 +28,7 @@ namespace {
 
 PlatformPrintDialogHook g_print_hook = nullptr;
 PlatformRawJobHook g_raw_hook = nullptr;
+long long g_raw_refusal = -1;
 
 struct RawPrinter : PlatformObject {
   RawPrinter() { kind = OBJ_OTHER; }
@@ -258,6 +259,10 @@ DWORD StartDocPrinter(HANDLE printer, DWORD level, BYTE *doc_info) {
   const DOC_INFO_1 *info = (const DOC_INFO_1 *)doc_info;
   p->document = info && info->pDocName ? info->pDocName : L"";
   if (p->capture) {
+    if (g_raw_refusal == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return 0;
+    }
     p->captured.clear();
     p->in_doc = true;
     p->job = 1;
@@ -272,7 +277,10 @@ DWORD StartDocPrinter(HANDLE printer, DWORD level, BYTE *doc_info) {
     job = 0;
   }
   cupsFreeOptions(count, options);
-  if (job <= 0) return 0;
+  if (job <= 0) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return 0;
+  }
   p->job = job;
   p->in_doc = true;
   return (DWORD)job;
@@ -289,9 +297,14 @@ BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD count, DWORD *written) {
     return FALSE;
   }
   if (p->capture) {
+    if (g_raw_refusal > 0 && (long long)(p->captured.size() + count) > g_raw_refusal) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return FALSE;
+    }
     p->captured.insert(p->captured.end(), (BYTE *)bytes, (BYTE *)bytes + count);
-  } else {
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, (const char *)bytes, count) != HTTP_STATUS_CONTINUE) return FALSE;
+  } else if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, (const char *)bytes, count) != HTTP_STATUS_CONTINUE) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
   }
   if (written) *written = count;
   return TRUE;
@@ -325,6 +338,8 @@ PlatformPrintDialogHook PlatformSetPrintDialogHook(PlatformPrintDialogHook hook)
   g_print_hook = hook;
   return old;
 }
+
+void PlatformSetRawJobRefusal(long long bytes) { g_raw_refusal = bytes; }
 
 PlatformRawJobHook PlatformSetRawJobHook(PlatformRawJobHook hook) {
   PlatformRawJobHook old = g_raw_hook;

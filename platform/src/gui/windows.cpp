@@ -269,7 +269,18 @@ void DestroyTree(HWND hwnd) {
     w->frame->deleteLater();
   }
   w->canvas = QImage();
-  // The record stays allocated so that the stale handle never names another window.
+  // The record stays allocated so that the stale handle never names another
+  // window. It goes on the list of retired records, which keeps it reachable
+  // (retained on purpose, not lost), emptied of what it held.
+  static auto *retired = new std::vector<PlatformWindow *>;
+  w->children = {};
+  w->text = {};
+  w->status_parts = {};
+  w->status_texts = {};
+  w->tool_images = {};
+  w->tool_buttons = {};
+  w->item_data = {};
+  retired->push_back(w);
 }
 
 } // namespace

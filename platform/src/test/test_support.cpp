@@ -234,15 +234,18 @@ void TestPrintDialogAnswer(const std::wstring &printer, const std::wstring &pdf_
 void TestRawJobsCapture(BOOL on) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_raw_jobs.clear();
+  PlatformSetRawJobRefusal(-1);
   PlatformSetRawJobHook(on ? RawHook : nullptr);
 }
+
+void TestRawJobsRefuseAfter(long long bytes) { PlatformSetRawJobRefusal(bytes); }
 
 std::vector<TestRawJob> TestRawJobs(void) {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_raw_jobs;
 }
 
-INT_PTR TestRunModal(LPCTSTR name, HWND owner, DLGPROC proc, LPARAM param, std::function<void(HWND)> drive) {
+void TestDriveNextModal(std::function<void(HWND)> drive) {
   SetModalHook([drive](HWND dialog) {
     TestPump();
     if (drive) drive(dialog);
@@ -253,6 +256,10 @@ INT_PTR TestRunModal(LPCTSTR name, HWND owner, DLGPROC proc, LPARAM param, std::
       if (w && !w->ended) EndDialog(dialog, IDCANCEL);
     }
   });
+}
+
+INT_PTR TestRunModal(LPCTSTR name, HWND owner, DLGPROC proc, LPARAM param, std::function<void(HWND)> drive) {
+  TestDriveNextModal(std::move(drive));
   INT_PTR r = DialogBoxParam(PlatformInstance(), name, owner, proc, param);
   SetModalHook(nullptr);
   return r;

@@ -25,6 +25,7 @@
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simulation/cerf_reference.h"
+#include "support/kept_records.h"
 
 namespace {
 
@@ -115,13 +116,13 @@ void FitStatusGateOpen(void) {
 void FitResetRecords(void) {
   FitStatusGateOpen();
   WaitForRun();
-  Lsf = kLsf0;
-  Rdf = kRdf0;
-  Sim = kSim0;
+  TestResetRecord(Lsf, kLsf0);
+  TestResetRecord(Rdf, kRdf0);
+  TestResetRecord(Sim, kSim0);
   Win = kWin0;
   Dsp = kDsp0;
-  Cnl = kCnl0;
-  Vib = kVib0;
+  TestResetRecord(Cnl, kCnl0);
+  TestResetRecord(Vib, kVib0);
   for (int p = 0; p < 30; p++) chi_sq_save[p] = chi_sq_del_save[p] = 0.0;
   TDM_Fit2Nrm = FALSE;
   DspScalar_Save = TDM_A = TDM_B = TDM_C = 0.0;

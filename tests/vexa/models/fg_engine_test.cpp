@@ -13,6 +13,7 @@
 #include "tests/support/temp_dir.h"
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_model.h"
+#include "support/kept_records.h"
 
 extern "C" void dsyev_(const char *jobz, const char *uplo, const int *n, double *a, const int *lda, double *w,
                        double *work, const int *lwork, int *info, size_t, size_t);
@@ -119,7 +120,7 @@ class FgEngineTest : public ::testing::Test {
     f_->O_Fp = nullptr;
     wcscpy(f_->Mat_TFlnm, L"t.fgm");
   }
-  void TearDown() override {}
+  void TearDown() override { TestKeepRecord(std::move(f_)); }
   // One active vibration per entry: basis size, C, b S1, S2, S12, frequencies.
   void Model(std::vector<std::vector<double>> vibs) {
     f_->Vib_Act = (LONG)vibs.size();
@@ -219,7 +220,7 @@ TEST_F(FgEngineTest, ReadMatrixBackAndRefusals) {
   Model({{3, 0.5, 0.4, 0.3, 0.2, 100, 90, 110, 95, 100, 100}});
   LONG N = Run();
   std::vector<double> erg(f_->Erg, f_->Erg + 2 * N * N);
-  FGDEF saved = Fg;
+  FGDEF saved = Fg;  // put back below; the arrays the read makes stay with the kept copy
   wcscpy(Fg.Mat_Path, L"t.fgm");
   Fg.Vib_Act = 0;
   MsgBoxRecorder boxes;
@@ -276,6 +277,7 @@ TEST_F(FgEngineTest, ConsoleReadsBothLayouts) {
     EXPECT_EQ(c->Qm_Prm[1][0], 95.0);
     EXPECT_EQ(c->b_Prm[2][0], older ? 9.0 : 0.2);
     for (LONG n = 0; n < 2 * N * N; n++) EXPECT_EQ(c->Erg[n], f_->Erg[n]);
+    TestKeepRecord(std::move(c));
   }
 }
 

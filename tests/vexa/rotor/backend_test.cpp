@@ -17,6 +17,7 @@
 #include "vexa/rotor/backend.h"
 #include "vexa/rotor/rotor_text.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "support/sim_read_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,7 @@ const QORDEF kQor = Qor;
 
 class Backend : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeCriticalSection(&SimRead_lpCritSect); }
+  static void SetUpTestSuite() { TestSimReadLock(); }
   void SetUp() override {
     RotorInstallBoxes();
     Qor = kQor;

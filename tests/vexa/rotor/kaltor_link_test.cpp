@@ -23,6 +23,7 @@
 #include "vexa/rotor/rotor_text.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "support/sim_read_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -113,7 +114,7 @@ Label LineLabel(short set, long i) {
 
 class KaltorLink : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeCriticalSection(&SimRead_lpCritSect); }
+  static void SetUpTestSuite() { TestSimReadLock(); }
   void SetUp() override { RotorInstallBoxes(); }
   void TearDown() override {
     SimFIFreeVXS(0, &Sim, FALSE);

@@ -15,6 +15,7 @@
 #include "vexa/rotor/rotor_text.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "support/sim_read_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +57,7 @@ void WriteDerivs(int rows, int drop = 0) {
 
 class KaltorResult : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeCriticalSection(&SimRead_lpCritSect); }
+  static void SetUpTestSuite() { TestSimReadLock(); }
   void SetUp() override {
     RotorInstallBoxes();
     Qor = kQor;

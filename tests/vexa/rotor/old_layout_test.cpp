@@ -205,6 +205,31 @@ TEST_F(OldLayout, OldestLayoutFileVersions) {
   }
 }
 
+// The status values of the oldest layout's version line are whole numbers
+// that fit an int; anything else is refused, never converted.
+TEST_F(OldLayout, OldestLayoutStatusValuesThatDoNotFitAreRefused) {
+  struct {
+    int ver;
+    const char *from, *to;
+  } cases[] = {{13, "DISTORTION TERMS\n1 1 1\n", "DISTORTION TERMS\n3e9 1 1\n"},
+               {13, "DISTORTION TERMS\n1 1 1\n", "DISTORTION TERMS\n1 -1e300 1\n"},
+               {13, "DISTORTION TERMS\n1 1 1\n", "DISTORTION TERMS\n1 1 0.5\n"},
+               {13, "DISTORTION TERMS\n1 1 1\n", "DISTORTION TERMS\ninf 1 1\n"},
+               {12, "DISTORTION TERMS\n1 1\n", "DISTORTION TERMS\n1 4294967296\n"},
+               {12, "DISTORTION TERMS\n1 1\n", "DISTORTION TERMS\nnan 1\n"}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = Layout1(c.ver, "B/A", 30);
+    size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, strlen(c.from), c.to);
+    RotorInstallBoxes();
+    g_boxes.answers = {IDYES};
+    QORDEF q;
+    EXPECT_FALSE(Read(text, &q));
+  }
+}
+
 TEST_F(OldLayout, BandTypes) {
   struct {
     const char *band;

@@ -26,7 +26,10 @@ const QORDEF kDefaults = Qor;
 double Dec(std::mt19937 &g, int digits, int exp_lo, int exp_hi) {
   std::uniform_int_distribution<long long> m(-(long long)std::pow(10, digits - 1) * 9, (long long)std::pow(10, digits - 1) * 9);
   std::uniform_int_distribution<int> e(exp_lo, exp_hi);
-  std::string s = std::to_string(m(g)) + "e" + std::to_string(e(g));
+  // Drawn one after the other: the same record from every compiler.
+  long long mantissa = m(g);
+  int exponent = e(g);
+  std::string s = std::to_string(mantissa) + "e" + std::to_string(exponent);
   return strtod(s.c_str(), nullptr);
 }
 double Fixed(std::mt19937 &g, int decimals, double range) {
@@ -387,13 +390,9 @@ TEST_F(RotorFile, FailedReadLeavesRecordUnchanged) {
   size_t cut = text.find("# TRANSITION MOMENT METHOD");
   RotorWriteFile("short.in", text.substr(0, cut));
   std::string bad = text;
-  Replace(bad, "  N  ", "  YESPLEASEX  ");  // parity text longer than its member
-  if (RotorUtf8(q.Parity_TStr) == "N") RotorWriteFile("long.in", bad);
-  else {
-    bad = text;
-    Replace(bad, "  Y  ", "  YESPLEASEX  ");
-    RotorWriteFile("long.in", bad);
-  }
+  // The parity text made longer than its member.
+  Replace(bad, "  " + RotorUtf8(q.Parity_TStr) + "  ", "  YESPLEASEX  ");
+  RotorWriteFile("long.in", bad);
   struct {
     const char *file;
     bool message;
@@ -409,6 +408,70 @@ TEST_F(RotorFile, FailedReadLeavesRecordUnchanged) {
     if (c.message) {
       EXPECT_NE(g_boxes.seen[0].text.find("LONGER THAN 9 CHARACTERS"), std::string::npos);
     }
+  }
+}
+
+// Counts that size qor's arrays and loops are refused outside their limits,
+// with a message naming the value; the record stays as it was.
+TEST_F(RotorFile, CountsOutsideTheirLimitsAreRefused) {
+  struct Case {
+    const char *what;
+    void (*set)(QORDEF &);
+    const char *message;
+  } cases[] = {
+      {"J max 2^31-1", [](QORDEF &q) { q.J_Max = 2147483647; }, "MAX J [2147483647] OUT OF RANGE [0 TO 200]"},
+      {"J max 201", [](QORDEF &q) { q.J_Max = 201; }, "MAX J [201] OUT OF RANGE [0 TO 200]"},
+      {"J max -1", [](QORDEF &q) { q.J_Max = -1; }, "MAX J [-1] OUT OF RANGE"},
+      {"Delta K order 2^31-1", [](QORDEF &q) { q.DK_Order = 2147483647; }, "DELTA K ORDER [2147483647] OUT OF RANGE"},
+      {"Delta K order -1", [](QORDEF &q) { q.DK_Order = -1; }, "DELTA K ORDER [-1] OUT OF RANGE"},
+      {"1000 fit cycles", [](QORDEF &q) { q.Lsf_ECycs = 1000; }, "LS FIT CYCLES [1000] OUT OF RANGE [-100 TO 100]"},
+      {"-101 scan cycles", [](QORDEF &q) { q.Lsf_ECycs = -101; }, "LS FIT CYCLES [-101] OUT OF RANGE"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QORDEF q = MakeRecord(9);
+    c.set(q);
+    ASSERT_TRUE(QorWriteInputPrm(&q, L"limits.in"));
+    RotorInstallBoxes();
+    QORDEF before = MakeRecord(11);
+    RotorSetText(before.Input_TFlnm, "limits.in");
+    QORDEF r = before;
+    EXPECT_FALSE(QorReadInputPrm(&r));
+    EXPECT_EQ(memcmp(&r, &before, sizeof r), 0);
+    ASSERT_EQ(g_boxes.seen.size(), 1u);
+    EXPECT_NE(g_boxes.seen[0].text.find(c.message), std::string::npos) << g_boxes.seen[0].text;
+  }
+  // The limits themselves are accepted.
+  QORDEF q = MakeRecord(9);
+  q.J_Max = 200;
+  q.DK_Order = 200;
+  q.Lsf_ECycs = -100;
+  ASSERT_TRUE(QorWriteInputPrm(&q, L"limits.in"));
+  RotorInstallBoxes();
+  QORDEF r = MakeRecord(11);
+  RotorSetText(r.Input_TFlnm, "limits.in");
+  EXPECT_TRUE(QorReadInputPrm(&r));
+  EXPECT_EQ(r.J_Max, 200);
+}
+
+// Constants that are NaN, infinite or too large for a double are refused.
+TEST_F(RotorFile, NonFiniteNumbersAreRefused) {
+  QORDEF q = MakeRecord(9);
+  ASSERT_TRUE(QorWriteInputPrm(&q, L"num.in"));
+  const std::string text = RotorReadFile("num.in");
+  size_t at = text.find("ROTATIONAL CONSTANTS:\n");
+  ASSERT_NE(at, std::string::npos);
+  at = text.find_first_not_of(' ', text.find('\n', at) + 1);
+  size_t end = text.find_first_of(" \n", at);
+  for (const char *bad : {"nan", "inf", "-infinity", "1e999"}) {
+    SCOPED_TRACE(bad);
+    std::string t = text;
+    t.replace(at, end - at, bad);
+    RotorWriteFile("bad.in", t);
+    RotorInstallBoxes();
+    QORDEF r = MakeRecord(11);
+    RotorSetText(r.Input_TFlnm, "bad.in");
+    EXPECT_FALSE(QorReadInputPrm(&r));
   }
 }
 

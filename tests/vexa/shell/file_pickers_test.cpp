@@ -227,6 +227,10 @@ TEST_F(PickerTest, ChannelFilesResidualNameAndAssignmentsFromElsewhere) {
   EXPECT_TRUE(SimFIWriteWin95(nullptr, 0, 0));
   EXPECT_STREQ(Sim.Res_BinFlnm, L"resid.bin");
   EXPECT_FALSE(std::filesystem::exists("resid.bin"));
+  // A cancelled pick names nothing and says so.
+  TestFilePickerAnswer(L"");
+  EXPECT_FALSE(SimFIWriteWin95(nullptr, 0, 0));
+  EXPECT_STREQ(Sim.Res_BinFlnm, L"resid.bin");
   // An assignment file from another folder, not copied: name kept, nothing read.
   TCHAR asn[200] = L"set.asn";
   std::ofstream("other/x.asn") << "1 2 3\n";

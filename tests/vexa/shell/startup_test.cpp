@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "support/msgbox_recorder.h"
+#include "support/sim_read_lock.h"
 #include "support/temp_dir.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/constants.h"
@@ -34,11 +35,7 @@ void WriteExampleChannels(const std::filesystem::path &folder) {
 class StartUp : public MainWindowTest {
  protected:
   void SetUp() override {
-    static bool once = false;
-    if (!once) {
-      once = true;
-      InitializeCriticalSection(&SimRead_lpCritSect);
-    }
+    // The start-up under test makes the locks of the program itself.
     MainWindowTest::SetUp();
     dir_ = std::make_unique<TempDir>();
     Dsp.WorkingFileRead_Stat = 0;
@@ -139,7 +136,15 @@ TEST_F(StartUp, FailedStartUpSaysSoAndIsNotRetried) {
   EXPECT_EQ(boxes.Boxes().size(), 2u);
 }
 
-class WorkFileDialogs : public StartUp {};
+// The dialogs read working files without the program's start-up, so they
+// make the reader's lock themselves.
+class WorkFileDialogs : public StartUp {
+ protected:
+  void SetUp() override {
+    TestSimReadLock();
+    StartUp::SetUp();
+  }
+};
 
 TEST_F(WorkFileDialogs, SaveProposesVexaVxwAndWritesTheFile) {
   MsgBoxRecorder boxes;

@@ -1,7 +1,8 @@
 // A working folder for the working-file, start-up and back-end-path tests:
 // the folder is current, the records hold known values, message boxes and
-// status texts are collected, and the view builder is kept from starting
-// (slot 0 busy) unless a test lets it run.
+// status texts are collected, the view builder is kept from starting (slot 0
+// busy) unless a test lets it run, and no converter of older working files
+// is installed unless a test installs them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,7 +24,9 @@
 #include "vexa/records/qor.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/shell/working_file.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "support/sim_read_lock.h"
 
 inline std::vector<std::wstring> &WsStatus() {
   static std::vector<std::wstring> log;
@@ -38,7 +41,7 @@ class WorksetTest : public ::testing::Test {
     if (!once) {
       once = true;
       TestGuiInit();
-      InitializeCriticalSection(&SimRead_lpCritSect);
+      TestSimReadLock();
     }
   }
   void SetUp() override {
@@ -47,6 +50,9 @@ class WorksetTest : public ::testing::Test {
     wcscpy(Dsp.Dir_Path, cwd_.c_str());
     Dsp.Dir_WkFlnm[0] = 0;
     Mti.FuncThread_Stat[0] = 1;
+    // No converters of older working files unless a test installs them
+    // (start-up installs them for the rest of the program).
+    WorkFileOlder = WORKFILEOLDERDEF{nullptr, nullptr, nullptr};
     WsStatus().clear();
     ShellGui.StatusText = WsRecordStatus;
     boxes_ = std::make_unique<MsgBoxRecorder>(IDOK);

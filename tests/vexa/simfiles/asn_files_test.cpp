@@ -126,6 +126,9 @@ TEST_F(AsnFilesTest, WrittenFilesReadBackIntoTheSet) {
       {L"QOR v5.6", TRUE, L"R.asn", 0},
       {L"PICKETT_8QN", TRUE, L"R.asn", IDYES},
       {L"PICKETT_8QN", TRUE, L"R.asn", IDNO},
+      // A catalog type text on a set without its F-label block (such files
+      // exist): written and read back by J, Ka and Kc alone.
+      {L"PICKETT_8QN", FALSE, L"R.asn", 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.fm << " " << c.spin_answer);

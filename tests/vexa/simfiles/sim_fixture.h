@@ -17,6 +17,7 @@
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "support/sim_read_lock.h"
 
 // Optional content of a built set.
 enum SetOpt : unsigned {
@@ -38,11 +39,7 @@ constexpr LONG kErgSz = 7;
 
 // Empties every set and brings its per-set members back to start values.
 inline void ResetSets() {
-  static bool lock_ready = false;
-  if (!lock_ready) {
-    InitializeCriticalSection(&SimRead_lpCritSect);
-    lock_ready = true;
-  }
+  TestSimReadLock();
   SimHooks = SIMHOOKS{};
   for (short s = 0; s < SIM_SETS; s++) {
     SimFIFreeVXS(s, &Sim, FALSE);
@@ -131,7 +128,7 @@ inline void BuildSet(short s, LONG n, unsigned opt, const wchar_t *name = L"Test
   DAlloc1Dim(&Sim.FI_Exp_Erg[s], n);
   FAlloc1Dim(&Sim.FI_Exp_Unc[s], n);
   FAlloc1Dim(&Sim.FI_Sim_Itn[s], n);
-  FReAlloc2Dim(&Sim.FI_AreaPeak_FAry[s], 0, 2, n);
+  FReAlloc2Dim(&Sim.FI_AreaPeak_FAry[s], Sim.FI_AreaPeak_FAry[s] ? 2 : 0, 2, n);  // two rows once made
   CAlloc1Dim(&Sim.FI_BT_Lbl[s], n);
   SAlloc1Dim(&Sim.FI_Jkk_Lbl[s], 6 * n);
   for (LONG i = 0; i < n; i++) {

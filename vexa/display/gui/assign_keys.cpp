@@ -19,7 +19,9 @@
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/simfiles/asn_list.h"
 #include "vexa/simfiles/comb_diff.h"
+#include "vexa/simfiles/line_edits.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"
 
@@ -44,13 +46,6 @@ BOOL QNSelection(short s) {
   return Sim.FI_QN_Sel_Stat[s] == 1 && Sim.FI_QN_List_Tot[s] != 0 && Sim.FI_QN_List_Ary[s] != nullptr;
 }
 
-// The line of a search-list row, -1 when the row holds none.
-LONG RowLine(short s, LONG row) {
-  if (Sim.FI_QN_List_Ary[s] == nullptr || row < 0 || row >= Sim.FI_QN_List_Tot[s]) return -1;
-  LONG n = Sim.FI_QN_List_Ary[s][row];
-  return n >= 0 && n < Sim.FI_Lines[s] ? n : -1;
-}
-
 // The selected line: from the combination-difference row, then from the
 // search row (the later wins), stored in FI_QN_Sel. -1 when none.
 LONG SelectedLine(short s) {
@@ -60,7 +55,7 @@ LONG SelectedLine(short s) {
     if (sel >= 0 && sel < Sim.FI_CD_List_Tot[s][2]) n = Sim.FI_CD_List_Ary[s][2][sel];
   }
   if (Sim.FI_QN_Sel_Stat[s] == 1) {
-    LONG m = RowLine(s, Sim.FI_QN_List_Sel[s]);
+    LONG m = SimQNListLine(s, Sim.FI_QN_List_Sel[s]);
     if (m >= 0) n = m;
   }
   if (n < 0 || n >= Sim.FI_Lines[s]) return -1;
@@ -136,27 +131,6 @@ void SpaceKey(void) {
   }
 }
 
-// Copies the labels and values of line from into line to (edit mode).
-void CopyLine(short s, LONG from, LONG to) {
-  if (Sim.FI_BT_Lbl[s] != nullptr) Sim.FI_BT_Lbl[s][to] = Sim.FI_BT_Lbl[s][from];
-  if (Sim.FI_Jkk_Lbl[s] != nullptr)
-    for (int q = 0; q < 6; q++) Sim.FI_Jkk_Lbl[s][6 * to + q] = Sim.FI_Jkk_Lbl[s][6 * from + q];
-  if (Sim.FI_FM_Stat[s] == 1 && Sim.FI_FM_Lbl[s] != nullptr)
-    for (int q = 0; q < 2; q++) Sim.FI_FM_Lbl[s][2 * to + q] = Sim.FI_FM_Lbl[s][2 * from + q];
-  if (Sim.FI_Exp_Erg[s] != nullptr) Sim.FI_Exp_Erg[s][to] = Sim.FI_Exp_Erg[s][from];
-  if (Sim.FI_Exp_Unc[s] != nullptr) Sim.FI_Exp_Unc[s][to] = Sim.FI_Exp_Unc[s][from];
-  if (Sim.FI_LS_IdvWidth_Stat[s] == 1) {
-    if (Sim.FI_Gau_FWHM[s] != nullptr) Sim.FI_Gau_FWHM[s][to] = Sim.FI_Gau_FWHM[s][from];
-    if (Sim.FI_Lor_FWHM[s] != nullptr) Sim.FI_Lor_FWHM[s][to] = Sim.FI_Lor_FWHM[s][from];
-  }
-  if (Sim.FI_LS_NLLsf_Stat[s] == 1) {
-    for (int q = 0; q < 5; q++) {
-      if (Sim.FI_LS_VarStat[s] != nullptr) Sim.FI_LS_VarStat[s][5 * to + q] = Sim.FI_LS_VarStat[s][5 * from + q];
-      if (Sim.FI_LS_StdDev[s] != nullptr) Sim.FI_LS_StdDev[s][5 * to + q] = Sim.FI_LS_StdDev[s][5 * from + q];
-    }
-  }
-}
-
 // Edit mode of "k": places a line at the cursor frequency f and height.
 // FALSE when a new line could not be made.
 BOOL PlaceLine(HWND hwnd, short s, double f) {
@@ -165,13 +139,10 @@ BOOL PlaceLine(HWND hwnd, short s, double f) {
     Sim.Dsp_Stat[s] = SimFIAddDelLineVXS(TRUE, TRUE, s, &Sim, TRUE);
     if (!Sim.Dsp_Stat[s]) return FALSE;
     t = Sim.FI_Lines[s] - 1;
-    for (LONG row = 0; row < Sim.FI_QN_List_Tot[s]; row++) {
-      LONG j = RowLine(s, row);
-      if (j < 0 || j == t) continue;
-      if ((long long)(Sim.FI_Sim_Erg[s][j] * 1000.0) == (long long)(f * 1000.0)) CopyLine(s, j, t);
-    }
+    LONG m = SimQNListMatch(s, f, Sim.FI_QN_List_Tot[s] - 1, t);
+    if (m >= 0) SimFICopyLine(s, m, t);
   } else {
-    t = RowLine(s, Sim.FI_QN_List_Sel[s]);
+    t = SimQNListLine(s, Sim.FI_QN_List_Sel[s]);
     if (t < 0) return TRUE;
   }
   short c = Sim.Dsp_Assoc_Chn[s];
@@ -197,7 +168,10 @@ BOOL PlaceLine(HWND hwnd, short s, double f) {
 
 void QuadAssignKey(short s, double f, BOOL add) {
   LONG q = Quad.QN_Sel[s];
+  // The components belong to the selected line; with the selection on the
+  // components (the quadrupole QN dialog) that is the line they were computed for.
   LONG n = SelectedLine(s);
+  if (n < 0 && Sim.FI_QN_Sel[s] >= 0 && Sim.FI_QN_Sel[s] < Sim.FI_Lines[s]) n = Sim.FI_QN_Sel[s];
   if (add) {
     if (Quad.Exp_Frq_1st[s][q] == 0.0) Quad.Exp_Unc_1st[s][q] = Quad.Std_Unc[s];
     Quad.Exp_Frq_1st[s][q] = f;

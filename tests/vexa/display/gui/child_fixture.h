@@ -4,6 +4,7 @@
 // cavity-mode links with known curves.
 #pragma once
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "plot_fixture.h"
@@ -102,9 +103,8 @@ class ChildTest : public PlotTest {
       for (short t = 0; t < 3; t++)
         for (double **a : {&Cnl.X_Draw_DAry[s][t], &Cnl.Y_Draw_DAry1[s][t], &Cnl.Y_Draw_DAry2[s][t],
                            &Cnl.Y_Draw_DAry3[s][t], &Cnl.Y_Draw_DAry4[s][t]})
-          if (!Owned(*a)) DFree1Dim(a);
+          DFree1Dim(a);
     FFree1Dim(&Cnv.Tmp_PLM_FPt[0]);
-    owned_.clear();
     PlotTest::TearDown();
   }
 
@@ -146,11 +146,11 @@ class ChildTest : public PlotTest {
     Cnl.C_Child_DataUpd_Stat[s][t] = 0;
     Cnl.C_Child_Data_Type[s][t] = type;
     Cnl.C_Tot_UPts[s][t] = (ULONG)v.size();
-    double *d = Keep(v);
-    if (type == 3 || type == 5)
-      Cnl.Y_Draw_DAry4[s][t] = d;
-    else
-      Cnl.Y_Draw_DAry1[s][t] = d;
+    // Made by the typed allocator, in place of what the slot held: the
+    // program reallocates and frees it.
+    double *&d = type == 3 || type == 5 ? Cnl.Y_Draw_DAry4[s][t] : Cnl.Y_Draw_DAry1[s][t];
+    DReAlloc1Dim(&d, v.empty() ? 1 : (LONG)v.size());
+    std::copy(v.begin(), v.end(), d);
     double lo = v.empty() ? 0.0 : v[0], hi = lo;
     for (double x : v) {
       lo = std::min(lo, x);
@@ -188,17 +188,6 @@ class ChildTest : public PlotTest {
     double my = r == 0.0 ? -4.0 : -(double)Win.Child_Y_Data_Sz[s][t] / r * Cnl.C_Dsp_Y_Mult[s][t];
     return (int)(my * v + Cnl.C_Dsp_Y_Ofs[s][t][c]);
   }
-  // A series the test owns, handed to a Cnl pointer (not freed by the
-  // teardown's typed free).
-  double *Keep(std::vector<double> v) {
-    owned_.push_back(std::move(v));
-    return owned_.back().data();
-  }
-  bool Owned(const double *p) const {
-    for (const auto &v : owned_)
-      if (v.data() == p) return true;
-    return false;
-  }
   static void WriteText(const std::string &name, const std::string &text) {
     std::ofstream(name, std::ios::binary) << text;
   }
@@ -228,6 +217,5 @@ class ChildTest : public PlotTest {
     static ChildRecords *r = new ChildRecords();
     return *r;
   }
-  std::vector<std::vector<double>> owned_;
   std::vector<HWND> recorders_;
 };

@@ -1,0 +1,436 @@
+// The netCDF import: listing of the file's dimensions and variables, the epoch
+// times of its records, and the branch of each instrument kind.
+#include "vexa/instruments/netcdf_import.h"
+
+#include <netcdf.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "platform/msgbox.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/report.h"
+#include "vexa/core/text.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/instruments/netcdf_record.h"
+#include "vexa/instruments/sensor_files.h"
+#include "vexa/instruments/sensor_match.h"
+#include "vexa/opseq/ops_links.h"
+#include "vexa/opseq/ops_report.h"
+#include "vexa/records/cnv.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/mti.h"
+
+namespace {
+
+// Variables listed and names kept, and the longest UTF-8 name handed over.
+constexpr int kMaxVars = 50;
+constexpr int kListedVars = 25;
+constexpr size_t kMaxNameBytes = 198;
+
+struct KINDDEF {
+  const TCHAR *upper;
+  const TCHAR *lower;
+  const TCHAR *word;
+};
+const KINDDEF kKinds[5] = {{nullptr, nullptr, L"UNKNOWN"},
+                           {L"GaGe", L"gage", L"GAGE"},
+                           {L"VAISALA", L"vaisala", L"VAISALA"},
+                           {L"PICARRO", L"picarro", L"PICARRO"},
+                           {L"THORLABS", L"thorlabs", L"THORLABS"}};
+
+// One variable of a sensor kind and its series file.
+struct SERIESDEF {
+  const char *var;
+  const char *file;
+  const TCHAR *written;
+  const TCHAR *fail;
+};
+const TCHAR kReadFail[] = L"NETCDF READ\n\nFAILED TO CREATE BINARY FILE [%ls]";
+const TCHAR kFuncFail[] = L"NetCDFFileRead()\n\nFAILED TO CREATE BINARY FILE [%ls]";
+const SERIESDEF kVaisala[] = {
+    {"Ta_air_temperature", "Vaisala_Ta_deg_cel_float.dat", L"VAISALA: TEMPERATURE FILE WRITTEN - SZ=[%ld]\n", kReadFail},
+    {"Pa_air_pressure_Torr", "Vaisala_Pa_Torr_float.dat", L"VAISALA: PRESSURE FILE WRITTEN - SZ=[%ld]\n", kReadFail},
+    {"mixing_ratio_h2o_pcm", "Vaisala_h2o_PCM_float.dat", L"VAISALA: H2O MIXING RATIO FILE WRITTEN - SZ=[%ld]\n",
+     kReadFail}};
+const SERIESDEF kPicarro[] = {
+    {"co2_data", "Picarro_co2_ppm_float.dat", L"PICARRO: WET CO2 FILE WRITTEN - SZ=[%ld]\n", kReadFail},
+    {"ch4_data", "Picarro_ch4_ppm_float.dat", L"PICARRO: WET CH4 FILE WRITTEN - SZ=[%ld]\n", kFuncFail},
+    {"h2o_data", "Picarro_h2o_PCM_float.dat", L"PICARRO: H2O FILE WRITTEN - SZ=[%ld]\n", kFuncFail},
+    {"co2dry_data", "Picarro_co2dry_ppm_float.dat", L"PICARRO: DRY CO2 FILE WRITTEN - SZ=[%ld]\n", kReadFail},
+    {"ch4dry_data", "Picarro_ch4dry_ppm_float.dat", L"PICARRO: DRY CH4 FILE WRITTEN - SZ=[%ld]\n", kFuncFail}};
+const SERIESDEF kThorlabs[] = {
+    {"temperature_int", "Thorlabs_temperature_int.dat", L"THORLABS: INTERNAL TEMPERATURE FILE WRITTEN - Sz=[%ld]\n",
+     kReadFail},
+    {"thorlabs_partial_pressure_h2o_magnus", "Thorlabs_partial_pressure_h2o_magnus.dat",
+     L"THORLABS: H2O PARTIAL PRESSURE FILE WRITTEN - SZ=[%ld]\n", kReadFail}};
+
+struct SENSORKINDDEF {
+  const char *epoch_file;
+  const TCHAR *read_question;
+  const SERIESDEF *series;
+  int count;
+};
+const SENSORKINDDEF kSensorKinds[5] = {
+    {},
+    {},
+    {"Vaisala_EpochTime.dat", L"VAISALA READ DATA [YES] | ABORT [NO] ?", kVaisala, 3},
+    {"Picarro_EpochTime.dat", L"PICARRO READ DATA [YES] | ABORT [NO] ?", kPicarro, 5},
+    {"Thorlabs_EpochTime.dat", L"THORLABS READ DATA [YES] | ABORT [NO] ?", kThorlabs, 2}};
+
+const char kGageEpoch[] = "GaGe_EpochTime.dat";
+const char kGageSignal[] = "SG100F";
+const char kGageBackground[] = "BG100F";
+
+// Dry-air constants of the gas analyzer: CO2 a, b; CH4 c, d; water e, f.
+constexpr double kA = -0.012, kB = -0.0002674, kC = -0.00982, kD = -0.0002393, kE = 0.772, kF = 0.02525;
+
+std::wstring W(const char *s) { return Utf8ToWide(s); }
+
+int AskYesNo(const TCHAR *text) { return ShellMessage(L"Question", L"%ls", text); }
+
+// The netCDF library's status: FALSE after the "NetCDF Error" box.
+BOOL NcOk(int status) {
+  if (status == NC_NOERR) return TRUE;
+  ShellMessage(L"Error", L"NetCDF Error: %ls\n", W(nc_strerror(status)).c_str());
+  return FALSE;
+}
+
+// Epoch seconds: the double cut toward zero to 32 bits; values beyond the
+// range are held at its ends and a NaN becomes 0.
+LONG EpochSecond(double t) {
+  if (std::isnan(t)) return 0;
+  if (t >= 2147483647.0) return INT32_MAX;
+  if (t <= -2147483648.0) return INT32_MIN;
+  return (LONG)t;
+}
+
+// One run of the import: what it holds is released, the open file closed and
+// the slot flag cleared when the run object goes, so every way out ends the
+// same.
+struct NCRUN {
+  BOOL nc_open = FALSE;
+  double *data_dpt = nullptr;
+  float *data_fpt = nullptr;
+  double *gas_dpt[5] = {};
+
+  ~NCRUN() {
+    DFree1Dim(&data_dpt);
+    FFree1Dim(&data_fpt);
+    for (double *&p : gas_dpt) DFree1Dim(&p);
+    if (nc_open) nc_close(NetCdf.NC_ID);
+    Mti.FuncThread_Stat[1] = FALSE;
+  }
+  // Closes the netCDF file; FALSE after the library's error.
+  BOOL CloseNc() {
+    if (!nc_open) return TRUE;
+    nc_open = FALSE;
+    return NcOk(nc_close(NetCdf.NC_ID));
+  }
+};
+
+// The normal end: the FINISH question (either answer goes on), the message
+// window hidden; the run object clears the slot flag.
+int Finish(int result) {
+  AskYesNo(L"FINISH [YES] | [NO] ?");
+  ShellMsgWindowShow(FALSE);
+  return result;
+}
+
+// Writes the epoch seconds of every record (created anew or appended).
+BOOL WriteEpochs(const char *name, const LONG *v, size_t n, BOOL append_stat, const TCHAR *opened_fmt) {
+  SENSOROUT out;
+  if (!SensorOutOpen(&out, name, append_stat)) return FALSE;
+  if (opened_fmt) OpsMsgWindow(opened_fmt, W(name).c_str());
+  SensorOutLongs(&out, v, n);
+  return SensorOutClose(&out);
+}
+
+// Reads a whole variable over the records into data_dpt.
+BOOL ReadVariable(const char *var, double *data_dpt) {
+  int id = 0;
+  size_t start[1] = {0}, count[1] = {(size_t)NetCdf.RecNum_Max};
+  return NcOk(nc_inq_varid(NetCdf.NC_ID, var, &id)) && NcOk(nc_get_vara_double(NetCdf.NC_ID, id, start, count, data_dpt));
+}
+
+// Steps 2 to 7: open the file, list it and read the epoch times. FALSE
+// after a message (the caller ends the run with FALSE).
+BOOL OpenAndList(NCRUN &run, int kind) {
+  std::string name = WideToUtf8(Cnv.NetCdf_TFlnm);
+  if (name.size() > kMaxNameBytes) {
+    ShellMessage(L"Warning", L"NetCDFFileRead()\n\nFILE NAME [%ls] IS LONGER THAN [%ld] BYTES\n\nABORTING",
+                 Cnv.NetCdf_TFlnm, (long)kMaxNameBytes);
+    return FALSE;
+  }
+  std::snprintf(NetCdf.Num_TFlnm, NETCDF_TEXT, "%s.nc", name.c_str());
+  if (!NcOk(nc_open(NetCdf.Num_TFlnm, NC_NOWRITE, &NetCdf.NC_ID))) return FALSE;
+  run.nc_open = TRUE;
+  int ndims = 0, nvars = 0, natts = 0, unlim = -1;
+  if (!NcOk(nc_inq(NetCdf.NC_ID, &ndims, &nvars, &natts, &unlim))) return FALSE;
+  OpsMsgWindow(L"TYPE=[%ls]\n   FILE=[%ls]\n      NUM DIM=[%d]\n      NUM VAR=[%d]\n      NUM ATT=[%d]\n      NUM "
+               L"UNLIMITED DIM=[%d]\n",
+               kKinds[kind].word, W(NetCdf.Num_TFlnm).c_str(), ndims, nvars, natts, unlim);
+
+  NetCdf.Range_Tot = 0;
+  NetCdf.RecNum_Max = 0;
+  for (int d = 0; d < ndims; d++) {
+    char dim_name[NC_MAX_NAME + 1] = {};
+    size_t len = 0;
+    if (!NcOk(nc_inq_dim(NetCdf.NC_ID, d, dim_name, &len))) return FALSE;
+    BOOL range = std::strcmp(dim_name, NetCdf.Range_Nm) == 0, records = std::strcmp(dim_name, NetCdf.RecNum_Nm) == 0;
+    if ((range || records) && len > (size_t)INT32_MAX) {
+      // The counts are kept as 32-bit numbers and size the work arrays.
+      ShellMessage(L"Warning", L"NetCDFFileRead()\n\nDIMENSION [%ls] LENGTH [%llu] IS TOO LARGE\n\nABORTING",
+                   W(dim_name).c_str(), (unsigned long long)len);
+      return FALSE;
+    }
+    if (range) NetCdf.Range_Tot = (LONG)len;
+    if (records) NetCdf.RecNum_Max = (LONG)len;
+    OpsMsgWindow(L"      [%d] DIM NM=[%ls]\n      [%d] DIM SZ=[%d]\n", d, W(dim_name).c_str(), d, (int)len);
+  }
+
+  char var_names[kMaxVars][NC_MAX_NAME + 1];
+  int v = 0;
+  for (; v < nvars && v < kMaxVars; v++) {
+    if (!NcOk(nc_inq_varname(NetCdf.NC_ID, v, var_names[v]))) return FALSE;
+    if (v < kListedVars) OpsMsgWindow(L"      [%d] VAR NM=[%ls]\n", v, W(var_names[v]).c_str());
+  }
+  if (v == kMaxVars) ShellMessage(L"Warning", L"NetCDFFileRead()\n\nMAX VARIABLES REACHED [%ld]", (long)kMaxVars);
+
+  if (NetCdf.RecNum_Max == 0) {
+    ShellMessage(L"Warning", L"NetCDFFileRead()\n\nRECORD LENGTH ZERO\n\nABORTING");
+    return FALSE;
+  }
+  double *epoch_dpt = nullptr;
+  if (DReAlloc1Dim(&epoch_dpt, NetCdf.RecNum_Max) != 1 || LReAlloc1Dim(&NetCdf.EpochT_LPt, NetCdf.RecNum_Max) != 1) {
+    DFree1Dim(&epoch_dpt);
+    ShellMessage(L"Error", L"NetCDFFileRead()\n\nEpochT_DAry - CORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  size_t start[1] = {0}, count[1] = {(size_t)NetCdf.RecNum_Max};
+  BOOL ok = NcOk(nc_inq_varid(NetCdf.NC_ID, NetCdf.EpochT_Nm, &NetCdf.EpochT_VarID)) &&
+            NcOk(nc_get_vara_double(NetCdf.NC_ID, NetCdf.EpochT_VarID, start, count, epoch_dpt));
+  if (ok)
+    for (LONG r = 0; r < NetCdf.RecNum_Max; r++) NetCdf.EpochT_LPt[r] = EpochSecond(epoch_dpt[r]);
+  DFree1Dim(&epoch_dpt);
+  return ok;
+}
+
+// One lidar channel, record after record, into its float series.
+BOOL LidarChannel(NCRUN &run, const char *var, const char *file, BOOL append, const TCHAR *opened_fmt,
+                  const TCHAR *written_fmt) {
+  SENSOROUT out;
+  if (!SensorOutOpen(&out, file, append)) {
+    ShellMessage(L"Error",
+                 append ? L"NetCDFFileRead()\n\nFAILED TO APPEND TO BINARY FILE [%ls]"
+                        : L"NetCDFFileRead()\n\nFAILED TO CREATE BINARY FILE [%ls]",
+                 W(file).c_str());
+    return FALSE;
+  }
+  OpsMsgWindow(opened_fmt, W(file).c_str());
+  int id = 0;
+  BOOL ok = NcOk(nc_inq_varid(NetCdf.NC_ID, var, &id));
+  for (LONG r = 0; ok && r < NetCdf.RecNum_Max; r++) {
+    size_t start[2] = {(size_t)r, 0}, count[2] = {1, (size_t)NetCdf.Range_Tot};
+    ok = NcOk(nc_get_vara_double(NetCdf.NC_ID, id, start, count, run.data_dpt));
+    if (!ok) break;
+    for (LONG i = 0; i < NetCdf.Range_Tot; i++) run.data_fpt[i] = (float)run.data_dpt[i];
+    SensorOutFloats(&out, run.data_fpt, (size_t)NetCdf.Range_Tot);
+  }
+  if (!ok) {
+    out.ok = FALSE;
+    SensorOutClose(&out);
+    return FALSE;
+  }
+  if (!SensorOutClose(&out)) {
+    ShellMessage(L"Error", L"NetCDFFileRead()\n\nFAILED TO WRITE BINARY FILE [%ls]", W(file).c_str());
+    return FALSE;
+  }
+  OpsMsgWindow(written_fmt, (long long)NetCdf.RecNum_Max * (long long)NetCdf.Range_Tot);
+  return TRUE;
+}
+
+// Lidar digitizer: epoch times, signal "SG100F" and background "BG100F",
+// created anew or appended to, then the matching is offered.
+int LidarBranch(NCRUN &run) {
+  if (AskYesNo(L"GAGE: READ DATA [YES] | ABORT [NO] ?") != IDYES) {
+    if (!run.CloseNc()) return FALSE;
+    int result = TRUE;
+    if (AskYesNo(L"POST PROCESS DATA [YES] | ABORT [NO] ?") == IDYES)
+      result = NetCDFFilePostProc();
+    else
+      ShellMsgWindowShow(FALSE);
+    return result;
+  }
+  if (NetCdf.Range_Tot <= 0) {
+    ShellMessage(L"Warning", L"NetCDFFileRead()\n\nRANGE BIN LENGTH ZERO\n\nABORTING");
+    return FALSE;
+  }
+  BOOL append = FALSE;
+  unsigned long long bytes = 0;
+  if (SensorFileBytes(kGageEpoch, &bytes))
+    append = AskYesNo(L"NETCDF READ\n\nOLD FILES EXIST\n\nOVERWRITE DATA [YES] | APPEND DATA [NO] ?") != IDYES;
+  if (append) {
+    // All three series grow together or none does.
+    for (const char *f : {kGageEpoch, kGageSignal, kGageBackground}) {
+      if (!SensorFileBytes(f, &bytes)) {
+        ShellMessage(L"Error", L"NetCDFFileRead()\n\nFAILED TO APPEND TO BINARY FILE [%ls]", W(f).c_str());
+        return FALSE;
+      }
+    }
+  }
+  if (!WriteEpochs(kGageEpoch, NetCdf.EpochT_LPt, (size_t)NetCdf.RecNum_Max, append,
+                   append ? L"GAGE: EPOCH TIME FILE=[%ls] APPENDED\n" : L"GAGE: EPOCH TIME FILE=[%ls] CREATED\n")) {
+    ShellMessage(L"Error",
+                 append ? L"NetCDFFileRead()\n\nFAILED TO APPEND TO BINARY FILE [%ls]"
+                        : L"NetCDFFileRead()\n\nFAILED TO CREATE BINARY FILE [%ls]",
+                 W(kGageEpoch).c_str());
+    return FALSE;
+  }
+  if (DReAlloc1Dim(&run.data_dpt, NetCdf.Range_Tot) != 1 || FReAlloc1Dim(&run.data_fpt, NetCdf.Range_Tot) != 1) {
+    ShellMessage(L"Error", L"NetCDFFileRead()\n\nEpochT_DAry - CORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  if (!LidarChannel(run, NetCdf.Chn1_Nm, kGageSignal, append,
+                    append ? L"GAGE: SIG FILE=[%ls] APPENDED\n" : L"GAGE: SIG FILE=[%ls] CREATED\n",
+                    L"GAGE: SIG FILE WRITTEN - SZ=[%lld]\n") ||
+      !LidarChannel(run, NetCdf.Chn2_Nm, kGageBackground, append,
+                    append ? L"GAGE: BKG FILE [%ls] APPENDING\n" : L"GAGE: BKG FILE=[%ls] CREATED\n",
+                    L"GAGE: BGK FILE WRITTEN - SZ=[%lld]\n"))
+    return FALSE;
+  DFree1Dim(&run.data_dpt);
+  FFree1Dim(&run.data_fpt);
+  if (!run.CloseNc()) return FALSE;
+  if (AskYesNo(L"POST PROCESS DATA [YES] | ABORT [NO] ?") == IDYES) return Finish(NetCDFFilePostProc());
+  return TRUE;
+}
+
+// Asks for the gas analyzer's delay in whole seconds; FALSE when the user
+// cancelled or gave no whole number (the import then ends).
+BOOL AskDelayShift(LONG *shift) {
+  if (OpsLinks.DspEditPostKillDialog == nullptr) return OpsNotAvailable(L"PICARRO: DELAY TIME SHIFT INPUT");
+  TStrCopyCut(Dsp.EditPostKill_DspStr, 500, L"PICARRO: DELAY TIME SHIFT: ENTER (SEC) ?");
+  TStrCopyCut(Dsp.EditPostKill_InputStr, 500, L"-325");
+  if (!OpsLinks.DspEditPostKillDialog()) return FALSE;
+  long value = 0;
+  TCHAR rest[2] = {};
+  if (std::swscanf(Dsp.EditPostKill_InputStr, L"%ld %1ls", &value, rest) != 1 || value < INT32_MIN ||
+      value > INT32_MAX) {
+    ShellMessage(L"Warning", L"PICARRO: DELAY TIME SHIFT [%ls] IS NOT A WHOLE NUMBER OF SECONDS\n\nABORTING",
+                 Dsp.EditPostKill_InputStr);
+    return FALSE;
+  }
+  *shift = (LONG)value;
+  return TRUE;
+}
+
+// The gas analyzer's check of its dry-air values: for every record the water
+// value x that solves e (x + f x^2) = h, and the dry CO2 and CH4 it gives,
+// shown beside the recorded ones; asked for every tenth record.
+void DryAirCheck(NCRUN &run) {
+  double *co2 = run.gas_dpt[0], *ch4 = run.gas_dpt[1], *h2o = run.gas_dpt[2], *co2dry = run.gas_dpt[3],
+         *ch4dry = run.gas_dpt[4];
+  for (LONG i = 0; i < NetCdf.RecNum_Max; i++) {
+    if (i % 10 == 0) {
+      if (AskYesNo(L"PICARRO DRY AIR CALCULATION\n\nCONTINUE [YES] | CANCEL [NO] ?") != IDYES) return;
+      ShellMsgWindowShow(FALSE);
+    }
+    double h = h2o[i];
+    double x = (-kE + std::sqrt(kE * kE + 4.0 * kE * kF * h)) / (2.0 * kE * kF);
+    double h_rep = kE * (x + kF * x * x);
+    OpsMsgWindow(L"[%2ld] H2O:ORIG CALC=[%10.6lf] [%10.6lf]  REP=[%10.6lf]\n", (long)i, h, h_rep, x);
+    h2o[i] = x;
+    double co2_cor = co2[i] / (1.0 + kA * x + kB * x * x);
+    double ch4_cor = ch4[i] / (1.0 + kC * x + kD * x * x);
+    OpsMsgWindow(L"[%2ld] DRY:CALC  CO2=[%10.6lf] [%10.6lf]  CH4=[%10.6lf] [%10.6lf]\n", (long)i, co2dry[i], co2_cor,
+                 ch4dry[i], ch4_cor);
+    OpsMsgWindow(L"[%2ld] WET:DIFF  CO2=[%10.6lf] [%10.6lf]  CH4=[%10.6lf] [%10.6lf]\n", (long)i, co2[i],
+                 100.0 * (co2dry[i] - co2[i]) / co2[i], ch4[i], 100.0 * (ch4dry[i] - ch4[i]) / ch4[i]);
+    double co2_self = co2_cor / (1.0 - ch4_cor * 1e-6);
+    double ch4_self = ch4_cor / (1.0 - co2_cor * 1e-6);
+    OpsMsgWindow(L"[%2ld] DRY:SELF  CO2=[%10.6lf] [%10.6lf]  CH4=[%10.6lf] [%10.6lf]\n\n", (long)i, co2dry[i],
+                 co2_self, ch4dry[i], ch4_self);
+  }
+}
+
+// Weather station, gas analyzer and humidity sensor: their epoch times and
+// one float series per variable, each created anew.
+int SensorBranch(NCRUN &run, int kind) {
+  const SENSORKINDDEF &k = kSensorKinds[kind];
+  if (AskYesNo(k.read_question) != IDYES) {
+    run.CloseNc();
+    return TRUE;
+  }
+  const size_t n = (size_t)NetCdf.RecNum_Max;
+  if (!WriteEpochs(k.epoch_file, NetCdf.EpochT_LPt, n, FALSE, nullptr))
+    ShellMessage(L"Error", kReadFail, W(k.epoch_file).c_str());
+  if (kind == 3) {
+    LONG shift = 0;
+    if (!AskDelayShift(&shift)) {
+      run.CloseNc();
+      return Finish(TRUE);
+    }
+    for (size_t r = 0; r < n; r++) NetCdf.EpochT_LPt[r] += shift;
+    if (!WriteEpochs("Picarro_EpochTimeS.dat", NetCdf.EpochT_LPt, n, FALSE, nullptr))
+      ShellMessage(L"Error", kReadFail, L"Picarro_EpochTimeS.dat");
+    for (size_t r = 0; r < n; r++) NetCdf.EpochT_LPt[r] -= shift;
+  }
+  BOOL alloc = DReAlloc1Dim(&run.data_dpt, NetCdf.RecNum_Max) == 1 && FReAlloc1Dim(&run.data_fpt, NetCdf.RecNum_Max) == 1;
+  for (int g = 0; alloc && kind == 3 && g < 5; g++) alloc = DReAlloc1Dim(&run.gas_dpt[g], NetCdf.RecNum_Max) == 1;
+  if (!alloc) {
+    ShellMessage(L"Error", L"NetCDFFileRead()\n\ndata_dpt/data_fpt - CORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  for (int s = 0; s < k.count; s++) {
+    const SERIESDEF &d = k.series[s];
+    if (!ReadVariable(d.var, run.data_dpt)) return FALSE;
+    for (size_t r = 0; r < n; r++) run.data_fpt[r] = (float)run.data_dpt[r];
+    if (kind == 3) std::memcpy(run.gas_dpt[s], run.data_dpt, n * sizeof(double));
+    SENSOROUT out;
+    if (!SensorOutOpen(&out, d.file, FALSE)) {
+      ShellMessage(L"Error", d.fail, W(d.file).c_str());
+      continue;
+    }
+    SensorOutFloats(&out, run.data_fpt, n);
+    if (!SensorOutClose(&out)) {
+      ShellMessage(L"Error", L"NETCDF READ\n\nFAILED TO WRITE BINARY FILE [%ls]", W(d.file).c_str());
+      continue;
+    }
+    OpsMsgWindow(d.written, (long)n);
+  }
+  if (kind == 3) DryAirCheck(run);
+  if (!run.CloseNc()) return FALSE;
+  return Finish(TRUE);
+}
+
+}  // namespace
+
+int NetCdfKind(const TCHAR *flnm) {
+  for (int k = 1; k <= 4; k++) {
+    size_t len = std::wcslen(kKinds[k].upper);
+    if (std::wcsncmp(flnm, kKinds[k].upper, len) == 0 || std::wcsncmp(flnm, kKinds[k].lower, len) == 0) return k;
+  }
+  return 0;
+}
+
+int NetCDFFileRead(void) {
+  NCRUN run;
+  const int kind = NetCdfKind(Cnv.NetCdf_TFlnm);
+  if (kind == 0 && AskYesNo(L"POST PROCESS DATA [YES] | ABORT [NO] ?") == IDYES) return NetCDFFilePostProc();
+  if (!OpenAndList(run, kind)) return FALSE;
+  switch (kind) {
+    case 1:
+      return LidarBranch(run);
+    case 2:
+    case 3:
+    case 4:
+      return SensorBranch(run, kind);
+    default:
+      ShellMessage(L"Warning", L"UNKNOWN TYPE FOR FILE=[%ls]", W(NetCdf.Num_TFlnm).c_str());
+      if (!run.CloseNc()) return FALSE;
+      return Finish(TRUE);
+  }
+}

@@ -1,0 +1,20 @@
+// netCDF import of field-instrument records: one record file of a lidar
+// digitizer (GaGe), weather station (Vaisala), greenhouse-gas analyzer
+// (Picarro) or humidity sensor (Thorlabs), its kind taken from the start of
+// the entered name, written as sensor series files in the data folder.
+#pragma once
+
+#include "platform/types.h"
+
+// Instrument kinds of an entered name: 1 lidar digitizer, 2 weather station,
+// 3 gas analyzer, 4 humidity sensor, 0 any other name.
+int NetCdfKind(const TCHAR *flnm);
+
+// Body of the long-conversion thread (function-thread slot 1): imports the
+// file Cnv.NetCdf_TFlnm + ".nc" of the current folder, asking the user
+// through message boxes, the input dialog and the message window, and offers
+// the matching of the sensor series to the lidar records after a lidar
+// import. TRUE when it ended normally or the user declined a step, FALSE
+// after a failure (with its message); after a matching run, that run's
+// result. Clears Mti.FuncThread_Stat[1] on every way out, as its last step.
+int NetCDFFileRead(void);

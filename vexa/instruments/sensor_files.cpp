@@ -1,0 +1,118 @@
+// Writing and reading the little-endian sensor series files.
+#include "vexa/instruments/sensor_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "vexa/core/text.h"
+#include "vexa/instruments/le_fields.h"
+
+namespace {
+
+// Values are encoded in blocks so that a long series costs few writes.
+constexpr size_t kBlock = 16384;
+
+template <typename T>
+void WriteValues(SENSOROUT *out, const T *v, size_t n) {
+  FILE *fp = out->append_fp ? out->append_fp : out->replace.fp;
+  if (!out->ok || fp == nullptr) {
+    out->ok = FALSE;
+    return;
+  }
+  unsigned char buf[kBlock * 4];
+  while (n > 0) {
+    size_t k = n < kBlock ? n : kBlock;
+    for (size_t i = 0; i < k; i++) {
+      uint32_t u;
+      std::memcpy(&u, &v[i], 4);
+      LePutUInt32(buf + 4 * i, u);
+    }
+    if (std::fwrite(buf, 4, k, fp) != k) {
+      out->ok = FALSE;
+      return;
+    }
+    v += k;
+    n -= k;
+  }
+}
+
+}  // namespace
+
+BOOL SensorOutCreate(SENSOROUT *out, const TCHAR *target) {
+  out->replace = PLATFORMREPLACE{};
+  out->append_fp = nullptr;
+  out->append_len = 0;
+  out->ok = TRUE;
+  return PlatformReplaceOpen(&out->replace, target, L"__vx", L"wb");
+}
+
+BOOL SensorOutOpen(SENSOROUT *out, const char *name, BOOL append_stat) {
+  out->replace = PLATFORMREPLACE{};
+  out->append_fp = nullptr;
+  out->append_len = 0;
+  out->ok = TRUE;
+  const std::string actual = SensorFindNoCase(name);
+  if (append_stat) {
+    struct stat st;
+    if (stat(actual.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+    out->append_fp = std::fopen(actual.c_str(), "ab");
+    if (out->append_fp == nullptr) return FALSE;
+    out->append_len = (long long)st.st_size;
+    return TRUE;
+  }
+  return SensorOutCreate(out, Utf8ToWide(actual.c_str()).c_str());
+}
+
+void SensorOutLongs(SENSOROUT *out, const LONG *v, size_t n) { WriteValues(out, v, n); }
+
+void SensorOutFloats(SENSOROUT *out, const float *v, size_t n) { WriteValues(out, v, n); }
+
+BOOL SensorOutClose(SENSOROUT *out) {
+  if (out->append_fp != nullptr) {
+    FILE *fp = out->append_fp;
+    out->append_fp = nullptr;
+    BOOL ok = out->ok && std::fflush(fp) == 0;
+    if (!ok) {
+      // The series keeps what it held before this run.
+      if (ftruncate(fileno(fp), (off_t)out->append_len) != 0) ok = FALSE;
+    }
+    if (std::fclose(fp) != 0) ok = FALSE;
+    return ok;
+  }
+  if (out->replace.fp == nullptr) return FALSE;
+  if (!out->ok) {
+    PlatformReplaceAbandon(&out->replace);
+    return FALSE;
+  }
+  return PlatformReplaceCommit(&out->replace, PLATFORM_NEW_FILE_BITS);
+}
+
+BOOL SensorFileBytes(const char *name, unsigned long long *bytes) {
+  struct stat st;
+  if (stat(SensorFindNoCase(name).c_str(), &st) != 0) return FALSE;
+  *bytes = (unsigned long long)st.st_size;
+  return TRUE;
+}
+
+std::string SensorFindNoCase(const char *name) {
+  struct stat st;
+  if (stat(name, &st) == 0 || std::strchr(name, '/') != nullptr) return name;
+  DIR *d = opendir(".");
+  if (d == nullptr) return name;
+  std::string found = name;
+  while (struct dirent *e = readdir(d)) {
+    if (strcasecmp(e->d_name, name) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+FILE *SensorOpenRead(const char *name) { return std::fopen(SensorFindNoCase(name).c_str(), "rb"); }

@@ -1,0 +1,319 @@
+// Matching of the weather-station, gas-analyzer and humidity series to the
+// epoch seconds of the lidar records, with the optional filling of the
+// unmatched records at one end of the grid.
+#include "vexa/instruments/sensor_match.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/msgbox.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/report.h"
+#include "vexa/core/text.h"
+#include "vexa/core/typed_arrays.h"
+#include "vexa/instruments/le_fields.h"
+#include "vexa/instruments/sensor_files.h"
+#include "vexa/numerics/array_files.h"
+#include "vexa/opseq/ops_report.h"
+
+namespace {
+
+constexpr int kMaxSeries = 3;
+
+// One group of series matched on one set of epoch times.
+struct GROUPDEF {
+  int count;
+  const char *in[kMaxSeries];
+  const char *out[kMaxSeries];
+  const TCHAR *created;
+  const TCHAR *zero_question;
+  const TCHAR *read_error;
+  const TCHAR *write_error;
+  const TCHAR *summary;
+};
+
+struct PASSDEF {
+  const TCHAR *question;
+  const char *epoch;
+  const TCHAR *alloc_error;
+  const TCHAR *create_error;
+  int groups;
+  GROUPDEF group[2];
+};
+
+const TCHAR kOpenFail[] = L"NetCDFFilePostProc()\n\nFAILED TO OPEN BINARY FILE [%ls]";
+
+const PASSDEF kPasses[3] = {
+    {L"POST PROCESS DATA\n\nCONVERT VAISALA DATA [YES] | SKIP [NO] | ABORT [CANCEL] ?",
+     "Vaisala_EpochTime.dat",
+     L"NetCDFFilePostProc()\n\nepocht_lpt/temp_fpt/pres_fpt - CORE ALLOCATION ERROR",
+     kOpenFail,
+     1,
+     {{3,
+       {"Vaisala_Ta_deg_cel_float.dat", "Vaisala_Pa_Torr_float.dat", "Vaisala_h2o_PCM_float.dat"},
+       {"Vaisala_Ta_deg_cel_floatC.dat", "Vaisala_Pa_Torr_floatC.dat", "Vaisala_h2o_PCM_floatC.dat"},
+       L"\nVAISALA: PRES/TEMP/WATER PCM FILES CREATED\n",
+       L"VAISALA DATA - ZERO VALUES PRESENT\n\nMODIFY ZEROS AT BEGINNING [YES] | AT END [NO] | NO CHANGE [CANCEL] ?",
+       L"NETCDF PROC()\n\nVAISALA\n\nBINARY FILE READ ERROR",
+       L"NETCDF PROC()\n\nVAISALA\n\nBINARY FILE WRITE ERROR",
+       L"VAISALA:\n   VAISALA EPOCH TIME SIZE\t\t=[%ld]\n   GAGE EPOCH TIME SIZE\t\t=[%ld]\n   VAISALA EPOCH TIME "
+       L"MATCHES\t=[%ld]\n   VAISALA EPOCH TIME MISSING\t=[%ld]\n"},
+      {}}},
+    {L"POST PROCESSS DATA\n\nCONVERT PICARRO DATA [YES] | SKIP [NO] | ABORT [CANCEL] ?",
+     "Picarro_EpochTimeS.dat",
+     L"NetCDFFilePostProc()\n\npicarro_epocht_lpt/co2_fpt - CORE ALLOCATION ERROR",
+     L"NetCDFFilePostProc()\n\nFAILED TO CREATE BINARY FILE [%ls]",
+     2,
+     {{3,
+       {"Picarro_co2_ppm_float.dat", "Picarro_ch4_ppm_float.dat", "Picarro_h2o_PCM_float.dat"},
+       {"Picarro_co2_ppm_floatSC.dat", "Picarro_ch4_ppm_floatSC.dat", "Picarro_h2o_PCM_floatSC.dat"},
+       L"\nPICARRO: WET CO2/CH4/H2O FILES CREATED\n",
+       L"PICARRO WET DATA - ZERO VALUES PRESENT\n\nMODIFY ZEROS AT BEGINNING [YES] | AT END [NO] | NO CHANGE [CANCEL] ?",
+       L"NETCDF PROC()\n\nPICARRO\n\nBINARY FILE READ ERROR",
+       L"NETCDF PROC()\n\nPICARRO\n\nBINARY FILE WRITE ERROR",
+       L"PICARRO (WET):\n   PICARRO EPOCH TIME SIZE\t\t=[%ld]\n   GAGE EPOCH TIME SIZE\t\t=[%ld]\n   PICARRO EPOCH TIME "
+       L"MATCHES\t=[%ld]\n   PICARRO EPOCH TIME MISSING\t=[%ld]\n"},
+      {2,
+       {"Picarro_co2dry_ppm_float.dat", "Picarro_ch4dry_ppm_float.dat"},
+       {"Picarro_co2dry_ppm_floatSC.dat", "Picarro_ch4dry_ppm_floatSC.dat"},
+       L"\nPICARRO: DRY CO2/CH4 FILES CREATED\n",
+       L"PICARRO DRY DATA - ZERO VALUES PRESENT\n\nMODIFY ZEROS AT BEGINNING [YES] | AT END [NO] | NO CHANGE [CANCEL] ?",
+       L"NETCDF PROC()\n\nPICARRO\n\nBINARY FILE READ ERROR",
+       L"NETCDF PROC()\n\nPICARRO\n\nBINARY FILE WRITE ERROR",
+       L"PICARRO (DRY):\n   PICARRO EPOCH TIME SIZE\t\t=[%ld]\n   GAGE EPOCH TIME SIZE\t\t=[%ld]\n   PICARRO EPOCH TIME "
+       L"MATCHES\t=[%ld]\n   PICARRO EPOCH TIME MISSING\t=[%ld]\n"}}},
+    {L"POST PROCESS DATA\n\nCONVERT THORLABS DATA [YES] | SKIP [NO] | ABORT [CANCEL] ?",
+     "Thorlabs_EpochTime.dat",
+     L"NetCDFFilePostProc()\n\nepocht_lpt/temp_fpt/h2o_fpt - CORE ALLOCATION ERROR",
+     kOpenFail,
+     1,
+     {{2,
+       {"Thorlabs_temperature_int.dat", "Thorlabs_partial_pressure_h2o_magnus.dat"},
+       {"Thorlabs_temperature_intC.dat", "Thorlabs_partial_pressure_h2o_magnusC.dat"},
+       L"\nTHORLABS: TEMP/WATER FILES CREATED\n",
+       L"THORLABS DATA - ZERO VALUES PRESENT\n\nMODIFY ZEROS AT BEGINNING [YES] | AT END [NO] | NO CHANGE [CANCEL] ?",
+       L"NETCDF PROC()\n\nTHORLABS\n\nBINARY FILE READ ERROR",
+       L"NETCDF PROC()\n\nTHORLABS\n\nBINARY FILE WRITE ERROR",
+       L"THORLABS:\n   THORLABS EPOCH TIME SIZE\t=[%ld]\n   GAGE EPOCH TIME SIZE\t\t=[%ld]\n   THORLABS EPOCH TIME "
+       L"MATCHES\t=[%ld]\n   THORLABS EPOCH TIME MISSING\t=[%ld]\n"},
+      {}}}};
+
+const char kGrid[] = "Gage_EpochTime.dat";
+
+std::wstring W(const char *s) { return Utf8ToWide(s); }
+
+// Opens a series file and takes its element count from its length (a
+// remainder of bytes is dropped).
+FILE *OpenSeries(const char *name, size_t *count) {
+  FILE *fp = SensorOpenRead(name);
+  unsigned long long bytes = 0;
+  if (fp == nullptr || !SensorFileBytes(name, &bytes)) {
+    if (fp) std::fclose(fp);
+    return nullptr;
+  }
+  *count = (size_t)(bytes / 4);
+  return fp;
+}
+
+// Reads up to n little-endian 32-bit elements into dst (already zeroed);
+// elements beyond the file's end stay 0.
+void ReadElements(FILE *fp, void *dst, size_t n) {
+  size_t got = std::fread(dst, 4, n, fp);
+  unsigned char *bytes = (unsigned char *)dst;
+  for (size_t i = 0; i < got; i++) {
+    LONG v = LeInt32At(bytes + 4 * i);
+    std::memcpy(bytes + 4 * i, &v, 4);
+  }
+}
+
+// The run's state: the time grid and the failure state that, once set, stops
+// every later matching of the run.
+struct MATCHRUN {
+  LONG *grid = nullptr;
+  size_t n = 0;
+  BOOL failed = FALSE;
+  ~MATCHRUN() { LFree1Dim(&grid); }
+};
+
+// The arrays of one pass.
+struct PASSARRAYS {
+  LONG *epoch = nullptr;
+  float *series[2][kMaxSeries] = {};
+  ~PASSARRAYS() {
+    LFree1Dim(&epoch);
+    for (auto &g : series)
+      for (float *&p : g) FFree1Dim(&p);
+  }
+};
+
+// Reads back the outputs of a group, fills the misses at one end and writes
+// them back whole. Returns the number of values filled per output.
+long FillZeros(MATCHRUN &run, const GROUPDEF &g, long misses, BOOL at_beginning) {
+  const size_t n = run.n;
+  float *values[kMaxSeries] = {};
+  auto release = [&]() {
+    for (float *&p : values) FFree1Dim(&p);
+  };
+  for (int s = 0; s < g.count; s++) {
+    ULONG got = 0;
+    TCHAR name[200];
+    TStrCopyCut(name, 200, W(g.out[s]).c_str());
+    if (!ManBinFileRead(name, nullptr, &values[s], nullptr, ARRAY_FILE_FLOAT, 0, 0, &got, TRUE) || got != n) {
+      ShellMessage(L"Error", L"%ls", g.read_error);
+      run.failed = TRUE;
+      release();
+      return 0;
+    }
+  }
+  for (int s = 0; s < g.count; s++) {
+    float *v = values[s];
+    if (at_beginning)
+      for (long i = 0; i < misses; i++) v[i] = v[misses];
+    else
+      for (size_t i = n - (size_t)misses; i < n; i++) v[i] = v[n - (size_t)misses - 1];
+  }
+  for (int s = 0; s < g.count; s++) {
+    TCHAR name[200];
+    TStrCopyCut(name, 200, W(g.out[s]).c_str());
+    if (!ManBinFileWrite(name, nullptr, values[s], nullptr, ARRAY_FILE_FLOAT, 0, (LONG)n, FALSE, FALSE)) {
+      ShellMessage(L"Error", L"%ls", g.write_error);
+      run.failed = TRUE;
+      break;
+    }
+  }
+  release();
+  return misses;
+}
+
+// Steps c to i for one group of a pass.
+void MatchGroup(MATCHRUN &run, const PASSDEF &p, const GROUPDEF &g, PASSARRAYS &a, float **series, size_t m) {
+  for (int s = 0; s < g.count; s++) {
+    FILE *fp = SensorOpenRead(g.in[s]);
+    if (fp == nullptr) {
+      ShellMessage(L"Warning", kOpenFail, W(g.in[s]).c_str());
+      run.failed = TRUE;
+      continue;
+    }
+    ReadElements(fp, series[s], m);
+    std::fclose(fp);
+  }
+  SENSOROUT out[kMaxSeries];
+  BOOL opened[kMaxSeries] = {};
+  for (int s = 0; s < g.count; s++) {
+    opened[s] = SensorOutOpen(&out[s], g.out[s], FALSE);
+    if (!opened[s]) {
+      ShellMessage(L"Error", p.create_error, W(g.out[s]).c_str());
+      run.failed = TRUE;
+    }
+  }
+  OpsMsgWindow(L"%ls", g.created);
+  long matches = 0, misses = 0;
+  if (!run.failed) {
+    std::vector<long long> match(run.n);
+    misses = (long)SensorMatchIndex(run.grid, run.n, a.epoch, m, match.data());
+    matches = (long)run.n - misses;
+    std::vector<float> column(run.n);
+    for (int s = 0; s < g.count; s++) {
+      for (size_t i = 0; i < run.n; i++) column[i] = match[i] >= 0 ? series[s][match[i]] : 0.0f;
+      SensorOutFloats(&out[s], column.data(), run.n);
+    }
+  }
+  for (int s = 0; s < g.count; s++) {
+    if (opened[s] && !SensorOutClose(&out[s])) {
+      ShellMessage(L"Error", L"%ls", g.write_error);
+      run.failed = TRUE;
+    }
+  }
+  if (!run.failed && misses > 0 && (size_t)misses < run.n) {
+    for (int s = 0; s < g.count; s++) FFree1Dim(&series[s]);
+    int answer = OpsAskYesNoCancel(L"%ls", g.zero_question);
+    if (answer == IDYES || answer == IDNO) matches += FillZeros(run, g, misses, answer == IDYES);
+  }
+  OpsMsgWindow(g.summary, (long)m, (long)run.n, matches, misses);
+}
+
+// One pass: FALSE when its epoch times cannot be read or its arrays made.
+BOOL RunPass(MATCHRUN &run, const PASSDEF &p) {
+  size_t m = 0;
+  FILE *fp = OpenSeries(p.epoch, &m);
+  if (fp == nullptr) {
+    ShellMessage(L"Warning", kOpenFail, W(p.epoch).c_str());
+    return FALSE;
+  }
+  PASSARRAYS a;
+  BOOL ok = m <= (size_t)INT32_MAX;
+  if (ok && m > 0) {
+    ok = LAlloc1Dim(&a.epoch, (LONG)m) == 1;
+    for (int g = 0; ok && g < p.groups; g++)
+      for (int s = 0; ok && s < p.group[g].count; s++) ok = FAlloc1Dim(&a.series[g][s], (LONG)m) == 1;
+  }
+  if (!ok) {
+    std::fclose(fp);
+    ShellMessage(L"Error", L"%ls", p.alloc_error);
+    return FALSE;
+  }
+  if (m > 0) ReadElements(fp, a.epoch, m);
+  std::fclose(fp);
+  for (int g = 0; g < p.groups; g++) MatchGroup(run, p, p.group[g], a, a.series[g], m);
+  return TRUE;
+}
+
+}  // namespace
+
+long long SensorMatchIndex(const LONG *grid, size_t n, const LONG *times, size_t m, long long *match) {
+  // The sensor records sorted by second, and by position within a second:
+  // the first record of a second at or after the search position is then a
+  // binary search away, where a scan from the position would be linear.
+  std::vector<size_t> order(m);
+  for (size_t k = 0; k < m; k++) order[k] = k;
+  std::sort(order.begin(), order.end(),
+            [&](size_t x, size_t y) { return times[x] != times[y] ? times[x] < times[y] : x < y; });
+  long long misses = 0;
+  size_t pos = 0;
+  for (size_t i = 0; i < n; i++) {
+    const LONG v = grid[i];
+    auto first = std::lower_bound(order.begin(), order.end(), v, [&](size_t k, LONG t) { return times[k] < t; });
+    auto last = std::upper_bound(first, order.end(), v, [&](LONG t, size_t k) { return t < times[k]; });
+    auto hit = std::lower_bound(first, last, pos);
+    if (hit != last) {
+      pos = *hit;
+      match[i] = (long long)pos;
+    } else {
+      pos = 0;
+      match[i] = -1;
+      misses++;
+    }
+  }
+  return misses;
+}
+
+int NetCDFFilePostProc(void) {
+  ShellMsgWindowShow(FALSE);
+  MATCHRUN run;
+  FILE *fp = OpenSeries(kGrid, &run.n);
+  if (fp == nullptr) {
+    ShellMessage(L"Warning", kOpenFail, W(kGrid).c_str());
+    return FALSE;
+  }
+  if (run.n > (size_t)INT32_MAX || (run.n > 0 && LAlloc1Dim(&run.grid, (LONG)run.n) != 1)) {
+    std::fclose(fp);
+    ShellMessage(L"Error", L"NetCDFFilePostProc()\n\ngage_epocht_lpt - CORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  if (run.n > 0) ReadElements(fp, run.grid, run.n);
+  std::fclose(fp);
+  for (const PASSDEF &p : kPasses) {
+    int answer = OpsAskYesNoCancel(L"%ls", p.question);
+    if (answer == IDCANCEL) {
+      ShellMsgWindowShow(FALSE);
+      return TRUE;
+    }
+    if (answer == IDYES && !RunPass(run, p)) return FALSE;
+  }
+  ShellMessage(L"Question", L"FINISH [YES] | [NO] ?");
+  ShellMsgWindowShow(FALSE);
+  return TRUE;
+}

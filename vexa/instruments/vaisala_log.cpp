@@ -1,0 +1,139 @@
+// Extract of the weather station's text log into a table.
+#include "vexa/instruments/vaisala_log.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+#include "platform/file.h"
+#include "vexa/core/debug_log.h"
+#include "vexa/core/report.h"
+#include "vexa/core/text.h"
+#include "vexa/core/typed_arrays.h"
+
+namespace {
+
+constexpr int kLineLen = 500;
+constexpr double kHpaPerTorr = 1.3332237;
+const TCHAR kOutFlnm[] = L"_Vaisala.txt";
+
+// One accepted line: time, message code and, for "0R2", the three values.
+struct VAISALALINE {
+  TCHAR time[9];
+  TCHAR code[4];
+  double t, rh, p;
+};
+
+// The number behind the next "=" at or after *pos; FALSE when there is no
+// "=" or no number behind it.
+BOOL NumberBehindEquals(const TCHAR *text, size_t *pos, double *value) {
+  const TCHAR *eq = std::wcschr(text + *pos, L'=');
+  if (eq == nullptr) return FALSE;
+  TCHAR *end = nullptr;
+  double v = std::wcstod(eq + 1, &end);
+  if (end == eq + 1) return FALSE;
+  *value = v;
+  *pos = (size_t)(end - text);
+  return TRUE;
+}
+
+// Parses one log line; FALSE for a line that is skipped.
+BOOL ParseLine(const TCHAR *line, VAISALALINE *out) {
+  const TCHAR *p = line;
+  while (*p && std::iswspace(*p)) p++;
+  if (*p == 0) return FALSE;
+  const TCHAR *comma = std::wcschr(line, L',');
+  if (comma == nullptr) return FALSE;
+  const TCHAR *rest = comma + 1;
+  size_t len = std::wcslen(rest);
+  if (len < 12) return FALSE;
+  std::wmemcpy(out->time, rest, 8);
+  out->time[8] = 0;
+  std::wmemcpy(out->code, rest + 9, 3);
+  out->code[3] = 0;
+  out->t = out->rh = out->p = 0.0;
+  if (std::wcscmp(out->code, L"0R2") != 0) return TRUE;
+  size_t pos = 12;
+  return NumberBehindEquals(rest, &pos, &out->t) && NumberBehindEquals(rest, &pos, &out->rh) &&
+         NumberBehindEquals(rest, &pos, &out->p);
+}
+
+void Trace(short ee) {
+  if (Debug.Func_Stat) DebugPrint(1, L"SimVaisalaExtract()", ee);
+}
+
+}  // namespace
+
+BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
+  Trace(0);
+  FILE *in = _wfopen(ascii_flnm, L"r");
+  if (in == nullptr) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", ascii_flnm);
+    Trace(1);
+    return FALSE;
+  }
+  FILE *out = _wfopen(kOutFlnm, L"w");
+  if (out == nullptr) {
+    std::fclose(in);
+    ShellMessage(L"Error", L"FAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", kOutFlnm);
+    Trace(1);
+    return FALSE;
+  }
+  TCHAR line[kLineLen];
+  long total = 0;
+  while (PlatformReadLine(in, line, kLineLen) >= 0) total++;
+  // The three value tables and the two text tables of the log, one row per line.
+  double *t = nullptr, *rh = nullptr, *p = nullptr;
+  TCHAR **times = nullptr, **codes = nullptr;
+  if (total > 0 && (DAlloc1Dim(&t, total) != 1 || DAlloc1Dim(&rh, total) != 1 || DAlloc1Dim(&p, total) != 1 ||
+                    TAlloc2Dim(&times, total, 9) != 1 || TAlloc2Dim(&codes, total, 4) != 1)) {
+    DFree1Dim(&t);
+    DFree1Dim(&rh);
+    DFree1Dim(&p);
+    if (times) TFree2Dim(&times, total);
+    std::fclose(in);
+    std::fclose(out);
+    ShellMessage(L"Error", L"SimVaisalaExtract()/vtemp [%ld]\n\nCORE ALLOCATION ERROR", total);
+    Trace(1);
+    return FALSE;
+  }
+  std::rewind(in);
+  long accepted = 0;
+  while (accepted < total && PlatformReadLine(in, line, kLineLen) >= 0) {
+    VAISALALINE v;
+    if (!ParseLine(line, &v)) continue;
+    std::wmemcpy(times[accepted], v.time, 9);
+    std::wmemcpy(codes[accepted], v.code, 4);
+    t[accepted] = v.t;
+    rh[accepted] = v.rh;
+    p[accepted] = v.p;
+    accepted++;
+  }
+  std::fclose(in);
+  if (accepted == total)
+    ShellMessage(L"Warning", L"VAISALA LINES PROCESSED=[%ld]", accepted);
+  else
+    ShellMessage(L"Warning", L"VAISALA LINES PROCESSED=[%ld] OF TOTAL LINES [%ld]\n\nSOME LINES SKIPPED - BLANK?",
+                 accepted, total);
+  std::wstring companion = std::wstring(ascii_flnm) + L"Gage";
+  FILE *gage = _wfopen(companion.c_str(), L"r");
+  if (gage != nullptr) {
+    std::fclose(gage);
+  } else {
+    for (long i = 0; i < accepted; i++) {
+      if (std::wcscmp(codes[i], L"0R2") != 0) continue;
+      std::fprintf(out, "%s %s T=%lf RH=%lf PH=%lf PT=%lf\n", WideToUtf8(times[i]).c_str(),
+                   WideToUtf8(codes[i]).c_str(), t[i], rh[i], p[i], p[i] / kHpaPerTorr);
+      std::fflush(out);
+    }
+  }
+  DFree1Dim(&t);
+  DFree1Dim(&rh);
+  DFree1Dim(&p);
+  if (times) TFree2Dim(&times, total);
+  if (codes) TFree2Dim(&codes, total);
+  std::fclose(out);
+  Trace(1);
+  return TRUE;
+}

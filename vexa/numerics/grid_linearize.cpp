@@ -1,0 +1,118 @@
+// Intensity linearization of the ASCII import onto the output grid: natural
+// cubic spline, the same with zeros across gaps, or bin sums of sticks.
+#include "vexa/numerics/grid_linearize.h"
+
+#include <vector>
+
+#include "platform/msgbox.h"
+#include "vexa/numerics/report.h"
+#include "vexa/numerics/splines.h"
+#include "vexa/records/cnv.h"
+
+double ItnScl_DVal = 1.0;
+
+namespace {
+
+// Stores one produced value and keeps the channel's extremes while the
+// output is not appended to.
+struct GridWriter {
+  short chn;
+  float *out;
+  BOOL track;
+
+  void Put(LONG j, float v) {
+    out[j] = v;
+    if (!track) return;
+    if (v < Cnv.A2B_MinValue[chn]) Cnv.A2B_MinValue[chn] = v;
+    if (v > Cnv.A2B_MaxValue[chn]) Cnv.A2B_MaxValue[chn] = v;
+  }
+};
+
+void Progress(LONG j) {
+  if (j % 1000 == 0) ShellStatus(1, L"LINES PROCESSED ~ %ld", (long)j);
+}
+
+// Stick spectrum: every input point adds its intensity to the bin
+// [f_j - half, f_j + half) it falls into; the points left beyond the last
+// bin (or passed over by unsorted input) go to the last point.
+void StickSums(GridWriter &w, const double *itn, const double *frq, LONG i_sz, LONG o_sz, double stp, double init) {
+  double half = stp / 2.0;
+  LONG i = 0;
+  while (i < i_sz && frq[i] < init - half) i++;
+  for (LONG j = 0; j < o_sz; j++) {
+    double f = init + j * stp;
+    float v = w.out[j];
+    while (i < i_sz && f - half <= frq[i] && frq[i] < f + half) {
+      v += (float)(itn[i] * ItnScl_DVal);
+      i++;
+    }
+    w.Put(j, v);
+    Progress(j);
+  }
+  LONG used = i;
+  if (i < i_sz) {
+    float v = w.out[o_sz - 1];
+    for (; i < i_sz; i++) v += (float)(itn[i] * ItnScl_DVal);
+    w.Put(o_sz - 1, v);
+  }
+  double end = init + o_sz * stp;
+  if (NumTraceOn(110)) {
+    LONG k = used < i_sz ? used : i_sz - 1;
+    NumTrace(L"CTS:I_SZ=[%ld:%ld] O_FRQ=[%lf]  I_FRQ=[%lf]  I_ITN=[%lf]\n", (long)used, (long)i_sz, end, frq[k],
+             itn[k]);
+    NumTrace(L"END FRQ = %lf\n", end);
+  }
+}
+
+}  // namespace
+
+BOOL LinItn(short chn, double *i_itn_dpt, double *i_frq_dpt, LONG i_sz, float *o_itn_fpt, LONG o_sz, double o_frq_stp,
+            double o_frq_init) {
+  NumFuncTrace trace(2, L"LinItn()");
+  std::vector<double> y2;
+  try {
+    y2.assign((size_t)(i_sz > 0 ? i_sz : 0) + 1, 0.0);
+  } catch (...) {
+    ShellMessage(L"Error", L"LinearizeItn()/f2i_dpt - CORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  GridWriter w = {chn, o_itn_fpt, chn >= 1 && chn <= 3 && !Cnv.A2B_FlAppend_Stat[chn]};
+  if (Cnv.A2B_Stick_Stat) {
+    StickSums(w, i_itn_dpt, i_frq_dpt, i_sz, o_sz, o_frq_stp, o_frq_init);
+    return TRUE;
+  }
+  // The routines of the spline count their arrays from 1.
+  double *x = i_frq_dpt - 1, *y = i_itn_dpt - 1;
+  if (DSpline(x, y, i_sz, 1e30, 1e30, y2.data(), FALSE) != 1) return FALSE;
+  BOOL gaps = Cnv.A2B_Max_FrqLns != 0, asked = FALSE;
+  LONG i = 0;
+  float last = 0.0f;
+  for (LONG j = 0; j < o_sz; j++) {
+    double f = o_frq_init + j * o_frq_stp;
+    float v;
+    if (gaps) {
+      while (i < i_sz - 1 && i_frq_dpt[i] < f) i++;
+    }
+    if (gaps && i > 0 && i_frq_dpt[i] - i_frq_dpt[i - 1] > Cnv.A2B_Max_FrqSp) {
+      v = 0.0f;
+    } else {
+      double s = 0.0;
+      if (DSplint(x, y, y2.data(), (ULONG)i_sz, f, &s) == 1) {
+        v = (float)(s * ItnScl_DVal);
+      } else {
+        // Coinciding input frequencies: the user chooses once per column
+        // whether the point keeps the previous value and the rest goes on.
+        if (!asked && ShellMessage(L"Question",
+                                   L"LinItn()/DSplint()\n\nCUBIC SPINE FUNCTION FAILED\n\nABORT [YES] | CONTINUE "
+                                   L"[NO]?") == IDYES)
+          return FALSE;
+        asked = TRUE;
+        v = last;
+      }
+    }
+    w.Put(j, v);
+    last = v;
+    Progress(j);
+  }
+  return TRUE;
+}

@@ -1,0 +1,23 @@
+// Limits of the counts that the rotor input files (qor's and kaltor's) give
+// and that size the rotor programs' arrays and loops. Values beyond them are
+// refused when a file is read, with a message naming the value and its
+// range, before anything is allocated. No real molecule comes near them: a
+// rotationally resolved spectrum needs J up to a few dozen (the files suggest
+// 35), a Stark spectrum fewer still, and a fit settles in a handful of cycles.
+#pragma once
+
+// qor: highest J (levels (J+1)^2, eigenvectors about 4/3 J^3 doubles a state).
+constexpr long QOR_J_MAX_LIMIT = 200;
+// qor: Delta K order (|Delta Ka| searched around each level, 0, 1 or 2 in use);
+// beyond J max it selects nothing more.
+constexpr long QOR_DK_ORDER_LIMIT = QOR_J_MAX_LIMIT;
+// qor: least-squares cycles, either sign (a negative count asks for the
+// Euler-angle scan).
+constexpr long QOR_FIT_CYCLES_LIMIT = 100;
+
+// kaltor: highest J and M (M max at most J max).
+constexpr long KT_J_MAX_LIMIT = 100;
+// kaltor: basis set size, the neighbouring J blocks (+/-) coupled in the
+// field; with J max it fixes the matrix order, at most
+// (J max + basis + 1)^2 - (J max - basis)^2 = 4221 at the limits.
+constexpr long KT_BASIS_LIMIT = 10;

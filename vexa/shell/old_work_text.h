@@ -1,0 +1,55 @@
+// Reading the older kinds of working file: their text as white-space
+// separated words, numbers and lines, as the formatted stream reads take
+// them, and the steps every converter shares (the new name, the question
+// before an existing working file is replaced).
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+
+class OldWorkText {
+ public:
+  // Reads the whole file (UTF-8, bytes that are not taken as Latin-1); FALSE
+  // when it cannot be opened.
+  BOOL Load(const TCHAR *name);
+  // Reads from the given text instead (one line of a file, read again).
+  void Assign(const std::wstring &text) {
+    text_ = text;
+    pos_ = 0;
+  }
+  // The next word ("%s"); FALSE at the end of the text.
+  BOOL Word(std::wstring *word);
+  // The next word as a number ("%ld", "%lf": the number at its start). A word
+  // that is not one is passed over and FALSE returned, the value unchanged.
+  BOOL Long(long *value);
+  BOOL Real(double *value);
+  BOOL Real(float *value);
+  // The next word into a text member of `size` characters; a word that does
+  // not fit is refused with a Warning naming `what` (member unchanged).
+  BOOL Text(TCHAR *member, size_t size, const TCHAR *what);
+  template <size_t N>
+  BOOL Text(TCHAR (&member)[N], const TCHAR *what) {
+    return Text(member, N, what);
+  }
+  // Drops the rest of the current line, its end included.
+  void DropLine();
+  // The next line without its end, cut to `max` characters (the rest of it
+  // dropped); FALSE at the end of the text.
+  BOOL Line(std::wstring *line, size_t max);
+  // Drops everything up to and including the next "=".
+  void PastEquals();
+
+ private:
+  void SkipBlanks();
+  std::wstring text_;
+  size_t pos_ = 0;
+};
+
+// The ".VXW" name of a converted working file in `out` (200 characters):
+// the name's extension (after the last "." of its file part) replaced by
+// "VXW", or ".VXW" appended to a name without one. FALSE when it does not fit.
+BOOL WorkFileVxwName(const TCHAR *old_name, TCHAR *out);
+// TRUE when new_name does not exist yet, or the user agrees to replace it by
+// the conversion of old_name.
+BOOL WorkFileMayReplace(const TCHAR *new_name, const TCHAR *old_name);

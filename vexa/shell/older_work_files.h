@@ -1,0 +1,31 @@
+// Converters of the older kinds of working file into the current ".VXW"
+// layout: the ".WKF" file of earlier versions of the program, the minimal
+// ".WK" file, and the working files of the MassComp acquisition computer
+// ("wk." / "wk-" names) with their raw 16-bit channel files. Each converter
+// reads what the old file gives into the records, writes the new working
+// file (asking first when one of that name exists) and finishes like any
+// read. WorkFileRead reaches them through WorkFileOlder.
+#pragma once
+
+#include "platform/types.h"
+
+// ".WKF": TRUE when converted; FALSE when the file cannot be opened, the
+// user keeps an existing ".VXW" or the new file cannot be written.
+BOOL WorkFileReadVoskOld(void);
+// ".WK": the defaults of a conversion, then WorkFileReadQern, then the read
+// finish; TRUE or FALSE as WorkFileReadQern.
+BOOL WorkFileReadDefault(void);
+// Reads the three axis numbers of the ".WK" file, writes the ".VXW" file and
+// deletes the old one; FALSE (no message) when the file cannot be opened,
+// FALSE when the user keeps an existing ".VXW" or it cannot be written.
+BOOL WorkFileReadQern(void);
+// MassComp working file: markers into "Mks", raw channels converted to
+// floats (channels 0-3) and linearized by the marker spline (channels 4-7,
+// the squared one moved to 8), the view builder started, the ".VXW" file
+// written. The acquisition computer's file is kept. FALSE when the file
+// cannot be opened, "Mks" cannot be written, the user declines a question,
+// a linearized file is missing or the new working file cannot be written.
+BOOL WorkFileReadMassComp(void);
+
+// Installs the converters in WorkFileOlder.
+void WorkFileOlderConnect(void);
