@@ -116,6 +116,14 @@ class FgEngineTest : public ::testing::Test {
   void SetUp() override {
     f_ = std::make_unique<FGDEF>();
     *f_ = Fg;
+    // The settings of the record, not its work arrays: an earlier test may
+    // have left arrays there that the engine would free under the record.
+    FGDEF &w = *f_;
+    w.Matrix = w.Erg = w.EmsM_Erg = w.EmsM_Itn = w.EmsP_Erg = w.EmsP_Itn = nullptr;
+    w.PSIp_Nrm = w.PSIm_Nrm = w.Sp_Nrm = w.Sm_Nrm = nullptr;
+    w.Abs_Itn = w.PSIp_Block = w.PSIm_Block = w.PSIpm_Block = nullptr;
+    w.EmsM_Qp = w.EmsM_Qm = w.EmsP_Qp = w.EmsP_Qm = nullptr;
+    w.PSIpChr_Ele = w.PSImChr_Ele = w.SpChr_Ele = w.SmChr_Ele = nullptr;
     f_->Err_Stat[0] = f_->Err_Stat[1] = 0;
     f_->O_Fp = nullptr;
     wcscpy(f_->Mat_TFlnm, L"t.fgm");
