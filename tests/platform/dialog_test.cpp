@@ -61,6 +61,7 @@ struct Record {
   int htrack = 0, vtrack = 0, scroll = 0;
   std::vector<int> hcodes, vcodes, scroll_codes;
   int selchange = 0, combo_change = 0;
+  std::vector<int> spin_codes;  // notifications of the one-row list
   std::wstring notes;
   HBRUSH swatch = nullptr;
   int inits = 0;
@@ -126,6 +127,9 @@ INT_PTR CALLBACK OptionsProc(HWND dlg, UINT message, WPARAM wparam, LPARAM lpara
       return TRUE;
     case ID_LIST:
       if (HIWORD(wparam) == LBN_SELCHANGE) ++g.selchange;
+      return TRUE;
+    case ID_SPIN:
+      g.spin_codes.push_back(HIWORD(wparam));
       return TRUE;
     case ID_COMBO:
       if (HIWORD(wparam) == CBN_SELCHANGE) ++g.combo_change;
@@ -222,6 +226,11 @@ TEST_F(DialogTest, ModalDialogDrivenThroughEveryControlAndClosedByOk) {
     TestScroll(dlg, ID_SPIN, SB_LINEDOWN);
     TestScroll(dlg, ID_SPIN, SB_LINEDOWN);
     TestScroll(dlg, ID_SPIN, SB_LINEUP);
+    // Its arrows give it the focus, as a click does: the owner hears the
+    // focus arrive once, and leave when the user moves on.
+    EXPECT_EQ(g.spin_codes, (std::vector<int>{LBN_SETFOCUS}));
+    SetFocus(GetDlgItem(dlg, ID_LIST));
+    EXPECT_EQ(g.spin_codes, (std::vector<int>{LBN_SETFOCUS, LBN_KILLFOCUS}));
     TestSelect(dlg, ID_COMBO, 3);
     EXPECT_EQ(g.combo_change, 1);
     // Trackbars: range -10000..0 with page 100; the vertical one sends WM_VSCROLL.

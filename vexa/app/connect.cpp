@@ -26,6 +26,10 @@
 #include "vexa/instruments/gui/ftmw_dialog.h"
 #include "vexa/instruments/gui/transform_dialog.h"
 #include "vexa/instruments/netcdf_import.h"
+#include "vexa/ga/ga_chain.h"
+#include "vexa/ga/ga_file.h"
+#include "vexa/ga/ga_links.h"
+#include "vexa/ga/gui/ga_dialogs.h"
 #include "vexa/models/fg_model.h"
 #include "vexa/models/gui/fg_dialog.h"
 #include "vexa/models/gui/quad_dialog.h"
@@ -268,4 +272,11 @@ void ShellConnect(void) {
   SimDialogLink.ResidualDialog = ResidualDialog;
   DisplayLink.QuadMakeAsn = QuadMakeComponentAsn;
   DisplayLink.QuadAsnCtrFrq = QuadLineCentres;
+  // The genetic-algorithm fits: the options dialog behind "&Genetic
+  // Algorithms", the reader and writer of the "GA" input-file picker and the
+  // update thread's calls on the GUI thread.
+  ShellLink.GaDialogProc = GaDialogProc;
+  PickerServices.GaMultiReadInputPrm = GaMultiReadInputPrm;
+  PickerServices.GaWriteInputPrm = GaWriteSet0;
+  GaLinks.GuiThreadCall = GaGuiThreadCall;
 }

@@ -69,3 +69,14 @@ std::string WideToUtf8(const TCHAR *src) {
 std::wstring Utf8ToWide(const std::string &src) {
   return PlatformFromUtf8(src);
 }
+
+BOOL TStrFilePrintf(FILE *fp, const TCHAR *fmt, ...) {
+  TCHAR text[2000];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = vswprintf(text, 2000, fmt, ap);
+  va_end(ap);
+  if (n < 0) return FALSE;
+  std::string s = WideToUtf8(text);
+  return fputs(s.c_str(), fp) >= 0;
+}

@@ -2,6 +2,7 @@
 // members, and the UTF-8 form of wide text for file names and log lines.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "platform/types.h"
@@ -40,3 +41,7 @@ BOOL TStrPrintf(TCHAR *dst, size_t dst_sz, const TCHAR *fmt, ...);
 // UTF-8 form of wide text, and back (invalid sequences become U+FFFD).
 std::string WideToUtf8(const TCHAR *src);
 std::wstring Utf8ToWide(const std::string &src);
+
+// Formats like fwprintf (at most 1999 characters) and writes the text to fp as
+// UTF-8; FALSE when the text did not fit or the write failed.
+BOOL TStrFilePrintf(FILE *fp, const TCHAR *fmt, ...);

@@ -114,3 +114,5 @@ constexpr GADEF GaInitial(int set) {
 
 constinit GADEF Ga[GA_SETS] = {GaInitial(0), GaInitial(1), GaInitial(2), GaInitial(3), GaInitial(4),
                                GaInitial(5), GaInitial(6), GaInitial(7), GaInitial(8), GaInitial(9)};
+
+short Gene_Idx[GA_GENE_IDX_MAX + 1] = {GA_GENE_EOL};

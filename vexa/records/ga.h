@@ -214,3 +214,13 @@ struct GADEF {
 };
 
 extern GADEF Ga[GA_SETS];
+
+// The gene list of the loaded population of Ga[0]: entries 0 to Gene_Tot - 1
+// hold, in file order, the Gene_TList index of each gene, and the entry after
+// the last holds GA_GENE_EOL. A population carries at most GA_GENE_IDX_MAX
+// genes (several sets of a chain may repeat labels), so the end mark always
+// fits. With no population loaded the list is {GA_GENE_EOL}. Filled by the
+// population reader; read by the GA dialog and the population display.
+#define GA_GENE_EOL 51
+#define GA_GENE_IDX_MAX 520
+extern short Gene_Idx[GA_GENE_IDX_MAX + 1];

@@ -25,6 +25,9 @@ void VexaRegisterResources(void) {
     PlatformRegisterDialogs(rotor_dialogs, rotor);
     PlatformRegisterDialogs(VexaSimulationDialogs, VexaSimulationDialogCount);
     PlatformRegisterDialogs(VexaAssignmentDialogs, VexaAssignmentDialogCount);
+    int ga = 0;
+    const DLGTEMPLATEDEF *ga_dialogs = VexaGaDialogs(&ga);
+    PlatformRegisterDialogs(ga_dialogs, ga);
     PlatformRegisterDialogs(VexaPrintDialogs, VexaPrintDialogCount);
     PlatformRegisterBitmap(IDB_TOOLBAR, TOOLBAR_IMAGE_SIZE * TOOLBAR_IMAGE_COUNT, TOOLBAR_IMAGE_SIZE,
                            ToolbarStripPixels());

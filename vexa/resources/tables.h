@@ -29,3 +29,5 @@ extern const int VexaAssignmentDialogCount;
 // The strip-chart printer's dialog (113).
 extern const DLGTEMPLATEDEF VexaPrintDialogs[];
 extern const int VexaPrintDialogCount;
+// The dialogs of the genetic-algorithm fits (20001, 20004, 20005); *count receives their number.
+const DLGTEMPLATEDEF *VexaGaDialogs(int *count);

@@ -151,7 +151,8 @@ BOOL QorRunTrackBarCalculation(short set, BOOL lsf_stat) {
     if (Qor.Exe_Path[0] == 0) RotorExeResourceFile(TRUE);
     RotorExeResourceFile(FALSE);
   }
-  if (!PlatformIsExecutableFile(Qor.Exe_Path)) {
+  const std::wstring program = PlatformFindProgram(Qor.Exe_Path);
+  if (Qor.Exe_Path[0] == 0 || program.empty()) {
     RotorMessage("Warning", RotorFormat("PROGRAM [%s] NOT FOUND\n\nCHECK PATH", RotorUtf8(Qor.Exe_Path).c_str()));
     return FALSE;
   }
@@ -183,7 +184,7 @@ BOOL QorRunTrackBarCalculation(short set, BOOL lsf_stat) {
     return FALSE;
   }
   QorDeleteResultFiles(stark);
-  std::vector<std::wstring> argv = {Qor.Exe_Path, run_file};
+  std::vector<std::wstring> argv = {program, run_file};
   HANDLE proc = PlatformStartProgram(argv, L"");
   Qor.Lsf_ECycs = cycles;
   if (!proc) {

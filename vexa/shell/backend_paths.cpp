@@ -12,6 +12,7 @@
 #include "vexa/core/text.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/fg.h"
+#include "vexa/records/ga.h"
 #include "vexa/records/qor.h"
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
@@ -29,8 +30,11 @@ static void ProgramFolder(TCHAR *folder, size_t size) {
   folder[sep + 1] = 0;
 }
 
-static TCHAR *const Members[4] = {Qor.Exe_Path, Quad.Exe_Path, WorkFileExt.GaExe_Path, Fg.Exe_Path};
-static const TCHAR *const Defaults[4] = {L"Qor.exe", L"Hexo.exe", L"Mutra.exe", L"Nembo.exe"};
+static TCHAR *const Members[4] = {Qor.Exe_Path, Quad.Exe_Path, Ga[0].Exe_Path, Fg.Exe_Path};
+// The program files: this build's own programs carry no ".exe" on Linux, and
+// the outside programs are looked for under the same kind of name. A path
+// file that names them with ".exe" still works: the starters drop it.
+static const TCHAR *const Defaults[4] = {L"qor", L"hexo", L"mutra", L"nembo"};
 
 static void SetDefaults(void) {
   TCHAR folder[500];
@@ -66,7 +70,7 @@ BOOL ExeResourceFile(BOOL rd_stat) {
     if (sep >= 0) Qor.Exe_Path[sep] = 0;
     TCHAR folder[500];
     TStrCopyCut(folder, 500, Qor.Exe_Path);
-    PlatformPathJoin(Qor.Exe_Path, 500, folder, Qor.Stark_Stat == 1 ? L"kaltor.exe" : L"qor.exe");
+    PlatformPathJoin(Qor.Exe_Path, 500, folder, Qor.Stark_Stat == 1 ? L"kaltor" : L"qor");
     if (Sim.QorCalc_Hwnd != nullptr) SetDlgItemText(Sim.QorCalc_Hwnd, QOR_PATH_ID, Qor.Exe_Path);
     FILE *fp = nullptr;
     if (PlatformFileExists(UP_DIR_FLNM)) fp = _wfopen(UP_DIR_FLNM, L"wt");

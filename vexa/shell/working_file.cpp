@@ -17,13 +17,13 @@
 #include "vexa/core/text.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/dsp.h"
+#include "vexa/records/ga.h"
 #include "vexa/records/qor.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/rotor/inline.h"
 
 WORKFILEOLDERDEF WorkFileOlder = {nullptr, nullptr, nullptr};
-WORKFILEEXTDEF WorkFileExt = {L"Ga.in", L"Mutra.exe"};
 
 static const char *const RULE40 = "########################################";
 
@@ -37,17 +37,6 @@ static void Warn(const TCHAR *caption, const TCHAR *fmt, ...) {
   MessageBox(Win.Parent_Hwnd, text, caption, MB_OK | icon | MB_SYSTEMMODAL);
 }
 
-// One formatted piece of the file, as UTF-8.
-static BOOL Put(FILE *fp, const TCHAR *fmt, ...) {
-  TCHAR text[2000];
-  va_list ap;
-  va_start(ap, fmt);
-  int n = vswprintf(text, 2000, fmt, ap);
-  va_end(ap);
-  if (n < 0) return FALSE;
-  std::string s = WideToUtf8(text);
-  return fputs(s.c_str(), fp) >= 0;
-}
 
 static void Rule(FILE *fp) { fprintf(fp, "%s%s\n", RULE40, RULE40); }
 
@@ -101,72 +90,72 @@ BOOL WorkFileWrite(void) {
   for (int s = 0; s < 9; s++) SubstituteEmpty(Sim.Dsp_TFlnm[s], 200, L"NoName");
   SubstituteEmpty(Qor.Input_TFlnm, 200, L"Qor.in");
   SubstituteEmpty(Quad.Input_TFlnm, 200, L"Quad.in");
-  SubstituteEmpty(WorkFileExt.GaInput_TFlnm, 200, L"Ga.in");
+  SubstituteEmpty(Ga[0].Input_TFlnm, 200, L"Ga.in");
 
   BOOL ok = TRUE;
   Rule(fp);
-  ok &= Put(fp, L"#                    VEXA WORKING FILE : VERSION %ls", Win.Vexa_Version_TStr[Win.Vexa_Version_No]);
-  ok &= Put(fp, L"                      #\n");
+  ok &= TStrFilePrintf(fp, L"#                    VEXA WORKING FILE : VERSION %ls", Win.Vexa_Version_TStr[Win.Vexa_Version_No]);
+  ok &= TStrFilePrintf(fp, L"                      #\n");
   Rule(fp);
-  ok &= Put(fp, L"\n");
-  ok &= Put(fp, L"# COMMENT LINE (< 500 CHARACTERS WITH NEW LINE END):\n");
-  ok &= Put(fp, L"  %ls\n", Dsp.Comment_TStr);
-  ok &= Put(fp, L"# DATE                 TIME\n");
-  ok &= Put(fp, L"  %-20ls %-20ls\n\n", Dsp.Date_TStr, Dsp.Time_TStr);
-  ok &= Put(fp,
+  ok &= TStrFilePrintf(fp, L"\n");
+  ok &= TStrFilePrintf(fp, L"# COMMENT LINE (< 500 CHARACTERS WITH NEW LINE END):\n");
+  ok &= TStrFilePrintf(fp, L"  %ls\n", Dsp.Comment_TStr);
+  ok &= TStrFilePrintf(fp, L"# DATE                 TIME\n");
+  ok &= TStrFilePrintf(fp, L"  %-20ls %-20ls\n\n", Dsp.Date_TStr, Dsp.Time_TStr);
+  ok &= TStrFilePrintf(fp,
             L"############################# EXPT DATA CHANNELS "
             L"###############################\n");
-  ok &= Put(fp, L"# CHN DIG DSP FILENAME             SCALAR               OFFSET\n");
+  ok &= TStrFilePrintf(fp, L"# CHN DIG DSP FILENAME             SCALAR               OFFSET\n");
   for (short c = 0; c < 9; c++)
-    ok &= Put(fp, L"  %-3hd %-3hd %-3hd %-20ls %-20.8le %-20.8le\n", c, (short)Dsp.Dig_Stat[c], (short)Dsp.Dsp_Stat[c],
+    ok &= TStrFilePrintf(fp, L"  %-3hd %-3hd %-3hd %-20ls %-20.8le %-20.8le\n", c, (short)Dsp.Dig_Stat[c], (short)Dsp.Dsp_Stat[c],
               Dsp.TFlnm[c], Dsp.Mult[c], Dsp.OffSet[c]);
-  ok &= Put(fp,
+  ok &= TStrFilePrintf(fp,
             L"\n# CHN RAW SIZE   VXM SIZE   AVG  VXI SIZE   AVG  VXO SIZE  "
             L" AVE  PEN COLOR:RGB\n");
   for (short c = 0; c < 9; c++)
-    ok &= Put(fp,
+    ok &= TStrFilePrintf(fp,
               L"  %-3hd %-10ld %-10ld %-4ls %-10ld %-4ls %-10ld %-4ls %-3hd "
               L"%-2hX %-2hX %-2hX\n",
               c, (long)Dsp.Fl_Sz[3][c], (long)Dsp.Fl_Sz[2][c], Win.View_Type_TList[Win.View_Type[2][c] % 3],
               (long)Dsp.Fl_Sz[1][c], Win.View_Type_TList[Win.View_Type[1][c] % 3], (long)Dsp.Fl_Sz[0][c],
               Win.View_Type_TList[Win.View_Type[0][c] % 3], Dsp.Color_No[c], Dsp.RGB[c + 1][0], Dsp.RGB[c + 1][1],
               Dsp.RGB[c + 1][2]);
-  ok &= Put(fp,
+  ok &= TStrFilePrintf(fp,
             L"\n# CHN INIT FREQ                FSR                      "
             L"PTS/FSR  UNITS HARM\n");
   short units = Dsp.Abs_Units >= 0 && Dsp.Abs_Units < 3 ? Dsp.Abs_Units : 0;
   short harm = Dsp.Abs_Harmonic >= 0 && Dsp.Abs_Harmonic < 4 ? Dsp.Abs_Harmonic : 0;
   for (short c = 0; c < 9; c++)
-    ok &= Put(fp, L"  %-3hd %-24.16le %-24.16le %-8ld %-5ls %-5ls\n", c, Dsp.Init_FrqAbs, Dsp.Fsr, (long)Dsp.Pts_FSR,
+    ok &= TStrFilePrintf(fp, L"  %-3hd %-24.16le %-24.16le %-8ld %-5ls %-5ls\n", c, Dsp.Init_FrqAbs, Dsp.Fsr, (long)Dsp.Pts_FSR,
               Dsp.Abs_Units_TList[units], Dsp.Abs_Harmonic_TList[harm]);
-  ok &= Put(fp,
+  ok &= TStrFilePrintf(fp,
             L"\n############################ SIMULATION CHANNELS "
             L"###############################\n");
-  ok &= Put(fp,
+  ok &= TStrFilePrintf(fp,
             L"# CHN DSP FILENAME        SCALAR          OFFSET          "
             L"SLOPE           INTERCEPT\n");
   for (short s = 0; s < 9; s++) {
     short shown;
     const TCHAR *name = SimEntry(s, &shown);
-    ok &= Put(fp, L"  %-3hd %-3hd %-15ls %-15.8le %-15.8le %-15.8le %-15.9le\n", s, shown, name, Sim.Dsp_Scalar[s],
+    ok &= TStrFilePrintf(fp, L"  %-3hd %-3hd %-15ls %-15.8le %-15.8le %-15.8le %-15.9le\n", s, shown, name, Sim.Dsp_Scalar[s],
               Sim.Dsp_OffSet[s], Sim.Dsp_Slope[s], Sim.Dsp_Intercept[s]);
   }
-  ok &= Put(fp,
+  ok &= TStrFilePrintf(fp,
             L"\n# CHN GAU WIDTH          LOR WIDTH       FUNC NUM STAT "
             L"WIDTH        NUM      ASSOC PEN COLOR:RGB\n");
   for (int s = 0; s < 9; s++)
-    ok &= Put(fp,
+    ok &= TStrFilePrintf(fp,
               L"  %-3d %-18.8le %-15.8le %-4d %-8d %-12.6e %-8ld %-5d %-3d "
               L"%-2hX %-2hX %-2hX\n",
               s, Sim.LS_Gau_FWHM[s], Sim.LS_Lor_FWHM[s], (int)Sim.LS_Func_Sel[s], (int)Sim.LS_NumLWs_Stat[s],
               (double)Sim.LS_FrqLWs[s], (long)Sim.LS_NumLWs[s], (int)Sim.Dsp_Assoc_Chn[s], (int)Sim.Color_No[s],
               Sim.RGB[s + 1][0], Sim.RGB[s + 1][1], Sim.RGB[s + 1][2]);
-  ok &= Put(fp,
+  ok &= TStrFilePrintf(fp,
             L"\n############################# DIALOGS PARAMETERS "
             L"###############################\n");
-  ok &= Put(fp, L"# QOR INPUT FILENAME\n  %-20ls\n\n", Qor.Input_TFlnm);
-  ok &= Put(fp, L"# QUAD INPUT FILENAME\n  %-20ls\n\n", Quad.Input_TFlnm);
-  ok &= Put(fp, L"# GENETIC ALGORITHMS INPUT FILENAME\n  %-20ls\n\n", WorkFileExt.GaInput_TFlnm);
+  ok &= TStrFilePrintf(fp, L"# QOR INPUT FILENAME\n  %-20ls\n\n", Qor.Input_TFlnm);
+  ok &= TStrFilePrintf(fp, L"# QUAD INPUT FILENAME\n  %-20ls\n\n", Quad.Input_TFlnm);
+  ok &= TStrFilePrintf(fp, L"# GENETIC ALGORITHMS INPUT FILENAME\n  %-20ls\n\n", Ga[0].Input_TFlnm);
   Rule(fp);
   BOOL sine = FALSE, hitran = FALSE;
   for (int s = 0; s < 9; s++) {
@@ -175,28 +164,28 @@ BOOL WorkFileWrite(void) {
     if (Sim.HT_Global_Stat[s] == 1) hitran = TRUE;
   }
   if (sine) {
-    ok &= Put(fp, L"SINWAVE SIMULATION INFO\n");
-    ok &= Put(fp, L"# CHN DSP AMP             PERIOD          PHASE           DAMPING\n");
+    ok &= TStrFilePrintf(fp, L"SINWAVE SIMULATION INFO\n");
+    ok &= TStrFilePrintf(fp, L"# CHN DSP AMP             PERIOD          PHASE           DAMPING\n");
     for (long s = 0; s < 9; s++)
-      ok &= Put(fp, L"  %-3ld %-3ld %-15.8lf %-15.8le %-15.8le %-15.8le\n", s, (long)Sim.Sine_TrackBar_Stat[s],
+      ok &= TStrFilePrintf(fp, L"  %-3ld %-3ld %-15.8lf %-15.8le %-15.8le %-15.8le\n", s, (long)Sim.Sine_TrackBar_Stat[s],
                 Sim.Dsp_SineAmp[s][0], Sim.Dsp_SinePeriod_Beg[s][0], Sim.Dsp_SinePhase[s][0], Sim.Dsp_SineDamp[s]);
-    ok &= Put(fp, L"\n");
+    ok &= TStrFilePrintf(fp, L"\n");
     Rule(fp);
   }
   if (hitran) {
     BOOL mhz = wcscmp(Dsp.Abs_Units_TStr, L"MHz") == 0;
-    ok &= Put(fp, L"HITRAN SIMULATION INFO\n");
-    ok &= Put(fp,
+    ok &= TStrFilePrintf(fp, L"HITRAN SIMULATION INFO\n");
+    ok &= TStrFilePrintf(fp,
               L"# CHN MASS(AMU) SELF(ATM)    AIR(ATM)     TEMP(K) PATH(M)  "
               L"  SS   CUT(CM-1) LS TRS TORR\n");
     for (long s = 0; s < 9; s++)
-      ok &= Put(fp,
+      ok &= TStrFilePrintf(fp,
                 L"  %-3ld %-9.6lf %-10.6le %-10.6le %-7.2lf %-10.4le %-4.1lf "
                 L"%-9.2le %-2hd %-3ld %ld\n",
                 s, Sim.HT_MolMass[s], Sim.HT_Self_Pres[s], Sim.HT_Air_Pres[s], Sim.HT_Air_Temp[s], Sim.HT_PathLength[s],
                 Sim.HT_SelfScalar[s], mhz ? Sim.HT_HiFrqCut[s] / WORKFILE_MHZ_PER_CM : Sim.HT_HiFrqCut[s],
                 Sim.LS_Func_Sel[s], (long)Sim.HT_Trans_Stat[s], (long)Sim.HT_Torr_Stat[s]);
-    ok &= Put(fp, L"\n");
+    ok &= TStrFilePrintf(fp, L"\n");
     Rule(fp);
   }
   if (ok)
@@ -438,7 +427,7 @@ static void CommitNew(const WKDATA *w) {
   }
   TStrSet(Qor.Input_TFlnm, w->qor_in);
   TStrSet(Quad.Input_TFlnm, w->quad_in);
-  TStrSet(WorkFileExt.GaInput_TFlnm, w->ga_in);
+  TStrSet(Ga[0].Input_TFlnm, w->ga_in);
   for (int s = 0; s < w->sine_rows; s++) {
     Sim.Sine_TrackBar_Stat[s] = w->sine[s].stat;
     Sim.Dsp_SineAmp[s][0] = w->sine[s].amp;

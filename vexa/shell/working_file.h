@@ -48,14 +48,5 @@ struct WORKFILEOLDERDEF {
 };
 extern WORKFILEOLDERDEF WorkFileOlder;
 
-// Names that the working file and the back-end path file carry for units
-// whose records are not part of this build yet (quadrupole, genetic
-// algorithm, exciton); kept here so that a file reads back unchanged.
-struct WORKFILEEXTDEF {
-  TCHAR GaInput_TFlnm[200];
-  TCHAR GaExe_Path[500];
-};
-extern WORKFILEEXTDEF WorkFileExt;
-
 // MHz per cm-1.
 #define WORKFILE_MHZ_PER_CM 29979.2458

@@ -466,6 +466,12 @@ HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, D
     QObject::connect(l, &QListWidget::itemClicked, [hwnd](QListWidgetItem *) {
       if (Win(hwnd) && (Win(hwnd)->style & LBS_NOTIFY)) NotifyParent(hwnd, LBN_SELCHANGE);
     });
+    // A click on the list's scroll bar gives the list the focus, as a click on
+    // its rows does: the owner hears LBN_SETFOCUS now and LBN_KILLFOCUS when the
+    // user moves on, so a spinner stepped by its arrows is read back.
+    QObject::connect(l->verticalScrollBar(), &QAbstractSlider::actionTriggered, [hwnd](int) {
+      if (Win(hwnd) && GetFocus() != hwnd) SetFocus(hwnd);
+    });
     QObject::connect(l, &QListWidget::itemDoubleClicked, [hwnd](QListWidgetItem *) {
       if (Win(hwnd) && (Win(hwnd)->style & LBS_NOTIFY)) NotifyParent(hwnd, LBN_DBLCLK);
     });

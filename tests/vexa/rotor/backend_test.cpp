@@ -164,6 +164,8 @@ void PrepareRun(const std::string &mode) {
 
 TEST_F(Backend, TrackBarRunEndToEnd) {
   PrepareRun("ok");
+  // A path file written with Windows program names still finds the program.
+  RotorSetText(Qor.Exe_Path, std::string(ROTOR_STANDIN) + ".exe");
   Qor.Lsf_ECycs = 4;
   g_boxes.answers = {IDYES};
   ASSERT_TRUE(QorRunTrackBarCalculation(0, FALSE));

@@ -1,6 +1,7 @@
 // The command line split of start-up, the back-end path file, and the
 // working folder kept current around file dialogs.
 #include "vexa/records/fg.h"
+#include "vexa/records/ga.h"
 #include "vexa/records/quad.h"
 #include "vexa/shell/backend_paths.h"
 #include "vexa/shell/start_up.h"
@@ -62,32 +63,32 @@ class BackEndPaths : public WorksetTest {
 
 TEST_F(BackEndPaths, NoFileGivesDefaultsAndTheNextWriteCreatesIt) {
   ExeResourceFile(TRUE);
-  EXPECT_EQ(std::wstring(Qor.Exe_Path), Prog(L"Qor.exe"));
-  EXPECT_EQ(std::wstring(Quad.Exe_Path), Prog(L"Hexo.exe"));
-  EXPECT_EQ(std::wstring(WorkFileExt.GaExe_Path), Prog(L"Mutra.exe"));
-  EXPECT_EQ(std::wstring(Fg.Exe_Path), Prog(L"Nembo.exe"));
+  EXPECT_EQ(std::wstring(Qor.Exe_Path), Prog(L"qor"));
+  EXPECT_EQ(std::wstring(Quad.Exe_Path), Prog(L"hexo"));
+  EXPECT_EQ(std::wstring(Ga[0].Exe_Path), Prog(L"mutra"));
+  EXPECT_EQ(std::wstring(Fg.Exe_Path), Prog(L"nembo"));
   EXPECT_TRUE(StatusSeen(L"0:VEXA.DIR NOT FOUND - DEFAULT EXE PATH USED"));
   ExeResourceFile(FALSE);
   std::string text = ReadText("../prog/Vexa.dir");
-  EXPECT_EQ(text, PlatformToUtf8(Prog(L"qor.exe") + L"\n" + Prog(L"Hexo.exe") + L"\n" + Prog(L"Mutra.exe") + L"\n" +
-                                 Prog(L"Nembo.exe") + L"\n"));
+  EXPECT_EQ(text, PlatformToUtf8(Prog(L"qor") + L"\n" + Prog(L"hexo") + L"\n" + Prog(L"mutra") + L"\n" +
+                                 Prog(L"nembo") + L"\n"));
 }
 
 TEST_F(BackEndPaths, FileAboveTheWorkingFolderComesFirst) {
   WriteText("../Vexa.dir", "/usr/bin/qor\r\n/usr/bin/hexo\r\n");
   WriteText("../prog/Vexa.dir", "/never/qor\n/never/hexo\n/never/mutra\n/never/nembo\n");
-  wcscpy(WorkFileExt.GaExe_Path, L"/keep/mutra-with-a-long-name");
+  wcscpy(Ga[0].Exe_Path, L"/keep/mutra-with-a-long-name");
   wcscpy(Fg.Exe_Path, L"/keep/nembo");
   ExeResourceFile(TRUE);
   EXPECT_STREQ(Qor.Exe_Path, L"/usr/bin/qor");
   EXPECT_STREQ(Quad.Exe_Path, L"/usr/bin/hexo");
-  EXPECT_STREQ(WorkFileExt.GaExe_Path, L"/keep/mutra-with-a-long-name");
+  EXPECT_STREQ(Ga[0].Exe_Path, L"/keep/mutra-with-a-long-name");
   EXPECT_STREQ(Fg.Exe_Path, L"/keep/nembo");
   // Stark mode turns the rotor program into kaltor in the same folder.
   Qor.Stark_Stat = 1;
   ExeResourceFile(FALSE);
-  EXPECT_STREQ(Qor.Exe_Path, L"/usr/bin/kaltor.exe");
-  EXPECT_EQ(ReadText("../Vexa.dir").substr(0, 23), "/usr/bin/kaltor.exe\n/us");
+  EXPECT_STREQ(Qor.Exe_Path, L"/usr/bin/kaltor");
+  EXPECT_EQ(ReadText("../Vexa.dir").substr(0, 19), "/usr/bin/kaltor\n/us");
   EXPECT_EQ(ReadText("../prog/Vexa.dir"), "/never/qor\n/never/hexo\n/never/mutra\n/never/nembo\n");
   // An empty line gives an empty path; a path without a folder gets the name
   // appended.
@@ -96,7 +97,7 @@ TEST_F(BackEndPaths, FileAboveTheWorkingFolderComesFirst) {
   EXPECT_STREQ(Quad.Exe_Path, L"");
   Qor.Stark_Stat = 0;
   ExeResourceFile(FALSE);
-  EXPECT_STREQ(Qor.Exe_Path, L"qor/qor.exe");
+  EXPECT_STREQ(Qor.Exe_Path, L"qor/qor");
 }
 
 TEST_F(WorksetTest, ClosingCallNamesTheWorkingFileAfterItsFolder) {

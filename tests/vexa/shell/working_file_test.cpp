@@ -2,6 +2,7 @@
 // CRLF line ends), older line-shape rows, refusal of corrupted files with
 // nothing changed, the choice of reader by name, and the read finish.
 #include "vexa/records/fg.h"
+#include "vexa/records/ga.h"
 #include "vexa/records/quad.h"
 #include "vexa/shell/working_file.h"
 
@@ -79,7 +80,7 @@ void FillRecords(const wchar_t *units) {
   Sim.HT_Torr_Stat[3] = 0;
   wcscpy(Qor.Input_TFlnm, L"QOR.in");
   wcscpy(Quad.Input_TFlnm, L"quad_mod.in");
-  wcscpy(WorkFileExt.GaInput_TFlnm, L"Mutra.gai");
+  wcscpy(Ga[0].Input_TFlnm, L"Mutra.gai");
 }
 
 // Other values everywhere, so that a read must bring each one back.
@@ -105,7 +106,7 @@ void ScrambleRecords() {
   Sim.HT_HiFrqCut[3] = 0;
   Sim.HT_MolMass[3] = 0;
   wcscpy(Qor.Input_TFlnm, L"x");
-  wcscpy(WorkFileExt.GaInput_TFlnm, L"x");
+  wcscpy(Ga[0].Input_TFlnm, L"x");
 }
 
 void ExpectRecordsFilled(const wchar_t *units) {
@@ -163,7 +164,7 @@ void ExpectRecordsFilled(const wchar_t *units) {
   EXPECT_NEAR(Sim.HT_HiFrqCut[3], 29979.2458, 29979.2458 * 1e-2);
   EXPECT_STREQ(Qor.Input_TFlnm, L"QOR.in");
   EXPECT_STREQ(Quad.Input_TFlnm, L"quad_mod.in");
-  EXPECT_STREQ(WorkFileExt.GaInput_TFlnm, L"Mutra.gai");
+  EXPECT_STREQ(Ga[0].Input_TFlnm, L"Mutra.gai");
 }
 
 std::string ToCrlf(const std::string &s) {

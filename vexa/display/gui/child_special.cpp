@@ -156,8 +156,8 @@ ChildPaintEnd ChildGaPopulationDisplay(const ChildPaint &p) {
     return CHILD_PAINT_END;
   }
   LONG size = g.Pop_Size > 0 ? g.Pop_Size : 0;
-  short gene = g.Gene_Sel >= 0 && g.Gene_Sel < 53 ? g.Gene_Sel : 0;
-  short idx = g.Gene_Idx[gene] >= 0 && g.Gene_Idx[gene] < 52 ? g.Gene_Idx[gene] : 0;
+  short gene = g.Gene_Sel >= 0 && g.Gene_Sel < GA_GENE_IDX_MAX ? g.Gene_Sel : 0;
+  short idx = Gene_Idx[gene] >= 0 && Gene_Idx[gene] <= GA_GENE_EOL ? Gene_Idx[gene] : 0;
   const TCHAR *name = g.Gene_TList[idx];
   DebugArea(DEBUG_AREA_GA_POP, L"POP FILE SZ=%ld  GENE SEL=%ld\n", (long)size, (long)g.Gene_Sel);
   const double *member = g.Pop_DPt + (size_t)(size + 2) * (size_t)gene;

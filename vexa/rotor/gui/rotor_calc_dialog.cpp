@@ -200,7 +200,8 @@ void ReadAll(HWND dlg) {
 }
 
 void Run(HWND dlg) {
-  if (!PlatformIsExecutableFile(Qor.Exe_Path)) {
+  const std::wstring program = PlatformFindProgram(Qor.Exe_Path);
+  if (Qor.Exe_Path[0] == 0 || program.empty()) {
     ShellMessage(L"Warning", L"PROGRAM [%ls] NOT FOUND\n\nCHECK PATH", Qor.Exe_Path);
     return;
   }
@@ -209,7 +210,7 @@ void Run(HWND dlg) {
   if (!QorWriteInputPrm(&Qor, name)) return;
   // Results of an earlier run would be picked up as this run's.
   QorDeleteResultFiles(stark);
-  HANDLE proc = PlatformStartProgram({Qor.Exe_Path, name}, L"");
+  HANDLE proc = PlatformStartProgram({program, name}, L"");
   if (proc == nullptr) {
     ShellMessage(L"Warning", L"FAILED TO START PROGRAM [%ls]\n\nABORTING", Qor.Exe_Path);
     return;

@@ -31,6 +31,8 @@ class ChildSpecialTest : public ChildTest {
     for (int k = 0; k < 7; k++) Exp.Trans_Freq_FAry[k][5] = nullptr;
     Exp.Trans_Phase_DAry[5] = nullptr;
     Ga[0].Pop_DPt = nullptr;
+    Gene_Idx[0] = GA_GENE_EOL;
+    Gene_Idx[1] = 0;
     ChildTest::TearDown();
   }
   std::vector<float> f_[7];
@@ -157,7 +159,7 @@ TEST_F(ChildSpecialTest, GaPopulationHistogramAndValues) {
   Ga[0].Pop_DPt = table.data();
   Ga[0].Pop_Size = size;
   Ga[0].Gene_Sel = 1;
-  Ga[0].Gene_Idx[1] = 4;
+  Gene_Idx[1] = 4;
   wcscpy(Ga[0].Gene_TList[4], L"B_GS");
   Ga[0].Dsp_Pop_Stat = 1;
   Ga[0].Dsp_PopDist_Stat = 1;

@@ -1,0 +1,123 @@
+// The overall-scalar fit of the GA unit (GaLsfScore: reading the data file,
+// the synthesis on its grid, the read-back and the linear fit) on a data file
+// of one million points, against a plain read-and-parse of the same file
+// (fgets and strtod of both columns) in the same run. The synthesis is a
+// stand-in that writes a cosine on the grid, so the figure is the GA unit's
+// own work. Each is run several times; the medians and their ratio are
+// printed.
+//
+//   bench_ga [points] [runs] [folder]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/msgbox.h"
+#include "vexa/core/text.h"
+#include "vexa/ga/ga_score.h"
+#include "vexa/numerics/linear_fit.h"
+#include "vexa/opseq/ops_links.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/ga.h"
+#include "vexa/records/sim.h"
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+int PrintBox(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
+  fprintf(stderr, "[%ls] %ls\n", caption, text);
+  return IDYES;
+}
+
+BOOL CosineWriteBin(TCHAR *out_flnm, short sim_set, BOOL) {
+  ULONG n = Dsp.Fl_Sz[3][Sim.Dsp_Assoc_Chn[sim_set]];
+  std::vector<float> v(n);
+  for (ULONG i = 0; i < n; i++) v[i] = (float)(2.0 + std::cos(1e-3 * i));
+  FILE *fp = fopen(WideToUtf8(out_flnm).c_str(), "wb");
+  if (!fp) return FALSE;
+  bool ok = fwrite(v.data(), sizeof(float), n, fp) == n;
+  return fclose(fp) == 0 && ok;
+}
+
+// The reference: both columns of every line, parsed into memory.
+size_t PlainParse(const char *name, std::vector<double> &f, std::vector<double> &y) {
+  f.clear();
+  y.clear();
+  FILE *fp = fopen(name, "rb");
+  if (!fp) return 0;
+  char line[499];
+  while (fgets(line, sizeof line, fp)) {
+    char *end = nullptr;
+    double a = strtod(line, &end);
+    if (end == line) continue;
+    f.push_back(a);
+    y.push_back(strtod(end, nullptr));
+  }
+  fclose(fp);
+  return f.size();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const long points = argc > 1 ? atol(argv[1]) : 1000000;
+  const int runs = argc > 2 ? atoi(argv[2]) : 5;
+  std::filesystem::path base = argc > 3 ? std::filesystem::path(argv[3]) : std::filesystem::temp_directory_path();
+  std::filesystem::path dir = base / ("bench_ga_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  SetMessageBoxHandler(PrintBox);
+  {
+    FILE *fp = fopen("Mutra_ExptData.dat", "w");
+    for (long i = 0; i < points; i++)
+      fprintf(fp, "%-16.8lf %-16.12lf \n", 300000.0 + 0.05 * i, 2.5 * (2.0 + std::cos(1e-3 * i)));
+    fclose(fp);
+  }
+  Sim.Dsp_Assoc_Chn[0] = 0;
+  Sim.Dsp_Scalar[0] = 1.0;
+  Dsp.Pts_FSR = 1;
+  Dsp.Init_FrqAbs = 300000.0;
+  Dsp.Frq_Stp[3] = 0.05;
+  Dsp.Fsr = 0.05;
+  Dsp.Fl_Sz[3][0] = (ULONG)points;
+  OpsLinks.SimFIWriteBin = CosineWriteBin;
+  TStrSet(LsfPrm_TStr[0], L"MULT");
+  TStrSet(LsfPrm_TStr[1], L"OFFSET");
+  std::vector<double> ours, plain, f, y;
+  double mult = 0.0;
+  size_t parsed = 0;
+  for (int r = 0; r < runs; r++) {
+    auto t0 = std::chrono::steady_clock::now();
+    parsed = PlainParse("Mutra_ExptData.dat", f, y);
+    plain.push_back(Seconds(t0));
+    double prm[2] = {1.0, 0.0};
+    BOOL stat[2] = {TRUE, FALSE};
+    t0 = std::chrono::steady_clock::now();
+    if (!GaLsfScore(&Ga[0], 0, 2, prm, stat, 1e20)) {
+      fprintf(stderr, "GaLsfScore failed\n");
+      return 1;
+    }
+    ours.push_back(Seconds(t0));
+    mult = prm[0];
+  }
+  std::filesystem::current_path(base);
+  std::filesystem::remove_all(dir);
+  printf("points %ld (parsed %zu), runs %d\n", points, parsed, runs);
+  printf("GaLsfScore        median %.3f s (min %.3f)\n", Median(ours), *std::min_element(ours.begin(), ours.end()));
+  printf("read-and-parse    median %.3f s (min %.3f)\n", Median(plain), *std::min_element(plain.begin(), plain.end()));
+  printf("ratio (medians)   %.2f   fitted factor %.9f (2.5 expected)\n", Median(ours) / Median(plain), mult);
+  return 0;
+}
