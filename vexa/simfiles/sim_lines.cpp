@@ -272,20 +272,22 @@ struct SortMoves {
 // b bytes). All of them are read into scratch (a record for each move) before
 // any is written.
 template <size_t B>
+void CopyRecord(char *dst, const char *src, size_t b) {
+  if constexpr (B > 0) {
+    std::memcpy(dst, src, B);
+  } else {
+    size_t k = 0;
+    for (; k + 8 <= b; k += 8) std::memcpy(dst + k, src + k, 8);
+    if (k < b) std::memcpy(dst + k, src + k, b - k);
+  }
+}
+
+template <size_t B>
 void MoveRecords(char *a, const SortMoves &mv, char *scratch, size_t b = B) {
-  auto copy = [b](char *dst, const char *src) {
-    if constexpr (B > 0) {
-      std::memcpy(dst, src, B);
-    } else {
-      size_t k = 0;
-      for (; k + 8 <= b; k += 8) std::memcpy(dst + k, src + k, 8);
-      if (k < b) std::memcpy(dst + k, src + k, b - k);
-    }
-  };
   const LONG m = (LONG)mv.to.size();
   const LONG *to = mv.to.data(), *from = mv.from.data();
-  for (LONG k = 0; k < m; k++) copy(scratch + (size_t)k * b, a + (size_t)from[k] * b);
-  for (LONG k = 0; k < m; k++) copy(a + (size_t)to[k] * b, scratch + (size_t)k * b);
+  for (LONG k = 0; k < m; k++) CopyRecord<B>(scratch + (size_t)k * b, a + (size_t)from[k] * b, b);
+  for (LONG k = 0; k < m; k++) CopyRecord<B>(a + (size_t)to[k] * b, scratch + (size_t)k * b, b);
 }
 
 void MoveRecordsOf(const LineArray &arr, const SortMoves &mv, char *scratch) {

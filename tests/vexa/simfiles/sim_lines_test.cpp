@@ -116,15 +116,7 @@ TEST_F(SimLinesTest, SortKeepsEveryArrayWithItsLine) {
   rev(Sim.HT_Temp_Gamma[s], 1); rev(Sim.HT_Mol_Lbl[s], 1); rev(Sim.FI_Sim_ItnSave[s], 1);
   for (LONG i = 0; i < n; i++) Sim.HT_Mol_Lbl[s][i] = (short)(n - 1 - i);  // tell lines apart
   // A fix set over the lines now at positions 0 and 2 (built lines 5 and 3).
-  Sim.FI_CD_Fix_Stat[s] = 1;
-  Sim.FI_CD_Fix_Tot[s] = 1;
-  LAlloc1Dim(&Sim.FI_CD_FixSet_Tot[s], 1);
-  BAlloc1Dim(&Sim.FI_CD_FixSel_Stat[s], 1);
-  LReAlloc2Dim(&Sim.FI_CD_FixSet_Idx[s], 0, 1, 2);
-  DReAlloc2Dim(&Sim.FI_CD_FixSet_Erg[s], 0, 1, 2);
-  Sim.FI_CD_FixSet_Tot[s][0] = 2;
-  Sim.FI_CD_FixSet_Idx[s][0][0] = 0;
-  Sim.FI_CD_FixSet_Idx[s][0][1] = 2;
+  OneFixSet(s, {0, 2});
 
   ASSERT_TRUE(SimFISort(s, &Sim));
   SetImage back = Snap(s);
@@ -190,15 +182,8 @@ TEST_F(SimLinesTest, SortEqualsTheHeapsortOrderOnRandomSetsWithTies) {
             Sim.HT_Mol_Lbl[s][i] = (short)i;
           }
         // A fix set of three lines and two quadrupole assignments.
-        Sim.FI_CD_Fix_Stat[s] = 1;
-        Sim.FI_CD_Fix_Tot[s] = 1;
-        LAlloc1Dim(&Sim.FI_CD_FixSet_Tot[s], 1);
-        BAlloc1Dim(&Sim.FI_CD_FixSel_Stat[s], 1);
-        LReAlloc2Dim(&Sim.FI_CD_FixSet_Idx[s], 0, 1, 3);
-        DReAlloc2Dim(&Sim.FI_CD_FixSet_Erg[s], 0, 1, 3);
-        Sim.FI_CD_FixSet_Tot[s][0] = 3;
-        LONG fixed[3] = {0, n / 2, n - 1};
-        for (int m = 0; m < 3; m++) Sim.FI_CD_FixSet_Idx[s][0][m] = fixed[m];
+        const LONG fixed[3] = {0, n / 2, n - 1};
+        OneFixSet(s, {fixed[0], fixed[1], fixed[2]});
         DAlloc1Dim(&Quad.Asn_TList[s], 10);
         Quad.Asn_Lns[s] = 2;
         Quad.Asn_TList[s][3] = (double)(n - 1);
