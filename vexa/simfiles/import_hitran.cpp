@@ -179,7 +179,7 @@ struct HitranPart {
   std::vector<LONG> reject_at;   // list indices of the rejected pieces, ascending
 };
 
-// Parts worth a thread of their own hold at least this many bytes.
+// Each thread of the import reads at least this many bytes.
 const long long kPartBytes = 4ll << 20;
 const int kMaxParts = 8;
 int forced_parts = 0;

@@ -65,7 +65,7 @@ TEST(LineReader, PartsFromLineStartsGiveTheWholeFilesPieces) {
   EXPECT_EQ(SimLineStartFrom(fp, second, size), second);
   EXPECT_EQ(SimLineStartFrom(fp, 1, size), second);
   EXPECT_EQ(SimLineStartFrom(fp, size - 2, size), size);
-  // Part readers leave the stream where it was.
+  // Readers by position leave the stream where it was.
   EXPECT_EQ(std::ftell(fp), 0);
   std::fclose(fp);
 }
