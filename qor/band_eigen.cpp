@@ -16,7 +16,6 @@ struct Cx {
 };
 inline Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
 inline Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
-inline Cx operator-(Cx a) { return {-a.re, -a.im}; }
 inline Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 inline Cx operator*(double a, Cx b) { return {a * b.re, a * b.im}; }
 inline Cx operator*(Cx a, double b) { return {a.re * b, a.im * b}; }

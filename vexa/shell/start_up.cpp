@@ -49,7 +49,7 @@ BOOL VexaDrawingReady(void) {
   return TRUE;
 }
 
-static void InitLocks(void) {
+void VexaInitLocks(void) {
   static BOOL done = FALSE;
   if (done) return;
   done = TRUE;
@@ -163,7 +163,7 @@ BOOL VexaInitialize(void) {
   PIE = 4.0 * atan(1.0);
   PIE2 = 2.0 * PIE;
   DEG2RAD = PIE2 / 360.0;
-  InitLocks();
+  VexaInitLocks();
   float **shared[6] = {&Win.PM_DrawAry,  &Win.PM_DrawAry_Sum, &Win.CM_DrawAry1,
                        &Win.CM_DrawAry2, &Win.CM_DrawAry3,    &Win.PM_ChebyAry};
   for (int i = 0; i < 6; i++) {

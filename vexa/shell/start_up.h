@@ -9,6 +9,11 @@
 // not be made (start-up then stops, says so, and VexaStartUpFailed() is TRUE
 // for the rest of the run so that no paint uses the missing arrays).
 BOOL VexaInitialize(void);
+// Makes the program's locks (child paint and read, Voigt, simulation read and
+// plot), once per process: start-up calls it, and so does a test program that
+// uses the locks before or without start-up (a lock made twice would lose the
+// first one).
+void VexaInitLocks(void);
 BOOL VexaStartUpFailed(void);
 // TRUE once start-up has run to its end (completed or failed).
 BOOL VexaStartUpDone(void);

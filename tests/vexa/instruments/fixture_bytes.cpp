@@ -31,7 +31,8 @@ void Bytes::PutD(size_t at, double v) {
 
 void Bytes::PutText(size_t at, const std::string &s) {
   if (b.size() < at + s.size()) b.resize(at + s.size());
-  std::memcpy(&b[at], s.data(), s.size());
+  // An empty text writes nothing; b may still be empty then (no element at).
+  if (!s.empty()) std::memcpy(b.data() + at, s.data(), s.size());
 }
 
 void Bytes::Append16(int16_t v) { Put16(b.size(), v); }

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "platform/msgbox.h"
-#include "support/record_keeper.h"
+#include "support/record_arrays.h"
 #include "support/temp_dir.h"
 #include "vexa/instruments/netcdf_record.h"
 #include "vexa/records/cnv.h"
@@ -40,6 +40,18 @@ struct InstrTest::Saved {
   RecordKeeper<DEBUGDEF> debug{Debug};
   RecordKeeper<OPSLINKSDEF> links{OpsLinks};
   RecordKeeper<SHELLGUIHOOKS> gui{ShellGui};
+  Saved() {
+    OwnArrays(cnv);
+    netcdf.Owns(&NETCDFDEF::EpochT_LPt)
+        .Owns(&NETCDFDEF::Range_DPt)
+        .Owns(&NETCDFDEF::Buf_DPt)
+        .Owns(&NETCDFDEF::Chn1_LPt)
+        .Owns(&NETCDFDEF::Chn2_LPt)
+        .Owns(&NETCDFDEF::DataSum_LPt)
+        .Owns(&NETCDFDEF::Chn1_DPt)
+        .Owns(&NETCDFDEF::Chn2_DPt)
+        .Owns(&NETCDFDEF::DataSum_DPt);
+  }
 };
 
 InstrTest::InstrTest() = default;

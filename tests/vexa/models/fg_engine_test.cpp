@@ -14,6 +14,7 @@
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_model.h"
 #include "support/kept_records.h"
+#include "tests/vexa/models/fg_work_arrays.h"
 
 extern "C" void dsyev_(const char *jobz, const char *uplo, const int *n, double *a, const int *lda, double *w,
                        double *work, const int *lwork, int *info, size_t, size_t);
@@ -114,21 +115,16 @@ void Lapack(Mat a, int n, std::vector<double> *val, Mat *vec) {
 class FgEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    f_ = std::make_unique<FGDEF>();
-    *f_ = Fg;
-    // The settings of the record, not its work arrays: an earlier test may
-    // have left arrays there that the engine would free under the record.
-    FGDEF &w = *f_;
-    w.Matrix = w.Erg = w.EmsM_Erg = w.EmsM_Itn = w.EmsP_Erg = w.EmsP_Itn = nullptr;
-    w.PSIp_Nrm = w.PSIm_Nrm = w.Sp_Nrm = w.Sm_Nrm = nullptr;
-    w.Abs_Itn = w.PSIp_Block = w.PSIm_Block = w.PSIpm_Block = nullptr;
-    w.EmsM_Qp = w.EmsM_Qm = w.EmsP_Qp = w.EmsP_Qm = nullptr;
-    w.PSIpChr_Ele = w.PSImChr_Ele = w.SpChr_Ele = w.SmChr_Ele = nullptr;
+    fg_saved_ = std::make_unique<FGDEF>(Fg);
+    f_ = FgSettingsCopy(Fg);
     f_->Err_Stat[0] = f_->Err_Stat[1] = 0;
     f_->O_Fp = nullptr;
     wcscpy(f_->Mat_TFlnm, L"t.fgm");
   }
-  void TearDown() override { TestKeepRecord(std::move(f_)); }
+  void TearDown() override {
+    TestKeepRecord(std::move(f_));
+    FgPutBack(*fg_saved_);
+  }
   // One active vibration per entry: basis size, C, b S1, S2, S12, frequencies.
   void Model(std::vector<std::vector<double>> vibs) {
     f_->Vib_Act = (LONG)vibs.size();
@@ -147,6 +143,7 @@ class FgEngineTest : public ::testing::Test {
     return N;
   }
   std::unique_ptr<FGDEF> f_;
+  std::unique_ptr<FGDEF> fg_saved_;  // the global record, put back after the test
   TempDir dir_;
 };
 
@@ -228,7 +225,6 @@ TEST_F(FgEngineTest, ReadMatrixBackAndRefusals) {
   Model({{3, 0.5, 0.4, 0.3, 0.2, 100, 90, 110, 95, 100, 100}});
   LONG N = Run();
   std::vector<double> erg(f_->Erg, f_->Erg + 2 * N * N);
-  FGDEF saved = Fg;  // put back below; the arrays the read makes stay with the kept copy
   wcscpy(Fg.Mat_Path, L"t.fgm");
   Fg.Vib_Act = 0;
   MsgBoxRecorder boxes;
@@ -254,8 +250,6 @@ TEST_F(FgEngineTest, ReadMatrixBackAndRefusals) {
   EXPECT_NE(b[0].text.find(L"WRONG SZ"), std::wstring::npos);
   EXPECT_NE(b[1].text.find(L"HAS [9] VIBRATIONS"), std::wstring::npos);
   EXPECT_EQ(b[2].text, L"FG MATRIX [none.fgm] NOT FOUND");
-  wcscpy(Fg.Mat_Path, saved.Mat_Path);
-  Fg.Mat_Stat = saved.Mat_Stat;
 }
 
 // nembo's reader takes both layouts: its own files (version text first) and

@@ -8,6 +8,7 @@
 
 #include "tests/support/msgbox_recorder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/vexa/models/fg_work_arrays.h"
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_model.h"
 #include "vexa/records/sim.h"
@@ -19,15 +20,7 @@ class FgModelTest : public ::testing::Test {
  protected:
   void SetUp() override { saved_ = std::make_unique<FGDEF>(Fg); }
   void TearDown() override {
-    FGDEF keep = Fg;  // work arrays stay with the record
-    Fg = *saved_;
-    Fg.Matrix = keep.Matrix, Fg.Erg = keep.Erg, Fg.Abs_Itn = keep.Abs_Itn;
-    Fg.EmsM_Erg = keep.EmsM_Erg, Fg.EmsM_Itn = keep.EmsM_Itn, Fg.EmsP_Erg = keep.EmsP_Erg, Fg.EmsP_Itn = keep.EmsP_Itn;
-    Fg.EmsM_Qp = keep.EmsM_Qp, Fg.EmsM_Qm = keep.EmsM_Qm, Fg.EmsP_Qp = keep.EmsP_Qp, Fg.EmsP_Qm = keep.EmsP_Qm;
-    Fg.PSIp_Nrm = keep.PSIp_Nrm, Fg.PSIm_Nrm = keep.PSIm_Nrm, Fg.Sp_Nrm = keep.Sp_Nrm, Fg.Sm_Nrm = keep.Sm_Nrm;
-    Fg.PSIpChr_Ele = keep.PSIpChr_Ele, Fg.PSImChr_Ele = keep.PSImChr_Ele;
-    Fg.SpChr_Ele = keep.SpChr_Ele, Fg.SmChr_Ele = keep.SmChr_Ele;
-    Fg.PSIp_Block = keep.PSIp_Block, Fg.PSIm_Block = keep.PSIm_Block, Fg.PSIpm_Block = keep.PSIpm_Block;
+    FgPutBack(*saved_);
     for (short s = 0; s < 2; s++) SimFIFreeVXS(s, &Sim, FALSE);
   }
   std::unique_ptr<FGDEF> saved_;

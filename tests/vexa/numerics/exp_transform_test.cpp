@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "num_test_util.h"
-#include "support/record_keeper.h"
+#include "support/record_arrays.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/numerics/exp_transform.h"
 #include "vexa/records/cnl.h"
@@ -29,6 +29,7 @@ void RecordChildText(short w, short t, int part, const TCHAR *text) {
 
 class ExpTransformTest : public ::testing::Test {
 protected:
+  ExpTransformTest() { OwnArrays(exp_); }
   void SetUp() override {
     child_texts.clear();
     saved_hook_ = ShellGui.ChildStatusText;

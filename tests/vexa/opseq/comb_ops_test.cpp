@@ -12,7 +12,7 @@ namespace {
 
 class Comb : public OpseqTest {
 protected:
-  void Setup(LONG seq, double sp, double lo, double hi, LONG w) {
+  void Settings(LONG seq, double sp, double lo, double hi, LONG w) {
     Cnv.Seq_Sz[0] = seq;
     Cnv.CombSpacing_DAry[0] = sp;
     Cnv.CombLimLo_DAry[0] = lo;
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(Comb, MeansOfTheWindowsOfEverySequence) {
   WriteFloats("in.bin", Ramp(2000));
-  Setup(1000, 100.0, 50.0, 950.0, 10);
+  Settings(1000, 100.0, 50.0, 950.0, 10);
   ASSERT_TRUE(OSIFile(0, 0, OSI_COMBINTG, Name(L"in.bin"), Name(L"out.bin"), 0, FALSE, FALSE));
   std::vector<float> out = ReadFloats("out.bin");
   ASSERT_EQ(out.size(), 20u);
@@ -54,7 +54,7 @@ TEST_F(Comb, MeansOfTheWindowsOfEverySequence) {
 
 TEST_F(Comb, SumsAndANewXYFile) {
   WriteFloats("in.bin", Ramp(1000));
-  Setup(1000, 100.0, 50.0, -950.0, -10);
+  Settings(1000, 100.0, 50.0, -950.0, -10);
   ASSERT_TRUE(OSIFile(0, 0, OSI_COMBINTG, Name(L"in.bin"), Name(L"out.bin"), 0, FALSE, FALSE));
   EXPECT_EQ(Cnv.CombWidth_LAry[0], 10);
   EXPECT_EQ(Cnv.CombLimHi_DAry[0], 950.0);
@@ -77,7 +77,7 @@ TEST_F(Comb, SumsAndANewXYFile) {
 
 TEST_F(Comb, ALastWindowPastTheSequenceEndDividesByItsOwnCount) {
   WriteFloats("in.bin", Ramp(100));
-  Setup(100, 30.0, 15.0, 95.0, 10);
+  Settings(100, 30.0, 15.0, 95.0, 10);
   ASSERT_TRUE(OSIFile(0, 0, OSI_COMBINTG, Name(L"in.bin"), Name(L"out.bin"), 0, FALSE, FALSE));
   std::vector<float> out = ReadFloats("out.bin");
   // Windows at 15, 45, 75 and 105: the last holds only points 95 to 99.
@@ -90,11 +90,11 @@ TEST_F(Comb, ALastWindowPastTheSequenceEndDividesByItsOwnCount) {
 TEST_F(Comb, RefusesWhatCannotBeIntegrated) {
   WriteFloats("empty.bin", {});
   WriteFloats("in.bin", Ramp(100));
-  Setup(0, 10.0, 5.0, 50.0, 2);
+  Settings(0, 10.0, 5.0, 50.0, 2);
   EXPECT_FALSE(OSIFile(0, 0, OSI_COMBINTG, Name(L"in.bin"), Name(L"out.bin"), 0, FALSE, FALSE));
-  Setup(100, 0.0, 5.0, 50.0, 2);
+  Settings(100, 0.0, 5.0, 50.0, 2);
   EXPECT_FALSE(OSIFile(0, 0, OSI_COMBINTG, Name(L"in.bin"), Name(L"out.bin"), 0, FALSE, FALSE));
-  Setup(100, 10.0, 5.0, 50.0, 2);
+  Settings(100, 10.0, 5.0, 50.0, 2);
   EXPECT_FALSE(OSIFile(0, 0, OSI_COMBINTG, Name(L"empty.bin"), Name(L"out.bin"), 0, FALSE, FALSE));
   EXPECT_EQ(CountBoxes(L"Warning", L"INPUT FILE=[empty.bin] HAS ZERO LENGTH"), 1);
   // The confirmation answered No.

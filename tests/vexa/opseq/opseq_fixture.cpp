@@ -23,9 +23,10 @@ void OpseqTest::SetUp() {
   std::filesystem::create_directories(dir_);
   old_cwd_ = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
-  std::memcpy(&cnv_saved_, &Cnv, sizeof Cnv);
-  std::memcpy(&dsp_saved_, &Dsp, sizeof Dsp);
-  std::memcpy(&win_saved_, &Win, sizeof Win);
+  cnv_saved_ = std::make_unique<RecordKeeper<CNVDEF>>(Cnv);
+  OwnArrays(*cnv_saved_);
+  dsp_saved_ = std::make_unique<RecordKeeper<DSPDEF>>(Dsp);
+  win_saved_ = std::make_unique<RecordKeeper<WINDEF>>(Win);
   answers_.clear();
   boxes_.clear();
   SetMessageBoxHandler(&OpseqTest::Responder);
@@ -36,9 +37,9 @@ void OpseqTest::SetUp() {
 void OpseqTest::TearDown() {
   SetMessageBoxHandler(nullptr);
   EXPECT_TRUE(answers_.empty()) << "answers left over: " << answers_.size();
-  std::memcpy(&Cnv, &cnv_saved_, sizeof Cnv);
-  std::memcpy(&Dsp, &dsp_saved_, sizeof Dsp);
-  std::memcpy(&Win, &win_saved_, sizeof Win);
+  cnv_saved_.reset();
+  dsp_saved_.reset();
+  win_saved_.reset();
   std::filesystem::current_path(old_cwd_);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);

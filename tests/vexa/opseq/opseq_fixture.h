@@ -8,10 +8,12 @@
 
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "support/record_arrays.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
@@ -48,9 +50,11 @@ protected:
 
   std::filesystem::path dir_;
   std::filesystem::path old_cwd_;
-  CNVDEF cnv_saved_;
-  DSPDEF dsp_saved_;
-  WINDEF win_saved_;
+  // The records the operations change, put back after the test (the arrays
+  // a test made in Cnv freed).
+  std::unique_ptr<RecordKeeper<CNVDEF>> cnv_saved_;
+  std::unique_ptr<RecordKeeper<DSPDEF>> dsp_saved_;
+  std::unique_ptr<RecordKeeper<WINDEF>> win_saved_;
   // The link slots as they were before the test; put back after it.
   OPSLINKSDEF links_saved_ = OpsLinks;
 

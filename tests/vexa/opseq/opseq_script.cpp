@@ -81,14 +81,6 @@ std::map<std::string, std::string> OpseqScriptTest::Snapshot() {
 void OpseqScriptTest::ExpectSameAsDirect(const std::string &script, const std::map<std::string, std::string> &fixtures,
                                          const std::function<void()> &direct, const std::vector<int> &answers,
                                          const std::vector<int> &direct_answers) {
-  static CNVDEF cnv;
-  static DSPDEF dsp;
-  static WINDEF win;
-  static CNLDEF cnl;
-  std::memcpy(&cnv, &Cnv, sizeof Cnv);
-  std::memcpy(&dsp, &Dsp, sizeof Dsp);
-  std::memcpy(&win, &Win, sizeof Win);
-  std::memcpy(&cnl, &Cnl, sizeof Cnl);
   const std::filesystem::path home = std::filesystem::current_path();
   std::map<std::string, std::string> got[2];
   for (int side = 0; side < 2; ++side) {
@@ -97,10 +89,13 @@ void OpseqScriptTest::ExpectSameAsDirect(const std::string &script, const std::m
     std::filesystem::create_directory(sub);
     std::filesystem::current_path(sub);
     for (auto &f : fixtures) std::ofstream(f.first, std::ios::binary) << f.second;
-    std::memcpy(&Cnv, &cnv, sizeof Cnv);
-    std::memcpy(&Dsp, &dsp, sizeof Dsp);
-    std::memcpy(&Win, &win, sizeof Win);
-    std::memcpy(&Cnl, &cnl, sizeof Cnl);
+    // Both sides start from the records as they are now, and they are so
+    // again after each side (the arrays a side made in Cnv freed).
+    RecordKeeper<CNVDEF> cnv(Cnv);
+    OwnArrays(cnv);
+    RecordKeeper<DSPDEF> dsp(Dsp);
+    RecordKeeper<WINDEF> win(Win);
+    RecordKeeper<CNLDEF> cnl(Cnl);
     if (side == 0) {
       EXPECT_TRUE(Run(script, answers));
       EXPECT_TRUE(answers_.empty()) << "script answers left over";
@@ -123,9 +118,4 @@ void OpseqScriptTest::ExpectSameAsDirect(const std::string &script, const std::m
     if (!got[0].count(f.first)) ADD_FAILURE() << "only the direct calls wrote " << f.first;
   EXPECT_FALSE(got[0] == (std::map<std::string, std::string>(fixtures.begin(), fixtures.end())))
       << "the script changed nothing";
-  // The next comparison starts from the same records again.
-  std::memcpy(&Cnv, &cnv, sizeof Cnv);
-  std::memcpy(&Dsp, &dsp, sizeof Dsp);
-  std::memcpy(&Win, &win, sizeof Win);
-  std::memcpy(&Cnl, &cnl, sizeof Cnl);
 }

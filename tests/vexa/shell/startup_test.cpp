@@ -8,7 +8,6 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "support/msgbox_recorder.h"
-#include "support/sim_read_lock.h"
 #include "support/temp_dir.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/constants.h"
@@ -137,11 +136,11 @@ TEST_F(StartUp, FailedStartUpSaysSoAndIsNotRetried) {
 }
 
 // The dialogs read working files without the program's start-up, so they
-// make the reader's lock themselves.
+// make the program's locks themselves (once per process, as start-up does).
 class WorkFileDialogs : public StartUp {
  protected:
   void SetUp() override {
-    TestSimReadLock();
+    VexaInitLocks();
     StartUp::SetUp();
   }
 };

@@ -24,9 +24,9 @@
 #include "vexa/records/qor.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/shell/start_up.h"
 #include "vexa/shell/working_file.h"
 #include "vexa/simfiles/vxs_file.h"
-#include "support/sim_read_lock.h"
 
 inline std::vector<std::wstring> &WsStatus() {
   static std::vector<std::wstring> log;
@@ -41,7 +41,7 @@ class WorksetTest : public ::testing::Test {
     if (!once) {
       once = true;
       TestGuiInit();
-      TestSimReadLock();
+      VexaInitLocks();  // the start-up under test makes them in the same process
     }
   }
   void SetUp() override {

@@ -39,6 +39,13 @@ class VoigtFunc : public ::testing::Test {
     SetMessageBoxHandler(nullptr);
     SimHTLineCalcHook = nullptr;
     Sim.FI_LS_MtnAve_Stat[S] = 0;
+    // The halves the stand-in calculation made (fixtures of later tests put
+    // the record back to its start value).
+    for (int v = 0; v < 4; v++) {
+      DFree1Dim(&Sim.LS_Lo_DAry[S][v]);
+      DFree1Dim(&Sim.LS_Hi_DAry[S][v]);
+      Sim.LS_LoHi_DAry_1DSz_Old[S][v] = Sim.LS_FPts[S][v] = 0;
+    }
   }
 };
 

@@ -11,9 +11,8 @@
 
 namespace {
 
-// Rotor slots of the constant rows, top to bottom, and the ids of slot k of
-// state st: 20100 + 15 st + k (STAT), 20200 (LOW), 20300 (HIGH), 20400 (VALUE).
-const int kSlots[12] = {5, 3, 4, 7, 6, 8, 11, 10, 9, 13, 12, 14};
+// The ids of rotor slot k of state st: 20100 + 15 st + k (STAT), 20200 (LOW),
+// 20300 (HIGH), 20400 (VALUE).
 const int kReduction[2] = {20603, 20604};
 
 GAROWIDS ConstantIds(int st, int k) {

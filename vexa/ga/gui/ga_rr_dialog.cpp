@@ -50,7 +50,6 @@ const RRRow kRows[] = {
     {48, {20614, 20616, 20617, 20615}, L"%le", L"%.9lf", FALSE},
     {49, {20618, 20620, 20621, 20619}, L"%le", L"%le", FALSE},
 };
-const int kRowCount = (int)(sizeof kRows / sizeof kRows[0]);
 // The inertial-defect rows (not range-checked).
 const RRRow kDefectRows[2] = {{31, {20510, 20512, 20514, 20516}, L"%lf", L"%lf", FALSE},
                               {32, {20511, 20513, 20515, 20517}, L"%lf", L"%lf", FALSE}};

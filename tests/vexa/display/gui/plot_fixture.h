@@ -18,6 +18,7 @@
 #include "platform/controls.h"
 #include "platform/file.h"
 #include "platform/test.h"
+#include "support/sim_arrays.h"
 #include "support/temp_dir.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
@@ -127,7 +128,8 @@ class PlotTest : public ::testing::Test {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    for (short s = 0; s < 9; s++) SimFIFreeVXS(s, &Sim, FALSE);
+    // The next test starts from the snapshot again: nothing of this one's sets may stay.
+    for (short s = 0; s < 9; s++) TestSimFreeSet(s);
     for (int c = 0; c < 9; c++)
       for (int v = 0; v < 3; v++) {
         if (Dsp.Fl_Pt[v][c] != nullptr) FFree1Dim(&Dsp.Fl_Pt[v][c]);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "support/record_keeper.h"
+#include "support/record_arrays.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
 #include "vexa/core/picker_links.h"
@@ -50,6 +50,10 @@ struct InstrDialogTest::Saved {
   RecordKeeper<SHELLLINKDEF> shell{ShellLink};
   RecordKeeper<FILEPICKERLINKDEF> pickers{FilePickerLink};
   RecordKeeper<SHELLGUIHOOKS> gui{ShellGui};
+  Saved() {
+    OwnArrays(cnv);
+    OwnArrays(exp);
+  }
 };
 
 InstrDialogTest::InstrDialogTest() = default;

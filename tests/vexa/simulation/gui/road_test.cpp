@@ -2,6 +2,7 @@
 // rotor of examples/qor, the pick-up reads its result header, and "RD QOR"
 // gives the outputs the set's name, loads them into set A and rewrites the
 // file in the current layout.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -48,7 +49,13 @@ TEST_F(Road, ReadQorLoadsTheResultInTheCurrentLayout) {
   ASSERT_STREQ(hdr.Version_CStr, "VXS v1.6");
   const LONG n = hdr.Trs_NoLvls;
   ASSERT_GT(n, 10);
-  const double *frq = (const double *)(packed.data() + VXS_HDR_PACKED_SIZE);
+  ASSERT_GE(packed.size(), VXS_HDR_PACKED_SIZE + 8 * (size_t)n);
+  // The packed file's frequencies (little-endian doubles at no aligned address).
+  auto frq = [&](LONG i) {
+    double d;
+    std::memcpy(&d, packed.data() + VXS_HDR_PACKED_SIZE + 8 * (size_t)i, 8);
+    return d;
+  };
 
   HWND dlg = OpenPanel();
   SetDlgItemText(dlg, IDC_SC_FLNM, L"RoadA");
@@ -56,7 +63,7 @@ TEST_F(Road, ReadQorLoadsTheResultInTheCurrentLayout) {
   TestPump();
   EXPECT_STREQ(Sim.Dsp_TFlnm[0], L"RoadA");
   ASSERT_EQ(Sim.FI_Lines[0], n);
-  for (LONG i = 0; i < n; i++) ASSERT_EQ(Sim.FI_Sim_Erg[0][i], frq[i]) << i;
+  for (LONG i = 0; i < n; i++) ASSERT_EQ(Sim.FI_Sim_Erg[0][i], frq(i)) << i;
   EXPECT_EQ(Sim.Dsp_Stat[0], 1);
   EXPECT_EQ(Sim.Act_ChnNo, 0);
   EXPECT_EQ(Text(dlg, IDC_SC_LINES), std::to_wstring(n));
