@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_util.h"
+#include "bench/bench_plot.h"
 #include "platform/file.h"
 #include "platform/test.h"
 #include "vexa/core/links.h"
@@ -52,18 +52,7 @@ constexpr LONG kPoints = 20000;
 constexpr double kStep = 0.001;  // raw step of the axis
 constexpr double kGau = 0.005, kLor = 0.003;
 
-unsigned next_seed = 12345u;
-double Uniform() {
-  next_seed = next_seed * 1103515245u + 12345u;
-  return ((next_seed >> 8) & 0xffffff) / 16777216.0;
-}
-
-void Axis(LONG pts_fsr) {
-  Dsp.Init_FrqAbs = 1000.0;
-  Dsp.Pts_FSR = pts_fsr;
-  Dsp.Fsr = pts_fsr * kStep;
-  for (int v = 0; v < 4; v++) Dsp.Frq_Stp[v] = Dsp.Pts_Pxl[v] * kStep;
-}
+BenchRandom rng{12345u};
 
 // Nine sets of kLines lines spread over `span` raw points (and a little
 // beyond both ends), widths of every line near kGau, kLor.
@@ -72,16 +61,16 @@ void MakeSets(double span) {
     SimFIFreeVXS(s, &Sim, FALSE);
     for (LONG i = 0; i < kLines; i++) SimFIAddDelLineVXS(TRUE, TRUE, s, &Sim, FALSE);
     std::vector<double> f(kLines);
-    for (double &x : f) x = Dsp.Init_FrqAbs + (Uniform() * 1.02 - 0.01) * span * kStep;
+    for (double &x : f) x = Dsp.Init_FrqAbs + (rng.Uniform() * 1.02 - 0.01) * span * kStep;
     std::sort(f.begin(), f.end());
     FAlloc1Dim(&Sim.FI_Gau_FWHM[s], kLines);
     FAlloc1Dim(&Sim.FI_Lor_FWHM[s], kLines);
     for (LONG i = 0; i < kLines; i++) {
       Sim.FI_Sim_Erg[s][i] = f[i];
-      Sim.FI_Sim_Itn[s][i] = (float)(0.1 + Uniform());
+      Sim.FI_Sim_Itn[s][i] = (float)(0.1 + rng.Uniform());
       Sim.FI_BT_Lbl[s][i] = "ABC"[i % 3];
-      Sim.FI_Gau_FWHM[s][i] = (float)(kGau * (0.8 + 0.4 * Uniform()));
-      Sim.FI_Lor_FWHM[s][i] = (float)(kLor * (0.8 + 0.4 * Uniform()));
+      Sim.FI_Gau_FWHM[s][i] = (float)(kGau * (0.8 + 0.4 * rng.Uniform()));
+      Sim.FI_Lor_FWHM[s][i] = (float)(kLor * (0.8 + 0.4 * rng.Uniform()));
     }
     Sim.LS_NumLWs_Stat[s] = TRUE;
     Sim.LS_NumLWs[s] = 20;
@@ -124,7 +113,7 @@ void DirectSum(short s, bool individual, std::vector<double> &out) {
 }
 
 void SynthesisPart(int repeats) {
-  Axis(1000);
+  BenchAxis(1000.0, kStep, 1000);
   Win.X_Data_Sz = kPoints;
   MakeSets((double)kPoints);
   std::vector<float> out((size_t)kPoints);
@@ -158,69 +147,29 @@ void SynthesisPart(int repeats) {
 
 void RepaintPart(int repeats, const std::filesystem::path &folder) {
   const LONG channel_pts = 1000000;
-  BenchGuiStart();
-  FAlloc1Dim(&Win.PM_DrawAry, SIM_DRAW_PTS);
-  FAlloc1Dim(&Win.PM_DrawAry_Sum, SIM_DRAW_PTS);
-  for (int c = 0; c < 9; c++) FAlloc1Dim(&Win.P_DrawAry[c], SIM_DRAW_PTS);
-  WinPensBrushes(TRUE, FALSE, TRUE, FALSE, TRUE);
-  Dsp.WorkingFileRead_Stat = 1;
-  ShellLink.PaintParentWindowPaper = PaintParentWindowPaper;
-  DisplayLink.SimFIPlot = SimFIPlot;
-  std::wstring dir = PlatformFromUtf8(folder.string());
-  wcscpy(Dsp.Dir_Path, dir.c_str());
+  BenchPlotStart(folder);
   std::vector<float> data((size_t)channel_pts);
   for (int c = 0; c < 9; c++) {
-    float y = 0.5f;
-    for (float &x : data) {
-      y += (float)((Uniform() - 0.5) * 0.01);
-      x = y;
-    }
+    rng.Walk(data);
     BenchChannel(c, data);
   }
   Win.Act_ChnNo = 8;
   // Resize the plot to about 1,000 columns.
-  RECT w = {};
-  for (int k = 0; k < 4; k++) {
-    InvalidateRect(Win.Parent_Hwnd, nullptr, TRUE);
-    UpdateWindow(Win.Parent_Hwnd);
-    if (Win.X_Data_Sz == 1000) break;
-    GetWindowRect(Win.Parent_Hwnd, &w);
-    MoveWindow(Win.Parent_Hwnd, 0, 0, (w.right - w.left) + 1000 - (int)Win.X_Data_Sz, 700, TRUE);
-    TestPump();
-  }
-  const LONG width = Win.X_Data_Sz;
+  const LONG width = BenchPlotColumns(1000);
   Dsp.Pts_Pxl[0] = (double)channel_pts / width;
-  Axis(1000);
+  BenchAxis(1000.0, kStep, 1000);
   MakeSets((double)channel_pts);
   for (short s = 0; s < kSets; s++) {
     Sim.Dsp_Stat[s] = 1;
     Sim.Dsp_Assoc_Chn[s] = (short)s;
   }
-  for (int c = 0; c < 9; c++) {
-    float *ary = nullptr;
-    FAlloc1Dim(&ary, width);
-    for (LONG i = 0; i < width; i++) ary[i] = data[(size_t)((double)i * channel_pts / width)];
-    Dsp.Fl_Pt[0][c] = ary;
-    Dsp.Fl_Sz[0][c] = (ULONG)width;
-    DisplayViewPoints[0][c] = (ULONG)width;
-  }
+  for (int c = 0; c < 9; c++) BenchLowestView(c, data, width, channel_pts);
   printf("\nRepaint: 9 channels of %ld points and %d sets of %ld lines, %ld pixels wide (median of %d)\n",
          (long)channel_pts, kSets, (long)kLines, (long)width, repeats);
-  printf("%-44s %12s\n", "view", "repaint ms");
-  struct Case {
-    const char *name;
-    short view;
-    BOOL labels;
-  } cases[] = {{"raw (a few lines of each set in the window)", 3, TRUE},
-               {"lowest (every line, labels and sticks)", 0, TRUE},
-               {"lowest (every line, labels off)", 0, FALSE}};
-  for (const Case &c : cases) {
-    Win.X_View = c.view;
-    Win.X_Data_Init = c.view == 3 ? channel_pts / 2 : 0;
-    Sim.Lbl_Stat = c.labels;
-    BenchRepaintMs(3);
-    printf("%-44s %12.3f\n", c.name, BenchRepaintMs(repeats));
-  }
+  const BENCHPLOTCASE cases[] = {{"raw (a few lines of each set in the window)", 3, TRUE},
+                                 {"lowest (every line, labels and sticks)", 0, TRUE},
+                                 {"lowest (every line, labels off)", 0, FALSE}};
+  BenchRepaintCases(cases, 3, channel_pts / 2, 3, repeats);
   DestroyWindow(Win.Parent_Hwnd);
 }
 
@@ -228,16 +177,11 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
 
 int main(int argc, char **argv) {
   int repeats = argc > 1 ? atoi(argv[1]) : 5;
-  std::filesystem::path folder =
-      argc > 2 ? std::filesystem::path(argv[2])
-               : std::filesystem::temp_directory_path() / ("vexa_simplot_bench_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  std::filesystem::current_path(folder);
+  const std::filesystem::path folder = BenchFolder(argc, argv, "vexa_simplot_bench_");
   InitializeCriticalSection(&SimPlot_lpCritSect);
   InitializeCriticalSection(&SimRead_lpCritSect);
   SynthesisPart(repeats);
   RepaintPart(repeats * 10, folder);
-  std::filesystem::current_path(folder.parent_path());
-  if (argc <= 2) std::filesystem::remove_all(folder);
+  BenchFolderDone(argc, folder);
   return 0;
 }

@@ -68,10 +68,18 @@
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simulation/binary_spectrum.h"
+#include "vexa/simulation/gui/hitran_dialog.h"
 #include "vexa/simulation/gui/simulation_gui.h"
+#include "vexa/simulation/ht_line.h"
+#include "vexa/simulation/ht_sets.h"
+#include "vexa/simulation/ht_synthesis.h"
+#include "vexa/simulation/ht_units.h"
 #include "vexa/simulation/line_intensity.h"
+#include "vexa/simulation/line_shape.h"
 #include "vexa/simulation/set_dialogs.h"
 #include "vexa/simulation/synthesis.h"
+#include "vexa/simulation/tips.h"
+#include "vexa/simulation/vib_bands.h"
 
 namespace {
 
@@ -249,6 +257,27 @@ void ShellConnect(void) {
   SimDialogLink.Quad1stOrderDialog = Quad1stOrderDialog;
   SimDialogLink.W36DervDialog = W36DervDialog;
   SimHooks.W36Refresh = W36Refresh;
+  // HITRAN lines and hot bands: the partition sums of the loader, the
+  // mountain-averaged profiles of the line shapes and the Voigt fit, the
+  // hot-band model of the Voigt+ fit.
+  SimHooks.HTTipFunc = HTTipFunc;
+  SimHTLineCalcHook = SimHTLineCalcBuf;
+  FitLink.VibAnharmCalc = VibAnharmCalc;
+  FitLink.VibAllocFree = VibAllocFree;
+  FitLink.VibAnharmCombPartCalc = VibAnharmCombPartCalc;
+  SimSynthLink.HTSetUp = SimHTSynthSetUp;
+  SimSynthLink.HTLine = SimHTSynthLine;
+  SimSynthLink.HTFinish = SimHTSynthFinish;
+  SimSynthLink.VibAnharmCalc = VibAnharmCalc;
+  // HITRAN sets: units around loads, writes and unit changes, the conditions
+  // dialog, and the fit sets built from them ("VXS" of the panel and of the
+  // Voigt+ dialog, the refresh and the sequence conditions of the fit).
+  SimHooks.SimHTUnitsChange = SimHTUnitsChange;
+  SimDialogLink.SimHitranDialog = SimHitranDialog;
+  SimDialogLink.SimHT2VXSSum = SimHT2VXSSum;
+  FitLink.SimHT2VXSSum = SimHT2VXSSum;
+  FitLink.SimHT2VXSUpd = SimHT2VXSUpd;
+  FitLink.SimHT2LSFSum = SimHT2LSFSum;
   // Printing of the main plot and strip charts; the ASCII spectrum import
   // behind dialog 103 and the operation sequence.
   ShellLink.PrintMainPlot = PrintMainPlot;

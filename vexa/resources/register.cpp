@@ -24,6 +24,7 @@ void VexaRegisterResources(void) {
     const DLGTEMPLATEDEF *rotor_dialogs = VexaRotorDialogs(&rotor);
     PlatformRegisterDialogs(rotor_dialogs, rotor);
     PlatformRegisterDialogs(VexaSimulationDialogs, VexaSimulationDialogCount);
+    PlatformRegisterDialogs(VexaHitranDialogs, VexaHitranDialogCount);
     PlatformRegisterDialogs(VexaAssignmentDialogs, VexaAssignmentDialogCount);
     int ga = 0;
     const DLGTEMPLATEDEF *ga_dialogs = VexaGaDialogs(&ga);

@@ -24,6 +24,8 @@ extern const int VexaFittingDialogCount;
 const DLGTEMPLATEDEF *VexaRotorDialogs(int *count);
 extern const DLGTEMPLATEDEF VexaSimulationDialogs[];
 extern const int VexaSimulationDialogCount;
+extern const DLGTEMPLATEDEF VexaHitranDialogs[];
+extern const int VexaHitranDialogCount;
 extern const DLGTEMPLATEDEF VexaAssignmentDialogs[];
 extern const int VexaAssignmentDialogCount;
 // The strip-chart printer's dialog (113).

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "platform/file.h"
@@ -460,14 +461,23 @@ BOOL VxsLoad::Hitran(LONG n) {
                sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (int)s, (int)mol, (int)iso);
     return TRUE;
   }
+  // Each isotopologue on its own: one without partition sums keeps a
+  // reference sum of 0 (its lines get no ratio) and is named once in part 3;
+  // the set keeps its sums while any isotopologue has them.
+  TCHAR missing[HT_TIP_ISOS * 4 + 1] = L"";
+  size_t pos = 0;
   for (short i = 1; i <= sp->HT_Tip_IsoTot[mol - 1]; i++) {
-    sp->HT_Tip_Stat[s] = SimHooks.HTTipFunc(mol, 296.0, i, &sp->HT_Tip_QTRef[s][i - 1]);
-    if (!sp->HT_Tip_Stat[s]) {
-      ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM=[%d] HT NUM=[%d] ISO=[%d]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID",
-                 sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (int)s, (int)mol, (int)i);
-      break;
+    if (SimHooks.HTTipFunc(mol, 296.0, i, &sp->HT_Tip_QTRef[s][i - 1])) {
+      sp->HT_Tip_Stat[s] = 1;
+      continue;
     }
+    sp->HT_Tip_QTRef[s][i - 1] = 0.0;
+    int n = std::swprintf(missing + pos, sizeof missing / sizeof missing[0] - pos, pos ? L" %d" : L"%d", (int)i);
+    if (n > 0) pos += (size_t)n;
   }
+  if (pos > 0)
+    ShellStatus(3, L"[%ls] SIM [%ls] - SIM=[%d] HT NUM=[%d] ISO=[%ls] - TIP(Q) FUNCTION NOT FOUND | INVALID: NO QT RATIO",
+                sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (int)s, (int)mol, missing);
   if (sp->HT_Tip_Stat[s])
     ShellStatus(1, L"SIM=[%d] HT NUM:ISO=[%d][%d] OF [%d] QT REF=[%lf] LBL=[%ls]", (int)s, (int)mol, (int)iso,
               (int)sp->HT_Tip_IsoTot[mol - 1], sp->HT_Tip_QTRef[s][iso - 1], sp->HT_Tip_MolStr[mol - 1][iso - 1]);

@@ -289,3 +289,19 @@ short VoigtProfile(double d, double gau, double lor, double *v) {
   *v = rc == 0 ? (2.0 / gau) * std::sqrt(kLn2 / PIE) * w[0] : 0.0;
   return rc;
 }
+
+BOOL VoigtProfileLimits(double d, double gau, double lor, double *v) {
+  if (gau == 0.0 && lor == 0.0) {
+    *v = 0.0;
+    return TRUE;
+  }
+  if (lor == 0.0) {
+    *v = std::sqrt(4.0 * kLn2 / PIE) / gau * std::exp(-4.0 * kLn2 * d * d / (gau * gau));
+    return TRUE;
+  }
+  if (gau == 0.0) {
+    *v = (lor / PIE2) / (d * d + lor * lor / 4.0);
+    return TRUE;
+  }
+  return VoigtProfile(d, gau, lor, v) == 0;
+}

@@ -23,3 +23,10 @@ short FaddeevaNLLsf(const double *z, double *w);
 //   V(d) = (2/gau) sqrt(ln2/pi) Re w(2 sqrt(ln2) d/gau + i sqrt(ln2) lor/gau).
 // The value goes to *v; the result is that of FaddeevaNLLsf (non-zero: *v is 0).
 short VoigtProfile(double d, double gau, double lor, double *v);
+
+// The unit-area profile of widths gau, lor (both >= 0) at offset d, with the
+// limits of the Voigt profile: a pure Gaussian when lor is 0, a pure
+// Lorentzian when gau is 0, and 0 when both are (a line without width has no
+// value between grid points). FALSE when the Faddeeva evaluation failed
+// (*v is then 0).
+BOOL VoigtProfileLimits(double d, double gau, double lor, double *v);

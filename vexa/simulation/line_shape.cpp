@@ -20,7 +20,7 @@
 #include "vexa/records/win.h"
 #include "vexa/simulation/faddeeva.h"
 
-BOOL (*SimHTLineCalcHook)(BOOL ht_calc, HT2SIMDEF *ht2simpt) = nullptr;
+BOOL (*SimHTLineCalcHook)(BOOL ht_calc, HT2SIMDEF *ht2simpt, LINESHAPEBUF *buf) = nullptr;
 
 namespace {
 
@@ -153,10 +153,9 @@ void Lorentzian(double *lo, double *hi, LONG n, double lor, double stp) {
 }
 
 // The normalised profile of the record into *lo_dpt, *hi_dpt, whose allocated
-// length is *sz_old, and its length into *fpts. own_halves: the halves are the
-// set's own (a mountain-averaged line then needs no copy). FALSE after a
+// length is *sz_old, and its length into *fpts. FALSE after a
 // message box, or when the mountain-averaged calculation fails.
-BOOL DNrmCore(HT2SIMDEF *ht, double **lo_dpt, double **hi_dpt, LONG *sz_old, LONG *fpts, bool own_halves) {
+BOOL DNrmCore(HT2SIMDEF *ht, double **lo_dpt, double **hi_dpt, LONG *sz_old, LONG *fpts) {
   const short s = ht->Sim_Set, v = ht->Win_View;
   const double nu0 = ht->FrqCtr_DVal, corr = ht->FrqCorr_DVal;
   const double gau = ht->GauWid_DVal, lor = ht->LorWid_DVal;
@@ -219,21 +218,14 @@ BOOL DNrmCore(HT2SIMDEF *ht, double **lo_dpt, double **hi_dpt, LONG *sz_old, LON
       Warn(L"SimLineShapeDNrm()\n\nMOUNTAIN-AVERAGED LINE SHAPE NOT AVAILABLE\n\nABORTING");
       return FALSE;
     }
-    if (!SimHTLineCalcHook(FALSE, ht)) return FALSE;
-    if (!own_halves) {
-      // The calculation fills the set's halves; hand them to the caller's.
-      LONG m = Sim.LS_FPts[s][v];
-      if (!GrowHalves(lo_dpt, hi_dpt, sz_old, m)) {
-        Fail(L"SimLineShapeDNrm()/Sim.LS_Lo_FAry/Sim.LS_Hi_FAry\n\nCORE ALLOCATION ERROR");
-        return FALSE;
-      }
-      for (LONG k = 0; k < m; k++) {
-        (*lo_dpt)[k] = Sim.LS_Lo_DAry[s][v][k];
-        (*hi_dpt)[k] = Sim.LS_Hi_DAry[s][v][k];
-      }
-      *fpts = m;
-    }
-    return TRUE;
+    // The calculation builds the averaged profile straight into these halves.
+    LINESHAPEBUF halves{*lo_dpt, *hi_dpt, *sz_old, *fpts};
+    const BOOL ok = SimHTLineCalcHook(FALSE, ht, &halves);
+    *lo_dpt = halves.Lo;
+    *hi_dpt = halves.Hi;
+    *sz_old = halves.Sz_Old;
+    *fpts = halves.FPts;
+    return ok;
   } else if (gau != 0.0 && lor != 0.0) {
     DebugArea(kAreaLineShape, L"   V LN - VOIGT LOR=%lf GAU=%lf FRQ_COR=%lf\n", lor, gau, corr);
     DebugArea(kAreaPlot, L"   V LN - VOIGT LOR=%lf GAU=%lf FRQ_COR=%lf\n", lor, gau, corr);
@@ -312,14 +304,14 @@ BOOL SimLineShapeTemplate(short sim_set, double Gau_FWHM, double Lor_FWHM, BOOL 
 BOOL SimLineShapeDNrm(HT2SIMDEF *ht2simpt, double **lo_dpt, double **hi_dpt) {
   const short s = ht2simpt->Sim_Set, v = ht2simpt->Win_View;
   Trace(1, L"SimLineShapeDNrm()", 0);
-  BOOL ok = DNrmCore(ht2simpt, lo_dpt, hi_dpt, &Sim.LS_LoHi_DAry_1DSz_Old[s][v], &Sim.LS_FPts[s][v], true);
+  BOOL ok = DNrmCore(ht2simpt, lo_dpt, hi_dpt, &Sim.LS_LoHi_DAry_1DSz_Old[s][v], &Sim.LS_FPts[s][v]);
   Trace(1, L"SimLineShapeDNrm()", 1);
   return ok;
 }
 
 BOOL SimLineShapeDNrmBuf(HT2SIMDEF *ht2simpt, LINESHAPEBUF *buf) {
   Trace(1, L"SimLineShapeDNrm()", 0);
-  BOOL ok = DNrmCore(ht2simpt, &buf->Lo, &buf->Hi, &buf->Sz_Old, &buf->FPts, false);
+  BOOL ok = DNrmCore(ht2simpt, &buf->Lo, &buf->Hi, &buf->Sz_Old, &buf->FPts);
   Trace(1, L"SimLineShapeDNrm()", 1);
   return ok;
 }

@@ -49,7 +49,8 @@ BOOL SimLineShapeSumBuf(const LINESHAPEBUF *buf, LONG x_ctr, LONG ls_pts, LONG x
                         double *ls_dpt);
 
 // The HITRAN line calculation that builds the averaged profile of a
-// mountain-averaged set into the set's halves (ht_calc FALSE); installed by
-// the HITRAN line unit. While it is null such a line cannot be built and the
+// mountain-averaged set (ht_calc FALSE) into the halves buf (null: the set's
+// own halves of the record's view); installed by the program
+// (SimHTLineCalcBuf). While it is null such a line cannot be built and the
 // normalised builder says so and returns FALSE.
-extern BOOL (*SimHTLineCalcHook)(BOOL ht_calc, HT2SIMDEF *ht2simpt);
+extern BOOL (*SimHTLineCalcHook)(BOOL ht_calc, HT2SIMDEF *ht2simpt, LINESHAPEBUF *buf);

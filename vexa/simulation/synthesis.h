@@ -14,6 +14,7 @@
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/simulation/ht2sim.h"
+#include "vexa/simulation/ht_line.h"
 
 // Held for one whole synthesis of one set (re-entrant); initialised at
 // start-up. A caller that reads a shared result buffer after the synthesis
@@ -71,7 +72,7 @@ struct SIMSYNTHCTX {
   double bso;        // constant baseline of the set in data units (0 for child windows)
   double frq_beg;    // frequency window of the lines: frq_beg <= f < frq_end
   double frq_end;
-  double ht[8];      // per-call constants kept by the HITRAN treatment
+  HTPASSDEF ht;      // per-call constants kept by the HITRAN treatment
 };
 
 // Treatments owned by other units, called at their places in the synthesis.

@@ -15,6 +15,7 @@
 
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/records/constants.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/lsf.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr short kAreaHitran = 114;
-constexpr double kLn2 = 0.69314718055994530942;
 
 // Peaks of the Voigt profiles normalised on this thread, by their pair of
 // widths. The fit asks for many values of one pair in a row, and its
@@ -46,30 +46,12 @@ size_t PeakSlot(double gau, double lor) {
   return (size_t)(h >> 52) & (kPeakSlots - 1);
 }
 
-// Unit-area profile of widths gau, lor (both >= 0) at offset d, and its
-// peak; FALSE when the Faddeeva evaluation failed.
-BOOL Profile(double d, double gau, double lor, double *value) {
-  if (gau == 0.0 && lor == 0.0) {
-    *value = 0.0;
-    return TRUE;
-  }
-  if (lor == 0.0) {
-    *value = std::sqrt(4.0 * kLn2 / PIE) / gau * std::exp(-4.0 * kLn2 * d * d / (gau * gau));
-    return TRUE;
-  }
-  if (gau == 0.0) {
-    *value = (lor / PIE2) / (d * d + lor * lor / 4.0);
-    return TRUE;
-  }
-  return VoigtProfile(d, gau, lor, value) == 0;
-}
-
 double Peak(double gau, double lor) {
   if (peak_memory.empty()) peak_memory.resize(kPeakSlots);
   PeakMemory &m = peak_memory[PeakSlot(gau, lor)];
   if (m.gau != gau || m.lor != lor) {
     double p;
-    m.peak = (Profile(0.0, gau, lor, &p) && p > 0.0) ? p : 1.0;
+    m.peak = (VoigtProfileLimits(0.0, gau, lor, &p) && p > 0.0) ? p : 1.0;
     m.gau = gau;
     m.lor = lor;
   }
@@ -80,7 +62,7 @@ double Peak(double gau, double lor) {
 double VoigtValue(short s, const double *prm, double v_frq) {
   const double gau = std::fabs(prm[2]), lor = std::fabs(prm[3]);
   double f;
-  if (!Profile(v_frq - prm[1], gau, lor, &f)) return 0.0;
+  if (!VoigtProfileLimits(v_frq - prm[1], gau, lor, &f)) return 0.0;
   if (Lsf.Nrm_Stat[s] == 1) {
     if (gau == 0.0 && lor == 0.0) return v_frq == prm[1] ? prm[0] : 0.0;
     f /= Peak(gau, lor);
@@ -105,13 +87,26 @@ HT2SIMDEF MountainRecord(short s, LONG ln, BOOL profile) {
   return ht;
 }
 
+// The halves of the averaged profiles evaluated on this thread (case 2): the
+// fit worker's own, so that the synthesis' halves of the set are never
+// written by the worker. Released when the thread ends.
+struct ThreadHalves {
+  LINESHAPEBUF buf{};
+  ~ThreadHalves() {
+    DFree1Dim(&buf.Lo);
+    DFree1Dim(&buf.Hi);
+  }
+};
+thread_local ThreadHalves value_halves;
+
 // Case 2: one value of the averaged profile at the offset from the centre.
 double MountainValue(short s, LONG ln, const double *prm, double v_frq) {
   if (SimHTLineCalcHook == nullptr) return 0.0;
   HT2SIMDEF ht = MountainRecord(s, ln, FALSE);
   ht.SFrq_DVal = v_frq - prm[1];
-  if (!SimHTLineCalcHook(FALSE, &ht) || Sim.LS_Hi_DAry[s][3] == nullptr) return 0.0;
-  return prm[0] * Sim.LS_Hi_DAry[s][3][0];
+  LINESHAPEBUF *buf = &value_halves.buf;
+  if (!SimHTLineCalcHook(FALSE, &ht, buf) || buf->Hi == nullptr) return 0.0;
+  return prm[0] * buf->Hi[0];
 }
 
 // The profile buffer of the fit's set-up slot (processing set 0).

@@ -5,6 +5,7 @@
 
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/simfiles/vxs_header.h"
 
 namespace {
@@ -358,18 +359,26 @@ TEST_F(VxsFileTest, TruncatedOrCorruptFilesAreRefused) {
   }
 }
 
-// Partition sums at 296 K for every isotopologue of the set's molecule; a
-// missing one is reported and the set still loads.
+std::vector<std::wstring> status_texts;
+void RecordStatus(int part, const TCHAR *text) { status_texts.push_back(std::to_wstring(part) + L"|" + text); }
+
+// Partition sums at 296 K for every isotopologue of the set's molecule. An
+// isotopologue without sums keeps a reference sum of 0 (its lines get no
+// ratio), is named in the status bar, and the set keeps its sums; a molecule
+// outside the tables is warned about.
 TEST_F(VxsFileTest, HitranPartitionSums) {
   struct Case {
     short label;
     BOOL tip;
     const wchar_t *warning;
+    const wchar_t *status;
   } cases[] = {
-      {131, TRUE, nullptr},  // OH: three isotopologues, all must answer
-      {121, FALSE, L"[A] SIM [Ht]\n\nSIM=[0] HT NUM=[12] ISO=[2]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID"},
-      {261, FALSE, L"[A] SIM [Ht]\n\nSIM=[0] HT NUM=[26] ISO=[1]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID"},
+      {131, TRUE, nullptr, nullptr},  // OH: three isotopologues, all answer
+      {121, TRUE, nullptr,
+       L"3|[A] SIM [Ht] - SIM=[0] HT NUM=[12] ISO=[2] - TIP(Q) FUNCTION NOT FOUND | INVALID: NO QT RATIO"},
+      {261, FALSE, L"[A] SIM [Ht]\n\nSIM=[0] HT NUM=[26] ISO=[1]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID", nullptr},
   };
+  ShellGui.StatusText = RecordStatus;
   SimHooks.HTTipFunc = [](short mol, double temp, short iso, double *qt) -> BOOL {
     if (temp != 296.0 || (mol == 12 && iso > 1)) return FALSE;
     *qt = 100.0 * mol + iso;
@@ -384,8 +393,12 @@ TEST_F(VxsFileTest, HitranPartitionSums) {
     for (LONG i = 0; i < 3; i++) Sim.HT_Mol_Lbl[0][i] = c.label;
     ASSERT_TRUE(SimFIWriteVXS(0, &Sim));
     BoxRecorder boxes;
+    status_texts.clear();
     ASSERT_TRUE(SimFIReadVXS(0, &Sim, FALSE, TRUE));
     EXPECT_EQ(Sim.HT_Tip_Stat[0], c.tip);
+    bool named = false;
+    for (const std::wstring &t : status_texts) named = named || (c.status && t == c.status);
+    EXPECT_EQ(named, c.status != nullptr);
     EXPECT_EQ(Sim.HT_Tip_MolNum[0], c.label / 10);
     EXPECT_EQ(Sim.HT_SelfFixLines[0], 1);
     if (c.warning) {
@@ -397,8 +410,10 @@ TEST_F(VxsFileTest, HitranPartitionSums) {
     }
     if (c.label == 121) {
       EXPECT_EQ(Sim.HT_Tip_QTRef[0][0], 1201.0);
+      EXPECT_EQ(Sim.HT_Tip_QTRef[0][1], 0.0);
     }
   }
+  ShellGui.StatusText = nullptr;
 }
 
 TEST_F(VxsFileTest, WrongDerivativeCountLoadsWithoutDerivatives) {

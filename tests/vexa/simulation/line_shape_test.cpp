@@ -300,9 +300,10 @@ TEST_F(LineShape, NormalisedFailures) {
 
 TEST_F(LineShape, MountainAveragedLineComesFromHitranCalculation) {
   Sim.FI_LS_MtnAve_Stat[S] = TRUE;
-  SimHTLineCalcHook = [](BOOL ht_calc, HT2SIMDEF *r) -> BOOL {
-    if (ht_calc) return FALSE;
-    for (int k = 0; k < 100; k++) Sim.LS_Lo_DAry[S][3][k] = Sim.LS_Hi_DAry[S][3][k] = 1.0 + k;
+  SimHTLineCalcHook = [](BOOL ht_calc, HT2SIMDEF *r, LINESHAPEBUF *buf) -> BOOL {
+    if (ht_calc || buf == nullptr) return FALSE;
+    for (int k = 0; k < 100; k++) buf->Lo[k] = buf->Hi[k] = 1.0 + k;
+    buf->FPts = 100;
     r->Area_DVal = 42.0;
     r->Peak_DVal = 1.0;
     return TRUE;
@@ -310,12 +311,15 @@ TEST_F(LineShape, MountainAveragedLineComesFromHitranCalculation) {
   HT2SIMDEF r = Record(3, 1.0, 1.0, 5.0, 0.0);
   ASSERT_TRUE(DNrm(&r));
   EXPECT_EQ(r.Area_DVal, 42.0);
-  // A caller's own halves receive what the calculation left in the set's.
+  EXPECT_EQ(Sim.LS_Lo_DAry[S][3][10], 11.0);
+  // A caller's own halves are the ones the calculation fills; the set's stay.
+  for (int k = 0; k < 100; k++) Sim.LS_Lo_DAry[S][3][k] = 0.0;
   LINESHAPEBUF buf{};
   r = Record(3, 1.0, 1.0, 5.0, 0.0);
   ASSERT_TRUE(SimLineShapeDNrmBuf(&r, &buf));
   EXPECT_EQ(buf.FPts, 100);
   EXPECT_EQ(buf.Lo[10], 11.0);
+  EXPECT_EQ(Sim.LS_Lo_DAry[S][3][10], 0.0);
   DFree1Dim(&buf.Lo);
   DFree1Dim(&buf.Hi);
   // Under the Gaussian rule the simple profile is built and measured here.

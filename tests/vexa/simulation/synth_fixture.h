@@ -11,6 +11,7 @@
 
 #include "platform/msgbox.h"
 #include "platform/thread.h"
+#include "support/sim_arrays.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/cnl.h"
@@ -109,13 +110,7 @@ class SynthFixture : public ::testing::Test {
   }
 
   static void FreeSet(short s) {
-    SimFIFreeVXS(s, &Sim, FALSE);
-    for (int v = 0; v < 4; v++) {
-      SFree1Dim(&Sim.LS_SAry[s][v]);
-      DFree1Dim(&Sim.LS_Lo_DAry[s][v]);
-      DFree1Dim(&Sim.LS_Hi_DAry[s][v]);
-    }
-    LFree1Dim(&Sim.FI_QN_List_Ary[s]);
+    TestSimFreeSet(s);
     FFree1Dim(&Sim.FI_Gau_FWHM[s]);
     FFree1Dim(&Sim.FI_Lor_FWHM[s]);
     LFree1Dim(&Quad.QN_List[s]);

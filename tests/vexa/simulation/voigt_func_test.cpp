@@ -87,22 +87,22 @@ TEST_F(VoigtFunc, PrecomputedRowOutsideTheIntervalGivesZero) {
 }
 
 // Stand-in for the HITRAN line calculation: a Gaussian of FWHM 1 on the view
-// grid, or its single value at the offset.
-BOOL StandInMountain(BOOL, HT2SIMDEF *ht) {
-  const short s = ht->Sim_Set, v = ht->Win_View;
+// grid, or its single value at the offset, in the halves it is given.
+BOOL StandInMountain(BOOL, HT2SIMDEF *ht, LINESHAPEBUF *buf) {
+  const short v = ht->Win_View;
   const LONG n = 50;
-  DReAlloc1Dim(&Sim.LS_Lo_DAry[s][v], n);
-  DReAlloc1Dim(&Sim.LS_Hi_DAry[s][v], n);
-  Sim.LS_LoHi_DAry_1DSz_Old[s][v] = n;
-  Sim.LS_FPts[s][v] = n;
+  DReAlloc1Dim(&buf->Lo, n);
+  DReAlloc1Dim(&buf->Hi, n);
+  buf->Sz_Old = n;
+  buf->FPts = n;
   auto g = [](double d) { return std::exp(-4.0 * kLn2 * d * d); };
   if (ht->SFrq_Stat) {
-    Sim.LS_Hi_DAry[s][v][0] = g(ht->SFrq_DVal);
+    buf->Hi[0] = g(ht->SFrq_DVal);
     return TRUE;
   }
   for (LONG k = 0; k < n; k++) {
-    Sim.LS_Lo_DAry[s][v][k] = g(ht->FrqCorr_DVal + k * Dsp.Frq_Stp[v]);
-    Sim.LS_Hi_DAry[s][v][k] = g(k * Dsp.Frq_Stp[v] - ht->FrqCorr_DVal);
+    buf->Lo[k] = g(ht->FrqCorr_DVal + k * Dsp.Frq_Stp[v]);
+    buf->Hi[k] = g(k * Dsp.Frq_Stp[v] - ht->FrqCorr_DVal);
   }
   return TRUE;
 }

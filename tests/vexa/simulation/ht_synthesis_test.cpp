@@ -1,0 +1,175 @@
+// A HITRAN set drawn by the synthesis: absorbance against the line-strength
+// formula and libcerf's Voigt profile, optical density and transmission, the
+// high-frequency cut, the absorption probe of the pressure scan, invalid
+// isotopologues and missing partition sums, and hot-band sequences drawn
+// through the vibrational model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/vexa/simulation/ht_fixture.h"
+#include "vexa/simulation/cerf_reference.h"
+#include "vexa/simulation/vib_bands.h"
+
+namespace {
+
+constexpr double kLn2 = 0.69314718055994530942;
+constexpr short S = 2;
+
+double RefVoigt(double d, double g, double l) { return voigt(d, g / (2.0 * std::sqrt(2.0 * kLn2)), l / 2.0); }
+
+class HtSynthesis : public HtFixture {
+ protected:
+  void SetUp() override {
+    HtFixture::SetUp();
+    Dsp.Init_FrqAbs = 1499.995 - 400 * kRawStep;  // the water line's shifted centre on raw point 400
+  }
+  static void BuildHitran(const std::vector<HtLine> &lines) { HtFixture::BuildHitran(S, lines); }
+  // The absorbance of the water line by the formula, with its widths.
+  double WaterArea() const {
+    const double c2 = 1.0 / 0.695038770005, nu = 1499.995, t = 285.0;
+    double q296 = 0.0;
+    HTTipFunc(1, 296.0, 1, &q296);
+    const double st = (double)kWater.s * q296 / 165.03 * std::exp(-c2 * 200.0 / t) / std::exp(-c2 * 200.0 / 296.0) *
+                      (1.0 - std::exp(-c2 * nu / t)) / (1.0 - std::exp(-c2 * nu / 296.0));
+    return st * 7.3388931384e21 / t * 0.01 * 10.0;
+  }
+};
+
+TEST_F(HtSynthesis, WaterLineAbsorbanceOnItsGridPoint) {
+  BuildHitran({kWater});
+  std::vector<float> out;
+  ASSERT_TRUE(Run(S, 3, 0, 800, out));
+  const double g = 4.27370e-3, l = 0.170870;
+  EXPECT_NEAR(out[400], 0.0977591, 1e-6);
+  EXPECT_NEAR(out[400], WaterArea() * RefVoigt(0.0, Sim.FI_Gau_FWHM[S][0], Sim.FI_Lor_FWHM[S][0]), 2e-7);
+  for (LONG k : {1L, 10L, 60L, 99L}) {
+    EXPECT_NEAR(out[400 + k], WaterArea() * RefVoigt(k * kRawStep, g, l), 2e-7) << k;
+    EXPECT_NEAR(out[400 - k], out[400 + k], 1e-6) << k;
+  }
+  EXPECT_EQ(out[400 + 100], 0.0f);  // beyond the 100 points of the profile
+  EXPECT_NEAR(Sim.FI_Sim_HTFrq[S][0], 1499.995, 1e-9);
+  EXPECT_NEAR(Sim.FI_Sim_HTItn[S][0], 0.0262506, 5e-8);
+  EXPECT_NEAR(Sim.FI_Lor_FWHM[S][0], l, 5e-7);
+  EXPECT_NEAR(Sim.FI_Gau_FWHM[S][0], g, 5e-9);
+  EXPECT_NEAR(Sim.HT_NoDensity[S], 2.57505e19, 5e13);
+}
+
+TEST_F(HtSynthesis, OpticalDensityAndTransmission) {
+  BuildHitran({kWater});
+  std::vector<float> a, od, tr;
+  ASSERT_TRUE(Run(S, 3, 0, 800, a));
+  Sim.HT_OD_Stat[S] = TRUE;
+  Sim.Dsp_Scalar[S] = 3.0;
+  ASSERT_TRUE(Run(S, 3, 0, 800, od));
+  EXPECT_NEAR(od[400], a[400] * 3.0 * 0.434294481903, 1e-6);
+  // Transmission: the natural absorbance, without the scalar, exponentiated.
+  Sim.HT_Trans_Stat[S] = TRUE;
+  Sim.Dsp_Scalar[S] = -1.0;
+  ASSERT_TRUE(Run(S, 3, 0, 800, tr));
+  EXPECT_NEAR(tr[400], -std::exp(-(double)a[400]), 1e-6);
+  EXPECT_NEAR(tr[0], -1.0, 1e-6);
+  // With the set's HITRAN dialog closed the buffer keeps the absorbance.
+  Sim.HT_TrackBar_Stat[S] = FALSE;
+  ASSERT_TRUE(Run(S, 3, 0, 800, tr));
+  EXPECT_NEAR(tr[400], a[400], 1e-7);
+}
+
+TEST_F(HtSynthesis, HighFrequencyCutKeepsALineAtTheCut) {
+  HtLine other = kWater;
+  other.nu = 1500.5 + 0.005;
+  BuildHitran({kWater, other});
+  Sim.HT_HiFrqCut_Stat[S] = TRUE;
+  Sim.HT_HiFrqCut[S] = 1500.0;  // the cut compares the unshifted frequency
+  std::vector<float> out;
+  ASSERT_TRUE(Run(S, 3, 0, 800, out));
+  EXPECT_NEAR(out[400], 0.0977591, 1e-6);
+  EXPECT_EQ(out[400 + 32], out[400 - 32]);  // the second line, 32 points up, is not drawn
+}
+
+// The scan's probe: the value at the main cursor without the set's scalar,
+// only while the cursor lies in the window.
+TEST_F(HtSynthesis, AbsorptionProbeAtTheCursor) {
+  BuildHitran({kWater});
+  Sim.Dsp_Scalar[S] = 2.0;
+  HTAbsCoeffScan_Stat[S] = TRUE;
+  Win.X_Cursor = 400;
+  HTCoeffScan_DVal = -1.0;
+  std::vector<float> out;
+  ASSERT_TRUE(Run(S, 3, 0, 800, out));
+  EXPECT_NEAR(HTCoeffScan_DVal, out[400] / 2.0, 1e-9);
+  EXPECT_NEAR(HTCoeffScan_DVal, 0.0977591, 1e-6);
+  HTCoeffScan_DVal = -1.0;
+  Win.X_Cursor = 800;
+  ASSERT_TRUE(Run(S, 3, 0, 800, out));
+  EXPECT_EQ(HTCoeffScan_DVal, -1.0);
+  HTAbsCoeffScan_Stat[S] = FALSE;
+  Win.X_Cursor = 400;
+  ASSERT_TRUE(Run(S, 3, 0, 800, out));
+  EXPECT_EQ(HTCoeffScan_DVal, -1.0);
+}
+
+TEST_F(HtSynthesis, InvalidIsotopologuesAndMissingSums) {
+  HtLine bad = kWater, bad2 = kWater;
+  bad.lbl = bad2.lbl = 20;  // isotopologue 0
+  bad2.nu += 0.5;
+  BuildHitran({bad, bad2});
+  std::vector<float> out;
+  for (int run = 0; run < 2; run++) ASSERT_TRUE(Run(S, 3, 0, 800, out));
+  int invalid = 0;
+  for (const std::wstring &t : status)
+    if (t == L"3|[C] SIM [Synth] - INVALID ISOTOPE: LN=[0] MOL NUM=[2] ISO=[0] - DOPPER WIDTH ZERO") invalid++;
+  EXPECT_EQ(invalid, 2);  // once per drawing
+  EXPECT_EQ(Sim.FI_Gau_FWHM[S][0], 0.0f);
+  EXPECT_EQ(Sim.FI_Gau_FWHM[S][1], 0.0f);
+  // Nitric acid 156 has no partition sums: its lines get no ratio, once
+  // reported per synthesis, and the set keeps TIPS on.
+  HtLine a = kWater, b = kWater;
+  a.lbl = 122;
+  b.lbl = 122;
+  b.nu += 0.25;
+  BuildHitran({a, b});
+  ASSERT_EQ(Sim.HT_Tip_QTRef[S][1], 0.0);
+  status.clear();
+  ASSERT_TRUE(Run(S, 3, 0, 800, out));
+  ASSERT_TRUE(Run(S, 3, 0, 800, out));
+  int reported = 0;
+  for (const std::wstring &t : status)
+    if (t.find(L"TIP FUNCTION INVALID | NOT FOUND: LN=[0] MOL NUM=[12] ISO=[2]") != std::wstring::npos) reported++;
+  EXPECT_EQ(reported, 2);
+  EXPECT_TRUE(Sim.HT_Tip_Stat[S]);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(HtSynthesis, ATemperatureOfZeroIsTakenAs296) {
+  BuildHitran({kWater});
+  Sim.HT_Air_Temp[S] = 0.0;
+  std::vector<float> out;
+  ASSERT_TRUE(Run(S, 3, 0, 800, out));
+  EXPECT_EQ(Sim.HT_Air_Temp[S], 296.0);
+  EXPECT_NEAR(Sim.FI_Sim_HTItn[S][0], (double)kWater.s * 7.3388931384e21 / 296.0 * 0.1, 1e-9);
+}
+
+// A set switched to hot bands draws each line's members at their wavenumbers
+// with their shares of the line's intensity.
+TEST_F(HtSynthesis, HotBandSequencesAreDrawnThroughTheModel) {
+  SimSynthLink.VibAnharmCalc = VibAnharmCalc;
+  Dsp.Init_FrqAbs = kInit;
+  const double w = kInit + 300 * kRawStep;
+  BuildSet(0, {{w, 4.0f, 'A', 0.25 / (2.0 * w)}});  // member v -> v+1 at w - 0.25 (v + 1)
+  Sim.Vib_Stat[0] = TRUE;
+  Vib.Temp[0] = 298.0;
+  ASSERT_TRUE(VibAllocFree(0, TRUE, 1));
+  std::vector<float> out;
+  ASSERT_TRUE(Run(0, 3, 0, 600, out));
+  ASSERT_EQ(Vib.Seq_Lns[0][0], 2);
+  EXPECT_NEAR(out[300 - 16], 4.0 * Vib.Itn[0][0][0], 1e-5);
+  EXPECT_NEAR(out[300 - 32], 4.0 * Vib.Itn[0][0][1], 1e-6);
+  EXPECT_NEAR(out[300 - 16] + out[300 - 32], 4.0, 1e-5);
+  EXPECT_EQ(out[300], 0.0f);
+  VibAllocFree(0, FALSE, 1);
+  DFree1Dim(&Vib.PopRef[0]);
+}
+
+}  // namespace
