@@ -239,6 +239,8 @@ void ShellConnect(void) {
   OpsLinks.THzLinearization = THzLinearization;
   OpsLinks.AomCalibrate = AomCalibrate;
   OpsLinks.CsMkOpenRead = CsMkOpenRead;
+  // A marker-spacing plot of a child window reloads the marker list.
+  DisplayLink.CsMkOpenRead = CsMkOpenRead;
   OpsLinks.CsF2ISetup = CsF2ISetup;
   OpsLinks.LsfPowerNrm = LsfPowerNrm;
   OpsLinks.JumpPointFind = JumpPointFind;
