@@ -8,7 +8,8 @@
 // then times, five times each and in turn, a plain read (fgets into a
 // 499-character buffer until the end) and the import (kind "HITRAN", every
 // isotopologue), and prints the best and median times and their ratio. The
-// folder is removed at the end.
+// folder is removed at the end. The import runs as the program runs it (the
+// list read in parts by up to eight threads) and in one part, on one thread.
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,23 +100,32 @@ int main(int argc, char **argv) {
   std::printf("HITRAN list: %ld records, %.1f MB\n", records, mb);
   PlainRead("list.par");  // into the page cache
 
-  std::vector<double> plain, import;
+  std::vector<double> plain, import, single;
   int failures = 0;
+  auto timed_import = [&](std::vector<double> *times) {
+    SimFIFreeVXS(0, &Sim, FALSE);
+    auto t0 = std::chrono::steady_clock::now();
+    if (!SimFIAscii2Binary(0, L"list.par", L"HITRAN") || Sim.FI_Lines[0] != records) failures++;
+    times->push_back(BenchSeconds(t0));
+  };
   for (int rep = 0; rep < 5; rep++) {
     auto t0 = std::chrono::steady_clock::now();
     if (PlainRead("list.par") != records) failures++;
     plain.push_back(BenchSeconds(t0));
-    SimFIFreeVXS(0, &Sim, FALSE);
-    t0 = std::chrono::steady_clock::now();
-    if (!SimFIAscii2Binary(0, L"list.par", L"HITRAN") || Sim.FI_Lines[0] != records) failures++;
-    import.push_back(BenchSeconds(t0));
+    SimImportHitranParts(0);
+    timed_import(&import);
+    SimImportHitranParts(1);
+    timed_import(&single);
   }
-  std::printf("%-12s %10s %10s\n", "", "best s", "median s");
-  std::printf("%-12s %10.4f %10.4f\n", "plain read", *std::min_element(plain.begin(), plain.end()), BenchMedian(plain));
-  std::printf("%-12s %10.4f %10.4f\n", "import", *std::min_element(import.begin(), import.end()), BenchMedian(import));
-  std::printf("import / plain read: best %.2f, median %.2f%s\n",
-              *std::min_element(import.begin(), import.end()) / *std::min_element(plain.begin(), plain.end()),
-              BenchMedian(import) / BenchMedian(plain), failures ? "  (FAILED)" : "");
+  SimImportHitranParts(0);
+  auto best = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
+  std::printf("%-22s %10s %10s\n", "", "best s", "median s");
+  std::printf("%-22s %10.4f %10.4f\n", "plain read", best(plain), BenchMedian(plain));
+  std::printf("%-22s %10.4f %10.4f\n", "import", best(import), BenchMedian(import));
+  std::printf("%-22s %10.4f %10.4f\n", "import, one thread", best(single), BenchMedian(single));
+  std::printf("import / plain read: best %.2f, median %.2f; one thread: best %.2f, median %.2f%s\n",
+              best(import) / best(plain), BenchMedian(import) / BenchMedian(plain), best(single) / best(plain),
+              BenchMedian(single) / BenchMedian(plain), failures ? "  (FAILED)" : "");
 
   SimFIFreeVXS(0, &Sim, FALSE);
   std::filesystem::current_path(base);

@@ -97,19 +97,19 @@ static void Quadrupole() {
   Quad.Itn_Cut[s] = 0.0f;
   for (int st = 0; st < 2; st++) Quad.eQq_1st[s][st][0] = eqq, Quad.eQq_1st[s][st][1] = Quad.eQq_1st[s][st][2] = -eqq / 2;
   double sum_own = 0, sum_ref = 0;
-  double t_own = BestTime(3, [&] {
+  auto own = [&] {
     sum_own = 0;
     for (LONG l = 0; l < lines; l++) {
       QuadCalc(s, l, &Sim, &Quad);
       for (LONG k = 0; k < Quad.Lns_tot[s]; k++) sum_own += Quad.Sim_Frq_1st[s][k];
     }
-  });
+  };
   auto shift = [&](double J, double F) {
     if (J == 0) return 0.0;
     double C = F * (F + 1) - I * (I + 1) - J * (J + 1);
     return -eqq * (0.75 * C * (C + 1) - I * (I + 1) * J * (J + 1)) / (2 * I * (2 * I - 1) * (2 * J - 1) * (2 * J + 3));
   };
-  double t_ref = BestTime(3, [&] {
+  auto ref = [&] {
     sum_ref = 0;
     for (LONG l = 0; l < lines; l++) {
       const short *j = Sim.FI_Jkk_Lbl[s] + 6 * l;
@@ -118,10 +118,22 @@ static void Quadrupole() {
         for (double Fu = Ju + I; Fu >= std::fabs(Ju - I) - 1e-9; Fu -= 1)
           if (std::fabs(Fu - Fl) <= 1 + 1e-9 && !(Fu == 0 && Fl == 0)) sum_ref += f + shift(Ju, Fu) - shift(Jl, Fl);
     }
-  });
+  };
+  // Rounds of both in turn, so that both meet the same load: the best time of
+  // each and the median of the rounds' ratios.
+  const int rounds = 11;
+  double t_own = 1e30, t_ref = 1e30;
+  std::vector<double> ratio;
+  for (int r = 0; r < rounds; r++) {
+    double a = BestTime(1, own), b = BestTime(1, ref);
+    t_own = std::min(t_own, a);
+    t_ref = std::min(t_ref, b);
+    ratio.push_back(a / b);
+  }
+  std::sort(ratio.begin(), ratio.end());
   std::printf("\nQuadCalc on %ld lines (spin 3/2, J'' 0..39) vs the closed-form loop\n", (long)lines);
-  std::printf("%12s %12s %8s %14s\n", "QuadCalc s", "closed s", "ratio", "sum difference");
-  std::printf("%12.4f %12.4f %8.2f %14.3e\n", t_own, t_ref, t_own / t_ref, sum_own - sum_ref);
+  std::printf("%12s %12s %8s %8s %14s\n", "QuadCalc s", "closed s", "ratio", "median", "sum difference");
+  std::printf("%12.4f %12.4f %8.2f %8.2f %14.3e\n", t_own, t_ref, t_own / t_ref, ratio[rounds / 2], sum_own - sum_ref);
 }
 
 // bench_models [exciton | quad]: one part, or both.

@@ -2,7 +2,10 @@
 // 1. w36_ (two blocks of order 41 and 40, eigenvectors) against LAPACK dsyev
 //    on the same two matrices.
 // 2. One trackbar step: SimFIDevRun over 100,000 lines x 10 derivative
-//    columns against a plain multiply-add of the same numbers and std::sort.
+//    columns against a plain multiply-add of the same numbers and std::sort,
+//    with pseudo-random derivatives (every frequency distinct) and with
+//    derivatives that repeat every 100 lines (each frequency shared by 1,000
+//    lines, whose order the re-sort keeps as its heapsort gives it).
 // 3. W36DevRun, milliseconds per step.
 #include <algorithm>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include "vexa/rotor/w36_barrier.h"
 #include "vexa/rotor/w36_kernel.h"
 #include "vexa/simfiles/sim_devrun.h"
+#include "vexa/simfiles/sim_lines.h"
 
 extern "C" void dsyev_(const char *jobz, const char *uplo, const int *n, double *a, const int *lda, double *w,
                        double *work, const int *lwork, int *info);
@@ -33,6 +37,74 @@ double Best(int reps, F f) {
     best = std::min(best, (Now() - t0) / reps);
   }
   return best;
+}
+
+// A number in [0, 1) from a 64-bit mix of k.
+double Uniform(unsigned long long k) {
+  k += 0x9e3779b97f4a7c15ull;
+  k = (k ^ (k >> 30)) * 0xbf58476d1ce4e5b9ull;
+  k = (k ^ (k >> 27)) * 0x94d049bb133111ebull;
+  k ^= k >> 31;
+  return (double)(k >> 11) * 0x1.0p-53;
+}
+
+// Trackbar steps on set 0 (100,000 lines x 10 derivative columns, element i of
+// the derivative table dev(i)): the first constant moves by 0.05 and back on
+// alternate steps, as a slider nudged back and forth; after each move
+// SimFIDevRun computes the frequencies and re-sorts the set. The reference
+// computes the same frequencies from a copy of the table by a plain
+// multiply-add and sorts them with std::sort. Prints the best times of both
+// and the median of the ratios of rounds run in turn.
+template <typename Dev>
+void TrackbarStep(const char *label, Dev dev_of) {
+  const LONG n = 100000, cols = 10;
+  const double step = 0.05;
+  SimFIFreeVXS(0, &Sim, FALSE);
+  Sim.FI_Lines[0] = n;
+  Sim.Dvs_Stat[0] = 1;
+  for (int k = 0; k < cols; k++) Sim.FI_DevStat[0][0][k] = 1;
+  Sim.FI_Dvs_No[0][0] = cols;
+  Sim.FI_Dvs_No[1][0] = 0;
+  DAlloc1Dim(&Sim.FI_Sim_Erg[0], n);
+  DAlloc1Dim(&Sim.FI_Dev[0], n * cols);
+  for (LONG i = 0; i < n * cols; i++) Sim.FI_Dev[0][i] = dev_of(i);
+  for (int k = 0; k < cols; k++) Sim.FI_Prm[0][0][k] = 1000.0 + k;
+  SimFIDevRun(0, &Sim);  // the set sorted once, as a loaded set is
+  double *p0 = &Sim.FI_Prm[0][0][0];
+  std::vector<double> f(n), dev(Sim.FI_Dev[0], Sim.FI_Dev[0] + n * cols), prm(p0, p0 + cols);
+  // Rounds of four steps of each in turn, so that both meet the same load.
+  const int rounds = 15, steps = 4;
+  long long moved = 0;
+  std::vector<double> td, tp, ratio;
+  for (int r = 0; r < rounds; r++) {
+    double t0 = Now();
+    for (int k = 0; k < steps; k++) {
+      *p0 = 1000.0 + (k & 1) * step;
+      SimFIDevRun(0, &Sim);
+    }
+    td.push_back((Now() - t0) / steps);
+    for (LONG k = 0; k < n; k++) moved += Sim.FI_SortIdx[0][k] != k + 1;
+    t0 = Now();
+    for (int k = 0; k < steps; k++) {
+      prm[0] = 1000.0 + (k & 1) * step;
+      for (LONG i = 0; i < n; i++) {
+        double s = 0.0;
+        for (int c = 0; c < cols; c++) s += prm[c] * dev[i * cols + c];
+        f[i] = s;
+      }
+      std::vector<double> g = f;
+      std::sort(g.begin(), g.end());
+    }
+    tp.push_back((Now() - t0) / steps);
+    ratio.push_back(td.back() / tp.back());
+  }
+  std::sort(ratio.begin(), ratio.end());
+  double bd = *std::min_element(td.begin(), td.end()), bp = *std::min_element(tp.begin(), tp.end());
+  printf("trackbar step, %s (%.0f %% of the lines move a step): SimFIDevRun %.2f ms, multiply-add + std::sort "
+         "%.2f ms (best of %d), ratio of the best %.2f, median ratio %.2f (goal <= 1.5)\n",
+         label, 100.0 * (double)moved / ((double)rounds * n), bd * 1e3, bp * 1e3, rounds, bd / bp,
+         ratio[ratio.size() / 2]);
+  SimFIFreeVXS(0, &Sim, FALSE);
 }
 
 } // namespace
@@ -60,29 +132,9 @@ int main() {
   });
   printf("w36_ %.1f us, LAPACK dsyev (both blocks) %.1f us, ratio %.2f (goal <= 1.5)\n", tk * 1e6, tl * 1e6, tk / tl);
 
-  // 2. One trackbar step.
-  const LONG n = 100000, cols = 10;
-  Sim.FI_Lines[0] = n;
-  Sim.Dvs_Stat[0] = 1;
-  for (int k = 0; k < cols; k++) Sim.FI_DevStat[0][0][k] = 1;
-  Sim.FI_Dvs_No[0][0] = cols;
-  DAlloc1Dim(&Sim.FI_Sim_Erg[0], n);
-  DAlloc1Dim(&Sim.FI_Dev[0], n * cols);
-  for (LONG i = 0; i < n * cols; i++) Sim.FI_Dev[0][i] = (double)(((long long)i * 7919) % 1000) * 1e-3;
-  for (int k = 0; k < cols; k++) Sim.FI_Prm[0][0][k] = 1000.0 + k;
-  double td = Best(5, [&] { SimFIDevRun(0, &Sim); });
-  std::vector<double> f(n), dev(Sim.FI_Dev[0], Sim.FI_Dev[0] + n * cols);
-  double tp = Best(5, [&] {
-    for (LONG i = 0; i < n; i++) {
-      double s = 0.0;
-      for (int k = 0; k < cols; k++) s += Sim.FI_Prm[0][0][k] * dev[i * cols + k];
-      f[i] = s;
-    }
-    std::vector<double> g = f;
-    std::sort(g.begin(), g.end());
-  });
-  printf("trackbar step: SimFIDevRun %.2f ms, multiply-add + std::sort %.2f ms, ratio %.2f (goal <= 1.5)\n", td * 1e3,
-         tp * 1e3, td / tp);
+  // 2. One trackbar step, on two sets of derivatives.
+  TrackbarStep("distinct frequencies", [](LONG i) { return Uniform((unsigned long long)i); });
+  TrackbarStep("1,000 lines a frequency", [](LONG i) { return (double)(((long long)i * 7919) % 1000) * 1e-3; });
 
   // 3. W36DevRun per step (set 1 is the E-state set, set 0 its partner).
   Sim.FI_Prm[1][0][0] = 9000.0;

@@ -56,9 +56,10 @@ static short Alloc1(T **ptpt, SZ sz, const TCHAR *trace, const TCHAR *free_trace
   if (*ptpt != nullptr) Free1(ptpt, free_trace);
   size_t bytes;
   if (!ByteCount(sz, sizeof(T), &bytes)) return -1;
-  T *p = (T *)BlockAlloc(bytes);
+  // Zeroed by calloc, which leaves fresh pages to be zeroed by the system
+  // when they are first written instead of touching every page here.
+  T *p = (T *)calloc(bytes ? bytes : 1, 1);
   if (p == nullptr) return -1;
-  memset(p, 0, bytes);
   *ptpt = p;
   AllocTrace(trace, (long long)sz);
   return 1;

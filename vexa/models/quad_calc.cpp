@@ -200,7 +200,10 @@ BOOL QuadCalc(short s, LONG l, SIMDEF *sp, QUADDEF *q) {
     DebugArea(DEBUG_AREA_QUAD, L"SIM_LN=%ld TOT=%ld DVS_NO(G&E)=%ld %ld\n", (long)l, (long)sp->FI_Lines[s], (long)d0,
             (long)sp->FI_Dvs_No[1][s]);
 
-  // Coupling sums and level values of both states.
+  // Coupling sums and level values of both states. The level formula is
+  // written term for term as the closed form reads, with the factors that do
+  // not depend on F computed once per state; each level value comes out the
+  // same to the last bit.
   const double *row = sp->FI_Dev[s] + (size_t)dvs * l;
   const short *lbl = sp->FI_Jkk_Lbl[s] + 6 * (size_t)l;
   double Jst[2] = {(double)lbl[3], (double)lbl[0]};
@@ -209,23 +212,29 @@ BOOL QuadCalc(short s, LONG l, SIMDEF *sp, QUADDEF *q) {
   WorkTable fval(2 * (size_t)maxlev), qdev(2 * 3 * (size_t)maxlev);
   double *F_of = fval.Data();  // [st * maxlev + m]
   double *lev_dev = qdev.Data();  // [(st * maxlev + m) * 3 + g]
-  BOOL quad_moment = I >= 1.0;
+  double *erg = q->Erg_1st[s];
+  const BOOL fit = q->NLLsf_stat == 1;
+  const BOOL quad_moment = I >= 1.0;
+  const double II = I * (I + 1);
   for (int st = 0; st < 2; st++) {
     const double *D = row + st * d0;
+    const double *eqq = q->eQq_1st[s][st];
     double X = 0.0;
-    for (int g = 0; g < 3; g++) X += q->eQq_1st[s][st][g] * D[g];
-    double J = Jst[st];
+    for (int g = 0; g < 3; g++) X += eqq[g] * D[g];
+    const double J = Jst[st], JJ = J * (J + 1);
+    const BOOL shifted = J != 0.0 && quad_moment;
+    const double IJ = I * (I + 1) * J * (J + 1);
+    const double den = (J + 1) * (2 * J + 3) * 2 * J * (2 * J - 1) * I * (2 * I - 1);
     for (int m = 0; m < nlev[st]; m++) {
       double F = J + I - m;
       F_of[st * maxlev + m] = F;
       double Y = 0.0;
-      if (J != 0.0 && quad_moment) {
-        double C = F * (F + 1) - J * (J + 1) - I * (I + 1);
-        Y = 2.0 * (0.75 * C * (C + 1) - I * (I + 1) * J * (J + 1)) /
-            ((J + 1) * (2 * J + 3) * 2 * J * (2 * J - 1) * I * (2 * I - 1));
+      if (shifted) {
+        double C = F * (F + 1) - JJ - II;
+        Y = 2.0 * (0.75 * C * (C + 1) - IJ) / den;
       }
-      q->Erg_1st[s][2 * m + 1 - st] = Y * X;
-      if (q->NLLsf_stat == 1)
+      erg[2 * m + 1 - st] = Y * X;
+      if (fit)
         for (int g = 0; g < 3; g++) lev_dev[(st * maxlev + m) * 3 + g] = Y * D[g];
     }
   }
@@ -251,19 +260,31 @@ BOOL QuadCalc(short s, LONG l, SIMDEF *sp, QUADDEF *q) {
     int mi = (int)(Jst[0] + I - f_l[e] + 0.5), di = (int)(f_u[e] - f_l[e] + 1.5);
     if (mi >= 0 && mi < nlev[0] && di >= 0 && di < 3) str[3 * mi + di] = itn[e];
   }
+
+  // Components F' <- F'' with |F' - F''| <= 1: F' - F'' is J' - J'' - (m' -
+  // m''), a whole number, so the upper levels of lower level m'' are m' = m''
+  // + J' - J'' - 1 .. m'' + J' - J'' + 1, taken in rising order.
+  const BOOL second = q->SubStat_2nd[s] == 1 && q->QN_Lbl_F_2nd[s] && q->QN_Lbl_JKK_2nd[s] && q->Sim_Frq_2nd[s];
+  const LONG cap = q->Lines[s];
+  const int dj = (int)(Jst[1] - Jst[0]);
+  const float cut = q->Itn_Cut[s];
+  double *qn = q->QN_Lbl_1st[s], *frq_out = q->Sim_Frq_1st[s];
+  float *itn_out = q->Sim_Itn_1st[s];
   LONG k = 0;
   double line_frq = sp->FI_Sim_Erg[s][l];
   for (int mlo = 0; mlo < nlev[0]; mlo++) {
     double Flo = F_of[mlo];
-    for (int mup = 0; mup < nlev[1]; mup++) {
+    int first = mlo + dj - 1, last = mlo + dj + 1;
+    if (first < 0) first = 0;
+    if (last > nlev[1] - 1) last = nlev[1] - 1;
+    for (int mup = first; mup <= last && k < cap; mup++) {
       double Fup = F_of[maxlev + mup];
-      if (std::fabs(Fup - Flo) > 1.0 + kFTol || k >= q->Lines[s]) continue;
-      q->QN_Lbl_1st[s][2 * k + 1] = Flo;
-      q->QN_Lbl_1st[s][2 * k] = Fup;
-      float strength = (float)str[3 * mlo + (int)(Fup - Flo + 1.5)];
-      q->Sim_Itn_1st[s][k] = strength;
+      qn[2 * k + 1] = Flo;
+      qn[2 * k] = Fup;
+      float strength = (float)str[3 * mlo + dj - (mup - mlo) + 1];
+      itn_out[k] = strength;
       double frq = 0.0;
-      if (q->SubStat_2nd[s] == 1 && q->QN_Lbl_F_2nd[s] && q->QN_Lbl_JKK_2nd[s] && q->Sim_Frq_2nd[s]) {
+      if (second) {
         for (LONG c = 0; c < q->Lines_2nd[s]; c++) {
           const short *j2 = q->QN_Lbl_JKK_2nd[s] + 6 * (size_t)c;
           if (q->QN_Lbl_F_2nd[s][2 * c] == Fup && q->QN_Lbl_F_2nd[s][2 * c + 1] == Flo && j2[0] == lbl[0] &&
@@ -273,15 +294,15 @@ BOOL QuadCalc(short s, LONG l, SIMDEF *sp, QUADDEF *q) {
           }
         }
       }
-      if (frq == 0.0) frq = q->Erg_1st[s][2 * mup] + q->Erg_1st[s][2 * mlo + 1] + line_frq;
-      q->Sim_Frq_1st[s][k] = frq;
-      if (q->NLLsf_stat == 1) {
+      if (frq == 0.0) frq = erg[2 * mup] + erg[2 * mlo + 1] + line_frq;
+      frq_out[k] = frq;
+      if (fit) {
         for (int g = 0; g < 3; g++) {
           q->Der_1st[s][k][g] = lev_dev[mlo * 3 + g];
           q->Der_1st[s][k][3 + g] = lev_dev[(maxlev + mup) * 3 + g];
         }
       }
-      if (strength >= q->Itn_Cut[s]) k++;
+      if (strength >= cut) k++;
     }
   }
   q->Lns_tot[s] = k;

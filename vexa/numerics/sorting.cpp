@@ -2,13 +2,18 @@
 // index table to parallel 1-based arrays of records.
 #include "vexa/numerics/sorting.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "vexa/numerics/report.h"
 
 // Heapsort of the index table: the heap is built on indx[l..ir] by sifting each
 // parent down; then the largest key is moved to the end of the table repeatedly.
+// This routine defines the order of equal keys; the faster paths below give
+// exactly its result.
 template <typename T>
 static short IndexHeap(LONG n, const T *key, LONG *indx)
 {
@@ -48,9 +53,132 @@ static short IndexHeap(LONG n, const T *key, LONG *indx)
   }
 }
 
-short DIndexx(LONG n, double *arrin, LONG *indx) { return IndexHeap(n, arrin, indx); }
-short FIndexx(LONG n, float *arrin, LONG *indx) { return IndexHeap(n, arrin, indx); }
-short LIndexx(LONG n, LONG *arrin, LONG *indx) { return IndexHeap(n, arrin, indx); }
+namespace {
+
+// A key with its 1-based position, so that the sorts below read keys without
+// going through the index table.
+template <typename T>
+struct KeyPos {
+  T key;
+  LONG pos;
+};
+
+// The same heapsort as IndexHeap, step for step, on a table of key-position
+// pairs: the keys are read beside their positions instead of through the
+// index table. a[1..n] holds the pairs in their original order.
+template <typename T>
+void KeyPosHeap(LONG n, KeyPos<T> *a, LONG *indx)
+{
+  LONG l = n / 2 + 1;
+  LONG ir = n;
+  for (;;) {
+    KeyPos<T> x;
+    if (l > 1) {
+      x = a[--l];
+    } else {
+      x = a[ir];
+      a[ir] = a[1];
+      if (--ir == 1) {
+        a[1] = x;
+        break;
+      }
+    }
+    LONG i = l;
+    LONG j = l + l;
+    while (j <= ir) {
+      if (j < ir && a[j].key < a[j + 1].key) j++;
+      if (!(x.key < a[j].key)) break;
+      a[i] = a[j];
+      i = j;
+      j += j;
+    }
+    a[i] = x;
+  }
+  for (LONG j = 1; j <= n; j++) indx[j] = a[j].pos;
+}
+
+// Moves each of a[1..n] left past larger keys, giving up after about 8n moves
+// in all (the order is then partly sorted, still a permutation). TRUE when the
+// table is sorted. Lines of a set re-simulated by a small parameter step are
+// nearly in order, and then this is the fastest sort.
+template <typename T>
+bool InsertionSortBounded(LONG n, KeyPos<T> *a)
+{
+  long long budget = 8 * (long long)n + 64;
+  for (LONG i = 2; i <= n; i++) {
+    if (!(a[i].key < a[i - 1].key)) continue;
+    KeyPos<T> x = a[i];
+    LONG j = i - 1;
+    do {
+      a[j + 1] = a[j];
+      j--;
+    } while (j >= 1 && x.key < a[j].key);
+    a[j + 1] = x;
+    budget -= i - 1 - j;
+    if (budget < 0) return false;
+  }
+  return true;
+}
+
+template <typename T>
+bool IsNan(T v)
+{
+  if constexpr (std::is_floating_point_v<T>)
+    return std::isnan(v);
+  else
+    return false;
+}
+
+// Tables up to this size go straight to IndexHeap.
+const LONG kSmallTable = 16;
+
+// Index of key[1..n] exactly as IndexHeap gives it. Keys already in strictly
+// ascending order give the identity at once. Without NaNs the keys are sorted
+// as pairs with their positions (nearly sorted tables by insertion, others by
+// std::sort); when no two keys are equal the ascending order is unique, so it
+// is IndexHeap's. Equal keys take the pair heapsort, which is IndexHeap on
+// another table, NaNs IndexHeap itself.
+template <typename T>
+short IndexExact(LONG n, const T *key, LONG *indx)
+{
+  if (n < kSmallTable) return IndexHeap(n, key, indx);
+  bool ascending = true, nan = false, adjacent_equal = false;
+  for (LONG j = 1; j < n; j++) {
+    ascending = ascending && key[j] < key[j + 1];
+    adjacent_equal = adjacent_equal || key[j] == key[j + 1];
+    nan = nan || IsNan(key[j]);
+  }
+  nan = nan || IsNan(key[n]);
+  if (ascending) {
+    for (LONG j = 1; j <= n; j++) indx[j] = j;
+    return 1;
+  }
+  if (nan) return IndexHeap(n, key, indx);
+  KeyPos<T> *a = (KeyPos<T> *)malloc(((size_t)n + 1) * sizeof(KeyPos<T>));
+  if (!a) return IndexHeap(n, key, indx);
+  for (LONG j = 1; j <= n; j++) a[j] = {key[j], j};
+  bool unique = false;
+  if (!adjacent_equal) {
+    if (!InsertionSortBounded(n, a))
+      std::sort(a + 1, a + n + 1, [](const KeyPos<T> &u, const KeyPos<T> &v) { return u.key < v.key; });
+    unique = true;
+    for (LONG j = 1; j < n && unique; j++) unique = a[j].key < a[j + 1].key;
+  }
+  if (unique) {
+    for (LONG j = 1; j <= n; j++) indx[j] = a[j].pos;
+  } else {
+    for (LONG j = 1; j <= n; j++) a[j] = {key[j], j};
+    KeyPosHeap(n, a, indx);
+  }
+  free(a);
+  return 1;
+}
+
+} // namespace
+
+short DIndexx(LONG n, double *arrin, LONG *indx) { return IndexExact(n, arrin, indx); }
+short FIndexx(LONG n, float *arrin, LONG *indx) { return IndexExact(n, arrin, indx); }
+short LIndexx(LONG n, LONG *arrin, LONG *indx) { return IndexExact(n, arrin, indx); }
 
 // Reorders the records of one array by idx through a temporary copy. Records are
 // `width` elements wide; record j starts at j*width. FALSE when the copy cannot

@@ -2,9 +2,14 @@
 // (.par) cut into fixed fields. Frequencies, lower-state energies, widths
 // and shifts are read in cm-1; the synthesis unit's unit switch brings them
 // into the display's unit at the end.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/msgbox.h"
 #include "platform/thread.h"
@@ -15,6 +20,7 @@
 #include "vexa/core/threads.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/dsp.h"
+#include "vexa/simfiles/line_import.h"
 #include "vexa/simfiles/line_import_impl.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_text.h"
@@ -129,6 +135,102 @@ void Store(short s, LONG i, const HitranRecord &r) {
   Sim.FI_Lor_FWHM[s][i] = 0.0f;
 }
 
+// Moves the stored record at index `from` to index `to` (below it), as Store
+// left it; the line's level index follows its new place.
+void MoveRecord(short s, LONG from, LONG to) {
+  Sim.HT_Mol_Lbl[s][to] = Sim.HT_Mol_Lbl[s][from];
+  Sim.FI_Sim_Erg[s][to] = Sim.FI_Sim_Erg[s][from];
+  Sim.FI_Sim_Itn[s][to] = Sim.FI_Sim_Itn[s][from];
+  Sim.HT_Air_Gamma[s][to] = Sim.HT_Air_Gamma[s][from];
+  Sim.HT_Self_Gamma[s][to] = Sim.HT_Self_Gamma[s][from];
+  Sim.FI_HamErg_Vector[s][0][to] = Sim.FI_HamErg_Vector[s][0][from];
+  Sim.HT_Temp_Gamma[s][to] = Sim.HT_Temp_Gamma[s][from];
+  Sim.HT_Air_Delta[s][to] = Sim.HT_Air_Delta[s][from];
+  Sim.FI_Erg_Idx[s][0][to] = to;
+  std::memmove(Sim.FI_Jkk_Lbl[s] + 6 * to, Sim.FI_Jkk_Lbl[s] + 6 * from, 6 * sizeof(short));
+  Sim.FI_BT_Lbl[s][to] = Sim.FI_BT_Lbl[s][from];
+  Sim.FI_Exp_Erg[s][to] = Sim.FI_Exp_Erg[s][from];
+  Sim.FI_Exp_Unc[s][to] = Sim.FI_Exp_Unc[s][from];
+  Sim.FI_Gau_FWHM[s][to] = Sim.FI_Gau_FWHM[s][from];
+  Sim.FI_Lor_FWHM[s][to] = Sim.FI_Lor_FWHM[s][from];
+}
+
+// Clears what Store wrote at index i (a place left behind by MoveRecord).
+void ClearRecord(short s, LONG i) {
+  HitranRecord zero{};
+  Store(s, i, zero);
+  Sim.FI_Erg_Idx[s][0][i] = 0;
+  Sim.FI_BT_Lbl[s][i] = 0;
+}
+
+// A list is read in parts, each by a thread of its own: the bytes [begin,
+// end) of the file, which begin at a line start, so that the parts together
+// give the pieces of the whole file in their order. The records of a part
+// are stored from the index of its first piece on, and moved down over the
+// places of rejected pieces when every part is done.
+struct HitranPart {
+  long long begin = 0, end = 0;
+  bool stream = false;           // the list is no regular file: read as a stream
+  LONG pieces = 0;               // pieces of the part
+  LONG first = 0;                // index in the list of the part's first piece
+  LONG stored = 0;               // records stored from index `first` on
+  LONG rejected[HT_REJ_CAUSES] = {};
+  LONG self_zero = 0;
+  std::vector<LONG> reject_at;   // list indices of the rejected pieces, ascending
+};
+
+// Each thread of the import reads at least this many bytes.
+const long long kPartBytes = 4ll << 20;
+const int kMaxParts = 8;
+int forced_parts = 0;
+
+// The parts of the list behind fp: one for a small file, a stream or while
+// every record is traced (the trace lines keep their order), else one per
+// processor up to kMaxParts.
+std::vector<HitranPart> SplitList(FILE *fp, bool one) {
+  struct stat st;
+  if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::vector<HitranPart> parts(1);
+    parts[0].stream = true;
+    return parts;
+  }
+  const long long size = (long long)st.st_size;
+  long long count = forced_parts > 0 ? forced_parts : std::min<long long>(kMaxParts, size / kPartBytes);
+  if (forced_parts <= 0) count = std::min<long long>(count, (long long)std::thread::hardware_concurrency());
+  if (one || count < 1) count = 1;
+  std::vector<HitranPart> parts((size_t)count);
+  for (long long k = 0; k < count; k++) {
+    parts[(size_t)k].begin = k == 0 ? 0 : SimLineStartFrom(fp, size * k / count, size);
+    if (k > 0) parts[(size_t)k - 1].end = parts[(size_t)k].begin;
+  }
+  parts.back().end = size;
+  return parts;
+}
+
+// Runs f on every part, each but the first on a thread of its own (on this
+// thread when none can be started), and waits for all.
+template <typename F>
+void ForEachPart(std::vector<HitranPart> *parts, F f) {
+  std::vector<std::thread> helpers;
+  for (size_t k = 1; k < parts->size(); k++) {
+    try {
+      helpers.emplace_back(f, &(*parts)[k]);
+    } catch (...) {
+      f(&(*parts)[k]);
+    }
+  }
+  f(&(*parts)[0]);
+  for (std::thread &h : helpers) h.join();
+}
+
+// The reader of a part: by position, or the stream from its start.
+SimLineReader PartReader(FILE *fp, const HitranPart &part) {
+  if (!part.stream) return SimLineReader(fp, part.begin, part.end);
+  SimLineReader reader(fp);
+  reader.Rewind();
+  return reader;
+}
+
 void MsgLine(const TCHAR *fmt, long a, long b = 0, long c = 0) {
   TCHAR text[500];
   std::swprintf(text, 500, fmt, a, b, c);
@@ -136,6 +238,8 @@ void MsgLine(const TCHAR *fmt, long a, long b = 0, long c = 0) {
 }
 
 } // namespace
+
+void SimImportHitranParts(int parts) { forced_parts = parts > 0 ? parts : 0; }
 
 BOOL SimImportHitran(SimImportList *list) {
   const short s = list->set;
@@ -150,8 +254,23 @@ BOOL SimImportHitran(SimImportList *list) {
   Dsp.MsgPostKill_Stat = ShellMsgWindowShow(FALSE);
   DspMsgPostLine(L"HITRAN:   ASCII CONVERSION:\n");
 
-  const LONG n = SimImportCount(list);
-  if (n == 0) return FALSE;
+  const bool trace = SimImportTracing();
+  std::vector<HitranPart> parts = SplitList(list->fp, trace);
+  FILE *fp = list->fp;
+  ForEachPart(&parts, [fp](HitranPart *part) {
+    SimLineReader reader = PartReader(fp, *part);
+    SimTextLine line;
+    while (reader.Next(&line)) part->pieces++;
+  });
+  LONG n = 0;
+  for (HitranPart &part : parts) {
+    part.first = n;
+    n += part.pieces;
+  }
+  if (n == 0) {
+    SimImportNoLines(list);
+    return FALSE;
+  }
   MsgLine(L"   ASCII LINES=[%ld]\n", (long)n);
   Sim.FI_Erg_Sz[s] = n;
   if (!ResizeHitran(s, n))
@@ -159,30 +278,48 @@ BOOL SimImportHitran(SimImportList *list) {
                                    L"FI_BT_Lbl/FI_Jkk_Lbl+\n\nCORE ALLOCATION ERROR");
   Sim.FI_Lines[s] = n;
 
-  list->reader.Rewind();
-  LONG rejected[HT_REJ_CAUSES] = {}, self_zero = 0;
-  std::string store;
-  const bool trace = SimImportTracing();
-  const LONG stored = SimImportReadLines(list, n, [&](const SimTextLine &line, LONG i) {
-    HitranRecord r;
-    HitranReject cause;
-    if (!ReadRecord(line, iso_sel, &store, &r, &cause)) {
-      rejected[cause]++;
-      return false;
+  ForEachPart(&parts, [fp, s, iso_sel, trace](HitranPart *part) {
+    SimLineReader reader = PartReader(fp, *part);
+    SimTextLine line;
+    std::string store;
+    for (LONG k = 0; k < part->pieces && reader.Next(&line); k++) {
+      HitranRecord r;
+      HitranReject cause;
+      if (!ReadRecord(line, iso_sel, &store, &r, &cause)) {
+        part->rejected[cause]++;
+        part->reject_at.push_back(part->first + k);
+        continue;
+      }
+      const LONG i = part->first + part->stored++;
+      Store(s, i, r);
+      if (Sim.HT_Self_Gamma[s][i] == 0.0f) part->self_zero++;
+      if (trace)
+        DebugArea(DEBUG_AREA_IMPORT, L"HITRAN [%ld] MOL=%lld FRQ=%.6lf ITN=%.3e AIR=%.4f SELF=%.4f ERG=%.4lf N=%.2f "
+                  L"DELTA=%.6f QN=%hd %hd %hd %hd %hd %hd BT=%c\n",
+                  (long)i, r.mol, r.nu, (double)r.itn, (double)r.air, (double)r.self, r.erg, (double)r.temp,
+                  (double)r.delta, r.q[0], r.q[1], r.q[2], r.q[3], r.q[4], r.q[5], (wint_t)(unsigned char)r.band);
     }
-    Store(s, i, r);
-    if (Sim.HT_Self_Gamma[s][i] == 0.0f) self_zero++;
-    if (trace)
-      DebugArea(DEBUG_AREA_IMPORT, L"HITRAN [%ld] MOL=%lld FRQ=%.6lf ITN=%.3e AIR=%.4f SELF=%.4f ERG=%.4lf N=%.2f "
-                L"DELTA=%.6f QN=%hd %hd %hd %hd %hd %hd BT=%c\n",
-                (long)i, r.mol, r.nu, (double)r.itn, (double)r.air, (double)r.self, r.erg, (double)r.temp,
-                (double)r.delta, r.q[0], r.q[1], r.q[2], r.q[3], r.q[4], r.q[5], (wint_t)(unsigned char)r.band);
-    if (i % 1000 == 0) {
-      LONG all = rejected[HT_REJ_SHORT] + rejected[HT_REJ_ISO] + rejected[HT_REJ_ERG];
-      MsgLine(L"   PROCESSED LINES=[%ld] OF [%ld]\n", (long)i, (long)(n - all));
-    }
-    return true;
   });
+
+  // The records without gaps: each part's block moves down over the places
+  // of the pieces rejected before it.
+  LONG stored = 0, written = 0, rejected[HT_REJ_CAUSES] = {}, self_zero = 0;
+  std::vector<LONG> reject_at;
+  for (const HitranPart &part : parts) {
+    if (part.first != stored)
+      for (LONG k = 0; k < part.stored; k++) MoveRecord(s, part.first + k, stored + k);
+    stored += part.stored;
+    if (part.stored > 0) written = part.first + part.stored;
+    for (int c = 0; c < HT_REJ_CAUSES; c++) rejected[c] += part.rejected[c];
+    self_zero += part.self_zero;
+    reject_at.insert(reject_at.end(), part.reject_at.begin(), part.reject_at.end());
+  }
+  for (LONG i = stored; i < written; i++) ClearRecord(s, i);
+  // Progress of every thousandth record, with the pieces rejected before it.
+  for (LONG i = 0, r = 0; i < stored; i += 1000) {
+    while (r < (LONG)reject_at.size() && reject_at[(size_t)r] <= i + r) r++;
+    MsgLine(L"   PROCESSED LINES=[%ld] OF [%ld]\n", (long)i, (long)(n - r));
+  }
 
   Sim.FI_Lines[s] = stored;
   if (SimHooks.SimHTUnitsChange) SimHooks.SimHTUnitsChange(s, FALSE);

@@ -26,6 +26,11 @@
 // label is missing or a question was cancelled.
 BOOL SimFIAscii2Binary(short sim_set, const TCHAR *ascii_flnm, const TCHAR *sim_type);
 
+// The HITRAN kind reads a large list in parts, one thread each, up to one a
+// processor; the result is the same for any number of parts. Test seam: the
+// number of parts (0: by the size of the list and the processors).
+void SimImportHitranParts(int parts);
+
 // Leaves the open text file fp just behind the lbl_no-th line (lbl_no >= 1)
 // whose first blank-separated word is match_tstr, and behind skip_lns
 // further lines. FALSE when there are fewer such lines or the file ends

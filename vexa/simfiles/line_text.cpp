@@ -1,6 +1,7 @@
 // Text line lists: the piece reader, column form and number conversions.
 #include "vexa/simfiles/line_text.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,19 @@ SimLineReader::SimLineReader(FILE *fp) : fp_(fp), buf_(kBufSize) {
   base_ = off < 0 ? 0 : off;
 }
 
+SimLineReader::SimLineReader(FILE *fp, long long begin, long long end)
+    : fp_(fp), buf_(kBufSize), base_(begin), part_(true), begin_(begin), limit_(end) {}
+
+// Reads up to `size` bytes at file offset `at` of the file behind fp; 0 at
+// the end or on an error.
+static size_t ReadAt(FILE *fp, char *to, size_t size, long long at) {
+  for (;;) {
+    ssize_t r = pread(fileno(fp), to, size, (off_t)at);
+    if (r >= 0) return (size_t)r;
+    if (errno != EINTR) return 0;
+  }
+}
+
 bool SimLineReader::Fill() {
   if (pos_ > 0) {
     std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
@@ -28,11 +42,32 @@ bool SimLineReader::Fill() {
     pos_ = 0;
   }
   while (!eof_ && end_ < buf_.size()) {
-    size_t r = std::fread(buf_.data() + end_, 1, buf_.size() - end_, fp_);
+    size_t r;
+    if (part_) {
+      long long at = base_ + (long long)end_, left = limit_ - at;
+      size_t want = buf_.size() - end_;
+      if (left < (long long)want) want = left > 0 ? (size_t)left : 0;
+      r = want ? ReadAt(fp_, buf_.data() + end_, want, at) : 0;
+    } else {
+      r = std::fread(buf_.data() + end_, 1, buf_.size() - end_, fp_);
+    }
     end_ += r;
     if (r == 0) eof_ = true;
   }
   return end_ > 0;
+}
+
+long long SimLineStartFrom(FILE *fp, long long offset, long long size) {
+  if (offset <= 0) return 0;
+  char buf[4096];
+  for (long long at = offset - 1; at < size;) {
+    size_t r = ReadAt(fp, buf, sizeof buf, at);
+    if (r == 0) break;
+    const char *nl = (const char *)std::memchr(buf, '\n', r);
+    if (nl) return at + (nl - buf) + 1;
+    at += (long long)r;
+  }
+  return size;
 }
 
 bool SimLineReader::Next(SimTextLine *line) {
@@ -75,15 +110,18 @@ bool SimLineReader::Next(SimTextLine *line) {
 }
 
 bool SimLineReader::Rewind() {
-  std::clearerr(fp_);
-  if (fseeko(fp_, 0, SEEK_SET) != 0) return false;
-  base_ = 0;
+  if (!part_) {
+    std::clearerr(fp_);
+    if (fseeko(fp_, 0, SEEK_SET) != 0) return false;
+  }
+  base_ = part_ ? begin_ : 0;
   pos_ = end_ = 0;
   eof_ = false;
   return true;
 }
 
 void SimLineReader::Sync() {
+  if (part_) return;
   std::clearerr(fp_);
   fseeko(fp_, base_ + (long long)pos_, SEEK_SET);
 }

@@ -26,15 +26,22 @@ struct SimTextLine {
 
 // Reads a stream from its current position with its own buffer. The stream
 // must not be read otherwise while the reader is in use; Sync hands it back.
+// A reader of a part of a file reads the bytes [begin, end) by position
+// instead and leaves the stream alone, so that several such readers may read
+// one file at once; a part that begins at a line start gives the pieces the
+// whole file gives there.
 class SimLineReader {
  public:
   explicit SimLineReader(FILE *fp);
+  SimLineReader(FILE *fp, long long begin, long long end);
   // The next piece; the view stays valid until the next call. FALSE at the
   // end of the file.
   bool Next(SimTextLine *line);
-  // Back to the start of the file; FALSE when the stream cannot seek.
+  // Back to the start of the file (of the part); FALSE when the stream cannot
+  // seek.
   bool Rewind();
-  // Puts the stream just behind the last piece handed out.
+  // Puts the stream just behind the last piece handed out (a part's reader:
+  // nothing).
   void Sync();
 
  private:
@@ -44,7 +51,14 @@ class SimLineReader {
   size_t pos_ = 0, end_ = 0;
   long long base_ = 0;  // file offset of buf_[0]
   bool eof_ = false;
+  bool part_ = false;   // a part read by position
+  long long begin_ = 0, limit_ = 0;  // the part's bytes
 };
+
+// The offset of the first line start at or after `offset` of the file behind
+// fp (the byte after a line feed, or `offset` itself when it follows one or is
+// 0), read by position; the file's size when none follows.
+long long SimLineStartFrom(FILE *fp, long long offset, long long size);
 
 // The line with one byte per character, so that column c (1-based) is byte
 // c - 1: the text itself when it is plain ASCII, else a copy in *store with

@@ -2,7 +2,10 @@
 // sorting and assignment bookkeeping.
 #include "vexa/simfiles/sim_lines.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "vexa/core/typed_arrays.h"
@@ -203,6 +206,118 @@ BOOL SimFIAddDelLineVXS(BOOL realloc_stat, BOOL add_stat, short s, SIMDEF *sp, B
   return TRUE;
 }
 
+namespace {
+
+// One per-line array of a set: its memory and the bytes of one line's record.
+struct LineArray {
+  void *p;
+  size_t bytes;
+};
+
+// The per-line arrays SimFISort moves: each present one, with its record width.
+// The first is the frequencies.
+int SortedArrays(short s, const SIMDEF *sp, LineArray *out) {
+  int k = 0;
+  auto add = [&](auto *p, LONG width) {
+    if (p) out[k++] = {p, sizeof(*p) * (size_t)width};
+  };
+  add(sp->FI_Sim_Erg[s], 1);
+  add(sp->FI_BT_Lbl[s], 1);
+  add(sp->FI_Jkk_Lbl[s], 6);
+  add(sp->FI_Sim_Itn[s], 1);
+  if (sp->HT_Global_Stat[s]) {
+    add(sp->HT_Air_Gamma[s], 1);
+    add(sp->HT_Self_Gamma[s], 1);
+    add(sp->HT_Air_Delta[s], 1);
+    add(sp->HT_Temp_Gamma[s], 1);
+    add(sp->HT_Mol_Lbl[s], 1);
+    add(sp->FI_Sim_HTItn[s], 1);
+    add(sp->FI_Sim_HTFrq[s], 1);
+  }
+  if (sp->FI_Amp_Stat[s] && sp->FI_ABC_RealAmp[s]) {
+    add(sp->FI_ABC_RealAmp[s], 3);
+    if (sp->FI_Imag_Stat[s]) add(sp->FI_ABC_ImagAmp[s], 3);
+  }
+  if (sp->FI_FM_Stat[s]) add(sp->FI_FM_Lbl[s], 2);
+  // Observed frequencies follow their lines whether or not they were counted.
+  add(sp->FI_Exp_Unc[s], 1);
+  add(sp->FI_Exp_Erg[s], 1);
+  LONG dvs_no = SimFIDvsNo(s, sp);
+  if (sp->Dvs_Stat[s] && dvs_no > 0) add(sp->FI_Dev[s], dvs_no);
+  if (sp->RTemp_Global_Stat[s]) {
+    add(sp->FI_Erg_Idx[s][0], 1);
+    if (sp->OneState_Stat[s]) add(sp->FI_Erg_Idx[s][1], 1);
+  }
+  if (sp->FI_LS_IdvWidth_Stat[s]) {
+    add(sp->FI_Gau_FWHM[s], 1);
+    add(sp->FI_Lor_FWHM[s], 1);
+  }
+  if (sp->FI_LS_NLLsf_Stat[s]) {
+    add(sp->FI_LS_VarStat[s], 5);
+    add(sp->FI_LS_StdDev[s], 5);
+  }
+  add(sp->FI_Sim_ItnSave[s], 1);
+  return k;
+}
+
+// Most arrays SortedArrays can name.
+const int kMaxSortedArrays = 24;
+
+// The lines that change place: position to[m] takes the record of line from[m].
+struct SortMoves {
+  std::vector<LONG> to, from;
+};
+
+// Moves the displaced records of one array of records of B bytes (B = 0: of
+// b bytes). All of them are read into scratch (a record for each move) before
+// any is written.
+template <size_t B>
+void CopyRecord(char *dst, const char *src, size_t b) {
+  if constexpr (B > 0) {
+    std::memcpy(dst, src, B);
+  } else {
+    size_t k = 0;
+    for (; k + 8 <= b; k += 8) std::memcpy(dst + k, src + k, 8);
+    if (k < b) std::memcpy(dst + k, src + k, b - k);
+  }
+}
+
+template <size_t B>
+void MoveRecords(char *a, const SortMoves &mv, char *scratch, size_t b = B) {
+  const LONG m = (LONG)mv.to.size();
+  const LONG *to = mv.to.data(), *from = mv.from.data();
+  for (LONG k = 0; k < m; k++) CopyRecord<B>(scratch + (size_t)k * b, a + (size_t)from[k] * b, b);
+  for (LONG k = 0; k < m; k++) CopyRecord<B>(a + (size_t)to[k] * b, scratch + (size_t)k * b, b);
+}
+
+void MoveRecordsOf(const LineArray &arr, const SortMoves &mv, char *scratch) {
+  char *a = (char *)arr.p;
+  switch (arr.bytes) {
+    case 1: return MoveRecords<1>(a, mv, scratch);
+    case 2: return MoveRecords<2>(a, mv, scratch);
+    case 4: return MoveRecords<4>(a, mv, scratch);
+    case 8: return MoveRecords<8>(a, mv, scratch);
+    case 12: return MoveRecords<12>(a, mv, scratch);
+    case 20: return MoveRecords<20>(a, mv, scratch);
+    default: return MoveRecords<0>(a, mv, scratch, arr.bytes);
+  }
+}
+
+// The moves of the index table idx[1..n] (1-based line numbers); moved is
+// the number of positions whose line changes.
+void FindMoves(LONG n, const LONG *idx, LONG moved, SortMoves *mv) {
+  mv->to.resize((size_t)moved);
+  mv->from.resize((size_t)moved);
+  LONG *to = mv->to.data(), *from = mv->from.data();
+  for (LONG k = 0, m = 0; k < n && m < moved; k++) {
+    to[m] = k;
+    from[m] = idx[k + 1] - 1;
+    m += idx[k + 1] != k + 1;
+  }
+}
+
+} // namespace
+
 BOOL SimFISort(short s, SIMDEF *sp) {
   LONG n = sp->FI_Lines[s];
   if (n < 2) return TRUE;
@@ -215,64 +330,42 @@ BOOL SimFISort(short s, SIMDEF *sp) {
   LONG *idx = sp->FI_SortIdx[s] - 1;
   DIndexx(n, sp->FI_Sim_Erg[s] - 1, idx);
 
-  auto c1 = [](char *p) { return p ? p - 1 : nullptr; };
-  auto s1 = [](short *p, LONG w) { return p ? p - w : nullptr; };
-  auto f1 = [](float *p, LONG w) { return p ? p - w : nullptr; };
-  auto d1 = [](double *p, LONG w) { return p ? p - w : nullptr; };
-  auto l1 = [](LONG *p) { return p ? p - 1 : nullptr; };
-  auto b1 = [](BOOL *p, LONG w) { return p ? p - w : nullptr; };
-
-  Csi6sfdrddASort(n, idx, c1(sp->FI_BT_Lbl[s]), nullptr, nullptr, nullptr, s1(sp->FI_Jkk_Lbl[s], 6),
-                  f1(sp->FI_Sim_Itn[s], 1), d1(sp->FI_Sim_Erg[s], 1), 0);
-  if (sp->HT_Global_Stat[s]) {
-    float *ht[4] = {sp->HT_Air_Gamma[s], sp->HT_Self_Gamma[s], sp->HT_Air_Delta[s], sp->HT_Temp_Gamma[s]};
-    for (float *p : ht)
-      if (p) Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, p - 1, nullptr, 0);
-    Csi6sfdrddASort(n, idx, nullptr, nullptr, s1(sp->HT_Mol_Lbl[s], 1), nullptr, nullptr,
-                    f1(sp->FI_Sim_HTItn[s], 1), d1(sp->FI_Sim_HTFrq[s], 1), 0);
-  }
-  if (sp->FI_Amp_Stat[s] && sp->FI_ABC_RealAmp[s]) {
-    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, sp->FI_ABC_RealAmp[s] - 3, nullptr, 3);
-    if (sp->FI_Imag_Stat[s] && sp->FI_ABC_ImagAmp[s])
-      Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, sp->FI_ABC_ImagAmp[s] - 3, nullptr, 3);
-  }
-  if (sp->FI_FM_Stat[s] && sp->FI_FM_Lbl[s])
-    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, sp->FI_FM_Lbl[s] - 2, nullptr, 2);
-  // Observed frequencies follow their lines whether or not they were counted.
-  Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, f1(sp->FI_Exp_Unc[s], 1),
-                  d1(sp->FI_Exp_Erg[s], 1), 0);
-  LONG dvs_no = SimFIDvsNo(s, sp);
-  if (sp->Dvs_Stat[s] && sp->FI_Dev[s] && dvs_no > 0)
-    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sp->FI_Dev[s] - dvs_no, dvs_no);
-  if (sp->RTemp_Global_Stat[s]) {
-    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, l1(sp->FI_Erg_Idx[s][0]), nullptr, nullptr, nullptr, 0);
-    if (sp->OneState_Stat[s])
-      Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, l1(sp->FI_Erg_Idx[s][1]), nullptr, nullptr, nullptr, 0);
-  }
-  if (sp->FI_LS_IdvWidth_Stat[s]) {
-    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, f1(sp->FI_Gau_FWHM[s], 1), nullptr, 0);
-    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, f1(sp->FI_Lor_FWHM[s], 1), nullptr, 0);
-  }
-  if (sp->FI_LS_NLLsf_Stat[s])
-    Csi6sfdrddASort(n, idx, nullptr, b1(sp->FI_LS_VarStat[s], 5), nullptr, nullptr, nullptr,
-                    f1(sp->FI_LS_StdDev[s], 5), nullptr, 5);
-  if (sp->FI_Sim_ItnSave[s])
-    Csi6sfdrddASort(n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, sp->FI_Sim_ItnSave[s] - 1, nullptr, 0);
-
-  // Line numbers kept elsewhere follow their lines: new position of each old line.
-  std::vector<LONG> new_pos((size_t)n, -1);
-  for (LONG k = 0; k < n; k++) {
-    LONG old = sp->FI_SortIdx[s][k] - 1;
-    if (old >= 0 && old < n) new_pos[(size_t)old] = k;
-  }
+  // Only the lines that change place move: a re-simulation by a small step
+  // keeps most of them where they are.
+  LONG moved = 0;
+  for (LONG k = 1; k <= n; k++) moved += idx[k] != k;
+  if (moved == 0) return TRUE;
+  LineArray arrays[kMaxSortedArrays];
+  const int count = SortedArrays(s, sp, arrays);
+  size_t widest = 0;
+  for (int a = 0; a < count; a++) widest = std::max(widest, arrays[a].bytes);
   LONG quad_lns = SimQuadAsnLns(s);
   double *quad = SimQuadAsnTList(s);
-  for (LONG a = 0; quad && a < quad_lns; a++) {
+  if (!quad) quad_lns = 0;
+  BOOL fix = sp->FI_CD_Fix_Tot[s] > 0 && sp->FI_CD_FixSet_Idx[s] && sp->FI_CD_FixSet_Tot[s];
+  // Every work table is made before anything moves.
+  SortMoves moves;
+  std::unique_ptr<char[]> scratch;
+  std::vector<LONG> new_pos;
+  try {
+    FindMoves(n, idx, moved, &moves);
+    scratch.reset(new char[(size_t)moved * widest]);
+    if (quad_lns > 0 || fix) new_pos.resize((size_t)n);
+  } catch (const std::bad_alloc &) {
+    ShellMessage(L"Error", L"SimFISort()/scratch\n\nCORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  for (int a = 0; a < count; a++) MoveRecordsOf(arrays[a], moves, scratch.get());
+
+  // Line numbers kept elsewhere follow their lines: new position of each old line.
+  if (new_pos.empty()) return TRUE;
+  for (LONG k = 0; k < n; k++) new_pos[(size_t)(idx[k + 1] - 1)] = k;
+  for (LONG a = 0; a < quad_lns; a++) {
     LONG old = (LONG)quad[5 * a + 3];
     if (old >= 0 && old < n) quad[5 * a + 3] = (double)new_pos[(size_t)old];
   }
-  for (LONG k = 0; k < sp->FI_CD_Fix_Tot[s]; k++) {
-    if (!sp->FI_CD_FixSet_Idx[s] || !sp->FI_CD_FixSet_Tot[s] || !sp->FI_CD_FixSet_Idx[s][k]) continue;
+  for (LONG k = 0; fix && k < sp->FI_CD_Fix_Tot[s]; k++) {
+    if (!sp->FI_CD_FixSet_Idx[s][k]) continue;
     for (LONG m = 0; m < sp->FI_CD_FixSet_Tot[s][k]; m++) {
       LONG &line = sp->FI_CD_FixSet_Idx[s][k][m];
       if (line >= 0 && line < n) line = new_pos[(size_t)line];

@@ -24,8 +24,10 @@ BOOL SimFIAddDelLineVXS(BOOL realloc_stat, BOOL add_stat, short sim_set, SIMDEF 
 
 // Sorts the lines by calculated frequency and applies the same order to every
 // per-line array, to the line numbers of the quadrupole assignments and of the
-// combination-difference fix sets. TRUE; FALSE when the index table cannot be
-// made (the set is then unsorted).
+// combination-difference fix sets. Equal frequencies keep the order the
+// heapsort of DIndexx gives them; FI_SortIdx holds the index table. Only lines
+// that change place are moved. TRUE; FALSE after an Error box when the index
+// table or the work tables cannot be made (the set is then unsorted).
 BOOL SimFISort(short sim_set, SIMDEF *simpt);
 
 // clrall_stat 0: counts the assigned lines into FI_AsnLns and their rms calc -

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -209,6 +210,60 @@ TEST_F(QuadCalcTest, DefaultsSizingAndCut) {
   EXPECT_EQ(Quad.Lns_tot[0], 0);
   Sim.FI_Dvs_No[0][0] = Sim.FI_Dvs_No[1][0] = 0;
   EXPECT_FALSE(QuadCalc(0, 1, &Sim, &Quad));
+}
+
+// Components of lines of every branch (P, Q, R, |J' - J''| = 2, levels with
+// J = 0) against all pairs of levels taken in turn: each pair with
+// |F' - F''| <= 1, lower F'' falling and within it upper F' falling, at the
+// line frequency plus the upper and minus the lower shift, with its 6j
+// strength; the cut drops the weak ones in place.
+TEST_F(QuadCalcTest, ComponentsOfEveryBranchAreThePairsOfLevelsInTurn) {
+  struct Branch {
+    int jlo, jup;
+  };
+  const double eqq = -4.7, line = 12345.0;
+  for (double I : {0.0, 0.5, 1.0, 1.5, 2.5, 3.0})
+    for (Branch b : {Branch{0, 1}, Branch{1, 0}, Branch{1, 1}, Branch{2, 1}, Branch{3, 4}, Branch{4, 3}, Branch{2, 2},
+                     Branch{0, 2}, Branch{3, 1}})
+      for (float cut : {0.0f, 0.06f}) {
+        const bool dipole = std::abs(b.jup - b.jlo) <= 1;
+        if (!dipole && cut > 0.0f) continue;
+        SCOPED_TRACE(testing::Message() << "I=" << I << " J''=" << b.jlo << " J'=" << b.jup << " cut=" << cut);
+        BuildLinearSet(0, 0, 5000.0, eqq, I);
+        Sim.FI_Sim_Erg[0][0] = line;
+        short *lbl = Sim.FI_Jkk_Lbl[0];
+        lbl[0] = lbl[2] = (short)b.jup;
+        lbl[3] = lbl[5] = (short)b.jlo;
+        double *d = Sim.FI_Dev[0];
+        d[1] = d[2] = -b.jlo * (b.jlo + 1) / 2.0;
+        d[4] = d[5] = b.jup * (b.jup + 1) / 2.0;
+        Quad.Itn_Cut[0] = cut;
+        ASSERT_TRUE(QuadCalc(0, 0, &Sim, &Quad));
+
+        const int i2 = (int)std::lround(2 * I);
+        const auto racah = dipole ? RacahStrengths(b.jlo, b.jup, i2) : std::map<std::pair<int, int>, double>{};
+        struct Component {
+          double fup, flo, frq, itn;
+        };
+        std::vector<Component> want;
+        for (double flo = b.jlo + I; flo >= std::fabs(b.jlo - I) - 1e-9; flo -= 1)
+          for (double fup = b.jup + I; fup >= std::fabs(b.jup - I) - 1e-9; fup -= 1) {
+            if (std::fabs(fup - flo) > 1 + 1e-9) continue;
+            auto it = racah.find({(int)std::lround(2 * flo), (int)std::lround(2 * fup)});
+            double itn = it == racah.end() ? 0.0 : it->second;
+            if (dipole && itn < cut) continue;
+            want.push_back({fup, flo, line + LinearShift(eqq, b.jup, I, fup) - LinearShift(eqq, b.jlo, I, flo), itn});
+          }
+        ASSERT_EQ(Quad.Lns_tot[0], (LONG)want.size());
+        for (size_t k = 0; k < want.size(); k++) {
+          EXPECT_EQ(Quad.QN_Lbl_1st[0][2 * k], want[k].fup) << "component " << k;
+          EXPECT_EQ(Quad.QN_Lbl_1st[0][2 * k + 1], want[k].flo) << "component " << k;
+          EXPECT_NEAR(Quad.Sim_Frq_1st[0][k], want[k].frq, 1e-9) << "component " << k;
+          if (dipole) {
+            EXPECT_NEAR(Quad.Sim_Itn_1st[0][k], want[k].itn, 1e-6) << "component " << k;
+          }
+        }
+      }
 }
 
 // A second-order line with matching F and six labels replaces the

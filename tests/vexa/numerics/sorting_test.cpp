@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "num_test_util.h"
+#include "tests/support/heapsort_reference.h"
 #include "vexa/numerics/sorting.h"
 
 namespace {
@@ -55,6 +59,59 @@ TEST(IndexSort, RandomKeysWithTiesGiveAscendingPermutation)
     for (LONG i = 0; i < n; i++) ASSERT_EQ(seen[i], i + 1);
     for (LONG i = 1; i < n; i++) ASSERT_LE(key[indx[i]], key[indx[i + 1]]);
   }
+}
+
+// Key tables of the kinds the index sorts take different paths for: already
+// ascending, nearly ascending (local swaps), random, with ties, with signed
+// zeros, and with NaNs.
+struct KeyKind {
+  const char *name;
+  double (*key)(LONG i, LONG n, std::mt19937 &gen);
+};
+
+const KeyKind kKeyKinds[] = {
+    {"Ascending", [](LONG i, LONG, std::mt19937 &) { return 0.5 * i; }},
+    {"NearlyAscending",
+     [](LONG i, LONG, std::mt19937 &g) { return (double)i + 3.0 * std::uniform_real_distribution<double>(0, 1)(g); }},
+    {"Random", [](LONG, LONG, std::mt19937 &g) { return std::uniform_real_distribution<double>(-1e3, 1e3)(g); }},
+    {"Descending", [](LONG i, LONG n, std::mt19937 &) { return (double)(n - i); }},
+    {"FewValues", [](LONG, LONG, std::mt19937 &g) { return (double)(g() % 7); }},
+    {"AscendingWithTies", [](LONG i, LONG, std::mt19937 &) { return (double)(i / 5); }},
+    {"NearlyAscendingOneTie",
+     [](LONG i, LONG n, std::mt19937 &g) {
+       return i == n / 2 ? (double)(i - 1) : (double)i + 0.9 * std::uniform_real_distribution<double>(0, 1)(g);
+     }},
+    {"AllEqual", [](LONG, LONG, std::mt19937 &) { return 4.0; }},
+    {"SignedZeros", [](LONG i, LONG, std::mt19937 &g) { return i % 3 == 0 ? (g() % 2 ? 0.0 : -0.0) : (double)(g() % 50); }},
+    {"WithNaN",
+     [](LONG i, LONG, std::mt19937 &g) {
+       return i % 11 == 4 ? std::numeric_limits<double>::quiet_NaN() : (double)(g() % 1000);
+     }},
+};
+
+// Every path of the index sorts gives the heapsort's permutation, the order of
+// equal keys included, for doubles, floats and integers.
+TEST(IndexSort, EqualsTheHeapsortOnEveryKindOfTable)
+{
+  std::mt19937 gen(11);
+  for (const KeyKind &kind : kKeyKinds)
+    for (LONG n : {1, 2, 15, 16, 17, 100, 5000, 40000}) {
+      std::vector<double> key(n + 1);
+      for (LONG i = 1; i <= n; i++) key[i] = kind.key(i, n, gen);
+      std::vector<float> fkey(key.begin(), key.end());
+      std::vector<LONG> lkey(n + 1);
+      for (LONG i = 1; i <= n; i++) lkey[i] = std::isnan(key[i]) ? -5 : (LONG)std::floor(key[i]);
+      std::vector<LONG> want(n + 1), got(n + 1);
+      ReferenceHeapIndex(n, key.data(), want.data());
+      ASSERT_EQ(DIndexx(n, key.data(), got.data()), 1);
+      ASSERT_EQ(got, want) << kind.name << " n=" << n << " (double)";
+      ReferenceHeapIndex(n, fkey.data(), want.data());
+      ASSERT_EQ(FIndexx(n, fkey.data(), got.data()), 1);
+      ASSERT_EQ(got, want) << kind.name << " n=" << n << " (float)";
+      ReferenceHeapIndex(n, lkey.data(), want.data());
+      ASSERT_EQ(LIndexx(n, lkey.data(), got.data()), 1);
+      ASSERT_EQ(got, want) << kind.name << " n=" << n << " (integer)";
+    }
 }
 
 TEST(Reorder, LldSort123MovesEveryGivenArray)

@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cwchar>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/vexa/simfiles/import_test_util.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/core/typed_arrays.h"
 
 namespace {
@@ -105,6 +109,87 @@ INSTANTIATE_TEST_SUITE_P(
                     IsoCase{"WholeLabel", IDYES, L"121", {121}},
                     IsoCase{"NotANumberKeepsAll", IDYES, L"water", {11, 12, 21, 51, 121, 26, 11}}),
     [](const testing::TestParamInfo<IsoCase> &i) { return std::string(i.param.name); });
+
+// A large list is read in parts by threads of their own; every cut must give
+// the set one reader gives: the records without gaps where rejected pieces
+// (short, unreadable, E" = -1, the pieces of long lines) fall, the level
+// indices, the counts of the boxes and the progress lines in their order.
+TEST_F(HitranImport, ListReadInPartsGivesTheSameSet) {
+  Fixture("hitran.par");
+  std::vector<std::string> records;
+  {
+    std::ifstream in(dir.Work() / "hitran.par", std::ios::binary);
+    for (std::string line; std::getline(in, line);) records.push_back(line);
+  }
+  std::string list;
+  for (int k = 0; k < 5000; k++) {
+    std::string r = records[(size_t)k % records.size()];
+    char frq[16];
+    std::snprintf(frq, sizeof frq, "%12.6f", 500.0 + 0.0123456 * k);
+    if (r.size() >= 15) r.replace(3, 12, frq);
+    if (k % 97 == 5) r += std::string(600, ' ') + "tail";  // a long line: two pieces
+    if (k % 131 == 7) r += "\r";
+    if (k % 211 == 9 && r.size() > 131) r.replace(130, 1, "\xc3\xa9");
+    if (k % 173 == 11) list += "\n";
+    list += r + (k + 1 < 5000 ? "\n" : "");
+  }
+  WriteText(dir.Work() / "big.par", list);
+
+  static std::vector<std::wstring> lines;
+  auto old_show = ShellGui.MsgWindowShow;
+  ShellGui.MsgWindowShow = [](BOOL show) {
+    if (show) lines.push_back(Dsp.MsgPostKill_DspStr);
+    return FALSE;
+  };
+  struct Run {
+    SetImage set;
+    std::vector<std::wstring> lines, boxes;
+  };
+  auto import = [&](int parts) {
+    SimImportHitranParts(parts);
+    lines.clear();
+    size_t seen = boxes.Boxes().size();
+    boxes.Answer(IDNO);
+    EXPECT_TRUE(Import(3, L"big.par", L"HITRAN"));
+    Run run{Snap(3), lines, {}};
+    for (size_t b = seen; b < boxes.Boxes().size(); b++) run.boxes.push_back(boxes.Boxes()[b].text);
+    SimFIFreeVXS(3, &Sim, FALSE);
+    return run;
+  };
+  const Run one = import(1);
+  for (int parts : {2, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << parts << " parts");
+    const Run got = import(parts);
+    ExpectSameSet(one.set, got.set);
+    EXPECT_EQ(got.lines, one.lines);
+    EXPECT_EQ(got.boxes, one.boxes);
+  }
+  SimImportHitranParts(0);
+  ShellGui.MsgWindowShow = old_show;
+  // The single reader's own result: records without gaps, each level index its place.
+  ASSERT_GT(one.set.n, 3000);
+  for (LONG i = 0; i < one.set.n; i++) ASSERT_EQ(one.set.idx0[(size_t)i], i);
+  for (LONG i = 1; i < one.set.n; i++) ASSERT_GT(one.set.erg[(size_t)i], one.set.erg[(size_t)i - 1]);
+  // 5,000 records, a second piece for each long line and the blank lines.
+  ASSERT_GE(one.lines.size(), 2u);
+  EXPECT_EQ(one.lines[1], L"   ASCII LINES=[5081]\n");
+  // The progress line of every thousandth record counts the pieces rejected
+  // before it: record k of the generator (known by its frequency) follows k
+  // records, the second pieces of the long lines before it and the blank
+  // lines up to it.
+  std::vector<std::wstring> progress;
+  for (const std::wstring &l : one.lines)
+    if (l.find(L"PROCESSED") != std::wstring::npos) progress.push_back(l);
+  ASSERT_EQ(progress.size(), (size_t)(one.set.n + 999) / 1000);
+  for (LONG i = 0; i < one.set.n; i += 1000) {
+    long k = std::lround((one.set.erg[(size_t)i] - 500.0) / 0.0123456);
+    long pieces_before = k;
+    for (long j = 0; j <= k; j++) pieces_before += (j < k && j % 97 == 5) + (j % 173 == 11);
+    wchar_t want[80];
+    std::swprintf(want, 80, L"   PROCESSED LINES=[%ld] OF [%ld]\n", (long)i, 5081 - (pieces_before - (long)i));
+    EXPECT_EQ(progress[(size_t)i / 1000], want);
+  }
+}
 
 TEST_F(HitranImport, CrlfFileGivesTheSameSet) {
   std::string text = ReadText(DataFile("hitran.par")), crlf;

@@ -33,6 +33,43 @@ std::vector<Piece> Pieces(const std::string &content) {
   return out;
 }
 
+// Readers of parts that begin at line starts: together they give the pieces
+// of the whole file, long lines, CRLF and the last line without an end
+// included, for any place the parts are cut.
+TEST(LineReader, PartsFromLineStartsGiveTheWholeFilesPieces) {
+  std::string content;
+  for (int k = 0; k < 60; k++)
+    content += std::string((size_t)(k * 37) % 1200, (char)('a' + k % 26)) + (k % 7 == 3 ? "\r\n" : "\n");
+  content += "\xc3\xa9 last";
+  FILE *fp = std::tmpfile();
+  std::fwrite(content.data(), 1, content.size(), fp);
+  std::rewind(fp);
+  const long long size = (long long)content.size();
+  const std::vector<Piece> whole = Pieces(content);
+  for (int parts : {1, 2, 5, 13}) {
+    std::vector<Piece> got;
+    long long begin = 0;
+    for (int k = 1; k <= parts; k++) {
+      long long end = k == parts ? size : SimLineStartFrom(fp, size * k / parts, size);
+      ASSERT_TRUE(end == size || content[(size_t)end - 1] == '\n') << "cut at " << end;
+      SimLineReader rd(fp, begin, end);
+      SimTextLine line;
+      while (rd.Next(&line)) got.push_back({std::string(line.text), line.ended});
+      begin = end;
+    }
+    EXPECT_EQ(got, whole) << parts << " parts";
+  }
+  // A line start at the offset itself, inside a line, and none after it.
+  EXPECT_EQ(SimLineStartFrom(fp, 0, size), 0);
+  const long long second = (long long)content.find('\n') + 1;
+  EXPECT_EQ(SimLineStartFrom(fp, second, size), second);
+  EXPECT_EQ(SimLineStartFrom(fp, 1, size), second);
+  EXPECT_EQ(SimLineStartFrom(fp, size - 2, size), size);
+  // Readers by position leave the stream where it was.
+  EXPECT_EQ(std::ftell(fp), 0);
+  std::fclose(fp);
+}
+
 TEST(LineReader, LinesCrlfAndLastLineWithoutEnd) {
   std::vector<Piece> want = {{"a b", true}, {"", true}, {"c", true}, {"d\r", false}};
   EXPECT_EQ(Pieces("a b\r\n\nc\nd\r"), want);

@@ -230,6 +230,23 @@ inline std::vector<T> Grab(const T *p, LONG count) {
   return p ? std::vector<T>(p, p + count) : std::vector<T>();
 }
 
+// One combination-difference fix set over the given lines of set s, its
+// energies 0 and its selection off.
+inline void OneFixSet(short s, const std::vector<LONG> &lines) {
+  const LONG m = (LONG)lines.size();
+  Sim.FI_CD_Fix_Stat[s] = 1;
+  Sim.FI_CD_Fix_Tot[s] = 1;
+  LAlloc1Dim(&Sim.FI_CD_FixSet_Tot[s], 1);
+  BAlloc1Dim(&Sim.FI_CD_FixSel_Stat[s], 1);
+  LReAlloc2Dim(&Sim.FI_CD_FixSet_Idx[s], 0, 1, m);
+  DReAlloc2Dim(&Sim.FI_CD_FixSet_Erg[s], 0, 1, m);
+  Sim.FI_CD_FixSet_Tot[s][0] = m;
+  for (LONG k = 0; k < m; k++) {
+    Sim.FI_CD_FixSet_Idx[s][0][k] = lines[(size_t)k];
+    Sim.FI_CD_FixSet_Erg[s][0][k] = 0.0;
+  }
+}
+
 inline SetImage Snap(short s) {
   SetImage m;
   LONG n = m.n = Sim.FI_Lines[s];

@@ -2,7 +2,9 @@
 // parallel array and the line numbers kept elsewhere, counting and clearing
 // assignments.
 #include <cmath>
+#include <random>
 
+#include "tests/support/heapsort_reference.h"
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
 #include "vexa/core/gui_hooks.h"
@@ -114,15 +116,7 @@ TEST_F(SimLinesTest, SortKeepsEveryArrayWithItsLine) {
   rev(Sim.HT_Temp_Gamma[s], 1); rev(Sim.HT_Mol_Lbl[s], 1); rev(Sim.FI_Sim_ItnSave[s], 1);
   for (LONG i = 0; i < n; i++) Sim.HT_Mol_Lbl[s][i] = (short)(n - 1 - i);  // tell lines apart
   // A fix set over the lines now at positions 0 and 2 (built lines 5 and 3).
-  Sim.FI_CD_Fix_Stat[s] = 1;
-  Sim.FI_CD_Fix_Tot[s] = 1;
-  LAlloc1Dim(&Sim.FI_CD_FixSet_Tot[s], 1);
-  BAlloc1Dim(&Sim.FI_CD_FixSel_Stat[s], 1);
-  LReAlloc2Dim(&Sim.FI_CD_FixSet_Idx[s], 0, 1, 2);
-  DReAlloc2Dim(&Sim.FI_CD_FixSet_Erg[s], 0, 1, 2);
-  Sim.FI_CD_FixSet_Tot[s][0] = 2;
-  Sim.FI_CD_FixSet_Idx[s][0][0] = 0;
-  Sim.FI_CD_FixSet_Idx[s][0][1] = 2;
+  OneFixSet(s, {0, 2});
 
   ASSERT_TRUE(SimFISort(s, &Sim));
   SetImage back = Snap(s);
@@ -135,6 +129,112 @@ TEST_F(SimLinesTest, SortKeepsEveryArrayWithItsLine) {
   }
   EXPECT_EQ(Sim.FI_CD_FixSet_Idx[s][0][0], 5);
   EXPECT_EQ(Sim.FI_CD_FixSet_Idx[s][0][1], 3);
+}
+
+// Records of `width` elements moved as the reference order says: position j
+// takes old line order[j] - 1.
+template <typename T>
+std::vector<T> Reordered(const std::vector<T> &v, LONG width, const std::vector<LONG> &order) {
+  if (v.empty()) return v;
+  std::vector<T> out(v.size());
+  for (size_t j = 0; j < order.size(); j++)
+    for (LONG k = 0; k < width; k++) out[j * width + k] = v[(size_t)(order[j] - 1) * width + k];
+  return out;
+}
+
+// Frequency tables a re-sort meets: a small step from sorted (local swaps, all
+// distinct), random, few values shared by many lines, sorted with ties, and a
+// nearly sorted table with a few exact ties.
+struct FrqKind {
+  const char *name;
+  double (*frq)(LONG i, std::mt19937 &gen);
+};
+
+const FrqKind kFrqKinds[] = {
+    {"SmallStep", [](LONG i, std::mt19937 &g) { return LineFrq(i) + 25.0 * std::uniform_real_distribution<double>(0, 1)(g); }},
+    {"Random", [](LONG, std::mt19937 &g) { return std::uniform_real_distribution<double>(0, 1e5)(g); }},
+    {"FewValues", [](LONG, std::mt19937 &g) { return 1000.0 + (double)(g() % 5); }},
+    {"SortedWithTies", [](LONG i, std::mt19937 &) { return 1000.0 + (double)(i / 4); }},
+    {"SmallStepSomeTies",
+     [](LONG i, std::mt19937 &g) { return i % 97 == 5 ? LineFrq(i - 1) : LineFrq(i) + 15.0 * std::uniform_real_distribution<double>(0, 1)(g); }},
+};
+
+// The re-sort against the heapsort order of the index library as first
+// written, applied to every array by hand: every array, the index table, the
+// fix-set members and the quadrupole assignments' line numbers must come out
+// the same, equal frequencies included.
+TEST_F(SimLinesTest, SortEqualsTheHeapsortOrderOnRandomSetsWithTies) {
+  std::mt19937 gen(5);
+  const short s = 6;
+  for (unsigned opt : {(unsigned)OPT_ALL, OPT_ALL & ~OPT_ONESTATE, (unsigned)OPT_DVS})
+    for (const FrqKind &kind : kFrqKinds)
+      for (LONG n : {2, 16, 17, 300, 4000}) {
+        SCOPED_TRACE(std::string(kind.name) + " n=" + std::to_string(n) + " opt=" + std::to_string(opt));
+        ResetSets();
+        BuildSet(s, n, opt, L"Ref");
+        for (LONG i = 0; i < n; i++) Sim.FI_Sim_Erg[s][i] = kind.frq(i, gen);
+        FAlloc1Dim(&Sim.FI_Sim_ItnSave[s], n);
+        for (LONG i = 0; i < n; i++) Sim.FI_Sim_ItnSave[s][i] = 0.5f * (float)i;
+        if (Sim.HT_Global_Stat[s])
+          for (LONG i = 0; i < n; i++) {
+            Sim.FI_Sim_HTFrq[s][i] = 2.0 * i;
+            Sim.FI_Sim_HTItn[s][i] = 3.0f * (float)i;
+            Sim.HT_Mol_Lbl[s][i] = (short)i;
+          }
+        // A fix set of three lines and two quadrupole assignments.
+        const LONG fixed[3] = {0, n / 2, n - 1};
+        OneFixSet(s, {fixed[0], fixed[1], fixed[2]});
+        DAlloc1Dim(&Quad.Asn_TList[s], 10);
+        Quad.Asn_Lns[s] = 2;
+        Quad.Asn_TList[s][3] = (double)(n - 1);
+        Quad.Asn_TList[s][8] = 1.0;
+
+        SetImage before = Snap(s);
+        std::vector<float> save(Sim.FI_Sim_ItnSave[s], Sim.FI_Sim_ItnSave[s] + n);
+        std::vector<double> htfrq = Grab(Sim.FI_Sim_HTFrq[s], n);
+        std::vector<float> htitn = Grab(Sim.FI_Sim_HTItn[s], n);
+        std::vector<float> peak = Grab(Sim.FI_AreaPeak_FAry[s][0], n);
+        const std::vector<LONG> order = ReferenceHeapOrder(before.erg);
+        std::vector<LONG> new_pos(n);
+        for (LONG j = 0; j < n; j++) new_pos[order[j] - 1] = j;
+
+        SetImage want = before;
+        want.erg = Reordered(before.erg, 1, order);
+        want.exp = Reordered(before.exp, 1, order);
+        want.unc = Reordered(before.unc, 1, order);
+        want.itn = Reordered(before.itn, 1, order);
+        want.re = Reordered(before.re, 3, order);
+        want.im = Reordered(before.im, 3, order);
+        want.bt = Reordered(before.bt, 1, order);
+        want.jkk = Reordered(before.jkk, 6, order);
+        want.fm = Reordered(before.fm, 2, order);
+        want.dev = Reordered(before.dev, SimFIDvsNo(s, &Sim), order);
+        want.idx0 = Reordered(before.idx0, 1, order);
+        want.idx1 = Reordered(before.idx1, 1, order);
+        want.gau = Reordered(before.gau, 1, order);
+        want.lor = Reordered(before.lor, 1, order);
+        want.var = Reordered(before.var, 5, order);
+        want.sd = Reordered(before.sd, 5, order);
+        want.air = Reordered(before.air, 1, order);
+        want.self = Reordered(before.self, 1, order);
+        want.delta = Reordered(before.delta, 1, order);
+        want.temp = Reordered(before.temp, 1, order);
+        want.mol = Reordered(before.mol, 1, order);
+
+        ASSERT_TRUE(SimFISort(s, &Sim));
+        ExpectSameSet(want, Snap(s));
+        EXPECT_EQ(std::vector<LONG>(Sim.FI_SortIdx[s], Sim.FI_SortIdx[s] + n), order);
+        EXPECT_EQ(std::vector<float>(Sim.FI_Sim_ItnSave[s], Sim.FI_Sim_ItnSave[s] + n), Reordered(save, 1, order));
+        EXPECT_EQ(Grab(Sim.FI_Sim_HTFrq[s], n), Reordered(htfrq, 1, order));
+        EXPECT_EQ(Grab(Sim.FI_Sim_HTItn[s], n), Reordered(htitn, 1, order));
+        EXPECT_EQ(Grab(Sim.FI_AreaPeak_FAry[s][0], n), peak);  // not a sorted array
+        for (int m = 0; m < 3; m++) EXPECT_EQ(Sim.FI_CD_FixSet_Idx[s][0][m], new_pos[fixed[m]]);
+        EXPECT_EQ(Quad.Asn_TList[s][3], (double)new_pos[n - 1]);
+        EXPECT_EQ(Quad.Asn_TList[s][8], (double)new_pos[1]);
+        Quad.Asn_Lns[s] = 0;
+        DFree1Dim(&Quad.Asn_TList[s]);
+        if (HasFatalFailure() || HasFailure()) return;
+      }
 }
 
 TEST_F(SimLinesTest, SortOfFewerThanTwoLinesChangesNothing) {

@@ -564,16 +564,7 @@ TEST_F(VxsFileTest, FixSetsAreWrittenUnshiftedAndHitranInCm) {
   BuildSet(0, 4, OPT_HT, L"Fix");
   SimHooks.SimHTUnitsChange = [](short set, BOOL cm) { unit_calls.push_back({set, cm}); };
   // One applied fix set over lines 1 and 3 (both assigned).
-  Sim.FI_CD_Fix_Stat[0] = 1;
-  Sim.FI_CD_Fix_Tot[0] = 1;
-  LAlloc1Dim(&Sim.FI_CD_FixSet_Tot[0], 1);
-  BAlloc1Dim(&Sim.FI_CD_FixSel_Stat[0], 1);
-  LReAlloc2Dim(&Sim.FI_CD_FixSet_Idx[0], 0, 1, 2);
-  DReAlloc2Dim(&Sim.FI_CD_FixSet_Erg[0], 0, 1, 2);
-  Sim.FI_CD_FixSet_Tot[0][0] = 2;
-  Sim.FI_CD_FixSet_Idx[0][0][0] = 1;
-  Sim.FI_CD_FixSet_Idx[0][0][1] = 3;
-  Sim.FI_CD_FixSet_Erg[0][0][0] = Sim.FI_CD_FixSet_Erg[0][0][1] = 0.0;
+  OneFixSet(0, {1, 3});
   Sim.FI_CD_FixSel_Stat[0][0] = 1;
   CombDiffFixRestore(0, 0);
   std::vector<double> shifted = Snap(0).erg;
