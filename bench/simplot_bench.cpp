@@ -3,7 +3,7 @@
 //
 //   bench_simplot [repeats] [folder]   (default 5 synthesis runs, 50 repaints)
 //
-// Part 1: nine sets of 5,000 Voigt lines over 20,000 points of the raw view.
+// First, the synthesis: nine sets of 5,000 Voigt lines over 20,000 points of the raw view.
 // SimFISynthesize with common widths (one peak-normalised template per set)
 // and with individual widths (a template per line), each against a direct
 // sum written here: the peak-normalised Voigt profile evaluated at every grid
@@ -11,7 +11,7 @@
 // in units of the tallest line) and the median times of the same run given
 // with their ratio.
 //
-// Part 2: the main window's whole paint with nine channels of 1,000,000
+// Second, the repaint: the main window's whole paint with nine channels of 1,000,000
 // points and nine sets of 5,000 lines each, 1,000 pixels wide: in the raw
 // view (a few lines of each set in the window) and in the lowest view (every
 // line in the window, with its label and stick).
