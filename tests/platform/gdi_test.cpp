@@ -4,6 +4,9 @@
 #include "platform/thread.h"
 
 #include <gtest/gtest.h>
+#include <cwchar>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -203,4 +206,113 @@ TEST_F(GdiTest, WorkerDrawingOnTheWindowRunsOnTheGuiThread) {
   CloseHandle(t);
   EXPECT_EQ(TestWindowPixel(hwnd, 210, 160), RGB(0, 200, 0));
   EXPECT_EQ(TestWindowPixel(hwnd, 220, 160), kWhite);
+}
+
+namespace {
+
+// One kind of label: drawn at many places, some cut by the image's edge or
+// by a clip rectangle.
+struct LabelCase {
+  const wchar_t *text;
+  int font; // index into the fonts of DrawLabels
+  COLORREF color;
+  int bk_mode;
+  COLORREF bk_color;
+  UINT align;
+};
+
+const LabelCase kLabels[] = {
+    {L"a", 0, RGB(200, 30, 30), TRANSPARENT, 0, TA_LEFT | TA_TOP},
+    {L"b", 0, RGB(20, 90, 220), TRANSPARENT, 0, TA_CENTER | TA_TOP},
+    {L"R", 1, RGB(0, 0, 0), OPAQUE, RGB(255, 255, 160), TA_LEFT | TA_TOP},
+    {L"J", 2, RGB(0, 140, 0), TRANSPARENT, 0, TA_CENTER | TA_BASELINE},
+    {L"AV Wa", 2, RGB(90, 0, 120), OPAQUE, RGB(230, 230, 255), TA_RIGHT | TA_BOTTOM},
+    {L"fi 12.5e-3", 3, RGB(255, 255, 255), TRANSPARENT, 0, TA_LEFT | TA_BASELINE},
+    {L" x ", 1, RGB(10, 10, 10), OPAQUE, RGB(120, 200, 120), TA_CENTER | TA_BOTTOM},
+    {L"\u00e9\u00df\u00c5", 3, RGB(180, 120, 0), TRANSPARENT, 0, TA_LEFT | TA_TOP},
+    {L"\u0416", 0, RGB(0, 0, 255), TRANSPARENT, 0, TA_LEFT | TA_TOP},
+    {L"a", 3, RGB(200, 30, 30), TRANSPARENT, 0, TA_LEFT | TA_TOP}, // the same letter, another font
+};
+
+// Draws every label at many places over a striped background (so that the
+// glyphs' edges blend with different colours), then reads the pixels back.
+std::vector<COLORREF> DrawLabels(HDC dc, int width, int height, bool labels) {
+  const COLORREF stripes[] = {RGB(255, 255, 255), RGB(40, 40, 40), RGB(250, 180, 60), RGB(70, 160, 230)};
+  for (int y = 0; y < height; y += 7) {
+    HBRUSH b = CreateSolidBrush(stripes[(y / 7) % 4]);
+    RECT r{0, y, width, y + 7};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  }
+  HFONT made[] = {CreateFont(-20, 0, 0, 0, FW_NORMAL, TRUE, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_ROMAN, L"Serif"),
+                  CreateFont(-9, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, L"Sans Serif")};
+  const HGDIOBJ fonts[] = {GetStockObject(SYSTEM_FONT), GetStockObject(ANSI_FIXED_FONT), made[0], made[1]};
+  HGDIOBJ old_font = SelectObject(dc, fonts[0]);
+  for (int pass = 0; labels && pass < 3; ++pass) {
+    if (pass == 2) IntersectClipRect(dc, 25, 15, width - 30, height - 20);
+    for (int k = 0; k < 40; ++k) {
+      const LabelCase &c = kLabels[(k + pass) % std::size(kLabels)];
+      SelectObject(dc, fonts[c.font]);
+      SetTextColor(dc, c.color);
+      SetBkMode(dc, c.bk_mode);
+      SetBkColor(dc, c.bk_color);
+      SetTextAlign(dc, c.align);
+      // Spread over the image and a little beyond each edge.
+      const int x = (k * 37 + pass * 11) % (width + 20) - 10, y = (k * 23 + pass * 5) % (height + 16) - 8;
+      EXPECT_TRUE(TextOut(dc, x, y, c.text, (int)wcslen(c.text)));
+    }
+  }
+  SelectClipRgn(dc, nullptr);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  SelectObject(dc, old_font);
+  for (HFONT f : made) DeleteObject(f);
+  std::vector<COLORREF> px;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) px.push_back(GetPixel(dc, x, y));
+  return px;
+}
+
+// The pixels that differ between two drawings, as "x,y" for the failure text.
+std::string Differences(const std::vector<COLORREF> &a, const std::vector<COLORREF> &b, int width) {
+  std::string out;
+  for (size_t i = 0; i < a.size() && out.size() < 200; ++i)
+    if (a[i] != b[i]) out += std::to_string(i % width) + "," + std::to_string(i / width) + " ";
+  return out;
+}
+
+} // namespace
+
+// TextOut keeps the layout of the texts it draws and draws their glyphs again:
+// the pixels must be those of laying every text out anew, on a memory bitmap
+// and on a window's image, in both background modes, cut at the edges.
+TEST_F(GdiTest, KeptTextLayoutsDrawTheSamePixelsAsFreshOnes) {
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(mem, 220, 120);
+  HGDIOBJ old_bmp = SelectObject(mem, bmp);
+  HDC window = GetDC(hwnd);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const struct {
+    const char *name;
+    HDC dc;
+    int width, height;
+  } surfaces[] = {{"memory bitmap", mem, 220, 120}, {"window", window, client.right, client.bottom}};
+  for (const auto &s : surfaces) {
+    SCOPED_TRACE(s.name);
+    const std::vector<COLORREF> blank = DrawLabels(s.dc, s.width, s.height, false);
+    TestTextLayoutCache(FALSE);
+    const std::vector<COLORREF> fresh = DrawLabels(s.dc, s.width, s.height, true);
+    TestTextLayoutCache(TRUE);
+    const std::vector<COLORREF> kept = DrawLabels(s.dc, s.width, s.height, true);
+    const std::vector<COLORREF> again = DrawLabels(s.dc, s.width, s.height, true); // every layout kept from the start
+    size_t drawn = 0;
+    for (size_t i = 0; i < blank.size(); ++i) drawn += blank[i] != fresh[i];
+    EXPECT_GT(drawn, blank.size() / 50) << "the labels cover part of the image";
+    EXPECT_EQ(kept, fresh) << Differences(kept, fresh, s.width);
+    EXPECT_EQ(again, fresh) << Differences(again, fresh, s.width);
+  }
+  ReleaseDC(hwnd, window);
+  SelectObject(mem, old_bmp);
+  DeleteObject(bmp);
+  DeleteDC(mem);
 }

@@ -115,6 +115,10 @@ void TestPump(void);
 // Runs the queue until `done()` is true or `ms` milliseconds have passed; FALSE on time-out.
 BOOL TestPumpUntil(std::function<bool()> done, DWORD ms);
 
+// Text drawing: with `on` FALSE, TextOut lays every text out anew instead of
+// drawing the glyphs it keeps from an earlier call (both draw the same pixels).
+void TestTextLayoutCache(BOOL on);
+
 // Images.
 BOOL TestSaveWindowPng(HWND hwnd, const std::wstring &path);
 BOOL TestSaveWindowFramePng(HWND hwnd, const std::wstring &path);

@@ -278,4 +278,9 @@ ULONGLONG GetTickCount64(void) {
 }
 DWORD GetTickCount(void) { return (DWORD)GetTickCount64(); }
 
-DWORD GetCurrentThreadId(void) { return (DWORD)syscall(SYS_gettid); }
+// The id is asked of the kernel once per thread: critical sections and the
+// GUI thread checks ask for it on every call.
+DWORD GetCurrentThreadId(void) {
+  thread_local const DWORD id = (DWORD)syscall(SYS_gettid);
+  return id;
+}

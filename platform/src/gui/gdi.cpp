@@ -10,10 +10,15 @@
 #include "platform/file.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QTextLayout>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -205,7 +210,7 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-QFont DcFont(HDC dc) {
+const QFont &DcFont(HDC dc) {
   if (dc->font) return dc->font->qfont;
   return static_cast<HFONT>(Stock(SYSTEM_FONT))->qfont;
 }
@@ -787,30 +792,145 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   return FromPixel(dc->image->pixel(x, y));
 }
 
+// Laid-out texts of TextOut. Laying a text out (font resolution, metrics,
+// shaping) costs many times more than drawing its glyphs, and a plot writes
+// the same few letters thousands of times in one paint. So the glyph runs and
+// metrics of a text are kept per font and resolution and drawn again at each
+// position. The glyphs go through the same glyph cache at the same fixed-point
+// positions as a fresh layout's, so the pixels are the same.
+struct PlatformTextCache {
+  struct Text {
+    bool laid = false;
+    int width = 0, ascent = 0, height = 0;
+    QList<QGlyphRun> runs; // glyph positions about the baseline origin
+  };
+  int dpi_x = 0, dpi_y = 0;
+  std::array<Text, 256> letters;                 // texts of one character, by its code
+  std::unordered_map<std::wstring, Text> texts; // longer texts
+  QPen pen;                                     // the last text colour, set without a new pen each time
+};
+
+namespace {
+
+std::atomic<bool> g_text_layout_cache{true};
+
+// Longer texts kept per font; a font drawing more distinct texts starts afresh.
+constexpr size_t kCachedTexts = 4096;
+
+// Texts whose layout is kept: short runs of printable Latin-1 characters
+// (no tabs or line breaks, no right-to-left script) in a font without lines
+// drawn through or under it, on an image, drawn on the GUI thread (the font
+// engines the runs hold belong to it).
+bool KeepsLayout(HDC dc, const QFont &f, LPCTSTR text, int length) {
+  if (!g_text_layout_cache.load(std::memory_order_relaxed) || !dc->image || length <= 0 || length > 64) return false;
+  if (f.underline() || f.strikeOut() || f.overline() || !OnGuiThread()) return false;
+  for (int i = 0; i < length; ++i) {
+    const wchar_t c = text[i];
+    if (c < 0x20 || (c > 0x7e && c < 0xa0) || c > 0xff) return false;
+  }
+  return true;
+}
+
+// Metrics of a text as TextOut places it: width, ascent and height in whole pixels.
+void Measure(const QFont &f, QPaintDevice *device, const QString &s, PlatformTextCache::Text *t) {
+  QFontMetrics fm(f, device);
+  t->width = fm.horizontalAdvance(s);
+  t->ascent = fm.ascent();
+  t->height = fm.height();
+}
+
+PlatformTextCache &TextCache(HDC dc, QPaintDevice *device) {
+  PlatformGdi *font = dc->font ? dc->font : static_cast<HFONT>(Stock(SYSTEM_FONT));
+  if (!font->text_cache) font->text_cache = std::make_shared<PlatformTextCache>();
+  PlatformTextCache &cache = *font->text_cache;
+  if (cache.dpi_x != device->logicalDpiX() || cache.dpi_y != device->logicalDpiY()) {
+    cache.letters.fill(PlatformTextCache::Text{});
+    cache.texts.clear();
+    cache.dpi_x = device->logicalDpiX();
+    cache.dpi_y = device->logicalDpiY();
+  }
+  return cache;
+}
+
+// The kept layout of a text in the DC's font, laid out on first use.
+const PlatformTextCache::Text &CachedText(PlatformTextCache &cache, QPainter *p, const QFont &f, LPCTSTR text,
+                                          int length) {
+  PlatformTextCache::Text *slot;
+  if (length == 1) {
+    slot = &cache.letters[(size_t)text[0]];
+  } else {
+    if (cache.texts.size() >= kCachedTexts) cache.texts.clear();
+    slot = &cache.texts[std::wstring(text, (size_t)length)];
+  }
+  PlatformTextCache::Text &t = *slot;
+  if (t.laid) return t;
+  t.laid = true;
+  const QString s = QString::fromWCharArray(text, length);
+  QPaintDevice *device = p->device();
+  p->setFont(f);
+  Measure(f, device, s, &t);
+  // The layout of the painter's own font, resolved for the device as drawText resolves it.
+  QTextLayout layout(s, p->font(), device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(p->layoutDirection());
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid()) return t;
+  const QPointF origin(line.x(), line.y() + line.ascent());
+  t.runs = line.glyphRuns();
+  for (QGlyphRun &run : t.runs) {
+    QList<QPointF> at = run.positions();
+    for (QPointF &q : at) q -= origin;
+    run.setPositions(at);
+  }
+  return t;
+}
+
+} // namespace
+
+void SetTextLayoutCache(bool on) { g_text_layout_cache.store(on); }
+
 BOOL TextOut(HDC dc, int x, int y, LPCTSTR text, int length) {
   ON_GUI_FOR_WINDOW(dc, BOOL, TextOut(dc, x, y, text, length))
   if (!dc || !text) return FALSE;
   QPainter *p = DcPainter(dc);
   if (!p) return FALSE;
-  QString s = QString::fromWCharArray(text, length < 0 ? (int)wcslen(text) : length);
-  QFont f = DcFont(dc);
-  p->setFont(f);
-  QFontMetrics fm(f, p->device());
-  int w = fm.horizontalAdvance(s);
+  if (length < 0) length = (int)wcslen(text);
+  const QFont &f = DcFont(dc);
+  PlatformTextCache *cache = KeepsLayout(dc, f, text, length) ? &TextCache(dc, p->device()) : nullptr;
+  PlatformTextCache::Text fresh;
+  QString s;
+  if (!cache) {
+    s = QString::fromWCharArray(text, length);
+    p->setFont(f);
+    Measure(f, p->device(), s, &fresh);
+  }
+  const PlatformTextCache::Text &t = cache ? CachedText(*cache, p, f, text, length) : fresh;
   if (dc->align & TA_UPDATECP) {
     x = dc->pos.x;
     y = dc->pos.y;
   }
   int left = x;
-  if ((dc->align & TA_CENTER) == TA_CENTER) left = x - w / 2;
-  else if (dc->align & TA_RIGHT) left = x - w;
+  if ((dc->align & TA_CENTER) == TA_CENTER) left = x - t.width / 2;
+  else if (dc->align & TA_RIGHT) left = x - t.width;
   int top = y;
-  if ((dc->align & TA_BASELINE) == TA_BASELINE) top = y - fm.ascent();
-  else if (dc->align & TA_BOTTOM) top = y - fm.height();
-  if (dc->bk_mode == OPAQUE) p->fillRect(QRect(left, top, w, fm.height()), ToQColor(dc->bk_color));
-  p->setPen(ToQColor(dc->text_color));
-  p->drawText(left, top + fm.ascent(), s);
-  if (dc->align & TA_UPDATECP) dc->pos.x = (dc->align & TA_RIGHT) ? left : left + w;
+  if ((dc->align & TA_BASELINE) == TA_BASELINE) top = y - t.ascent;
+  else if (dc->align & TA_BOTTOM) top = y - t.height;
+  if (dc->bk_mode == OPAQUE) p->fillRect(QRect(left, top, t.width, t.height), ToQColor(dc->bk_color));
+  if (cache) {
+    const QColor color = ToQColor(dc->text_color);
+    if (cache->pen.color() != color) cache->pen = QPen(color);
+    p->setPen(cache->pen);
+    const QPointF baseline(left, top + t.ascent);
+    for (const QGlyphRun &run : t.runs) p->drawGlyphRun(baseline, run);
+  } else {
+    p->setPen(ToQColor(dc->text_color));
+    p->drawText(left, top + t.ascent, s);
+  }
+  if (dc->align & TA_UPDATECP) dc->pos.x = (dc->align & TA_RIGHT) ? left : left + t.width;
   return TRUE;
 }
 

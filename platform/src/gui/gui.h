@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,9 @@ struct PlatformGdi {
   int hatch = -1;
   // Font.
   LOGFONT logfont{};
-  QFont qfont;
+  QFont qfont; // set when the font is made, never changed afterwards
+  // Texts TextOut has laid out in this font (kept and used on the GUI thread only).
+  std::shared_ptr<struct PlatformTextCache> text_cache;
   // Bitmap.
   QImage image;
 };
@@ -146,6 +149,10 @@ struct PlatformDc {
   // Printer jobs.
   struct PrinterJob *job = nullptr;
 };
+
+// TextOut keeps the layout of the texts it draws on images (see gdi.cpp);
+// off, every text is laid out anew. On by default.
+void SetTextLayoutCache(bool on);
 
 // Colours.
 inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }

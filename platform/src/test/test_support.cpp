@@ -472,6 +472,8 @@ BOOL TestPumpUntil(std::function<bool()> done, DWORD ms) {
   return TRUE;
 }
 
+void TestTextLayoutCache(BOOL on) { SetTextLayoutCache(on != FALSE); }
+
 BOOL TestSaveWindowPng(HWND hwnd, const std::wstring &path) { return PlatformSaveWindowPng(hwnd, path.c_str()); }
 BOOL TestSaveWindowFramePng(HWND hwnd, const std::wstring &path) { return PlatformSaveWindowFramePng(hwnd, path.c_str()); }
 COLORREF TestWindowPixel(HWND hwnd, int x, int y) { return PlatformWindowPixel(hwnd, x, y); }
