@@ -14,7 +14,9 @@
 // Second, the repaint: the main window's whole paint with nine channels of 1,000,000
 // points and nine sets of 5,000 lines each, 1,000 pixels wide: in the raw
 // view (a few lines of each set in the window) and in the lowest view (every
-// line in the window, with its label and stick).
+// line in the window, with its label and stick); then the lowest view with
+// labels once more, every text laid out anew by each TextOut instead of drawn
+// from its kept layout, in the same run.
 #include <unistd.h>
 
 #include <algorithm>
@@ -170,6 +172,12 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
                                  {"lowest (every line, labels and sticks)", 0, TRUE},
                                  {"lowest (every line, labels off)", 0, FALSE}};
   BenchRepaintCases(cases, 3, channel_pts / 2, 3, repeats);
+  // The labelled repaint again with every text laid out anew, as a reference
+  // for the kept layouts of the repaints above.
+  const BENCHPLOTCASE fresh[] = {{"lowest, labels laid out anew each time", 0, TRUE}};
+  TestTextLayoutCache(FALSE);
+  BenchRepaintCases(fresh, 1, channel_pts / 2, 3, repeats);
+  TestTextLayoutCache(TRUE);
   DestroyWindow(Win.Parent_Hwnd);
 }
 
