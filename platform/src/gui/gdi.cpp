@@ -4,7 +4,8 @@
 //
 // Thin solid and styled lines on images are drawn pixel by pixel (start point
 // included, end point excluded, the mix mode applied per pixel), so that a
-// cursor drawn twice with R2_XORPEN / R2_NOT disappears exactly.
+// cursor drawn twice with R2_XORPEN / R2_NOT disappears exactly. TextOut keeps
+// the layout of the texts it draws (see PlatformTextCache).
 #include "gui.h"
 
 #include "platform/file.h"
@@ -796,13 +797,22 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 // shaping) costs many times more than drawing its glyphs, and a plot writes
 // the same few letters thousands of times in one paint. So the glyph runs and
 // metrics of a text are kept per font and resolution and drawn again at each
-// position. The glyphs go through the same glyph cache at the same fixed-point
-// positions as a fresh layout's, so the pixels are the same.
+// position: through the same glyph cache at the same fixed-point positions as
+// a fresh layout's, or, on RGB32 images, by blending the glyphs' coverage
+// into the pixels in the painter's own integer steps. The coverage is kept
+// only when that blend matched the painter's on a test background (glyphs
+// that overlap one another, for example, are left to the painter), so the
+// pixels are the same either way.
 struct PlatformTextCache {
   struct Text {
     bool laid = false;
     int width = 0, ascent = 0, height = 0;
     QList<QGlyphRun> runs; // glyph positions about the baseline origin
+    // The glyphs' coverage (0 to 255 a pixel) as the painter blends them, its
+    // top-left corner about the baseline origin; empty when the painter's
+    // blending could not be reproduced (the glyph runs are drawn then).
+    std::vector<uchar> coverage;
+    QRect box;
   };
   int dpi_x = 0, dpi_y = 0;
   std::array<Text, 256> letters;                 // texts of one character, by its code
@@ -852,18 +862,102 @@ PlatformTextCache &TextCache(HDC dc, QPaintDevice *device) {
   return cache;
 }
 
-// The kept layout of a text in the DC's font, laid out on first use.
-const PlatformTextCache::Text &CachedText(PlatformTextCache &cache, QPainter *p, const QFont &f, LPCTSTR text,
-                                          int length) {
-  PlatformTextCache::Text *slot;
-  if (length == 1) {
-    slot = &cache.letters[(size_t)text[0]];
-  } else {
-    if (cache.texts.size() >= kCachedTexts) cache.texts.clear();
-    slot = &cache.texts[std::wstring(text, (size_t)length)];
+// The painter's blend of a glyph pixel on 32-bit images: the colour scaled
+// by the coverage, over the pixel scaled by the rest (premultiplied source
+// over), computed in the same integer steps.
+inline QRgb ScaleBytes(QRgb x, uint a) {
+  quint64 t = ((quint64)x | ((quint64)x << 24)) & 0x00ff00ff00ff00ffull;
+  t *= a;
+  t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+  t &= 0x00ff00ff00ff00ffull;
+  return (QRgb)t | (QRgb)(t >> 24);
+}
+inline void BlendGlyphPixel(QRgb *d, QRgb color, uint coverage) {
+  if (coverage == 255) {
+    *d = color;
+  } else if (coverage) {
+    const QRgb s = ScaleBytes(color, coverage);
+    *d = s + ScaleBytes(*d, qAlpha(~s));
   }
-  PlatformTextCache::Text &t = *slot;
-  if (t.laid) return t;
+}
+
+// Blends a kept text's coverage in `color` onto an RGB32 image with its
+// baseline origin at (x, y), inside `clip`.
+void BlitCoverage(QImage *img, const PlatformTextCache::Text &t, int x, int y, QRgb color, const QRect &clip) {
+  const QRect at = t.box.translated(x, y);
+  const QRect r = at.intersected(clip).intersected(img->rect());
+  if (r.isEmpty()) return;
+  uchar *bits = img->bits();
+  const qsizetype stride = img->bytesPerLine();
+  for (int row = r.top(); row <= r.bottom(); ++row) {
+    QRgb *line = reinterpret_cast<QRgb *>(bits + row * stride);
+    const uchar *cov = t.coverage.data() + (size_t)(row - at.top()) * t.box.width() - at.left();
+    for (int col = r.left(); col <= r.right(); ++col) BlendGlyphPixel(line + col, color, cov[col]);
+  }
+}
+
+// Draws a text's glyph runs with its baseline origin at `origin` on a new
+// image of `background` with the painter.
+QImage PaintedRuns(const QImage &background, const PlatformTextCache::Text &t, QPoint origin, QRgb color) {
+  QImage img = background.copy();
+  QPainter q(&img);
+  q.setPen(QColor::fromRgb(color));
+  for (const QGlyphRun &run : t.runs) q.drawGlyphRun(origin, run);
+  q.end();
+  return img;
+}
+
+// Reads the coverage of a text's glyphs from the painter (white on black),
+// then checks the blend above against the painter's on a background of many
+// colours in two text colours; keeps the coverage only when every pixel agrees.
+void KeepCoverage(PlatformTextCache::Text *t) {
+  const int pad = t->height + 4;
+  const QSize size(t->width + 2 * pad, t->height + 2 * pad);
+  const QPoint origin(pad, pad + t->ascent);
+  QImage black(size, QImage::Format_RGB32);
+  black.fill(0xff000000u);
+  const QImage white = PaintedRuns(black, *t, origin, 0xffffffffu);
+  QRect box;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const QRgb c = white.pixel(x, y);
+      if (qRed(c) != qGreen(c) || qRed(c) != qBlue(c)) return; // not one coverage for all three colours
+      if (qRed(c)) box |= QRect(x, y, 1, 1);
+    }
+  if (box.isEmpty()) return;
+  std::vector<uchar> coverage((size_t)box.width() * box.height());
+  for (int y = 0; y < box.height(); ++y)
+    for (int x = 0; x < box.width(); ++x)
+      coverage[(size_t)y * box.width() + x] = (uchar)qRed(white.pixel(box.left() + x, box.top() + y));
+  PlatformTextCache::Text kept = *t;
+  kept.coverage = std::move(coverage);
+  kept.box = box.translated(-origin);
+  QImage background(size, QImage::Format_RGB32);
+  quint32 seed = 0x9e3779b9u;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      background.setPixel(x, y, 0xff000000u | (seed >> 8));
+    }
+  for (QRgb color : {0xffc81e1eu, 0xff1a5acfu}) {
+    const QImage painted = PaintedRuns(background, *t, origin, color);
+    QImage blended = background.copy();
+    BlitCoverage(&blended, kept, origin.x(), origin.y(), color, blended.rect());
+    if (blended != painted) return;
+  }
+  t->coverage = std::move(kept.coverage);
+  t->box = kept.box;
+}
+
+// The kept layout of a text in the DC's font, laid out on first use.
+PlatformTextCache::Text &CachedText(PlatformTextCache &cache, LPCTSTR text, int length) {
+  if (length == 1) return cache.letters[(size_t)text[0]];
+  if (cache.texts.size() >= kCachedTexts) cache.texts.clear();
+  return cache.texts[std::wstring(text, (size_t)length)];
+}
+
+// Lays a text out with the painter into its kept slot.
+void LayOut(PlatformTextCache::Text &t, QPainter *p, const QFont &f, LPCTSTR text, int length) {
   t.laid = true;
   const QString s = QString::fromWCharArray(text, length);
   QPaintDevice *device = p->device();
@@ -878,7 +972,7 @@ const PlatformTextCache::Text &CachedText(PlatformTextCache &cache, QPainter *p,
   layout.beginLayout();
   QTextLine line = layout.createLine();
   layout.endLayout();
-  if (!line.isValid()) return t;
+  if (!line.isValid()) return;
   const QPointF origin(line.x(), line.y() + line.ascent());
   t.runs = line.glyphRuns();
   for (QGlyphRun &run : t.runs) {
@@ -886,7 +980,17 @@ const PlatformTextCache::Text &CachedText(PlatformTextCache &cache, QPainter *p,
     for (QPointF &q : at) q -= origin;
     run.setPositions(at);
   }
-  return t;
+  KeepCoverage(&t);
+}
+
+// Fills a rectangle of an RGB32 image with an opaque colour, inside `clip`.
+void FillPixels(QImage *img, const QRect &r, QRgb color, const QRect &clip) {
+  const QRect in = r.intersected(clip).intersected(img->rect());
+  if (in.isEmpty()) return;
+  for (int row = in.top(); row <= in.bottom(); ++row) {
+    QRgb *line = reinterpret_cast<QRgb *>(img->scanLine(row));
+    std::fill(line + in.left(), line + in.right() + 1, color);
+  }
 }
 
 } // namespace
@@ -896,19 +1000,26 @@ void SetTextLayoutCache(bool on) { g_text_layout_cache.store(on); }
 BOOL TextOut(HDC dc, int x, int y, LPCTSTR text, int length) {
   ON_GUI_FOR_WINDOW(dc, BOOL, TextOut(dc, x, y, text, length))
   if (!dc || !text) return FALSE;
-  QPainter *p = DcPainter(dc);
-  if (!p) return FALSE;
   if (length < 0) length = (int)wcslen(text);
   const QFont &f = DcFont(dc);
-  PlatformTextCache *cache = KeepsLayout(dc, f, text, length) ? &TextCache(dc, p->device()) : nullptr;
+  PlatformTextCache *cache = KeepsLayout(dc, f, text, length) ? &TextCache(dc, dc->image) : nullptr;
   PlatformTextCache::Text fresh;
   QString s;
-  if (!cache) {
+  if (cache) {
+    if (dc->image->isNull()) return FALSE;
+  } else {
+    QPainter *p = DcPainter(dc);
+    if (!p) return FALSE;
     s = QString::fromWCharArray(text, length);
     p->setFont(f);
     Measure(f, p->device(), s, &fresh);
   }
-  const PlatformTextCache::Text &t = cache ? CachedText(*cache, p, f, text, length) : fresh;
+  PlatformTextCache::Text &t = cache ? CachedText(*cache, text, length) : fresh;
+  if (cache && !t.laid) {
+    QPainter *p = DcPainter(dc);
+    if (!p) return FALSE;
+    LayOut(t, p, f, text, length);
+  }
   if (dc->align & TA_UPDATECP) {
     x = dc->pos.x;
     y = dc->pos.y;
@@ -919,16 +1030,27 @@ BOOL TextOut(HDC dc, int x, int y, LPCTSTR text, int length) {
   int top = y;
   if ((dc->align & TA_BASELINE) == TA_BASELINE) top = y - t.ascent;
   else if (dc->align & TA_BOTTOM) top = y - t.height;
-  if (dc->bk_mode == OPAQUE) p->fillRect(QRect(left, top, t.width, t.height), ToQColor(dc->bk_color));
-  if (cache) {
-    const QColor color = ToQColor(dc->text_color);
-    if (cache->pen.color() != color) cache->pen = QPen(color);
-    p->setPen(cache->pen);
-    const QPointF baseline(left, top + t.ascent);
-    for (const QGlyphRun &run : t.runs) p->drawGlyphRun(baseline, run);
+  const QRect back(left, top, t.width, t.height);
+  if (cache && !t.coverage.empty() && dc->image->format() == QImage::Format_RGB32) {
+    // The pixels are written directly, blended as the painter blends glyphs.
+    EndPainter(dc);
+    const QRect clip = dc->clipped ? dc->clip : dc->image->rect();
+    if (dc->bk_mode == OPAQUE) FillPixels(dc->image, back, ToQColor(dc->bk_color).rgb(), clip);
+    BlitCoverage(dc->image, t, left, top + t.ascent, ToQColor(dc->text_color).rgb(), clip);
   } else {
-    p->setPen(ToQColor(dc->text_color));
-    p->drawText(left, top + t.ascent, s);
+    QPainter *p = DcPainter(dc);
+    if (!p) return FALSE;
+    if (dc->bk_mode == OPAQUE) p->fillRect(back, ToQColor(dc->bk_color));
+    if (cache) {
+      const QColor color = ToQColor(dc->text_color);
+      if (cache->pen.color() != color) cache->pen = QPen(color);
+      p->setPen(cache->pen);
+      const QPointF baseline(left, top + t.ascent);
+      for (const QGlyphRun &run : t.runs) p->drawGlyphRun(baseline, run);
+    } else {
+      p->setPen(ToQColor(dc->text_color));
+      p->drawText(left, top + t.ascent, s);
+    }
   }
   if (dc->align & TA_UPDATECP) dc->pos.x = (dc->align & TA_RIGHT) ? left : left + t.width;
   return TRUE;
