@@ -282,9 +282,11 @@ std::string Differences(const std::vector<COLORREF> &a, const std::vector<COLORR
 
 } // namespace
 
-// TextOut keeps the layout of the texts it draws and draws their glyphs again:
-// the pixels must be those of laying every text out anew, on a memory bitmap
-// and on a window's image, in both background modes, cut at the edges.
+// TextOut keeps the layout of the texts it draws and draws them again (single
+// letters blended from their kept coverage, glyphs that overlap one another
+// from their kept glyph runs): the pixels must be those of laying every text
+// out anew, on a memory bitmap and on a window's image, in both background
+// modes, cut at the edges and by a clip rectangle.
 TEST_F(GdiTest, KeptTextLayoutsDrawTheSamePixelsAsFreshOnes) {
   HDC mem = CreateCompatibleDC(nullptr);
   HBITMAP bmp = CreateCompatibleBitmap(mem, 220, 120);
