@@ -22,7 +22,6 @@
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
-#include "platform/thread.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/text.h"
@@ -338,7 +337,7 @@ static void PoolStart(WorkerPool *p) {
   p->quit = false;
   p->work = nullptr;
   p->nthreads = 1;
-  unsigned hw = PlatformUsableCores();
+  unsigned hw = std::thread::hardware_concurrency();
   int want = hw == 0 ? 1 : (hw > MAX_THREADS ? MAX_THREADS : (int)hw);
   for (int t = 1; t < want; t++) {
     try {

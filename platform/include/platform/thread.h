@@ -100,10 +100,6 @@ void Sleep(DWORD ms);
 DWORD GetTickCount(void);
 ULONGLONG GetTickCount64(void);
 
-// The processors the calling process may run on (its affinity mask, which
-// may be narrower than the machine), at least 1.
-unsigned PlatformUsableCores(void);
-
 // Service of the GUI thread while it waits (installed by the GUI part).
 // `serve` runs what other threads sent to the GUI thread and returns whether it
 // ran anything; `pending` tells whether anything waits to be served.

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <sched.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <time.h>
@@ -276,13 +275,6 @@ ULONGLONG GetTickCount64(void) {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return (ULONGLONG)ts.tv_sec * 1000u + (ULONGLONG)(ts.tv_nsec / 1000000);
-}
-
-unsigned PlatformUsableCores(void) {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return (unsigned)CPU_COUNT(&set);
-  unsigned hw = std::thread::hardware_concurrency();
-  return hw > 0 ? hw : 1;
 }
 DWORD GetTickCount(void) { return (DWORD)GetTickCount64(); }
 
