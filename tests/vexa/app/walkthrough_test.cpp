@@ -190,6 +190,7 @@ TEST_F(Walkthrough, AssignFitAndLoadTheFitOnTheExample) {
   // the top of the measured line, "j" lists the lines under the cursor
   // window, "k" assigns the first (selected) row; back to LOW.
   const std::vector<float> data = ReadChannel(work / "spectrum.bin");
+  EXPECT_EQ(Win.CW_X_Width, 10) << "the cursor window: 10 columns on either side";
   const std::vector<LONG> lines = LinesToAssign();
   ASSERT_EQ(lines.size(), 12u);
   int assigned = 0;
@@ -219,8 +220,11 @@ TEST_F(Walkthrough, AssignFitAndLoadTheFitOnTheExample) {
     TCHAR frq[40];
     swprintf(frq, 40, L"%.4lf", f);
     EXPECT_EQ(Text(jkk, IDC_ASN_SIMFRQ), frq);
+    EXPECT_TRUE(Sim.FI_BT_Lbl[0][i] == 'A' || Sim.FI_BT_Lbl[0][i] == 'B') << Sim.FI_BT_Lbl[0][i];
     Char(L'k');
     assigned++;
+    swprintf(frq, 40, L"%.4lf", Dsp.Init_FrqAbs + top * Dsp.Frq_Stp[3]);
+    EXPECT_EQ(Text(jkk, IDC_ASN_EXPFRQ), frq);
     EXPECT_EQ(StatusText(0), L"[A] SIM [Band] JKK ASN ADDED=[" + std::to_wstring(assigned) + L"]");
     EXPECT_DOUBLE_EQ(Sim.FI_Exp_Erg[0][i], Dsp.Init_FrqAbs + top * Dsp.Frq_Stp[3]);
     EXPECT_NEAR(Sim.FI_Exp_Erg[0][i], f, 3e-4);
