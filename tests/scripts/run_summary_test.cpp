@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,14 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 // Runs the program on the example folder's files in a scratch folder, then
 // the summary; returns its lines.
@@ -37,7 +28,7 @@ std::vector<std::string> Summary(TempDir &dir, const char *program, const char *
   ProgramRun summary = RunProgram("/usr/bin/python3", {RUN_SUMMARY, example, dir.Path().string(), summary_arg}, dir.Path());
   EXPECT_EQ(summary.code, 0) << summary.err;
   EXPECT_EQ(summary.err, "");
-  return Lines(summary.out);
+  return OutputLines(summary.out);
 }
 
 // The fit line: lines accepted plus rejected, and the list of moved constants.
@@ -157,7 +148,7 @@ TEST(RunSummary, KivTellsTheFitOrTheScanAndTheOutputFolder) {
     ProgramRun summary = RunProgram("/usr/bin/python3", {RUN_SUMMARY, "kiv", dir.Path().string(), "kiv.out"}, dir.Path());
     EXPECT_EQ(summary.code, 0) << summary.err;
     EXPECT_EQ(summary.err, "");
-    auto lines = Lines(summary.out);
+    auto lines = OutputLines(summary.out);
     ASSERT_EQ(lines.size(), 3u) << summary.out;
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(c.computed))) << lines[0];
     EXPECT_TRUE(std::regex_match(lines[1], std::regex(c.fit))) << lines[1];

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,14 +66,6 @@ TEST(VexaProgram, MissingWorkingFileWithoutDisplayPrintsItsBoxesAndEnds) {
   EXPECT_TRUE(fs::exists(png));
 }
 
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
 // The line of a run without a display on simulation set A of the example.
 const char *const kResidualLine =
     "vexa: residual of simulation set A \\[Band\\] on channel 2 \\[spectrum\\.bin\\], simulation minus data over "
@@ -115,7 +106,7 @@ TEST(VexaProgram, ExampleRunsToItsEndAndLeavesAPictureOfTheWindow) {
   ExpectNoQtNoise(run.err);
   std::string png = (dir.Path() / "Vexa_Window.png").string();
   // The picture, then the residual of set A against the channel it is drawn on.
-  std::vector<std::string> out = Lines(run.out);
+  std::vector<std::string> out = OutputLines(run.out);
   ASSERT_EQ(out.size(), 2u) << run.out;
   EXPECT_EQ(out[0], "vexa: picture of the window: " + png);
   EXPECT_TRUE(std::regex_match(out[1], std::regex(kResidualLine))) << out[1];
@@ -181,7 +172,7 @@ TEST(VexaProgram, ExampleSimulationLiesOnItsDataInFourZoomLevels) {
   ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path());
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_FALSE(Has(run.err, "Warning")) << run.err;
-  std::vector<std::string> out = Lines(run.out);
+  std::vector<std::string> out = OutputLines(run.out);
   ASSERT_EQ(out.size(), 2u) << run.out;
   std::smatch m;
   ASSERT_TRUE(std::regex_match(out[1], m, std::regex(kResidualLine))) << out[1];
