@@ -32,6 +32,8 @@ namespace {
 constexpr int kMaxVars = 50;
 constexpr int kListedVars = 25;
 constexpr size_t kMaxNameBytes = 198;
+// Read buffer of the older netCDF formats.
+constexpr size_t kReadBuffer = 4u << 20;
 
 struct KINDDEF {
   const TCHAR *upper;
@@ -198,7 +200,10 @@ BOOL OpenAndList(NCRUN &run, int kind) {
     return FALSE;
   }
   std::snprintf(NetCdf.Num_TFlnm, NETCDF_TEXT, "%s.nc", name.c_str());
-  if (!NcOk(nc_open(NetCdf.Num_TFlnm, NC_NOWRITE, &NetCdf.NC_ID))) return FALSE;
+  // A buffer that takes a whole lidar record in one read (the library's
+  // default reads the older formats a disk block at a time).
+  size_t buffer = kReadBuffer;
+  if (!NcOk(nc__open(NetCdf.Num_TFlnm, NC_NOWRITE, &buffer, &NetCdf.NC_ID))) return FALSE;
   run.nc_open = TRUE;
   int ndims = 0, nvars = 0, natts = 0, unlim = -1;
   if (!NcOk(nc_inq(NetCdf.NC_ID, &ndims, &nvars, &natts, &unlim))) return FALSE;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
@@ -23,6 +24,11 @@ void WriteValues(SENSOROUT *out, const T *v, size_t n) {
   FILE *fp = out->append_fp ? out->append_fp : out->replace.fp;
   if (!out->ok || fp == nullptr) {
     out->ok = FALSE;
+    return;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    // The values in memory are their little-endian fields already.
+    if (n > 0 && std::fwrite(v, 4, n, fp) != n) out->ok = FALSE;
     return;
   }
   unsigned char buf[kBlock * 4];
