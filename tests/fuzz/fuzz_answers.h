@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_support.h"
 #include "platform/msgbox.h"
 
 // The bits still to be used for answers; when they run out, every question
@@ -44,4 +45,22 @@ inline int FuzzAnswerFromBits(HWND, const TCHAR *, const TCHAR *, UINT type) {
   a.left -= 2;
   if (pick == 3 && buttons == MB_YESNOCANCEL) return IDCANCEL;
   return pick == 0 || pick == 3 ? IDYES : IDNO;
+}
+
+// The set-up of a target whose reader asks: the scratch folder, and the
+// answers taken from the input.
+inline void FuzzSetUpAnswering() {
+  FuzzSetUp();
+  SetMessageBoxHandler(FuzzAnswerFromBits);
+}
+
+// Takes the first byte of the input (the target's own choices) and then one
+// byte of answer bits; FALSE when the input holds fewer than two bytes.
+inline bool FuzzTakeChoiceAndAnswers(const uint8_t **data, size_t *size, uint8_t *choice) {
+  if (*size < 2) return false;
+  *choice = **data;
+  ++*data;
+  --*size;
+  FuzzTakeAnswers(data, size, 1);
+  return true;
 }

@@ -26,8 +26,7 @@ BOOL TypeIsotope(void) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  FuzzSetUp();
-  SetMessageBoxHandler(FuzzAnswerFromBits);
+  FuzzSetUpAnswering();
   SimHooks.DspEditPostKillDialog = TypeIsotope;
   return 0;
 }

@@ -11,18 +11,15 @@
 #include "vexa/simfiles/sim_lines.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  FuzzSetUp();
-  SetMessageBoxHandler(FuzzAnswerFromBits);
+  FuzzSetUpAnswering();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size < 2) return 0;
   static const TCHAR *const kKinds[5] = {L"ASCII_FRQITN", L"ASCII_6QN", L"ASCII_8QN", L"ASCII_LINESDOTDAT", L"NEMBO"};
-  const TCHAR *kind = kKinds[data[0] % 5];
-  data++;
-  size--;
-  FuzzTakeAnswers(&data, &size, 1);
+  uint8_t pick = 0;
+  if (!FuzzTakeChoiceAndAnswers(&data, &size, &pick)) return 0;
+  const TCHAR *kind = kKinds[pick % 5];
   FuzzWrite("F.txt", data, size);
   SimFIAscii2Binary(3, L"F.txt", kind);
   SimFIFreeVXS(3, &Sim, FALSE);

@@ -155,8 +155,7 @@ bool WriteFile(Input *in, const std::string &file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  FuzzSetUp();
-  SetMessageBoxHandler(FuzzAnswerFromBits);
+  FuzzSetUpAnswering();
   OpsLinks.DspEditPostKillDialog = TypeDelay;
   return 0;
 }

@@ -9,19 +9,16 @@
 #include "vexa/simfiles/sim_lines.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  FuzzSetUp();
-  SetMessageBoxHandler(FuzzAnswerFromBits);
+  FuzzSetUpAnswering();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size < 2) return 0;
+  uint8_t pick = 0;
+  if (!FuzzTakeChoiceAndAnswers(&data, &size, &pick)) return 0;
   const short s = 5;
-  Sim.FI_LS_IdvWidth_Stat[s] = data[0] & 1;
+  Sim.FI_LS_IdvWidth_Stat[s] = pick & 1;
   Sim.RTemp_Global_Stat[s] = 0;
-  data++;
-  size--;
-  FuzzTakeAnswers(&data, &size, 1);
   FuzzWrite("F.NLF", data, size);
   TCHAR io[] = L"INPUT", name[] = L"F.NLF";
   VoigtIOLogFile(io, name, s);

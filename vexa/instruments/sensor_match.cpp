@@ -293,19 +293,18 @@ size_t LowerBoundFrom(const LONG *t, size_t m, LONG v, size_t g) {
   return (size_t)(std::lower_bound(t + lo, t + hi, v) - t);
 }
 
-// Sensor seconds in ascending order, the usual case: the records of one
-// second lie together from their lower bound on, so the first at or after
-// the search position is the later of the two, if it still has that second.
-long long MatchAscending(const LONG *grid, size_t n, const LONG *times, size_t m, long long *match) {
+// The rule's walk over the grid: find(v, pos, &k) gives the first sensor
+// record k at or after the search position pos with second v; a match keeps
+// the position at k, a miss puts it back to 0.
+template <typename Find>
+long long WalkGrid(const LONG *grid, size_t n, long long *match, Find find) {
   long long misses = 0;
-  size_t pos = 0, lo = 0;
+  size_t pos = 0;
   for (size_t i = 0; i < n; i++) {
-    const LONG v = grid[i];
-    lo = LowerBoundFrom(times, m, v, lo);
-    const size_t hit = std::max(lo, pos);
-    if (hit < m && times[hit] == v) {
-      pos = hit;
-      match[i] = (long long)hit;
+    size_t k = 0;
+    if (find(grid[i], pos, &k)) {
+      pos = k;
+      match[i] = (long long)k;
     } else {
       pos = 0;
       match[i] = -1;
@@ -313,6 +312,18 @@ long long MatchAscending(const LONG *grid, size_t n, const LONG *times, size_t m
     }
   }
   return misses;
+}
+
+// Sensor seconds in ascending order, the usual case: the records of one
+// second lie together from their lower bound on, so the first at or after
+// the search position is the later of the two, if it still has that second.
+long long MatchAscending(const LONG *grid, size_t n, const LONG *times, size_t m, long long *match) {
+  size_t lo = 0;
+  return WalkGrid(grid, n, match, [&](LONG v, size_t pos, size_t *k) {
+    lo = LowerBoundFrom(times, m, v, lo);
+    *k = std::max(lo, pos);
+    return *k < m && times[*k] == v;
+  });
 }
 
 }  // namespace
@@ -334,23 +345,14 @@ long long SensorMatchIndex(const LONG *grid, size_t n, const LONG *times, size_t
   for (size_t k = 0; k < m; k++) order[k] = (uint32_t)k;
   std::sort(order.begin(), order.end(),
             [&](uint32_t x, uint32_t y) { return times[x] != times[y] ? times[x] < times[y] : x < y; });
-  long long misses = 0;
-  size_t pos = 0;
-  for (size_t i = 0; i < n; i++) {
-    const LONG v = grid[i];
-    auto first = std::lower_bound(order.begin(), order.end(), v, [&](uint32_t k, LONG t) { return times[k] < t; });
-    auto last = std::upper_bound(first, order.end(), v, [&](LONG t, uint32_t k) { return t < times[k]; });
+  return WalkGrid(grid, n, match, [&](LONG v, size_t pos, size_t *k) {
+    auto first = std::lower_bound(order.begin(), order.end(), v, [&](uint32_t r, LONG t) { return times[r] < t; });
+    auto last = std::upper_bound(first, order.end(), v, [&](LONG t, uint32_t r) { return t < times[r]; });
     auto hit = std::lower_bound(first, last, (uint32_t)pos);
-    if (hit != last) {
-      pos = *hit;
-      match[i] = (long long)pos;
-    } else {
-      pos = 0;
-      match[i] = -1;
-      misses++;
-    }
-  }
-  return misses;
+    if (hit == last) return false;
+    *k = *hit;
+    return true;
+  });
 }
 
 int NetCDFFilePostProc(void) {
