@@ -67,6 +67,41 @@ KTAMP kt_contract(int branch, const double *gr, const double *gi, const double *
     return r;
 }
 
+double kt_dircos_bound(int branch, KTDIRCOS &dc)
+{
+    double sum = 0.0;
+    auto pair = [&](int j, int k, int which) {
+        if (which == 0) {
+            double A = dc.a(j, k);
+            sum += A * A;
+        } else {
+            double B = dc.b(j, k), C = dc.c(j, k);
+            sum += B * B + C * C;
+        }
+    };
+    int nlo = dc.nlo, nup = dc.nup;
+    if (branch < 0) {
+        for (int k = 1; k <= nup; k++) {
+            pair(k + 1, k, 0);
+            pair(k, k, 1);
+            pair(k + 2, k, 1);
+        }
+    } else if (branch == 0) {
+        for (int k = 1; k <= nlo; k++) pair(k, k, 0);
+        for (int k = 2; k <= nlo; k++) {
+            pair(k - 1, k, 1);
+            pair(k, k - 1, 1);
+        }
+    } else {
+        for (int k = 1; k <= nlo; k++) {
+            pair(k, k + 1, 0);
+            pair(k, k, 1);
+            pair(k, k + 2, 1);
+        }
+    }
+    return sum;
+}
+
 int store_line(int, const KTAMP &amp, int jup, int jlo, int mup, int mlo, int, int, double elo, double eup,
                double pop, double cutoff, double origin, FILE *fd, FILE *fq, const short lblo[4],
                const short lbup[4], const double *dlo, const double *dup)
