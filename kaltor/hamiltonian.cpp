@@ -243,34 +243,93 @@ void add_to_band(const std::vector<Elem> &el, double c, bool im, int k, int ld, 
     }
 }
 
-// Classes and band order of the basis b (K ascending, within one K the
-// blocks by J); the half-bandwidth of each class from the elements of the
-// active operators in ops.
-void order_basis(const Basis &b, bool split, const std::vector<Elem> *ops, const bool *active, KTFIELDWORK &w,
-                 int bw[2])
+// phi(J, K) of the mirror type: 1 (-1)^K, 2 (-1)^(J+K), 3 (-1)^J, 4 one.
+double mirror_phase(int type, int J, int K)
 {
+    int e = type == 1 ? K : type == 2 ? J + K : type == 3 ? J : 0;
+    return (e & 1) ? -1.0 : 1.0;
+}
+
+// The mirror type of the whole matrix of b in w.hr (w.hi) (row-major): the
+// first phi with H(J -K, J' -K') = phi(J, K) phi(J', K') H(J K, J' K') for
+// every element, or 0.
+int mirror_type(const Basis &b, bool cplx, KTFIELDWORK &w)
+{
+    const int n = b.n;
+    double big = 0.0;
+    for (int i = 0; i < n * n; i++) big = std::max(big, std::fabs(w.hr[i]) + (cplx ? std::fabs(w.hi[i]) : 0.0));
+    const double tol = 1e-13 * big;
+    std::vector<int> &jof = w.cls, &mir = w.pos; // scratch: J and mirror index of each basis index
+    jof.resize(n);
+    mir.resize(n);
+    for (int J = b.jlo; J <= b.jhi; J++)
+        for (int K = -J; K <= J; K++) {
+            jof[b.idx(J, K)] = J;
+            mir[b.idx(J, K)] = b.idx(J, -K);
+        }
+    for (int type = 1; type <= 4; type++) {
+        bool holds = true;
+        for (int i = 0; i < n && holds; i++)
+            for (int j = 0; j < n && holds; j++) {
+                const double f = mirror_phase(type, jof[i], w.kof[i]) * mirror_phase(type, jof[j], w.kof[j]);
+                const size_t a = (size_t)i * n + j, m = (size_t)mir[i] * n + mir[j];
+                if (std::fabs(w.hr[m] - f * w.hr[a]) > tol) holds = false;
+                if (cplx && std::fabs(w.hi[m] - f * w.hi[a]) > tol) holds = false;
+            }
+        if (holds) return type;
+    }
+    return 0;
+}
+
+// Classes and band order of the basis b: K ascending, within one K the
+// blocks by J; with `split` the classes of even and odd K, with a mirror
+// type the classes of the functions (|J K> + s phi |J -K>)/sqrt 2 (K >= 0,
+// |J 0> in the class of s = phi(J, 0)). Without mirror the half-bandwidth of
+// each class from the elements of the active operators in ops. Returns the
+// number of classes.
+int order_basis(const Basis &b, bool split, int mirror, const std::vector<Elem> *ops, const bool *active,
+                KTFIELDWORK &w, int bw[KT_NCLS])
+{
+    const int np = split ? 2 : 1, ncls = np * (mirror ? 2 : 1);
+    for (int k = 0; k < KT_NCLS; k++) {
+        w.members[k].clear();
+        bw[k] = 0;
+    }
+    if (mirror) {
+        const double half = std::sqrt(0.5);
+        for (int K = 0; K <= b.jhi; K++)
+            for (int J = std::max(b.jlo, K); J <= b.jhi; J++) {
+                const int par = split ? (K & 1) : 0, i = b.idx(J, K);
+                const double ph = mirror_phase(mirror, J, K);
+                if (K == 0) {
+                    w.members[par + np * (ph > 0 ? 0 : 1)].push_back({i, -1, 1.0, 0.0});
+                } else {
+                    w.members[par].push_back({i, b.idx(J, -K), half, ph * half});
+                    w.members[par + np].push_back({i, b.idx(J, -K), half, -ph * half});
+                }
+            }
+        return ncls;
+    }
     w.cls.resize(b.n);
     w.pos.resize(b.n);
-    w.members[0].clear();
-    w.members[1].clear();
     for (int K = -b.jhi; K <= b.jhi; K++)
         for (int J = std::max(b.jlo, std::abs(K)); J <= b.jhi; J++) {
             int i = b.idx(J, K), k = split ? (K & 1) : 0;
             w.cls[i] = k;
             w.pos[i] = (int)w.members[k].size();
-            w.members[k].push_back(i);
+            w.members[k].push_back({i, -1, 1.0, 0.0});
         }
-    bw[0] = bw[1] = 0;
     for (int code = 1; code <= NOP; code++) {
         if (!active[code]) continue;
         for (const Elem &e : ops[code])
             if (e.v != 0.0) bw[w.cls[e.i]] = std::max(bw[w.cls[e.i]], std::abs(w.pos[e.i] - w.pos[e.j]));
     }
+    return ncls;
 }
 
-// The bands of both classes of the ordered basis, each element the same sum
-// as in the dense set-up (operators in code order).
-void build_bands(int ncls, const int bw[2], const double *c, const bool *active, bool cplx, KTFIELDWORK &w)
+// The bands of the classes, each element the same sum as in the dense set-up
+// (operators in code order).
+void build_bands(int ncls, const int *bw, const double *c, const bool *active, bool cplx, KTFIELDWORK &w)
 {
     for (int k = 0; k < ncls; k++) {
         const int nc = (int)w.members[k].size(), ld = bw[k] + 1;
@@ -283,29 +342,73 @@ void build_bands(int ncls, const int bw[2], const double *c, const bool *active,
     }
 }
 
-// Eigenvalues of both classes, merged ascending into out, and with record
-// the class and class index of each in w.ocls, w.ocol.
-void class_values(int ncls, const int bw[2], bool cplx, KTFIELDWORK &w, std::vector<double> &out, bool record)
+// The bands of the mirror classes from the whole matrix in w.hr (w.hi), and
+// their half-bandwidths; false when one is wider than the band solver takes.
+bool build_mirror_bands(int ncls, int n, bool cplx, KTFIELDWORK &w, int *bw)
 {
-    int count[2] = {0, 0};
+    auto element = [&](const KTFN &a, const KTFN &f, double &re, double &im) {
+        re = im = 0.0;
+        const int ia[2] = {a.i1, a.i2}, ib[2] = {f.i1, f.i2};
+        const double ca[2] = {a.c1, a.c2}, cb[2] = {f.c1, f.c2};
+        for (int x = 0; x < 2; x++)
+            for (int y = 0; y < 2; y++) {
+                if (ia[x] < 0 || ib[y] < 0) continue;
+                const size_t at = (size_t)ia[x] * n + ib[y];
+                re += ca[x] * cb[y] * w.hr[at];
+                if (cplx) im += ca[x] * cb[y] * w.hi[at];
+            }
+    };
+    for (int k = 0; k < ncls; k++) {
+        const std::vector<KTFN> &mem = w.members[k];
+        const int nc = (int)mem.size();
+        bw[k] = 0;
+        for (int q = 0; q < nc; q++)
+            for (int p = q + 1; p < nc; p++) {
+                double re, im;
+                element(mem[p], mem[q], re, im);
+                if ((re != 0.0 || im != 0.0) && p - q > bw[k]) bw[k] = p - q;
+            }
+        if (bw[k] > BANDEIG_MAX_B) return false;
+        const int ld = bw[k] + 1;
+        w.bre[k].assign((size_t)ld * nc, 0.0);
+        if (cplx) w.bim[k].assign((size_t)ld * nc, 0.0);
+        for (int q = 0; q < nc; q++)
+            for (int p = q; p < nc && p <= q + bw[k]; p++) {
+                double re, im;
+                element(mem[p], mem[q], re, im);
+                w.bre[k][(size_t)(p - q) + (size_t)q * ld] = re;
+                if (cplx) w.bim[k][(size_t)(p - q) + (size_t)q * ld] = p == q ? 0.0 : im;
+            }
+    }
+    return true;
+}
+
+// Eigenvalues of the classes, merged ascending into out (among equal values
+// the lower class first), and with record the class and class index of each
+// in w.ocls, w.ocol.
+void class_values(int ncls, const int *bw, bool cplx, KTFIELDWORK &w, std::vector<double> &out, bool record)
+{
+    int count[KT_NCLS] = {0, 0, 0, 0}, n = 0;
     for (int k = 0; k < ncls; k++) {
         const int nc = (int)w.members[k].size();
         count[k] = nc;
+        n += nc;
         w.w[k].resize(nc);
         if (nc && !BandEigValues(nc, bw[k], w.bre[k].data(), cplx ? w.bim[k].data() : nullptr, bw[k] + 1,
                                  w.w[k].data(), &w.eig))
             nrerror("Too many iterations in tqli");
     }
-    const int n = count[0] + count[1];
     out.resize(n);
     if (record) {
         w.ocls.resize(n);
         w.ocol.resize(n);
     }
-    int a0 = 0, a1 = 0;
+    int at[KT_NCLS] = {0, 0, 0, 0};
     for (int m = 0; m < n; m++) {
-        const int k = (a1 >= count[1] || (a0 < count[0] && w.w[0][a0] <= w.w[1][a1])) ? 0 : 1;
-        const int col = k == 0 ? a0++ : a1++;
+        int k = -1;
+        for (int x = 0; x < ncls; x++)
+            if (at[x] < count[x] && (k < 0 || w.w[x][at[x]] < w.w[k][at[k]])) k = x;
+        const int col = at[k]++;
         out[m] = w.w[k][col];
         if (record) {
             w.ocls[m] = k;
@@ -315,7 +418,7 @@ void class_values(int ncls, const int bw[2], bool cplx, KTFIELDWORK &w, std::vec
 }
 
 // The vectors of the levels w.take (ascending) into w.V (and w.VI).
-void class_vectors(int ncls, const int bw[2], bool cplx, int n, KTFIELDWORK &w)
+void class_vectors(int ncls, const int *bw, bool cplx, int n, KTFIELDWORK &w)
 {
     const int nt = (int)w.take.size();
     for (int k = 0; k < ncls; k++) w.sel[k].clear();
@@ -329,7 +432,7 @@ void class_vectors(int ncls, const int bw[2], bool cplx, int n, KTFIELDWORK &w)
                             m, w.sel[k].data(), w.zr[k].data(), cplx ? w.zi[k].data() : nullptr, nc, &w.eig))
             nrerror("Too many iterations in tqli");
     }
-    // with one class every component is written below
+    // with one class of single functions every component is written below
     if (ncls > 1) {
         w.V.assign((size_t)n * nt, 0.0);
         if (cplx) w.VI.assign((size_t)n * nt, 0.0);
@@ -337,17 +440,23 @@ void class_vectors(int ncls, const int bw[2], bool cplx, int n, KTFIELDWORK &w)
         w.V.resize((size_t)n * nt);
         if (cplx) w.VI.resize((size_t)n * nt);
     }
-    int at[2] = {0, 0};
+    int at[KT_NCLS] = {0, 0, 0, 0};
     for (int t = 0; t < nt; t++) {
         const int k = w.ocls[w.take[t]], col = at[k]++, nc = (int)w.members[k].size();
-        const std::vector<int> &mem = w.members[k];
+        const std::vector<KTFN> &mem = w.members[k];
         const double *zr = w.zr[k].data() + (size_t)col * nc;
         double *vr = w.V.data() + (size_t)t * n;
-        for (int i = 0; i < nc; i++) vr[mem[i]] = zr[i];
+        for (int i = 0; i < nc; i++) {
+            vr[mem[i].i1] = mem[i].c1 * zr[i];
+            if (mem[i].i2 >= 0) vr[mem[i].i2] = mem[i].c2 * zr[i];
+        }
         if (cplx) {
             const double *zi = w.zi[k].data() + (size_t)col * nc;
             double *vi = w.VI.data() + (size_t)t * n;
-            for (int i = 0; i < nc; i++) vi[mem[i]] = zi[i];
+            for (int i = 0; i < nc; i++) {
+                vi[mem[i].i1] = mem[i].c1 * zi[i];
+                if (mem[i].i2 >= 0) vi[mem[i].i2] = mem[i].c2 * zi[i];
+            }
         }
     }
 }
@@ -368,7 +477,7 @@ void take_by_rank(bool cplx, int n, int o, int nj, KTFIELDWORK &w)
 {
     w.wt.resize((size_t)n + 1);
     w.rank.resize((size_t)n + 1);
-    for (int m = 1; m <= n; m++) w.wt[m] = block_weight(w, cplx, n, w.take[m - 1], o, nj);
+    for (int m = 1; m <= n; m++) w.wt[m] = block_weight(w, cplx, n, m - 1, o, nj);
     rank_desc(n, w.wt.data(), w.rank.data());
     int count = 0;
     for (int m = 1; m <= n; m++)
@@ -383,7 +492,7 @@ void take_by_rank(bool cplx, int n, int o, int nj, KTFIELDWORK &w)
             std::copy_n(w.V.data() + (size_t)(m - 1) * n, n, w.V.data() + (size_t)t * n);
             if (cplx) std::copy_n(w.VI.data() + (size_t)(m - 1) * n, n, w.VI.data() + (size_t)t * n);
         }
-        w.take[t++] = m - 1;
+        w.take[t++] = w.take[m - 1];
     }
     w.take.resize(nj);
 }
@@ -414,11 +523,20 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
                 break;
             }
     }
-    const int ncls = split ? 2 : 1;
+    // At M = 0 the mirror symmetry, tested on the whole matrix.
+    int mirror = 0;
+    if (M == 0) {
+        w.hr.assign((size_t)n * n, 0.0);
+        if (cplx) w.hi.assign((size_t)n * n, 0.0);
+        fill_hamiltonian(s, b, true, w.hr.data(), cplx ? w.hi.data() : nullptr);
+        mirror = mirror_type(b, cplx, w);
+    }
     const int nj = jtake >= 0 ? 2 * jtake + 1 : n, o = jtake >= 0 ? b.idx(jtake, -jtake) : 0;
-    int bw[2];
-    order_basis(b, split, w.ops, active, w, bw);
-    if (std::max(bw[0], bw[1]) > BANDEIG_MAX_B) {
+    int bw[KT_NCLS];
+    int ncls = order_basis(b, split, mirror, w.ops, active, w, bw);
+    bool dense = std::max(std::max(bw[0], bw[1]), std::max(bw[2], bw[3])) > BANDEIG_MAX_B;
+    if (!dense && mirror) dense = !build_mirror_bands(ncls, n, cplx, w, bw);
+    if (dense) {
         field_solve_dense(s, b, cplx, w);
         if (jtake >= 0) take_by_rank(cplx, n, o, nj, w);
         return n;
@@ -431,39 +549,41 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
     }
 
     // The levels of jtake alone, when they are wanted: eigenvalues of block
-    // jtake with its own terms (the Stark terms within it included).
+    // jtake with its own terms (the Stark terms within it included), by the
+    // classes of K parity. They serve to choose the candidates only.
     if (jtake >= 0) {
         Basis bj(jtake, jtake, M);
-        int bwj[2];
-        // order and bands of the single block, one operator at a time
+        const int nclsj = split ? 2 : 1;
+        int bwj[KT_NCLS] = {0, 0, 0, 0};
+        std::vector<KTFN> keep[KT_NCLS];
+        for (int k = 0; k < KT_NCLS; k++) keep[k].swap(w.members[k]);
         w.cls.resize(bj.n);
         w.pos.resize(bj.n);
-        w.members[0].clear();
-        w.members[1].clear();
         for (int K = -jtake; K <= jtake; K++) {
             int i = bj.idx(jtake, K), k = split ? (K & 1) : 0;
             w.cls[i] = k;
             w.pos[i] = (int)w.members[k].size();
-            w.members[k].push_back(i);
+            w.members[k].push_back({i, -1, 1.0, 0.0});
         }
         // within one block K changes by at most 2: in K order the band of a
         // class is 1 (split) or 2 wide
-        bwj[0] = bwj[1] = split ? 1 : 2;
-        for (int k = 0; k < ncls; k++) {
+        for (int k = 0; k < nclsj; k++) {
             const int nc = (int)w.members[k].size();
-            if (bwj[k] > nc - 1) bwj[k] = std::max(nc - 1, 0);
+            bwj[k] = std::min(split ? 1 : 2, std::max(nc - 1, 0));
             w.bre[k].assign((size_t)(bwj[k] + 1) * nc, 0.0);
             if (cplx) w.bim[k].assign((size_t)(bwj[k] + 1) * nc, 0.0);
         }
         for (int code = 1; code <= NOP; code++) {
             if (!active[code]) continue;
             op_elements(code, bj, w.jops);
-            for (int k = 0; k < ncls; k++) add_to_band(w.jops, c[code], op_imaginary(code), k, bwj[k] + 1, w);
+            for (int k = 0; k < nclsj; k++) add_to_band(w.jops, c[code], op_imaginary(code), k, bwj[k] + 1, w);
         }
-        class_values(ncls, bwj, cplx, w, w.ej, false);
-        order_basis(b, split, w.ops, active, w, bw);
+        class_values(nclsj, bwj, cplx, w, w.ej, false);
+        for (int k = 0; k < KT_NCLS; k++) keep[k].swap(w.members[k]);
+        if (!mirror) order_basis(b, split, mirror, w.ops, active, w, bw);
+        else build_mirror_bands(ncls, n, cplx, w, bw);
     }
-    build_bands(ncls, bw, c, active, cplx, w);
+    if (!mirror) build_bands(ncls, bw, c, active, cplx, w);
     class_values(ncls, bw, cplx, w, w.E, true);
 
     if (jtake >= 0) {

@@ -123,22 +123,30 @@ struct KTELEM {
     double v;
 };
 constexpr int KT_NOP = 17;
+// One function of a class of the in-field basis: c1 |i1> + c2 |i2> (basis
+// indices; i2 = -1 for a single basis function).
+struct KTFN {
+    int i1, i2;
+    double c1, c2;
+};
+constexpr int KT_NCLS = 4;
 // Working memory of the in-field solutions of one thread, kept from one
 // block to the next (the solver allocates nothing once it has grown).
 struct KTFIELDWORK {
-    std::vector<KTELEM> ops[KT_NOP + 1];    // operator elements over the block's basis
-    std::vector<KTELEM> jops;               // one operator over the basis of the taken J alone
-    std::vector<int> kof, cls, pos;         // K, class and band position of each basis index
-    std::vector<int> members[2];            // basis indices of each class in band order
-    std::vector<double> bre[2], bim[2];     // band of each class (lower storage)
-    std::vector<double> w[2], zr[2], zi[2]; // each class's eigenvalues and chosen vectors
-    std::vector<LONG> sel[2];               // each class's chosen eigenvalues
-    std::vector<int> ocls, ocol;            // class and class index of each eigenvalue
-    std::vector<double> ej, wt;             // eigenvalues of J alone, weights in block J
+    std::vector<KTELEM> ops[KT_NOP + 1];          // operator elements over the block's basis
+    std::vector<KTELEM> jops;                     // one operator over the basis of the taken J alone
+    std::vector<int> kof, cls, pos;               // K, class and band position of each basis index
+    std::vector<KTFN> members[KT_NCLS];           // functions of each class in band order
+    std::vector<double> bre[KT_NCLS], bim[KT_NCLS]; // band of each class (lower storage)
+    std::vector<double> w[KT_NCLS], zr[KT_NCLS], zi[KT_NCLS]; // each class's eigenvalues and chosen vectors
+    std::vector<LONG> sel[KT_NCLS];               // each class's chosen eigenvalues
+    std::vector<double> hr, hi;                   // the whole matrix at M = 0 (mirror classes)
+    std::vector<int> ocls, ocol;                  // class and class index of each eigenvalue
+    std::vector<double> ej, wt;                   // eigenvalues of J alone, weights in block J
     std::vector<int> rank;
     std::vector<char> used;
-    std::vector<double> E, V, VI;           // eigenvalues (ascending), vectors of `take` by columns
-    std::vector<int> take;                  // the levels whose vectors are in V
+    std::vector<double> E, V, VI;                 // eigenvalues (ascending), vectors of `take` by columns
+    std::vector<int> take;                        // the levels whose vectors are in V
     BANDEIGWORK eig{};
     long eig_n = 0;
     KTFIELDWORK() = default;
@@ -157,7 +165,13 @@ struct KTFIELDWORK {
 //
 // The Hamiltonian conserves M; in K order across the blocks it is a band
 // matrix, and without terms of odd delta K it falls apart into the classes of
-// even and odd K, each solved by itself. Only the vectors of the taken levels
+// even and odd K, each solved by itself. At M = 0 a Hamiltonian that is the
+// same for K and -K up to the signs phi(J, K) phi(J', K') (the field along
+// the space axis is kept by the rotation by pi about a space axis normal to
+// it together with a molecular rotation by pi) falls apart further into the
+// classes of the functions (|J K> +- phi |J -K>)/sqrt 2, whose levels stay
+// apart from their partners also where the two agree below the rounding (the
+// K doublets of high K). Only the vectors of the taken levels
 // are computed: the candidates are the eigenvalues nearest to those of block
 // jtake alone, and they are the taken levels when the smallest of their
 // weights exceeds the weight all other levels share (the weights of all
