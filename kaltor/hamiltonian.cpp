@@ -702,8 +702,9 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
         fip = make(nIP, "EIGENCLC has trouble making file #6i");
     }
     bool tilt_terms = differs_from_zero(s.Pxy) || differs_from_zero(s.Pxz) || differs_from_zero(s.Pyz);
-    KTFIELDWORK w;
-    std::vector<double> E, D, buf;
+    // working memory of this thread, kept from one call to the next
+    static thread_local KTFIELDWORK w;
+    static thread_local std::vector<double> E, D, buf;
     for (int J = M; J <= jmax; J++) {
         int jlo = J - basis > M ? J - basis : M;
         Basis b(jlo, J + basis, M);
