@@ -547,6 +547,9 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
         if (!BandEigAlloc(&w.eig, n, BANDEIG_MAX_B)) nrerror("allocation failure in vector()");
         w.eig_n = n;
     }
+    // start vectors of the inverse iteration by the order of the block alone,
+    // whatever the thread solved before: the same results on any thread count
+    w.eig.seed_span = 2 * (long)n;
 
     // The levels of jtake alone, when they are wanted: eigenvalues of block
     // jtake with its own terms (the Stark terms within it included), by the

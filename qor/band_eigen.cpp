@@ -370,7 +370,7 @@ BOOL InverseIteration(LONG n, const T *ab, int ldab, const double *sigma, double
     double shift[G];
     for (int g = 0; g < G; ++g) shift[g] = sigma[idx[g]];
     FactorShifted<T, B, G>(n, ab, ldab, shift, tiny, lu, work->ipiv);
-    for (int g = 0; g < G; ++g) StartVector(n, seed[g], work->table, 2 * work->nmax, x + g * n);
+    for (int g = 0; g < G; ++g) StartVector(n, seed[g], work->table, work->seed_span, x + g * n);
     // a solve grows a vector by at most about 1/epsilon: without the
     // orthogonalisation of a group it needs no scaling between the rounds
     for (int it = 0; it < rounds; ++it) {
@@ -573,6 +573,7 @@ BOOL BandEigAlloc(BANDEIGWORK *w, LONG nmax, int bmax)
     w->table = (double *)std::malloc(sizeof(double) * 2 * n);
     w->sel = (LONG *)std::malloc(sizeof(LONG) * n);
     w->nmax = (LONG)n;
+    w->seed_span = 2 * (LONG)n;
     w->bmax = bmax;
     if (w->table) {
         uint32_t state = 0x9E3779B9u;

@@ -35,6 +35,10 @@ struct BANDEIGWORK {
     LONG *ipiv;     // pivot rows of the LUs
     double *table;  // pseudo-random start values of inverse iteration
     LONG *sel;      // the eigenvalues whose vectors BandEigSolve wants (all)
+    // Span of the table the start vectors are taken from: 2 nmax after
+    // BandEigAlloc. A caller whose results must not depend on the order the
+    // work was made for sets it to 2n (at most 2 nmax) before a solve of order n.
+    LONG seed_span;
 };
 
 // TRUE, or FALSE when memory runs out (nothing then stays allocated).
