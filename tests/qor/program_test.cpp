@@ -353,10 +353,12 @@ INSTANTIATE_TEST_SUITE_P(
     Words, QorCommandLine,
     ::testing::Values(
         CommandLineCase{"no_input_file", {}, CONSOLE_EXIT_USAGE, "USAGE: Qor.exe 'INPUT FILENAME (*.in)' : ABORTED!\n",
-                        "Usage: qor INPUT.in\n"},
-        CommandLineCase{"help", {"--help"}, 0, "Usage: qor INPUT.in\n", ""},
+                        "Usage: qor [--threads N] INPUT.in\n"},
+        CommandLineCase{"help", {"--help"}, 0, "Usage: qor [--threads N] INPUT.in\n", ""},
         CommandLineCase{"version", {"--version"}, 0, std::string("qor ") + VexaVersionText() + "\n", ""},
         CommandLineCase{"unknown_option", {"-v", "QOR.in"}, CONSOLE_EXIT_USAGE, "", "qor: unknown option '-v'\n"},
+        CommandLineCase{"no_threads", {"--threads", "0", "QOR.in"}, CONSOLE_EXIT_USAGE, "",
+                        "qor: option '--threads' needs a whole number of at least 1\n"},
         CommandLineCase{"missing_input_file", {"--", "nothing.in"}, QOR_EXIT_INPUT, "ERROR ON INPUT FILE [nothing.in]!", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 

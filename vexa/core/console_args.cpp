@@ -2,6 +2,8 @@
 // and refused options, the same words and exit codes everywhere.
 #include "vexa/core/console_args.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 const char *VexaVersionText(void) { return VEXA_VERSION; }
@@ -39,6 +41,34 @@ int ConsoleOptions(const char *program, const char *usage, int *argc, char **arg
       return CONSOLE_EXIT_USAGE;
     }
     argv[kept++] = argv[i];
+  }
+  *argc = kept;
+  argv[kept] = nullptr;
+  return CONSOLE_RUN;
+}
+
+int ConsoleCountOption(const char *program, const char *usage, const char *name, int *value, int *argc,
+                       char **argv) {
+  const size_t len = strlen(name);
+  int kept = 1;
+  bool options = true;
+  for (int i = 1; i < *argc; i++) {
+    const char *word = argv[i];
+    if (options && strcmp(word, "--") == 0) options = false;
+    const bool joined = options && strncmp(word, name, len) == 0 && word[len] == '=';
+    if (!options || (!joined && strcmp(word, name) != 0)) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const char *text = joined ? word + len + 1 : (i + 1 < *argc ? argv[++i] : "");
+    char *end = nullptr;
+    long v = strtol(text, &end, 10);
+    if (text[0] < '0' || text[0] > '9' || *end != 0 || v < 1 || v > INT_MAX) {
+      fprintf(stderr, "%s: option '%s' needs a whole number of at least 1\n", program, name);
+      ConsolePrintUsage(stderr, usage);
+      return CONSOLE_EXIT_USAGE;
+    }
+    *value = (int)v;
   }
   *argc = kept;
   argv[kept] = nullptr;

@@ -30,3 +30,13 @@ void ConsolePrintUsage(FILE *out, const char *usage);
 // CONSOLE_RUN with "--" taken out of argv (and *argc lowered), so that
 // argv[1] .. argv[*argc - 1] are the program's arguments.
 int ConsoleOptions(const char *program, const char *usage, int *argc, char **argv);
+
+// Takes the program's own option `name` (e.g. "--threads") with a whole
+// number of at least 1 as its value ("--threads 4" or "--threads=4") out of
+// argv, before ConsoleOptions, which refuses every option it does not know.
+// The last one given holds; *value is left alone when there is none. Words
+// after "--" are arguments. Returns CONSOLE_RUN, or CONSOLE_EXIT_USAGE after
+// "<program>: option '<name>' needs a whole number of at least 1" and the
+// usage text on standard error.
+int ConsoleCountOption(const char *program, const char *usage, const char *name, int *value, int *argc,
+                       char **argv);

@@ -66,3 +66,59 @@ TEST(ConsoleVersion, ComesFromTheBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CountCase {
+  const char *name;
+  std::vector<std::string> words;  // after the program name
+  int code;
+  int value;                       // the value after the call (start 0)
+  std::vector<std::string> left;   // the words left for ConsoleOptions
+};
+
+class ConsoleCountOptionTest : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(ConsoleCountOptionTest, TakesTheOptionOut) {
+  const CountCase &c = GetParam();
+  std::vector<std::string> store = {"prog"};
+  store.insert(store.end(), c.words.begin(), c.words.end());
+  std::vector<char *> argv;
+  for (std::string &s : store) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  int argc = (int)store.size(), value = 0;
+  testing::internal::CaptureStderr();
+  int code = ConsoleCountOption("prog", kUsage, "--threads", &value, &argc, argv.data());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, c.code);
+  EXPECT_EQ(value, c.value);
+  if (code == CONSOLE_RUN) {
+    EXPECT_EQ(err, "");
+    std::vector<std::string> left(argv.begin() + 1, argv.begin() + argc);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(argv[argc], nullptr);
+  } else {
+    EXPECT_NE(err.find("prog: option '--threads' needs a whole number of at least 1\nUsage: prog"),
+              std::string::npos) << err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ConsoleCountOptionTest,
+    ::testing::Values(
+        CountCase{"absent", {"run.in", "-x"}, CONSOLE_RUN, 0, {"run.in", "-x"}},
+        CountCase{"separate_value", {"--threads", "4", "run.in"}, CONSOLE_RUN, 4, {"run.in"}},
+        CountCase{"joined_value_after_the_file", {"run.in", "--threads=2"}, CONSOLE_RUN, 2, {"run.in"}},
+        CountCase{"last_one_holds", {"--threads=2", "--threads", "3", "a"}, CONSOLE_RUN, 3, {"a"}},
+        CountCase{"after_dash_dash_an_argument", {"--", "--threads", "2"}, CONSOLE_RUN, 0, {"--", "--threads", "2"}},
+        CountCase{"other_option_of_like_name", {"--threadsx=2"}, CONSOLE_RUN, 0, {"--threadsx=2"}},
+        CountCase{"missing_value", {"run.in", "--threads"}, CONSOLE_EXIT_USAGE, 0, {}},
+        CountCase{"zero", {"--threads", "0", "run.in"}, CONSOLE_EXIT_USAGE, 0, {}},
+        CountCase{"negative", {"--threads=-2"}, CONSOLE_EXIT_USAGE, 0, {}},
+        CountCase{"signed", {"--threads=+2"}, CONSOLE_EXIT_USAGE, 0, {}},
+        CountCase{"not_a_number", {"--threads", "all"}, CONSOLE_EXIT_USAGE, 0, {}},
+        CountCase{"trailing_text", {"--threads=4x"}, CONSOLE_EXIT_USAGE, 0, {}},
+        CountCase{"beyond_int", {"--threads", "99999999999"}, CONSOLE_EXIT_USAGE, 0, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
