@@ -114,7 +114,7 @@ int WriteTrialJob(long nprm, const char (*names)[KIV_NAME_MAX + 1], const double
   *held = 0.0;
   if (found) *found = false;
   FILE *in, *out;
-  if (!OpenJobPair("wq.job", "t1.job", &in, &out)) return KIV_EXIT_INPUT;
+  if (!OpenJobPair("wq.job", "t1.job", &in, &out)) return KIV_EXIT_OUTPUT;
   std::string line;
   // The Z-matrix part, up to and including the first empty line.
   while (QorReadLine(in, line, KIV_LINE_MAX)) {
@@ -144,19 +144,19 @@ int WriteTrialJob(long nprm, const char (*names)[KIV_NAME_MAX + 1], const double
     fprintf(out, "%s %17.10lf\n", w[0].c_str(), j == k ? trial : values[j]);
   }
   fclose(in);
-  if (!CloseWritten(out, "t1.job") && code == KIV_EXIT_OK) code = KIV_EXIT_INPUT;
+  if (!CloseWritten(out, "t1.job") && code == KIV_EXIT_OK) code = KIV_EXIT_OUTPUT;
   return code;
 }
 
 int WriteOptJob()
 {
   FILE *in, *out;
-  if (!OpenJobPair("t1.job", "Opt.gjf", &in, &out)) return KIV_EXIT_INPUT;
+  if (!OpenJobPair("t1.job", "Opt.gjf", &in, &out)) return KIV_EXIT_OUTPUT;
   fputs("# Temp\n\nCOMMENT\n\n0 1\n", out);
   std::string line;
   while (QorReadLine(in, line, KIV_LINE_MAX)) fprintf(out, "%s\n", line.c_str());
   fclose(in);
-  return CloseWritten(out, "Opt.gjf") ? KIV_EXIT_OK : KIV_EXIT_INPUT;
+  return CloseWritten(out, "Opt.gjf") ? KIV_EXIT_OK : KIV_EXIT_OUTPUT;
 }
 
 bool FindKeyLine(int mode, long *line_no, FILE *fp, const char *key, long skip, std::string &buf)
