@@ -96,7 +96,8 @@ int KivReadInput(FILE *fp, const char *flnm, KIVRUN *run, const std::string &hom
 // Converts the user's Z-matrix file into "wq.job": Z-matrix lines in fields of
 // six with labels numbered and reference atoms bare, an empty line, then
 // "name value" lines. 1 done, 0 refused or failed (message printed).
-int ZMatrixToJob(const char *zmat);
+// `shown` names the file in the messages (null: zmat).
+int ZMatrixToJob(const char *zmat, const char *shown = nullptr);
 // Writes "t1.job" from "wq.job" with the parameter values (parameter k,
 // 0-based, gets trial instead; k = -1 for none) and stores in *held the value
 // "wq.job" holds for parameter k (0 when k is -1 or the name is absent; *found,

@@ -13,6 +13,7 @@
 #include <vector>
 #include <string>
 #include <type_traits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/file.h"
@@ -61,7 +62,8 @@ class InputItems {
       c = fgetc(fp_);
     }
     if (c == '\n') ungetc(c, fp_);
-    if (w.empty()) KivError("INPUT FILE [%s] ENDS ON LINE %ld BEFORE %s\n\nABORTING\n", flnm_, line_, what);
+    if (w.empty()) KivError("INPUT FILE [%s] ENDS AFTER LINE %ld BEFORE %s\n\nABORTING\n", flnm_, last_line_, what);
+    else last_line_ = item_line_;
     return !w.empty();
   }
 
@@ -96,19 +98,34 @@ class InputItems {
   // Refuses the item read last: the message names its line and `what`.
   int Refuse(const char *fmt, ...) __attribute__((format(printf, 2, 3)))
   {
-    char text[512];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap);
+    RefuseLine(item_line_, fmt, ap);
     va_end(ap);
-    KivError("INPUT FILE [%s] LINE %ld: %s\n\nABORTING\n", flnm_, item_line_, text);
     return KIV_EXIT_INPUT;
   }
+  // The same for an item read earlier, on line `line`.
+  int RefuseAt(long line, const char *fmt, ...) __attribute__((format(printf, 3, 4)))
+  {
+    va_list ap;
+    va_start(ap, fmt);
+    RefuseLine(line, fmt, ap);
+    va_end(ap);
+    return KIV_EXIT_INPUT;
+  }
+  // The line of the item read last.
+  long Line() const { return item_line_; }
 
  private:
+  void RefuseLine(long line, const char *fmt, va_list ap)
+  {
+    char text[512];
+    vsnprintf(text, sizeof text, fmt, ap);
+    KivError("INPUT FILE [%s] LINE %ld: %s\n\nABORTING\n", flnm_, line, text);
+  }
   FILE *fp_;
   const char *flnm_;
-  long line_ = 1, item_line_ = 1;
+  long line_ = 1, item_line_ = 1, last_line_ = 0;
 };
 
 // Reads the observables: count, values, uncertainties; the constants become
@@ -200,9 +217,6 @@ int ReadParameters(InputItems &in, KIVRUN *run)
       return in.Refuse("SCAN OF [%s] NEEDS 1 POINT OR MORE - %ld", run->prm_name[p], run->scan_pts[p]);
     }
   }
-  if (!run->scan && run->cycles < 1) {
-    return in.Refuse("CYCLE LIMIT MUST BE 1 OR MORE FOR A FIT - %ld", run->cycles);
-  }
   return KIV_EXIT_OK;
 }
 
@@ -244,15 +258,18 @@ int KivReadInput(FILE *fp, const char *flnm, KIVRUN *run, const std::string &hom
   if (!in.Name(run->zmat_flnm, "THE Z-MATRIX FILE NAME")) return KIV_EXIT_INPUT;
   std::string zmat = run->zmat_flnm;
   if (!home.empty() && !zmat.empty() && zmat[0] != '/') zmat = home + "/" + zmat;
-  if (!ZMatrixToJob(zmat.c_str())) {
+  if (!ZMatrixToJob(zmat.c_str(), run->zmat_flnm)) {
     KivError("FAILED TO COPY Z-MATRIX TO WQ FORMAT [%s]\n\nABORTING\n", "wq.job");
     return KIV_EXIT_INPUT;
   }
-  if (!in.Long(&run->cycles, "THE CYCLE LIMIT") || !in.Double(&run->threshold, "THE CONVERGENCE THRESHOLD"))
-    return KIV_EXIT_INPUT;
+  if (!in.Long(&run->cycles, "THE CYCLE LIMIT")) return KIV_EXIT_INPUT;
+  long cycles_line = in.Line();
+  if (!in.Double(&run->threshold, "THE CONVERGENCE THRESHOLD")) return KIV_EXIT_INPUT;
   int code = ReadObservables(in, run);
   if (code == KIV_EXIT_OK) code = ReadRotors(in, run);
   if (code == KIV_EXIT_OK) code = ReadParameters(in, run);
+  if (code == KIV_EXIT_OK && !run->scan && run->cycles < 1)
+    return in.RefuseAt(cycles_line, "CYCLE LIMIT MUST BE 1 OR MORE FOR A FIT - %ld", run->cycles);
   return code;
 }
 
@@ -428,8 +445,18 @@ int KivMain(int argc, char **argv)
     KivError("THE RESULTS CANNOT BE WRITTEN: %s\n", why.c_str());
     return Finish(KIV_EXIT_OUTPUT);
   }
+  for (const char *name : {"kiv.out", "t1.job", "coord.out", "Opt.gjf"}) {
+    struct stat st;
+    if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+      fclose(fp);
+      KivError("RESULT [%s] IS %s - NOT REPLACED\n", name, S_ISDIR(st.st_mode) ? "A FOLDER" : "NO FILE");
+      return Finish(KIV_EXIT_OUTPUT);
+    }
+  }
   // The outside program is looked for from the user's folder.
-  KivSetWq(PlatformFindProgram(L"" KIV_WQ_PROGRAM), timeout_s);
+  std::wstring wq = PlatformFindProgram(L"" KIV_WQ_PROGRAM);
+  if (!wq.empty() && wq[0] != L'/') wq = PlatformFromUtf8(home) + L"/" + wq;
+  KivSetWq(wq, timeout_s);
   WorkFolder work;
   if (!work.Make(&why) || chdir(work.Path().c_str()) != 0) {
     fclose(fp);

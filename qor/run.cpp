@@ -529,6 +529,7 @@ int QorMainRun(const char *input_flnm)
 
 int QorMain(const char *input_flnm)
 {
+  if (!*ConsoleProgram()) ConsoleSetProgram("qor");
   // Memory that runs out where no allocation check reports it (the
   // containers of the readers and the fit) ends the run with the failure
   // code, never with an abort.
