@@ -1,0 +1,146 @@
+// Tests of the console programs' run control: snapshots of every file of a
+// folder (to show that a refused, failed or stopped run changed nothing), a
+// program started in the background to be stopped by a signal, and names of
+// temporaries and scratch folders that killed runs leave.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+// Every file below a folder with its bytes ("<folder>" for a folder), by
+// path relative to it; the files of the test's own program runs left out.
+inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path &folder) {
+  std::map<std::string, std::string> snap;
+  for (const auto &e : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string rel = std::filesystem::relative(e.path(), folder).string();
+    if (rel == ".run_stdout" || rel == ".run_stderr") continue;
+    if (e.is_directory()) {
+      snap[rel] = "<folder>";
+    } else {
+      std::ifstream in(e.path(), std::ios::binary);
+      snap[rel] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+  }
+  return snap;
+}
+
+// "" when both snapshots are equal, else the paths that differ.
+inline std::string SnapshotDiff(const std::map<std::string, std::string> &before,
+                                const std::map<std::string, std::string> &after) {
+  std::string diff;
+  for (const auto &[name, bytes] : before) {
+    auto it = after.find(name);
+    if (it == after.end()) diff += " removed:" + name;
+    else if (it->second != bytes) diff += " changed:" + name;
+  }
+  for (const auto &[name, bytes] : after)
+    if (!before.count(name)) diff += " added:" + name;
+  return diff;
+}
+
+// A program started in `folder` with standard input from /dev/null and its
+// output caught in files of the folder, with extra environment entries
+// ("NAME=value"); stopped and awaited by the test.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string &program, const std::vector<std::string> &args,
+                 const std::filesystem::path &folder, const std::vector<std::string> &env_extra = {})
+      : out_(folder / ".run_stdout"), err_(folder / ".run_stderr") {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; e++) env.push_back(*e);
+    for (const std::string &x : env_extra) env.push_back(x);
+    std::vector<char *> envp;
+    for (std::string &v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> store = {program};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &s : store) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
+    if (posix_spawn(&pid_, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+  }
+  ~StartedProgram() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t Pid() const { return pid_; }
+  // Waits until `ready` holds (polled every 10 ms) or `limit_s` passed.
+  bool WaitUntil(const std::function<bool()> &ready, int limit_s = 60) {
+    for (int ms = 0; ms < limit_s * 1000; ms += 10) {
+      if (ready()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+  // The exit code (-1 when the program did not exit by itself within the
+  // limit or was ended by a signal it did not handle).
+  int Wait(int limit_s = 60) {
+    int status = 0;
+    for (int ms = 0; ms < limit_s * 1000; ms += 10) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+  std::string Out() const { return Slurp(out_); }
+  std::string Err() const { return Slurp(err_); }
+  void RemoveCapture() const {
+    std::filesystem::remove(out_);
+    std::filesystem::remove(err_);
+  }
+
+ private:
+  static std::string Slurp(const std::filesystem::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::path out_, err_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+// A process id that no process has (for names of temporaries that a killed
+// run left): above every id the system hands out.
+inline long DeadPid() { return 99999999L; }
+
+// Whether a process runs with this id.
+inline bool ProcessAlive(long pid) { return pid > 0 && kill((pid_t)pid, 0) == 0; }
+
+// Names in `folder` that start with `prefix`.
+inline std::vector<std::string> NamesStartingWith(const std::filesystem::path &folder, const std::string &prefix) {
+  std::vector<std::string> v;
+  for (const auto &e : std::filesystem::directory_iterator(folder)) {
+    std::string n = e.path().filename().string();
+    if (n.rfind(prefix, 0) == 0) v.push_back(n);
+  }
+  return v;
+}
