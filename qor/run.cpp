@@ -30,8 +30,10 @@ namespace {
 
 // The result files of a run, moved aside at the start and replaced as one set.
 const char *kResultExts[] = {".VXS", ".asc", ".in", ".log"};
-// The output set of the run in progress (null outside a run).
+// The output set of the run in progress (null outside a run), and whether
+// one of its files could not be written.
 ConsoleOutputs *g_outputs = nullptr;
+BOOL g_output_failed = FALSE;
 
 BOOL AnyAngle(short s)
 {
@@ -88,7 +90,10 @@ FILE *QorOutputOpen(const char *ext, const char *mode)
 {
   if (!g_outputs) return nullptr;
   FILE *fp = g_outputs->Open(QorOutName(ext), mode);
-  if (!fp) QorBoth("%s\n", g_outputs->Why().c_str());
+  if (!fp) {
+    QorBoth("%s\n", g_outputs->Why().c_str());
+    g_output_failed = TRUE;
+  }
   return fp;
 }
 
@@ -96,6 +101,7 @@ BOOL QorOutputFlush(const char *ext)
 {
   if (!g_outputs || g_outputs->Flush(QorOutName(ext))) return TRUE;
   QorBoth("%s\n", g_outputs->Why().c_str());
+  g_output_failed = TRUE;
   return FALSE;
 }
 
@@ -501,11 +507,12 @@ int QorMainRun(const char *input_flnm)
   int code = QOR_EXIT_OK;
   ConsoleOutputs outs;
   g_outputs = &outs;
+  g_output_failed = FALSE;
   if (!QorPrntPhase(0, 1)) {
     Qor.Log_fp = nullptr;
     code = QOR_EXIT_OUTPUT;
   } else if (!QorRun()) {
-    code = QOR_EXIT_FAILED;
+    code = g_output_failed ? QOR_EXIT_OUTPUT : QOR_EXIT_FAILED;
   } else if (!outs.Commit()) {
     QorBoth("%s\n", outs.Why().c_str());
     code = QOR_EXIT_OUTPUT;

@@ -492,9 +492,12 @@ bool QorReadCurrentLayout(QorScan &s, R *t, int idx) {
   }
   if (!QorRow(s, 3, t->J_Max, t->DK_Order, t->Itn_Cut)) return false;
   // The counts that size qor's arrays, checked on their own row.
+  std::vector<std::string> row = RotorTokens(s.line);
   s.bad_index = 0;
+  s.bad_token = row[0];
   if (!QorInRange(s, (long)t->J_Max, 0, QOR_J_MAX_LIMIT, "MAX J")) return false;
   s.bad_index = 1;
+  s.bad_token = row[1];
   if (!QorInRange(s, (long)t->DK_Order, 0, QOR_DK_ORDER_LIMIT, "DELTA K ORDER")) return false;
   s.bad_index = -1;
   if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3])) return false;
@@ -506,6 +509,7 @@ bool QorReadCurrentLayout(QorScan &s, R *t, int idx) {
   QorSetT2Erg(t);
   if (!QorRow(s, 3, t->Lsf_ECycs, t->Lsf_Nrm_Stat, t->Lsf_RejLvl)) return false;
   s.bad_index = 0;
+  s.bad_token = RotorTokens(s.line)[0];
   if (!QorInRange(s, (long)t->Lsf_ECycs, -QOR_FIT_CYCLES_LIMIT, QOR_FIT_CYCLES_LIMIT, "LS FIT CYCLES")) return false;
   s.bad_index = -1;
   if (idx == 4 || ver == "v5.0") {
@@ -551,9 +555,12 @@ bool QorReadLayout3(QorScan &s, R *t) {
   t->Fit_State = t->OneState_Stat == 1 ? 0 : 1;
   if (!QorRow(s, 3, t->J_Max, t->DK_Order, t->Itn_Cut)) return false;
   // The counts that size qor's arrays, checked on their own row.
+  std::vector<std::string> row = RotorTokens(s.line);
   s.bad_index = 0;
+  s.bad_token = row[0];
   if (!QorInRange(s, (long)t->J_Max, 0, QOR_J_MAX_LIMIT, "MAX J")) return false;
   s.bad_index = 1;
+  s.bad_token = row[1];
   if (!QorInRange(s, (long)t->DK_Order, 0, QOR_DK_ORDER_LIMIT, "DELTA K ORDER")) return false;
   s.bad_index = -1;
   if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3])) return false;
