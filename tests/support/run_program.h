@@ -1,5 +1,6 @@
 // Runs a built program as a user runs it from a shell: in a given folder,
-// with standard input from /dev/null (nobody at a terminal), without a
+// with standard input from /dev/null (nobody at a terminal) or from a file
+// the test names, without a
 // display, standard output and standard error caught in files. A program
 // still running after `limit_s` seconds is killed (code -1): a run that
 // should end by itself must not hold the suite.
@@ -26,7 +27,8 @@ struct ProgramRun {
 };
 
 inline ProgramRun RunProgram(const std::string &program, const std::vector<std::string> &args,
-                             const std::filesystem::path &folder, int limit_s = 120) {
+                             const std::filesystem::path &folder, int limit_s = 120,
+                             const std::string &input = "/dev/null") {
   ProgramRun run;
   const std::filesystem::path out_file = folder / ".run_stdout", err_file = folder / ".run_stderr";
   std::vector<std::string> env_store;
@@ -46,7 +48,7 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
   argv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
