@@ -3,11 +3,15 @@
 // message and exit code, the keystroke file, and a missing outside program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "kiv/kiv.h"
 #include "vexa/core/console_args.h"
 #include "kiv_test_util.h"
+#include "support/console_program.h"
 
 namespace fs = std::filesystem;
 
@@ -214,4 +218,87 @@ TEST(KivProgram, AFolderWhereAResultBelongsIsRefusedBeforeTheRun)
   KivRun r = RunKiv({"kiv.in"});
   EXPECT_EQ(r.code, KIV_EXIT_OK) << r.err;
   EXPECT_TRUE(fs::is_directory("wq.in"));
+}
+
+namespace {
+
+// Whether process `pid` still runs (a zombie that nobody reaped has ended).
+bool Running(long pid)
+{
+  if (!ProcessAlive(pid)) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+}
+
+// An outside program that never ends and starts one more that never ends;
+// the id of that one goes to `pid_file`.
+void WriteEndlessWq(const std::string &pid_file)
+{
+  WriteFakeWq("sleep 600 &\necho $! > " + pid_file + "\nsleep 600\n");
+}
+
+long ReadPid(const std::string &pid_file)
+{
+  std::ifstream in(pid_file);
+  long pid = 0;
+  in >> pid;
+  return pid;
+}
+
+} // namespace
+
+TEST(KivProgram, AnOutsideProgramThatNeverEndsIsEndedAfterTheTimeOut)
+{
+  ScratchDir aside;  // what the test keeps outside the run's folder
+  KivDir dir(false);
+  const std::string pid_file = (aside.Path() / "child.pid").string();
+  WriteEndlessWq(pid_file);
+  WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+  WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
+  WriteFile("kiv.out", "the report of an earlier run\n");
+  auto before = FolderSnapshot(dir.Path());
+  auto begin = std::chrono::steady_clock::now();
+  KivRun r = RunKiv({"--timeout", "1", "kiv.in"});
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(60));
+  EXPECT_EQ(r.code, KIV_EXIT_FAILED);
+  EXPECT_NE(r.err.find("] DID NOT END WITHIN 1 S - ENDED (SEE --timeout)\n"), std::string::npos) << r.err;
+  long child = ReadPid(pid_file);
+  ASSERT_GT(child, 0);
+  for (int i = 0; i < 100 && Running(child); i++) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(Running(child)) << "a program the outside program started still runs";
+  EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(dir.Path())), "");
+}
+
+TEST(KivProgram, ASignalEndsTheOutsideProgramAndChangesNothing)
+{
+  struct Case {
+    int sig, code;
+    const char *name;
+  } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir aside;  // the run's TMPDIR (its work folder) and the child's id
+    KivDir dir(false);
+    const std::string pid_file = (aside.Path() / "child.pid").string();
+    WriteEndlessWq(pid_file);
+    WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+    WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
+    WriteFile("kiv.out", "the report of an earlier run\n");
+    auto before = FolderSnapshot(dir.Path());
+    StartedProgram p(KIV_EXE, {"kiv.in"}, dir.Path(), {"TMPDIR=" + aside.Path().string()});
+    ASSERT_TRUE(p.WaitUntil([&] { return ReadPid(pid_file) > 0; }));
+    EXPECT_EQ(NamesStartingWith(aside.Path(), "kiv-").size(), 1u);
+    p.Signal(c.sig);
+    EXPECT_EQ(p.Wait(), c.code);
+    EXPECT_NE(p.Err().find(std::string("kiv: stopped by ") + c.name), std::string::npos) << p.Err();
+    p.RemoveCapture();
+    long child = ReadPid(pid_file);
+    for (int i = 0; i < 100 && Running(child); i++) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(Running(child)) << "a program the outside program started still runs";
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(dir.Path())), "");
+    EXPECT_TRUE(NamesStartingWith(aside.Path(), "kiv-").empty()) << "the work folder stays";
+  }
 }
