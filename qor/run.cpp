@@ -496,9 +496,9 @@ int QorMainRun(const char *input_flnm)
   // A stop (Ctrl-C, SIGTERM): the output set removes its temporaries; the
   // partial log goes too, and the console says where the previous results are.
   const std::string log = QorOutName(".log");
+  // (The log stays open: the run may still write to it until the process
+  // ends, into the removed file.)
   int stop_id = ConsoleAtStop([log] {
-    if (Qor.Log_fp) std::fclose(Qor.Log_fp);
-    Qor.Log_fp = nullptr;
     std::remove(log.c_str());
     QorConsole("QOR RUN STOPPED - NO RESULT WRITTEN\n");
     TellBackups();
