@@ -24,28 +24,26 @@ void LocateValue(const std::string &flnm, long pos, int index, long *line_no, st
   if (!fp) return;
   long line = 1, at = 0;
   std::string text;
+  // A comment line ending: kept as the caption while the row has not begun.
+  auto end_line = [&](bool row_begun) {
+    size_t b = text.find_first_not_of(" \t\r");
+    if (!row_begun && b != std::string::npos && text[b] == '#') *caption = text.substr(b);
+    text.clear();
+    line++;
+  };
   int c;
   // Lines before the row: count them and keep the last comment line.
   while (at < pos && (c = fgetc(fp)) != EOF) {
     at++;
-    if (c == '\n') {
-      size_t b = text.find_first_not_of(" \t\r");
-      if (b != std::string::npos && text[b] == '#') *caption = text.substr(b);
-      text.clear();
-      line++;
-    } else {
-      text.push_back((char)c);
-    }
+    if (c == '\n') end_line(false);
+    else text.push_back((char)c);
   }
   // The row's values, comments skipped, up to the one asked for.
   int seen = -1;
   bool in_token = false;
   while ((c = fgetc(fp)) != EOF) {
     if (c == '\n') {
-      size_t b = text.find_first_not_of(" \t\r");
-      if (seen < 0 && b != std::string::npos && text[b] == '#') *caption = text.substr(b);
-      text.clear();
-      line++;
+      end_line(seen >= 0);
       in_token = false;
       continue;
     }
@@ -58,10 +56,7 @@ void LocateValue(const std::string &flnm, long pos, int index, long *line_no, st
     in_token = true;
     if (c == '#') {
       while ((c = fgetc(fp)) != EOF && c != '\n') text.push_back((char)c);
-      size_t b = text.find_first_not_of(" \t\r");
-      if (seen < 0 && b != std::string::npos && text[b] == '#') *caption = text.substr(b);
-      text.clear();
-      line++;
+      end_line(seen >= 0);
       in_token = false;
       continue;
     }

@@ -33,19 +33,7 @@ void ExampleRun()
 }
 
 // kaltor.in with the value line `line` (1-based) set to `text`.
-void SetLine(int line, const std::string &text)
-{
-    std::string in = read_text("kaltor.in"), out;
-    size_t at = 0;
-    for (int n = 1; at <= in.size(); n++) {
-        size_t end = in.find('\n', at);
-        std::string l = in.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        out += (n == line ? text : l) + (end == std::string::npos ? "" : "\n");
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    std::ofstream(("kaltor.in")) << out;
-}
+void SetLine(int line, const std::string &text) { SetFileLine("kaltor.in", line, text); }
 
 bool NoTemporaries()
 {
@@ -123,13 +111,7 @@ TEST(KaltorConsole, OutputsAreReplacedAllOrNothing)
         ExampleRun();
         c.spoil();
         auto before = FolderSnapshot(fs::current_path());
-        ProgramRun r;
-        if (c.fsize) {
-            FileSizeLimit limit((rlim_t)c.fsize);
-            r = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
-        } else {
-            r = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
-        }
+        ProgramRun r = RunProgramLimited(KALTOR_EXE, {"kaltor.in"}, fs::current_path(), c.fsize);
         EXPECT_EQ(r.code, c.code);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("no output file was changed"), std::string::npos) << r.err;

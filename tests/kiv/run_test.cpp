@@ -233,11 +233,14 @@ bool Running(long pid)
   return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }
 
-// An outside program that never ends and starts one more that never ends;
-// the id of that one goes to `pid_file`.
-void WriteEndlessWq(const std::string &pid_file)
+// A run whose outside program never ends and starts one more that never
+// ends (its id goes to `pid_file`), in a folder with an earlier report.
+void EndlessRun(const std::string &pid_file)
 {
   WriteFakeWq("sleep 600 &\necho $! > " + pid_file + "\nsleep 600\n");
+  WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+  WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
+  WriteFile("kiv.out", "the report of an earlier run\n");
 }
 
 long ReadPid(const std::string &pid_file)
@@ -255,10 +258,7 @@ TEST(KivProgram, AnOutsideProgramThatNeverEndsIsEndedAfterTheTimeOut)
   ScratchDir aside;  // what the test keeps outside the run's folder
   KivDir dir(false);
   const std::string pid_file = (aside.Path() / "child.pid").string();
-  WriteEndlessWq(pid_file);
-  WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
-  WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
-  WriteFile("kiv.out", "the report of an earlier run\n");
+  EndlessRun(pid_file);
   auto before = FolderSnapshot(dir.Path());
   auto begin = std::chrono::steady_clock::now();
   KivRun r = RunKiv({"--timeout", "1", "kiv.in"});
@@ -283,10 +283,7 @@ TEST(KivProgram, ASignalEndsTheOutsideProgramAndChangesNothing)
     ScratchDir aside;  // the run's TMPDIR (its work folder) and the child's id
     KivDir dir(false);
     const std::string pid_file = (aside.Path() / "child.pid").string();
-    WriteEndlessWq(pid_file);
-    WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
-    WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
-    WriteFile("kiv.out", "the report of an earlier run\n");
+    EndlessRun(pid_file);
     auto before = FolderSnapshot(dir.Path());
     StartedProgram p(KIV_EXE, {"kiv.in"}, dir.Path(), {"TMPDIR=" + aside.Path().string()});
     ASSERT_TRUE(p.WaitUntil([&] { return ReadPid(pid_file) > 0; }));

@@ -30,17 +30,7 @@ void ExampleRun() {
 }
 
 // FG.in with line `line` (1-based) set to `text`.
-void SetLine(int line, const std::string &text) {
-  std::string in = TestFiles::ReadText("FG.in"), out;
-  size_t at = 0;
-  for (int n = 1;; n++) {
-    size_t end = in.find('\n', at);
-    out += (n == line ? text : in.substr(at, end - at)) + "\n";
-    if (end == std::string::npos || end + 1 >= in.size()) break;
-    at = end + 1;
-  }
-  TestFiles::WriteText("FG.in", out);
-}
+void SetLine(int line, const std::string &text) { SetFileLine("FG.in", line, text); }
 
 bool NoTemporaries() { return NamesStartingWith(fs::current_path(), ".nembo-").empty(); }
 
@@ -131,13 +121,7 @@ TEST(NemboConsole, OutputsAreReplacedAllOrNothing) {
     ExampleRun();
     c.spoil();
     auto before = FolderSnapshot(fs::current_path());
-    ProgramRun r;
-    if (c.fsize) {
-      FileSizeLimit limit((rlim_t)c.fsize);
-      r = RunProgram(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
-    } else {
-      r = RunProgram(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
-    }
+    ProgramRun r = RunProgramLimited(NEMBO_EXE, {"FG.in", "R"}, fs::current_path(), c.fsize);
     EXPECT_EQ(r.code, c.code);
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");

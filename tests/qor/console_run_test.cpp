@@ -35,18 +35,7 @@ void ExampleRun()
 }
 
 // Example.in with line `line` (1-based) set to `text`.
-void SetLine(int line, const std::string &text)
-{
-  std::string in = TestFiles::ReadText("Example.in"), out;
-  size_t at = 0;
-  for (int n = 1;; n++) {
-    size_t end = in.find('\n', at);
-    out += (n == line ? text : in.substr(at, end - at)) + "\n";
-    if (end == std::string::npos || end + 1 >= in.size()) break;
-    at = end + 1;
-  }
-  TestFiles::WriteText("Example.in", out);
-}
+void SetLine(int line, const std::string &text) { SetFileLine("Example.in", line, text); }
 
 bool NoTemporaries() { return NamesStartingWith(fs::current_path(), ".qor-").empty(); }
 
@@ -129,13 +118,7 @@ TEST(QorConsole, AResultThatCannotBeWrittenIsRefusedOrLeavesTheEarlierOnesAside)
     ExampleRun();
     c.spoil();
     auto before = FolderSnapshot(fs::current_path());
-    ProgramRun r;
-    if (c.fsize) {
-      FileSizeLimit limit((rlim_t)c.fsize);
-      r = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
-    } else {
-      r = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
-    }
+    ProgramRun r = RunProgramLimited(QOR_EXE, {"Example.in"}, fs::current_path(), c.fsize);
     EXPECT_EQ(r.code, QOR_EXIT_OUTPUT);
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("PHASE    I") != std::string::npos, c.computed) << r.out;

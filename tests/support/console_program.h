@@ -21,7 +21,8 @@
 #include <thread>
 #include <vector>
 
-extern char **environ;
+#include "support/file_size_limit.h"
+#include "support/run_program.h"
 
 // Every file below a folder with its bytes ("<folder>" for a folder), by
 // path relative to it; the files of the test's own program runs left out.
@@ -62,25 +63,7 @@ class StartedProgram {
   StartedProgram(const std::string &program, const std::vector<std::string> &args,
                  const std::filesystem::path &folder, const std::vector<std::string> &env_extra = {})
       : out_(folder / ".run_stdout"), err_(folder / ".run_stderr") {
-    std::vector<std::string> env;
-    for (char **e = environ; *e; e++) env.push_back(*e);
-    for (const std::string &x : env_extra) env.push_back(x);
-    std::vector<char *> envp;
-    for (std::string &v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> store = {program};
-    store.insert(store.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &s : store) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
-    if (posix_spawn(&pid_, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
+    pid_ = SpawnProgram(program, args, folder, "/dev/null", out_, err_, env_extra);
   }
   ~StartedProgram() {
     if (pid_ > 0 && !ended_) {
@@ -127,6 +110,31 @@ class StartedProgram {
   pid_t pid_ = -1;
   bool ended_ = false;
 };
+
+// The text file `path` with its line `line` (1-based) set to `text`; a
+// missing last line end stays missing.
+inline void SetFileLine(const std::filesystem::path &path, int line, const std::string &text) {
+  std::ifstream in(path, std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), out;
+  in.close();
+  size_t at = 0;
+  for (int n = 1; at < all.size(); n++) {
+    size_t end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    out += (n == line ? text : all.substr(at, end - at)) + (end < all.size() ? "\n" : "");
+    at = end + 1;
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+}
+
+// RunProgram with files limited to `fsize` bytes (0: no limit), as on a disk
+// that fills up.
+inline ProgramRun RunProgramLimited(const std::string &program, const std::vector<std::string> &args,
+                                    const std::filesystem::path &folder, long fsize) {
+  if (fsize <= 0) return RunProgram(program, args, folder);
+  FileSizeLimit limit((rlim_t)fsize);
+  return RunProgram(program, args, folder);
+}
 
 // A process id that no process has (for names of temporaries that a killed
 // run left): above every id the system hands out.

@@ -26,11 +26,14 @@ struct ProgramRun {
   std::string out, err;
 };
 
-inline ProgramRun RunProgram(const std::string &program, const std::vector<std::string> &args,
-                             const std::filesystem::path &folder, int limit_s = 120,
-                             const std::string &input = "/dev/null") {
-  ProgramRun run;
-  const std::filesystem::path out_file = folder / ".run_stdout", err_file = folder / ".run_stderr";
+// Starts `program` with `args` in `folder`: standard input from `input`,
+// standard output and error into the files `out` and `err`, the environment
+// of this process less its display variables plus `env_extra` ("NAME=value").
+// Returns the process id, or -1 when it cannot start.
+inline pid_t SpawnProgram(const std::string &program, const std::vector<std::string> &args,
+                          const std::filesystem::path &folder, const std::string &input,
+                          const std::filesystem::path &out, const std::filesystem::path &err,
+                          const std::vector<std::string> &env_extra = {}) {
   std::vector<std::string> env_store;
   for (char **e = environ; *e; e++) {
     std::string v = *e;
@@ -38,6 +41,7 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
       continue;
     env_store.push_back(v);
   }
+  env_store.insert(env_store.end(), env_extra.begin(), env_extra.end());
   std::vector<char *> envp;
   for (std::string &v : env_store) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -49,13 +53,22 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
   pid_t pid;
   int spawned = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
-  if (spawned != 0) return run;
+  return spawned == 0 ? pid : -1;
+}
+
+inline ProgramRun RunProgram(const std::string &program, const std::vector<std::string> &args,
+                             const std::filesystem::path &folder, int limit_s = 120,
+                             const std::string &input = "/dev/null") {
+  ProgramRun run;
+  const std::filesystem::path out_file = folder / ".run_stdout", err_file = folder / ".run_stderr";
+  pid_t pid = SpawnProgram(program, args, folder, input, out_file, err_file);
+  if (pid < 0) return run;
   int status = 0;
   bool ended = false;
   for (int waited_ms = 0; waited_ms < limit_s * 1000; waited_ms += 10) {
