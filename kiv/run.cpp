@@ -221,8 +221,8 @@ int ReadParameters(InputItems &in, KIVRUN *run)
 }
 
 // The fit of a run that scans nothing: the initial values, the fit and the
-// final job. KIV_EXIT_OK, KIV_EXIT_FAILED after a refused step (the final job
-// then holds the last accepted values) or the code of a fatal error.
+// final job. KIV_EXIT_OK, KIV_EXIT_FAILED after a refused step (the last
+// accepted values then go to the console) or the code of a fatal error.
 int FitRun(KIVRUN *run)
 {
   FILE *out = run->out;
