@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -66,7 +67,12 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
                              const std::filesystem::path &folder, int limit_s = 120,
                              const std::string &input = "/dev/null") {
   ProgramRun run;
-  const std::filesystem::path out_file = folder / ".run_stdout", err_file = folder / ".run_stderr";
+  // The captured streams live beside the system's temporary files, so that a
+  // folder that takes no files can be the program's folder.
+  static std::atomic<int> serial{0};
+  const std::string stem = "run_" + std::to_string((long)getpid()) + "_" + std::to_string(serial++);
+  const std::filesystem::path out_file = std::filesystem::temp_directory_path() / (stem + ".stdout"),
+                              err_file = std::filesystem::temp_directory_path() / (stem + ".stderr");
   pid_t pid = SpawnProgram(program, args, folder, input, out_file, err_file);
   if (pid < 0) return run;
   int status = 0;
