@@ -126,9 +126,7 @@ TEST(KaltorConsole, AFolderThatTakesNoFilesIsRefusedBeforeTheRun)
     KtWorkDir wd;
     ExampleRun();
     auto before = FolderSnapshot(fs::current_path());
-    fs::permissions(fs::current_path(), fs::perms::owner_write, fs::perm_options::remove);
-    ProgramRun r = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
-    fs::permissions(fs::current_path(), fs::perms::owner_write, fs::perm_options::add);
+    ProgramRun r = RunInReadOnlyFolder(KALTOR_EXE, {"kaltor.in"});
     EXPECT_EQ(r.code, KT_EXIT_OUTPUT);
     EXPECT_NE(r.err.find("the output files cannot be written: FOLDER [.] TAKES NO NEW FILES"), std::string::npos)
         << r.err;
@@ -138,11 +136,7 @@ TEST(KaltorConsole, AFolderThatTakesNoFilesIsRefusedBeforeTheRun)
 
 TEST(KaltorConsole, ASignalStopsTheRunAndLeavesTheFolderAsItWas)
 {
-    struct Case {
-        int sig, code;
-        const char *name;
-    } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
-    for (const Case &c : cases) {
+    for (const StopSignal &c : kStopSignals) {
         SCOPED_TRACE(c.name);
         KtWorkDir wd;
         ExampleRun();

@@ -274,11 +274,7 @@ TEST(KivProgram, AnOutsideProgramThatNeverEndsIsEndedAfterTheTimeOut)
 
 TEST(KivProgram, ASignalEndsTheOutsideProgramAndChangesNothing)
 {
-  struct Case {
-    int sig, code;
-    const char *name;
-  } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
-  for (const Case &c : cases) {
+  for (const StopSignal &c : kStopSignals) {
     SCOPED_TRACE(c.name);
     ScratchDir aside;  // the run's TMPDIR (its work folder) and the child's id
     KivDir dir(false);

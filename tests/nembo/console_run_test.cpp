@@ -134,20 +134,14 @@ TEST(NemboConsole, AFolderThatTakesNoFilesIsRefusedBeforeTheRun) {
   TempDir dir;
   ExampleRun();
   auto before = FolderSnapshot(fs::current_path());
-  fs::permissions(fs::current_path(), fs::perms::owner_write, fs::perm_options::remove);
-  ProgramRun r = RunProgram(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
-  fs::permissions(fs::current_path(), fs::perms::owner_write, fs::perm_options::add);
+  ProgramRun r = RunInReadOnlyFolder(NEMBO_EXE, {"FG.in", "R"});
   EXPECT_EQ(r.code, 4);
   EXPECT_NE(r.out.find("CANNOT BE WRITTEN: FOLDER [.] TAKES NO NEW FILES"), std::string::npos) << r.out;
   EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
 }
 
 TEST(NemboConsole, ASignalStopsTheBatchRunAndChangesNothing) {
-  struct Case {
-    int sig, code;
-    const char *name;
-  } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
-  for (const Case &c : cases) {
+  for (const StopSignal &c : kStopSignals) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     ExampleRun();

@@ -151,9 +151,7 @@ TEST(QorConsole, AFolderThatTakesNoFilesIsRefusedBeforeTheRun)
   TempFolder dir;
   ExampleRun();
   auto before = FolderSnapshot(fs::current_path());
-  fs::permissions(fs::current_path(), fs::perms::owner_write, fs::perm_options::remove);
-  ProgramRun r = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
-  fs::permissions(fs::current_path(), fs::perms::owner_write, fs::perm_options::add);
+  ProgramRun r = RunInReadOnlyFolder(QOR_EXE, {"Example.in"});
   EXPECT_EQ(r.code, QOR_EXIT_OUTPUT);
   EXPECT_NE(r.out.find("THE RESULTS [ExampleOut.*] CANNOT BE WRITTEN: FOLDER [.] TAKES NO NEW FILES"),
             std::string::npos) << r.out;
@@ -163,11 +161,7 @@ TEST(QorConsole, AFolderThatTakesNoFilesIsRefusedBeforeTheRun)
 
 TEST(QorConsole, ASignalStopsTheRunAndTellsWhereTheEarlierResultsAre)
 {
-  struct Case {
-    int sig, code;
-    const char *name;
-  } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
-  for (const Case &c : cases) {
+  for (const StopSignal &c : kStopSignals) {
     SCOPED_TRACE(c.name);
     TempFolder dir;
     ExampleRun();

@@ -136,6 +136,23 @@ inline ProgramRun RunProgramLimited(const std::string &program, const std::vecto
   return RunProgram(program, args, folder);
 }
 
+// RunProgram in the current folder while it takes no new files (as a user
+// meets it; root writes into it anyway, so callers skip as root).
+inline ProgramRun RunInReadOnlyFolder(const std::string &program, const std::vector<std::string> &args) {
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::permissions(here, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  ProgramRun r = RunProgram(program, args, here);
+  std::filesystem::permissions(here, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  return r;
+}
+
+// The stop signals and the exit codes they end a console program with.
+struct StopSignal {
+  int sig, code;
+  const char *name;
+};
+inline const StopSignal kStopSignals[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
+
 // A process id that no process has (for names of temporaries that a killed
 // run left): above every id the system hands out.
 inline long DeadPid() { return 99999999L; }
