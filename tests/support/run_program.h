@@ -27,6 +27,22 @@ struct ProgramRun {
   std::string out, err;
 };
 
+// The lines of a program's output, without their line ends.
+inline std::vector<std::string> OutputLines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char ch : text) {
+    if (ch != '\n') {
+      line += ch;
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 // Starts `program` with `args` in `folder`: standard input from `input`,
 // standard output and error into the files `out` and `err`, the environment
 // of this process less its display variables plus `env_extra` ("NAME=value").
