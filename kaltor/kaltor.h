@@ -12,13 +12,15 @@
 
 #include "qor/band_eigen.h"
 
-// Process exit codes of kaltor. vexa reads none of them; they tell a script
+// Process exit codes of kaltor: those of every console program
+// (vexa/core/console_run.h). vexa reads none of them; they tell a script
 // whether and how a run failed.
 enum {
     KT_EXIT_OK = 0,       // normal end
-    KT_EXIT_NUMERIC = 1,  // failure of a numerical routine (nrerror)
-    KT_EXIT_RUNTIME = 2,  // failure while calculating (files, counts, fit)
-    KT_EXIT_INPUT = 3     // input file missing, malformed or refused
+    KT_EXIT_NUMERIC = 1,  // failure of a numerical routine (nrerror) or of memory
+    KT_EXIT_RUNTIME = 1,  // failure while calculating (temporary files, counts, fit)
+    KT_EXIT_INPUT = 3,    // input file missing, malformed or refused
+    KT_EXIT_OUTPUT = 4    // the output files could not be written
 };
 
 // Dipole (Debye) times field (V/cm) in MHz.
@@ -76,12 +78,28 @@ int kaltor_main(int argc, char **argv);
 // processor). The output does not depend on it; tests and the benchmark set it.
 void kaltor_set_threads(int n);
 
+// ---- output files (errors.cpp) ----
+// The output files of a run are written to temporaries beside their targets
+// and renamed over them all together by kt_outputs_commit at the end of a
+// successful run; a failure or a stop leaves every old file as it was.
+// Outside a run (a writer used on its own) a file is replaced when closed.
+// Opens the temporary of output file `name`; fatal (exit 4) when it cannot.
+FILE *kt_out_open(const std::string &name, const char *mode);
+// Flushes output file `name` (fatal, exit 4, on a write error); outside a
+// run it replaces the file.
+void kt_out_close(const std::string &name);
+// Where output file `name` written in this run is read back from.
+std::string kt_out_read_path(const std::string &name);
+
 // ---- input and next input (input.cpp) ----
 // Reads the next nwant value tokens of fp (comments "#..." skip the rest of
 // their line) joined by blanks into buf; fatal at end of file.
 std::string read_input_item(FILE *fp, int nwant);
-// Reads all 34 items into run; fatal on format errors and refused names.
-void read_input(FILE *fp, KALTORRUN &run);
+// Reads all 34 items into run; fatal (exit 3) on a token that is not a
+// number of its item's type or not finite, on a count outside its range
+// and on refused names, with a message naming the line and the field.
+// `flnm` names the file in the messages.
+void read_input(FILE *fp, KALTORRUN &run, const char *flnm = "kaltor.in");
 // Writes outname + ".in" after a fit so that it reads back exactly.
 void write_next_input(const KALTORRUN &run);
 // The shortest text that reads back to the same double ("0.1", not

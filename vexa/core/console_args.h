@@ -22,21 +22,27 @@ const char *VexaVersionText(void);
 
 // Writes the usage text of `program` to `out`: `usage` (the program's own
 // lines: synopsis, what it does, exit codes; each ending in a new line),
-// then the lines of the two common options.
+// then the lines of the two common options. Every "$0" in `usage` becomes
+// the name the program was invoked by (the last part of argv[0], as
+// ConsoleOptions found it; the program's own name before).
 void ConsolePrintUsage(FILE *out, const char *usage);
+// The name the program was invoked by (see ConsolePrintUsage).
+const char *ConsoleInvokedName(void);
+
+// An option of one program with a whole-number value, given as "--name N" or
+// "--name=N"; a value that is no whole number in [min, max] refuses the
+// command line. The program's usage text lists it.
+struct ConsoleOption {
+  const char *name;  // with its dashes, e.g. "--timeout"
+  long *value;
+  long min, max;
+};
 
 // Handles the options of argv as described above. Returns the exit code when
 // the program is to end at once (help, version, refused option), else
 // CONSOLE_RUN with "--" taken out of argv (and *argc lowered), so that
 // argv[1] .. argv[*argc - 1] are the program's arguments.
 int ConsoleOptions(const char *program, const char *usage, int *argc, char **argv);
-
-// Takes the program's own option `name` (e.g. "--threads") with a whole
-// number of at least 1 as its value ("--threads 4" or "--threads=4") out of
-// argv, before ConsoleOptions, which refuses every option it does not know.
-// The last one given holds; *value is left alone when there is none. Words
-// after "--" are arguments. Returns CONSOLE_RUN, or CONSOLE_EXIT_USAGE after
-// "<program>: option '<name>' needs a whole number of at least 1" and the
-// usage text on standard error.
-int ConsoleCountOption(const char *program, const char *usage, const char *name, int *value, int *argc,
-                       char **argv);
+// The same, with the program's own options (`count` entries of `options`).
+int ConsoleOptions(const char *program, const char *usage, int *argc, char **argv, const ConsoleOption *options,
+                   int count);
