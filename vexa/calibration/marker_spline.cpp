@@ -19,6 +19,7 @@
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "platform/thread.h"
 #include "vexa/calibration/cal_common.h"
 #include "vexa/core/report.h"
 #include "vexa/numerics/splines.h"
@@ -222,7 +223,7 @@ void ChunkPart(F2IRun *run, size_t lo, size_t hi, std::atomic<bool> *alloc_fail)
 BOOL ChunkResample(F2IRun *run, size_t count) {
   run->bad.assign(count, 0);
   int threads = thread_count.load();
-  if (threads <= 0) threads = (int)std::thread::hardware_concurrency();
+  if (threads <= 0) threads = PlatformProcessorCount();
   if (threads < 1) threads = 1;
   if (threads > kMaxThreads) threads = kMaxThreads;
   if ((size_t)threads > count) threads = (int)count;
