@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/thread.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
@@ -82,13 +83,26 @@ short PoolSize(long v) {
   return (short)v;
 }
 
-// A stem used as written must still be a name in the data folder.
+// A stem used as written must still be a name in the data folder, and its
+// numbered files never the script or its log.
 BOOL StemOk(OPSEQRUN *r, const TCHAR *stem) {
   const std::wstring n = stem;
-  if (!n.empty() && n.find_first_of(L"/\\:") == std::wstring::npos && n != L"." && n != L"..") return TRUE;
+  if (!n.empty() && n.find_first_of(L"/\\:") == std::wstring::npos && n != L"." && n != L"..")
+    return OpsStemNotScriptOrLog(r, stem);
   return OpsFail(r, L"%ls\n\nFILE NAME [%ls] IS NOT A BARE NAME IN THE DATA FOLDER\n\nOPERATIONAL SEQUENCE COMMAND "
                     L"FAILED\n\nABORTING",
                  r->kw.c_str(), stem);
+}
+
+// The pool works through the numbered inputs "<stem>000", "<stem>001", ...
+// up to the first missing one: without "<stem>000" it would do nothing and
+// report success. FALSE after the warning.
+BOOL PoolHasInputs(OPSEQRUN *r, const TCHAR *stem) {
+  TCHAR first[CNV_FLNM + 8];
+  TStrPrintf(first, CNV_FLNM + 8, L"%ls%03ld", stem, 0L);
+  if (PlatformFileExists(first)) return TRUE;
+  return OpsFail(r, L"%ls\n\nNO NUMBERED INPUT FILE: [%ls] DOES NOT EXIST\n\nNOTHING DONE\n\nABORTING", r->kw.c_str(),
+                 first);
 }
 
 } // namespace
@@ -124,7 +138,7 @@ BOOL OpsCmdSeqCoadd(OPSEQRUN *r) {
     }
   }
   if (chn < 0) {
-    if (!StemOk(r, in) || !StemOk(r, out)) return FALSE;
+    if (!StemOk(r, in) || !StemOk(r, out) || !PoolHasInputs(r, in)) return FALSE;
     Mti.Proc_Use = PoolSize(chn);
     Mti.ProcDef_ID = 0;
     Mti.ProcDef_Sub_ID = MTI_SEQCOADD;
@@ -204,6 +218,9 @@ BOOL OpsCmdSeqCCFileFix(OPSEQRUN *r) {
   BOOL ok;
   if (mode < 0) {
     if (!OpsLinks.CrossCorrSeqFileFix) return OpsCmdMissing(r, L"SEQCCFILEFIX\n\nDRIFT CORRECTION");
+    for (int k = 1; k < 4; ++k)
+      if (!OpsStemNotScriptOrLog(r, names[k])) return FALSE;
+    if (!PoolHasInputs(r, names[0])) return FALSE;
     Mti.Proc_Use = PoolSize(mode);
     Mti.ProcDef_ID = 0;
     Mti.ProcDef_Sub_ID = MTI_SEQCCFILEFIX;
