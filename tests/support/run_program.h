@@ -25,6 +25,22 @@ struct ProgramRun {
   std::string out, err;
 };
 
+// The lines of a program's output, without their line ends.
+inline std::vector<std::string> OutputLines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char ch : text) {
+    if (ch != '\n') {
+      line += ch;
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 inline ProgramRun RunProgram(const std::string &program, const std::vector<std::string> &args,
                              const std::filesystem::path &folder, int limit_s = 120) {
   ProgramRun run;
