@@ -392,6 +392,23 @@ BOOL MassCompVxwName(const TCHAR *name, TCHAR *out) {
 
 }  // namespace
 
+BOOL WorkFileParseMassComp(const TCHAR *name, BOOL old_layout, std::wstring *fault) {
+  OldWorkText t;
+  fault->clear();
+  if (!t.Load(name)) {
+    *fault = L"THE FILE CANNOT BE OPENED";
+    return FALSE;
+  }
+  MassCompRead r;
+  OldWorkFields f(t);
+  if (old_layout)
+    ReadOld(t, f, &r);
+  else
+    ReadNew(t, f, &r);
+  *fault = f.Fault();
+  return f.Ok();
+}
+
 BOOL WorkFileReadMassComp(void) {
   BOOL trace = Debug.Func_Stat == 1 || Debug.Local == 125;
   if (trace) DebugPrint(1, L"WorkFileReadMassComp()", 0);

@@ -329,14 +329,8 @@ BOOL ConvertWk(BOOL open_msg) {
   return WriteConverted(w, new_name);
 }
 
-}  // namespace
-
-BOOL WorkFileReadVoskOld(void) {
-  WorkTrace trace(L"WorkFileReadVoskOld()");
-  OldWorkText t;
-  if (!LoadOld(&t, L"WorkFileReadVoskOld()", TRUE)) return FALSE;
-  OldWorkState w;
-  w.Take();
+// Reads the ".WKF" text into the state; FALSE with the fault named.
+BOOL ParseWkf(OldWorkText &t, OldWorkState &w, std::wstring *fault) {
   OldWorkFields f(t);
   std::wstring skipped;
   f.Name(&skipped, (size_t)-1, L"THE FIRST WORD");
@@ -344,7 +338,38 @@ BOOL WorkFileReadVoskOld(void) {
   f.Name(&w.time, 256, L"TIME");
   ReadChannels(f, w);
   ReadSimulations(f, w);
-  if (!f.Ok()) return Unreadable(L"WorkFileReadVoskOld()", f.Fault());
+  *fault = f.Fault();
+  return f.Ok();
+}
+
+}  // namespace
+
+BOOL WorkFileParseOlder(const TCHAR *name, std::wstring *fault) {
+  OldWorkText t;
+  fault->clear();
+  if (!t.Load(name)) {
+    *fault = L"THE FILE CANNOT BE OPENED";
+    return FALSE;
+  }
+  OldWorkState w;
+  w.Take();
+  std::wstring n = name;
+  if (n.size() >= 4 && (n.compare(n.size() - 4, 4, L".WKF") == 0 || n.compare(n.size() - 4, 4, L".wkf") == 0))
+    return ParseWkf(t, w, fault);
+  OldWorkFields f(t);
+  ReadAxis(f, w);
+  *fault = f.Fault();
+  return f.Ok();
+}
+
+BOOL WorkFileReadVoskOld(void) {
+  WorkTrace trace(L"WorkFileReadVoskOld()");
+  OldWorkText t;
+  if (!LoadOld(&t, L"WorkFileReadVoskOld()", TRUE)) return FALSE;
+  OldWorkState w;
+  w.Take();
+  std::wstring fault;
+  if (!ParseWkf(t, w, &fault)) return Unreadable(L"WorkFileReadVoskOld()", fault);
   TCHAR new_name[200];
   if (!WorkFileVxwName(Dsp.Dir_WkFlnm, new_name) || !WorkFileMayReplace(new_name, Dsp.Dir_WkFlnm)) return FALSE;
   if (!WriteConverted(w, new_name)) return FALSE;

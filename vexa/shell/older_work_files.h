@@ -7,6 +7,8 @@
 // read. WorkFileRead reaches them through WorkFileOlder.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 
 // Each converter reads and checks the whole file before any record changes:
@@ -32,6 +34,13 @@ BOOL WorkFileReadQern(void);
 // cannot be opened, "Mks" cannot be written, the user declines a question,
 // a linearized file is missing or the new working file cannot be written.
 BOOL WorkFileReadMassComp(void);
+
+// The reading and checking part of the converters, without any change to
+// the records or files: a ".WKF" (by its extension, any case of "WKF") or
+// ".WK" file named `name`, or an acquisition-computer file of the OLD or NEW
+// layout. FALSE with the fault named as the converter names it.
+BOOL WorkFileParseOlder(const TCHAR *name, std::wstring *fault);
+BOOL WorkFileParseMassComp(const TCHAR *name, BOOL old_layout, std::wstring *fault);
 
 // Installs the converters in WorkFileOlder.
 void WorkFileOlderConnect(void);
