@@ -4,7 +4,6 @@
 // finite numbers, and line marks outside the file, are refused with a
 // message naming them; the members then keep their values.
 #include <cmath>
-#include <cstdarg>
 #include <cwchar>
 
 #include "platform/file.h"
@@ -14,6 +13,7 @@
 #include "vexa/calibration/wavemeter_phases.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
+#include "vexa/core/text.h"
 #include "vexa/numerics/ascii_files.h"
 #include "vexa/records/aom.h"
 #include "vexa/records/cnv.h"
@@ -64,17 +64,6 @@ static BOOL LineFrequency(const TCHAR *line, double *v) {
   return TRUE;
 }
 
-// Phase 0 refuses a file it cannot take the range from; nothing changes.
-static int Phase0Refused(const TCHAR *fmt, ...) {
-  TCHAR text[1200];
-  va_list ap;
-  va_start(ap, fmt);
-  if (vswprintf(text, 1200, fmt, ap) < 0) text[1199] = 0;
-  va_end(ap);
-  ShellMessage(L"Warning", L"PHASE [0]\n\n%ls\n\nABORTING", text);
-  return 0;
-}
-
 int ThzPhase0(short, BOOL prompt_stat) {
   CalMsg(L"PHASE [  0] BEG:\n");
   CalTrace(CAL_AREA_THZ, L"\nPHASE 0 BEG\n\n");
@@ -95,24 +84,30 @@ int ThzPhase0(short, BOOL prompt_stat) {
   }
   fclose(fp);
   const TCHAR *name = Aom.WaveMeter_TFlnm;
-  if (c == 0) return Phase0Refused(L"WAVEMETER FILE [%ls] IS EMPTY", name);
   // Both line marks must lie in the file and their lines begin with a
   // finite frequency; the members change only when both do.
   const LONG upper = Aom.THz_UpperMk == 0 ? c : Aom.THz_UpperMk;
   if (Aom.THz_UpperMk == 0) wcscpy(end_line, last);
-  if (Aom.THz_LowerMk < 0 || Aom.THz_LowerMk >= c)
-    return Phase0Refused(L"LOWER LINE MARK [%ld] LIES OUTSIDE THE [%ld] LINES OF WAVEMETER FILE [%ls]",
-                         (long)Aom.THz_LowerMk, (long)c, name);
-  if (Aom.THz_UpperMk < 0 || Aom.THz_UpperMk >= c)
-    return Phase0Refused(L"UPPER LINE MARK [%ld] LIES OUTSIDE THE [%ld] LINES OF WAVEMETER FILE [%ls]",
-                         (long)Aom.THz_UpperMk, (long)c, name);
   double beg = 0.0, fin = 0.0;
-  if (!LineFrequency(beg_line, &beg))
-    return Phase0Refused(L"BEGIN FREQUENCY ON LINE [%ld] OF WAVEMETER FILE [%ls] IS NOT A FINITE NUMBER:\n[%.60ls]",
-                         (long)Aom.THz_LowerMk, name, beg_line);
-  if (!LineFrequency(end_line, &fin))
-    return Phase0Refused(L"END FREQUENCY ON LINE [%ld] OF WAVEMETER FILE [%ls] IS NOT A FINITE NUMBER:\n[%.60ls]",
-                         (long)(Aom.THz_UpperMk == 0 ? c - 1 : Aom.THz_UpperMk), name, end_line);
+  TCHAR fault[600] = L"";
+  if (c == 0)
+    TStrPrintf(fault, 600, L"WAVEMETER FILE [%ls] IS EMPTY", name);
+  else if (Aom.THz_LowerMk < 0 || Aom.THz_LowerMk >= c)
+    TStrPrintf(fault, 600, L"LOWER LINE MARK [%ld] LIES OUTSIDE THE [%ld] LINES OF WAVEMETER FILE [%ls]",
+               (long)Aom.THz_LowerMk, (long)c, name);
+  else if (Aom.THz_UpperMk < 0 || Aom.THz_UpperMk >= c)
+    TStrPrintf(fault, 600, L"UPPER LINE MARK [%ld] LIES OUTSIDE THE [%ld] LINES OF WAVEMETER FILE [%ls]",
+               (long)Aom.THz_UpperMk, (long)c, name);
+  else if (!LineFrequency(beg_line, &beg))
+    TStrPrintf(fault, 600, L"BEGIN FREQUENCY ON LINE [%ld] OF WAVEMETER FILE [%ls] IS NOT A FINITE NUMBER:\n[%.60ls]",
+               (long)Aom.THz_LowerMk, name, beg_line);
+  else if (!LineFrequency(end_line, &fin))
+    TStrPrintf(fault, 600, L"END FREQUENCY ON LINE [%ld] OF WAVEMETER FILE [%ls] IS NOT A FINITE NUMBER:\n[%.60ls]",
+               (long)(Aom.THz_UpperMk == 0 ? c - 1 : Aom.THz_UpperMk), name, end_line);
+  if (fault[0] != 0) {
+    ShellMessage(L"Warning", L"PHASE [0]\n\n%ls\n\nABORTING", fault);
+    return 0;
+  }
   if (upper - Aom.THz_LowerMk == 0) {
     ShellMessage(L"Warning", L"PHASE [0]\n\nTOTAL NUMBER OF INTERVALS IS ZERO\n\nCHECK LIMITS");
     return 0;
