@@ -2,6 +2,8 @@
 // interpreter's side of the worker pool: SEQCOADD (in line, or over numbered
 // files on the pool), SEQCCFILEFIX (drift correction in line or on the pool),
 // SEQCC2FILE and COADD_FILE.
+#include <climits>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 
@@ -130,11 +132,20 @@ BOOL OpsCmdSeqCoadd(OPSEQRUN *r) {
   if (n >= 7 && Cnv.Win_Hi[set] == 0) n = 5;
   Cnv.Seg_TFlnm[0] = 0;
   const BOOL numeric = OpsLooksNumeric(option);
+  // The window spans the sequences of a group: a product that leaves the
+  // range of a point index is refused.
+  const long long total = numeric ? std::wcstoll(option, nullptr, 10) : 2;
+  const long long high = (long long)Cnv.Seq_Sz[set] * total;
+  if (total < INT32_MIN || total > INT32_MAX || (high < INT32_MIN || high > INT32_MAX))
+    return OpsFail(r,
+                   L"SEQCOADD\n\nSEQUENCE SIZE [%ld] x SEQUENCES [%.40ls] OUT OF THE RANGE OF A POINT INDEX IN [%ls]:\n"
+                   L"%ls\n\nABORTING",
+                   (long)Cnv.Seq_Sz[set], numeric ? option : L"2", r->script_name.c_str(), r->args.c_str());
   if (numeric) {
-    Cnv.Seq_Tot[set] = (LONG)std::wcstol(option, nullptr, 10);
+    Cnv.Seq_Tot[set] = (LONG)total;
     if (n == 5) {
       Cnv.Win_Lo[set] = 0;
-      Cnv.Win_Hi[set] = Cnv.Seq_Sz[set] * Cnv.Seq_Tot[set];
+      Cnv.Win_Hi[set] = (LONG)high;
     }
   }
   if (chn < 0) {
@@ -166,7 +177,7 @@ BOOL OpsCmdSeqCoadd(OPSEQRUN *r) {
     if (!OpsNumber(r, option)) return FALSE;
     TStrCopy(Cnv.Seg_TFlnm, CNV_FLNM, option);
     Cnv.Win_Lo[set] = 0;
-    Cnv.Win_Hi[set] = 2 * Cnv.Seq_Sz[set];
+    Cnv.Win_Hi[set] = (LONG)high;
   }
   OpsPrompt(L"SEQCOADD: ENTER FILENAME SUB STRING?");
   if (!OpsNumber(r, in) || !OpsNumber(r, out)) return FALSE;

@@ -202,4 +202,23 @@ TEST_F(CmdPool, APoolWithoutNumberedInputsWarnsAndFails) {
   }
 }
 
+// A window of sequence size times sequences beyond the range of a point
+// index is refused before anything runs (found by fuzzing).
+TEST_F(CmdPool, SeqCoaddWindowsBeyondThePointRangeAreRefused) {
+  Scans();
+  std::ofstream("segs.txt") << "1 2\n";
+  for (const char *args : {"0 Scan000 c1 -2000000000 4", "0 Scan000 c1 2000000000 2", "0 Scan000 c1 2000000000 segs.txt",
+                           "0 Scan000 c1 8 99999999999"}) {
+    SCOPED_TRACE(args);
+    boxes_.clear();
+    ASSERT_TRUE(Run(std::string("SEQCOADD\n") + args + "\nCALIB\n1 1 0 0\n"));
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_TRUE(Begins(Warnings()[0], L"SEQCOADD\n\nSEQUENCE SIZE [")) << WideToUtf8(Warnings()[0].c_str());
+    EXPECT_NE(Warnings()[0].find(L"OUT OF THE RANGE OF A POINT INDEX"), std::wstring::npos);
+    EXPECT_FALSE(std::filesystem::exists("c1"));
+    const std::vector<std::string> log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "   OPSEQ CMD=[CALIB] CMD_ID=[27]"), 0);
+  }
+}
+
 } // namespace
