@@ -135,8 +135,9 @@ BOOL OpsCmdSeqCoadd(OPSEQRUN *r) {
   // The window spans the sequences of a group: a product that leaves the
   // range of a point index is refused.
   const long long total = numeric ? std::wcstoll(option, nullptr, 10) : 2;
-  const long long high = (long long)Cnv.Seq_Sz[set] * total;
-  if (total < INT32_MIN || total > INT32_MAX || (high < INT32_MIN || high > INT32_MAX))
+  const BOOL total_fits = total >= INT32_MIN && total <= INT32_MAX;
+  const long long high = total_fits ? (long long)Cnv.Seq_Sz[set] * total : 0;
+  if (!total_fits || high < INT32_MIN || high > INT32_MAX)
     return OpsFail(r,
                    L"SEQCOADD\n\nSEQUENCE SIZE [%ld] x SEQUENCES [%.40ls] OUT OF THE RANGE OF A POINT INDEX IN [%ls]:\n"
                    L"%ls\n\nABORTING",

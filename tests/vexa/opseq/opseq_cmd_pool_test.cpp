@@ -208,7 +208,7 @@ TEST_F(CmdPool, SeqCoaddWindowsBeyondThePointRangeAreRefused) {
   Scans();
   std::ofstream("segs.txt") << "1 2\n";
   for (const char *args : {"0 Scan000 c1 -2000000000 4", "0 Scan000 c1 2000000000 2", "0 Scan000 c1 2000000000 segs.txt",
-                           "0 Scan000 c1 8 99999999999"}) {
+                           "0 Scan000 c1 8 99999999999", "0 Scan000 c1 2000000000 99999999999999999999"}) {
     SCOPED_TRACE(args);
     boxes_.clear();
     ASSERT_TRUE(Run(std::string("SEQCOADD\n") + args + "\nCALIB\n1 1 0 0\n"));
