@@ -27,6 +27,7 @@
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
+#include "vexa/numerics/marker_file.h"
 #include "vexa/numerics/splines.h"
 #include "vexa/records/aom.h"
 #include "vexa/records/cnl.h"
@@ -204,8 +205,9 @@ BOOL SetGrid(AomRun *r) {
 }
 
 // Jump points of the marker position file within the interval, in file order,
-// then the sentinel hi + 1. Reading stops at the first entry that is not a
-// whole number. The markers kept also become the record's markers.
+// then the sentinel hi + 1. Reading stops at the first entry that is no
+// number; a number that is no position ("100.7") refuses the file with its
+// message. The markers kept also become the record's markers.
 BOOL ReadJumps(AomRun *r) {
   FILE *fp = _wfopen(Cnl.C_PosFlnm, L"r");
   if (fp == nullptr) return TRUE;
@@ -213,23 +215,26 @@ BOOL ReadJumps(AomRun *r) {
   std::vector<LONG> kept;
   TCHAR line[512];
   bool stop = false;
-  while (!stop && PlatformReadLine(fp, line, 512) >= 0) {
+  for (unsigned long no = 1; !stop && PlatformReadLine(fp, line, 512) >= 0; no++) {
     const TCHAR *p = line;
     for (;;) {
       while (*p && std::iswspace(*p)) p++;
       if (!*p) break;
-      TCHAR *end = nullptr;
-      long long v = std::wcstoll(p, &end, 10);
-      if (end == p) {
+      const TCHAR *b = p;
+      while (*p && !std::iswspace(*p)) p++;
+      const std::wstring word(b, p);
+      LONG v = 0;
+      const int kind = ManMarkerWordPosition(word, &v);
+      if (kind == MARKER_WORD_BAD) {
+        fclose(fp);
+        ManMarkerBadWord(Cnl.C_PosFlnm, no, word);
+        return FALSE;
+      }
+      if (kind == MARKER_WORD_NONE) {
         stop = true;
         break;
       }
-      if (v >= r->lo && v <= r->hi) kept.push_back((LONG)v);
-      if (*end && !std::iswspace(*end)) {  // a number followed by more: read up to here
-        stop = true;
-        break;
-      }
-      p = end;
+      if (v >= r->lo && v <= r->hi) kept.push_back(v);
     }
   }
   fclose(fp);

@@ -44,9 +44,28 @@ static void PrepStatus(int part, const TCHAR *fmt, short chn, const TCHAR *flnm)
   ShellStatusText(part, text);
 }
 
+static std::mutex failures_lock;
+static std::vector<std::wstring> failures;
+
+static void NoteFailure(const TCHAR *text) {
+  std::lock_guard<std::mutex> hold(failures_lock);
+  failures.push_back(text);
+}
+
+std::vector<std::wstring> ViewBuildFailures(void) {
+  std::lock_guard<std::mutex> hold(failures_lock);
+  return failures;
+}
+
 static void PrepBox(const TCHAR *text, const TCHAR *caption) {
   MessageBox(Win.Parent_Hwnd, text, caption,
              (wcscmp(caption, L"Error") == 0 ? MB_ICONERROR : MB_ICONWARNING) | MB_OK | MB_SYSTEMMODAL);
+}
+
+// A file the builder could not read: the box, and the failure kept.
+static void ReadFailure(const TCHAR *text) {
+  NoteFailure(text);
+  PrepBox(text, L"Warning");
 }
 
 // A view array that a later build or read replaced is kept, one per view,
@@ -153,7 +172,7 @@ static BOOL ReadPath(short chn) {
       PublishView(chn, v, &ary, sz);
       TCHAR text[800];
       TStrPrintf(text, 800, L"CHN=[%d] FAILED TO READ FILE=[%ls]", (int)chn, FilePart(name));
-      PrepBox(text, L"Warning");
+      ReadFailure(text);
       Dsp.Dsp_Stat[chn] = 0;
       return FALSE;
     }
@@ -507,7 +526,7 @@ static BOOL RebuildPath(short chn) {
     FreeViews(chn);
     TCHAR text[800];
     TStrPrintf(text, 800, L"CHN=[%d] FAILED TO READ RAW FILE=[%ls]", (int)chn, Dsp.TFlnm[chn]);
-    PrepBox(text, L"Warning");
+    ReadFailure(text);
     Dsp.Dsp_Stat[chn] = 0;
     return FALSE;
   }
@@ -678,6 +697,7 @@ static BOOL RebuildPath(short chn) {
       TCHAR text[500];
       TStrPrintf(text, 500, L"[%d] [%ls%ls%lc] FAILED TO CREATE FILE", (int)chn, Dsp.TFlnm[chn], ViewFileExt[v], kind);
       ShellStatusText(3, text);
+      NoteFailure(text);
     }
     PublishView(chn, v, &vs[v].ary, vs[v].sz);
   }

@@ -28,14 +28,24 @@ struct GridWriter {
   }
 };
 
-void Progress(LONG j) {
-  if (j % 1000 == 0) ShellStatus(1, L"LINES PROCESSED ~ %ld", (long)j);
-}
+// The status line every 1,000 points and the caller's step every
+// GRID_STEP_POINTS points; FALSE when the caller stops the linearization.
+struct GridProgress {
+  GRIDSTEPPROC step;
+  void *ctx;
+  BOOL At(LONG j) {
+    if (j % 1000 == 0) ShellStatus(1, L"LINES PROCESSED ~ %ld", (long)j);
+    return step == nullptr || (j + 1) % GRID_STEP_POINTS != 0 || step(ctx, GRID_STEP_POINTS);
+  }
+  // The points after the last full step.
+  BOOL End(LONG o_sz) { return step == nullptr || o_sz % GRID_STEP_POINTS == 0 || step(ctx, o_sz % GRID_STEP_POINTS); }
+};
 
 // Stick spectrum: every input point adds its intensity to the bin
 // [f_j - half, f_j + half) it falls into; the points left beyond the last
 // bin (or passed over by unsorted input) go to the last point.
-void StickSums(GridWriter &w, const double *itn, const double *frq, LONG i_sz, LONG o_sz, double stp, double init) {
+BOOL StickSums(GridWriter &w, GridProgress &p, const double *itn, const double *frq, LONG i_sz, LONG o_sz, double stp,
+               double init) {
   double half = stp / 2.0;
   LONG i = 0;
   while (i < i_sz && frq[i] < init - half) i++;
@@ -47,7 +57,7 @@ void StickSums(GridWriter &w, const double *itn, const double *frq, LONG i_sz, L
       i++;
     }
     w.Put(j, v);
-    Progress(j);
+    if (!p.At(j)) return FALSE;
   }
   LONG used = i;
   if (i < i_sz) {
@@ -62,12 +72,14 @@ void StickSums(GridWriter &w, const double *itn, const double *frq, LONG i_sz, L
              itn[k]);
     NumTrace(L"END FRQ = %lf\n", end);
   }
+  return p.End(o_sz);
 }
 
 }  // namespace
 
 BOOL LinItn(short chn, double *i_itn_dpt, double *i_frq_dpt, LONG i_sz, float *o_itn_fpt, LONG o_sz, double o_frq_stp,
-            double o_frq_init) {
+            double o_frq_init, GRIDSTEPPROC step, void *ctx) {
+  GridProgress progress = {step, ctx};
   NumFuncTrace trace(2, L"LinItn()");
   std::vector<double> y2;
   try {
@@ -77,10 +89,7 @@ BOOL LinItn(short chn, double *i_itn_dpt, double *i_frq_dpt, LONG i_sz, float *o
     return FALSE;
   }
   GridWriter w = {chn, o_itn_fpt, chn >= 1 && chn <= 3 && !Cnv.A2B_FlAppend_Stat[chn]};
-  if (Cnv.A2B_Stick_Stat) {
-    StickSums(w, i_itn_dpt, i_frq_dpt, i_sz, o_sz, o_frq_stp, o_frq_init);
-    return TRUE;
-  }
+  if (Cnv.A2B_Stick_Stat) return StickSums(w, progress, i_itn_dpt, i_frq_dpt, i_sz, o_sz, o_frq_stp, o_frq_init);
   // The routines of the spline count their arrays from 1.
   double *x = i_frq_dpt - 1, *y = i_itn_dpt - 1;
   if (DSpline(x, y, i_sz, 1e30, 1e30, y2.data(), FALSE) != 1) return FALSE;
@@ -112,7 +121,7 @@ BOOL LinItn(short chn, double *i_itn_dpt, double *i_frq_dpt, LONG i_sz, float *o
     }
     w.Put(j, v);
     last = v;
-    Progress(j);
+    if (!progress.At(j)) return FALSE;
   }
-  return TRUE;
+  return progress.End(o_sz);
 }

@@ -201,11 +201,120 @@ TEST_P(GridSize, WholeStepsSpanTheRange) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, GridSize,
     ::testing::Values(GridCase{"Step0p3Gives334Points", 0.3, 100.0 / 333, nullptr},
-                      GridCase{"TooLongGivesTwoBillionPoints", 1e-9, 100.0 / 1999999999,
-                               L"OUTPUT FILE SIZE TOO LONG (>2e9 POINTS)\n\nREDEFINING OUTPUT RESOLUTION"},
+                      GridCase{"TooLongGivesTheLimit", 1e-9, 100.0 / ((1 << 28) - 1),
+                               L"OUTPUT FILE SIZE TOO LONG: [1.0000e+11] POINTS PER CHANNEL ABOVE THE LIMIT OF "
+                               L"[268435456]\n\nREDEFINING OUTPUT RESOLUTION"},
                       GridCase{"TooShortGivesTwoPoints", 1000.0, 100.0,
                                L"OUTPUT FILE SIZE TOO SHORT (<2 POINTS)\n\nREDEFINING OUTPUT RESOLUTION"}),
     [](const ::testing::TestParamInfo<GridCase> &i) { return std::string(i.param.name); });
+
+// Two-line tables over huge ranges: the grid is held to the limit with a
+// warning naming it, whatever the step asked (1.0 included).
+TEST_F(AsciiImportTest, HugeRangesMeetTheGridLimitWithAWarning) {
+  struct Case {
+    const char *what;
+    const char *table;
+    double step;
+    double span;
+  };
+  const Case cases[] = {
+      {"1e9 at 1e-3", "0 1\n1e9 2\n", 1e-3, 1e9},
+      {"1e300 at 1", "0 1\n1e300 2\n", 1.0, 1e300},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.Clear();
+    std::ofstream("table.txt", std::ios::binary | std::ios::trunc) << c.table;
+    Cnv.A2B_OutFrq_L = Cnv.A2B_OutFrq_H = 0.0;
+    Cnv.A2B_OutDig_Res = c.step;
+    TypedArraySetFailLimit(1 << 16);
+    ASSERT_TRUE(CnvA2BFile(1, FALSE, FALSE));
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].text.rfind(L"OUTPUT FILE SIZE TOO LONG: [", 0), 0u);
+    EXPECT_NE(boxes_.Boxes()[0].text.find(L"] POINTS PER CHANNEL ABOVE THE LIMIT OF [268435456]"), std::wstring::npos);
+    EXPECT_DOUBLE_EQ(Cnv.A2B_OutDig_Res, c.span / ((1 << 28) - 1));
+  }
+}
+
+// A grid above ten million points is converted from the dialog only after a
+// question (No changes nothing and makes no array); a script is not asked,
+// and an array that cannot be made is named.
+TEST_F(AsciiImportTest, LargeGridsAreAskedFromTheDialogAndFailedArraysNamed) {
+  TempDir::WriteBytes("Output1.bin", {1, 2, 3, 4});
+  std::ofstream("table.txt", std::ios::binary) << "0 1\n20000000 2\n";
+  Cnv.A2B_OutDig_Res = 1.0;
+  Cnv.A2B_Min_FrqSp = 1.0;
+  Cnv.A2B_Max_FrqSp = 1e9;
+  TypedArraySetFailLimit(1 << 16);
+  boxes_.Queue(IDNO);
+  EXPECT_FALSE(CnvA2BFile(2, FALSE, TRUE));
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text,
+            L"OUTPUT GRID OF [20000001] POINTS PER CHANNEL\n\n[1] OUTPUT FILE(S) OF [76] MB EACH\n\nCONVERT [YES] | "
+            L"ABORT [NO]?");
+  EXPECT_EQ(TempDir::ReadBytes("Output1.bin"), std::vector<unsigned char>({1, 2, 3, 4}));
+  EXPECT_FALSE(TempFilesLeft());
+  boxes_.Clear();
+  EXPECT_FALSE(CnvA2BFile(2, FALSE, FALSE));
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, L"CnvA2BFile()/o_itn_fpt - CORE ALLOCATION ERROR\n\n[20000001] FLOATS");
+  EXPECT_EQ(TempDir::ReadBytes("Output1.bin"), std::vector<unsigned char>({1, 2, 3, 4}));
+}
+
+struct ProgressLog {
+  std::vector<std::pair<double, double>> calls;
+  size_t stop_at = 0;  // 0: never
+};
+BOOL RecordProgress(void *ctx, double done, double total) {
+  ProgressLog *log = (ProgressLog *)ctx;
+  log->calls.emplace_back(done, total);
+  return log->stop_at == 0 || log->calls.size() < log->stop_at;
+}
+
+// The conversion reports its progress up to the whole work; a stop at any
+// report ends it with every output as it was.
+TEST_F(AsciiImportTest, ProgressReachesTheWholeAndAStopLeavesTheOutputs) {
+  WriteRows("table.txt", Range(100, 200, 1), Line);
+  Cnv.A2B_OutDig_Res = 1e-4;  // a grid of a million points
+  ProgressLog full;
+  ASSERT_TRUE(CnvA2BFileProgress(2, FALSE, FALSE, RecordProgress, &full));
+  ASSERT_GE(full.calls.size(), 10u);
+  for (size_t i = 1; i < full.calls.size(); i++) {
+    EXPECT_GE(full.calls[i].first, full.calls[i - 1].first) << i;
+    EXPECT_LE(full.calls[i].first, full.calls[i].second) << i;
+  }
+  EXPECT_EQ(full.calls.back().first, full.calls.back().second);
+  EXPECT_EQ(Floats(L"Output1.bin").size(), 1000001u);
+  for (size_t stop_at : {(size_t)1, full.calls.size() / 2, full.calls.size() - 1}) {
+    SCOPED_TRACE(stop_at);
+    TempDir::WriteBytes("Output1.bin", {1, 2, 3, 4});
+    boxes_.Clear();
+    ProgressLog stopped;
+    stopped.stop_at = stop_at;
+    EXPECT_FALSE(CnvA2BFileProgress(2, FALSE, FALSE, RecordProgress, &stopped));
+    EXPECT_EQ(stopped.calls.size(), stop_at) << "no report after the stop";
+    EXPECT_TRUE(boxes_.Boxes().empty());
+    EXPECT_EQ(TempDir::ReadBytes("Output1.bin"), std::vector<unsigned char>({1, 2, 3, 4}));
+    EXPECT_FALSE(TempFilesLeft());
+  }
+}
+
+TEST_F(AsciiImportTest, ExistingDataResampledBeyondTheLimitIsRefused) {
+  WriteRows("table.txt", Range(100, 200, 1), Line);
+  std::vector<float> old(1000, 3.0f);
+  std::ofstream("Output1.bin", std::ios::binary).write((const char *)old.data(), 4000);
+  Cnv.A2B_FlAppend_Stat[1] = TRUE;
+  Cnv.A2B_Fl_Sz[1] = 0;
+  Dsp.Init_FrqAbs = 100.0;
+  Dsp.Frq_Stp[3] = 1e6;
+  Cnv.A2B_OutDig_Res = 1.0;
+  TypedArraySetFailLimit(1 << 20);
+  EXPECT_FALSE(CnvA2BFile(2, FALSE, FALSE));
+  EXPECT_TRUE(Seen(L"EXISTING DATA OF [1] FILE [Output1.bin] ON THE NEW STEP WOULD HOLD [1.0000e+09] POINTS, ABOVE THE "
+                   L"LIMIT OF [268435456]\n\nABORTING"));
+  EXPECT_EQ(Floats(L"Output1.bin"), old);
+  EXPECT_FALSE(TempFilesLeft());
+}
 
 TEST_F(AsciiImportTest, XytFileStartsAtLine9LeavesThreeLinesAndScalesBy1000) {
   std::string head;
