@@ -66,22 +66,24 @@ static const TCHAR *WorkName(short cnv_cmd) {
   return cnv_cmd == ARRAY_FILE_LONG ? L"tmp_lpt" : cnv_cmd == ARRAY_FILE_FLOAT ? L"tmp_fpt" : L"tmp_dpt";
 }
 
-BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double **io_dptpt, short cnv_cmd,
-                    ULONG lolim_lval, ULONG hilim_lval, ULONG *sz_ulpt, BOOL msg_stat) {
-  if (cnv_cmd < ARRAY_FILE_LONG || cnv_cmd > ARRAY_FILE_DOUBLE) cnv_cmd = ARRAY_FILE_FLOAT;
+// Opens flnm and settles the range [lolim_lval, hi) of elements to read, with
+// the messages of a file that cannot be opened (msg_stat), is empty or whose
+// range starts beyond its end (null) or reaches beyond it (reset, going on).
+static FILE *OpenRange(const TCHAR *flnm, short cnv_cmd, ULONG lolim_lval, ULONG hilim_lval, BOOL msg_stat,
+                       ULONG *count) {
   FILE *fp = fopen(WideToUtf8(flnm).c_str(), "rb");
   if (fp == nullptr) {
     if (msg_stat)
       ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileRead()\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
                    flnm);
-    return FALSE;
+    return nullptr;
   }
   struct stat st;
   if (fstat(fileno(fp), &st) != 0 || st.st_size == 0) {
     fclose(fp);
     ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileRead()\n\nBINARY INPUT FILE [%ls] HAS ZERO LENGTH\n\nABORTING",
                  flnm);
-    return FALSE;
+    return nullptr;
   }
   size_t esz = ElementSize(cnv_cmd);
   unsigned long long n = (unsigned long long)st.st_size / esz;
@@ -101,9 +103,19 @@ BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double
     ArrayFileMsg(L"Warning", MB_SYSTEMMODAL,
                  L"ManBinFileRead()\n\nRANGE [%lu]-[%lu] EXCEEDS\nBINARY FILE=[%ls] SIZE=[%lu]\n\nABORTING",
                  (unsigned long)lolim_lval, (unsigned long)hilim_lval, flnm, (unsigned long)n);
-    return FALSE;
+    return nullptr;
   }
-  ULONG count = (ULONG)(hi - lolim_lval);
+  *count = (ULONG)(hi - lolim_lval);
+  return fp;
+}
+
+BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double **io_dptpt, short cnv_cmd,
+                    ULONG lolim_lval, ULONG hilim_lval, ULONG *sz_ulpt, BOOL msg_stat) {
+  if (cnv_cmd < ARRAY_FILE_LONG || cnv_cmd > ARRAY_FILE_DOUBLE) cnv_cmd = ARRAY_FILE_FLOAT;
+  ULONG count = 0;
+  FILE *fp = OpenRange(flnm, cnv_cmd, lolim_lval, hilim_lval, msg_stat, &count);
+  if (fp == nullptr) return FALSE;
+  size_t esz = ElementSize(cnv_cmd);
 
   char *work = nullptr;
   if (count > 0x7fffffffu / esz || CAlloc1Dim(&work, (LONG)(count * esz)) != 1) {
@@ -156,6 +168,31 @@ BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double
   }
   CFree1Dim(&work);
   return ok;
+}
+
+BOOL ManBinFileReadKept(const TCHAR *flnm, WorkArray<float> *buf, float **data, ULONG lolim_lval, ULONG hilim_lval,
+                        ULONG *sz_ulpt, BOOL msg_stat) {
+  ULONG count = 0;
+  FILE *fp = OpenRange(flnm, ARRAY_FILE_FLOAT, lolim_lval, hilim_lval, msg_stat, &count);
+  if (fp == nullptr) return FALSE;
+  float *v = count > 0x7fffffffu / 4 ? nullptr : buf->Size(count);
+  if (v == nullptr) {
+    fclose(fp);
+    ArrayFileMsg(L"Error", MB_APPLMODAL, L"ManBinFileRead()/%ls - CORE ALLOCATION ERROR", WorkName(ARRAY_FILE_FLOAT));
+    return FALSE;
+  }
+  // The file's little-endian floats are the host's: read in place.
+  size_t got = 0;
+  if (fseeko(fp, (off_t)lolim_lval * 4, SEEK_SET) == 0) got = fread(v, 4, (size_t)count, fp);
+  fclose(fp);
+  // A short read leaves the rest 0, as the fresh array of ManBinFileRead.
+  if (got < count) memset(v + got, 0, ((size_t)count - got) * 4);
+  if (sz_ulpt != nullptr && *sz_ulpt > count)
+    ArrayFileMsg(L"Error", MB_APPLMODAL, L"ManBinFileRead()\n\nREQUEST SIZE=[%lu] > FILE SIZE=[%lu]\n\nSET TO FILE SZ",
+                 (unsigned long)*sz_ulpt, (unsigned long)count);
+  if (sz_ulpt != nullptr) *sz_ulpt = count;
+  *data = v;
+  return TRUE;
 }
 
 // Stores value v as element i of a little-endian byte buffer of the given type.

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/types.h"
+#include "vexa/core/typed_arrays.h"
 
 #define ARRAY_FILE_LONG 0
 #define ARRAY_FILE_FLOAT 1
@@ -23,6 +24,13 @@
 // cannot be made (the caller's arrays are then as they were).
 BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double **io_dptpt, short cnv_cmd,
                     ULONG lolim_lval, ULONG hilim_lval, ULONG *sz_ulpt, BOOL msg_stat);
+
+// ManBinFileRead of a float file (ARRAY_FILE_FLOAT) into the kept array buf of
+// the caller's workspace instead of a fresh one: the same range rules, the
+// same messages and the same values, *data pointing at them (buf's block).
+// A repeated read of files no longer than before touches no fresh memory.
+BOOL ManBinFileReadKept(const TCHAR *flnm, WorkArray<float> *buf, float **data, ULONG lolim_lval, ULONG hilim_lval,
+                        ULONG *sz_ulpt, BOOL msg_stat);
 
 // Writes elements [lo, hi) of the first non-null array (io_lpt, io_fpt, io_dpt)
 // as elements of type cnv_cmd, replacing the file (append_stat 0) or appending

@@ -203,6 +203,41 @@ TEST_F(ArrayFilesTest, ReadRefusals) {
   }
 }
 
+TEST_F(ArrayFilesTest, KeptReadGivesTheValuesAndMessagesOfTheFreshOne) {
+  // The same ranges, refusals and warnings, read by both forms in turn into
+  // one kept array that a longer read grows and a shorter one reuses.
+  std::vector<float> v(1000);
+  for (int i = 0; i < 1000; i++) v[i] = 0.5f * (float)i - 7.25f;
+  ASSERT_TRUE(ManBinFileWrite(L"k", nullptr, v.data(), nullptr, 1, 0, 1000, FALSE, FALSE));
+  TempDir::WriteBytes("empty", {});
+  struct Case {
+    const TCHAR *name;
+    ULONG lo, hi;
+  } cases[] = {{L"k", 0, 0}, {L"k", 100, 200}, {L"k", 0, 1500}, {L"k", 900, 0}, {L"k", 1000, 0},
+               {L"missing", 0, 0}, {L"empty", 0, 0}, {L"k", 3, 4}, {L"k", 0, 0}};
+  WorkArray<float> kept;
+  for (const Case &c : cases) {
+    boxes_.Clear();
+    float *fresh = nullptr;
+    ULONG n_fresh = 0;
+    const BOOL ok_fresh = ManBinFileRead(c.name, nullptr, &fresh, nullptr, 1, c.lo, c.hi, &n_fresh, TRUE);
+    const auto boxes_fresh = boxes_.Boxes();
+    boxes_.Clear();
+    float *got = nullptr;
+    ULONG n = 0;
+    const BOOL ok = ManBinFileReadKept(c.name, &kept, &got, c.lo, c.hi, &n, TRUE);
+    ASSERT_EQ(ok, ok_fresh) << c.lo << "-" << c.hi;
+    ASSERT_EQ(boxes_.Boxes().size(), boxes_fresh.size());
+    for (size_t k = 0; k < boxes_fresh.size(); k++) EXPECT_EQ(boxes_.Boxes()[k].text, boxes_fresh[k].text);
+    if (ok) {
+      ASSERT_EQ(n, n_fresh);
+      EXPECT_EQ(got, kept.Data());
+      EXPECT_EQ(std::memcmp(got, fresh, n * sizeof(float)), 0);
+    }
+    FFree1Dim(&fresh);
+  }
+}
+
 TEST_F(ArrayFilesTest, WriteRangeAppendAndOverwriteQuestion) {
   const float v[] = {1, 2, 3, 4, 5};
   ASSERT_TRUE(ManBinFileWrite(L"w", nullptr, v, nullptr, 1, 2, 5, FALSE, FALSE));
