@@ -46,6 +46,8 @@ namespace {
 // Lines are read into a buffer of this many bytes: at most 1,498 at a time;
 // a longer line comes in pieces that count as lines.
 const int kLineBuf = 1499;
+// Bytes of the table's read buffer.
+const size_t kReadBuf = 1 << 20;
 // Largest number of output grid points.
 const double kMaxGridPts = 2000000000.0;
 
@@ -125,9 +127,10 @@ ScanFormat FullFormat() {
 class TextTable {
  public:
   ~TextTable() { Close(); }
-  bool Open(const TCHAR *path) {
+  // Reads through buf (1 MB kept by the caller's workspace) when it is given.
+  bool Open(const TCHAR *path, char *buf) {
     fp_ = _wfopen(path, L"rb");
-    if (fp_) setvbuf(fp_, nullptr, _IOFBF, 1 << 20);
+    if (fp_) setvbuf(fp_, buf, _IOFBF, kReadBuf);
     return fp_ != nullptr;
   }
   void Close() {
@@ -188,18 +191,26 @@ int AskYesNoCancel(const TCHAR *text) {
 
 BOOL A2BRun(short pre_stat, BOOL open_stat, BOOL dialog_stat, BOOL retried);
 
+// Working memory of the imports of one thread: the frequencies, the routed
+// intensity columns, the output grid and the spline's arrays, sized by the
+// largest table the thread met and kept for its next import, so that a
+// repeated import writes into memory already in use.
+struct A2BWORK {
+  WorkArray<double> frq, itn[4];
+  WorkArray<float> out;
+  WorkArray<char> read_buf;
+  LINITNWORK spline;
+};
+thread_local A2BWORK a2b_work;
+
 // One run of the import with the settings in Cnv.
 class A2BImport {
  public:
   A2BImport(short pre_stat, BOOL open_stat, BOOL dialog_stat, BOOL retried)
       : pre_(pre_stat), open_(open_stat), dialog_(dialog_stat), retried_(retried) {}
   ~A2BImport() {
-    DFree1Dim(&frq_);
-    FFree1Dim(&out_);
-    for (int k = 0; k < 4; k++) {
-      DFree1Dim(&itn_[k]);
+    for (int k = 0; k < 4; k++)
       if (dest_[k].fp) PlatformReplaceAbandon(&dest_[k]);
-    }
   }
   BOOL Run();
 
@@ -230,9 +241,10 @@ class A2BImport {
   double dir_ = 1.0;
   LONG out_sz_ = 0, in_sz_ = 0, insert_ = 0, adj_ = 0;
   double f0_ = 0.0, x_prev_ = 0.0;
-  double *frq_ = nullptr;
-  double *itn_[4] = {};
-  float *out_ = nullptr;
+  A2BWORK &work_ = a2b_work;
+  double *frq_ = nullptr;       // in_sz_ values (work_.frq)
+  double *itn_[4] = {};         // in_sz_ values of each routed Yk (work_.itn[k]), null for the others
+  float *out_ = nullptr;        // out_sz_ values (work_.out)
   std::vector<float> old_[4];   // existing data of appended outputs, on the new step
   PLATFORMREPLACE dest_[4]{};   // the outputs being written
   BOOL appended_[4] = {};
@@ -418,7 +430,7 @@ void A2BImport::LineCheck(LONG *n) {
 }
 
 BOOL A2BImport::Run() {
-  if (!table_.Open(Cnv.A2B_Ascii_Path)) {
+  if (!table_.Open(Cnv.A2B_Ascii_Path, work_.read_buf.Size(kReadBuf))) {
     Cnv.A2B_Filestat = 0;
     return FALSE;
   }
@@ -538,7 +550,8 @@ BOOL A2BImport::OpenOutputs() {
   for (int k = 1; k <= 3; k++) {
     if (!HasY(k)) continue;
     const TCHAR *name = Cnv.A2B_Bin_TFlnm[k];
-    if (DAlloc1Dim(&itn_[k], in_sz_) != 1) {
+    itn_[k] = work_.itn[k].Size(in_sz_);
+    if (!itn_[k]) {
       ShellMessage(L"Error", L"CnvA2BFile()/i_itn_dpt - CORE ALLOCATION ERROR");
       return FALSE;
     }
@@ -727,7 +740,8 @@ BOOL A2BImport::Output(int k) {
       y[i] = v * Cnv.A2B_Itn_Scl - Cnv.A2B_Itn_Ofs;
     }
   }
-  if (in_sz_ < 2 || (adj_ > 0 && !LinItn((short)k, y, frq_, in_sz_, out_ + insert_, adj_, Cnv.A2B_OutDig_Res, f0_))) {
+  if (in_sz_ < 2 ||
+      (adj_ > 0 && !LinItnWith((short)k, y, frq_, in_sz_, out_ + insert_, adj_, Cnv.A2B_OutDig_Res, f0_, &work_.spline))) {
     ShellMessage(L"Warning", L"CUBIC SPLINE ERROR ON CHN=[%ld]\n\nABORTING", (long)k);
     return FALSE;
   }
@@ -735,7 +749,6 @@ BOOL A2BImport::Output(int k) {
     ShellMessage(L"Warning", L"FAILED TO CREATE BINARY [%ld] FILE [%ls] FOR WRITING\n\nABORTING", (long)k, name);
     return FALSE;
   }
-  DFree1Dim(&itn_[k]);
   old_[k] = std::vector<float>();
   return TRUE;
 }
@@ -774,7 +787,9 @@ void A2BImport::ShowInDisplay() {
 BOOL A2BImport::Convert(LONG n) {
   in_sz_ = n;
   if (!CheckColumns() || !LoadExisting()) return FALSE;
-  if (DAlloc1Dim(&frq_, in_sz_) != 1 || FAlloc1Dim(&out_, out_sz_) != 1) {
+  frq_ = work_.frq.Size(in_sz_);
+  out_ = work_.out.Size(out_sz_);
+  if (!frq_ || !out_) {
     ShellMessage(L"Error", L"CnvA2BFile()/i_frq_dpt/o_itn_fpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
