@@ -33,13 +33,13 @@ constexpr LONG kOversample = 10;
 
 // Working memory of phase II of one processing set: both files as read, the
 // points as doubles, the sort's index and work table (which then holds the
-// sorted points) and the output, sized by the largest run and kept for the
-// next one.
+// sorted points), the output and the writer's conversion buffer, sized by the
+// largest run and kept for the next one.
 struct THZ2WORK {
   WorkArray<float> itn, frq;
   WorkArray<double> f, v, out;
   WorkArray<LONG> idx;
-  WorkBlock sort;
+  WorkBlock sort, convert;
 };
 THZ2WORK thz2_work[CNV_SETS];
 
@@ -256,7 +256,8 @@ int ThzPhase2(short proc_set, BOOL prompt_stat) {
     Msg_ID = ShellMessage(L"Question", L"OUTPUT FILE [%ls] EXISTS\n\nOVERWRITE [YES] | ABORT [NO]?", out_name);
     if (Msg_ID != IDYES) return 0;
   }
-  if (!ManBinFileWrite(out_name, nullptr, nullptr, out, ARRAY_FILE_FLOAT, 0, (LONG)out_sz, FALSE, FALSE)) {
+  if (!ManBinFileWriteWith(out_name, nullptr, nullptr, out, ARRAY_FILE_FLOAT, 0, (LONG)out_sz, FALSE, FALSE,
+                           &wk.convert)) {
     Msg_ID = 2;
     return 0;
   }

@@ -253,6 +253,11 @@ static bool AppendFile(const std::string &path, const char *data, size_t len) {
 
 BOOL ManBinFileWrite(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt, const double *io_dpt,
                      short cnv_cmd, LONG lo, LONG hi, BOOL append_stat, BOOL msg_stat) {
+  return ManBinFileWriteWith(flnm, io_lpt, io_fpt, io_dpt, cnv_cmd, lo, hi, append_stat, msg_stat, nullptr);
+}
+
+BOOL ManBinFileWriteWith(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt, const double *io_dpt,
+                         short cnv_cmd, LONG lo, LONG hi, BOOL append_stat, BOOL msg_stat, WorkBlock *kept) {
   if (io_lpt == nullptr && io_fpt == nullptr && io_dpt == nullptr) {
     ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileWrite()\n\nALL POINTERS ARE NULL\n\nABORTING");
     return FALSE;
@@ -277,7 +282,9 @@ BOOL ManBinFileWrite(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt,
   size_t esz = ElementSize(cnv_cmd);
   ULONG count = (ULONG)(hi - lo);
   char *work = nullptr;
-  if (count > 0x7fffffffu / esz || CAlloc1Dim(&work, (LONG)(count * esz)) != 1) {
+  const bool fits = count <= 0x7fffffffu / esz;
+  if (fits && kept) work = (char *)kept->Reserve((size_t)count * esz);
+  if (!fits || (kept ? work == nullptr : CAlloc1Dim(&work, (LONG)(count * esz)) != 1)) {
     ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileWrite()/%ls - CORE ALLOCATION ERROR", WorkName(cnv_cmd));
     return FALSE;
   }
@@ -294,7 +301,7 @@ BOOL ManBinFileWrite(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt,
 
   bool ok = (append_stat && exists) ? AppendFile(path, work, (size_t)count * esz)
                                     : ReplaceFile(path, work, (size_t)count * esz);
-  CFree1Dim(&work);
+  if (!kept) CFree1Dim(&work);
   if (!ok) {
     ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING",
                  flnm);

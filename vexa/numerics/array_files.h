@@ -42,5 +42,10 @@ BOOL ManBinFileReadKept(const TCHAR *flnm, WorkArray<float> *buf, float **data, 
 BOOL ManBinFileWrite(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt, const double *io_dpt,
                      short cnv_cmd, LONG lo, LONG hi, BOOL append_stat, BOOL msg_stat);
 
+// ManBinFileWrite with its conversion buffer in the caller's kept block
+// instead of a fresh one; the same file, questions and messages.
+BOOL ManBinFileWriteWith(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt, const double *io_dpt,
+                         short cnv_cmd, LONG lo, LONG hi, BOOL append_stat, BOOL msg_stat, WorkBlock *work);
+
 // Reverses the byte order of the size bytes at object, in place.
 void SwapBytes(void *object, size_t size);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -236,6 +237,33 @@ TEST_F(ArrayFilesTest, KeptReadGivesTheValuesAndMessagesOfTheFreshOne) {
     }
     FFree1Dim(&fresh);
   }
+}
+
+TEST_F(ArrayFilesTest, KeptConversionBufferWritesTheBytesOfTheFreshOne) {
+  // Every element type from doubles, a long write before shorter ones (the
+  // kept block then holds bytes beyond them), replacing and appending.
+  std::vector<double> v(3000);
+  for (size_t i = 0; i < v.size(); i++) v[i] = 1e5 * std::sin(0.37 * (double)i) - 7.0;
+  WorkBlock kept;
+  struct Case {
+    short type;
+    LONG lo, hi;
+    BOOL append;
+  } cases[] = {{2, 0, 3000, FALSE}, {1, 5, 900, FALSE}, {0, 100, 700, FALSE}, {1, 0, 40, TRUE}, {2, 10, 20, TRUE}};
+  for (const Case &c : cases) {
+    ASSERT_TRUE(ManBinFileWrite(L"fresh", nullptr, nullptr, v.data(), c.type, c.lo, c.hi, c.append, FALSE));
+    ASSERT_TRUE(ManBinFileWriteWith(L"kept", nullptr, nullptr, v.data(), c.type, c.lo, c.hi, c.append, FALSE, &kept));
+    EXPECT_EQ(TempDir::ReadBytes("kept"), TempDir::ReadBytes("fresh")) << c.type << " " << c.lo << "-" << c.hi;
+  }
+  // A conversion buffer that cannot be made: the writer's Warning, the file as it was.
+  const std::vector<unsigned char> before = TempDir::ReadBytes("kept");
+  boxes_.Clear();
+  TypedArraySetFailLimit(64);
+  EXPECT_FALSE(ManBinFileWriteWith(L"kept", nullptr, nullptr, v.data(), 2, 0, 100, FALSE, FALSE, &kept));
+  TypedArraySetFailLimit(0);
+  EXPECT_EQ(TempDir::ReadBytes("kept"), before);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, L"ManBinFileWrite()/tmp_dpt - CORE ALLOCATION ERROR");
 }
 
 TEST_F(ArrayFilesTest, WriteRangeAppendAndOverwriteQuestion) {
