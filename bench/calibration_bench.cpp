@@ -3,7 +3,9 @@
 //     (default 100 M points, 400 MB) with a marker about every 1,000 points
 //     (5 % jitter) onto 1,000 points per free spectral range, in MB/s of
 //     input beside a plain read-and-write copy of the same file in the same
-//     run; its output compared with a one-thread run, and the peak memory;
+//     run, and beside that copy synced to the disk as the linearization's
+//     result is; its output compared with a one-thread run, and the peak
+//     memory;
 //   - the AOM calibration (AomCalibrate) of a 10 M-point record in MB/s of
 //     its five input channels, beside a plain read of them;
 //   - phase II of the wavemeter linearization on 10 M points, in seconds,
@@ -21,6 +23,7 @@
 // of every figure and of the rounds' ratios, with the load average. The files
 // are made in a fresh folder under `folder` (default: the system's temporary
 // folder) and removed at the end.
+#include <fcntl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -119,20 +122,33 @@ void Linearization(long long pts, int rounds) {
   Dsp.Pts_FSR = 1000;
   Dsp.Frq_Stp[3] = Dsp.Fsr / Dsp.Pts_FSR;
   const long before = PeakMegabytes();
-  std::vector<double> copy, lin, one, ratio;
+  std::vector<double> copy, synced, lin, one, ratio, ratio_synced;
   bool same = true;
   int ok = 1;
   const std::string load = BenchLoad();
+  // The copy writes over its copy of the round before (its pages freed as
+  // the file is emptied and taken again at once), as the linearization writes
+  // its result into the freed pages of the one it replaces.
   for (int r = 0; r < rounds; r++) {
     auto t0 = std::chrono::steady_clock::now();
     BenchPlainCopy("Scan", "Copy", 1 << 22);
     copy.push_back(mb / BenchSeconds(t0));
-    std::remove("Copy");
+    // The same copy synced to the disk, as the linearization's result is
+    // before it replaces the old one.
+    t0 = std::chrono::steady_clock::now();
+    BenchPlainCopy("Scan", "Copy", 1 << 22);
+    const int fd = ::open("Copy", O_RDONLY);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+    synced.push_back(mb / BenchSeconds(t0));
     CsF2ISetThreadCount(0);
     t0 = std::chrono::steady_clock::now();
     ok &= CsF2ISetup();
     lin.push_back(mb / BenchSeconds(t0));
     ratio.push_back(lin.back() / copy.back());
+    ratio_synced.push_back(lin.back() / synced.back());
     const unsigned long long many = FileHash("ScanL");
     CsF2ISetThreadCount(1);
     t0 = std::chrono::steady_clock::now();
@@ -144,12 +160,15 @@ void Linearization(long long pts, int rounds) {
   std::printf("linearization: %lld points, %lld markers, result %d, %d rounds, load %s -> %s\n", pts, markers, ok,
               rounds, load.c_str(), BenchLoad().c_str());
   std::printf("  plain copy      %s MB/s\n", BenchSpreadText(copy, "%.0f").c_str());
-  std::printf("  CsF2ISetup      %s MB/s, of the copy's %s\n", BenchSpreadText(lin, "%.0f").c_str(),
-              BenchSpreadText(ratio, "%.2f").c_str());
+  std::printf("  copy, synced    %s MB/s\n", BenchSpreadText(synced, "%.0f").c_str());
+  std::printf("  CsF2ISetup      %s MB/s, of the copy's %s, of the synced copy's %s\n",
+              BenchSpreadText(lin, "%.0f").c_str(), BenchSpreadText(ratio, "%.2f").c_str(),
+              BenchSpreadText(ratio_synced, "%.2f").c_str());
   std::printf("  one thread      %s MB/s, output equal: %s\n", BenchSpreadText(one, "%.0f").c_str(), same ? "yes" : "NO");
   std::printf("  peak memory     %ld MB before, %ld MB after\n", before, PeakMegabytes());
   std::remove("Scan");
   std::remove("ScanL");
+  std::remove("Copy");
   std::remove("Mks");
 }
 

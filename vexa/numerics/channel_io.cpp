@@ -63,3 +63,9 @@ BOOL OsiWriteFd(int fd, const float *buf, LONG n) {
   return TRUE;
 }
 
+void OsiReleaseCache(const TCHAR *flnm) {
+  const int fd = OsiOpenRead(flnm);
+  if (fd < 0) return;
+  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}

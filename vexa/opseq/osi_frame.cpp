@@ -219,18 +219,6 @@ BOOL ExistingTarget(const TCHAR *flnm, TCHAR (&target)[MAX_PATH]) {
 // The working memory of the processing sets.
 OSIWORK osi_work[CNV_SETS];
 
-// Frees the cached pages of the existing output flnm that a result is about to
-// replace, so that the system gives those pages, already in use, to the
-// result being written instead of fresh ones (which on a virtual machine may
-// cost a fault to the host each). The file itself is untouched: pages not yet
-// written back are written as usual, and readers read it from the disk.
-void ReleaseCachedPages(const TCHAR *flnm) {
-  const int fd = OsiOpenRead(flnm);
-  if (fd < 0) return;
-  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  ::close(fd);
-}
-
 void CloseFd(int &fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -374,7 +362,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
         return FALSE;
       }
       c->replace_stat = TRUE;
-      ReleaseCachedPages(c->target_flnm);
+      OsiReleaseCache(c->target_flnm);
     }
     if (c->overwrt_stat || c->replace_stat) {
       c->o_fd = OsiCreateWrite(c->unique_flnm);
