@@ -33,5 +33,5 @@ BOOL OsiWriteFd(int fd, const float *buf, LONG n);
 // being written instead of fresh ones (which on a virtual machine may cost a
 // fault to the host each). The file itself is untouched: pages not yet written
 // back are written as usual, and readers read it from the disk. Nothing
-// happens when the file cannot be opened.
+// happens when the file cannot be opened or is not a regular file.
 void OsiReleaseCache(const TCHAR *flnm);
