@@ -39,16 +39,22 @@ inline BenchSpread BenchSpreadOf(const std::vector<double> &v) {
   return {BenchMedian(v), *mm.first, *mm.second};
 }
 
+// "median [lo<dash>hi]", each number printed with fmt (a printf format of one
+// double).
+inline std::string BenchRangeText(double median, double lo, double hi, const char *fmt, const char *dash) {
+  char a[64], b[64], c[64], out[220];
+  std::snprintf(a, sizeof a, fmt, median);
+  std::snprintf(b, sizeof b, fmt, lo);
+  std::snprintf(c, sizeof c, fmt, hi);
+  std::snprintf(out, sizeof out, "%s [%s%s%s]", a, b, dash, c);
+  return out;
+}
+
 // "median [lo - hi]" of the values, each printed with fmt (a printf format
 // of one double).
 inline std::string BenchSpreadText(const std::vector<double> &v, const char *fmt = "%.3f") {
   const BenchSpread s = BenchSpreadOf(v);
-  char a[64], b[64], c[64], out[200];
-  std::snprintf(a, sizeof a, fmt, s.median);
-  std::snprintf(b, sizeof b, fmt, s.lo);
-  std::snprintf(c, sizeof c, fmt, s.hi);
-  std::snprintf(out, sizeof out, "%s [%s - %s]", a, b, c);
-  return out;
+  return BenchRangeText(s.median, s.lo, s.hi, fmt, " - ");
 }
 
 // The machine's load average over 1, 5 and 15 minutes ("1.00 2.00 3.00"),

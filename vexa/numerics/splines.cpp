@@ -106,8 +106,10 @@ static int SplineAt(const R *xa, const R *ya, const R *y2a, LONG klo, LONG khi, 
   return 1;
 }
 
+// The lower knot of the bracket of x that bisection of xa[1..n] finds (khi is
+// the next one when n > 1).
 template <typename R>
-static int SplineValue(const R *xa, const R *ya, const R *y2a, LONG n, R x, R *y)
+static LONG Bisect(const R *xa, LONG n, R x)
 {
   LONG klo = 1, khi = n;
   while (khi - klo > 1) {
@@ -117,7 +119,14 @@ static int SplineValue(const R *xa, const R *ya, const R *y2a, LONG n, R x, R *y
     else
       klo = k;
   }
-  return SplineAt(xa, ya, y2a, klo, khi, x, y);
+  return klo;
+}
+
+template <typename R>
+static int SplineValue(const R *xa, const R *ya, const R *y2a, LONG n, R x, R *y)
+{
+  const LONG klo = Bisect(xa, n, x);
+  return SplineAt(xa, ya, y2a, klo, n > 1 ? klo + 1 : n, x, y);
 }
 
 // SplineValue for knots in non-decreasing order: the bracket is looked for
@@ -132,17 +141,7 @@ static int SplineValueSorted(const R *xa, const R *ya, const R *y2a, LONG n, R x
   auto below = [&](LONG j) { return j == 1 || !(xa[j] > x); };      // bisection would move klo up to j
   auto above = [&](LONG j) { return j == n || xa[j] > x; };         // bisection would move khi down to j
   for (int step = 0; step < 8 && !(below(k) && above(k + 1)); step++) k += below(k) ? 1 : -1;
-  if (!(below(k) && above(k + 1))) {
-    LONG lo = 1, hi = n;
-    while (hi - lo > 1) {
-      LONG m = (hi + lo) >> 1;
-      if (xa[m] > x)
-        hi = m;
-      else
-        lo = m;
-    }
-    k = lo;
-  }
+  if (!(below(k) && above(k + 1))) k = Bisect(xa, n, x);
   *klo = k;
   return SplineAt(xa, ya, y2a, k, k + 1, x, y);
 }
