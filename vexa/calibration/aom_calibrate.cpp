@@ -69,6 +69,8 @@ struct AomRun {
   double seg_min = 10.0, seg_max = -10.0, stat_min = 0.0, stat_max = 0.0;
   LONG stat_segs = 0;
   LONG segments = 0;  // records written
+  BOOL ramp_sorted = FALSE;  // the ramp table's voltages rise: its bracket is looked for from ramp_klo
+  LONG ramp_klo = 1;
 
   ~AomRun() { Close(false); }
   // Closes the inputs and the scratch file; the outputs are committed when
@@ -318,7 +320,10 @@ int Sample(AomRun *r, long long t, size_t i) {
   const double mk = r->buf[kMark][i];
   const LONG n = Aom.Volt_RmpPts;
   float f;
-  if (FSplint(Aom.RmpVolt_pt - 1, Aom.RmpFrq_pt - 1, Aom.RmpV2F_pt - 1, n, ramp, &f) != 1) {
+  const int got = r->ramp_sorted
+                      ? FSplintSorted(Aom.RmpVolt_pt - 1, Aom.RmpFrq_pt - 1, Aom.RmpV2F_pt - 1, n, ramp, &f, &r->ramp_klo)
+                      : FSplint(Aom.RmpVolt_pt - 1, Aom.RmpFrq_pt - 1, Aom.RmpV2F_pt - 1, n, ramp, &f);
+  if (got != 1) {
     ShellMessage(L"Warning", L"AomCalibrate()/ramp_fpt/err_fpt[2]/mk_fpt/cal_fpt - SPLINT ERROR - Y VAL ZERO\n\nABORTING");
     return -1;
   }
@@ -512,6 +517,7 @@ BOOL AomCalibrate(short proc_set, LONG mark_lo, LONG mark_hi, BOOL becut_stat, B
   if (!OpenInputs(&r) || !OpenByProducts(&r)) return Fail(&r);
   CalTrace(CAL_AREA_AOM, L"PART I - DEFINE CALIBRATION INFO\n");
   if (!AomRFCalib(&Aom.RmpVolt_pt, &Aom.RmpFrq_pt, &Aom.RmpV2F_pt)) return Fail(&r);
+  r.ramp_sorted = FKnotsSorted(Aom.RmpVolt_pt - 1, Aom.Volt_RmpPts);
   if (r.lo == r.hi) {
     ShellMessage(L"Warning", L"MARKED DATA INTERVAL CANNOT BE ZERO\n\nABORTING");
     return Fail(&r);
@@ -578,14 +584,17 @@ BOOL AomLinearizeItn(float *i_itn_pt, float *i_frq_pt, LONG i_sz, float *o_itn_p
   }
   if (FSpline(i_frq_pt - 1, i_itn_pt - 1, i_sz, 1e30f, 1e30f, f2i.data() - 1) != 1) return FALSE;
   double x = 0.0;
-  LONG cell = 0;
+  LONG cell = 0, klo = 1;
+  const BOOL sorted = FKnotsSorted(i_frq_pt - 1, i_sz);
   for (LONG k = 0; k < o_sz; k++) {
     while (x > (float)(cell * ori_frq_stp)) cell++;
     if (pts2ave_pt[cell] == -1) {
       o_itn_pt[k] = 0.0f;
     } else {
       float v;
-      if (FSplint(i_frq_pt - 1, i_itn_pt - 1, f2i.data() - 1, i_sz, (float)x, &v) == 1) o_itn_pt[k] = v;
+      const int got = sorted ? FSplintSorted(i_frq_pt - 1, i_itn_pt - 1, f2i.data() - 1, i_sz, (float)x, &v, &klo)
+                             : FSplint(i_frq_pt - 1, i_itn_pt - 1, f2i.data() - 1, i_sz, (float)x, &v);
+      if (got == 1) o_itn_pt[k] = v;
     }
     x += o_frq_stp;
   }

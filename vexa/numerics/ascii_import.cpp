@@ -33,6 +33,7 @@
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_stats.h"
+#include "vexa/numerics/channel_io.h"
 #include "vexa/numerics/data_limits.h"
 #include "vexa/numerics/grid_linearize.h"
 #include "vexa/numerics/report.h"
@@ -47,6 +48,8 @@ namespace {
 // Lines are read into a buffer of this many bytes: at most 1,498 at a time;
 // a longer line comes in pieces that count as lines.
 const int kLineBuf = 1499;
+// Bytes of the table's read buffer.
+const size_t kReadBuf = 1 << 20;
 // Largest number of output grid points per channel.
 const double kMaxGridPts = (double)DATA_NEW_POINTS_MAX;
 // Lines or grid points between two progress reports.
@@ -129,9 +132,10 @@ ScanFormat FullFormat() {
 class TextTable {
  public:
   ~TextTable() { Close(); }
-  bool Open(const TCHAR *path) {
+  // Reads through buf (1 MB kept by the caller's workspace) when it is given.
+  bool Open(const TCHAR *path, char *buf) {
     fp_ = _wfopen(path, L"rb");
-    if (fp_) setvbuf(fp_, nullptr, _IOFBF, 1 << 20);
+    if (fp_) setvbuf(fp_, buf, _IOFBF, kReadBuf);
     return fp_ != nullptr;
   }
   void Close() {
@@ -198,18 +202,26 @@ struct A2BPROGRESS {
 
 BOOL A2BRun(short pre_stat, BOOL open_stat, BOOL dialog_stat, BOOL retried, const A2BPROGRESS &progress);
 
+// Working memory of the imports of one thread: the frequencies, the routed
+// intensity columns, the output grid and the spline's arrays, sized by the
+// largest table the thread met and kept for its next import, so that a
+// repeated import writes into memory already in use.
+struct A2BWORK {
+  WorkArray<double> frq, itn[4];
+  WorkArray<float> out;
+  WorkArray<char> read_buf;
+  LINITNWORK spline;
+};
+thread_local A2BWORK a2b_work;
+
 // One run of the import with the settings in Cnv.
 class A2BImport {
  public:
   A2BImport(short pre_stat, BOOL open_stat, BOOL dialog_stat, BOOL retried, const A2BPROGRESS &progress)
       : pre_(pre_stat), open_(open_stat), dialog_(dialog_stat), retried_(retried), progress_(progress) {}
   ~A2BImport() {
-    DFree1Dim(&frq_);
-    FFree1Dim(&out_);
-    for (int k = 0; k < 4; k++) {
-      DFree1Dim(&itn_[k]);
+    for (int k = 0; k < 4; k++)
       if (dest_[k].fp) PlatformReplaceAbandon(&dest_[k]);
-    }
   }
   BOOL Run();
 
@@ -248,9 +260,10 @@ class A2BImport {
   double dir_ = 1.0;
   LONG out_sz_ = 0, in_sz_ = 0, insert_ = 0, adj_ = 0;
   double f0_ = 0.0, x_prev_ = 0.0;
-  double *frq_ = nullptr;
-  double *itn_[4] = {};
-  float *out_ = nullptr;
+  A2BWORK &work_ = a2b_work;
+  double *frq_ = nullptr;       // in_sz_ values (work_.frq)
+  double *itn_[4] = {};         // in_sz_ values of each routed Yk (work_.itn[k]), null for the others
+  float *out_ = nullptr;        // out_sz_ values (work_.out)
   std::vector<float> old_[4];   // existing data of appended outputs, on the new step
   PLATFORMREPLACE dest_[4]{};   // the outputs being written
   BOOL appended_[4] = {};
@@ -440,7 +453,7 @@ void A2BImport::LineCheck(LONG *n) {
 }
 
 BOOL A2BImport::Run() {
-  if (!table_.Open(Cnv.A2B_Ascii_Path)) {
+  if (!table_.Open(Cnv.A2B_Ascii_Path, work_.read_buf.Size(kReadBuf))) {
     Cnv.A2B_Filestat = 0;
     return FALSE;
   }
@@ -575,7 +588,8 @@ BOOL A2BImport::OpenOutputs() {
   for (int k = 1; k <= 3; k++) {
     if (!HasY(k)) continue;
     const TCHAR *name = Cnv.A2B_Bin_TFlnm[k];
-    if (DAlloc1Dim(&itn_[k], in_sz_) != 1) {
+    itn_[k] = work_.itn[k].Size(in_sz_);
+    if (!itn_[k]) {
       ShellMessage(L"Error", L"CnvA2BFile()/i_itn_dpt - CORE ALLOCATION ERROR\n\n[%ld] DOUBLES", (long)in_sz_);
       return FALSE;
     }
@@ -592,6 +606,7 @@ BOOL A2BImport::OpenOutputs() {
       Cnv.A2B_Fl_Sz[k] = 0;
       old_[k].clear();
     }
+    OsiReleaseCache(name);
     if (!PlatformReplaceOpen(&dest_[k], name, L"__a2b", L"wb")) {
       ShellMessage(L"Warning",
                    appended_[k] ? L"FAILED TO CREATE BINARY [%ld] FILE [%ls] FOR WRITING\n\nABORTING"
@@ -769,8 +784,8 @@ BOOL A2BImport::Output(int k) {
       y[i] = v * Cnv.A2B_Itn_Scl - Cnv.A2B_Itn_Ofs;
     }
   }
-  const BOOL made = in_sz_ >= 2 && (adj_ <= 0 || LinItn((short)k, y, frq_, in_sz_, out_ + insert_, adj_,
-                                                        Cnv.A2B_OutDig_Res, f0_, GridStep, this));
+  const BOOL made = in_sz_ >= 2 && (adj_ <= 0 || LinItnWith((short)k, y, frq_, in_sz_, out_ + insert_, adj_,
+                                                            Cnv.A2B_OutDig_Res, f0_, &work_.spline, GridStep, this));
   if (stopped_) return FALSE;
   if (!made) {
     ShellMessage(L"Warning", L"CUBIC SPLINE ERROR ON CHN=[%ld]\n\nABORTING", (long)k);
@@ -785,7 +800,6 @@ BOOL A2BImport::Output(int k) {
     }
     if (!Step((double)m)) return FALSE;
   }
-  DFree1Dim(&itn_[k]);
   old_[k] = std::vector<float>();
   return TRUE;
 }
@@ -842,11 +856,13 @@ BOOL A2BImport::Step(double steps) {
 BOOL A2BImport::Convert(LONG n) {
   in_sz_ = n;
   if (!CheckColumns() || !GridAsked() || !LoadExisting()) return FALSE;
-  if (DAlloc1Dim(&frq_, in_sz_) != 1) {
+  frq_ = work_.frq.Size(in_sz_);
+  if (!frq_) {
     ShellMessage(L"Error", L"CnvA2BFile()/i_frq_dpt - CORE ALLOCATION ERROR\n\n[%ld] DOUBLES", (long)in_sz_);
     return FALSE;
   }
-  if (FAlloc1Dim(&out_, out_sz_) != 1) {
+  out_ = work_.out.Size(out_sz_);
+  if (!out_) {
     ShellMessage(L"Error", L"CnvA2BFile()/o_itn_fpt - CORE ALLOCATION ERROR\n\n[%ld] FLOATS", (long)out_sz_);
     return FALSE;
   }

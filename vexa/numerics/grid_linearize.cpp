@@ -2,6 +2,7 @@
 // cubic spline, the same with zeros across gaps, or bin sums of sticks.
 #include "vexa/numerics/grid_linearize.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/msgbox.h"
@@ -79,20 +80,35 @@ BOOL StickSums(GridWriter &w, GridProgress &p, const double *itn, const double *
 
 BOOL LinItn(short chn, double *i_itn_dpt, double *i_frq_dpt, LONG i_sz, float *o_itn_fpt, LONG o_sz, double o_frq_stp,
             double o_frq_init, GRIDSTEPPROC step, void *ctx) {
+  LINITNWORK work;
+  return LinItnWith(chn, i_itn_dpt, i_frq_dpt, i_sz, o_itn_fpt, o_sz, o_frq_stp, o_frq_init, &work, step, ctx);
+}
+
+BOOL LinItnWith(short chn, double *i_itn_dpt, double *i_frq_dpt, LONG i_sz, float *o_itn_fpt, LONG o_sz,
+                double o_frq_stp, double o_frq_init, LINITNWORK *work, GRIDSTEPPROC step, void *ctx) {
   GridProgress progress = {step, ctx};
   NumFuncTrace trace(2, L"LinItn()");
-  std::vector<double> y2;
-  try {
-    y2.assign((size_t)(i_sz > 0 ? i_sz : 0) + 1, 0.0);
-  } catch (...) {
+  const LONG knots = i_sz > 0 ? i_sz : 0;
+  double *y2 = work->y2.Size((long long)knots + 1);
+  if (!y2) {
     ShellMessage(L"Error", L"LinearizeItn()/f2i_dpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
+  std::fill(y2, y2 + knots + 1, 0.0);
   GridWriter w = {chn, o_itn_fpt, chn >= 1 && chn <= 3 && !Cnv.A2B_FlAppend_Stat[chn]};
   if (Cnv.A2B_Stick_Stat) return StickSums(w, progress, i_itn_dpt, i_frq_dpt, i_sz, o_sz, o_frq_stp, o_frq_init);
   // The routines of the spline count their arrays from 1.
   double *x = i_frq_dpt - 1, *y = i_itn_dpt - 1;
-  if (DSpline(x, y, i_sz, 1e30, 1e30, y2.data(), FALSE) != 1) return FALSE;
+  double *u = i_sz >= 2 ? work->u.Size((long long)i_sz + 1) : nullptr;
+  if (i_sz >= 2 && !u) {
+    ShellMessage(L"Error", L"DSpline()/u - CORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  if (DSplineWith(x, y, i_sz, 1e30, 1e30, y2, u, FALSE) != 1) return FALSE;
+  // Frequencies in order (the import's are) let each point start its search
+  // for the bracketing knots where the previous one found them.
+  const BOOL sorted = DKnotsSorted(x, i_sz);
+  LONG klo = 1;
   BOOL gaps = Cnv.A2B_Max_FrqLns != 0, asked = FALSE;
   LONG i = 0;
   float last = 0.0f;
@@ -106,7 +122,8 @@ BOOL LinItn(short chn, double *i_itn_dpt, double *i_frq_dpt, LONG i_sz, float *o
       v = 0.0f;
     } else {
       double s = 0.0;
-      if (DSplint(x, y, y2.data(), (ULONG)i_sz, f, &s) == 1) {
+      int r = sorted ? DSplintSorted(x, y, y2, i_sz, f, &s, &klo) : DSplint(x, y, y2, (ULONG)i_sz, f, &s);
+      if (r == 1) {
         v = (float)(s * ItnScl_DVal);
       } else {
         // Coinciding input frequencies: the user chooses once per column

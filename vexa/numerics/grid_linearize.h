@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "vexa/core/typed_arrays.h"
 
 // Factor applied to every value the linearization produces: 1.0, or 1000.0
 // after a text file with the extension "xyt" was chosen. Set by the import
@@ -25,3 +26,13 @@ extern double ItnScl_DVal;
 typedef BOOL (*GRIDSTEPPROC)(void *ctx, LONG points);
 BOOL LinItn(short chn, double *i_itn_dpt, double *i_frq_dpt, LONG i_sz, float *o_itn_fpt, LONG o_sz, double o_frq_stp,
             double o_frq_init, GRIDSTEPPROC step = nullptr, void *ctx = nullptr);
+
+// The spline's work arrays, kept by the caller's workspace between calls.
+struct LINITNWORK {
+  WorkArray<double> y2, u;
+};
+
+// LinItn with the work arrays of work; the same values and messages.
+BOOL LinItnWith(short chn, double *i_itn_dpt, double *i_frq_dpt, LONG i_sz, float *o_itn_fpt, LONG o_sz,
+                double o_frq_stp, double o_frq_init, LINITNWORK *work, GRIDSTEPPROC step = nullptr,
+                void *ctx = nullptr);

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/file_size_limit.h"
@@ -352,6 +354,48 @@ TEST_F(AsciiImportTest, GapIsCountedAndZeroedRepeatedFrequencyDropped) {
     else
       EXPECT_NEAR(out[j], Line(j), 2e-5) << j;
   }
+}
+
+TEST_F(AsciiImportTest, KeptMemoryOfAThreadGivesTheBytesOfAFreshThread) {
+  // This thread imports a long three-column table first, so that its kept
+  // arrays hold values beyond a short table's; the short table must then give
+  // the bytes that a new thread, with nothing kept, gives for it.
+  auto rows = [](const std::string &name, int n, double step) {
+    std::ofstream out(name, std::ios::binary);
+    out.precision(12);
+    for (int i = 0; i < n; i++) {
+      const double f = 100.0 + i * step + 0.2 * step * std::sin(0.9 * i);
+      out << f << " " << std::sin(f) << " " << std::cos(3 * f) << " " << 0.01 * i << "\n";
+    }
+  };
+  rows("long.txt", 5000, 0.01);
+  rows("short.txt", 300, 0.05);
+  auto import = [](const TCHAR *table, double step) {
+    Cnv.A2B_Header_Lns = 1;
+    Cnv.A2B_Tailer_Lns = 0;
+    Cnv.A2B_OutFrq_L = Cnv.A2B_OutFrq_H = 0.0;
+    Cnv.A2B_Min_FrqSp = Cnv.A2B_Max_FrqSp = 0.0;
+    Cnv.A2B_OutDig_Res = step;
+    for (int k = 1; k <= 3; k++) Cnv.A2B_Cnv_Chn[k] = (short)(k + 1);
+    wcscpy(Cnv.A2B_Ascii_Path, table);
+    return CnvA2BFile(2, FALSE, FALSE);
+  };
+  std::vector<float> fresh[4];
+  BOOL fresh_ok = FALSE;
+  std::thread([&] {
+    fresh_ok = import(L"short.txt", 0.02);
+    for (int k = 1; k <= 3; k++) fresh[k] = Floats(Cnv.A2B_Bin_TFlnm[k]);
+  }).join();
+  ASSERT_TRUE(fresh_ok);
+  ASSERT_TRUE(import(L"long.txt", 0.003));
+  ASSERT_TRUE(import(L"short.txt", 0.02));
+  for (int k = 1; k <= 3; k++) {
+    const std::vector<float> kept = Floats(Cnv.A2B_Bin_TFlnm[k]);
+    ASSERT_EQ(kept.size(), fresh[k].size()) << k;
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(std::memcmp(kept.data(), fresh[k].data(), kept.size() * sizeof(float)), 0) << "output " << k;
+  }
+  EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
 TEST_F(AsciiImportTest, TextLinesInsideTheDataArePassedOverWithoutStaleValues) {
