@@ -14,6 +14,32 @@
 #define VIEW_INVALID_VALUE 1e18
 #define PIVOT_TABLE 32
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VIEW_HAVE_AVX2 1
+// The vector paths need AVX2 and fused multiply-add.
+static bool HasAvx2(void) {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+static const bool UseAvx2 = HasAvx2();
+#endif
+
+// The reciprocal pivots 1 / p_q of the elimination from a window end
+// (p_0 = 4, p_{q+1} = 4 - 1 / p_q); by the last entry they have settled to
+// 2 - sqrt(3) to the last bit.
+struct Pivots {
+  double ip[PIVOT_TABLE];
+  Pivots() {
+    double p = 4.0;
+    for (int q = 0; q < PIVOT_TABLE; q++) {
+      ip[q] = 1.0 / p;
+      p = 4.0 - ip[q];
+    }
+  }
+};
+static const Pivots PivotTable;
+
 static inline double Sample(const float *raw, LONG i, LONG *bad) {
   double v = raw[i];
   if (fabs(v) >= VIEW_INVALID_SAMPLE) {
@@ -51,7 +77,8 @@ static void Bounds(ViewWindow *w) {
   }
 }
 
-LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *w) {
+// The window solved in one sweep (any block size, any processor).
+static LONG SplineWindowPlain(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *w) {
   LONG wlo = clo - 1 - VIEW_HALO_KNOTS, whi = chi + VIEW_HALO_KNOTS;
   if (wlo < 0) wlo = 0;
   if (whi > m - 1) whi = m - 1;
@@ -69,7 +96,6 @@ LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *
     w->ihi = 0;
     Y(1) = Y(0);
     S(0) = S(1) = 0.0;
-    Bounds(w);
     return bad;
   }
   // s = 0 at both ends of the window (the block's own ends, or cut ends whose
@@ -77,16 +103,8 @@ LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *
   const LONG n = whi - wlo + 1;
   S(0) = 0.0;
   S(n - 1) = 0.0;
-  if (n <= 2) {
-    Bounds(w);
-    return bad;
-  }
-  double ip[PIVOT_TABLE];
-  double p = 4.0;
-  for (int q = 0; q < PIVOT_TABLE; q++) {
-    ip[q] = 1.0 / p;
-    p = 4.0 - ip[q];
-  }
+  if (n <= 2) return bad;
+  const double *ip = PivotTable.ip;
   const double c = ip[PIVOT_TABLE - 1];  // the pivots have settled to 2 + sqrt(3)
   const double c2 = c * c, c3 = c2 * c, c4 = c2 * c2;
 #define RHS(t) (Y((t) + 1) - 2.0 * Y(t) + Y((t)-1))
@@ -121,6 +139,143 @@ LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *
   for (; t >= 1; t--) S(t) = (S(t) - S(t + 1)) * (t - 1 < PIVOT_TABLE ? ip[t - 1] : c);
 #undef Y
 #undef S
+  return bad;
+}
+
+#ifdef VIEW_HAVE_AVX2
+// Knots of cut window beyond the part a lane keeps: the cut's effect is
+// down by 0.268^40, about 1e-23, where the kept part begins.
+#define LANE_HALO 40
+// Longest lane window: a quarter of the knots clo - 1 .. chi + 1 plus both
+// halos, rounded up to whole steps of four.
+#define LANE_MAX (((VIEW_CHUNK_KNOTS + 2 + 3) / 4 + 2 * LANE_HALO + 3) & ~3L)
+
+// The sample at knot i as the spline takes it (an invalid one as 0).
+static inline double Clean(const float *raw, LONG i) {
+  const double v = raw[i];
+  return fabs(v) >= VIEW_INVALID_SAMPLE ? 0.0 : v;
+}
+
+// The knots olo .. ohi of the window solved as four independent lanes, one
+// quarter each, so that every step of the two recurrences advances four
+// knots in one vector. Lane l solves the natural spline system on its own
+// window of L knots (ending where the block ends, or LANE_HALO knots or
+// more past its quarter with s = 0 at the cut) and keeps its quarter.
+// FALSE (nothing done) when the block is too short for the lane windows.
+__attribute__((target("avx2,fma"))) static bool SplineWindowLanes(const float *raw, LONG m, LONG olo, LONG ohi,
+                                                                   double *ys) {
+  const LONG q = (ohi - olo + 1 + 3) / 4;
+  const LONG L = (q + 2 * LANE_HALO + 3) & ~3L;
+  if (L > m) return false;
+  LONG lo[4], start[4], end[4];
+  for (int l = 0; l < 4; l++) {
+    start[l] = olo + l * q;
+    end[l] = start[l] + q - 1 < ohi ? start[l] + q - 1 : ohi;
+    LONG a = start[l] - LANE_HALO;
+    a = a > m - L ? m - L : a;
+    lo[l] = a < 0 ? 0 : a;
+  }
+  alignas(32) double z[LANE_MAX * 4];
+  const __m256d big = _mm256_set1_pd(VIEW_INVALID_SAMPLE), sign = _mm256_set1_pd(-0.0);
+  const __m256d two = _mm256_set1_pd(2.0);
+  // Forward elimination z_t = rhs_t - z_(t-1) / p_(t-2), four steps of all
+  // lanes at a time: the samples of the four lanes are loaded four knots at
+  // a time and transposed, so that vector t holds knot lo[l] + t of lane l.
+  __m256d ym = _mm256_setzero_pd(), y0 = _mm256_setzero_pd(), zp = _mm256_setzero_pd();
+  const __m256d cv = _mm256_set1_pd(PivotTable.ip[PIVOT_TABLE - 1]);
+  for (LONG t = 0; t < L; t += 4) {
+    __m256d r[4];
+    for (int l = 0; l < 4; l++) {
+      const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(raw + lo[l] + t));
+      const __m256d bad = _mm256_cmp_pd(_mm256_andnot_pd(sign, v), big, _CMP_GE_OQ);
+      r[l] = _mm256_andnot_pd(bad, v);
+    }
+    const __m256d a0 = _mm256_unpacklo_pd(r[0], r[1]), a1 = _mm256_unpackhi_pd(r[0], r[1]);
+    const __m256d a2 = _mm256_unpacklo_pd(r[2], r[3]), a3 = _mm256_unpackhi_pd(r[2], r[3]);
+    __m256d yv[4];
+    yv[0] = _mm256_permute2f128_pd(a0, a2, 0x20);
+    yv[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
+    yv[2] = _mm256_permute2f128_pd(a0, a2, 0x31);
+    yv[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
+    for (int u = 0; u < 4; u++) {
+      // yv[u] is knot t + u; the equation of knot t + u - 1 is complete.
+      const LONG e = t + u - 1;
+      if (e >= 1 && e <= L - 2) {
+        const __m256d rhs = _mm256_add_pd(_mm256_sub_pd(yv[u], _mm256_mul_pd(two, y0)), ym);
+        zp = e == 1 ? rhs
+                    : _mm256_fnmadd_pd(zp, e - 2 < PIVOT_TABLE ? _mm256_set1_pd(PivotTable.ip[e - 2]) : cv, rhs);
+        _mm256_store_pd(z + 4 * e, zp);
+      }
+      ym = y0;
+      y0 = yv[u];
+    }
+  }
+  // Back substitution s_t = (z_t - s_(t+1)) / p_(t-1), s = 0 at both ends.
+  __m256d sn = _mm256_setzero_pd();
+  _mm256_store_pd(z + 4 * (L - 1), sn);
+  for (LONG t = L - 2; t >= 1; t--) {
+    const __m256d ipv = t - 1 < PIVOT_TABLE ? _mm256_set1_pd(PivotTable.ip[t - 1]) : cv;
+    sn = _mm256_fnmadd_pd(ipv, sn, _mm256_mul_pd(ipv, _mm256_load_pd(z + 4 * t)));
+    _mm256_store_pd(z + 4 * t, sn);
+  }
+  _mm256_store_pd(z, _mm256_setzero_pd());
+  for (int l = 0; l < 4; l++)
+    for (LONG k = start[l]; k <= end[l]; k++) {
+      ys[2 * (k - olo)] = Clean(raw, k);
+      ys[2 * (k - olo) + 1] = z[4 * (k - lo[l]) + l];
+    }
+  return true;
+}
+
+// Bounds with two knots per vector: lanes 0 and 2 hold samples, 1 and 3
+// scaled second derivatives.
+__attribute__((target("avx2,fma"))) static void BoundsAvx2(ViewWindow *w) {
+  const double *ys = w->ys;
+  const LONG first = w->ilo - w->lo, last = w->ihi - w->lo;
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  for (LONG g = first >> VIEW_BOUND_SHIFT; g <= last >> VIEW_BOUND_SHIFT; g++) {
+    const LONG i0 = g << VIEW_BOUND_SHIFT > first ? g << VIEW_BOUND_SHIFT : first;
+    const LONG i1 = ((g + 1) << VIEW_BOUND_SHIFT) - 1 < last ? ((g + 1) << VIEW_BOUND_SHIFT) - 1 : last;
+    // Knots i0 .. i1 + 1; an odd count repeats the last knot.
+    __m256d hi = _mm256_set_pd(0.0, -HUGE_VAL, 0.0, -HUGE_VAL), lo = _mm256_setzero_pd();
+    __m256d ab = _mm256_setzero_pd(), nan = _mm256_setzero_pd();
+    for (LONG i = i0; i <= i1 + 1; i += 2) {
+      const LONG j = i + 1 <= i1 + 1 ? i : i - 1;
+      const __m256d v = _mm256_loadu_pd(ys + 2 * j);
+      hi = _mm256_max_pd(hi, v);
+      lo = _mm256_min_pd(lo, v);
+      ab = _mm256_max_pd(ab, _mm256_andnot_pd(sign, v));
+      nan = _mm256_or_pd(nan, _mm256_cmp_pd(v, v, _CMP_UNORD_Q));
+    }
+    alignas(32) double h[4], o[4], a[4];
+    _mm256_store_pd(h, hi);
+    _mm256_store_pd(o, lo);
+    _mm256_store_pd(a, ab);
+    const double top = h[0] > h[2] ? h[0] : h[2], low = o[1] < o[3] ? o[1] : o[3];
+    const double ay = a[0] > a[2] ? a[0] : a[2], as = a[1] > a[3] ? a[1] : a[3];
+    w->bound[g] = _mm256_movemask_pd(nan) != 0 ? NAN : top - 0.77 * low + 1e-13 * (2.0 * ay + 6.0 * as);
+  }
+}
+#endif
+
+LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *w) {
+#ifdef VIEW_HAVE_AVX2
+  if (UseAvx2 && m >= 2) {
+    const LONG olo = clo - 1 > 0 ? clo - 1 : 0, ohi = chi + 1 < m - 1 ? chi + 1 : m - 1;
+    if (SplineWindowLanes(raw, m, olo, ohi, w->ys)) {
+      LONG bad = 0;
+      for (LONG i = clo; i < chi; i++) bad += fabs((double)raw[i]) >= VIEW_INVALID_SAMPLE;
+      w->m = m;
+      w->lo = olo;
+      w->hi = ohi;
+      w->ilo = olo;
+      w->ihi = chi < m - 2 ? chi : m - 2;
+      BoundsAvx2(w);
+      return bad;
+    }
+  }
+#endif
+  const LONG bad = SplineWindowPlain(raw, m, clo, chi, w);
   Bounds(w);
   return bad;
 }
@@ -232,9 +387,7 @@ static void EvalBatchPlain(const double *ys, LONG lo, LONG ilo, LONG ihi, const 
   }
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define VIEW_HAVE_AVX2 1
+#ifdef VIEW_HAVE_AVX2
 
 // The same values four at a time: the four intervals' (y0, s0, y1, s1) are
 // loaded whole and transposed, and every operation is that of Cubic in the
@@ -273,11 +426,6 @@ __attribute__((target("avx2"))) static void EvalBatchAvx2(const double *ys, LONG
   if (t < n) EvalBatchPlain(ys, lo, ilo, ihi, r, kd0 + (double)t, n - t, out + t);
 }
 
-static bool HasAvx2(void) {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-static const bool UseAvx2 = HasAvx2();
 #endif
 
 static inline void EvalBatch(const ViewWindow *w, const RunMap &r, double kd0, int n, double *out) {
