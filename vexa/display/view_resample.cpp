@@ -150,10 +150,20 @@ static LONG SplineWindowPlain(const float *raw, LONG m, LONG clo, LONG chi, View
 // halos, rounded up to whole steps of four.
 #define LANE_MAX (((VIEW_CHUNK_KNOTS + 2 + 3) / 4 + 2 * LANE_HALO + 3) & ~3L)
 
-// The sample at knot i as the spline takes it (an invalid one as 0).
-static inline double Clean(const float *raw, LONG i) {
-  const double v = raw[i];
-  return fabs(v) >= VIEW_INVALID_SAMPLE ? 0.0 : v;
+// Invalid samples among raw[lo .. hi).
+__attribute__((target("avx2,fma"))) static LONG CountInvalid(const float *raw, LONG lo, LONG hi) {
+  const __m256d big = _mm256_set1_pd(VIEW_INVALID_SAMPLE), sign = _mm256_set1_pd(-0.0);
+  __m256i n = _mm256_setzero_si256();
+  LONG i = lo;
+  for (; i + 4 <= hi; i += 4) {
+    const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(raw + i));
+    n = _mm256_sub_epi64(n, _mm256_castpd_si256(_mm256_cmp_pd(_mm256_andnot_pd(sign, v), big, _CMP_GE_OQ)));
+  }
+  alignas(32) long long c[4];
+  _mm256_store_si256((__m256i *)c, n);
+  LONG bad = (LONG)(c[0] + c[1] + c[2] + c[3]);
+  for (; i < hi; i++) bad += fabs((double)raw[i]) >= VIEW_INVALID_SAMPLE;
+  return bad;
 }
 
 // The knots olo .. ohi of the window solved as four independent lanes, one
@@ -175,7 +185,8 @@ __attribute__((target("avx2,fma"))) static bool SplineWindowLanes(const float *r
     a = a > m - L ? m - L : a;
     lo[l] = a < 0 ? 0 : a;
   }
-  alignas(32) double z[LANE_MAX * 4];
+  // Lane-transposed samples and z (later s): knot lo[l] + t at [4 t + l].
+  alignas(32) double yt[LANE_MAX * 4], z[LANE_MAX * 4];
   const __m256d big = _mm256_set1_pd(VIEW_INVALID_SAMPLE), sign = _mm256_set1_pd(-0.0);
   const __m256d two = _mm256_set1_pd(2.0);
   // Forward elimination z_t = rhs_t - z_(t-1) / p_(t-2), four steps of all
@@ -197,6 +208,7 @@ __attribute__((target("avx2,fma"))) static bool SplineWindowLanes(const float *r
     yv[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
     yv[2] = _mm256_permute2f128_pd(a0, a2, 0x31);
     yv[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
+    for (int u = 0; u < 4; u++) _mm256_store_pd(yt + 4 * (t + u), yv[u]);
     for (int u = 0; u < 4; u++) {
       // yv[u] is knot t + u; the equation of knot t + u - 1 is complete.
       const LONG e = t + u - 1;
@@ -219,11 +231,14 @@ __attribute__((target("avx2,fma"))) static bool SplineWindowLanes(const float *r
     _mm256_store_pd(z + 4 * t, sn);
   }
   _mm256_store_pd(z, _mm256_setzero_pd());
-  for (int l = 0; l < 4; l++)
-    for (LONG k = start[l]; k <= end[l]; k++) {
-      ys[2 * (k - olo)] = Clean(raw, k);
-      ys[2 * (k - olo) + 1] = z[4 * (k - lo[l]) + l];
+  for (int l = 0; l < 4; l++) {
+    double *out = ys + 2 * (start[l] - olo);
+    const double *yl = yt + 4 * (start[l] - lo[l]) + l, *zl = z + 4 * (start[l] - lo[l]) + l;
+    for (LONG k = 0; k <= end[l] - start[l]; k++) {
+      out[2 * k] = yl[4 * k];
+      out[2 * k + 1] = zl[4 * k];
     }
+  }
   return true;
 }
 
@@ -263,8 +278,7 @@ LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *
   if (UseAvx2 && m >= 2) {
     const LONG olo = clo - 1 > 0 ? clo - 1 : 0, ohi = chi + 1 < m - 1 ? chi + 1 : m - 1;
     if (SplineWindowLanes(raw, m, olo, ohi, w->ys)) {
-      LONG bad = 0;
-      for (LONG i = clo; i < chi; i++) bad += fabs((double)raw[i]) >= VIEW_INVALID_SAMPLE;
+      const LONG bad = CountInvalid(raw, clo, chi);
       w->m = m;
       w->lo = olo;
       w->hi = ohi;
@@ -580,26 +594,76 @@ static inline bool Completes(const ViewGrid *g, unsigned long long k, double end
   return (double)k * g->fs_in + g->h >= end;
 }
 
+// The point that completes view point j, searched from k on: the first
+// point kc in [k, kb) with kc fs_in + h >= fs_out (j + 0.499999), or kb.
+static inline unsigned long long CompletingPoint(const ViewGrid *g, double inv_in, unsigned long long j,
+                                                 unsigned long long k, unsigned long long kb) {
+  const double end = g->fs_out * ((double)j + 0.499999);
+  unsigned long long kc = kb;
+  const double est = ceil((end - g->h) * inv_in);
+  if (est <= (double)k)
+    kc = k;
+  else if (est < (double)kb)
+    kc = (unsigned long long)est;
+  while (kc > k && Completes(g, kc - 1, end)) kc--;
+  while (kc < kb && !Completes(g, kc, end)) kc++;
+  return kc;
+}
+
+// Stores or hands back the completed view point *st and starts the next.
+static inline void CompletePoint(const ViewGrid *g, ViewAcc *st, ViewAcc *first, bool *has_first) {
+  if (first != nullptr && !*has_first) {
+    *first = *st;
+    *has_first = true;
+  } else if (st->j < g->sz) {
+    g->ary[st->j] = ViewPointValue(g, st);
+  }
+  st->j++;
+  st->acc = g->is_max ? -1e20 : 0.0;
+  st->cnt = 0.0;
+}
+
+// ViewReduceRange for an average view whose view points are short and whose
+// points [ka, kb) all lie in one run: the values are evaluated BATCH at a
+// time, and each view point is summed from them as ReduceSegment sums it.
+static void ReduceShortAverages(const ViewGrid *g, const ViewWindow *w, const RunMap &map, unsigned long long ka,
+                                unsigned long long kb, ViewAcc *st, ViewAcc *first, bool *has_first) {
+  double vals[BATCH];
+  const double inv_in = 1.0 / g->fs_in;
+  unsigned long long k = ka;
+  while (k < kb) {
+    const unsigned long long k0 = k, kbe = kb - k < BATCH ? kb : k + BATCH;
+    EvalBatch(w, map, (double)k, (int)(kbe - k), vals);
+    while (k < kbe) {
+      const unsigned long long kc = CompletingPoint(g, inv_in, st->j, k, kb);
+      const unsigned long long stop = kc < kb ? kc + 1 : kb;
+      if (stop > kbe && k > k0) break;  // runs past the values held: next batch
+      st->acc = SumValues(vals + (k - k0), (int)(stop - k)) + st->acc;
+      st->cnt += (double)(stop - k);
+      k = stop;
+      if (kc < kb) CompletePoint(g, st, first, has_first);
+    }
+  }
+}
+
 void ViewReduceRange(const ViewGrid *g, const ViewWindow *w, unsigned long long ka, unsigned long long kb, ViewAcc *st,
                      ViewAcc *first, bool *has_first) {
   const int nrun = g->kn->n;
   int run = 0;
   while (run + 1 < nrun && g->krun[run + 1] <= ka) run++;
+  // Short average view points within one run.
+  if (!g->is_max && g->fs_out <= g->fs_in * (BATCH / 4) && (run + 1 == nrun || g->krun[run + 1] >= kb)) {
+    RunValues rv;
+    SetRun(g, run, &rv);
+    ReduceShortAverages(g, w, rv.map, ka, kb, st, first, has_first);
+    return;
+  }
   RunValues rv;
   SetRun(g, run, &rv);
   const double inv_in = 1.0 / g->fs_in;
   unsigned long long k = ka;
   while (k < kb) {
-    const double end = g->fs_out * ((double)st->j + 0.499999);
-    // The point that completes view point j: the first k with k fs_in + h >= end.
-    unsigned long long kc = kb;
-    const double est = ceil((end - g->h) * inv_in);
-    if (est <= (double)k)
-      kc = k;
-    else if (est < (double)kb)
-      kc = (unsigned long long)est;
-    while (kc > k && Completes(g, kc - 1, end)) kc--;
-    while (kc < kb && !Completes(g, kc, end)) kc++;
+    const unsigned long long kc = CompletingPoint(g, inv_in, st->j, k, kb);
     const unsigned long long stop = kc < kb ? kc + 1 : kb;
     // The view point's share of each run it spans.
     for (unsigned long long a = k; a < stop;) {
@@ -615,17 +679,7 @@ void ViewReduceRange(const ViewGrid *g, const ViewWindow *w, unsigned long long 
     }
     st->cnt += (double)(stop - k);
     k = stop;
-    if (kc < kb) {
-      if (first != nullptr && !*has_first) {
-        *first = *st;
-        *has_first = true;
-      } else if (st->j < g->sz) {
-        g->ary[st->j] = ViewPointValue(g, st);
-      }
-      st->j++;
-      st->acc = g->is_max ? -1e20 : 0.0;
-      st->cnt = 0.0;
-    }
+    if (kc < kb) CompletePoint(g, st, first, has_first);
   }
 }
 
