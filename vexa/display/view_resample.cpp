@@ -189,11 +189,8 @@ __attribute__((target("avx2,fma"))) static bool SplineWindowLanes(const float *r
   alignas(32) double yt[LANE_MAX * 4], z[LANE_MAX * 4];
   const __m256d big = _mm256_set1_pd(VIEW_INVALID_SAMPLE), sign = _mm256_set1_pd(-0.0);
   const __m256d two = _mm256_set1_pd(2.0);
-  // Forward elimination z_t = rhs_t - z_(t-1) / p_(t-2), four steps of all
-  // lanes at a time: the samples of the four lanes are loaded four knots at
-  // a time and transposed, so that vector t holds knot lo[l] + t of lane l.
-  __m256d ym = _mm256_setzero_pd(), y0 = _mm256_setzero_pd(), zp = _mm256_setzero_pd();
-  const __m256d cv = _mm256_set1_pd(PivotTable.ip[PIVOT_TABLE - 1]);
+  // The samples of the four lanes, loaded four knots at a time and
+  // transposed, so that vector t holds knot lo[l] + t of lane l.
   for (LONG t = 0; t < L; t += 4) {
     __m256d r[4];
     for (int l = 0; l < 4; l++) {
@@ -203,29 +200,58 @@ __attribute__((target("avx2,fma"))) static bool SplineWindowLanes(const float *r
     }
     const __m256d a0 = _mm256_unpacklo_pd(r[0], r[1]), a1 = _mm256_unpackhi_pd(r[0], r[1]);
     const __m256d a2 = _mm256_unpacklo_pd(r[2], r[3]), a3 = _mm256_unpackhi_pd(r[2], r[3]);
-    __m256d yv[4];
-    yv[0] = _mm256_permute2f128_pd(a0, a2, 0x20);
-    yv[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
-    yv[2] = _mm256_permute2f128_pd(a0, a2, 0x31);
-    yv[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
-    for (int u = 0; u < 4; u++) _mm256_store_pd(yt + 4 * (t + u), yv[u]);
-    for (int u = 0; u < 4; u++) {
-      // yv[u] is knot t + u; the equation of knot t + u - 1 is complete.
-      const LONG e = t + u - 1;
-      if (e >= 1 && e <= L - 2) {
-        const __m256d rhs = _mm256_add_pd(_mm256_sub_pd(yv[u], _mm256_mul_pd(two, y0)), ym);
-        zp = e == 1 ? rhs
-                    : _mm256_fnmadd_pd(zp, e - 2 < PIVOT_TABLE ? _mm256_set1_pd(PivotTable.ip[e - 2]) : cv, rhs);
-        _mm256_store_pd(z + 4 * e, zp);
-      }
-      ym = y0;
-      y0 = yv[u];
-    }
+    _mm256_store_pd(yt + 4 * t, _mm256_permute2f128_pd(a0, a2, 0x20));
+    _mm256_store_pd(yt + 4 * t + 4, _mm256_permute2f128_pd(a1, a3, 0x20));
+    _mm256_store_pd(yt + 4 * t + 8, _mm256_permute2f128_pd(a0, a2, 0x31));
+    _mm256_store_pd(yt + 4 * t + 12, _mm256_permute2f128_pd(a1, a3, 0x31));
   }
-  // Back substitution s_t = (z_t - s_(t+1)) / p_(t-1), s = 0 at both ends.
+#define YT(e) _mm256_load_pd(yt + 4 * (e))
+#define RHS(e) _mm256_add_pd(_mm256_sub_pd(YT((e) + 1), _mm256_mul_pd(two, YT(e))), YT((e)-1))
+  // Forward elimination z_e = rhs_e - z_(e-1) / p_(e-2). Where the pivots
+  // have settled (1 / p = c) four steps are taken at once, each from the z
+  // before them, so that the chain of dependent steps is a quarter as long.
+  const double c = PivotTable.ip[PIVOT_TABLE - 1];
+  const __m256d cv = _mm256_set1_pd(c), c2 = _mm256_set1_pd(c * c), c3 = _mm256_set1_pd(c * c * c),
+                c4 = _mm256_set1_pd(c * c * c * c);
+  __m256d zp = RHS(1);
+  _mm256_store_pd(z + 4, zp);
+  LONG e = 2;
+  for (; e <= L - 2 && e - 2 < PIVOT_TABLE; e++) {
+    zp = _mm256_fnmadd_pd(zp, _mm256_set1_pd(PivotTable.ip[e - 2]), RHS(e));
+    _mm256_store_pd(z + 4 * e, zp);
+  }
+  for (; e + 3 <= L - 2; e += 4) {
+    const __m256d r0 = RHS(e), p1 = _mm256_fnmadd_pd(cv, r0, RHS(e + 1));
+    const __m256d p2 = _mm256_fnmadd_pd(cv, p1, RHS(e + 2)), p3 = _mm256_fnmadd_pd(cv, p2, RHS(e + 3));
+    _mm256_store_pd(z + 4 * e, _mm256_fnmadd_pd(cv, zp, r0));
+    _mm256_store_pd(z + 4 * e + 4, _mm256_fmadd_pd(c2, zp, p1));
+    _mm256_store_pd(z + 4 * e + 8, _mm256_fnmadd_pd(c3, zp, p2));
+    zp = _mm256_fmadd_pd(c4, zp, p3);
+    _mm256_store_pd(z + 4 * e + 12, zp);
+  }
+  for (; e <= L - 2; e++) {
+    zp = _mm256_fnmadd_pd(zp, cv, RHS(e));
+    _mm256_store_pd(z + 4 * e, zp);
+  }
+#undef RHS
+#undef YT
+  // Back substitution s_t = (z_t - s_(t+1)) / p_(t-1), s = 0 at both ends,
+  // four steps at once while the pivots are settled.
   __m256d sn = _mm256_setzero_pd();
   _mm256_store_pd(z + 4 * (L - 1), sn);
-  for (LONG t = L - 2; t >= 1; t--) {
+#define W(t) _mm256_mul_pd(cv, _mm256_load_pd(z + 4 * (t)))
+  LONG t = L - 2;
+  for (; t - 3 > PIVOT_TABLE; t -= 4) {
+    const __m256d w0 = W(t), q1 = _mm256_fnmadd_pd(cv, w0, W(t - 1));
+    const __m256d q2 = _mm256_fnmadd_pd(cv, q1, W(t - 2)), q3 = _mm256_fnmadd_pd(cv, q2, W(t - 3));
+    _mm256_store_pd(z + 4 * t, _mm256_fnmadd_pd(cv, sn, w0));
+    _mm256_store_pd(z + 4 * (t - 1), _mm256_fmadd_pd(c2, sn, q1));
+    _mm256_store_pd(z + 4 * (t - 2), _mm256_fnmadd_pd(c3, sn, q2));
+    sn = _mm256_fmadd_pd(c4, sn, q3);
+    _mm256_store_pd(z + 4 * (t - 3), sn);
+  }
+#undef W
+  for (; t >= 1; t--) {
     const __m256d ipv = t - 1 < PIVOT_TABLE ? _mm256_set1_pd(PivotTable.ip[t - 1]) : cv;
     sn = _mm256_fnmadd_pd(ipv, sn, _mm256_mul_pd(ipv, _mm256_load_pd(z + 4 * t)));
     _mm256_store_pd(z + 4 * t, sn);
