@@ -393,18 +393,24 @@ double ViewSplineValue(const ViewWindow *w, const ViewKnots *kn, double x) {
   return Cubic(w->ys + 2 * (i - w->lo), ut - (double)i);
 }
 
-float ViewPointValue(const ViewGrid *g, const ViewAcc *a) {
+static inline float PointValue(const ViewGrid *g, const ViewAcc *a) {
   double val = g->is_max ? a->acc : a->acc / a->cnt;
   if (fabs(val) > VIEW_INVALID_VALUE) val = 0.0;
   return (float)val;
 }
+
+float ViewPointValue(const ViewGrid *g, const ViewAcc *a) { return PointValue(g, a); }
+
+// A point index as a double (indices stay far below 2^63, where the signed
+// conversion is one instruction and gives the same value).
+static inline double Dbl(unsigned long long k) { return (double)(long long)k; }
 
 #define BATCH 512
 // Segments of a maximum view at least this long are sampled in blocks of
 // PRUNE_BLOCK points, and a block whose spline bound cannot beat the
 // maximum so far is passed over.
 #define PRUNE_MIN 64
-#define PRUNE_BLOCK 16
+#define PRUNE_BLOCK 32
 
 // Position in knots of the interpolation points of one run: knot ia lies at
 // xa, and the knots after it at spacing 1 / inv.
@@ -446,12 +452,11 @@ __attribute__((target("avx2"))) static void EvalBatchAvx2(const double *ys, LONG
     __m128i i = _mm256_cvttpd_epi32(ut);
     i = _mm_min_epi32(_mm_max_epi32(i, vlo), vhi);
     const __m256d u = _mm256_sub_pd(ut, _mm256_cvtepi32_pd(i));
-    alignas(16) int idx[4];
-    _mm_store_si128((__m128i *)idx, i);
-    const __m256d r0 = _mm256_loadu_pd(base + 2 * (LONG)idx[0]);
-    const __m256d r1 = _mm256_loadu_pd(base + 2 * (LONG)idx[1]);
-    const __m256d r2 = _mm256_loadu_pd(base + 2 * (LONG)idx[2]);
-    const __m256d r3 = _mm256_loadu_pd(base + 2 * (LONG)idx[3]);
+    const long long i01 = _mm_cvtsi128_si64(i), i23 = _mm_extract_epi64(i, 1);
+    const __m256d r0 = _mm256_loadu_pd(base + 2 * (LONG)(int)i01);
+    const __m256d r1 = _mm256_loadu_pd(base + 2 * (LONG)(int)(i01 >> 32));
+    const __m256d r2 = _mm256_loadu_pd(base + 2 * (LONG)(int)i23);
+    const __m256d r3 = _mm256_loadu_pd(base + 2 * (LONG)(int)(i23 >> 32));
     const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
     const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
     const __m256d y0 = _mm256_permute2f128_pd(t0, t2, 0x20), s0 = _mm256_permute2f128_pd(t1, t3, 0x20);
@@ -518,7 +523,7 @@ static double SumLong(const ViewWindow *w, const RunMap &r, unsigned long long k
   double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
   while (ka < kb) {
     const int n = kb - ka < BATCH ? (int)(kb - ka) : BATCH;
-    EvalBatch(w, r, (double)ka, n, vals);
+    EvalBatch(w, r, Dbl(ka), n, vals);
     int t = 0;
     for (; t + 4 <= n; t += 4) {
       r0 += vals[t];
@@ -536,7 +541,7 @@ static double SumLong(const ViewWindow *w, const RunMap &r, unsigned long long k
 // +inf where a point falls outside [ilo, ihi + 1) (its cubic continued
 // beyond 0 <= u < 1), NaN near a NaN sample.
 static inline double BoundOf(const ViewWindow *w, const RunMap &r, unsigned long long ka, unsigned long long kb) {
-  const double u0 = KnotPos(r, (double)ka), u1 = KnotPos(r, (double)kb);
+  const double u0 = KnotPos(r, Dbl(ka)), u1 = KnotPos(r, Dbl(kb));
   if (!(u0 >= (double)w->ilo) || !(u1 < (double)(w->ihi + 1))) return HUGE_VAL;
   const LONG g0 = ((LONG)u0 - w->lo) >> VIEW_BOUND_SHIFT, g1 = ((LONG)u1 - w->lo) >> VIEW_BOUND_SHIFT;
   double b = w->bound[g0];
@@ -569,7 +574,7 @@ static double MaxLong(const ViewWindow *w, const RunMap &r, unsigned long long k
       if (q == top || bounds[b] <= best) continue;
       const unsigned long long p0 = ka + (unsigned long long)b * PRUNE_BLOCK;
       const unsigned long long p1 = p0 + PRUNE_BLOCK < ka + span ? p0 + PRUNE_BLOCK : ka + span;
-      EvalBatch(w, r, (double)p0, (int)(p1 - p0), vals);
+      EvalBatch(w, r, Dbl(p0), (int)(p1 - p0), vals);
       best = MaxValues(vals, (int)(p1 - p0), best);
     }
     ka += span;
@@ -610,26 +615,26 @@ static void ReduceSegment(const ViewGrid *g, const ViewWindow *w, unsigned long 
   if (ka < rv->k0 || kb > rv->k1) {
     rv->k0 = ka;
     rv->k1 = limit - ka < BATCH ? limit : ka + BATCH;
-    EvalBatch(w, rv->map, (double)ka, (int)(rv->k1 - ka), rv->v);
+    EvalBatch(w, rv->map, Dbl(ka), (int)(rv->k1 - ka), rv->v);
   }
   const double *v = rv->v + (ka - rv->k0);
   st->acc = g->is_max ? MaxValues(v, (int)n, st->acc) + 0.0 : SumValues(v, (int)n) + st->acc;
 }
 
 static inline bool Completes(const ViewGrid *g, unsigned long long k, double end) {
-  return (double)k * g->fs_in + g->h >= end;
+  return Dbl(k) * g->fs_in + g->h >= end;
 }
 
 // The point that completes view point j, searched from k on: the first
 // point kc in [k, kb) with kc fs_in + h >= fs_out (j + 0.499999), or kb.
 static inline unsigned long long CompletingPoint(const ViewGrid *g, double inv_in, unsigned long long j,
                                                  unsigned long long k, unsigned long long kb) {
-  const double end = g->fs_out * ((double)j + 0.499999);
+  const double end = g->fs_out * (Dbl(j) + 0.499999);
   unsigned long long kc = kb;
   const double est = ceil((end - g->h) * inv_in);
-  if (est <= (double)k)
+  if (est <= Dbl(k))
     kc = k;
-  else if (est < (double)kb)
+  else if (est < Dbl(kb))
     kc = (unsigned long long)est;
   while (kc > k && Completes(g, kc - 1, end)) kc--;
   while (kc < kb && !Completes(g, kc, end)) kc++;
@@ -642,7 +647,7 @@ static inline void CompletePoint(const ViewGrid *g, ViewAcc *st, ViewAcc *first,
     *first = *st;
     *has_first = true;
   } else if (st->j < g->sz) {
-    g->ary[st->j] = ViewPointValue(g, st);
+    g->ary[st->j] = PointValue(g, st);
   }
   st->j++;
   st->acc = g->is_max ? -1e20 : 0.0;
@@ -659,13 +664,13 @@ static void ReduceShortAverages(const ViewGrid *g, const ViewWindow *w, const Ru
   unsigned long long k = ka;
   while (k < kb) {
     const unsigned long long k0 = k, kbe = kb - k < BATCH ? kb : k + BATCH;
-    EvalBatch(w, map, (double)k, (int)(kbe - k), vals);
+    EvalBatch(w, map, Dbl(k), (int)(kbe - k), vals);
     while (k < kbe) {
       const unsigned long long kc = CompletingPoint(g, inv_in, st->j, k, kb);
       const unsigned long long stop = kc < kb ? kc + 1 : kb;
       if (stop > kbe && k > k0) break;  // runs past the values held: next batch
       st->acc = SumValues(vals + (k - k0), (int)(stop - k)) + st->acc;
-      st->cnt += (double)(stop - k);
+      st->cnt += Dbl(stop - k);
       k = stop;
       if (kc < kb) CompletePoint(g, st, first, has_first);
     }
@@ -703,7 +708,7 @@ void ViewReduceRange(const ViewGrid *g, const ViewWindow *w, unsigned long long 
       ReduceSegment(g, w, a, b, run_end < kb ? run_end : kb, &rv, st);
       a = b;
     }
-    st->cnt += (double)(stop - k);
+    st->cnt += Dbl(stop - k);
     k = stop;
     if (kc < kb) CompletePoint(g, st, first, has_first);
   }
@@ -713,7 +718,7 @@ unsigned long long ViewFirstPointAt(double fs_in, double x, unsigned long long f
   unsigned long long k = from;
   const double est = ceil(x / fs_in);
   if (est > (double)from) k = (unsigned long long)est;
-  while (k > from && (double)(k - 1) * fs_in >= x) k--;
-  while ((double)k * fs_in < x) k++;
+  while (k > from && Dbl(k - 1) * fs_in >= x) k--;
+  while (Dbl(k) * fs_in < x) k++;
   return k;
 }
