@@ -10,7 +10,6 @@
 // file size. The finished
 // views are written to their files under a temporary name and renamed, so a
 // failure never leaves a half-written view file.
-#include <sched.h>
 
 #include <atomic>
 #include <cmath>
@@ -24,6 +23,7 @@
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "platform/thread.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/text.h"
@@ -352,24 +352,15 @@ static void PoolWorker(WorkerPool *p, int tid) {
   }
 }
 
-// The processors this process may run on (its affinity), or all of them:
-// more build threads than that would only take turns on the same cores.
-static unsigned UsableCores(void) {
-#ifdef CPU_COUNT
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return (unsigned)CPU_COUNT(&set);
-#endif
-  return std::thread::hardware_concurrency();
-}
-
 static void PoolStart(WorkerPool *p) {
   p->gen = 0;
   p->running = 0;
   p->quit = false;
   p->work = nullptr;
   p->nthreads = 1;
-  unsigned hw = UsableCores();
-  int want = hw == 0 ? 1 : (hw > MAX_THREADS ? MAX_THREADS : (int)hw);
+  // As many threads as the process may use cores: more would only take turns.
+  const int hw = PlatformProcessorCount();
+  int want = hw > MAX_THREADS ? MAX_THREADS : hw;
   for (int t = 1; t < want; t++) {
     try {
       p->th[t] = std::thread(PoolWorker, p, t);
