@@ -1,5 +1,5 @@
 // The instrument import's two heavy paths against what they cannot do
-// without, each as a time ratio measured in the same run:
+// without, as time ratios measured in the same run, in interleaved rounds:
 // - the lidar import of a netCDF file of 900 records x 25,000 range bins (two
 //   channels, record by record) against one nc_get_vara_double per channel
 //   variable plus writing its floats;
@@ -7,11 +7,25 @@
 //   (one in ten lidar seconds without a sensor record) against reading the
 //   inputs and writing the three matched outputs once.
 //
-//   bench_instruments [folder]
+//   bench_instruments [folder] [rounds]
+//
+// Both references write their outputs the way the program writes every file
+// it replaces (a temporary file beside the target, put on the disk, then
+// renamed over it: PlatformReplaceOpen/Commit), since the code cannot write
+// its series in any other way; the ratio against plain writes (fwrite,
+// fclose, nothing put on the disk) is printed beside it. The references'
+// buffers are made and touched once before the rounds and reused by every
+// round, as the code reuses its working memory within a call: no round of a
+// reference pays page faults for its memory (the code makes its own small
+// buffers in every call, which it pays for), so the ratios do not flatter
+// the code. Each round runs the code and its reference in turn, the order
+// changing from round to round; the median and the range of the times and of
+// the per-round ratios are printed with the load averages before and after.
 //
 // The files are made in a fresh folder under `folder` (default: the system's
 // temporary folder) and removed at the end.
 #include <netcdf.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,11 +34,13 @@
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/instruments/netcdf_import.h"
 #include "vexa/instruments/sensor_match.h"
@@ -35,6 +51,8 @@ namespace {
 constexpr int kRecords = 900;
 constexpr int kBins = 25000;
 constexpr int kSeconds = 100000;
+// Matching calls per round (one takes some ten milliseconds).
+constexpr int kMatchCalls = 5;
 
 // The answers a user gives to a plain run: read the data, replace old files,
 // no matching after the import, leave zero records as they are.
@@ -75,24 +93,55 @@ bool WriteLidar(const char *file) {
   return NcOk(nc_close(nc), "close");
 }
 
-// The reference: each channel variable read whole in one call, cut to
-// floats and written.
-bool WholeVariables(const char *file) {
+// Writes n elements to `name`: through a temporary file put on the disk and
+// renamed (durable), or plainly.
+bool WriteOut(const char *name, const void *v, size_t bytes, bool durable) {
+  if (!durable) {
+    FILE *fp = std::fopen(name, "wb");
+    if (!fp) return false;
+    bool ok = std::fwrite(v, 1, bytes, fp) == bytes;
+    return std::fclose(fp) == 0 && ok;
+  }
+  PLATFORMREPLACE r;
+  std::wstring target(name, name + std::strlen(name));
+  if (!PlatformReplaceOpen(&r, target.c_str(), L"__ref", L"wb")) return false;
+  if (std::fwrite(v, 1, bytes, r.fp) != bytes) {
+    PlatformReplaceAbandon(&r);
+    return false;
+  }
+  return PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS) == TRUE;
+}
+
+// The lidar reference's buffers, made once: every channel read whole.
+struct LidarWork {
+  std::vector<double> d = std::vector<double>((size_t)kRecords * kBins, 1.0);
+  std::vector<float> f = std::vector<float>((size_t)kRecords * kBins, 1.0f);
+  std::vector<int32_t> epoch = std::vector<int32_t>(kRecords, 1);
+  std::vector<double> epoch_d = std::vector<double>(kRecords, 1.0);
+};
+
+// The reference: the epoch times and each channel variable read whole in one
+// call (with the import's read buffer of 4 MB), cut to floats (the seconds to
+// 32 bits) and written.
+bool WholeVariables(const char *file, LidarWork *w, bool durable) {
   int nc = 0;
-  if (!NcOk(nc_open(file, NC_NOWRITE, &nc), "open")) return false;
-  std::vector<double> d((size_t)kRecords * kBins);
-  std::vector<float> f(d.size());
+  size_t buffer = 4u << 20;  // the import's read buffer
+  if (!NcOk(nc__open(file, NC_NOWRITE, &buffer, &nc), "open")) return false;
+  int id = 0;
+  size_t s1[1] = {0}, c1[1] = {kRecords};
+  if (!NcOk(nc_inq_varid(nc, "epoch_time", &id), "varid") ||
+      !NcOk(nc_get_vara_double(nc, id, s1, c1, w->epoch_d.data()), "get"))
+    return false;
+  for (int r = 0; r < kRecords; r++) w->epoch[(size_t)r] = (int32_t)w->epoch_d[(size_t)r];
+  if (!WriteOut("ref_epoch", w->epoch.data(), 4 * w->epoch.size(), durable)) return false;
   const char *vars[2] = {"ch1_data", "ch2_data"}, *outs[2] = {"ref_sg", "ref_bg"};
   for (int c = 0; c < 2; c++) {
-    int id = 0;
     size_t start[2] = {0, 0}, count[2] = {kRecords, kBins};
     if (!NcOk(nc_inq_varid(nc, vars[c], &id), "varid") ||
-        !NcOk(nc_get_vara_double(nc, id, start, count, d.data()), "get"))
+        !NcOk(nc_get_vara_double(nc, id, start, count, w->d.data()), "get"))
       return false;
-    for (size_t i = 0; i < d.size(); i++) f[i] = (float)d[i];
-    FILE *fp = std::fopen(outs[c], "wb");
-    if (!fp || std::fwrite(f.data(), 4, f.size(), fp) != f.size()) return false;
-    std::fclose(fp);
+    for (size_t i = 0; i < w->d.size(); i++) w->f[i] = (float)w->d[i];
+    if (!WriteOut(outs[c], w->f.data(), 4 * w->f.size(), durable)) return false;
   }
   nc_close(nc);
   return true;
@@ -106,6 +155,7 @@ bool WriteArray(const char *name, const std::vector<T> &v) {
   return std::fclose(fp) == 0 && ok;
 }
 
+// Reads a whole file into v, whose memory is kept from call to call.
 template <typename T>
 bool ReadArray(const char *name, std::vector<T> *v) {
   FILE *fp = std::fopen(name, "rb");
@@ -136,14 +186,64 @@ bool WriteMatchInputs() {
   return ok;
 }
 
+// The matching reference's buffers, made once.
+struct MatchWork {
+  std::vector<int32_t> grid = std::vector<int32_t>(kSeconds, 1), times = std::vector<int32_t>(kSeconds, 1);
+  std::vector<float> v = std::vector<float>(kSeconds, 1.0f);
+};
+
 // The reference: every input read and every output written once.
-bool ReadAndWriteOnce() {
-  std::vector<int32_t> grid, times;
-  std::vector<float> v;
-  bool ok = ReadArray("Gage_EpochTime.dat", &grid) && ReadArray("Vaisala_EpochTime.dat", &times);
+bool ReadAndWriteOnce(MatchWork *w, bool durable) {
+  bool ok = ReadArray("Gage_EpochTime.dat", &w->grid) && ReadArray("Vaisala_EpochTime.dat", &w->times);
   const char *outs[3] = {"ref_ta", "ref_pa", "ref_h2o"};
-  for (int s = 0; s < 3; s++) ok = ok && ReadArray(kSeries[s], &v) && WriteArray(outs[s], v);
+  for (int s = 0; s < 3; s++) ok = ok && ReadArray(kSeries[s], &w->v) && WriteOut(outs[s], w->v.data(), 4 * w->v.size(), durable);
   return ok;
+}
+
+double LoadAverage() {
+  double load[1] = {0.0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
+// Median and range of a series of figures.
+struct Spread {
+  double median, lo, hi;
+};
+Spread SpreadOf(const std::vector<double> &v) {
+  return {BenchMedian(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+}
+
+// Runs `rounds` rounds of the code and its two references in turn (the
+// order rotating), each timed in seconds; prints the times and the ratios.
+bool Compare(const char *what, int rounds, const std::function<bool()> &code, const std::function<bool()> &durable,
+             const std::function<bool()> &plain, const char *goal) {
+  std::vector<double> t_code, t_dur, t_plain, r_dur, r_plain;
+  bool ok = true;
+  for (int round = 0; round < rounds && ok; round++) {
+    double t[3] = {};
+    const std::function<bool()> *runs[3] = {&code, &durable, &plain};
+    for (int k = 0; k < 3; k++) {
+      const int which = (k + round) % 3;
+      auto t0 = std::chrono::steady_clock::now();
+      ok = ok && (*runs[which])();
+      t[which] = BenchSeconds(t0);
+    }
+    t_code.push_back(t[0]);
+    t_dur.push_back(t[1]);
+    t_plain.push_back(t[2]);
+    r_dur.push_back(t[0] / t[1]);
+    r_plain.push_back(t[0] / t[2]);
+  }
+  if (!ok) return false;
+  const Spread c = SpreadOf(t_code), d = SpreadOf(t_dur), p = SpreadOf(t_plain), rd = SpreadOf(r_dur),
+               rp = SpreadOf(r_plain);
+  std::printf("%s, %d rounds (median [range]):\n", what, rounds);
+  std::printf("  code                      %.4f s [%.4f, %.4f]\n", c.median, c.lo, c.hi);
+  std::printf("  reference, durable writes %.4f s [%.4f, %.4f]  ratio %.2f [%.2f, %.2f] (goal %s)\n", d.median, d.lo,
+              d.hi, rd.median, rd.lo, rd.hi, goal);
+  std::printf("  reference, plain writes   %.4f s [%.4f, %.4f]  ratio %.2f [%.2f, %.2f]\n", p.median, p.lo, p.hi,
+              rp.median, rp.lo, rp.hi);
+  return true;
 }
 
 }  // namespace
@@ -151,6 +251,7 @@ bool ReadAndWriteOnce() {
 int main(int argc, char **argv) {
   namespace fs = std::filesystem;
   fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
+  const int rounds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 5;
   fs::path dir = base / ("bench_instruments_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::path old = fs::current_path();
@@ -163,32 +264,32 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "fixtures could not be written\n");
     rc = 1;
   } else {
+    const double load_before = LoadAverage();
     std::wcscpy(Cnv.NetCdf_TFlnm, L"GaGe_bench");
-    std::vector<double> import_s, whole_s, ratios;
-    for (int run = 0; run < 3; run++) {
-      auto t0 = std::chrono::steady_clock::now();
-      if (NetCDFFileRead() != TRUE) rc = 1;
-      import_s.push_back(BenchSeconds(t0));
-      t0 = std::chrono::steady_clock::now();
-      if (!WholeVariables("GaGe_bench.nc")) rc = 1;
-      whole_s.push_back(BenchSeconds(t0));
-      ratios.push_back(import_s.back() / whole_s.back());
+    LidarWork lw;
+    MatchWork mw;
+    // One untimed run of each: the file in the page cache, the outputs there.
+    bool ok = NetCDFFileRead() == TRUE && WholeVariables("GaGe_bench.nc", &lw, true) && NetCDFFilePostProc() == TRUE &&
+              ReadAndWriteOnce(&mw, true);
+    ok = ok && Compare(
+                   "lidar import of 900 records x 25,000 bins", rounds, [] { return NetCDFFileRead() == TRUE; },
+                   [&] { return WholeVariables("GaGe_bench.nc", &lw, true); },
+                   [&] { return WholeVariables("GaGe_bench.nc", &lw, false); }, "<= 1.5");
+    auto repeat = [](const std::function<bool()> &f) {
+      bool ok = true;
+      for (int k = 0; k < kMatchCalls && ok; k++) ok = f();
+      return ok;
+    };
+    ok = ok && Compare(
+                   "matching 100,000 seconds, 5 calls a round", rounds,
+                   [&] { return repeat([] { return NetCDFFilePostProc() == TRUE; }); },
+                   [&] { return repeat([&] { return ReadAndWriteOnce(&mw, true); }); },
+                   [&] { return repeat([&] { return ReadAndWriteOnce(&mw, false); }); }, "<= 3");
+    std::printf("load average (1 min): %.1f before, %.1f after\n", load_before, LoadAverage());
+    if (!ok) {
+      std::fprintf(stderr, "a run failed\n");
+      rc = 1;
     }
-    std::printf("lidar import: %.3f s, whole-variable reads + float writes: %.3f s, ratio %.2f (goal <= 1.5)\n",
-                BenchMedian(import_s), BenchMedian(whole_s), BenchMedian(ratios));
-
-    std::vector<double> match_s, io_s, mratios;
-    for (int run = 0; run < 11; run++) {
-      auto t0 = std::chrono::steady_clock::now();
-      if (NetCDFFilePostProc() != TRUE) rc = 1;
-      match_s.push_back(BenchSeconds(t0));
-      t0 = std::chrono::steady_clock::now();
-      if (!ReadAndWriteOnce()) rc = 1;
-      io_s.push_back(BenchSeconds(t0));
-      mratios.push_back(match_s.back() / io_s.back());
-    }
-    std::printf("matching %d seconds: %.4f s, reading inputs + writing outputs once: %.4f s, ratio %.2f (goal <= 3)\n",
-                kSeconds, BenchMedian(match_s), BenchMedian(io_s), BenchMedian(mratios));
   }
   fs::current_path(old);
   std::error_code ec;

@@ -1,22 +1,23 @@
-// Benchmark of qor: seconds per prediction run of an asymmetric rotor with
-// quartic distortion (both states, transitions included) at several J_max, on
-// one thread and on all threads, against two LAPACK libraries diagonalising
-// the full J blocks of both states: Debian's reference LAPACK and OpenBLAS
-// (pinned to one thread), dsyevd on the real path and zheevd on the complex
-// path. Three cases: the real path with the D2 symmetry of the rigid rotor,
-// the real path with that symmetry broken by an axis tilt, and the complex
-// path (a PY term).
-//
-// Both libraries are loaded into this one process with dlopen from their own
-// shared objects, so both columns time the same blocks in the same run and the
-// result does not depend on which library the system links by default. qor
-// itself links neither.
+// Benchmark of qor: prediction runs of an asymmetric rotor with quartic
+// distortion (both states, transitions included) at several J_max, in three
+// cases: the real path with the D2 symmetry of the rigid rotor, the real path
+// with that symmetry broken by an axis tilt, and the complex path (a PY term).
+// Per case and J_max, interleaved rounds (each round times every contestant
+// once) give the median and range of:
+//   - the whole run on one thread and on N threads, and their ratio;
+//   - qor's eigen stage alone (both states solved, one thread), also without
+//     the orthogonalisation of neighbouring eigenvectors (its extra cost);
+//   - OpenBLAS on the same blocks, pinned to one thread: dsbevd/zhbevd on the
+//     bands qor solves and dsyevd/zheevd on the full blocks (eigenvectors
+//     wanted), the solver time alone;
+// and, once per case, the departure from orthonormality max |V^H V - I| of
+// qor's eigenvectors and of OpenBLAS's band solver's, over all blocks of both
+// states. The load average is printed before and after. OpenBLAS is loaded
+// with dlopen from its own file (bench_lapack.h); qor links no LAPACK.
 //
 // Usage: bench_qor [-rN] [-tN] [J_max ...]
-//   (default 35 70 100 150; best of N = 3 runs; -tN the thread count of the
+//   (default 35 70 100 150; N = 5 rounds; -tN the thread count of the
 //   all-threads column, default one per processor)
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_lapack.h"
 #include "qor/hamiltonian.h"
 #include "qor/pool.h"
 #include "qor/qor_io.h"
@@ -34,49 +36,6 @@
 #include "qor/solve.h"
 
 namespace {
-
-typedef void (*DsyevdProc)(const char *jobz, const char *uplo, const int *n, double *a, const int *lda, double *w,
-                           double *work, const int *lwork, int *iwork, const int *liwork, int *info);
-typedef void (*ZheevdProc)(const char *jobz, const char *uplo, const int *n, std::complex<double> *a,
-                           const int *lda, double *w, std::complex<double> *work, const int *lwork, double *rwork,
-                           const int *lrwork, int *iwork, const int *liwork, int *info);
-
-struct Lapack {
-    const char *name;
-    DsyevdProc dsyevd;
-    ZheevdProc zheevd;
-};
-
-const char *kLibDir = "/usr/lib/x86_64-linux-gnu/";
-
-// Reference LAPACK over the reference BLAS: the BLAS is loaded first from its
-// own file, so the LAPACK library binds to it whatever the system default is.
-bool LoadReference(Lapack *lib)
-{
-    std::string blas = std::string(kLibDir) + "blas/libblas.so.3", lapack = std::string(kLibDir) + "lapack/liblapack.so.3";
-    if (!dlopen(blas.c_str(), RTLD_NOW | RTLD_LOCAL)) return false;
-    void *h = dlopen(lapack.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) return false;
-    lib->name = "reference";
-    lib->dsyevd = (DsyevdProc)dlsym(h, "dsyevd_");
-    lib->zheevd = (ZheevdProc)dlsym(h, "zheevd_");
-    return lib->dsyevd && lib->zheevd;
-}
-
-// OpenBLAS (BLAS and LAPACK in one object), pinned to one thread.
-bool LoadOpenBlas(Lapack *lib)
-{
-    std::string path = std::string(kLibDir) + "openblas-pthread/libopenblas.so.0";
-    void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) return false;
-    auto threads = (void (*)(int))dlsym(h, "openblas_set_num_threads");
-    if (!threads) return false;
-    threads(1);
-    lib->name = "OpenBLAS";
-    lib->dsyevd = (DsyevdProc)dlsym(h, "dsyevd_");
-    lib->zheevd = (ZheevdProc)dlsym(h, "zheevd_");
-    return lib->dsyevd && lib->zheevd;
-}
 
 double Now()
 {
@@ -131,43 +90,111 @@ double RunOnce(long J, Case c, int threads, long *lines)
     return t;
 }
 
-// The library's eigen-solver with eigenvectors on the full J blocks of both
-// states, as qor builds them; seconds spent in the solver.
-double LapackBlocks(const Lapack &lib, long J, Case c)
+// Largest departure from orthonormality of the columns of the N x N block
+// vr (+ i vi).
+double Departure(long N, const double *vr, const double *vi)
+{
+    double worst = 0.0;
+    for (long a = 0; a < N; ++a)
+        for (long b = a; b < N; ++b) {
+            double re = 0.0, im = 0.0;
+            const double *ar = vr + a * N, *br = vr + b * N;
+            for (long k = 0; k < N; ++k) re += ar[k] * br[k];
+            if (vi) {
+                const double *ai = vi + a * N, *bi = vi + b * N;
+                for (long k = 0; k < N; ++k) {
+                    re += ai[k] * bi[k];
+                    im += ar[k] * bi[k] - ai[k] * br[k];
+                }
+            }
+            worst = std::max(worst, std::hypot(re - (a == b ? 1.0 : 0.0), im));
+        }
+    return worst;
+}
+
+// qor's eigen stage alone: both states solved on one thread (seconds, -1 on
+// failure); with depart, the largest departure from orthonormality of the
+// eigenvectors of all blocks.
+double EigenStage(long J, Case c, double *depart)
+{
+    Configure(J, c);
+    QorSetThreads(1);
+    if (!QorCoreAlloc()) return -1.0;
+    const bool cplx = Qor.Imag_Stat == 1;
+    double t0 = Now();
+    for (short s = 0; s < 2; ++s)
+        if (!(cplx ? IHamSoln(s) : RHamSoln(s))) return -1.0;
+    double t = Now() - t0;
+    if (depart) {
+        *depart = 0.0;
+        std::vector<double> vr((2 * J + 1) * (2 * J + 1)), vi(vr.size());
+        for (short s = 0; s < 2; ++s)
+            for (long j = 0; j <= J; ++j) {
+                HamBlockVectors(s, j, vr.data(), cplx ? vi.data() : nullptr);
+                *depart = std::max(*depart, Departure(2 * j + 1, vr.data(), cplx ? vi.data() : nullptr));
+            }
+    }
+    QorCoreFree();
+    return t;
+}
+
+// The library on the blocks of both states, as qor builds them: full = the
+// dense solver on the full blocks, else the band solver on the bands (as wide
+// as qor's, lower storage); seconds spent in the solver. With depart, the
+// largest departure from orthonormality of the band solver's vectors.
+double LapackBlocks(const BenchLapack &lib, long J, Case c, bool full, double *depart)
 {
     Configure(J, c);
     QorSetThreads(1);
     if (!QorCoreAlloc()) return -1.0;
     const bool cplx = Qor.Imag_Stat == 1;
     const long nmax = 2 * J + 1;
-    std::vector<double> hr(nmax * nmax), hi(nmax * nmax), w(nmax);
-    std::vector<std::complex<double>> hz(nmax * nmax);
+    std::vector<double> hr(nmax * nmax), hi(nmax * nmax), w(nmax), zr(nmax * nmax), zi(nmax * nmax);
+    std::vector<std::complex<double>> hz(nmax * nmax), zz(nmax * nmax);
     QORHAMWORK work = {};
     if (!HamWorkAlloc(&work, J)) return -1.0;
     double total = 0.0;
+    if (depart) *depart = 0.0;
     for (short s = 0; s < 2; ++s) {
         for (long j = 0; j <= J; ++j) {
             int n = 2 * j + 1, info = 0;
             std::fill(hr.begin(), hr.begin() + n * n, 0.0);
             std::fill(hi.begin(), hi.begin() + n * n, 0.0);
             HamFillBlock(s, j, hr.data(), cplx ? hi.data() : nullptr, &work);
+            int kd = std::max(1, HamBandWidth(j, &work, cplx ? TRUE : FALSE)), ld = kd + 1;
             if (!cplx) {
+                std::vector<double> ab;
+                if (!full) {
+                    ab.assign((size_t)ld * n, 0.0);
+                    for (int col = 0; col < n; ++col)
+                        for (int d = 0; d <= kd && col + d < n; ++d) ab[d + (size_t)col * ld] = hr[col + d + (size_t)col * n];
+                }
                 int lwork = -1, liwork = -1, iw;
                 double wq;
-                lib.dsyevd("V", "L", &n, hr.data(), &n, w.data(), &wq, &lwork, &iw, &liwork, &info);
+                if (full) lib.dsyevd("V", "L", &n, hr.data(), &n, w.data(), &wq, &lwork, &iw, &liwork, &info);
+                else lib.dsbevd("V", "L", &n, &kd, ab.data(), &ld, w.data(), zr.data(), &n, &wq, &lwork, &iw, &liwork, &info);
                 lwork = (int)wq;
                 liwork = iw;
                 std::vector<double> wk(lwork);
                 std::vector<int> iwk(liwork);
                 double t0 = Now();
-                lib.dsyevd("V", "L", &n, hr.data(), &n, w.data(), wk.data(), &lwork, iwk.data(), &liwork, &info);
+                if (full) lib.dsyevd("V", "L", &n, hr.data(), &n, w.data(), wk.data(), &lwork, iwk.data(), &liwork, &info);
+                else lib.dsbevd("V", "L", &n, &kd, ab.data(), &ld, w.data(), zr.data(), &n, wk.data(), &lwork, iwk.data(), &liwork, &info);
                 total += Now() - t0;
+                if (depart && !full) *depart = std::max(*depart, Departure(n, zr.data(), nullptr));
             } else {
+                std::vector<std::complex<double>> ab;
                 for (int i = 0; i < n * n; ++i) hz[i] = {hr[i], hi[i]};
+                if (!full) {
+                    ab.assign((size_t)ld * n, 0.0);
+                    for (int col = 0; col < n; ++col)
+                        for (int d = 0; d <= kd && col + d < n; ++d) ab[d + (size_t)col * ld] = hz[col + d + (size_t)col * n];
+                }
                 int lwork = -1, lrwork = -1, liwork = -1, iw;
                 std::complex<double> wq;
                 double rq;
-                lib.zheevd("V", "L", &n, hz.data(), &n, w.data(), &wq, &lwork, &rq, &lrwork, &iw, &liwork, &info);
+                if (full) lib.zheevd("V", "L", &n, hz.data(), &n, w.data(), &wq, &lwork, &rq, &lrwork, &iw, &liwork, &info);
+                else lib.zhbevd("V", "L", &n, &kd, ab.data(), &ld, w.data(), zz.data(), &n, &wq, &lwork, &rq, &lrwork, &iw, &liwork, &info);
                 lwork = (int)wq.real();
                 lrwork = (int)rq;
                 liwork = iw;
@@ -175,9 +202,19 @@ double LapackBlocks(const Lapack &lib, long J, Case c)
                 std::vector<double> rwk(lrwork);
                 std::vector<int> iwk(liwork);
                 double t0 = Now();
-                lib.zheevd("V", "L", &n, hz.data(), &n, w.data(), wk.data(), &lwork, rwk.data(), &lrwork, iwk.data(),
-                           &liwork, &info);
+                if (full)
+                    lib.zheevd("V", "L", &n, hz.data(), &n, w.data(), wk.data(), &lwork, rwk.data(), &lrwork, iwk.data(), &liwork, &info);
+                else
+                    lib.zhbevd("V", "L", &n, &kd, ab.data(), &ld, w.data(), zz.data(), &n, wk.data(), &lwork, rwk.data(), &lrwork,
+                               iwk.data(), &liwork, &info);
                 total += Now() - t0;
+                if (depart && !full) {
+                    for (int i = 0; i < n * n; ++i) {
+                        zr[i] = zz[i].real();
+                        zi[i] = zz[i].imag();
+                    }
+                    *depart = std::max(*depart, Departure(n, zr.data(), zi.data()));
+                }
             }
             if (info != 0) std::fprintf(stderr, "%s: info %d at J=%ld\n", lib.name, info, j);
         }
@@ -192,52 +229,76 @@ double LapackBlocks(const Lapack &lib, long J, Case c)
 int main(int argc, char **argv)
 {
     std::vector<long> jmax;
-    int reps = 3;
+    int rounds = 5;
     unsigned hw = std::thread::hardware_concurrency();
     int all = hw ? (int)hw : 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "-r", 2) == 0) reps = std::max(1, std::atoi(argv[i] + 2));
+        if (std::strncmp(argv[i], "-r", 2) == 0) rounds = std::max(1, std::atoi(argv[i] + 2));
         else if (std::strncmp(argv[i], "-t", 2) == 0) all = std::max(1, std::atoi(argv[i] + 2));
         else jmax.push_back(std::atol(argv[i]));
     }
     if (jmax.empty()) jmax = {35, 70, 100, 150};
-    Lapack ref = {}, ob = {};
-    if (!LoadReference(&ref) || !LoadOpenBlas(&ob)) {
-        std::fprintf(stderr, "bench_qor: reference LAPACK or OpenBLAS not found under %s\n", kLibDir);
+    BenchLapack ob;
+    if (!BenchLoadOpenBlas(&ob)) {
+        std::fprintf(stderr, "bench_qor: OpenBLAS not found under %s\n", BenchLibDir());
         return 1;
     }
     if (!std::freopen("/dev/null", "w", stdout)) return 1; // qor's console lines
     FILE *out = stderr;
-    std::fprintf(out, "best of %d runs; %d threads in the all-threads column; OpenBLAS on one thread\n", reps, all);
+    std::fprintf(out, "median [range] of %d interleaved rounds, seconds; %d threads in the N column; OpenBLAS on one "
+                      "thread\nload average before: %s\n",
+                 rounds, all, BenchLoad().c_str());
     const struct {
         Case c;
         const char *title;
-        double goal;
     } cases[] = {
-        {kSymmetric, "real path, D2 symmetry (rigid rotor with quartic distortion, both states)", 0.25},
-        {kBroken, "real path, symmetry broken (the same with a 10 degree axis tilt theta)", 1.0},
-        {kComplex, "complex path (the same with a PY term)", 1.0},
+        {kSymmetric, "real path, D2 symmetry (rigid rotor with quartic distortion, both states)"},
+        {kBroken, "real path, symmetry broken (the same with a 10 degree axis tilt theta)"},
+        {kComplex, "complex path (the same with a PY term)"},
     };
     for (const auto &cs : cases) {
         std::fprintf(out, "\n%s\n", cs.title);
-        std::fprintf(out, "%5s %9s %9s %7s %8s %10s %10s %8s %8s %6s\n", "J_max", "run 1 [s]", "run N [s]", "N/1",
-                     "lines", "ref [s]", "OpenBLAS", "run1/ref", "run1/OB", "goal");
+        std::fprintf(out, "%5s %7s %21s %21s %16s %21s %16s %21s %21s %16s %16s %9s %9s\n", "J_max", "lines", "run 1",
+                     "run N", "1/N", "eigen qor", "orth/no orth", "OB band", "OB full", "eigen/OB band", "run 1/OB full",
+                     "orth qor", "orth OB");
         for (long J : jmax) {
-            double r1 = 1e30, rn = 1e30, tr = 1e30, to = 1e30;
+            std::vector<double> r1, rn, sp, eq, eq0, extra, ob_band, ob_full, q_band, q_full;
             long lines = 0;
-            for (int rep = 0; rep < reps; ++rep) {
-                r1 = std::min(r1, RunOnce(J, cs.c, 1, &lines));
-                rn = std::min(rn, RunOnce(J, cs.c, all, &lines));
-                tr = std::min(tr, LapackBlocks(ref, J, cs.c));
-                to = std::min(to, LapackBlocks(ob, J, cs.c));
+            double dq = 0.0, dob = 0.0;
+            for (int r = 0; r < rounds; ++r) {
+                double a = RunOnce(J, cs.c, 1, &lines);
+                double b = RunOnce(J, cs.c, all, &lines);
+                double e = EigenStage(J, cs.c, r == 0 ? &dq : nullptr);
+                BandEigSetNeighbourWindow(0.0);
+                double e0 = EigenStage(J, cs.c, nullptr);
+                BandEigSetNeighbourWindow(1e-3);
+                double ob1 = LapackBlocks(ob, J, cs.c, false, r == 0 ? &dob : nullptr);
+                double ob2 = LapackBlocks(ob, J, cs.c, true, nullptr);
+                if (a < 0 || b < 0 || e < 0 || e0 < 0 || ob1 < 0 || ob2 < 0) {
+                    std::fprintf(out, "%5ld calculation failed\n", J);
+                    return 1;
+                }
+                r1.push_back(a);
+                rn.push_back(b);
+                sp.push_back(a / b);
+                eq.push_back(e);
+                eq0.push_back(e0);
+                extra.push_back(e / e0);
+                ob_band.push_back(ob1);
+                ob_full.push_back(ob2);
+                q_band.push_back(e / ob1);
+                q_full.push_back(a / ob2);
             }
-            if (r1 < 0 || rn < 0 || tr < 0 || to < 0) {
-                std::fprintf(out, "%5ld calculation failed\n", J);
-                return 1;
-            }
-            std::fprintf(out, "%5ld %9.3f %9.3f %7.2f %8ld %10.3f %10.3f %8.3f %8.3f %6.2f\n", J, r1, rn, r1 / rn, lines,
-                         tr, to, r1 / tr, r1 / to, cs.goal);
+            std::fprintf(out, "%5ld %7ld %21s %21s %16s %21s %16s %21s %21s %16s %16s %9.1e %9.1e\n", J, lines,
+                         BenchText(BenchSummary(r1)).c_str(), BenchText(BenchSummary(rn)).c_str(),
+                         BenchText(BenchSummary(sp), "%.2f").c_str(), BenchText(BenchSummary(eq)).c_str(),
+                         BenchText(BenchSummary(extra), "%.2f").c_str(),
+                         BenchText(BenchSummary(ob_band)).c_str(), BenchText(BenchSummary(ob_full)).c_str(),
+                         BenchText(BenchSummary(q_band), "%.2f").c_str(), BenchText(BenchSummary(q_full), "%.2f").c_str(),
+                         dq, dob);
+            std::fflush(out);
         }
     }
+    std::fprintf(out, "\nload average after: %s\n", BenchLoad().c_str());
     return 0;
 }

@@ -39,7 +39,7 @@ void kt_load_state(int st, int M, int jmax, KTSTATEM &out, const char *prefix)
     }
     out.M = M;
     out.cplx = fi != nullptr;
-    out.blk.clear();
+    // blocks and their vectors keep their memory from an earlier load
     out.blk.resize(jmax >= M ? jmax - M + 1 : 0);
     for (int J = M; J <= jmax; J++) {
         KTBLOCK &b = out.blk[J - M];
@@ -49,11 +49,17 @@ void kt_load_state(int st, int M, int jmax, KTSTATEM &out, const char *prefix)
         read_or_die(fd, b.D, 14 * n, pre + "trouble with file read #1d");
         read_or_die(fv, b.V, n * n, pre + "trouble with file read #2");
         if (J > M) read_or_die(fvm, b.VM, n * (n - 2), pre + "trouble with file read #2m");
+        else b.VM.clear();
         read_or_die(fvp, b.VP, n * (n + 2), pre + "trouble with file read #2p");
         if (fi) {
             read_or_die(fi, b.VI, n * n, pre + "trouble with file read #2i");
             if (J > M) read_or_die(fim, b.VMI, n * (n - 2), pre + "trouble with file read #2mi");
+            else b.VMI.clear();
             read_or_die(fip, b.VPI, n * (n + 2), pre + "trouble with file read #2pi");
+        } else {
+            b.VI.clear();
+            b.VMI.clear();
+            b.VPI.clear();
         }
     }
     for (FILE *f : {fe, fd, fv, fvm, fvp, fi, fim, fip})
@@ -65,7 +71,7 @@ void kt_load_nf_energies(int jmax, std::vector<std::vector<double>> &e0, const c
     std::string pre = prefix ? prefix : "";
     FILE *f = kt_fopen("GSE_NF.dbs", "rb");
     if (!f) run_time_error((pre + "trouble with zero feild file").c_str());
-    e0.assign(jmax + 1, {});
+    e0.resize(jmax + 1);
     for (int J = 0; J <= jmax; J++) read_or_die(f, e0[J], 2 * (size_t)J + 1, pre + "trouble with file read #0");
     fclose(f);
 }

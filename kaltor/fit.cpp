@@ -124,12 +124,14 @@ bool read_line(FILE *fp, std::string &out)
 
 double derapprox(const double *par, const std::string &outname, int nlines)
 {
-    FILE *fa = fopen((outname + ".a").c_str(), "r");
+    FILE *fa = fopen(kt_out_read_path(outname + ".a").c_str(), "r");
     if (!fa) run_time_error("derapprox trouble opening lines.dat");
-    FILE *fdv = fopen((outname + ".d").c_str(), "rb");
-    if (!fdv) run_time_error("derapprox trouble opening lines.dv");
-    FILE *fo = fopen((outname + "d.a").c_str(), "w");
-    if (!fo) run_time_error("derapprox trouble opening linesd.dat");
+    FILE *fdv = fopen(kt_out_read_path(outname + ".d").c_str(), "rb");
+    if (!fdv) {
+        fclose(fa);
+        run_time_error("derapprox trouble opening lines.dv");
+    }
+    FILE *fo = kt_out_open(outname + "d.a", "w");
     double ss = 0.0;
     int nass = 0;
     std::string line;
@@ -154,7 +156,7 @@ double derapprox(const double *par, const std::string &outname, int nlines)
     }
     fclose(fa);
     fclose(fdv);
-    fclose(fo);
+    kt_out_close(outname + "d.a");
     return nass ? sqrt(ss / nass) : 0.0;
 }
 
@@ -171,17 +173,18 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
     int nfit = 0;
     for (int i = 1; i <= 29; i++)
         if (fit[i]) nfit++;
-    FILE *fa = fopen((outname + ".a").c_str(), "r");
-    if (!fa) run_time_error("can't find lines.dat");
-    FILE *fdv = fopen((outname + ".d").c_str(), "rb");
-    if (!fdv) run_time_error("can't find derivatives file");
-    FILE *lg = fopen((outname + ".log").c_str(), "w");
-    if (!lg) run_time_error("lsf can't make output file");
     if (nfound < nfit && fittype > 0) {
-        fprintf(lg, "Sorry, I can't fit %i parameters with %i data points\n", nfit, nfound);
-        fclose(lg);
+        fprintf(stderr, "Sorry, I can't fit %i parameters with %i data points\n", nfit, nfound);
         run_time_error("STOP not enough assignments");
     }
+    FILE *fa = fopen(kt_out_read_path(outname + ".a").c_str(), "r");
+    if (!fa) run_time_error("can't find lines.dat");
+    FILE *fdv = fopen(kt_out_read_path(outname + ".d").c_str(), "rb");
+    if (!fdv) {
+        fclose(fa);
+        run_time_error("can't find derivatives file");
+    }
+    FILE *lg = kt_out_open(outname + ".log", "w");
     fprintf(lg, ">>>>>>>>> kaltor log file <<<<<<<<<<\n");
     fprintf(lg, "\n\nLeast squares fitting routine:\n");
     fprintf(lg, "\n>>>>>>>>> initial parameters <<<<<<<<<<\n\n");
@@ -231,7 +234,7 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
     fprintf(lg, "OMC = %f\n\n", omc);
     if (fittype >= 1 && fittype <= 3 && nacc <= nfit) {
         fprintf(lg, "Sorry, I can't fit %i parameters with %i accepted lines\n", nfit, nacc);
-        fclose(lg);
+        fprintf(stderr, "Sorry, I can't fit %i parameters with %i accepted lines\n", nfit, nacc);
         fclose(fa);
         fclose(fdv);
         char msg[160];
@@ -333,5 +336,5 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
     fclose(fdv);
     double after = derapprox(par, outname, nread);
     fprintf(lg, "\nOMC SD AFTER FIT   = %8.3f\n", after);
-    fclose(lg);
+    kt_out_close(outname + ".log");
 }

@@ -6,20 +6,16 @@
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// One element of an operator: O(i, j) = v with i <= j; the mirrored element
-// is v (real operators) or -v (imaginary operators, stored as the factor of i).
-struct Elem {
-    int i, j;
-    double v;
-};
-
-constexpr int NOP = 17;
+using Elem = KTELEM;
+constexpr int NOP = KT_NOP;
 
 bool op_imaginary(int code)
 {
@@ -145,18 +141,18 @@ void fill_hamiltonian(const KTSTATE &s, const Basis &b, bool field, double *H, d
     }
 }
 
-// Expectation value of one operator in eigenvector m (columns of vr, vi; 1-based
-// NR matrices over a 0-based basis index + 1).
-double expectation(const std::vector<Elem> &el, bool im, double **vr, double **vi, int m)
+// Expectation value of one operator in the eigenvector vr (+ i vi; vi null
+// for a real state), components in basis order.
+double expectation(const std::vector<Elem> &el, bool im, const double *vr, const double *vi)
 {
     double sum = 0.0;
     for (const Elem &e : el) {
-        int i = e.i + 1, j = e.j + 1;
+        int i = e.i, j = e.j;
         if (!im) {
-            double t = vr[i][m] * vr[j][m] + (vi ? vi[i][m] * vi[j][m] : 0.0);
+            double t = vr[i] * vr[j] + (vi ? vi[i] * vi[j] : 0.0);
             sum += (e.i == e.j ? 1.0 : 2.0) * e.v * t;
         } else if (vi) {
-            sum += 2.0 * e.v * (vi[i][m] * vr[j][m] - vr[i][m] * vi[j][m]);
+            sum += 2.0 * e.v * (vi[i] * vr[j] - vr[i] * vi[j]);
         }
     }
     return sum;
@@ -200,6 +196,432 @@ int kt_hamiltonian(const KTSTATE &s, int M, int jlo, int jhi, bool field, std::v
     Hi.assign((size_t)b.n * b.n, 0.0);
     fill_hamiltonian(s, b, field, H.data(), Hi.data());
     return b.n;
+}
+
+namespace {
+
+// The dense route for blocks whose band is wider than the band solver takes:
+// the whole matrix, Householder and QL (real) or the EISPACK route (complex);
+// every vector.
+void field_solve_dense(const KTSTATE &s, const Basis &b, bool cplx, KTFIELDWORK &w)
+{
+    const int n = b.n;
+    KtMat H(1, n, 1, n), Hi(1, n, 1, n);
+    KtVec d(1, n);
+    fill_hamiltonian(s, b, true, &H[1][1], cplx ? &Hi[1][1] : nullptr);
+    diag(H, Hi, d, n, cplx ? 6 : 2);
+    w.E.assign(d + 1, d + 1 + n);
+    w.take.resize(n);
+    w.V.resize((size_t)n * n);
+    for (int m = 0; m < n; m++) {
+        w.take[m] = m;
+        for (int k = 0; k < n; k++) w.V[(size_t)m * n + k] = H[k + 1][m + 1];
+    }
+    if (cplx) {
+        w.VI.resize((size_t)n * n);
+        for (int m = 0; m < n; m++)
+            for (int k = 0; k < n; k++) w.VI[(size_t)m * n + k] = Hi[k + 1][m + 1];
+    }
+}
+
+// Adds the elements of one operator (coefficient c) that lie in class k into
+// that class's band (half-bandwidth ld - 1); im: an imaginary operator.
+void add_to_band(const std::vector<Elem> &el, double c, bool im, int k, int ld, KTFIELDWORK &w)
+{
+    for (const Elem &e : el) {
+        if (w.cls[e.i] != k) continue;
+        const double v = c * e.v;
+        const int p = w.pos[e.i], q = w.pos[e.j];
+        if (!im) {
+            const int r = std::max(p, q), cc = std::min(p, q);
+            w.bre[k][(size_t)(r - cc) + (size_t)cc * ld] += v;
+        } else if (p > q) {
+            w.bim[k][(size_t)(p - q) + (size_t)q * ld] += v;
+        } else {
+            w.bim[k][(size_t)(q - p) + (size_t)p * ld] -= v;
+        }
+    }
+}
+
+// phi(J, K) of the mirror type: 1 (-1)^K, 2 (-1)^(J+K), 3 (-1)^J, 4 one.
+double mirror_phase(int type, int J, int K)
+{
+    int e = type == 1 ? K : type == 2 ? J + K : type == 3 ? J : 0;
+    return (e & 1) ? -1.0 : 1.0;
+}
+
+// The mirror type of the whole matrix of b in w.hr (w.hi) (row-major): the
+// first phi with H(J -K, J' -K') = phi(J, K) phi(J', K') H(J K, J' K') for
+// every element, or 0.
+int mirror_type(const Basis &b, bool cplx, KTFIELDWORK &w)
+{
+    const int n = b.n;
+    double big = 0.0;
+    for (int i = 0; i < n * n; i++) big = std::max(big, std::fabs(w.hr[i]) + (cplx ? std::fabs(w.hi[i]) : 0.0));
+    const double tol = 1e-13 * big;
+    std::vector<int> &jof = w.cls, &mir = w.pos; // scratch: J and mirror index of each basis index
+    jof.resize(n);
+    mir.resize(n);
+    for (int J = b.jlo; J <= b.jhi; J++)
+        for (int K = -J; K <= J; K++) {
+            jof[b.idx(J, K)] = J;
+            mir[b.idx(J, K)] = b.idx(J, -K);
+        }
+    for (int type = 1; type <= 4; type++) {
+        bool holds = true;
+        for (int i = 0; i < n && holds; i++)
+            for (int j = 0; j < n && holds; j++) {
+                const double f = mirror_phase(type, jof[i], w.kof[i]) * mirror_phase(type, jof[j], w.kof[j]);
+                const size_t a = (size_t)i * n + j, m = (size_t)mir[i] * n + mir[j];
+                if (std::fabs(w.hr[m] - f * w.hr[a]) > tol) holds = false;
+                if (cplx && std::fabs(w.hi[m] - f * w.hi[a]) > tol) holds = false;
+            }
+        if (holds) return type;
+    }
+    return 0;
+}
+
+// Classes and band order of the basis b: K ascending, within one K the
+// blocks by J; with `split` the classes of even and odd K, with a mirror
+// type the classes of the functions (|J K> + s phi |J -K>)/sqrt 2 (K >= 0,
+// |J 0> in the class of s = phi(J, 0)). Without mirror the half-bandwidth of
+// each class from the elements of the active operators in ops. Returns the
+// number of classes.
+int order_basis(const Basis &b, bool split, int mirror, const std::vector<Elem> *ops, const bool *active,
+                KTFIELDWORK &w, int bw[KT_NCLS])
+{
+    const int np = split ? 2 : 1, ncls = np * (mirror ? 2 : 1);
+    for (int k = 0; k < KT_NCLS; k++) {
+        w.members[k].clear();
+        bw[k] = 0;
+    }
+    if (mirror) {
+        const double half = std::sqrt(0.5);
+        for (int K = 0; K <= b.jhi; K++)
+            for (int J = std::max(b.jlo, K); J <= b.jhi; J++) {
+                const int par = split ? (K & 1) : 0, i = b.idx(J, K);
+                const double ph = mirror_phase(mirror, J, K);
+                if (K == 0) {
+                    w.members[par + np * (ph > 0 ? 0 : 1)].push_back({i, -1, 1.0, 0.0});
+                } else {
+                    w.members[par].push_back({i, b.idx(J, -K), half, ph * half});
+                    w.members[par + np].push_back({i, b.idx(J, -K), half, -ph * half});
+                }
+            }
+        return ncls;
+    }
+    w.cls.resize(b.n);
+    w.pos.resize(b.n);
+    for (int K = -b.jhi; K <= b.jhi; K++)
+        for (int J = std::max(b.jlo, std::abs(K)); J <= b.jhi; J++) {
+            int i = b.idx(J, K), k = split ? (K & 1) : 0;
+            w.cls[i] = k;
+            w.pos[i] = (int)w.members[k].size();
+            w.members[k].push_back({i, -1, 1.0, 0.0});
+        }
+    for (int code = 1; code <= NOP; code++) {
+        if (!active[code]) continue;
+        for (const Elem &e : ops[code])
+            if (e.v != 0.0) bw[w.cls[e.i]] = std::max(bw[w.cls[e.i]], std::abs(w.pos[e.i] - w.pos[e.j]));
+    }
+    return ncls;
+}
+
+// The bands of the classes, each element the same sum as in the dense set-up
+// (operators in code order).
+void build_bands(int ncls, const int *bw, const double *c, const bool *active, bool cplx, KTFIELDWORK &w)
+{
+    for (int k = 0; k < ncls; k++) {
+        const int nc = (int)w.members[k].size(), ld = bw[k] + 1;
+        w.bre[k].assign((size_t)ld * nc, 0.0);
+        if (cplx) w.bim[k].assign((size_t)ld * nc, 0.0);
+    }
+    for (int code = 1; code <= NOP; code++) {
+        if (!active[code]) continue;
+        for (int k = 0; k < ncls; k++) add_to_band(w.ops[code], c[code], op_imaginary(code), k, bw[k] + 1, w);
+    }
+}
+
+// The bands of the mirror classes from the whole matrix in w.hr (w.hi), and
+// their half-bandwidths; false when one is wider than the band solver takes.
+bool build_mirror_bands(int ncls, int n, bool cplx, KTFIELDWORK &w, int *bw)
+{
+    auto element = [&](const KTFN &a, const KTFN &f, double &re, double &im) {
+        re = im = 0.0;
+        const int ia[2] = {a.i1, a.i2}, ib[2] = {f.i1, f.i2};
+        const double ca[2] = {a.c1, a.c2}, cb[2] = {f.c1, f.c2};
+        for (int x = 0; x < 2; x++)
+            for (int y = 0; y < 2; y++) {
+                if (ia[x] < 0 || ib[y] < 0) continue;
+                const size_t at = (size_t)ia[x] * n + ib[y];
+                re += ca[x] * cb[y] * w.hr[at];
+                if (cplx) im += ca[x] * cb[y] * w.hi[at];
+            }
+    };
+    for (int k = 0; k < ncls; k++) {
+        const std::vector<KTFN> &mem = w.members[k];
+        const int nc = (int)mem.size();
+        bw[k] = 0;
+        for (int q = 0; q < nc; q++)
+            for (int p = q + 1; p < nc; p++) {
+                double re, im;
+                element(mem[p], mem[q], re, im);
+                if ((re != 0.0 || im != 0.0) && p - q > bw[k]) bw[k] = p - q;
+            }
+        if (bw[k] > BANDEIG_MAX_B) return false;
+        const int ld = bw[k] + 1;
+        w.bre[k].assign((size_t)ld * nc, 0.0);
+        if (cplx) w.bim[k].assign((size_t)ld * nc, 0.0);
+        for (int q = 0; q < nc; q++)
+            for (int p = q; p < nc && p <= q + bw[k]; p++) {
+                double re, im;
+                element(mem[p], mem[q], re, im);
+                w.bre[k][(size_t)(p - q) + (size_t)q * ld] = re;
+                if (cplx) w.bim[k][(size_t)(p - q) + (size_t)q * ld] = p == q ? 0.0 : im;
+            }
+    }
+    return true;
+}
+
+// Eigenvalues of the classes, merged ascending into out (among equal values
+// the lower class first), and with record the class and class index of each
+// in w.ocls, w.ocol.
+void class_values(int ncls, const int *bw, bool cplx, KTFIELDWORK &w, std::vector<double> &out, bool record)
+{
+    int count[KT_NCLS] = {0, 0, 0, 0}, n = 0;
+    for (int k = 0; k < ncls; k++) {
+        const int nc = (int)w.members[k].size();
+        count[k] = nc;
+        n += nc;
+        w.w[k].resize(nc);
+        if (nc && !BandEigValues(nc, bw[k], w.bre[k].data(), cplx ? w.bim[k].data() : nullptr, bw[k] + 1,
+                                 w.w[k].data(), &w.eig))
+            nrerror("Too many iterations in tqli");
+    }
+    out.resize(n);
+    if (record) {
+        w.ocls.resize(n);
+        w.ocol.resize(n);
+    }
+    int at[KT_NCLS] = {0, 0, 0, 0};
+    for (int m = 0; m < n; m++) {
+        int k = -1;
+        for (int x = 0; x < ncls; x++)
+            if (at[x] < count[x] && (k < 0 || w.w[x][at[x]] < w.w[k][at[k]])) k = x;
+        const int col = at[k]++;
+        out[m] = w.w[k][col];
+        if (record) {
+            w.ocls[m] = k;
+            w.ocol[m] = col;
+        }
+    }
+}
+
+// The vectors of the levels w.take (ascending) into w.V (and w.VI).
+void class_vectors(int ncls, const int *bw, bool cplx, int n, KTFIELDWORK &w)
+{
+    const int nt = (int)w.take.size();
+    for (int k = 0; k < ncls; k++) w.sel[k].clear();
+    for (int t = 0; t < nt; t++) w.sel[w.ocls[w.take[t]]].push_back(w.ocol[w.take[t]]);
+    for (int k = 0; k < ncls; k++) {
+        const int nc = (int)w.members[k].size(), m = (int)w.sel[k].size();
+        if (m == 0) continue;
+        w.zr[k].resize((size_t)nc * m);
+        if (cplx) w.zi[k].resize((size_t)nc * m);
+        if (!BandEigVectors(nc, bw[k], w.bre[k].data(), cplx ? w.bim[k].data() : nullptr, bw[k] + 1, w.w[k].data(),
+                            m, w.sel[k].data(), w.zr[k].data(), cplx ? w.zi[k].data() : nullptr, nc, &w.eig))
+            nrerror("Too many iterations in tqli");
+    }
+    // with one class of single functions every component is written below
+    if (ncls > 1) {
+        w.V.assign((size_t)n * nt, 0.0);
+        if (cplx) w.VI.assign((size_t)n * nt, 0.0);
+    } else {
+        w.V.resize((size_t)n * nt);
+        if (cplx) w.VI.resize((size_t)n * nt);
+    }
+    int at[KT_NCLS] = {0, 0, 0, 0};
+    for (int t = 0; t < nt; t++) {
+        const int k = w.ocls[w.take[t]], col = at[k]++, nc = (int)w.members[k].size();
+        const std::vector<KTFN> &mem = w.members[k];
+        const double *zr = w.zr[k].data() + (size_t)col * nc;
+        double *vr = w.V.data() + (size_t)t * n;
+        for (int i = 0; i < nc; i++) {
+            vr[mem[i].i1] = mem[i].c1 * zr[i];
+            if (mem[i].i2 >= 0) vr[mem[i].i2] = mem[i].c2 * zr[i];
+        }
+        if (cplx) {
+            const double *zi = w.zi[k].data() + (size_t)col * nc;
+            double *vi = w.VI.data() + (size_t)t * n;
+            for (int i = 0; i < nc; i++) {
+                vi[mem[i].i1] = mem[i].c1 * zi[i];
+                if (mem[i].i2 >= 0) vi[mem[i].i2] = mem[i].c2 * zi[i];
+            }
+        }
+    }
+}
+
+// Weight of the vector in column t of w.V (w.VI) on the nj components from o.
+double block_weight(const KTFIELDWORK &w, bool cplx, int n, int t, int o, int nj)
+{
+    const double *vr = w.V.data() + (size_t)t * n, *vi = cplx ? w.VI.data() + (size_t)t * n : nullptr;
+    double sum = 0.0;
+    for (int k = o; k < o + nj; k++) sum += vr[k] * vr[k] + (vi ? vi[k] * vi[k] : 0.0);
+    return sum;
+}
+
+// From the vectors of every level in w.V: the nj levels of largest weight on
+// the components o.. o+nj-1 (ties at the boundary are fatal), their vectors
+// moved to the front of w.V.
+void take_by_rank(bool cplx, int n, int o, int nj, KTFIELDWORK &w)
+{
+    w.wt.resize((size_t)n + 1);
+    w.rank.resize((size_t)n + 1);
+    for (int m = 1; m <= n; m++) w.wt[m] = block_weight(w, cplx, n, m - 1, o, nj);
+    rank_desc(n, w.wt.data(), w.rank.data());
+    int count = 0;
+    for (int m = 1; m <= n; m++)
+        if (w.rank[m] <= nj) count++;
+    if (count < nj) run_time_error("I didn't get all the eigenvalues");
+    if (count > nj) run_time_error("I got too many of the eigenvalues");
+    int t = 0;
+    for (int m = 1; m <= n; m++) {
+        if (w.rank[m] > nj) continue;
+        // columns move forward only (t <= m - 1)
+        if (t != m - 1) {
+            std::copy_n(w.V.data() + (size_t)(m - 1) * n, n, w.V.data() + (size_t)t * n);
+            if (cplx) std::copy_n(w.VI.data() + (size_t)(m - 1) * n, n, w.VI.data() + (size_t)t * n);
+        }
+        w.take[t++] = w.take[m - 1];
+    }
+    w.take.resize(nj);
+}
+
+} // namespace
+
+int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cplx, KTFIELDWORK &w)
+{
+    Basis b(jlo, jhi, M);
+    const int n = b.n;
+    for (int code = 1; code <= NOP; code++) op_elements(code, b, w.ops[code]);
+    double c[NOP + 1];
+    coefficients(s, c);
+    // the terms the Hamiltonian holds (a real state leaves the imaginary ones out)
+    bool active[NOP + 1];
+    for (int code = 1; code <= NOP; code++) active[code] = c[code] != 0.0 && (cplx || !op_imaginary(code));
+
+    // Even and odd K fall apart when no term changes K by an odd step.
+    w.kof.resize(n);
+    for (int J = jlo; J <= jhi; J++)
+        for (int K = -J; K <= J; K++) w.kof[b.idx(J, K)] = K;
+    bool split = true;
+    for (int code = 1; code <= NOP && split; code++) {
+        if (!active[code]) continue;
+        for (const Elem &e : w.ops[code])
+            if (e.v != 0.0 && ((w.kof[e.i] - w.kof[e.j]) & 1) != 0) {
+                split = false;
+                break;
+            }
+    }
+    // At M = 0 the mirror symmetry, tested on the whole matrix.
+    int mirror = 0;
+    if (M == 0) {
+        w.hr.assign((size_t)n * n, 0.0);
+        if (cplx) w.hi.assign((size_t)n * n, 0.0);
+        fill_hamiltonian(s, b, true, w.hr.data(), cplx ? w.hi.data() : nullptr);
+        mirror = mirror_type(b, cplx, w);
+    }
+    const int nj = jtake >= 0 ? 2 * jtake + 1 : n, o = jtake >= 0 ? b.idx(jtake, -jtake) : 0;
+    int bw[KT_NCLS];
+    int ncls = order_basis(b, split, mirror, w.ops, active, w, bw);
+    bool dense = std::max(std::max(bw[0], bw[1]), std::max(bw[2], bw[3])) > BANDEIG_MAX_B;
+    if (!dense && mirror) dense = !build_mirror_bands(ncls, n, cplx, w, bw);
+    if (dense) {
+        field_solve_dense(s, b, cplx, w);
+        if (jtake >= 0) take_by_rank(cplx, n, o, nj, w);
+        return n;
+    }
+    if (w.eig_n < n) {
+        BandEigFree(&w.eig);
+        w.eig_n = 0;
+        if (!BandEigAlloc(&w.eig, n, BANDEIG_MAX_B)) nrerror("allocation failure in vector()");
+        w.eig_n = n;
+    }
+    // start vectors of the inverse iteration by the order of the block alone,
+    // whatever the thread solved before: the same results on any thread count
+    w.eig.seed_span = 2 * (long)n;
+
+    // The levels of jtake alone, when they are wanted: eigenvalues of block
+    // jtake with its own terms (the Stark terms within it included), by the
+    // classes of K parity. They serve to choose the candidates only.
+    if (jtake >= 0) {
+        Basis bj(jtake, jtake, M);
+        const int nclsj = split ? 2 : 1;
+        int bwj[KT_NCLS] = {0, 0, 0, 0};
+        std::vector<KTFN> keep[KT_NCLS];
+        for (int k = 0; k < KT_NCLS; k++) keep[k].swap(w.members[k]);
+        w.cls.resize(bj.n);
+        w.pos.resize(bj.n);
+        for (int K = -jtake; K <= jtake; K++) {
+            int i = bj.idx(jtake, K), k = split ? (K & 1) : 0;
+            w.cls[i] = k;
+            w.pos[i] = (int)w.members[k].size();
+            w.members[k].push_back({i, -1, 1.0, 0.0});
+        }
+        // within one block K changes by at most 2: in K order the band of a
+        // class is 1 (split) or 2 wide
+        for (int k = 0; k < nclsj; k++) {
+            const int nc = (int)w.members[k].size();
+            bwj[k] = std::min(split ? 1 : 2, std::max(nc - 1, 0));
+            w.bre[k].assign((size_t)(bwj[k] + 1) * nc, 0.0);
+            if (cplx) w.bim[k].assign((size_t)(bwj[k] + 1) * nc, 0.0);
+        }
+        for (int code = 1; code <= NOP; code++) {
+            if (!active[code]) continue;
+            op_elements(code, bj, w.jops);
+            for (int k = 0; k < nclsj; k++) add_to_band(w.jops, c[code], op_imaginary(code), k, bwj[k] + 1, w);
+        }
+        class_values(nclsj, bwj, cplx, w, w.ej, false);
+        for (int k = 0; k < KT_NCLS; k++) keep[k].swap(w.members[k]);
+        if (!mirror) order_basis(b, split, mirror, w.ops, active, w, bw);
+        else build_mirror_bands(ncls, n, cplx, w, bw);
+    }
+    if (!mirror) build_bands(ncls, bw, c, active, cplx, w);
+    class_values(ncls, bw, cplx, w, w.E, true);
+
+    if (jtake >= 0) {
+        // candidates: the nearest free eigenvalue to each of block jtake
+        w.used.assign(n, 0);
+        w.take.clear();
+        int lo = 0;
+        for (int k = 0; k < nj; k++) {
+            const double e = w.ej[k];
+            while (lo < n && w.used[lo]) lo++;
+            int best = -1;
+            for (int m = lo; m < n; m++) {
+                if (w.used[m]) continue;
+                if (best < 0 || std::fabs(w.E[m] - e) < std::fabs(w.E[best] - e)) best = m;
+                if (w.E[m] > e) break;
+            }
+            w.used[best] = 1;
+            w.take.push_back(best);
+        }
+        std::sort(w.take.begin(), w.take.end());
+        class_vectors(ncls, bw, cplx, n, w);
+        double sum = 0.0, least = 2.0;
+        for (int t = 0; t < nj; t++) {
+            double x = block_weight(w, cplx, n, t, o, nj);
+            sum += x;
+            least = std::min(least, x);
+        }
+        // every other level's weight is at most what they share
+        if (least > (double)nj - sum + 1e-9) return n;
+    }
+    w.take.resize(n);
+    for (int m = 0; m < n; m++) w.take[m] = m;
+    class_vectors(ncls, bw, cplx, n, w);
+    if (jtake >= 0) take_by_rank(cplx, n, o, nj, w);
+    return n;
 }
 
 int eigenclc_nf(int jmax, const KTSTATE &s, int st)
@@ -283,40 +705,23 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
         fip = make(nIP, "EIGENCLC has trouble making file #6i");
     }
     bool tilt_terms = differs_from_zero(s.Pxy) || differs_from_zero(s.Pxz) || differs_from_zero(s.Pyz);
-    std::vector<Elem> ops[NOP + 1];
+    // working memory of this thread, kept from one call to the next
+    static thread_local KTFIELDWORK w;
+    static thread_local std::vector<double> E, D, buf;
     for (int J = M; J <= jmax; J++) {
         int jlo = J - basis > M ? J - basis : M;
         Basis b(jlo, J + basis, M);
-        int n = b.n;
-        KtMat H(1, n, 1, n), Hi(1, n, 1, n);
-        KtVec d(1, n);
-        fill_hamiltonian(s, b, true, &H[1][1], cplx ? &Hi[1][1] : nullptr);
-        diag(H, Hi, d, n, cplx ? 6 : 2);
-
-        // Levels belonging to J: the 2J+1 with the largest weight in block J.
-        int nj = 2 * J + 1, o = b.idx(J, -J);
-        KtVec w(1, n);
-        KtIVec rank(1, n);
-        for (int m = 1; m <= n; m++) {
-            double sum = 0.0;
-            for (int k = o + 1; k <= o + nj; k++) sum += H[k][m] * H[k][m] + (cplx ? Hi[k][m] * Hi[k][m] : 0.0);
-            w[m] = sum;
-        }
-        rank_desc(n, w, rank);
-        std::vector<int> take;
-        for (int m = 1; m <= n; m++)
-            if (rank[m] <= nj) take.push_back(m);
-        if ((int)take.size() < nj) run_time_error("I didn't get all the eigenvalues");
-        if ((int)take.size() > nj) run_time_error("I got too many of the eigenvalues");
-
-        for (int code = 1; code <= NOP; code++) op_elements(code, b, ops[code]);
-        std::vector<double> E(nj), D(14 * (size_t)nj);
+        // the levels belonging to J: the 2J+1 with the largest weight in block J
+        int n = kt_field_solve(s, M, jlo, J + basis, J, cplx, w);
+        const double *V = w.V.data(), *VI = cplx ? w.VI.data() : nullptr;
+        int nj = 2 * J + 1;
+        E.resize(nj);
+        D.resize(14 * (size_t)nj);
         for (int t = 0; t < nj; t++) {
-            int m = take[t];
-            E[t] = d[m];
+            const double *vr = V + (size_t)t * n, *vi = VI ? VI + (size_t)t * n : nullptr;
+            E[t] = w.E[w.take[t]];
             double der[18];
-            for (int code = 1; code <= NOP; code++)
-                der[code] = expectation(ops[code], op_imaginary(code), H, cplx ? Hi.get() : nullptr, m);
+            for (int code = 1; code <= NOP; code++) der[code] = expectation(w.ops[code], op_imaginary(code), vr, vi);
             if (tilt_terms) dircos_build(st, der, tilt);
             der[12] = der[15];
             der[13] = der[16];
@@ -330,20 +735,22 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
         write_or_die(fe, E.data(), E.size(), "trouble with file write #1");
         write_or_die(fd, D.data(), D.size(), "trouble with file write #2");
         // Components of the taken levels on blocks J, J-1 and J+1.
-        auto part = [&](double **Z, int Jb, FILE *fp, const char *msg) {
+        auto part = [&](const double *Z, int Jb, FILE *fp, const char *msg) {
             int nb = 2 * Jb + 1, ob = b.idx(Jb, -Jb);
-            std::vector<double> buf((size_t)nj * nb);
-            for (int t = 0; t < nj; t++)
-                for (int k = 0; k < nb; k++) buf[(size_t)t * nb + k] = Z[ob + k + 1][take[t]];
+            buf.resize((size_t)nj * nb);
+            for (int t = 0; t < nj; t++) {
+                const double *z = Z + (size_t)t * n + ob;
+                for (int k = 0; k < nb; k++) buf[(size_t)t * nb + k] = z[k];
+            }
             write_or_die(fp, buf.data(), buf.size(), msg);
         };
-        part(H, J, fv, "trouble with file write #3");
-        if (J > M) part(H, J - 1, fvm, "trouble with file write #5");
-        part(H, J + 1, fvp, "trouble with file write #6");
+        part(V, J, fv, "trouble with file write #3");
+        if (J > M) part(V, J - 1, fvm, "trouble with file write #5");
+        part(V, J + 1, fvp, "trouble with file write #6");
         if (cplx) {
-            part(Hi, J, fi, "trouble with file write #3i");
-            if (J > M) part(Hi, J - 1, fim, "trouble with file write #5i");
-            part(Hi, J + 1, fip, "trouble with file write #6i");
+            part(VI, J, fi, "trouble with file write #3i");
+            if (J > M) part(VI, J - 1, fim, "trouble with file write #5i");
+            part(VI, J + 1, fip, "trouble with file write #6i");
         }
     }
     for (FILE *f : {fe, fd, fv, fvm, fvp, fi, fim, fip})

@@ -4,6 +4,7 @@
 // exactly.
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
+#include "vexa/rotor/rotor_limits.h"
 
 #include <cctype>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 std::string read_input_item(FILE *fp, int nwant)
 {
@@ -49,127 +51,201 @@ std::string read_input_item(FILE *fp, int nwant)
 
 namespace {
 
-[[noreturn]] void refuse_number(const char *q)
-{
-    std::string tok;
-    while (*q && isspace((unsigned char)*q)) q++;
-    while (*q && !isspace((unsigned char)*q) && tok.size() < 40) tok.push_back(*q++);
-    std::string msg = "the value " + tok + " in the input file does not fit its type or is not finite";
-    input_error(msg.c_str());
-}
+// The value tokens of the input file with the line each stands on; "#"
+// starts a comment to the end of its line.
+class KtTokens {
+public:
+    KtTokens(FILE *fp, const char *flnm) : fp_(fp), flnm_(flnm) {}
 
-// The number at q as scanf's %i reads it (decimal, 0 octal, 0x hexadecimal):
-// false when q holds none, so the item keeps its value. A number that does
-// not fit an int is refused, not converted.
-bool scan_int(const char *q, int *out)
+    // The next value token; fatal at the end of the file, naming what was
+    // still expected.
+    std::string next(const std::string &what)
+    {
+        for (;;) {
+            int ch;
+            while ((ch = fgetc(fp_)) != EOF && isspace(ch))
+                if (ch == '\n') line_++;
+            if (ch == EOF) {
+                std::string msg = "trouble reading input file, check format: " + where() + " the file ends before " +
+                                  what;
+                input_error(msg.c_str());
+            }
+            tok_line_ = line_;
+            std::string tok;
+            while (ch != EOF && !isspace(ch)) {
+                tok.push_back((char)ch);
+                ch = fgetc(fp_);
+            }
+            if (ch == '\n') ungetc(ch, fp_);
+            if (tok[0] != '#') return tok;
+            while (ch != EOF && ch != '\n') ch = fgetc(fp_);
+            if (ch == '\n') ungetc(ch, fp_);
+        }
+    }
+    // "<file> line <n>:" of the token read last.
+    std::string where() const
+    {
+        return std::string(flnm_) + " line " + std::to_string(tok_line_) + ":";
+    }
+    [[noreturn]] void refuse(const std::string &what, const std::string &why) const
+    {
+        std::string msg = where() + " " + what + ": " + why;
+        input_error(msg.c_str());
+    }
+
+private:
+    FILE *fp_;
+    const char *flnm_;
+    long line_ = 1, tok_line_ = 1;
+};
+
+// A whole-number token as scanf's %i reads it (decimal, 0 octal, 0x
+// hexadecimal); the whole token must be the number and fit an int.
+bool parse_int(const std::string &tok, int *out)
 {
+    const char *q = tok.c_str();
     char *end;
     errno = 0;
     long long v = strtoll(q, &end, 0);
-    if (end == q) return false;
-    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) refuse_number(q);
+    if (end == q || *end || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
     *out = (int)v;
     return true;
 }
 
-// The number at q as scanf's %lf reads it; NaN, infinity and values too
-// large for a double are refused.
-bool scan_real(const char *q, double *out)
+// A finite number as %lf reads it; the whole token must be the number.
+bool parse_real(const std::string &tok, double *out)
 {
+    const char *q = tok.c_str();
     char *end;
+    errno = 0;
     double v = strtod(q, &end);
-    if (end == q) return false;
-    if (!std::isfinite(v)) refuse_number(q);
+    if (end == q || *end || !std::isfinite(v)) return false;
     *out = v;
     return true;
 }
 
-// Moves q past the token at q.
-const char *next_token(const char *q)
+// One field of an item: its name, its type ('i' whole number, 'd' real
+// number) and where it goes.
+struct KtField {
+    const char *name;
+    char kind;
+    void *to;
+};
+
+// Reads one item (its caption as the keyword line names it) field by field.
+void item(KtTokens &in, const char *caption, std::initializer_list<KtField> fields)
 {
-    while (*q && isspace((unsigned char)*q)) q++;
-    while (*q && !isspace((unsigned char)*q)) q++;
-    return q;
+    for (const KtField &f : fields) {
+        std::string what = std::string(caption) + ", field " + f.name;
+        std::string tok = in.next(what);
+        std::string shown = tok.size() > 40 ? tok.substr(0, 40) + "..." : tok;
+        if (f.kind == 'i') {
+            if (!parse_int(tok, (int *)f.to))
+                in.refuse(what, "the value " + shown + " is not a whole number that fits its type");
+        } else if (!parse_real(tok, (double *)f.to)) {
+            double v;
+            char *end;
+            v = strtod(tok.c_str(), &end);
+            bool number = end != tok.c_str() && !*end;
+            in.refuse(what, "the value " + shown + (number && !std::isfinite(v) ? " is not finite" : " is not a number"));
+        }
+    }
 }
 
-void ints(FILE *fp, int n, int *a, int *b = nullptr, int *c = nullptr, int *d = nullptr, int *e = nullptr)
+void name(KtTokens &in, std::string &out, const char *caption, const char *what)
 {
-    std::string s = read_input_item(fp, n);
-    int *p[5] = {a, b, c, d, e};
-    const char *q = s.c_str();
-    // Each token in turn, whether or not the one before converted.
-    for (int i = 0; i < n; i++, q = next_token(q)) scan_int(q, p[i]);
-}
-
-void reals(FILE *fp, int n, double *v)
-{
-    std::string s = read_input_item(fp, n);
-    const char *q = s.c_str();
-    for (int i = 0; i < n; i++, q = next_token(q)) scan_real(q, &v[i]);
-}
-
-void name(FILE *fp, std::string &out, const char *what)
-{
-    std::string s = read_input_item(fp, 1);
+    std::string s = in.next(std::string(caption));
     if ((int)s.size() > KT_NAME_MAX) {
         char msg[200];
         snprintf(msg, sizeof msg, "the %s in the input file is longer than %i characters", what, KT_NAME_MAX);
-        input_error(msg);
+        in.refuse(caption, msg);
     }
     out = s;
 }
 
+bool bare_name(const std::string &s)
+{
+    return s.find('/') == std::string::npos && s.find('\\') == std::string::npos && s != "." && s != "..";
+}
+
 } // namespace
 
-void read_input(FILE *fp, KALTORRUN &r)
+void read_input(FILE *fp, KALTORRUN &r, const char *flnm)
 {
-    ints(fp, 2, &r.jmax, &r.mmax);
-    reals(fp, 3, &r.par[1]);
-    ints(fp, 3, &r.fit[1], &r.fit[2], &r.fit[3]);
-    reals(fp, 3, &r.tilt[1]);
-    reals(fp, 3, &r.par[9]);
-    ints(fp, 3, &r.fit[9], &r.fit[10], &r.fit[11]);
-    reals(fp, 5, &r.par[4]);
-    ints(fp, 5, &r.fit[4], &r.fit[5], &r.fit[6], &r.fit[7], &r.fit[8]);
-    ints(fp, 1, &r.updelta);
-    reals(fp, 3, &r.par[15]);
-    ints(fp, 3, &r.fit[15], &r.fit[16], &r.fit[17]);
-    reals(fp, 3, &r.tilt[4]);
-    reals(fp, 3, &r.par[23]);
-    ints(fp, 3, &r.fit[23], &r.fit[24], &r.fit[25]);
-    reals(fp, 5, &r.par[18]);
-    ints(fp, 5, &r.fit[18], &r.fit[19], &r.fit[20], &r.fit[21], &r.fit[22]);
-    {
-        std::string s = read_input_item(fp, 2);
-        scan_real(s.c_str(), &r.par[29]);
-        scan_int(next_token(s.c_str()), &r.fit[29]);
+    KtTokens in(fp, flnm);
+    auto I = [](const char *n, int &v) { return KtField{n, 'i', &v}; };
+    auto D = [](const char *n, double &v) { return KtField{n, 'd', &v}; };
+    item(in, "J MAX AND M MAX", {I("J MAX", r.jmax)});
+    if (r.jmax < 0) in.refuse("J MAX AND M MAX, field J MAX", "Max J and max M must not be negative");
+    if (r.jmax > KT_J_MAX_LIMIT) {
+        char msg[200];
+        snprintf(msg, sizeof msg, "max J must not be above %ld and the basis set size not above %ld", KT_J_MAX_LIMIT,
+                 KT_BASIS_LIMIT);
+        in.refuse("J MAX AND M MAX, field J MAX", msg);
     }
-    ints(fp, 1, &r.tm_met);
-    reals(fp, 3, &r.tm[1]);
-    reals(fp, 3, &r.dip[1]);
-    reals(fp, 3, &r.dip[4]);
-    {
-        std::string s = read_input_item(fp, 2);
-        scan_real(s.c_str(), &r.dip[7]);
-        scan_int(next_token(s.c_str()), &r.dm);
+    item(in, "J MAX AND M MAX", {I("M MAX", r.mmax)});
+    if (r.mmax < 0) in.refuse("J MAX AND M MAX, field M MAX", "Max J and max M must not be negative");
+    if (r.mmax > r.jmax) in.refuse("J MAX AND M MAX, field M MAX", "Max M must not be greater than max J");
+    const char *lo_abc = "LOWER STATE RIGID ROTOR CONSTANTS (A/B/C)", *fit = "FIT ON|OFF 1|0";
+    item(in, lo_abc, {D("A", r.par[1]), D("B", r.par[2]), D("C", r.par[3])});
+    item(in, fit, {I("A", r.fit[1]), I("B", r.fit[2]), I("C", r.fit[3])});
+    item(in, "LOWER STATE AXIS TILTING ANGLES (PHI/THETA/CHI)",
+         {D("PHI", r.tilt[1]), D("THETA", r.tilt[2]), D("CHI", r.tilt[3])});
+    item(in, "LOWER STATE INTERNAL ROTATION TERMS (PX/PY/PZ)", {D("PX", r.par[9]), D("PY", r.par[10]), D("PZ", r.par[11])});
+    item(in, fit, {I("PX", r.fit[9]), I("PY", r.fit[10]), I("PZ", r.fit[11])});
+    item(in, "LOWER STATE WATSON DISTORTION TERMS (DK/DJK/DJ/dK/dJ)",
+         {D("DK", r.par[4]), D("DJK", r.par[5]), D("DJ", r.par[6]), D("dK", r.par[7]), D("dJ", r.par[8])});
+    item(in, fit, {I("DK", r.fit[4]), I("DJK", r.fit[5]), I("DJ", r.fit[6]), I("dK", r.fit[7]), I("dJ", r.fit[8])});
+    item(in, "UPPER STATE RR CONSTANTS AS ABS OR DELTA 0|1", {I("ABS OR DELTA", r.updelta)});
+    item(in, "UPPER STATE RIGID ROTOR CONSTANTS (A/B/C)", {D("A", r.par[15]), D("B", r.par[16]), D("C", r.par[17])});
+    item(in, fit, {I("A", r.fit[15]), I("B", r.fit[16]), I("C", r.fit[17])});
+    item(in, "UPPER STATE AXIS TILTING ANGLES (PHI/THETA/CHI)",
+         {D("PHI", r.tilt[4]), D("THETA", r.tilt[5]), D("CHI", r.tilt[6])});
+    item(in, "UPPER STATE INTERNAL ROTATION TERMS (PX/PY/PZ)",
+         {D("PX", r.par[23]), D("PY", r.par[24]), D("PZ", r.par[25])});
+    item(in, fit, {I("PX", r.fit[23]), I("PY", r.fit[24]), I("PZ", r.fit[25])});
+    item(in, "UPPER STATE WATSON DISTORTION TERMS (DK/DJK/DJ/dK/dJ)",
+         {D("DK", r.par[18]), D("DJK", r.par[19]), D("DJ", r.par[20]), D("dK", r.par[21]), D("dJ", r.par[22])});
+    item(in, fit, {I("DK", r.fit[18]), I("DJK", r.fit[19]), I("DJ", r.fit[20]), I("dK", r.fit[21]), I("dJ", r.fit[22])});
+    item(in, "ORIGIN AND FIT ON|OFF 1|0", {D("ORIGIN", r.par[29]), I("FIT", r.fit[29])});
+    item(in, "TM/DIPOLE METHOD PROJ A/B/C | MAG+2 ANGLES 0|1", {I("METHOD", r.tm_met)});
+    item(in, "TRANSITION MOMENT (A/B/C OR MAG/THETA/CHI)", {D("1", r.tm[1]), D("2", r.tm[2]), D("3", r.tm[3])});
+    item(in, "LOWER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)",
+         {D("1", r.dip[1]), D("2", r.dip[2]), D("3", r.dip[3])});
+    item(in, "UPPER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)",
+         {D("1", r.dip[4]), D("2", r.dip[5]), D("3", r.dip[6])});
+    item(in, "FIELD STRENGTH (VOLTS/CM) AND DIRECTION (AS delta M)", {D("FIELD STRENGTH", r.dip[7]), I("DIRECTION", r.dm)});
+    item(in, "FIT LOWER DIPOLE MOMENT COMPONENTS A/B/C", {I("A", r.dipfit[1]), I("B", r.dipfit[2]), I("C", r.dipfit[3])});
+    item(in, "FIT UPPER DIPOLE MOMENT COMPONENTS A/B/C", {I("A", r.dipfit[4]), I("B", r.dipfit[5]), I("C", r.dipfit[6])});
+    item(in, "FIT FIELD STRENGTH AND CALC TRUE INTENSITIES (0|1 = NO|YES)",
+         {I("FIT FIELD STRENGTH", r.dipfit[7]), I("TRUE INTENSITIES", r.trueint)});
+    const char *basis = "BASIS SET SIZE TO USE (+/- J TO INCLUDE)";
+    item(in, basis, {I("BASIS", r.basis)});
+    if (r.basis < 1) in.refuse(std::string(basis), "the basis set size must be at least 1");
+    if (r.basis > KT_BASIS_LIMIT) {
+        char msg[200];
+        snprintf(msg, sizeof msg, "max J must not be above %ld and the basis set size not above %ld", KT_J_MAX_LIMIT,
+                 KT_BASIS_LIMIT);
+        in.refuse(std::string(basis), msg);
     }
-    ints(fp, 3, &r.dipfit[1], &r.dipfit[2], &r.dipfit[3]);
-    ints(fp, 3, &r.dipfit[4], &r.dipfit[5], &r.dipfit[6]);
-    ints(fp, 2, &r.dipfit[7], &r.trueint);
-    ints(fp, 1, &r.basis);
-    reals(fp, 1, &r.temperature);
-    ints(fp, 4, &r.spin[0][0], &r.spin[0][1], &r.spin[1][0], &r.spin[1][1]);
-    ints(fp, 1, &r.dksearch);
-    reals(fp, 1, &r.cutoff);
-    {
-        double v[2] = {r.lsq_cutoff, r.uncertainty};
-        reals(fp, 2, v);
-        r.lsq_cutoff = v[0];
-        r.uncertainty = v[1];
+    item(in, "ROTATIONAL TEMPERATURE (K)", {D("TEMPERATURE", r.temperature)});
+    item(in, "NUCLEAR SPIN WEIGHTS (EE/EO/OE/OO)",
+         {I("EE", r.spin[0][0]), I("EO", r.spin[0][1]), I("OE", r.spin[1][0]), I("OO", r.spin[1][1])});
+    item(in, "DELTA K SEARCH PARAMETER", {I("DELTA K SEARCH", r.dksearch)});
+    item(in, "CUTOFF INTENSITY", {D("CUTOFF", r.cutoff)});
+    item(in, "LEAST SQUARES FIT CUTOFF AND LINE POSITION UNCERTAINTY",
+         {D("FIT CUTOFF", r.lsq_cutoff), D("UNCERTAINTY", r.uncertainty)});
+    const char *out = "OUTPUT FILE NAME";
+    name(in, r.outname, out, "output file name");
+    if (!bare_name(r.outname)) in.refuse(out, "the output file name must be a bare name in the working folder");
+    name(in, r.asnname, "ASSIGNMENT FILE NAME", "assignment file name");
+    item(in, "FITTING TYPE", {I("FITTING TYPE", r.fittype)});
+    if (r.fittype > 0 && (int)r.outname.size() > KT_OUTNAME_NEXT_MAX) {
+        char msg[200];
+        snprintf(msg, sizeof msg, "the output file name must not be longer than %i characters when fitting",
+                 KT_OUTNAME_NEXT_MAX);
+        in.refuse("FITTING TYPE", msg);
     }
-    name(fp, r.outname, "output file name");
-    name(fp, r.asnname, "assignment file name");
-    ints(fp, 1, &r.fittype);
     memcpy(r.dip_read, r.dip, sizeof r.dip);
 }
 
@@ -196,8 +272,8 @@ void write_next_input(const KALTORRUN &r)
             up[i] = r.dip_read[i + 4];
         }
     }
-    FILE *fp = fopen((r.outname + ".in").c_str(), "w");
-    if (!fp) run_time_error("can't make new input file");
+    const std::string next = r.outname + ".in";
+    FILE *fp = kt_out_open(next, "w");
     auto vals = [&](const double *v, int n) {
         for (int i = 0; i < n; i++) fprintf(fp, " %s", kt_shortest(v[i]).c_str());
         fputc('\n', fp);
@@ -268,5 +344,5 @@ void write_next_input(const KALTORRUN &r)
     fprintf(fp, "# OUTPUT FILE NAME (WITHOUT EXTENSIONS, \".a\" WILL BE ADDED)\n %s\n", r.outname.c_str());
     fprintf(fp, "# ASSIGNMENT FILE NAME\n %s\n", r.asnname.c_str());
     fprintf(fp, "# FITTING TYPE\n %i\n", r.fittype);
-    if (fclose(fp) != 0) run_time_error("can't make new input file");
+    kt_out_close(next);
 }

@@ -10,13 +10,17 @@
 #include <string>
 #include <vector>
 
-// Process exit codes of kaltor. vexa reads none of them; they tell a script
+#include "qor/band_eigen.h"
+
+// Process exit codes of kaltor: those of every console program
+// (vexa/core/console_run.h). vexa reads none of them; they tell a script
 // whether and how a run failed.
 enum {
     KT_EXIT_OK = 0,       // normal end
-    KT_EXIT_NUMERIC = 1,  // failure of a numerical routine (nrerror)
-    KT_EXIT_RUNTIME = 2,  // failure while calculating (files, counts, fit)
-    KT_EXIT_INPUT = 3     // input file missing, malformed or refused
+    KT_EXIT_NUMERIC = 1,  // failure of a numerical routine (nrerror) or of memory
+    KT_EXIT_RUNTIME = 1,  // failure while calculating (temporary files, counts, fit)
+    KT_EXIT_INPUT = 3,    // input file missing, malformed or refused
+    KT_EXIT_OUTPUT = 4    // the output files could not be written
 };
 
 // Dipole (Debye) times field (V/cm) in MHz.
@@ -74,12 +78,28 @@ int kaltor_main(int argc, char **argv);
 // processor). The output does not depend on it; tests and the benchmark set it.
 void kaltor_set_threads(int n);
 
+// ---- output files (errors.cpp) ----
+// The output files of a run are written to temporaries beside their targets
+// and renamed over them all together by kt_outputs_commit at the end of a
+// successful run; a failure or a stop leaves every old file as it was.
+// Outside a run (a writer used on its own) a file is replaced when closed.
+// Opens the temporary of output file `name`; fatal (exit 4) when it cannot.
+FILE *kt_out_open(const std::string &name, const char *mode);
+// Flushes output file `name` (fatal, exit 4, on a write error); outside a
+// run it replaces the file.
+void kt_out_close(const std::string &name);
+// Where output file `name` written in this run is read back from.
+std::string kt_out_read_path(const std::string &name);
+
 // ---- input and next input (input.cpp) ----
 // Reads the next nwant value tokens of fp (comments "#..." skip the rest of
 // their line) joined by blanks into buf; fatal at end of file.
 std::string read_input_item(FILE *fp, int nwant);
-// Reads all 34 items into run; fatal on format errors and refused names.
-void read_input(FILE *fp, KALTORRUN &run);
+// Reads all 34 items into run; fatal (exit 3) on a token that is not a
+// number of its item's type or not finite, on a count outside its range
+// and on refused names, with a message naming the line and the field.
+// `flnm` names the file in the messages.
+void read_input(FILE *fp, KALTORRUN &run, const char *flnm = "kaltor.in");
 // Writes outname + ".in" after a fit so that it reads back exactly.
 void write_next_input(const KALTORRUN &run);
 // The shortest text that reads back to the same double ("0.1", not
@@ -113,6 +133,70 @@ int kt_hamiltonian(const KTSTATE &s, int M, int jlo, int jhi, bool field,
                    std::vector<double> &H, std::vector<double> &Hi);
 bool kt_complex_state(const KTSTATE &s, bool field);
 
+// One element of an operator over a stacked basis: O(i, j) = v with i <= j;
+// the mirrored element is v (real operators) or -v (imaginary operators,
+// stored as the factor of i).
+struct KTELEM {
+    int i, j;
+    double v;
+};
+constexpr int KT_NOP = 17;
+// One function of a class of the in-field basis: c1 |i1> + c2 |i2> (basis
+// indices; i2 = -1 for a single basis function).
+struct KTFN {
+    int i1, i2;
+    double c1, c2;
+};
+constexpr int KT_NCLS = 4;
+// Working memory of the in-field solutions of one thread, kept from one
+// block to the next (the solver allocates nothing once it has grown).
+struct KTFIELDWORK {
+    std::vector<KTELEM> ops[KT_NOP + 1];          // operator elements over the block's basis
+    std::vector<KTELEM> jops;                     // one operator over the basis of the taken J alone
+    std::vector<int> kof, cls, pos;               // K, class and band position of each basis index
+    std::vector<KTFN> members[KT_NCLS];           // functions of each class in band order
+    std::vector<double> bre[KT_NCLS], bim[KT_NCLS]; // band of each class (lower storage)
+    std::vector<double> w[KT_NCLS], zr[KT_NCLS], zi[KT_NCLS]; // each class's eigenvalues and chosen vectors
+    std::vector<LONG> sel[KT_NCLS];               // each class's chosen eigenvalues
+    std::vector<double> hr, hi;                   // the whole matrix at M = 0 (mirror classes)
+    std::vector<int> ocls, ocol;                  // class and class index of each eigenvalue
+    std::vector<double> ej, wt;                   // eigenvalues of J alone, weights in block J
+    std::vector<int> rank;
+    std::vector<char> used;
+    std::vector<double> E, V, VI;                 // eigenvalues (ascending), vectors of `take` by columns
+    std::vector<int> take;                        // the levels whose vectors are in V
+    BANDEIGWORK eig{};
+    long eig_n = 0;
+    KTFIELDWORK() = default;
+    KTFIELDWORK(const KTFIELDWORK &) = delete;
+    KTFIELDWORK &operator=(const KTFIELDWORK &) = delete;
+    ~KTFIELDWORK() { BandEigFree(&eig); }
+};
+// Builds the in-field Hamiltonian of the blocks jlo..jhi at M and solves it:
+// the n eigenvalues ascending in w.E, and in w.take (ascending indices into
+// E) the 2 jtake + 1 levels with the largest weight in block jtake, or every
+// level when jtake is negative; the vector of level w.take[t] is
+// w.V[t n .. t n + n - 1] (imaginary parts in w.VI for a complex state) with
+// the components in the basis order (blocks by J, K from -J to J). w.ops
+// holds the elements of the 17 operators over the basis. Fatal when the
+// levels of jtake cannot be told apart (ties of the weights).
+//
+// The Hamiltonian conserves M; in K order across the blocks it is a band
+// matrix, and without terms of odd delta K it falls apart into the classes of
+// even and odd K, each solved by itself. At M = 0 a Hamiltonian that is the
+// same for K and -K up to the signs phi(J, K) phi(J', K') (the field along
+// the space axis is kept by the rotation by pi about a space axis normal to
+// it together with a molecular rotation by pi) falls apart further into the
+// classes of the functions (|J K> +- phi |J -K>)/sqrt 2, whose levels stay
+// apart from their partners also where the two agree below the rounding (the
+// K doublets of high K). Only the vectors of the taken levels
+// are computed: the candidates are the eigenvalues nearest to those of block
+// jtake alone, and they are the taken levels when the smallest of their
+// weights exceeds the weight all other levels share (the weights of all
+// levels add up to 2 jtake + 1); otherwise every vector is computed and the
+// weights ranked.
+int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cplx, KTFIELDWORK &w);
+
 // ---- eigen file contents as the calculators read them (eigen_files.cpp) ----
 struct KTBLOCK {
     int J = 0;
@@ -129,7 +213,8 @@ struct KTSTATEM {
     const KTBLOCK *at(int J) const { return (J >= M && J - M < (int)blk.size()) ? &blk[J - M] : nullptr; }
 };
 // Loads the files of state st (0 lower, 1 upper) at M; prefix is the message
-// prefix of the calling calculator.
+// prefix of the calling calculator. out keeps the memory of its vectors from
+// one load to the next.
 void kt_load_state(int st, int M, int jmax, KTSTATEM &out, const char *prefix);
 // Loads the zero-field lower energies of J 0..jmax.
 void kt_load_nf_energies(int jmax, std::vector<std::vector<double>> &e0, const char *prefix);
@@ -161,6 +246,10 @@ struct KTDIRCOS {
 // (er + i ei, nup components) with the matrices; imaginary arrays may be null.
 KTAMP kt_contract(int branch, const double *gr, const double *gi, const double *er,
                   const double *ei, KTDIRCOS &dc);
+// Square of the Frobenius norm of the direction cosines kt_contract uses for
+// branch: the modulus of the amplitude of a lower vector part g and an upper
+// part e is at most |g| |e| times its root.
+double kt_dircos_bound(int branch, KTDIRCOS &dc);
 // In-field store: returns 1 when the line record was written, 0 when dropped.
 int store_line(int branch, const KTAMP &amp, int jup, int jlo, int mup, int mlo,
                int iup, int ilo, double elo, double eup, double pop, double cutoff,

@@ -16,6 +16,36 @@
 #include <unordered_map>
 #include <vector>
 
+namespace {
+
+// Calls pair(j, k, which) for every pair of lower component j and upper
+// component k (1-based) that the direction cosines of branch couple: which 0
+// for the a-type pairs (delta K 0), 1 for the b- and c-type ones.
+template <typename Pair> void for_each_pair(int branch, int nlo, int nup, Pair &&pair)
+{
+    if (branch < 0) {
+        for (int k = 1; k <= nup; k++) {
+            pair(k + 1, k, 0);
+            pair(k, k, 1);
+            pair(k + 2, k, 1);
+        }
+    } else if (branch == 0) {
+        for (int k = 1; k <= nlo; k++) pair(k, k, 0);
+        for (int k = 2; k <= nlo; k++) {
+            pair(k - 1, k, 1);
+            pair(k, k - 1, 1);
+        }
+    } else {
+        for (int k = 1; k <= nlo; k++) {
+            pair(k, k + 1, 0);
+            pair(k, k, 1);
+            pair(k, k + 2, 1);
+        }
+    }
+}
+
+} // namespace
+
 KTAMP kt_contract(int branch, const double *gr, const double *gi, const double *er, const double *ei,
                   KTDIRCOS &dc)
 {
@@ -38,26 +68,7 @@ KTAMP kt_contract(int branch, const double *gr, const double *gi, const double *
             sCi += re * C;
         }
     };
-    int nlo = dc.nlo, nup = dc.nup;
-    if (branch < 0) {
-        for (int k = 1; k <= nup; k++) {
-            pair(k + 1, k, 0);
-            pair(k, k, 1);
-            pair(k + 2, k, 1);
-        }
-    } else if (branch == 0) {
-        for (int k = 1; k <= nlo; k++) pair(k, k, 0);
-        for (int k = 2; k <= nlo; k++) {
-            pair(k - 1, k, 1);
-            pair(k, k - 1, 1);
-        }
-    } else {
-        for (int k = 1; k <= nlo; k++) {
-            pair(k, k + 1, 0);
-            pair(k, k, 1);
-            pair(k, k + 2, 1);
-        }
-    }
+    for_each_pair(branch, dc.nlo, dc.nup, pair);
     KTAMP r;
     r.re = sA + sB + sC;
     r.im = sAi + sBi + sCi;
@@ -65,6 +76,22 @@ KTAMP kt_contract(int branch, const double *gr, const double *gi, const double *
     r.b = sB * sB + sBi * sBi;
     r.c = sC * sC + sCi * sCi;
     return r;
+}
+
+double kt_dircos_bound(int branch, KTDIRCOS &dc)
+{
+    double sum = 0.0;
+    auto pair = [&](int j, int k, int which) {
+        if (which == 0) {
+            double A = dc.a(j, k);
+            sum += A * A;
+        } else {
+            double B = dc.b(j, k), C = dc.c(j, k);
+            sum += B * B + C * C;
+        }
+    };
+    for_each_pair(branch, dc.nlo, dc.nup, pair);
+    return sum;
 }
 
 int store_line(int, const KTAMP &amp, int jup, int jlo, int mup, int mlo, int, int, double elo, double eup,

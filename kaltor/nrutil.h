@@ -17,13 +17,24 @@ struct KtFatal {
 [[noreturn]] void run_time_error(const char *msg);
 // The same for input errors, ending with KT_EXIT_INPUT.
 [[noreturn]] void input_error(const char *msg);
+// The same for output files that cannot be written, ending with KT_EXIT_OUTPUT.
+[[noreturn]] void output_error(const char *msg);
 // Prints "Numerical Recipes run-time error..." with msg and ends the run with
 // KT_EXIT_NUMERIC.
 [[noreturn]] void nrerror(const char *msg);
 
 // Scratch folder of one run: a folder of unique name under the system's
-// temporary folder, holding every temporary ".dbs" file of the run.
+// temporary folder, holding every temporary ".dbs" file of the run; a stop
+// (Ctrl-C, SIGTERM) removes it, and the next run removes those that killed
+// runs left.
 bool kt_scratch_open();
+// The output set of a run: kaltor_main hands it over at the start, commits it
+// at the end of a successful run (fatal, exit 4, when that fails) and ends it
+// (abandoning what was not committed) in every case.
+class ConsoleOutputs;
+void kt_outputs_begin(ConsoleOutputs *outs);
+void kt_outputs_commit();
+void kt_outputs_end();
 void kt_scratch_close();
 // Full path of a temporary file name in the scratch folder.
 std::string kt_path(const std::string &name);

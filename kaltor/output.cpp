@@ -89,8 +89,8 @@ void mkout_nf(int, int numlines, const std::string &outname)
     std::vector<int> idx(n + 1);
     for (size_t i = 0; i < n; i++) f[i + 1] = d[4 * i];
     if (n) indexx((int)n, f.data(), idx.data());
-    FILE *fo = fopen((outname + "NF.a").c_str(), "w");
-    if (!fo) run_time_error("couldn't open data file!");
+    const std::string nfname = outname + "NF.a";
+    FILE *fo = kt_out_open(nfname, "w");
     for (size_t r = n; r >= 1; r--) {
         size_t i = (size_t)idx[r] - 1;
         const int32_t *l = &q[8 * i];
@@ -98,7 +98,7 @@ void mkout_nf(int, int numlines, const std::string &outname)
         fprintf(fo, "%s%2i %2i %2i  %2i %2i %2i %7.3f      0.0000  %12.4f\n", pre, l[5], l[6], l[7], l[2], l[3], l[4],
                 d[4 * i + 3], d[4 * i]);
     }
-    fclose(fo);
+    kt_out_close(nfname);
 }
 
 int mkout(int, int n0, int n1, const std::string &outname, const std::string &asnname, const double *,
@@ -114,10 +114,8 @@ int mkout(int, int n0, int n1, const std::string &outname, const std::string &as
         if (nl <= 0) continue;
         std::string base = outname;
         if (n0 > 0 && n1 > 0) base += typ == 0 ? "0" : "1";
-        FILE *fa = fopen((base + ".a").c_str(), "w");
-        if (!fa) run_time_error("couldn't open data file!");
-        FILE *fdv = fopen((base + ".d").c_str(), "wb");
-        if (!fdv) run_time_error("couldn't open der file!");
+        FILE *fa = kt_out_open(base + ".a", "w");
+        FILE *fdv = kt_out_open(base + ".d", "wb");
         const char *n2 = typ == 0 ? "TRSDAT2.dbs" : "TRS1DAT2.dbs", *n3 = typ == 0 ? "TRSDAT3.dbs" : "TRS1DAT3.dbs";
         FILE *fd = kt_fopen(n2, "rb");
         if (!fd) run_time_error(typ == 0 ? "mkout can't find TRSDAT2" : "mkout can't find TRS1DAT2");
@@ -142,7 +140,7 @@ int mkout(int, int n0, int n1, const std::string &outname, const std::string &as
             const double *rec = &d[30 * i];
             const short *l = &q[10 * i];
             if (fwrite(rec + 2, sizeof(double), 28, fdv) != 28)
-                run_time_error(typ == 0 ? "mkout has trouble writing derivatives 1" : "mkout has trouble writing derivatives 2");
+                output_error(typ == 0 ? "mkout has trouble writing derivatives 1" : "mkout has trouble writing derivatives 2");
             int key[8] = {l[6], l[7], l[8], l[9], l[2], l[3], l[4], l[5]};
             const Assignment *hit = nullptr;
             for (const Assignment &a : asn)
@@ -161,8 +159,8 @@ int mkout(int, int n0, int n1, const std::string &outname, const std::string &as
                         key[0], key[1], key[2], key[3], key[4], key[5], key[6], key[7], rec[1], rec[0]);
             }
         }
-        fclose(fa);
-        fclose(fdv);
+        kt_out_close(base + ".a");
+        kt_out_close(base + ".d");
     }
     if (have_asn && (int)asn.size() != found) {
         printf("Number of assigned lines = %i Number found = %i\n", (int)asn.size(), found);

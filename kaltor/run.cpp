@@ -8,6 +8,7 @@
 // output does not depend on the number of threads.
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
+#include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_limits.h"
 
 #include <clocale>
@@ -32,11 +33,6 @@ namespace {
 bool is_zero_sp(double x)
 {
     return (float)(x + 1.0) == 1.0f;
-}
-
-bool bare_name(const std::string &s)
-{
-    return s.find('/') == std::string::npos && s.find('\\') == std::string::npos && s != "." && s != "..";
 }
 
 void remove_temp_files(int M, int lo_res, int up_res)
@@ -134,31 +130,20 @@ void run(int argc, char **argv)
         input_error(msg.c_str());
     }
     try {
-        read_input(fp, r);
+        read_input(fp, r, inname.c_str());
     } catch (...) {
         fclose(fp);
         throw;
     }
     fclose(fp);
+    // The output folder takes new files before anything is computed.
+    std::string why;
+    if (!ConsoleFolderWritable("", &why)) {
+        std::string msg = "the output files cannot be written: " + why;
+        output_error(msg.c_str());
+    }
+    ConsoleRemoveStale("", false);
 
-    if (r.mmax > r.jmax) input_error("Max M must not be greater than max J");
-    if (r.mmax < 0 || r.jmax < 0) input_error("Max J and max M must not be negative");
-    if (r.basis < 1) input_error("the basis set size must be at least 1");
-    // The limits that keep the matrix order and its index arithmetic in range
-    // (vexa/rotor/rotor_limits.h).
-    if (r.jmax > KT_J_MAX_LIMIT || r.basis > KT_BASIS_LIMIT) {
-        char msg[200];
-        snprintf(msg, sizeof msg, "max J must not be above %ld and the basis set size not above %ld", KT_J_MAX_LIMIT,
-                 KT_BASIS_LIMIT);
-        input_error(msg);
-    }
-    if (!bare_name(r.outname)) input_error("the output file name must be a bare name in the working folder");
-    if (r.fittype > 0 && (int)r.outname.size() > KT_OUTNAME_NEXT_MAX) {
-        char msg[200];
-        snprintf(msg, sizeof msg, "the output file name must not be longer than %i characters when fitting",
-                 KT_OUTNAME_NEXT_MAX);
-        input_error(msg);
-    }
     if (is_zero_sp(r.uncertainty)) r.uncertainty = 1.0;
     if (r.updelta == 1)
         for (int i = 0; i < 3; i++) r.par[15 + i] += r.par[1 + i];
@@ -275,6 +260,7 @@ void run(int argc, char **argv)
         mklsf(r.par, r.fit, r.dip[7], r.lsq_cutoff, r.uncertainty, nfound, r.outname, r.dm, r.fittype);
         write_next_input(r);
     }
+    kt_outputs_commit();
 }
 
 } // namespace
@@ -282,15 +268,21 @@ void run(int argc, char **argv)
 int kaltor_main(int argc, char **argv)
 {
     setlocale(LC_NUMERIC, "C");
+    if (!*ConsoleProgram()) ConsoleSetProgram("kaltor");
     int code = KT_EXIT_OK;
+    ConsoleOutputs outs;
+    kt_outputs_begin(&outs);
     try {
         run(argc, argv);
     } catch (const KtFatal &f) {
         code = f.code;
     } catch (const std::bad_alloc &) {
-        fprintf(stderr, "Numerical Recipes run-time error...\nout of memory\n...now exiting to system...\n");
+        fprintf(stderr, "Numerical Recipes run-time error...\nout of memory (a work array of the run)\n"
+                        "...now exiting to system...\n");
         code = KT_EXIT_NUMERIC;
     }
+    kt_outputs_end();
+    if (code != KT_EXIT_OK) fprintf(stderr, "no output file was changed\n");
     fflush(stdout);
     kt_scratch_close();
     return code;

@@ -109,9 +109,11 @@ int transclc_any(int pass, int dmt, int lowpart, bool allparts, int m_lo, int m_
 {
     double w = c.temperature > 1e-30 ? -1.0 / (KT_MHZ_PER_K * c.temperature) : 0.0;
     int mlo_l = pass == 1 ? -m_lo : m_lo, mup_l = pass == 1 ? -m_up : m_up;
-    std::vector<std::vector<double>> e0;
+    // the loaded states keep their memory from one calculator to the next
+    static thread_local std::vector<std::vector<double>> e0;
+    static thread_local KTSTATEM lo, up;
+    static thread_local KTDIRCOS dc;
     kt_load_nf_energies(c.jmax, e0, pre);
-    KTSTATEM lo, up;
     kt_load_state(0, m_lo, c.jmax, lo, pre);
     kt_load_state(1, m_up, c.jmax, up, pre);
     std::string tag = c.tag ? c.tag : "";
@@ -123,7 +125,11 @@ int transclc_any(int pass, int dmt, int lowpart, bool allparts, int m_lo, int m_
     if (!fq) run_time_error((std::string(pre) + "trouble with LQN file").c_str());
 
     int count = 0;
-    KTDIRCOS dc;
+    // The store drops a line when pop S <= 0.05 cutoff; with the bound of S
+    // (the squared lower part times the direction cosines' norm, the upper
+    // part being at most of unit length) a lower level whose every line
+    // would be dropped is passed over. The margin covers the rounding of S.
+    const double drop = 0.05 * c.cutoff;
     for (int J = m_lo; J <= c.jmax; J++) {
         if (lowpart < 0 && J == m_lo) continue;
         int g = J + lowpart;
@@ -145,12 +151,16 @@ int transclc_any(int pass, int dmt, int lowpart, bool allparts, int m_lo, int m_
                 if (upart < 0 && Jp <= m_up) continue;
                 const KTBLOCK &U = *up.at(Jp);
                 int nu = 2 * Jp + 1;
+                const double bound = kt_dircos_bound(branch, dc) * (1.0 + 1e-9);
                 for (int t = 1; t <= nl; t++) {
                     short ll[4];
                     kt_level_label(J, t, ll);
                     double pop = exp(w * e0[J][t - 1]);
                     const double *gr, *gi;
                     part_of(L, lowpart, t, gr, gi);
+                    double g2 = 0.0;
+                    for (int k = 0; k < dc.nlo; k++) g2 += gr[k] * gr[k] + (gi ? gi[k] * gi[k] : 0.0);
+                    if (pop * (g2 * bound) <= drop) continue;
                     for (int tp = 1; tp <= nu; tp++) {
                         short ul[4];
                         kt_level_label(Jp, tp, ul);

@@ -28,17 +28,19 @@ int PrepareZLine(std::vector<std::string> &w, long line_no)
   return -1;
 }
 
-// Opens the job `from` for reading and creates `to`; FALSE after the message
-// naming the file that failed.
-bool OpenJobPair(const char *from, const char *to, FILE **in, FILE **out)
+// Opens the job `from` for reading and creates `to`; KIV_EXIT_OK, or after
+// the message naming the file that failed KIV_EXIT_INPUT (the job to read)
+// or KIV_EXIT_OUTPUT (the file to write).
+int OpenJobPair(const char *from, const char *to, FILE **in, FILE **out)
 {
   *in = fopen(from, "r");
   *out = *in ? fopen(to, "w") : nullptr;
-  if (*out) return true;
+  if (*out) return KIV_EXIT_OK;
   const char *failed = *in ? to : from;
+  int code = *in ? KIV_EXIT_OUTPUT : KIV_EXIT_INPUT;
   if (*in) fclose(*in);
   KivError("FAILED TO OPEN FILE %s\n", failed);
-  return false;
+  return code;
 }
 
 // Closes a written file; FALSE after a message when any write failed.
@@ -52,11 +54,12 @@ bool CloseWritten(FILE *f, const char *name)
 
 } // namespace
 
-int ZMatrixToJob(const char *zmat)
+int ZMatrixToJob(const char *zmat, const char *shown)
 {
+  if (!shown) shown = zmat;
   FILE *in = fopen(zmat, "r");
   if (!in) {
-    KivError("FAILED TO OPEN JOB FILE [%s]\n", zmat);
+    KivError("FAILED TO OPEN JOB FILE [%s]\n", shown);
     return 0;
   }
   FILE *out = fopen("wq.job", "w");
@@ -81,7 +84,7 @@ int ZMatrixToJob(const char *zmat)
       int bad = PrepareZLine(w, line_no);
       if (bad >= 0) {
         KivError("Z-MATRIX WORD [%s] ON LINE %ld OF [%s] LONGER THAN %d CHARACTERS\n", w[bad].c_str(), line_no,
-                 zmat, KIV_ZWORD_MAX);
+                 shown, KIV_ZWORD_MAX);
         ok = false;
         break;
       }
@@ -94,7 +97,7 @@ int ZMatrixToJob(const char *zmat)
       const std::string &name = w[0], &value = w.back();
       if ((int)name.size() > KIV_ZWORD_MAX || (int)value.size() > KIV_VALUE_MAX) {
         KivError("VARIABLE [%s] ON LINE %ld OF [%s]: NAME LONGER THAN %d OR VALUE LONGER THAN %d CHARACTERS\n",
-                 name.c_str(), line_no, zmat, KIV_ZWORD_MAX, KIV_VALUE_MAX);
+                 name.c_str(), line_no, shown, KIV_ZWORD_MAX, KIV_VALUE_MAX);
         ok = false;
         break;
       }
@@ -114,7 +117,8 @@ int WriteTrialJob(long nprm, const char (*names)[KIV_NAME_MAX + 1], const double
   *held = 0.0;
   if (found) *found = false;
   FILE *in, *out;
-  if (!OpenJobPair("wq.job", "t1.job", &in, &out)) return KIV_EXIT_INPUT;
+  int opened = OpenJobPair("wq.job", "t1.job", &in, &out);
+  if (opened != KIV_EXIT_OK) return opened;
   std::string line;
   // The Z-matrix part, up to and including the first empty line.
   while (QorReadLine(in, line, KIV_LINE_MAX)) {
@@ -144,19 +148,20 @@ int WriteTrialJob(long nprm, const char (*names)[KIV_NAME_MAX + 1], const double
     fprintf(out, "%s %17.10lf\n", w[0].c_str(), j == k ? trial : values[j]);
   }
   fclose(in);
-  if (!CloseWritten(out, "t1.job") && code == KIV_EXIT_OK) code = KIV_EXIT_INPUT;
+  if (!CloseWritten(out, "t1.job") && code == KIV_EXIT_OK) code = KIV_EXIT_OUTPUT;
   return code;
 }
 
 int WriteOptJob()
 {
   FILE *in, *out;
-  if (!OpenJobPair("t1.job", "Opt.gjf", &in, &out)) return KIV_EXIT_INPUT;
+  int opened = OpenJobPair("t1.job", "Opt.gjf", &in, &out);
+  if (opened != KIV_EXIT_OK) return opened;
   fputs("# Temp\n\nCOMMENT\n\n0 1\n", out);
   std::string line;
   while (QorReadLine(in, line, KIV_LINE_MAX)) fprintf(out, "%s\n", line.c_str());
   fclose(in);
-  return CloseWritten(out, "Opt.gjf") ? KIV_EXIT_OK : KIV_EXIT_INPUT;
+  return CloseWritten(out, "Opt.gjf") ? KIV_EXIT_OK : KIV_EXIT_OUTPUT;
 }
 
 bool FindKeyLine(int mode, long *line_no, FILE *fp, const char *key, long skip, std::string &buf)

@@ -14,14 +14,18 @@
 
 #include "platform/types.h"
 
-// Process exit codes of kiv.
+// Process exit codes of kiv: those of every console program (console_run.h).
 enum {
-  KIV_EXIT_OK = 0,      // fit or scan done
-  KIV_EXIT_INPUT = 1,   // input refused, or a file of the run could not be opened or written
-  KIV_EXIT_USAGE = 2,   // refused command line (unknown option)
-  KIV_EXIT_FOLDER = 3,  // the folder of the input file could not be made current
-  KIV_EXIT_FAILED = 4   // the fit or scan failed: an evaluation or a fit step was refused
+  KIV_EXIT_OK = 0,       // fit or scan done
+  KIV_EXIT_FAILED = 1,   // the fit or scan failed: an evaluation, the outside program or a fit step
+  KIV_EXIT_USAGE = 2,    // refused command line (unknown option, no input file)
+  KIV_EXIT_INPUT = 3,    // input refused: the input file, its folder, the Z-matrix file or a value
+  KIV_EXIT_FOLDER = 3,   // the folder of the input file could not be made current (input refused)
+  KIV_EXIT_OUTPUT = 4    // a file of the run could not be written
 };
+// Longest wait for one run of the outside program, in seconds, unless the
+// command line sets another (--timeout; 0 waits for ever).
+constexpr long KIV_WQ_TIMEOUT_S = 3600;
 
 constexpr int KIV_MAX_OBS = 9;          // observables: A, B, C, then TA, TB, TC of two rotors
 constexpr int KIV_MAX_ROTORS = 2;
@@ -82,15 +86,18 @@ int KivMain(int argc, char **argv);
 // opened for the run stays readable; scripts and tests never wait.
 void KivPause(unsigned ms);
 // Reads the input file into the run record, refusing bad items with their
-// message; returns KIV_EXIT_OK or the exit code of the refusal. The Z-matrix
-// it names is converted into "wq.job" on the way.
-int KivReadInput(FILE *fp, const char *flnm, KIVRUN *run);
+// message (naming the line of the input file and the item); returns
+// KIV_EXIT_OK or the exit code of the refusal. The Z-matrix it names is
+// converted into "wq.job" on the way; a relative Z-matrix name is taken from
+// folder `home` ("" = the current folder).
+int KivReadInput(FILE *fp, const char *flnm, KIVRUN *run, const std::string &home = "");
 
 // ---- job files (jobs.cpp) ----
 // Converts the user's Z-matrix file into "wq.job": Z-matrix lines in fields of
 // six with labels numbered and reference atoms bare, an empty line, then
 // "name value" lines. 1 done, 0 refused or failed (message printed).
-int ZMatrixToJob(const char *zmat);
+// `shown` names the file in the messages (null: zmat).
+int ZMatrixToJob(const char *zmat, const char *shown = nullptr);
 // Writes "t1.job" from "wq.job" with the parameter values (parameter k,
 // 0-based, gets trial instead; k = -1 for none) and stores in *held the value
 // "wq.job" holds for parameter k (0 when k is -1 or the name is absent; *found,
@@ -112,6 +119,9 @@ bool FindKeyLine(int mode, long *line_no, FILE *fp, const char *key, long skip, 
 // "wq.menu", after deleting the old "wq.out" and "coord.out", and waits.
 // FALSE when it cannot be started (message printed).
 bool RunWq();
+// The outside program found at the start of the run (full path; "" when
+// none) and the longest wait for it in seconds (0: none).
+void KivSetWq(const std::wstring &program, long timeout_s);
 // Reads A, B, C (MHz) from "wq.out"; 1 when all three were read as positive
 // numbers, 0 otherwise (message printed).
 int ReadRotConstants(double rc[3]);

@@ -8,6 +8,7 @@
 #include "kiv/text.h"
 #include "vexa/rotor/rotor_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,25 +16,58 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "platform/thread.h"
+#include "vexa/core/console_run.h"
+
+namespace {
+
+std::wstring g_program;
+bool g_program_set = false;
+long g_timeout_s = KIV_WQ_TIMEOUT_S;
+
+}  // namespace
+
+void KivSetWq(const std::wstring &program, long timeout_s)
+{
+  g_program = program;
+  g_program_set = true;
+  g_timeout_s = timeout_s;
+}
 
 bool RunWq()
 {
   remove("wq.out");
   remove("coord.out");
-  std::wstring program = PlatformFindProgram(L"" KIV_WQ_PROGRAM);
+  std::wstring program = g_program_set ? g_program : PlatformFindProgram(L"" KIV_WQ_PROGRAM);
   if (program.empty()) {
     KivError("Z-MATRIX PROGRAM [%s] NOT FOUND IN THE CURRENT FOLDER OR ON THE PATH!\n", KIV_WQ_PROGRAM);
     return false;
   }
   fflush(stdout);
-  HANDLE h = PlatformStartProgram({program}, L"", PlatformStdio{L"" KIV_WQ_KEYS, L"" KIV_WQ_MENU});
+  // The program leads a process group of its own: a time-out or a stop of
+  // kiv ends it with everything it started.
+  PlatformStdio stdio{L"" KIV_WQ_KEYS, L"" KIV_WQ_MENU};
+  stdio.own_group = true;
+  HANDLE h = PlatformStartProgram({program}, L"", stdio);
   if (!h) {
     KivError("FAILED TO START Z-MATRIX PROGRAM [%s] WITH INPUT [%s] AND OUTPUT [%s]!\n",
              PlatformToUtf8(program).c_str(), KIV_WQ_KEYS, KIV_WQ_MENU);
     return false;
   }
-  WaitForSingleObject(h, INFINITE);
+  DWORD pid = GetProcessId(h);
+  int stop_id = ConsoleAtStop([pid] { PlatformEndProgramGroupId(pid); });
+  DWORD wait = g_timeout_s <= 0 ? INFINITE : (DWORD)std::min<long>(g_timeout_s, 4000000L) * 1000u;
+  bool ended = WaitForSingleObject(h, wait) == WAIT_OBJECT_0;
+  if (!ended) {
+    PlatformEndProgramGroup(h);
+    WaitForSingleObject(h, 10000);
+  }
+  ConsoleStopCancel(stop_id);
   CloseHandle(h);
+  if (!ended) {
+    KivError("Z-MATRIX PROGRAM [%s] DID NOT END WITHIN %ld S - ENDED (SEE --timeout)\n", PlatformToUtf8(program).c_str(),
+             g_timeout_s);
+    return false;
+  }
   return true;
 }
 

@@ -1,30 +1,60 @@
 // nembo's reader of the exciton input file.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "nembo/nembo.h"
+#include "vexa/rotor/rotor_text.h"
 
 namespace {
 
 constexpr int kLineSz = 500;
 
-// The next line that carries a value (not empty, not beginning with "#", a
-// blank or a line end), at most 499 characters, line end kept.
-bool NextLine(FILE *fp, char *line) {
-  while (fgets(line, kLineSz, fp)) {
-    size_t n = strlen(line);
-    if (n == kLineSz - 1 && line[n - 1] != '\n') {  // drop the rest of an over-long line
-      int c;
-      while ((c = fgetc(fp)) != EOF && c != '\n') {
+// Lines of the input file that carry values, with their line numbers.
+class ValueLines {
+ public:
+  ValueLines(FILE *fp, const char *flnm) : fp_(fp), flnm_(flnm) {}
+
+  // The next line that carries a value (not empty, not beginning with "#", a
+  // blank or a line end), at most 499 characters, line end kept.
+  bool Next(char *line) {
+    while (fgets(line, kLineSz, fp_)) {
+      size_t n = strlen(line);
+      if (n > 0 && line[n - 1] == '\n') line_no_++;
+      if (n == kLineSz - 1 && line[n - 1] != '\n') {  // drop the rest of an over-long line
+        int c;
+        while ((c = fgetc(fp_)) != EOF && c != '\n') {
+        }
+        if (c == '\n') line_no_++;
+      }
+      bool skip = line[0] == '#' || line[0] == ' ' || line[0] == '\n' || line[0] == '\r' || line[0] == '\t';
+      if (!skip) {
+        value_line_ = line_no_ + (n > 0 && line[n - 1] == '\n' ? 0 : 1);
+        return true;
       }
     }
-    if (line[0] != '#' && line[0] != ' ' && line[0] != '\n' && line[0] != '\r' && line[0] != '\t') return true;
+    line[0] = 0;
+    return false;
   }
-  line[0] = 0;
-  return false;
-}
+
+  // Refuses a field of the line read last: the message names the file, the
+  // line and the field. Always FALSE.
+  BOOL Refuse(const std::string &field, const std::string &why) const {
+    printf("\nFG INPUT FILE [%s] LINE %ld: %s %s !\n", flnm_, value_line_, field.c_str(), why.c_str());
+    return FALSE;
+  }
+
+ private:
+  FILE *fp_;
+  const char *flnm_;
+  long line_no_ = 0, value_line_ = 0;
+};
 
 bool SetText(char *dst, size_t n, const std::string &src, const char *what) {
   if (src.size() >= n) {
@@ -33,6 +63,61 @@ bool SetText(char *dst, size_t n, const std::string &src, const char *what) {
   }
   strcpy(dst, src.c_str());
   return true;
+}
+
+std::vector<std::string> Words(const char *line) {
+  std::vector<std::string> w;
+  std::string cur;
+  for (const char *p = line;; p++) {
+    if (*p == 0 || isspace((unsigned char)*p)) {
+      if (!cur.empty()) w.push_back(cur);
+      cur.clear();
+      if (*p == 0) break;
+    } else {
+      cur.push_back(*p);
+    }
+  }
+  return w;
+}
+
+std::string NumberText(double v) {
+  char buf[40];
+  snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+std::string Shown(const std::string &w) { return "[" + (w.size() > 40 ? w.substr(0, 40) + "..." : w) + "]"; }
+
+// The first `n` words of the line as finite numbers; FALSE after the refusal
+// of the first that is none (fewer words: `*got` tells how many were there).
+BOOL Reals(const ValueLines &in, const char *line, int n, double *v, const char *const *names, int *got) {
+  std::vector<std::string> w = Words(line);
+  *got = (int)std::min(w.size(), (size_t)n);
+  for (int i = 0; i < *got; i++) {
+    double x;
+    if (!RotorParseDouble(w[i], &x)) {
+      bool number = false;
+      char *end = nullptr;
+      double y = strtod(w[i].c_str(), &end);
+      number = end != w[i].c_str() && *end == 0 && !std::isfinite(y);
+      return in.Refuse(names[i], Shown(w[i]) + (number ? " IS NOT FINITE" : " IS NOT A NUMBER"));
+    }
+    v[i] = x;
+  }
+  return TRUE;
+}
+
+// The same for whole numbers.
+BOOL Longs(const ValueLines &in, const char *line, int n, long *v, const char *const *names, int *got) {
+  std::vector<std::string> w = Words(line);
+  *got = (int)std::min(w.size(), (size_t)n);
+  for (int i = 0; i < *got; i++) {
+    long long x;
+    if (!RotorParseLong(w[i], &x) || x < INT32_MIN || x > INT32_MAX)
+      return in.Refuse(names[i], Shown(w[i]) + " IS NOT A WHOLE NUMBER");
+    v[i] = (long)x;
+  }
+  return TRUE;
 }
 
 }  // namespace
@@ -69,9 +154,10 @@ BOOL NemboReadInput(FGCDEF *fg) {
   printf("INPUT FILE [%s] HAS VERSION NUMBER [%s]\n", fg->Input_TFlnm, stem.c_str());
   if (major == 0) return FALSE;
   rewind(fp);
+  ValueLines in(fp, fg->Input_TFlnm);
 
-  if (!NextLine(fp, line) || !SetText(fg->Comment_TStr, 500, line, "COMMENT")) return FALSE;
-  NextLine(fp, line);
+  if (!in.Next(line) || !SetText(fg->Comment_TStr, 500, line, "COMMENT")) return FALSE;
+  in.Next(line);
   char word[kLineSz] = "";
   sscanf(line, "%499s", word);
   if (strlen(word) > 195) {
@@ -88,12 +174,21 @@ BOOL NemboReadInput(FGCDEF *fg) {
       return FALSE;
     }
   }
-  if (!NextLine(fp, line) || sscanf(line, "%lf%lf", &fg->Mmp_TDM[0], &fg->Mmp_TDM[1]) != 2) {
+  int got = 0;
+  static const char *const kTdm[2] = {"M- TDM", "M+ TDM"};
+  double tdm[2];
+  if (!in.Next(line)) got = 0;
+  else if (!Reals(in, line, 2, tdm, kTdm, &got)) return FALSE;
+  if (got != 2) {
     printf("\nTDM - NOT ENOUGH PRMS ON\n%s", line);
     return FALSE;
   }
+  fg->Mmp_TDM[0] = tdm[0], fg->Mmp_TDM[1] = tdm[1];
   long count = 0;
-  if (!NextLine(fp, line) || sscanf(line, "%ld", &count) != 1) {
+  static const char *const kCount[1] = {"NUMBER OF VIBRATIONS"};
+  if (!in.Next(line)) got = 0;
+  else if (!Longs(in, line, 1, &count, kCount, &got)) return FALSE;
+  if (got != 1) {
     printf("\nVIB TOT - NOT ENOUGH PRMS ON\n%s", line);
     return FALSE;
   }
@@ -102,43 +197,68 @@ BOOL NemboReadInput(FGCDEF *fg) {
     return FALSE;
   }
   fg->Vib_Act = (LONG)count;
+  long long N = 1;
   for (LONG v = 0; v < fg->Vib_Act; v++) {
     long b = 0;
-    if (!NextLine(fp, line) || sscanf(line, "%ld", &b) != 1) {
+    std::string vib = "VIB [" + std::to_string((long)v) + "] ";
+    std::string bname = vib + "BASIS SET SIZE";
+    const char *bnames[1] = {bname.c_str()};
+    if (!in.Next(line)) got = 0;
+    else if (!Longs(in, line, 1, &b, bnames, &got)) return FALSE;
+    if (got != 1) {
       printf("\nREAD PRM - NOT ENOUGH PRMS ON\n%s", line);
       return FALSE;
     }
-    if (b < 0 || b > 100000) {
-      printf("\nREAD PRM - BASIS SIZE [%ld] NOT ALLOWED ON\n%s", b, line);
-      return FALSE;
-    }
+    if (b < 0) return in.Refuse(bname, Shown(std::to_string(b)) + " IS NEGATIVE");
+    if (b > FG_BASIS_MAX || (b > 0 && N * b > FG_BASIS_MAX))
+      return in.Refuse(bname, Shown(std::to_string(b)) + " MAKES THE BASIS LARGER THAN THE LIMIT [" +
+                                  std::to_string(FG_BASIS_MAX) + "] OF THE PRODUCT OF ALL BASIS SIZES");
+    if (b > 0) N *= b;
     fg->HO_Bssz[v] = (LONG)b;
+    static const char *const kPrm[10] = {"C PRM", "b S1", "b S2", "b S12", "Q+ S1 FRQ",
+                                         "Q- S1 FRQ", "Q+ S2 FRQ", "Q- S2 FRQ", "Q+ S0 FRQ", "Q- S0 FRQ"};
+    std::vector<std::string> names;
+    for (const char *n : kPrm) names.push_back(vib + n);
+    const char *pn[10];
+    for (int i = 0; i < 10; i++) pn[i] = names[i].c_str();
     double p[10];
-    int got = NextLine(fp, line) ? sscanf(line, "%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf", &p[0], &p[1], &p[2], &p[3], &p[4],
-                                          &p[5], &p[6], &p[7], &p[8], &p[9])
-                                 : 0;
+    if (!in.Next(line)) got = 0;
+    else if (!Reals(in, line, 10, p, pn, &got)) return FALSE;
     if (!FgSetSlot(fg, (int)v, p, got)) {
       printf("\nVIB PRMS - WRONG NUMBER OF PRMS ON\n%s", line);
       return FALSE;
     }
+    // A vibrational frequency of an active vibration is above zero (the S1
+    // Q+ frequency of the first one is the energy unit).
+    for (int i = 4; i < 10 && b > 0; i++) {
+      double f = i < got ? p[i] : 1.0;
+      if (i < got && !(f > 0)) return in.Refuse(names[i], Shown(NumberText(f)) + " MUST BE ABOVE ZERO");
+    }
   }
+  const long long R = 2 * N * N;
   if (major >= 2) {
     long f[7];
-    if (!NextLine(fp, line) ||
-        sscanf(line, "%ld%ld%ld%ld%ld%ld%ld", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6]) != 7)
-      return FALSE;
+    static const char *const kFlags[7] = {"ABS|EMS FLAG",          "S1 [-] ON|OFF",        "S2 [+] ON|OFF",
+                                          "P- ON|OFF",             "P+ ON|OFF",            "S1 [-] EMISSION LEVEL",
+                                          "S2 [+] EMISSION LEVEL"};
+    if (!in.Next(line) || !Longs(in, line, 7, f, kFlags, &got) || got != 7) return FALSE;
+    for (int k = 0; k < 2; k++)
+      if (f[5 + k] >= R)
+        return in.Refuse(kFlags[5 + k], Shown(std::to_string(f[5 + k])) + " IS NOT A LEVEL OF THE MATRIX (0 TO " +
+                                            std::to_string(R - 1) + ")");
     FgSetFlags(fg, f);
   }
-  long e = 0, g = 0;
-  if (!NextLine(fp, line) || sscanf(line, "%ld%ld", &e, &g) != 2) {
+  long e[2] = {0, 0};
+  static const char *const kSizes[2] = {"ENERGIES TO PRINT", "EIGENVECTORS TO PRINT"};
+  if (!in.Next(line)) got = 0;
+  else if (!Longs(in, line, 2, e, kSizes, &got)) return FALSE;
+  if (got != 2) {
     printf("\nLAST PRM - NOT ENOUGH PRMS ON\n%s", line);
     return FALSE;
   }
-  long long N = 1;
-  for (LONG v = 0; v < fg->Vib_Act; v++)
-    if (fg->HO_Bssz[v] > 0) N *= fg->HO_Bssz[v];
-  long long R = 2 * N * N;
-  fg->Erg_PrtSz = (LONG)(e > R ? R : e);
-  fg->Eig_PrtSz = (LONG)(g > R ? R : g);
+  for (int k = 0; k < 2; k++)
+    if (e[k] < 0) return in.Refuse(kSizes[k], Shown(std::to_string(e[k])) + " IS NEGATIVE");
+  fg->Erg_PrtSz = (LONG)(e[0] > R ? R : e[0]);
+  fg->Eig_PrtSz = (LONG)(e[1] > R ? R : e[1]);
   return TRUE;
 }

@@ -1,12 +1,16 @@
 // nembo's run modes: the batch run of an input file and the single-key menu.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "nembo/nembo.h"
 #include "qor/eigen.h"
+#include "vexa/core/console_run.h"
+#include "vexa/rotor/rotor_text.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ LONG SlotBasis(const FGCDEF &fg) {
   long long N = 1;
   for (LONG v = 0; v < fg.Vib_Act; v++)
     if (fg.HO_Bssz[v] > 0) N *= fg.HO_Bssz[v];
-  return N > 100000 ? 100000 : (LONG)N;
+  return N > FG_BASIS_MAX ? FG_BASIS_MAX + 1 : (LONG)N;  // above the limit: refused by the run
 }
 
 void ClampPrintSizes(FGCDEF &fg, LONG R) {
@@ -59,24 +63,58 @@ int Compute(Session &s) {
   return NEMBO_EXIT_OK;
 }
 
+// Temporaries of the batch run's output set, by target name (FgConsolePath).
+std::map<std::string, std::string> g_batch_paths;
+std::string BatchPath(const std::string &name) {
+  auto it = g_batch_paths.find(name);
+  return it == g_batch_paths.end() ? name : it->second;
+}
+
+// The batch run: reads the input, computes and prints, and writes the
+// listing, the line table and the matrix file as one set that replaces the
+// old files only when everything succeeded.
 int Batch(Session &s) {
   if (!NemboReadInput(&s.fg)) {
-    printf("\nINPUT FILE [%s] REFUSED - NOTHING COMPUTED !\n", s.fg.Input_TFlnm);
+    printf("\nINPUT FILE [%s] REFUSED - NOTHING COMPUTED, NO FILE CHANGED !\n", s.fg.Input_TFlnm);
     return NEMBO_EXIT_REFUSED;
   }
   FGCDEF &fg = s.fg;
-  int code = Compute(s);
-  if (code != NEMBO_EXIT_OK) return code;
-  for (int k = 0; k < 2; k++)
-    if (fg.Smp1st_Ele[k] >= s.R) {
-      printf("\nEMISSION LEVEL [%ld] IS NOT A LEVEL OF THE MATRIX (0 TO %ld) !\n", (long)fg.Smp1st_Ele[k],
-             (long)s.R - 1);
-      return NEMBO_EXIT_REFUSED;
+  std::string base = fg.Base_TFlnm, why;
+  std::string folder = ConsoleFolderOf(base);
+  if (!ConsoleFolderWritable(folder, &why)) {
+    printf("\nTHE OUTPUT FILES [%s.out/.txt/.fgm] CANNOT BE WRITTEN: %s - NOTHING COMPUTED !\n", base.c_str(),
+           why.c_str());
+    return CONSOLE_EXIT_OUTPUT;
+  }
+  ConsoleRemoveStale(folder, false);
+  ConsoleOutputs outs;
+  for (const std::string &name : {base + ".out", std::string(fg.Txt_TFlnm), std::string(fg.Mat_TFlnm)}) {
+    if (!outs.Open(name, "wb")) {
+      printf("\n%s - NOTHING COMPUTED, NO FILE CHANGED !\n", outs.Why().c_str());
+      return CONSOLE_EXIT_OUTPUT;
     }
+    g_batch_paths[name] = outs.TempPath(name);
+  }
+  FgConsolePath = BatchPath;
+  struct Unmap {
+    ~Unmap() {
+      FgConsolePath = nullptr;
+      g_batch_paths.clear();
+    }
+  } unmap;
+  int code = Compute(s);
+  if (code != NEMBO_EXIT_OK) {
+    printf("\nNO FILE CHANGED !\n");
+    return code;
+  }
   FgPrntAbsorption(&fg, fg.Matrix, s.N, 0, 0, fg.Erg_PrtSz);
   FgPrntEmission(&fg, fg.Matrix, s.N, fg.Smp1st_Ele[0], fg.Erg_PrtSz);
   FgPrntEmission(&fg, fg.Matrix, s.N, fg.Smp1st_Ele[1], fg.Erg_PrtSz);
   FgPrntItnMatrix(&fg, fg.Matrix, s.N, 3);
+  if (!outs.Commit()) {
+    printf("\n%s - NO FILE CHANGED !\n", outs.Why().c_str());
+    return CONSOLE_EXIT_OUTPUT;
+  }
   fflush(stdout);
   return NEMBO_EXIT_OK;
 }
@@ -148,10 +186,27 @@ int NemboMain(int argc, char **argv, FILE *in) {
   int key = ' ';
   const char *no_matrix = "\nRUN CALCULATION | READ FG MATRIX FIRST!\n";
   // Reads a number (or word) after its prompt and drops the line end.
+  // Numbers are whole words: a word that is not a finite number of the
+  // prompt's type is refused and the value kept.
   auto number = [&](const char *fmt, void *dst) {
-    int ok = fscanf(in, fmt, dst);
+    char word[500] = "";
+    int ok = fscanf(in, strcmp(fmt, "%195s") == 0 ? "%195s" : "%499s", word);
     fgetc(in);
-    return ok == 1;
+    if (ok != 1) return false;
+    if (strcmp(fmt, "%195s") == 0) {
+      strcpy((char *)dst, word);
+      return true;
+    }
+    long long l;
+    double d;
+    bool whole = strcmp(fmt, "%ld") == 0;
+    if (whole ? RotorParseLong(word, &l) && l >= INT32_MIN && l <= INT32_MAX : RotorParseDouble(word, &d)) {
+      if (whole) *(long *)dst = (long)l;
+      else *(double *)dst = d;
+      return true;
+    }
+    printf("\n[%s] IS NOT A %s - VALUE KEPT\n", word, whole ? "WHOLE NUMBER" : "FINITE NUMBER");
+    return false;
   };
   for (;;) {
     if (fg.Mat_Stat == 0) {
@@ -216,8 +271,15 @@ int NemboMain(int argc, char **argv, FILE *in) {
                                         : "\nENTER OMEGA (Q-) PRM FOR [%ld] VIB (FOR S1 STATE ONLY) ? ";
         printf(prompt, (long)t);
         if (key == 'b') {
-          if (number("%ld", &n)) fg.HO_Bssz[t] = (LONG)(n < 0 ? 0 : n > 1000 ? 1000 : n);
+          if (number("%ld", &n)) {
+            if (n < 0 || n > FG_BASIS_MAX) printf("\nBASIS SET SIZE [%ld] NOT BETWEEN 0 AND %d - VALUE KEPT\n", n, FG_BASIS_MAX);
+            else fg.HO_Bssz[t] = (LONG)n;
+          }
         } else if (number("%lf", &x)) {
+          if ((key == '3' || key == '4') && !(x > 0)) {
+            printf("\nFREQUENCY [%g] MUST BE ABOVE ZERO - VALUE KEPT\n", x);
+            x = key == '3' ? fg.Qp_Prm[0][t] : fg.Qm_Prm[0][t];
+          }
           if (key == '1') fg.C_Prm[t] = x;
           if (key == '2') fg.b_Prm[0][t] = fg.b_Prm[1][t] = fg.b_Prm[2][t] = x;
           if (key == '3') fg.Qp_Prm[0][t] = x;

@@ -3,6 +3,8 @@
 // whose products are written out (no library range checks in the inner loops).
 #include "qor/band_eigen.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -357,17 +359,18 @@ template <class T, int B, int G> void SolveShifted(LONG n, const T *lu, const LO
 // solves from their deterministic start vectors, each result orthogonalised
 // against the vectors of the earlier members of its group of close
 // eigenvalues (columns group[g] .. idx[g]-1 of z, computed before) and
-// normalised; the results go to columns idx[g] of z. FALSE when a vector is
-// not finite.
+// normalised; the results go to columns idx[g] of z. seed[g] picks the start
+// vector (the index of the eigenvalue). FALSE when a vector is not finite.
 template <class T, int B, int G>
 BOOL InverseIteration(LONG n, const T *ab, int ldab, const double *sigma, double tiny, const LONG *idx,
-                      const LONG *group, int rounds, double *zr, double *zi, LONG ldz, BANDEIGWORK *work)
+                      const LONG *group, const LONG *seed, int rounds, double *zr, double *zi, LONG ldz,
+                      BANDEIGWORK *work)
 {
     T *lu = (T *)work->lu, *x = (T *)work->x;
     double shift[G];
     for (int g = 0; g < G; ++g) shift[g] = sigma[idx[g]];
     FactorShifted<T, B, G>(n, ab, ldab, shift, tiny, lu, work->ipiv);
-    for (int g = 0; g < G; ++g) StartVector(n, idx[g], work->table, 2 * work->nmax, x + g * n);
+    for (int g = 0; g < G; ++g) StartVector(n, seed[g], work->table, work->seed_span, x + g * n);
     // a solve grows a vector by at most about 1/epsilon: without the
     // orthogonalisation of a group it needs no scaling between the rounds
     for (int it = 0; it < rounds; ++it) {
@@ -394,31 +397,33 @@ BOOL InverseIteration(LONG n, const T *ab, int ldab, const double *sigma, double
 // Number of eigenvectors inverse iteration computes together.
 constexpr int kBatch = 4;
 
-// All eigenvectors by inverse iteration. Eigenvalues closer than `cluster`
-// form a group whose vectors are orthogonalised against each other (equal
-// shifts within a group are set apart by `sep`), so the k-th members of all
-// groups (an isolated eigenvalue is a group of one) are computed in wave k,
-// kBatch at a time.
+// The eigenvectors of the m eigenvalues w[sel[0..m-1]] (sel ascending) by
+// inverse iteration, into columns 0..m-1 of z. Chosen eigenvalues closer than
+// `cluster` form a group whose vectors are orthogonalised against each other
+// (equal shifts within a group are set apart by `sep`), so the k-th members
+// of all groups (an isolated eigenvalue is a group of one) are computed in
+// wave k, kBatch at a time.
 template <class T, int B>
-BOOL Vectors(LONG n, const T *ab, int ldab, const double *w, double cluster, double sep, double tiny, double *zr,
-             double *zi, LONG ldz, BANDEIGWORK *work)
+BOOL Vectors(LONG n, const T *ab, int ldab, const double *w, LONG m, const LONG *sel, double cluster, double sep,
+             double tiny, double *zr, double *zi, LONG ldz, BANDEIGWORK *work)
 {
-    // per eigenvalue: its shift (in work->d, free once the values are out),
-    // the first member of its group and its place in the group
+    // per chosen eigenvalue: its shift, the first member of its group and
+    // its place in the group
     double *sigma = work->d;
     LONG *group = work->ipiv + (size_t)n * kBatch, *place = group + n;
     LONG waves = 0;
-    for (LONG i = 0; i < n; ++i) {
-        const BOOL joins = i > 0 && w[i] - w[i - 1] <= cluster;
+    for (LONG i = 0; i < m; ++i) {
+        const double wi = w[sel[i]];
+        const BOOL joins = i > 0 && wi - w[sel[i - 1]] <= cluster;
         group[i] = joins ? group[i - 1] : i;
         place[i] = joins ? place[i - 1] + 1 : 0;
-        sigma[i] = joins && w[i] < sigma[i - 1] + sep ? sigma[i - 1] + sep : w[i];
+        sigma[i] = joins && wi < sigma[i - 1] + sep ? sigma[i - 1] + sep : wi;
         if (place[i] + 1 > waves) waves = place[i] + 1;
     }
     LONG *idx = place + n, *grp = idx + n; // the members of one wave
     for (LONG wave = 0; wave < waves; ++wave) {
         LONG count = 0;
-        for (LONG i = 0; i < n; ++i)
+        for (LONG i = 0; i < m; ++i)
             if (place[i] == wave) {
                 idx[count] = i;
                 grp[count++] = group[i];
@@ -427,14 +432,16 @@ BOOL Vectors(LONG n, const T *ab, int ldab, const double *w, double cluster, dou
             const int g = count - at >= 4 ? 4 : (count - at >= 2 ? 2 : 1);
             // members of a group of close values take a third round
             int rounds = 2;
+            LONG seed[4];
             for (int k = 0; k < g; ++k) {
                 const LONG i = idx[at + k];
-                if (group[i] != i || (i + 1 < n && group[i + 1] == i)) rounds = 3;
+                seed[k] = sel[i];
+                if (group[i] != i || (i + 1 < m && group[i + 1] == i)) rounds = 3;
             }
             BOOL ok;
-            if (g == 4) ok = InverseIteration<T, B, 4>(n, ab, ldab, sigma, tiny, idx + at, grp + at, rounds, zr, zi, ldz, work);
-            else if (g == 2) ok = InverseIteration<T, B, 2>(n, ab, ldab, sigma, tiny, idx + at, grp + at, rounds, zr, zi, ldz, work);
-            else ok = InverseIteration<T, B, 1>(n, ab, ldab, sigma, tiny, idx + at, grp + at, rounds, zr, zi, ldz, work);
+            if (g == 4) ok = InverseIteration<T, B, 4>(n, ab, ldab, sigma, tiny, idx + at, grp + at, seed, rounds, zr, zi, ldz, work);
+            else if (g == 2) ok = InverseIteration<T, B, 2>(n, ab, ldab, sigma, tiny, idx + at, grp + at, seed, rounds, zr, zi, ldz, work);
+            else ok = InverseIteration<T, B, 1>(n, ab, ldab, sigma, tiny, idx + at, grp + at, seed, rounds, zr, zi, ldz, work);
             if (!ok) return FALSE;
             at += g;
         }
@@ -442,35 +449,49 @@ BOOL Vectors(LONG n, const T *ab, int ldab, const double *w, double cluster, dou
     return TRUE;
 }
 
-// A diagonal matrix: its values sorted (equal ones in index order), unit vectors.
+// Relative distance of eigenvalues (to the infinity norm) within which the
+// vectors are orthogonalised after the inverse iteration. At 1e-3 the
+// departures left by the rounding of the band LU, about 1e-16 |A| / |w - w_j|
+// for the vectors of w and w_j, stay below a few 1e-15.
+std::atomic<double> g_neighbour_window{1e-3};
+
+// Classical Gram-Schmidt of each vector against the earlier vectors of
+// eigenvalues closer than `window` (those are orthogonal to each other
+// already), then normalised and its phase fixed again. The inner products are
+// of the order of the departures, far below one, so one pass is enough. dots
+// holds n entries.
 template <class T>
-BOOL SolveDiagonal(LONG n, const T *ab, int ldab, double *w, double *zr, double *zi, LONG ldz, BANDEIGWORK *work)
+void OrthogonaliseNeighbours(LONG n, const double *w, LONG count, const LONG *sel, double window, double *zr,
+                             double *zi, LONG ldz, T *buf)
 {
-    LONG *order = work->ipiv;
-    for (LONG i = 0; i < n; ++i) {
-        order[i] = i;
-        work->d[i] = Re(ab[(size_t)i * ldab]);
-    }
-    for (LONG i = 1; i < n; ++i) {
-        const LONG v = order[i];
-        LONG j = i - 1;
-        while (j >= 0 && work->d[order[j]] > work->d[v]) {
-            order[j + 1] = order[j];
-            --j;
+    T *dots = buf, *x = buf + n;
+    LONG lo = 0;
+    for (LONG i = 1; i < count; ++i) {
+        while (w[sel[i]] - w[sel[lo]] > window) ++lo;
+        if (lo == i) continue;
+        const LONG m = i - lo;
+        const size_t ci = (size_t)i * ldz;
+        for (LONG k = 0; k < n; ++k) x[k] = Load(zr, zi, ci + k, (T *)nullptr);
+        for (LONG j = 0; j < m; ++j) {
+            const size_t cj = (size_t)(lo + j) * ldz;
+            T dot = Real<T>(0.0);
+            for (LONG k = 0; k < n; ++k) dot = dot + Conj(Load(zr, zi, cj + k, (T *)nullptr)) * x[k];
+            dots[j] = dot;
         }
-        order[j + 1] = v;
+        for (LONG j = 0; j < m; ++j) {
+            const size_t cj = (size_t)(lo + j) * ldz;
+            const T dot = dots[j];
+            for (LONG k = 0; k < n; ++k) x[k] = x[k] - dot * Load(zr, zi, cj + k, (T *)nullptr);
+        }
+        Normalise(n, x);
+        FixPhase(n, x);
+        for (LONG k = 0; k < n; ++k) Store(x[k], zr, zi, ci + k);
     }
-    for (LONG i = 0; i < n; ++i) {
-        w[i] = work->d[order[i]];
-        for (LONG k = 0; k < n; ++k) Store(Real<T>(k == order[i] ? 1.0 : 0.0), zr, zi, k + (size_t)i * ldz);
-    }
-    return TRUE;
 }
 
-template <class T>
-BOOL Solve(LONG n, int b, const T *ab, int ldab, double *w, double *zr, double *zi, LONG ldz, BANDEIGWORK *work)
+// The infinity norm of the band (1 for a zero matrix); -1 when not finite.
+template <class T> double BandNorm(LONG n, int b, const T *ab, int ldab)
 {
-    // the infinity norm scales the tolerances
     double norm = 0.0;
     for (LONG i = 0; i < n; ++i) {
         double row = 0.0;
@@ -480,11 +501,19 @@ BOOL Solve(LONG n, int b, const T *ab, int ldab, double *w, double *zr, double *
         }
         if (row > norm) norm = row;
     }
-    if (!std::isfinite(norm)) return FALSE;
-    if (norm == 0.0) norm = 1.0;
-    if (b == 0) return SolveDiagonal(n, ab, ldab, w, zr, zi, ldz, work);
+    if (!std::isfinite(norm)) return -1.0;
+    return norm == 0.0 ? 1.0 : norm;
+}
 
-    // eigenvalues: reduce a copy of the band, then QL
+// Eigenvalues: reduce a copy of the band, then QL.
+template <class T> BOOL Values(LONG n, int b, const T *ab, int ldab, double *w, BANDEIGWORK *work)
+{
+    if (BandNorm(n, b, ab, ldab) < 0.0) return FALSE;
+    if (b == 0) {
+        for (LONG i = 0; i < n; ++i) w[i] = Re(ab[(size_t)i * ldab]);
+        std::sort(w, w + n);
+        return TRUE;
+    }
     const int W = b + 2;
     T *red = (T *)work->red;
     for (LONG j = 0; j < n; ++j)
@@ -496,17 +525,35 @@ BOOL Solve(LONG n, int b, const T *ab, int ldab, double *w, double *zr, double *
         w[i] = work->d[i];
         if (!std::isfinite(w[i])) return FALSE;
     }
+    return TRUE;
+}
 
-    // eigenvectors: inverse iteration; eigenvalues closer than `cluster` form
-    // a group whose vectors are orthogonalised against each other, and equal
-    // shifts within a group are set apart by `sep`
+// Eigenvectors of the chosen eigenvalues; eigenvalues closer than `cluster`
+// form a group whose vectors are orthogonalised against each other during the
+// iteration, and equal shifts within a group are set apart by `sep`.
+template <class T>
+BOOL ChosenVectors(LONG n, int b, const T *ab, int ldab, const double *w, LONG m, const LONG *sel, double *zr,
+                   double *zi, LONG ldz, BANDEIGWORK *work)
+{
+    const double norm = BandNorm(n, b, ab, ldab);
+    if (norm < 0.0) return FALSE;
     const double eps = DBL_EPSILON, cluster = 1e-7 * norm, sep = 10.0 * eps * norm, tiny = eps * norm;
+    BOOL ok;
     switch (b) {
-    case 1: return Vectors<T, 1>(n, ab, ldab, w, cluster, sep, tiny, zr, zi, ldz, work);
-    case 2: return Vectors<T, 2>(n, ab, ldab, w, cluster, sep, tiny, zr, zi, ldz, work);
-    case 3: return Vectors<T, 3>(n, ab, ldab, w, cluster, sep, tiny, zr, zi, ldz, work);
-    default: return Vectors<T, 4>(n, ab, ldab, w, cluster, sep, tiny, zr, zi, ldz, work);
+    case 1: ok = Vectors<T, 1>(n, ab, ldab, w, m, sel, cluster, sep, tiny, zr, zi, ldz, work); break;
+    case 2: ok = Vectors<T, 2>(n, ab, ldab, w, m, sel, cluster, sep, tiny, zr, zi, ldz, work); break;
+    case 3: ok = Vectors<T, 3>(n, ab, ldab, w, m, sel, cluster, sep, tiny, zr, zi, ldz, work); break;
+    case 4: ok = Vectors<T, 4>(n, ab, ldab, w, m, sel, cluster, sep, tiny, zr, zi, ldz, work); break;
+    case 5: ok = Vectors<T, 5>(n, ab, ldab, w, m, sel, cluster, sep, tiny, zr, zi, ldz, work); break;
+    default: ok = Vectors<T, 6>(n, ab, ldab, w, m, sel, cluster, sep, tiny, zr, zi, ldz, work); break;
     }
+    if (!ok) return FALSE;
+    // An inverse-iteration vector departs from its eigenvector towards
+    // eigenvector j by about epsilon |A| / |w - w_j|: the vectors of all
+    // eigenvalues closer than the window are made orthogonal to each other
+    const double window = g_neighbour_window.load(std::memory_order_relaxed);
+    if (window > 0.0) OrthogonaliseNeighbours<T>(n, w, m, sel, window * norm, zr, zi, ldz, (T *)work->x);
+    return TRUE;
 }
 
 } // namespace
@@ -524,7 +571,9 @@ BOOL BandEigAlloc(BANDEIGWORK *w, LONG nmax, int bmax)
     w->e = (double *)std::malloc(sizeof(double) * n);
     w->ipiv = (LONG *)std::malloc(sizeof(LONG) * n * (kBatch + 4));
     w->table = (double *)std::malloc(sizeof(double) * 2 * n);
+    w->sel = (LONG *)std::malloc(sizeof(LONG) * n);
     w->nmax = (LONG)n;
+    w->seed_span = 2 * (LONG)n;
     w->bmax = bmax;
     if (w->table) {
         uint32_t state = 0x9E3779B9u;
@@ -534,7 +583,7 @@ BOOL BandEigAlloc(BANDEIGWORK *w, LONG nmax, int bmax)
             w->table[i] = v + (v >= 0.0 ? 0.25 : -0.25);
         }
     }
-    if (!w->red || !w->lu || !w->x || !w->cband || !w->d || !w->e || !w->ipiv || !w->table) {
+    if (!w->red || !w->lu || !w->x || !w->cband || !w->d || !w->e || !w->ipiv || !w->table || !w->sel) {
         BandEigFree(w);
         return FALSE;
     }
@@ -551,19 +600,70 @@ void BandEigFree(BANDEIGWORK *w)
     std::free(w->e);
     std::free(w->ipiv);
     std::free(w->table);
+    std::free(w->sel);
     std::memset(w, 0, sizeof *w);
+}
+
+namespace {
+
+// Clips b to n-1; FALSE when the band or the order is beyond the work.
+BOOL Fits(LONG n, int *b, const BANDEIGWORK *work)
+{
+    if (*b > n - 1) *b = (int)(n - 1);
+    return *b <= BANDEIG_MAX_B && *b <= work->bmax && n <= work->nmax;
+}
+
+// The Hermitian band as complex pairs in the work.
+const Cx *ComplexBand(LONG n, int b, const double *abr, const double *abi, int ldab, BANDEIGWORK *work)
+{
+    Cx *band = (Cx *)work->cband;
+    for (LONG j = 0; j < n; ++j)
+        for (int dd = 0; dd <= b; ++dd)
+            band[dd + (size_t)j * (b + 1)] = {abr[dd + (size_t)j * ldab], abi[dd + (size_t)j * ldab]};
+    return band;
+}
+
+} // namespace
+
+void BandEigSetNeighbourWindow(double relative)
+{
+    g_neighbour_window.store(relative, std::memory_order_relaxed);
+}
+
+BOOL BandEigValues(LONG n, int b, const double *abr, const double *abi, int ldab, double *w, BANDEIGWORK *work)
+{
+    if (n <= 0) return TRUE;
+    if (!Fits(n, &b, work)) return FALSE;
+    if (!abi) return Values<double>(n, b, abr, ldab, w, work);
+    return Values<Cx>(n, b, ComplexBand(n, b, abr, abi, ldab, work), b + 1, w, work);
+}
+
+BOOL BandEigVectors(LONG n, int b, const double *abr, const double *abi, int ldab, const double *w, LONG m,
+                    const LONG *sel, double *zr, double *zi, LONG ldz, BANDEIGWORK *work)
+{
+    if (n <= 0 || m <= 0) return TRUE;
+    if (!Fits(n, &b, work)) return FALSE;
+    if (b == 0) {
+        // a diagonal matrix: unit vectors, equal values in index order
+        LONG *order = work->ipiv;
+        for (LONG i = 0; i < n; ++i) order[i] = i;
+        std::stable_sort(order, order + n, [&](LONG x, LONG y) { return abr[(size_t)x * ldab] < abr[(size_t)y * ldab]; });
+        for (LONG c = 0; c < m; ++c)
+            for (LONG k = 0; k < n; ++k) {
+                zr[k + (size_t)c * ldz] = k == order[sel[c]] ? 1.0 : 0.0;
+                if (abi) zi[k + (size_t)c * ldz] = 0.0;
+            }
+        return TRUE;
+    }
+    if (!abi) return ChosenVectors<double>(n, b, abr, ldab, w, m, sel, zr, nullptr, ldz, work);
+    return ChosenVectors<Cx>(n, b, ComplexBand(n, b, abr, abi, ldab, work), b + 1, w, m, sel, zr, zi, ldz, work);
 }
 
 BOOL BandEigSolve(LONG n, int b, const double *abr, const double *abi, int ldab, double *w, double *zr, double *zi,
                   LONG ldz, BANDEIGWORK *work)
 {
     if (n <= 0) return TRUE;
-    if (b > n - 1) b = (int)(n - 1);
-    if (!abi) return Solve<double>(n, b, abr, ldab, w, zr, nullptr, ldz, work);
-    // the Hermitian band as complex pairs
-    Cx *band = (Cx *)work->cband;
-    for (LONG j = 0; j < n; ++j)
-        for (int dd = 0; dd <= b; ++dd)
-            band[dd + (size_t)j * (b + 1)] = {abr[dd + (size_t)j * ldab], abi[dd + (size_t)j * ldab]};
-    return Solve<Cx>(n, b, band, b + 1, w, zr, zi, ldz, work);
+    if (!BandEigValues(n, b, abr, abi, ldab, w, work)) return FALSE;
+    for (LONG i = 0; i < n; ++i) work->sel[i] = i;
+    return BandEigVectors(n, b, abr, abi, ldab, w, n, work->sel, zr, zi, ldz, work);
 }

@@ -70,6 +70,9 @@ BOOL HamWorkAlloc(QORHAMWORK *w, LONG jmax)
     ok = ok && QorCalloc(&w->band_re, QOR_BAND_LD * nmax) && QorCalloc(&w->band_im, QOR_BAND_LD * nmax);
     ok = ok && QorCalloc(&w->wang_band, 3 * mmax) && QorCalloc(&w->wang_vec, mmax * mmax) &&
          QorCalloc(&w->column, nmax) && QorCalloc(&w->block, nmax * nmax) && QorCalloc(&w->vals, nmax) && QorCalloc(&w->order, nmax);
+    const size_t hmax = (size_t)jmax + 1;
+    ok = ok && QorCalloc(&w->half_re, QOR_BAND_LD * hmax) && QorCalloc(&w->half_im, QOR_BAND_LD * hmax) &&
+         QorCalloc(&w->half_w, nmax) && QorCalloc(&w->half_vr, 2 * hmax * hmax) && QorCalloc(&w->half_vi, 2 * hmax * hmax);
     ok = ok && BandEigAlloc(&w->eig, (LONG)nmax, QOR_BAND);
     if (!ok) HamWorkRelease(w);
     return ok;
@@ -79,7 +82,8 @@ void HamWorkRelease(QORHAMWORK *w)
 {
     double **vecs[] = {&w->pp2pm2_vec, &w->pxpy_vec,    &w->pxypz_vec,    &w->pxy31_vec, &w->pxy32_vec,
                        &w->pxy2pzd_vec, &w->pxy2pzo_vec, &w->pz2pxy_vec,  &w->dk4_vec,   &w->band_re,   &w->band_im,
-                       &w->wang_band,   &w->wang_vec,    &w->column,       &w->block,     &w->vals};
+                       &w->wang_band,   &w->wang_vec,    &w->column,       &w->block,     &w->vals,
+                       &w->half_re,     &w->half_im,     &w->half_w,       &w->half_vr,   &w->half_vi};
     for (double **v : vecs) QorFree(v);
     QorFree(&w->order);
     BandEigFree(&w->eig);

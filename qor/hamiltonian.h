@@ -37,6 +37,11 @@ struct QORHAMWORK {
     double *block;        // the eigenvectors of one block in the |J K> basis (species layout)
     double *vals;         // eigenvalues of one block
     LONG *order;          // level order of one block
+    double *half_re;      // band of one mirror class (QOR_BAND_LD x (J_Max + 1)), real part
+    double *half_im;      // its imaginary part
+    double *half_w;       // eigenvalues of both mirror classes (2J+1)
+    double *half_vr;      // eigenvectors of both mirror classes ((J_Max + 1)^2 each), real parts
+    double *half_vi;      // their imaginary parts
     BANDEIGWORK eig;      // the eigen-solver's arrays
 };
 // One work set per worker, allocated by RHamInit/IHamInit, released by HamWorkFree.

@@ -72,10 +72,9 @@ BOOL TrsConvert(const TCHAR *base)
     const size_t nd = (size_t)Qor.St_NoDevs[0] + Qor.St_NoDevs[1];
     const BOOL t1zero = Qor.RTemp[0] <= 0.0;
     const LONG erg_sz = (Qor.J_Max + 1) * (Qor.J_Max + 1);
-    std::string path = QorTmpName(".VXS");
-    FILE *fp = std::fopen(path.c_str(), "wb");
+    FILE *fp = QorOutputOpen(".VXS", "wb");
     if (!fp) {
-        QorLog("FAILED TO CREATE BINARY FREQUENCY FILE [%s] FOR WRITING!\n", QorOutName(".VXS").c_str());
+        QorBoth("FAILED TO CREATE BINARY FREQUENCY FILE [%s] FOR WRITING!\n", QorOutName(".VXS").c_str());
         return FALSE;
     }
 
@@ -115,6 +114,10 @@ BOOL TrsConvert(const TCHAR *base)
     hdr.TDM_Global_Stat = TdmGlobal();
     hdr.Amp_Stat = hdr.TDM_Global_Stat;
     hdr.Imag_Stat = Qor.Imag_Stat;
+    // The fit state of the run and its one-state switch: vexa takes the fit
+    // kind of a picked-up result from here.
+    hdr.Fit_State = Qor.Fit_State;
+    hdr.OneState_Stat = Qor.OneState_Stat == 1 ? 1 : 0;
     SetText(hdr.SimType_CStr, sizeof hdr.SimType_CStr, "QOR " + QorNarrow(Qor.VersionOut_TStr));
 
     std::vector<unsigned char> buf(VXS_HDR_PACKED_SIZE);
@@ -168,9 +171,9 @@ BOOL TrsConvert(const TCHAR *base)
     }
     for (LONG i = 1; i <= Qor.Lsf_NoPrms && Qor.RC_CovarianceMat; ++i)
         ok = ok && Put(fp, Qor.RC_CovarianceMat[i] + 1, Qor.Lsf_NoPrms);
-    if (std::fclose(fp) != 0) ok = FALSE;
+    if (!QorOutputFlush(".VXS")) ok = FALSE;
     if (!ok) {
-        QorLog("FAILED TO WRITE BINARY FREQUENCY FILE [%s]!\n", QorOutName(".VXS").c_str());
+        QorBoth("FAILED TO WRITE BINARY FREQUENCY FILE [%s]!\n", QorOutName(".VXS").c_str());
         return FALSE;
     }
     if (!(Qor.Asn_Ka_Max < -1 && Qor.Asn_Kc_Max < -1)) PrntTrsVXS(base, obs.data());
@@ -182,8 +185,7 @@ BOOL PrntTrsVXS(const TCHAR *base, const double *observed)
 {
     (void)base;
     QorTrace("PrntTrsVXS", TRUE);
-    std::string path = QorTmpName(".asc");
-    FILE *fp = std::fopen(path.c_str(), "w");
+    FILE *fp = QorOutputOpen(".asc", "w");
     if (!fp) {
         QorLog("FAILED TO CREATE ASCII FILE [%s] FOR WRITING!\n", QorOutName(".asc").c_str());
         return FALSE;
@@ -206,7 +208,7 @@ BOOL PrntTrsVXS(const TCHAR *base, const double *observed)
         }
         std::fprintf(fp, "\n");
     }
-    std::fclose(fp);
+    QorOutputFlush(".asc");
     QorTrace("PrntTrsVXS", FALSE);
     return TRUE;
 }

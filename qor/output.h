@@ -1,7 +1,8 @@
 // Output of a qor run: the phase III lineset block of the log, the simulation
 // file <base>.VXS (packed "VXS v1.6" header, then the line arrays in ascending
 // calculated frequency) and the transition table <base>.asc. Both files are
-// written under their temporary names (QorTmpName); the run renames them.
+// written into the run's output set (QorOutputOpen); the run renames the set
+// over the old files when it has succeeded.
 #pragma once
 
 #include "platform/types.h"

@@ -2,6 +2,7 @@
 // arrays, the phase lines of the console and the run log, output file names.
 #include "qor/run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -21,12 +22,18 @@
 #include "qor/scan.h"
 #include "qor/solve.h"
 #include "qor/transitions.h"
+#include "vexa/core/console_run.h"
 #include "vexa/rotor/frames.h"
 #include "vexa/rotor/rotor_limits.h"
 
 namespace {
 
-const char *kOutExts[] = {".VXS", ".asc", ".in"};
+// The result files of a run, moved aside at the start and replaced as one set.
+const char *kResultExts[] = {".VXS", ".asc", ".in", ".log"};
+// The output set of the run in progress (null outside a run), and whether
+// one of its files could not be written.
+ConsoleOutputs *g_outputs = nullptr;
+BOOL g_output_failed = FALSE;
 
 BOOL AnyAngle(short s)
 {
@@ -53,9 +60,17 @@ BOOL NextInputIsInput(void)
     return FALSE;
 }
 
-void RemoveTemporaries(void)
+// The name a result is kept under while a new run has not succeeded.
+std::string BackupName(const char *ext)
 {
-    for (const char *ext : kOutExts) std::remove(QorTmpName(ext).c_str());
+  return QorOutName(ext) + ".previous";
+}
+
+// True when the result name `ext` is the input file of this run: that file
+// is never moved aside (it is replaced, whole, only by a successful run).
+BOOL ResultIsInput(const char *ext)
+{
+  return std::strcmp(ext, ".in") == 0 && NextInputIsInput();
 }
 
 } // namespace
@@ -66,24 +81,28 @@ void QorPause(int seconds)
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
 }
 
-BOOL QorBareName(const std::string &in, std::string *out)
-{
-    std::string s = in;
-    size_t cut = s.find_last_of("/\\");
-    if (cut != std::string::npos) s = s.substr(cut + 1);
-    if (s.empty() || s == "." || s == "..") return FALSE;
-    *out = s;
-    return TRUE;
-}
-
 std::string QorOutName(const char *ext)
 {
-    return QorNarrow(Qor.Base_TFlnm) + ext;
+  return QorNarrow(Qor.Base_TFlnm) + ext;
 }
 
-std::string QorTmpName(const char *ext)
+FILE *QorOutputOpen(const char *ext, const char *mode)
 {
-    return "." + QorNarrow(Qor.Base_TFlnm) + ext + ".tmp";
+  if (!g_outputs) return nullptr;
+  FILE *fp = g_outputs->Open(QorOutName(ext), mode);
+  if (!fp) {
+    QorBoth("%s\n", g_outputs->Why().c_str());
+    g_output_failed = TRUE;
+  }
+  return fp;
+}
+
+BOOL QorOutputFlush(const char *ext)
+{
+  if (!g_outputs || g_outputs->Flush(QorOutName(ext))) return TRUE;
+  QorBoth("%s\n", g_outputs->Why().c_str());
+  g_output_failed = TRUE;
+  return FALSE;
 }
 
 BOOL QorPrntPhase(short phase, short step)
@@ -376,32 +395,19 @@ BOOL QorRun(void)
     else if (Qor.Lsf_ECycs < 0) ok = QorEulerScan();
     else ok = Ham2Trs();
     if (!ok) return FALSE;
-    RemoveTemporaries();
-    if (!TrsConvert(Qor.Base_TFlnm)) {
-        RemoveTemporaries();
-        return FALSE;
-    }
+    if (!TrsConvert(Qor.Base_TFlnm)) return FALSE;
     // the next input file; a scan never replaces the input file it runs from
-    BOOL write_next = TRUE;
     if (scan && NextInputIsInput()) {
         QorBoth("NEXT INPUT FILE [%s] IS THE INPUT FILE OF THIS SCAN - NOT REWRITTEN\n", QorOutName(".in").c_str());
-        write_next = FALSE;
-    }
-    if (write_next && !QorWriteNextInput(QorTmpName(".in"))) {
-        RemoveTemporaries();
-        return FALSE;
-    }
-    for (const char *ext : kOutExts) {
-        if (!write_next && std::strcmp(ext, ".in") == 0) continue;
-        std::string tmp = QorTmpName(ext);
-        FILE *probe = std::fopen(tmp.c_str(), "rb");
-        if (!probe) continue; // the text table may be suppressed
-        std::fclose(probe);
-        if (std::rename(tmp.c_str(), QorOutName(ext).c_str()) != 0) {
-            QorBoth("FAILED TO RENAME [%s] TO [%s]!\n", tmp.c_str(), QorOutName(ext).c_str());
-            RemoveTemporaries();
+    } else {
+        QorTrace("QorWriteInputPrm", TRUE);
+        std::string text = QorNextInputText();
+        FILE *fp = QorOutputOpen(".in", "w");
+        if (!fp || std::fwrite(text.data(), 1, text.size(), fp) != text.size() || !QorOutputFlush(".in")) {
+            QorConsole("FAILED TO CREATE ASCII INPUT FILE [%s] FOR WRITING!\n", QorOutName(".in").c_str());
             return FALSE;
         }
+        QorTrace("QorWriteInputPrm", FALSE);
     }
     QorTrace("QorRun", FALSE);
     return TRUE;
@@ -409,60 +415,139 @@ BOOL QorRun(void)
 
 namespace {
 
+// Refuses a run whose results cannot be written, before anything is
+// computed: the folder of the output base must take new files, and no result
+// name may be a folder or any other non-file.
+BOOL OutputsWritable(void)
+{
+  std::string why, folder = ConsoleFolderOf(QorOutName(""));
+  if (!ConsoleFolderWritable(folder, &why)) {
+    QorConsole("THE RESULTS [%s.*] CANNOT BE WRITTEN: %s\n", QorNarrow(Qor.Base_TFlnm).c_str(), why.c_str());
+    return FALSE;
+  }
+  for (const char *ext : kResultExts) {
+    struct stat st;
+    if (stat(QorOutName(ext).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      QorConsole("RESULT [%s] IS %s - NOT REPLACED\n", QorOutName(ext).c_str(),
+                 S_ISDIR(st.st_mode) ? "A FOLDER" : "NO FILE");
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+// Moves the results of the earlier run aside: none of them stands under a
+// result name while the new run has not succeeded, and none is lost. A
+// backup left by an earlier run that did not succeed holds the latest good
+// results and stays when there is no newer result to take its place.
+void MoveResultsAside(void)
+{
+  for (const char *ext : kResultExts) {
+    if (ResultIsInput(ext)) continue;
+    struct stat st;
+    if (stat(QorOutName(ext).c_str(), &st) == 0) std::rename(QorOutName(ext).c_str(), BackupName(ext).c_str());
+  }
+}
+
+// After a successful run the backups go.
+void RemoveBackups(void)
+{
+  for (const char *ext : kResultExts) std::remove(BackupName(ext).c_str());
+}
+
+// Where the previous results are, after a run that did not succeed.
+void TellBackups(void)
+{
+  std::string kept;
+  for (const char *ext : kResultExts) {
+    struct stat st;
+    if (stat(BackupName(ext).c_str(), &st) == 0) kept += " [" + BackupName(ext) + "]";
+  }
+  if (!kept.empty()) QorConsole("THE PREVIOUS RESULTS ARE KEPT AS%s\n", kept.c_str());
+}
+
 int QorMainRun(const char *input_flnm)
 {
-    Qor.Log_Stat = 1;
-    Qor.Trs_MaxLvls = 100000; // the program's initial capacity of the line arrays
-    QorPrntPhase(0, 0);
-    QorWiden(Qor.Input_TFlnm, 200, input_flnm);
-    if (!QorReadRunInput()) {
-        QorConsole("ERROR ON INPUT FILE [%s]!\n", input_flnm);
-        QorPause(5);
-        return QOR_EXIT_INPUT;
-    }
-    // output and assignment names from the input file are bare names in the
-    // working folder
-    std::string base, asn;
-    if (!QorBareName(QorNarrow(Qor.Base_TFlnm), &base) || !QorBareName(QorNarrow(Qor.Asn_TFlnm), &asn)) {
-        QorConsole("ERROR ON INPUT FILE [%s]!\n", input_flnm);
-        QorConsole("OUTPUT BASE NAME [%s] OR ASSIGNMENT FILE NAME [%s] IS NOT A FILE NAME!\n",
-                   QorNarrow(Qor.Base_TFlnm).c_str(), QorNarrow(Qor.Asn_TFlnm).c_str());
-        QorPause(5);
-        return QOR_EXIT_INPUT;
-    }
-    QorWiden(Qor.Base_TFlnm, 200, base.c_str());
-    QorWiden(Qor.Asn_TFlnm, 200, asn.c_str());
-    // outputs of an earlier run must not survive a failed one
-    std::remove(QorOutName(".VXS").c_str());
-    std::remove(QorOutName(".asc").c_str());
-    if (!NextInputIsInput()) std::remove(QorOutName(".in").c_str());
-    RemoveTemporaries();
+  Qor.Log_Stat = 1;
+  Qor.Trs_MaxLvls = 100000; // the program's initial capacity of the line arrays
+  QorPrntPhase(0, 0);
+  QorWiden(Qor.Input_TFlnm, 200, input_flnm);
+  if (!QorReadRunInput()) {
+    QorConsole("ERROR ON INPUT FILE [%s]!\n", input_flnm);
+    QorPause(5);
+    return QOR_EXIT_INPUT;
+  }
+  std::string base = QorNarrow(Qor.Base_TFlnm);
+  size_t cut = base.find_last_of("/\\");
+  std::string bare = cut == std::string::npos ? base : base.substr(cut + 1);
+  if (bare.empty() || bare == "." || bare == ".." || QorNarrow(Qor.Asn_TFlnm).empty()) {
+    QorConsole("ERROR ON INPUT FILE [%s]!\n", input_flnm);
+    QorConsole("OUTPUT BASE NAME [%s] OR ASSIGNMENT FILE NAME [%s] IS NOT A FILE NAME!\n", base.c_str(),
+               QorNarrow(Qor.Asn_TFlnm).c_str());
+    QorPause(5);
+    return QOR_EXIT_INPUT;
+  }
+  if (!OutputsWritable()) {
+    QorPause(5);
+    return QOR_EXIT_OUTPUT;
+  }
+  ConsoleRemoveStale(ConsoleFolderOf(QorOutName("")), false);
+  MoveResultsAside();
+  // A stop (Ctrl-C, SIGTERM): the output set removes its temporaries; the
+  // partial log goes too, and the console says where the previous results are.
+  const std::string log = QorOutName(".log");
+  // (The log stays open: the run may still write to it until the process
+  // ends, into the removed file.)
+  int stop_id = ConsoleAtStop([log] {
+    std::remove(log.c_str());
+    QorConsole("QOR RUN STOPPED - NO RESULT WRITTEN\n");
+    TellBackups();
+  });
 
-    int code = QOR_EXIT_OK;
-    if (!QorPrntPhase(0, 1)) Qor.Log_fp = nullptr;
-    if (!QorRun()) {
-        QorConsole("QOR RUN FAILED - SEE LOG FILE [%s]\n", QorOutName(".log").c_str());
-        QorPause(3);
-        code = QOR_EXIT_FAILED;
-    }
-    QorCoreFree();
-    QorPrntPhase(10, 0);
-    return code;
+  int code = QOR_EXIT_OK;
+  ConsoleOutputs outs;
+  g_outputs = &outs;
+  g_output_failed = FALSE;
+  if (!QorPrntPhase(0, 1)) {
+    Qor.Log_fp = nullptr;
+    code = QOR_EXIT_OUTPUT;
+  } else if (!QorRun()) {
+    code = g_output_failed ? QOR_EXIT_OUTPUT : QOR_EXIT_FAILED;
+  } else if (!outs.Commit()) {
+    QorBoth("%s\n", outs.Why().c_str());
+    code = QOR_EXIT_OUTPUT;
+  }
+  g_outputs = nullptr;
+  outs.Abandon();
+  QorCoreFree();
+  QorPrntPhase(10, 0);
+  ConsoleStopCancel(stop_id);
+  if (code == QOR_EXIT_OK) {
+    RemoveBackups();
+  } else {
+    QorConsole("QOR RUN FAILED - SEE LOG FILE [%s]\n", log.c_str());
+    TellBackups();
+    QorPause(3);
+  }
+  return code;
 }
 
 } // namespace
 
 int QorMain(const char *input_flnm)
 {
-    // Memory that runs out where no allocation check reports it (the
-    // containers of the readers and the fit) ends the run with the failure
-    // code, never with an abort.
-    try {
-        return QorMainRun(input_flnm);
-    } catch (const std::bad_alloc &) {
-        QorConsole("QOR RUN FAILED - CORE ALLOCATION ERROR!\n");
-        QorCoreFree();
-        QorPrntPhase(10, 0);
-        return QOR_EXIT_FAILED;
-    }
+  if (!*ConsoleProgram()) ConsoleSetProgram("qor");
+  // Memory that runs out where no allocation check reports it (the
+  // containers of the readers and the fit) ends the run with the failure
+  // code, never with an abort.
+  try {
+    return QorMainRun(input_flnm);
+  } catch (const std::bad_alloc &) {
+    g_outputs = nullptr;
+    QorConsole("QOR RUN FAILED - CORE ALLOCATION ERROR (A WORK ARRAY OF THE RUN)!\n");
+    QorCoreFree();
+    QorPrntPhase(10, 0);
+    TellBackups();
+    return QOR_EXIT_FAILED;
+  }
 }

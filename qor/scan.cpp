@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "qor/fit.h"
+#include "qor/frames.h"
 #include "qor/qor_io.h"
-#include "vexa/rotor/frames.h"
 
 BOOL QorEulerScan(void)
 {
@@ -21,7 +21,7 @@ BOOL QorEulerScan(void)
         return FALSE;
     }
     std::fprintf(fp, "PARAMETER SCANNED [%s] ANGLE SCANNED [%ld]\n", QorNarrow(Qor.RC_TStr[QOR_PYPZ]).c_str(), 2L);
-    if (!HamIAF2PAF(0, Qor.P2I_DC, Qor.RC_Prm[ST_GND])) {
+    if (!QorHamIAF2PAF(Qor.P2I_DC, Qor.RC_Prm[ST_GND])) {
         std::fprintf(fp, "IAF2PAF ERROR\n");
         std::fclose(fp);
         return FALSE;
@@ -33,7 +33,7 @@ BOOL QorEulerScan(void)
     for (int step = 0; step < 360; ++step) {
         Qor.P2I_DC[2] = chi0 + step;
         QorConsole("%-7.2lf %-7.2lf %.2lf\n", Qor.P2I_DC[0], Qor.P2I_DC[1], Qor.P2I_DC[2]);
-        if (!HamPAF2IAF(0, Qor.ChiMod_Stat, 0, Qor.P2I_DC, Qor.RC_Prm[ST_GND])) {
+        if (!QorHamPAF2IAF(Qor.P2I_DC, Qor.RC_Prm[ST_GND])) {
             std::fprintf(fp, "IAF2PAF ERROR\n");
             std::fflush(fp);
             continue;

@@ -59,6 +59,141 @@ void LabelBlock(short s, LONG J)
     }
 }
 
+// Element (r, c) of the Hermitian block of order N stored as bands (lower
+// storage, leading dimension QOR_BAND_LD); bi nullptr for a real block.
+void BlockElement(const double *br, const double *bi, LONG r, LONG c, double *re, double *im)
+{
+    const LONG d = r >= c ? r - c : c - r, col = r >= c ? c : r;
+    if (d > QOR_BAND) {
+        *re = *im = 0.0;
+        return;
+    }
+    *re = br[d + (size_t)col * QOR_BAND_LD];
+    *im = bi ? (r >= c ? 1.0 : -1.0) * bi[d + (size_t)col * QOR_BAND_LD] : 0.0;
+}
+
+// The mirror symmetry of a block, U |K> = phi(K) |-K>: the rotation by pi
+// about the y axis (phi = (-1)^K) keeps Jy and the products of Jx and Jz,
+// the one about x (phi = 1) keeps Jx; the rigid rotor and its distortion
+// keep both. Returns the sign phi(K) phi(K + 1) of the symmetry the block
+// has (-1 or 1; the y rotation is tried first), or 0 when it has neither.
+int MirrorSign(LONG J, int b, const double *br, const double *bi)
+{
+    const LONG N = 2 * J + 1;
+    for (int step : {-1, 1}) {
+        BOOL holds = TRUE;
+        for (int d = 0; d <= b && holds; ++d) {
+            const double f = (d & 1) ? step : 1.0; // phi(K) phi(K + d)
+            for (LONG c = 0; c + d < N && holds; ++c) {
+                // element (c + d, c) and its mirror (2J - c - d, 2J - c), stored at (d, 2J - c - d)
+                const size_t at = d + (size_t)c * QOR_BAND_LD, mirror = d + (size_t)(N - 1 - c - d) * QOR_BAND_LD;
+                if (br[mirror] != f * br[at]) holds = FALSE;
+                if (bi && -bi[mirror] != f * bi[at]) holds = FALSE;
+            }
+        }
+        if (holds) return step;
+    }
+    return 0;
+}
+
+// Solves the block of J through its two mirror classes: the functions
+// (|K> + s phi(K) |-K>)/sqrt 2 for K > 0 (and |0> in the class s = +1) span
+// invariant subspaces, each a band of half the order. The eigenvalues of both
+// ascending into d, the unit vectors expanded to the |J K> basis into the
+// columns of vr (vi), each with its largest component (the first of equal
+// ones) real and positive. FALSE when the eigen-solver fails.
+BOOL SolveMirrored(LONG J, int b, int step, const double *br, const double *bi, double *d, double *vr, double *vi,
+                   QORHAMWORK *w)
+{
+    const LONG N = 2 * J + 1;
+    const double root2 = std::sqrt(2.0), half = std::sqrt(0.5);
+    LONG count[2];
+    for (int cls = 0; cls < 2; ++cls) {
+        const int sg = cls == 0 ? 1 : -1;
+        const LONG K0 = cls == 0 ? 0 : 1, m = J - K0 + 1;
+        count[cls] = m;
+        if (m <= 0) continue;
+        double *hr = w->half_re, *hi = w->half_im;
+        for (LONG i = 0; i < m; ++i)
+            for (int dd = 0; dd <= b; ++dd) {
+                double re = 0.0, im = 0.0;
+                if (i + dd < m) {
+                    const LONG Ka = K0 + i + dd, Kb = K0 + i; // element (Ka, Kb), Ka >= Kb
+                    double r1, i1;
+                    BlockElement(br, bi, J + Ka, J + Kb, &r1, &i1);
+                    if (Kb == 0) {
+                        re = Ka == 0 ? r1 : root2 * r1;
+                        im = Ka == 0 ? 0.0 : root2 * i1;
+                    } else {
+                        double r2, i2;
+                        BlockElement(br, bi, J + Ka, J - Kb, &r2, &i2);
+                        const double f = sg * ((Kb & 1) && step < 0 ? -1.0 : 1.0);
+                        re = r1 + f * r2;
+                        im = i1 + f * i2;
+                    }
+                }
+                hr[dd + (size_t)i * QOR_BAND_LD] = re;
+                hi[dd + (size_t)i * QOR_BAND_LD] = im;
+            }
+        double *cw = w->half_w + (cls == 0 ? 0 : J + 1);
+        double *zr = w->half_vr + (size_t)cls * (J + 1) * (J + 1), *zi = w->half_vi + (size_t)cls * (J + 1) * (J + 1);
+        if (!BandEigSolve(m, b, hr, bi ? hi : nullptr, QOR_BAND_LD, cw, zr, bi ? zi : nullptr, m, &w->eig))
+            return FALSE;
+    }
+    LONG a[2] = {0, 0};
+    for (LONG n = 0; n < N; ++n) {
+        const double *w0 = w->half_w, *w1 = w->half_w + J + 1;
+        const int cls = (a[1] >= count[1] || (a[0] < count[0] && w0[a[0]] <= w1[a[1]])) ? 0 : 1;
+        const LONG col = a[cls]++, m = count[cls], K0 = cls;
+        const int sg = cls == 0 ? 1 : -1;
+        d[n] = cls == 0 ? w0[col] : w1[col];
+        const double *zr = w->half_vr + (size_t)cls * (J + 1) * (J + 1) + (size_t)col * m;
+        const double *zi = w->half_vi + (size_t)cls * (J + 1) * (J + 1) + (size_t)col * m;
+        double *ur = vr + (size_t)n * N, *ui = vi ? vi + (size_t)n * N : nullptr;
+        if (K0 == 0) {
+            ur[J] = zr[0];
+            if (ui) ui[J] = bi ? zi[0] : 0.0;
+        } else {
+            ur[J] = 0.0;
+            if (ui) ui[J] = 0.0;
+        }
+        for (LONG i = (K0 == 0 ? 1 : 0); i < m; ++i) {
+            const LONG K = K0 + i;
+            const double f = sg * ((K & 1) && step < 0 ? -1.0 : 1.0) * half;
+            ur[J + K] = zr[i] * half;
+            ur[J - K] = zr[i] * f;
+            if (ui) {
+                const double x = bi ? zi[i] : 0.0;
+                ui[J + K] = x * half;
+                ui[J - K] = x * f;
+            }
+        }
+        // the largest component (the first of equal ones) real and positive
+        LONG at = 0;
+        double best = -1.0;
+        for (LONG k = 0; k < N; ++k) {
+            const double v = ur[k] * ur[k] + (ui ? ui[k] * ui[k] : 0.0);
+            if (v > best) {
+                best = v;
+                at = k;
+            }
+        }
+        if (!ui) {
+            if (ur[at] < 0.0)
+                for (LONG k = 0; k < N; ++k) ur[k] = -ur[k];
+        } else if (ui[at] != 0.0 || ur[at] < 0.0) {
+            const double mod = std::sqrt(best), pr = ur[at] / mod, pi = -ui[at] / mod;
+            for (LONG k = 0; k < N; ++k) {
+                const double x = ur[k], y = ui[k];
+                ur[k] = x * pr - y * pi;
+                ui[k] = x * pi + y * pr;
+            }
+            ui[at] = 0.0;
+        }
+    }
+    return TRUE;
+}
+
 // Everything one worker needs to solve the J blocks of a state.
 struct SolveJob {
     short s;
@@ -100,8 +235,10 @@ BOOL SolveBlock(const SolveJob &job, LONG J, QORHAMWORK *w)
     } else {
         int b = HamBandWidth(J, w, job.cplx);
         for (LONG i = 0; job.cplx && !imag && i < QOR_BAND_LD * N; ++i) imag = w->band_im[i] != 0.0;
-        ok = BandEigSolve(N, b, w->band_re, imag ? w->band_im : nullptr, QOR_BAND_LD, d, vr, imag ? vi : nullptr, N,
-                          &w->eig);
+        const double *bi = imag ? w->band_im : nullptr;
+        const int step = J > 0 ? MirrorSign(J, b, w->band_re, bi) : 0;
+        if (step != 0) ok = SolveMirrored(J, b, step, w->band_re, bi, d, vr, imag ? vi : nullptr, w);
+        else ok = BandEigSolve(N, b, w->band_re, bi, QOR_BAND_LD, d, vr, imag ? vi : nullptr, N, &w->eig);
         LabelBlock(s, J);
     }
     // a block without imaginary elements has real eigenvectors

@@ -5,12 +5,14 @@
 #   2. kaltor predicts the example Stark spectrum and fits it;
 #   nembo computes the example exciton dimer (before vexa, which stays open);
 #   3. vexa opens the example working set (qor first predicts the band its
-#      simulation set A shows over channel 0) and builds its reduced views. With a
-#      display the window stays open for you; without one vexa runs on the
-#      offscreen platform, writes a picture of its window (menu, toolbar, the
-#      main plot and status bar) and exits by itself.
-# For each program it prints what was computed, the fit result and the folder
-# of the output files.
+#      simulation set A shows over the spectrum, make_example.py makes the
+#      channel files) and builds its reduced views: first on the offscreen
+#      platform, where it writes a picture of its window (menu, toolbar, the
+#      main plot and status bar) and the residual of set A against the
+#      spectrum and exits by itself; then, with a display, once more in a
+#      window that stays open for you.
+# For each program it prints what was computed, the fit result (for vexa: the
+# moments of simulation minus data) and the folder of the output files.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$root/build/bin"
@@ -41,8 +43,7 @@ standin="$root/build/tests/kiv/wq-standin"
 cp -r "$root/examples/kiv" "$run/"
 (cd "$run/kiv" && PATH="$standin:$PATH" "$bin/kiv" kiv.in </dev/null >kiv.console 2>&1) || {
   echo "kiv failed, see $run/kiv/kiv.console"; exit 1; }
-cat "$run/kiv/kiv.out"
-echo "   outputs in $run/kiv (kiv.out, Opt.gjf)"
+python3 "$root/scripts/run-summary.py" kiv "$run/kiv" kiv.out
 
 echo "== nembo on examples/nembo/FG.in (batch run, as vexa starts it)"
 [ -x "$bin/nembo" ] || { echo "$bin/nembo is missing: run scripts/build.sh first"; exit 1; }
@@ -54,18 +55,22 @@ python3 "$root/scripts/run-summary.py" nembo "$run/nembo" Dimer
 echo "== vexa on examples/working/Example.VXW"
 (cd "$run/working" && "$bin/qor" Band.in </dev/null >qor.console 2>&1) || {
   echo "qor failed, see $run/working/qor.console"; exit 1; }
-python3 "$run/working/make_example.py" "$run/working"
+channels=$(python3 "$run/working/make_example.py" "$run/working") || {
+  echo "make_example.py failed"; exit 1; }
+lines=$(sed -n 's/^NUMBER OF CALCULATED LINES *= *//p' "$run/working/Band.log" | tail -1)
+# First without a display, whether there is one or not: the picture of the
+# window and the residual of simulation set A against its channel.
+status=0
+(cd "$run/working" && QT_QPA_PLATFORM=offscreen "$bin/vexa" "$run/working/Example.VXW" </dev/null \
+  >vexa.console 2>vexa.stderr) || status=$?
+if [ "$status" -ne 0 ]; then echo "vexa failed ($status), see $run/working/vexa.console and vexa.stderr"; exit 1; fi
+views=$(ls "$run/working/DARURAR" 2>/dev/null | wc -l)
+echo "   computed: Band.VXS from Band.in with qor ($lines lines, simulation set A); $channels;"\
+  "their reduced views ($views view files in DARURAR)"
+sed -n 's/^vexa: residual of /   fit: residual of /p' "$run/working/vexa.console"
+picture=$(sed -n 's/^vexa: picture of the window: //p' "$run/working/vexa.console")
+echo "   outputs in $run/working: $(basename "$picture") (picture of the window), DARURAR"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-  echo "   computed: the band of Band.in (qor, simulation set A over channel 0); the reduced views"
-  echo "   of the three channels, built on the view thread into DARURAR"
-  echo "   outputs in $run/working (the window stays open until you close it)"
+  echo "   the window opens on the example (it stays open until you close it)"
   cd "$run/working" && exec "$bin/vexa" "$run/working/Example.VXW"
 fi
-status=0
-(cd "$run/working" && "$bin/vexa" "$run/working/Example.VXW" </dev/null >vexa.console 2>&1) || status=$?
-if [ "$status" -ne 0 ]; then echo "vexa failed ($status), see $run/working/vexa.console"; exit 1; fi
-views=$(ls "$run/working/DARURAR" 2>/dev/null | wc -l)
-echo "   computed: the band of Band.in (qor, simulation set A over channel 0: Band.VXS);"
-echo "   the reduced views of the three channels: $views view files in $run/working/DARURAR"
-sed -n 's/^vexa: picture of the window: /   picture of the window (no display): /p' "$run/working/vexa.console"
-echo "   outputs in $run/working"

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Three lines on a finished run of a rotor program, for a scientist:
+"""Three lines on a finished run of a console program, for a scientist:
 what was computed, the fit result (O-C standard deviation, lines accepted
-and rejected, constants that moved) and the folder of the output files.
+and rejected, constants that moved; for kiv its chi-square and the Z-matrix
+variables that moved) and the folder of the output files.
 
     run-summary.py qor FOLDER BASE      (reads BASE.log of qor)
     run-summary.py kaltor FOLDER INPUT  (reads INPUT, the console and the log)
     run-summary.py nembo FOLDER BASE    (reads BASE.out of nembo)
+    run-summary.py kiv FOLDER REPORT    (reads REPORT, the report of kiv)
 
 Reads the logs the programs write; prints nothing it cannot find.
 """
@@ -165,8 +167,57 @@ def summary_nembo(folder, base):
     print(f"   outputs in {os.path.abspath(folder)}: {' '.join(outs)}")
 
 
+def kiv_rows(text, header):
+    """The parameter rows under a header line of the kiv report:
+    (name, first number, rest of the line)."""
+    section = re.search(r"^" + re.escape(header) + r".*\n((?:[ \t]+\[[ \t]*\d+\].*\n)+)", text, re.M)
+    rows = []
+    for line in section.group(1).splitlines() if section else []:
+        m = re.match(r"[ \t]+\[[ \t]*\d+\][ \t]*(\S+?)[ \t]*=[ \t]*(\S+)(.*)", line)
+        if m:
+            rows.append((m.group(1), float(m.group(2)), m.group(3)))
+    return rows
+
+
+def summary_kiv(folder, report):
+    out = read(os.path.join(folder, report))
+    nobs = last(r"^INITIAL OBS VALUES - (\d+)", out)
+    rotors = len(re.findall(r"^\[\d+\] ROTOR ANGLE DEFINITION", out, re.M))
+    against = "A, B, C" + (f" and the axis angles of {rotors} methyl rotor{'s' if rotors != 1 else ''}" if rotors else "")
+    header = re.search(r"^[ \t]*(\S.*?)[ \t]+Z=SQRT\(CHI\^2\)[ \t]*$", out, re.M)
+    if header:
+        names = header.group(1).split()
+        points = len(re.findall(r"^[ \t]*(?:-?[\d.]+[ \t]+)+-?[\d.]+[ \t]*$", out, re.M))
+        print(f"   computed: surface scan of {', '.join(names)} over {points} grid points against {against}"
+              " through the outside program wq95")
+        best = re.search(r"^GLOBAL MIN\nLINE[ \t]*=[ \t]*(\d+)\nCHI\^2[ \t]*=.*\nSQRT[ \t]*=[ \t]*(\S+)", out, re.M)
+        if best:
+            print(f"   fit: least Z = sqrt(chi-square) {num(float(best.group(2)))} at grid point {best.group(1)}")
+        else:
+            print("   fit: the scan did not finish (see the report)")
+    else:
+        start = {n: v for n, v, rest in kiv_rows(out, "INITIAL PRM VALUES") if "VAR=YES" in rest}
+        cycles = len(re.findall(r"^CYCLE = \d+", out, re.M))
+        observables = f"{nobs} observables ({against})" if nobs else against
+        print(f"   computed: least-squares fit of the Z-matrix variables {', '.join(start) or 'none'} to"
+              f" {observables} in {cycles} cycles through the outside program wq95")
+        final = kiv_rows(out, "FINAL PARAMETERS")
+        if final:
+            tail = out[out.find("FINAL PARAMETERS"):]
+            chi = re.search(r"^[ \t]*CHI\^2=[ \t]*(\S+)[ \t]+STD DEV=[ \t]*(\S+)", tail, re.M)
+            parts = [f"{n} {num(start.get(n, v))} -> {num(v)} ({num(v - start.get(n, v), '+')})" for n, v, _ in final]
+            text = "   fit: " + ("converged" if "CONVERGENCE LIMIT REACHED" in out else "cycle limit reached")
+            if chi:
+                text += f", chi-square {chi.group(1)} (standard deviation {chi.group(2)})"
+            print(text + f"; moved: {', '.join(parts)}")
+        else:
+            print("   fit: did not finish (see the report)")
+    outs = sorted(f for f in os.listdir(folder) if f in (report, "Opt.gjf", "t1.job", "coord.out"))
+    print(f"   outputs in {os.path.abspath(folder)}: {' '.join(outs)}")
+
+
 if __name__ == "__main__":
-    programs = {"qor": summary_qor, "kaltor": summary_kaltor, "nembo": summary_nembo}
+    programs = {"qor": summary_qor, "kaltor": summary_kaltor, "nembo": summary_nembo, "kiv": summary_kiv}
     if len(sys.argv) != 4 or sys.argv[1] not in programs:
         sys.stderr.write(__doc__)
         sys.exit(2)

@@ -212,31 +212,29 @@ TEST(KaltorRun, RefusalsHaveClearMessagesAndDistinctCodes)
         std::vector<std::string> args;
         int code;
         const char *message;
-        bool nf_written;
     };
     Case cases[] = {
-        {"M above J", [](KtInput &in) { in.mmax = 4; }, {}, KT_EXIT_INPUT, "Max M must not be greater than max J", false},
-        {"long output name", [](KtInput &in) { in.outname = std::string(130, 'K'); }, {}, KT_EXIT_INPUT, "longer than 119", false},
+        {"M above J", [](KtInput &in) { in.mmax = 4; }, {}, KT_EXIT_INPUT, "Max M must not be greater than max J"},
+        {"long output name", [](KtInput &in) { in.outname = std::string(130, 'K'); }, {}, KT_EXIT_INPUT, "longer than 119"},
         {"long name when fitting", [](KtInput &in) { in.outname = std::string(100, 'K'); in.fittype = 2; }, {},
-         KT_EXIT_INPUT, "not be longer than 96", false},
-        {"output name with a path", [](KtInput &in) { in.outname = "../KALTOR"; }, {}, KT_EXIT_INPUT, "bare name", false},
-        {"missing input", [](KtInput &) {}, {"nosuch.in"}, KT_EXIT_INPUT, "I still can't open nosuch.in", false},
+         KT_EXIT_INPUT, "not be longer than 96"},
+        {"output name with a path", [](KtInput &in) { in.outname = "../KALTOR"; }, {}, KT_EXIT_INPUT, "bare name"},
+        {"missing input", [](KtInput &) {}, {"nosuch.in"}, KT_EXIT_INPUT, "I still can't open nosuch.in"},
         {"long input file name", [](KtInput &) {}, {std::string(130, 'i')}, KT_EXIT_INPUT,
-         "input file name is longer than 119", false},
-        {"no in-field direction", [](KtInput &in) { in.dm = 3; }, {}, KT_EXIT_RUNTIME, "STOP no lines calculated!", true},
+         "input file name is longer than 119"},
+        {"no in-field direction", [](KtInput &in) { in.dm = 3; }, {}, KT_EXIT_RUNTIME, "STOP no lines calculated!"},
         {"delta M 1 at M 0 only", [](KtInput &in) { in.dm = 1; in.mmax = 0; }, {}, KT_EXIT_RUNTIME,
-         "STOP no lines calculated!", true},
+         "STOP no lines calculated!"},
         // Counts that would wrap the matrix order or its index arithmetic.
         {"basis 65535", [](KtInput &in) { in.jmax = in.mmax = 0; in.basis = 65535; }, {}, KT_EXIT_INPUT,
-         "basis set size not above 10", false},
-        {"basis above the limit", [](KtInput &in) { in.basis = 11; }, {}, KT_EXIT_INPUT, "basis set size not above 10",
-         false},
+         "basis set size not above 10"},
+        {"basis above the limit", [](KtInput &in) { in.basis = 11; }, {}, KT_EXIT_INPUT, "basis set size not above 10"},
         {"J max above the limit", [](KtInput &in) { in.jmax = 101; in.mmax = 0; }, {}, KT_EXIT_INPUT,
-         "max J must not be above 100", false},
+         "max J must not be above 100"},
         {"J max 2^31-1", [](KtInput &in) { in.jmax = 2147483647; in.mmax = 0; }, {}, KT_EXIT_INPUT,
-         "max J must not be above 100", false},
-        {"NaN constant", [](KtInput &in) { in.lo_abc[1] = std::nan(""); }, {}, KT_EXIT_INPUT, "value nan", false},
-        {"infinite field", [](KtInput &in) { in.field = HUGE_VAL; }, {}, KT_EXIT_INPUT, "value inf", false},
+         "max J must not be above 100"},
+        {"NaN constant", [](KtInput &in) { in.lo_abc[1] = std::nan(""); }, {}, KT_EXIT_INPUT, "value nan"},
+        {"infinite field", [](KtInput &in) { in.field = HUGE_VAL; }, {}, KT_EXIT_INPUT, "value inf"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,7 +246,10 @@ TEST(KaltorRun, RefusalsHaveClearMessagesAndDistinctCodes)
         std::string err;
         EXPECT_EQ(run_kaltor(c.args, &err), c.code);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
-        EXPECT_EQ(fs::exists("KALTORNF.a"), c.nf_written);
+        // A refused or failed run writes no output file (the calculation
+        // failures come after the zero-field list was computed).
+        for (const char *f : {"KALTORNF.a", "KALTOR.a", "KALTOR.d", "KALTOR.log", "KALTORd.a", "KALTOR.in"})
+            EXPECT_FALSE(fs::exists(f)) << f;
         EXPECT_EQ(count_scratch_folders(), before);
     }
 }

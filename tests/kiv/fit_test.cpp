@@ -247,7 +247,7 @@ TEST(KivFit, RotorAnglesOfEachMethodAndATiltedAxisFromTheSameCoordinates)
   EXPECT_NEAR(sd[0], std::sqrt(sum), 2e-6);
 }
 
-TEST(KivFit, ARefusedStepLeavesTheLastAcceptedValuesInTheFinalJob)
+TEST(KivFit, ARefusedStepWritesNoFileAndShowsTheLastAcceptedValues)
 {
   struct Case {
     const char *name;
@@ -272,12 +272,12 @@ TEST(KivFit, ARefusedStepLeavesTheLastAcceptedValuesInTheFinalJob)
     KivRun r = RunKiv({"kiv.in"});
     EXPECT_EQ(r.code, KIV_EXIT_FAILED) << c.name << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << r.err;
-    EXPECT_NE(r.err.find("FIT FAILED - Opt.gjf HOLDS THE LAST ACCEPTED PARAMETER VALUES"), std::string::npos) << c.name;
-    EXPECT_NE(ReadFile("kiv.out").find("\nFIT FAILED"), std::string::npos) << c.name;
-    EXPECT_EQ(ReadFile("kiv.out").find("FINAL PARAMETERS"), std::string::npos) << c.name;
-    std::vector<double> hcf = ValuesAfter(ReadFile("Opt.gjf"), "\nHCF ");
-    ASSERT_EQ(hcf.size(), 1u) << c.name;
+    // A failed run writes no file; the last accepted values are on the console.
+    EXPECT_NE(r.err.find("FIT FAILED - NO FILE WRITTEN; LAST ACCEPTED PARAMETER VALUES"), std::string::npos) << c.name;
+    std::vector<double> hcf = ValuesAfter(r.err, "HCF=");
+    ASSERT_EQ(hcf.size(), 1u) << c.name << r.err;
     EXPECT_EQ(hcf[0], 105.0) << c.name;
-    EXPECT_FALSE(Exists("wq.in")) << c.name;
+    for (const char *f : {"kiv.out", "Opt.gjf", "t1.job", "coord.out", "wq.in", "wq.job"})
+      EXPECT_FALSE(Exists(f)) << c.name << " " << f;
   }
 }

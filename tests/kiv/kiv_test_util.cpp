@@ -63,7 +63,10 @@ KivRun RunKiv(const std::vector<std::string> &args, const std::string &path)
   const char *old = getenv("PATH");
   std::string old_path = old ? old : "";
   if (!path.empty()) setenv("PATH", path.c_str(), 1);
+  // The stand-in logs its runs into this folder, wherever kiv runs it.
+  setenv("WQ95_LOG", (fs::current_path() / "wq95.log").c_str(), 1);
   KivRun r = RunProgram(KIV_EXE, args, fs::current_path());
+  unsetenv("WQ95_LOG");
   if (!path.empty()) setenv("PATH", old_path.c_str(), 1);
   return r;
 }

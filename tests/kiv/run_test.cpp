@@ -3,11 +3,15 @@
 // message and exit code, the keystroke file, and a missing outside program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "kiv/kiv.h"
 #include "vexa/core/console_args.h"
 #include "kiv_test_util.h"
+#include "support/console_program.h"
 
 namespace fs = std::filesystem;
 
@@ -39,11 +43,15 @@ TEST_P(KivCommandLine, AnswersAsEveryProgramDoes)
 INSTANTIATE_TEST_SUITE_P(
     Words, KivCommandLine,
     ::testing::Values(
-        CommandLineCase{"help", {"--help"}, 0, "Usage: kiv kiv.in\n", ""},
-        CommandLineCase{"help_names_the_exit_codes", {"-h"}, 0, "Exit codes: 0 done, 1 input refused", ""},
+        CommandLineCase{"help", {"--help"}, 0, "Usage: kiv [--timeout SECONDS] kiv.in\n", ""},
+        CommandLineCase{"help_names_the_exit_codes", {"-h"}, 0, "Exit codes: 0 done, 1 fit or scan failed", ""},
         CommandLineCase{"version", {"--version"}, 0, std::string("kiv ") + VexaVersionText() + "\n", ""},
         CommandLineCase{"unknown_option", {"-x", "kiv.in"}, CONSOLE_EXIT_USAGE, "", "kiv: unknown option '-x'\n"},
-        CommandLineCase{"no_input_file", {}, KIV_EXIT_INPUT, "", "USAGE: Kiv 'kiv.in'\nUsage: kiv kiv.in\n"},
+        CommandLineCase{"timeout_without_number", {"--timeout", "soon", "kiv.in"}, CONSOLE_EXIT_USAGE, "",
+                        "kiv: option '--timeout' needs a whole number from 0 to 100000000, not 'soon'\n"},
+        CommandLineCase{"negative_timeout", {"--timeout=-1", "kiv.in"}, CONSOLE_EXIT_USAGE, "",
+                        "kiv: option '--timeout' needs a whole number"},
+        CommandLineCase{"no_input_file", {}, KIV_EXIT_USAGE, "", "USAGE: kiv 'kiv.in'\nUsage: kiv [--timeout SECONDS] kiv.in\n"},
         CommandLineCase{"missing_input_file", {"none.in"}, KIV_EXIT_INPUT, "", "FAILED TO OPEN INPUT FILE [none.in]\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -65,67 +73,78 @@ TEST(KivProgram, TheFolderOfTheInputFileBecomesCurrent)
   WriteFile("sub/kiv.in", Ch3fInput("0", "1\n1 HCF"));
   r = RunKiv({"sub/kiv.in"});
   EXPECT_EQ(r.code, KIV_EXIT_INPUT);
-  EXPECT_EQ(r.err, "FAILED TO OPEN INPUT FILE [sub/kiv.in]\n");
+  EXPECT_EQ(r.err, "FAILED TO OPEN INPUT FILE [sub/kiv.in]\nNO FILE OF THE FOLDER WAS CHANGED\n");
   // A folder that cannot be made current.
   r = RunKiv({"no/such/folder/kiv.in extra words"});
   EXPECT_EQ(r.code, KIV_EXIT_FOLDER);
-  EXPECT_EQ(r.err, "FAILED TO SET DIRECTORY PATH TO [no/such/folder]!\n");
+  EXPECT_EQ(r.err, "FAILED TO SET DIRECTORY PATH TO [no/such/folder]!\nNO FILE OF THE FOLDER WAS CHANGED\n");
 }
 
 TEST(KivProgram, EveryInputRefusalHasItsMessageAndExitCode)
 {
+  // The lines of an input file from KivInput: 1 Z-matrix, 2 cycles and
+  // threshold, 3 observable count, 4 values, 5 uncertainties, 6 rotors, then
+  // the parameters (one line per line of the text given).
   const std::string long_name(256, 'n');
+  const std::string at = "INPUT FILE [kiv.in] LINE ";
   struct Case {
     const char *name;
     std::string input;
-    const char *message;
+    std::string message;
   } cases[] = {
       {"ten_observables", KivInput("user.zmt", 20, 1e-8, std::vector<double>(10, 1.0), std::vector<double>(10, 1.0),
                                    "0", "1\n1 HCF"),
-       "MAX OBSERVABLES EXCEEDED (INCREASE IN PROGRAM) - MAX=9\n\nABORTING\n"},
+       at + "3: MAX OBSERVABLES EXCEEDED (INCREASE IN PROGRAM) - MAX=9\n\nABORTING\n"},
       {"six_rotor_atoms", Ch3fInput("6 1 2 3 4 5 6 0", "1\n1 HCF"),
-       "MAX OF 5 ATOMS NEEDED IN DEFINITION OF ROTOR AXIS ANGLE\n\nABORTING\n"},
+       at + "6: MAX OF 5 ATOMS NEEDED IN DEFINITION OF ROTOR AXIS ANGLE\n\nABORTING\n"},
       {"eleven_parameters", Ch3fInput("0", "11\n1 HCF", 9),
-       "MAX NUMBER OF PARAMETERS EXCEEDED (ADJUST IN PROGRAM) - MAX=10\n\nABORTING\n"},
+       at + "7: MAX NUMBER OF PARAMETERS EXCEEDED (ADJUST IN PROGRAM) - MAX=10\n\nABORTING\n"},
       {"more_parameters_than_observables", Ch3fInput("0", "4\n1 HCF\n1 CF\n1 CH\n1 D1"),
-       "NUMBER OF PARAMETERS=[4] EXCEED NUMBER OF OBSERVED VALUES=[3]\n\nABORTING\n"},
+       at + "7: NUMBER OF PARAMETERS=[4] EXCEED NUMBER OF OBSERVED VALUES=[3]\n\nABORTING\n"},
       {"method_needs_five_atoms", Ch3fInput("3 1 2 3 1", "1\n1 HCF"),
-       "MUST BE 5 ATOMS FOR ROTOR ANGLE AND DEFINITION - 3\n\nABORTING\n"},
-      {"rotor_of_one_atom", Ch3fInput("1 1 0", "1\n1 HCF"), "A ROTOR AXIS NEEDS AT LEAST 2 ATOMS - 1\n\nABORTING\n"},
+       at + "6: MUST BE 5 ATOMS FOR ROTOR ANGLE AND DEFINITION - 3\n\nABORTING\n"},
+      {"rotor_of_one_atom", Ch3fInput("1 1 0", "1\n1 HCF"), at + "6: A ROTOR AXIS NEEDS AT LEAST 2 ATOMS - 1\n\nABORTING\n"},
       {"axis_method_outside_0_to_2", Ch3fInput("2 1 2 3", "1\n1 HCF"),
-       "ROTOR AXIS METHOD MUST BE 0, 1 OR 2 - 3\n\nABORTING\n"},
-      {"rotor_atom_zero", Ch3fInput("2 0 2 0", "1\n1 HCF"), "ROTOR ATOM NUMBER [0] MUST BE 1 OR MORE\n\nABORTING\n"},
+       at + "6: ROTOR AXIS METHOD MUST BE 0, 1 OR 2 - 3\n\nABORTING\n"},
+      {"rotor_atom_zero", Ch3fInput("2 0 2 0", "1\n1 HCF"), at + "6: ROTOR ATOM NUMBER [0] MUST BE 1 OR MORE\n\nABORTING\n"},
       {"parameter_name_too_long", Ch3fInput("0", "1\n1 " + long_name),
-       "INPUT FILE [kiv.in]: A PARAMETER NAME [nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...] LONGER THAN 255 "
-       "CHARACTERS\n\nABORTING\n"},
+       at + "8: A PARAMETER NAME [nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...] LONGER THAN 255 "
+            "CHARACTERS\n\nABORTING\n"},
       {"zmatrix_name_too_long", long_name + "\n",
-       "INPUT FILE [kiv.in]: THE Z-MATRIX FILE NAME [nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...] LONGER THAN 255 "
-       "CHARACTERS\n\nABORTING\n"},
+       at + "1: THE Z-MATRIX FILE NAME [nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...] LONGER THAN 255 "
+            "CHARACTERS\n\nABORTING\n"},
       {"zmatrix_missing", "none.zmt 20 1e-8\n",
        "FAILED TO OPEN JOB FILE [none.zmt]\nFAILED TO COPY Z-MATRIX TO WQ FORMAT [wq.job]\n\nABORTING\n"},
       {"input_ends_early", "user.zmt 20 1e-8 3 1 2\n",
-       "INPUT FILE [kiv.in] ENDS BEFORE AN OBSERVED VALUE\n\nABORTING\n"},
-      {"not_a_number", "user.zmt twenty 1e-8\n",
-       "INPUT FILE [kiv.in]: [twenty] IS NOT A WHOLE NUMBER FOR THE CYCLE LIMIT\n\nABORTING\n"},
+       "INPUT FILE [kiv.in] ENDS AFTER LINE 1 BEFORE AN OBSERVED ROTATIONAL CONSTANT\n\nABORTING\n"},
+      {"not_a_number", "user.zmt\ntwenty 1e-8\n", at + "2: [twenty] IS NOT A WHOLE NUMBER FOR THE CYCLE LIMIT\n\nABORTING\n"},
+      {"not_finite", "user.zmt\n20\n\nnan\n",
+       at + "4: [nan] IS NOT A FINITE NUMBER FOR THE CONVERGENCE THRESHOLD\n\nABORTING\n"},
+      {"infinite_constant", "user.zmt 20 1e-8\n3\n1 inf 3\n",
+       at + "3: [inf] IS NOT A FINITE NUMBER FOR AN OBSERVED ROTATIONAL CONSTANT\n\nABORTING\n"},
       {"zero_uncertainty", KivInput("user.zmt", 20, 1e-8, {1, 2, 3}, {1, 0, 1}, "0", "1\n1 HCF"),
-       "UNCERTAINTY OF OBSERVED VALUE [2] IS ZERO\n\nABORTING\n"},
+       at + "5: UNCERTAINTY OF OBSERVED VALUE [2] IS ZERO\n\nABORTING\n"},
       {"zero_constant", KivInput("user.zmt", 20, 1e-8, {1, 0, 3}, {1, 1, 1}, "0", "1\n1 HCF"),
-       "OBSERVED ROTATIONAL CONSTANT [2] IS ZERO\n\nABORTING\n"},
-      {"no_scan_points", Ch3fInput("0", "1\n-1 HCF 100 110 0"), "SCAN OF [HCF] NEEDS 1 POINT OR MORE - 0\n\nABORTING\n"},
+       at + "4: OBSERVED ROTATIONAL CONSTANT [2] IS ZERO\n\nABORTING\n"},
+      {"negative_constant", KivInput("user.zmt", 20, 1e-8, {1, 2, -3}, {1, 1, 1}, "0", "1\n1 HCF"),
+       at + "4: OBSERVED ROTATIONAL CONSTANT [3] IS NEGATIVE [-3]\n\nABORTING\n"},
+      {"no_scan_points", Ch3fInput("0", "1\n-1 HCF 100 110 0"),
+       at + "8: SCAN OF [HCF] NEEDS 1 POINT OR MORE - 0\n\nABORTING\n"},
       {"fit_without_cycles", KivInput("user.zmt", 0, 1e-8, {1, 2, 3}, {1, 1, 1}, "0", "1\n1 HCF"),
-       "CYCLE LIMIT MUST BE 1 OR MORE FOR A FIT - 0\n\nABORTING\n"},
+       at + "2: CYCLE LIMIT MUST BE 1 OR MORE FOR A FIT - 0\n\nABORTING\n"},
   };
   for (const Case &c : cases) {
     KivDir dir;
     WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
     WriteFile("kiv.in", c.input);
+    WriteFile("kiv.out", "the report of an earlier run\n");
     KivRun r = RunKiv({"kiv.in"});
     EXPECT_EQ(r.code, KIV_EXIT_INPUT) << c.name;
-    EXPECT_EQ(r.err, c.message) << c.name;
+    EXPECT_EQ(r.err, c.message + "NO FILE OF THE FOLDER WAS CHANGED\n") << c.name;
     EXPECT_EQ(StandInRuns(), 0) << c.name;
-    // Nothing is cleaned up on these paths.
-    EXPECT_TRUE(Exists("kiv.out")) << c.name;
-    EXPECT_EQ(ReadFile("wq.in"), "\nq\n") << c.name;
+    // A refusal changes no file of the folder and leaves no work file.
+    EXPECT_EQ(ReadFile("kiv.out"), "the report of an earlier run\n") << c.name;
+    for (const char *f : {"wq.in", "wq.job", "t1.job", "Opt.gjf", "coord.out"}) EXPECT_FALSE(Exists(f)) << c.name << f;
   }
 }
 
@@ -137,7 +156,7 @@ TEST(KivProgram, AnUnreadableVariableValueIsAScanError)
   WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
   KivRun r = RunKiv({"kiv.in"});
   EXPECT_EQ(r.code, KIV_EXIT_INPUT);
-  EXPECT_EQ(r.err, "SCAN ERROR!\nHCF              1.0.8\n");
+  EXPECT_EQ(r.err, "SCAN ERROR!\nHCF              1.0.8\nNO FILE OF THE FOLDER WAS CHANGED\n");
 }
 
 TEST(KivProgram, OneRotorAndAParameterNotInTheZMatrix)
@@ -170,23 +189,109 @@ TEST(KivProgram, AMissingOutsideProgramFailsTheFitWithItsMessage)
   EXPECT_NE(r.err.find("Z-MATRIX PROGRAM [wq95] NOT FOUND IN THE CURRENT FOLDER OR ON THE PATH!\n"), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("mrqmin() - NLLSF ABORTED ON CYCLE=[1]\n"), std::string::npos);
-  std::vector<double> hcf = ValuesAfter(ReadFile("Opt.gjf"), "\nHCF ");
+  std::vector<double> hcf = ValuesAfter(r.err, "HCF=");
   ASSERT_EQ(hcf.size(), 1u);
   EXPECT_EQ(hcf[0], 105.0);
+  EXPECT_FALSE(Exists("Opt.gjf"));
+  EXPECT_FALSE(Exists("kiv.out"));
 }
 
-TEST(KivProgram, AReportOrKeystrokeFileThatCannotBeWrittenIsRefused)
+TEST(KivProgram, AFolderWhereAResultBelongsIsRefusedBeforeTheRun)
 {
+  for (const char *name : {"kiv.out", "t1.job", "coord.out", "Opt.gjf"}) {
+    KivDir dir;
+    WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+    WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
+    fs::create_directories(name);
+    KivRun r = RunKiv({"kiv.in"});
+    EXPECT_EQ(r.code, KIV_EXIT_OUTPUT) << name;
+    EXPECT_EQ(r.err, std::string("RESULT [") + name + "] IS A FOLDER - NOT REPLACED\nNO FILE OF THE FOLDER WAS CHANGED\n");
+    EXPECT_EQ(StandInRuns(), 0) << name;
+    EXPECT_TRUE(fs::is_directory(name)) << name;
+  }
+  // The keystroke file lives in the run's own work folder: a folder of that
+  // name in the user's folder is nothing to the run.
   KivDir dir;
   WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
   WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
-  fs::create_directories("kiv.out");
-  KivRun r = RunKiv({"kiv.in"});
-  EXPECT_EQ(r.code, KIV_EXIT_INPUT);
-  EXPECT_EQ(r.err, "FAILED TO CREATE OUTPUT FILE [kiv.out]\n");
-  fs::remove("kiv.out");
   fs::create_directories("wq.in");
-  r = RunKiv({"kiv.in"});
-  EXPECT_EQ(r.code, KIV_EXIT_INPUT);
-  EXPECT_EQ(r.err, "FAILED TO CREATE INPUT FILE TO WQ [wq.in]\n");
+  KivRun r = RunKiv({"kiv.in"});
+  EXPECT_EQ(r.code, KIV_EXIT_OK) << r.err;
+  EXPECT_TRUE(fs::is_directory("wq.in"));
+}
+
+namespace {
+
+// Whether process `pid` still runs (a zombie that nobody reaped has ended).
+bool Running(long pid)
+{
+  if (!ProcessAlive(pid)) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+}
+
+// A run whose outside program never ends and starts one more that never
+// ends (its id goes to `pid_file`), in a folder with an earlier report.
+void EndlessRun(const std::string &pid_file)
+{
+  WriteFakeWq("sleep 600 &\necho $! > " + pid_file + "\nsleep 600\n");
+  WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+  WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
+  WriteFile("kiv.out", "the report of an earlier run\n");
+}
+
+long ReadPid(const std::string &pid_file)
+{
+  std::ifstream in(pid_file);
+  long pid = 0;
+  in >> pid;
+  return pid;
+}
+
+} // namespace
+
+TEST(KivProgram, AnOutsideProgramThatNeverEndsIsEndedAfterTheTimeOut)
+{
+  ScratchDir aside;  // what the test keeps outside the run's folder
+  KivDir dir(false);
+  const std::string pid_file = (aside.Path() / "child.pid").string();
+  EndlessRun(pid_file);
+  auto before = FolderSnapshot(dir.Path());
+  auto begin = std::chrono::steady_clock::now();
+  KivRun r = RunKiv({"--timeout", "1", "kiv.in"});
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(60));
+  EXPECT_EQ(r.code, KIV_EXIT_FAILED);
+  EXPECT_NE(r.err.find("] DID NOT END WITHIN 1 S - ENDED (SEE --timeout)\n"), std::string::npos) << r.err;
+  long child = ReadPid(pid_file);
+  ASSERT_GT(child, 0);
+  for (int i = 0; i < 100 && Running(child); i++) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(Running(child)) << "a program the outside program started still runs";
+  EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(dir.Path())), "");
+}
+
+TEST(KivProgram, ASignalEndsTheOutsideProgramAndChangesNothing)
+{
+  for (const StopSignal &c : kStopSignals) {
+    SCOPED_TRACE(c.name);
+    ScratchDir aside;  // the run's TMPDIR (its work folder) and the child's id
+    KivDir dir(false);
+    const std::string pid_file = (aside.Path() / "child.pid").string();
+    EndlessRun(pid_file);
+    auto before = FolderSnapshot(dir.Path());
+    StartedProgram p(KIV_EXE, {"kiv.in"}, dir.Path(), {"TMPDIR=" + aside.Path().string()});
+    ASSERT_TRUE(p.WaitUntil([&] { return ReadPid(pid_file) > 0; }));
+    EXPECT_EQ(NamesStartingWith(aside.Path(), "kiv-").size(), 1u);
+    p.Signal(c.sig);
+    EXPECT_EQ(p.Wait(), c.code);
+    EXPECT_NE(p.Err().find(std::string("kiv: stopped by ") + c.name), std::string::npos) << p.Err();
+    p.RemoveCapture();
+    long child = ReadPid(pid_file);
+    for (int i = 0; i < 100 && Running(child); i++) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(Running(child)) << "a program the outside program started still runs";
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(dir.Path())), "");
+    EXPECT_TRUE(NamesStartingWith(aside.Path(), "kiv-").empty()) << "the work folder stays";
+  }
 }

@@ -159,7 +159,7 @@ TEST(KivScan, AFailedEvaluationEndsTheScan)
   EXPECT_EQ(r.code, KIV_EXIT_FAILED);
   EXPECT_NE(r.err.find("FAILED TO OPEN FILE wq.out\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("SURFACE SCAN ABORTED AT GRID POINT [3]"), std::string::npos) << r.err;
-  std::string out = ReadFile("kiv.out");
-  EXPECT_EQ(GridRows(out.substr(out.find("     HCF ")), 2).size(), 2u);
-  EXPECT_EQ(out.find("GLOBAL MIN"), std::string::npos);
+  // A failed scan writes no report.
+  EXPECT_FALSE(Exists("kiv.out"));
+  EXPECT_NE(r.err.find("NO FILE OF THE FOLDER WAS CHANGED"), std::string::npos) << r.err;
 }

@@ -251,7 +251,10 @@ int main() {
   std::fclose(coord);
   std::fclose(cor);
 
-  FILE *log = std::fopen("wq95.log", "a");
+  // The log goes where WQ95_LOG names (kiv runs the program in a work folder
+  // of its own), else into the current folder.
+  const char *log_name = std::getenv("WQ95_LOG");
+  FILE *log = std::fopen(log_name && *log_name ? log_name : "wq95.log", "a");
   if (log) {
     std::fprintf(log, "run keys=[%s] atoms=%zu\n", Escaped(keys).c_str(), atoms.size());
     std::fclose(log);

@@ -359,3 +359,245 @@ TEST_F(DialogTest, DialogUnitsFollowTheFont) {
   EXPECT_NEAR(client.bottom, want.bottom, 2);
   DestroyWindow(dlg);
 }
+
+// Keyboard: the dialog manager's Tab and Enter, and where the keys go when
+// windows are shown and dialogs close.
+namespace {
+
+enum { ID_FIRST = 300, ID_SECOND = 301, ID_BOX = 302, ID_TALL = 310, ID_WIDE = 311 };
+
+const DLGITEMDEF kSliderItems[] = {
+    {ID_FIRST, WC_EDIT, L"", ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 4, 4, 60, 12, 0},
+    {-1, WC_STATIC, L"NO STOP", SS_LEFT | WS_VISIBLE, 4, 18, 40, 8, 0},
+    {ID_SECOND, WC_EDIT, L"", ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 4, 28, 60, 12, 0},
+    {ID_BOX, WC_BUTTON, L"FIX", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 4, 44, 40, 10, 0},
+    {ID_TALL, WC_BUTTON, L"CENTER", BS_PUSHBUTTON | BS_MULTILINE | WS_VISIBLE, 70, 4, 18, 60, 0},
+    {ID_WIDE, WC_BUTTON, L"CENTER", BS_PUSHBUTTON | WS_VISIBLE, 92, 4, 50, 14, 0},
+};
+// A modeless dialog without OK or default button, as the slider dialogs are.
+const DLGTEMPLATEDEF kSliderDialog = {4713, nullptr, L"SLIDERS", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10,
+                                      10, 150, 70, nullptr, 0, kSliderItems,
+                                      (int)(sizeof kSliderItems / sizeof kSliderItems[0])};
+
+struct Heard {
+  std::vector<std::pair<int, std::wstring>> left;  // EN_KILLFOCUS: field and its text then
+  int oks = 0;
+  int keys = 0;  // WM_KEYDOWN of the main window
+} h;
+
+INT_PTR CALLBACK SliderProc(HWND dlg, UINT message, WPARAM wparam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message != WM_COMMAND) return FALSE;
+  if (HIWORD(wparam) == EN_KILLFOCUS) {
+    wchar_t buf[64];
+    GetDlgItemText(dlg, LOWORD(wparam), buf, 64);
+    h.left.emplace_back(LOWORD(wparam), buf);
+    return TRUE;
+  }
+  if (LOWORD(wparam) == IDOK) ++h.oks;
+  if (LOWORD(wparam) == IDCANCEL) EndDialog(dlg, IDCANCEL);
+  return TRUE;
+}
+
+LRESULT CALLBACK PlotProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_KEYDOWN) ++h.keys;
+  return DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+class KeyboardTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TestGuiInit();
+    PlatformRegisterDialogs(kDialogs, 2);
+    PlatformRegisterDialogs(&kSliderDialog, 1);
+    h = Heard{};
+    g = Record{};
+  }
+  void TearDown() override {
+    if (g.swatch) DeleteObject(g.swatch);
+  }
+  static void Type(HWND field, const wchar_t *digits) {
+    SetFocus(field);
+    SendMessage(field, EM_SETSEL, 0, -1);
+    for (const wchar_t *p = digits; *p; ++p) TestKey(field, *p);
+  }
+};
+
+// The bounds of the dark (text) pixels of a saved control.
+RECT InkOf(HWND control, int skip_right = 0) {
+  std::wstring folder = TestMakeTempFolder();
+  std::wstring png = folder + L"/ink.png";
+  int w = 0, hgt = 0;
+  std::vector<uint32_t> px;
+  RECT ink{100000, 100000, -1, -1};
+  if (TestSaveWindowPng(control, png) && TestReadPng(png, &w, &hgt, &px)) {
+    for (int y = 2; y < hgt - 2; ++y)
+      for (int x = 2; x < w - 2 - skip_right; ++x) {
+        uint32_t p = px[(size_t)y * w + x];
+        if (((p >> 16) & 0xFF) < 110 && ((p >> 8) & 0xFF) < 110 && (p & 0xFF) < 110) {
+          ink.left = std::min<LONG>(ink.left, x);
+          ink.top = std::min<LONG>(ink.top, y);
+          ink.right = std::max<LONG>(ink.right, x + 1);
+          ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+        }
+      }
+  }
+  TestRemoveFolder(folder);
+  return ink;
+}
+
+// The rows of a saved control that hold dark pixels, as runs [from, to).
+std::vector<std::pair<int, int>> InkRows(HWND control, int skip_right) {
+  std::wstring folder = TestMakeTempFolder();
+  std::wstring png = folder + L"/rows.png";
+  int w = 0, hgt = 0;
+  std::vector<uint32_t> px;
+  std::vector<std::pair<int, int>> runs;
+  if (TestSaveWindowPng(control, png) && TestReadPng(png, &w, &hgt, &px)) {
+    int from = -1;
+    for (int y = 2; y <= hgt - 2; ++y) {
+      bool dark = false;
+      for (int x = 3; y < hgt - 2 && x < w - 3 - skip_right; ++x) {
+        uint32_t p = px[(size_t)y * w + x];
+        dark = dark || (((p >> 16) & 0xFF) < 110 && ((p >> 8) & 0xFF) < 110 && (p & 0xFF) < 110);
+      }
+      if (dark && from < 0) from = y;
+      if (!dark && from >= 0) {
+        runs.emplace_back(from, y);
+        from = -1;
+      }
+    }
+  }
+  TestRemoveFolder(folder);
+  return runs;
+}
+
+} // namespace
+
+TEST_F(KeyboardTest, TabMovesBetweenTheStopsOfAModelessDialogAndTheFieldLeftTakesEffect) {
+  HWND dlg = CreateDialogParam(nullptr, MAKEINTRESOURCE(4713), nullptr, SliderProc, 0);
+  ASSERT_NE(dlg, nullptr);
+  HWND first = GetDlgItem(dlg, ID_FIRST), second = GetDlgItem(dlg, ID_SECOND), box = GetDlgItem(dlg, ID_BOX);
+  Type(first, L"42");
+  EXPECT_TRUE(h.left.empty()) << "typing alone does not leave the field";
+  TestKey(first, VK_TAB);
+  TestPump();
+  ASSERT_EQ(h.left.size(), 1u);
+  EXPECT_EQ(h.left[0], std::make_pair((int)ID_FIRST, std::wstring(L"42")));
+  EXPECT_EQ(GetFocus(), second) << "the label between them is no stop";
+  TestKey(second, VK_TAB);
+  EXPECT_EQ(GetFocus(), box);
+  TestKey(box, VK_TAB);
+  EXPECT_EQ(GetFocus(), first) << "round the end: the buttons without WS_TABSTOP are skipped";
+  TestKey(first, VK_TAB, TRUE);
+  EXPECT_EQ(GetFocus(), box) << "Shift+Tab goes back";
+  EXPECT_EQ(h.keys, 0);
+  DestroyWindow(dlg);
+}
+
+TEST_F(KeyboardTest, EnterInADialogWithoutButtonsTakesTheFieldAndKeepsTheFocus) {
+  HWND dlg = CreateDialogParam(nullptr, MAKEINTRESOURCE(4713), nullptr, SliderProc, 0);
+  ASSERT_NE(dlg, nullptr);
+  HWND second = GetDlgItem(dlg, ID_SECOND);
+  Type(second, L"7");
+  h.left.clear(); // the first field, left for the second
+  TestKey(second, VK_RETURN);
+  TestPump();
+  ASSERT_EQ(h.left.size(), 1u);
+  EXPECT_EQ(h.left[0], std::make_pair((int)ID_SECOND, std::wstring(L"7")));
+  EXPECT_EQ(h.oks, 1) << "the dialog hears IDOK, as from a dialog manager";
+  EXPECT_EQ(GetFocus(), second);
+  Type(second, L"8");
+  TestKey(second, VK_RETURN);
+  ASSERT_EQ(h.left.size(), 2u) << "every Enter takes the field again";
+  EXPECT_EQ(h.left[1].second, L"8");
+  DestroyWindow(dlg);
+}
+
+TEST_F(KeyboardTest, EnterReportsTheFieldLeftBeforeTheDefaultButtonActs) {
+  INT_PTR r = TestRunModal(MAKEINTRESOURCE(4711), nullptr, OptionsProc, 0, [](HWND dlg) {
+    Type(GetDlgItem(dlg, ID_VALUE), L"42");
+    TestKey(GetDlgItem(dlg, ID_VALUE), VK_RETURN);
+  });
+  EXPECT_EQ(r, 1616);
+  EXPECT_EQ(g.killfocus, 1);
+  EXPECT_TRUE(g.modified_at_killfocus);
+  EXPECT_EQ(g.value_number, 42.0);
+  EXPECT_EQ(g.value, L"42");
+}
+
+TEST_F(KeyboardTest, KeysReachTheShownWindowAndAgainWhenADialogCloses) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = PlotProc;
+  wc.lpszClassName = L"KEYS PLOT";
+  RegisterClass(&wc);
+  HWND plot = CreateWindowEx(0, L"KEYS PLOT", L"PLOT", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr, nullptr,
+                             nullptr, nullptr);
+  ASSERT_NE(plot, nullptr);
+  ShowWindow(plot, SW_SHOW);
+  TestKey(nullptr, VK_RIGHT);
+  TestPump();
+  EXPECT_EQ(h.keys, 1) << "at start the shown window has the keyboard, without a click";
+  // A modal dialog takes the keys while it runs and gives them back.
+  TestRunModal(MAKEINTRESOURCE(4711), plot, OptionsProc, 0, [&](HWND dlg) {
+    EXPECT_EQ(GetParent(GetFocus()), dlg);
+    TestKey(nullptr, VK_LEFT);
+  });
+  TestKey(nullptr, VK_LEFT);
+  TestPump();
+  EXPECT_EQ(h.keys, 2);
+  // A modeless dialog: its first field has the keys until it is closed,
+  // hidden or destroyed.
+  for (int way = 0; way < 3; ++way) {
+    HWND dlg = CreateDialogParam(nullptr, MAKEINTRESOURCE(4713), plot, SliderProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, ID_FIRST));
+    TestKey(nullptr, VK_DOWN);
+    TestPump();
+    EXPECT_EQ(h.keys, 2 + way) << way;
+    if (way == 0) TestKey(GetFocus(), VK_ESCAPE);
+    if (way == 1) ShowWindow(dlg, SW_HIDE);
+    if (way == 2) DestroyWindow(dlg);
+    EXPECT_EQ(GetFocus(), plot) << way;
+    TestKey(nullptr, VK_UP);
+    TestPump();
+    EXPECT_EQ(h.keys, 3 + way) << way;
+    if (IsWindow(dlg)) DestroyWindow(dlg);
+  }
+  DestroyWindow(plot);
+  UnregisterClass(L"KEYS PLOT", nullptr);
+}
+
+TEST_F(KeyboardTest, ACaptionTooWideForATallButtonIsWrittenUpwardNeverBroken) {
+  HWND dlg = CreateDialogParam(nullptr, MAKEINTRESOURCE(4713), nullptr, SliderProc, 0);
+  ASSERT_NE(dlg, nullptr);
+  TestPump();
+  for (int id : {ID_TALL, ID_WIDE}) {
+    TestTextFit fit = TestControlTextFit(GetDlgItem(dlg, id));
+    EXPECT_EQ(fit.lines, 1) << id;
+    EXPECT_LE(fit.needed, fit.room) << id;
+  }
+  RECT tall = InkOf(GetDlgItem(dlg, ID_TALL)), wide = InkOf(GetDlgItem(dlg, ID_WIDE));
+  ASSERT_GT(tall.right, tall.left);
+  ASSERT_GT(wide.right, wide.left);
+  // The same caption: across on the wide button, along the tall one's height.
+  EXPECT_GT(wide.right - wide.left, 2 * (wide.bottom - wide.top));
+  EXPECT_GT(tall.bottom - tall.top, 2 * (tall.right - tall.left));
+  EXPECT_NEAR(tall.bottom - tall.top, wide.right - wide.left, 3);
+  DestroyWindow(dlg);
+}
+
+TEST_F(KeyboardTest, AOneRowListShowsOneWholeEntryAndNothingOfTheNext) {
+  TestRunModal(MAKEINTRESOURCE(4711), nullptr, OptionsProc, 0, [](HWND dlg) {
+    HWND spin = GetDlgItem(dlg, ID_SPIN);
+    // The text rows, left of the list's arrows: one run, the entry shown.
+    const int arrows = GetSystemMetrics(SM_CXVSCROLL) + 4;
+    for (int step = 0; step < 3; ++step) {
+      std::vector<std::pair<int, int>> runs = InkRows(spin, arrows);
+      EXPECT_EQ(runs.size(), 1u) << "step " << step;
+      TestScroll(dlg, ID_SPIN, SB_LINEDOWN);
+      TestPump();
+    }
+    TestClick(dlg, IDOK);
+  });
+}

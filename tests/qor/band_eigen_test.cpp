@@ -58,7 +58,7 @@ Solution Solve(const Band &m)
     s.zr.assign((size_t)m.n * m.n, 0.0);
     s.zi.assign((size_t)m.n * m.n, 0.0);
     BANDEIGWORK work;
-    EXPECT_TRUE(BandEigAlloc(&work, m.n, 4));
+    EXPECT_TRUE(BandEigAlloc(&work, m.n, BANDEIG_MAX_B));
     s.ok = BandEigSolve(m.n, m.b, m.re.data(), m.im.empty() ? nullptr : m.im.data(), m.b + 1, s.w.data(),
                         s.zr.data(), s.zi.data(), m.n, &work);
     BandEigFree(&work);
@@ -111,7 +111,7 @@ TEST(QorBandEigen, RandomBandsAgreeWithLapack)
 {
     for (bool complex_band : {false, true})
         for (int n : {1, 2, 5, 17, 60})
-            for (int b = 0; b <= 4; ++b) {
+            for (int b = 0; b <= BANDEIG_MAX_B; ++b) {
                 std::string what = std::string(complex_band ? "complex" : "real") + " n=" + std::to_string(n) +
                                    " b=" + std::to_string(b);
                 Band m = RandomBand(n, b, complex_band, 1000u * n + 10u * b + complex_band);
@@ -164,4 +164,62 @@ TEST(QorBandEigen, NonFiniteElementsAreRefused)
         if (bad == 1e308) m.re[0] = m.re[3] = bad; // overflows on the way
         EXPECT_FALSE(Solve(m).ok) << bad;
     }
+}
+
+// The vectors of chosen eigenvalues only are those of the whole solution (up
+// to their phase, which follows the same rule) and orthonormal to each other.
+TEST(QorBandEigen, ChosenVectorsAreThoseOfTheWholeSolution)
+{
+    for (bool complex_band : {false, true}) {
+        const int n = 45, b = 6;
+        Band m = RandomBand(n, b, complex_band, 31u);
+        Solution all = Solve(m);
+        ASSERT_TRUE(all.ok);
+        BANDEIGWORK work;
+        ASSERT_TRUE(BandEigAlloc(&work, n, BANDEIG_MAX_B));
+        std::vector<double> w(n);
+        const double *im = complex_band ? m.im.data() : nullptr;
+        ASSERT_TRUE(BandEigValues(n, b, m.re.data(), im, b + 1, w.data(), &work));
+        EXPECT_EQ(w, all.w);
+        const LONG sel[] = {0, 3, 4, 5, 20, 44};
+        const int k = 6;
+        std::vector<double> zr((size_t)n * k), zi((size_t)n * k);
+        ASSERT_TRUE(BandEigVectors(n, b, m.re.data(), im, b + 1, w.data(), k, sel, zr.data(), zi.data(), n, &work));
+        for (int c = 0; c < k; ++c)
+            for (int r = 0; r < n; ++r) {
+                EXPECT_NEAR(zr[r + (size_t)c * n], all.zr[r + (size_t)sel[c] * n], 1e-10) << c << " " << r;
+                if (complex_band) EXPECT_NEAR(zi[r + (size_t)c * n], all.zi[r + (size_t)sel[c] * n], 1e-10);
+            }
+        // a band wider than the work was made for is refused
+        BANDEIGWORK narrow;
+        ASSERT_TRUE(BandEigAlloc(&narrow, n, 2));
+        EXPECT_FALSE(BandEigValues(n, b, m.re.data(), im, b + 1, w.data(), &narrow));
+        EXPECT_FALSE(BandEigSolve(n, b, m.re.data(), im, b + 1, w.data(), zr.data(), zi.data(), n, &narrow));
+        BandEigFree(&narrow);
+        BandEigFree(&work);
+    }
+}
+
+// A rotor-like band of order 301 (a spread diagonal, many eigenvalues close
+// to each other at one end): the eigenvectors are orthonormal to 1e-14, as
+// those of a dense solver.
+TEST(QorBandEigen, LargeBandsGetOrthonormalVectorsToRounding)
+{
+    for (bool complex_band : {false, true})
+        for (int b : {2, 4}) {
+            Band m = RandomBand(301, b, complex_band, 5u + b);
+            Solution s = Solve(m);
+            ASSERT_TRUE(s.ok);
+            const int n = m.n;
+            double orth = 0.0;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j <= i; ++j) {
+                    cplx dot = 0.0;
+                    for (int k = 0; k < n; ++k)
+                        dot += std::conj(cplx(s.zr[k + (size_t)j * n], complex_band ? s.zi[k + (size_t)j * n] : 0.0)) *
+                               cplx(s.zr[k + (size_t)i * n], complex_band ? s.zi[k + (size_t)i * n] : 0.0);
+                    orth = std::max(orth, std::abs(dot - (i == j ? 1.0 : 0.0)));
+                }
+            EXPECT_LT(orth, 1e-14) << (complex_band ? "complex" : "real") << " b=" << b;
+        }
 }

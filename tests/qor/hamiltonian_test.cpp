@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 #include "qor/eigen.h"
@@ -343,6 +344,88 @@ TEST_F(QorLevels, SpeciesLevelsAgreeWithTheFullBlocksAndTheIndependentRotor)
         }
         HamWorkRelease(&work);
         EXPECT_GT(doublets, 10);
+        QorCoreFree();
+    }
+}
+
+extern "C" void zheev_(const char *jobz, const char *uplo, const int *n, std::complex<double> *a, const int *lda,
+                       double *w, std::complex<double> *work, const int *lwork, double *rwork, int *info);
+
+// The blocks of states without the D2 symmetry: those with a mirror symmetry
+// (an axis tilt in the xz plane keeps the rotation about y, PY alone too, PX
+// alone the rotation about x) are solved by class, the others whole. Against
+// LAPACK's dense Hermitian solver on the same blocks: the levels, the eigen
+// equation of every stored vector, their orthonormality to 1e-14 (the degree
+// of a dense solver's), and, for the mirror-symmetric blocks, every vector of
+// one class (|v(K)| = |v(-K)|).
+TEST_F(QorLevels, GeneralBlocksMatchLapackWithOrthonormalVectors)
+{
+    struct Case {
+        const char *name;
+        double theta;
+        std::vector<std::pair<int, double>> terms;
+        bool mirror;
+    } cases[] = {
+        {"axis tilt in xz", 10.0, {}, true},
+        {"PY", 0.0, {{QOR_PY, 0.5}}, true},
+        {"PX", 0.0, {{QOR_PX, 0.4}}, true},
+        {"axis tilt and PY", 10.0, {{QOR_PY, 0.5}}, true},
+        {"PX and PZ, no mirror", 0.0, {{QOR_PX, 0.4}, {QOR_PZ, 0.3}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Qor.J_Max = 60;
+        for (int s = 0; s < 2; ++s) {
+            Rotor(s, 5000.0, 1500.0, 1200.0);
+            Term(s, QOR_DK, 3e-3);
+            Term(s, QOR_DJK, 1e-3);
+            Term(s, QOR_dK, 1e-4);
+            Qor.AR_The_DC[s] = c.theta;
+            for (auto &t : c.terms) Term(s, t.first, t.second);
+        }
+        ASSERT_TRUE(QorCoreAlloc());
+        const bool cplx = Qor.Imag_Stat == 1;
+        ASSERT_TRUE(cplx ? IHamSoln(0) : RHamSoln(0));
+        QORHAMWORK work = {};
+        ASSERT_TRUE(HamWorkAlloc(&work, Qor.J_Max));
+        double worst_orth = 0.0;
+        for (long J : {1L, 2L, 7L, 30L, 60L}) {
+            const int n = (int)(2 * J + 1);
+            std::vector<double> hr((size_t)n * n, 0.0), hi((size_t)n * n, 0.0), vr((size_t)n * n), vi((size_t)n * n);
+            HamFillBlock(0, J, hr.data(), hi.data(), &work);
+            HamBlockVectors(0, J, vr.data(), vi.data());
+            std::vector<std::complex<double>> a((size_t)n * n), wk(4 * n);
+            for (size_t i = 0; i < a.size(); ++i) a[i] = {hr[i], hi[i]};
+            std::vector<double> w(n), rw(3 * n);
+            int lwork = 4 * n, info = 0;
+            zheev_("N", "L", &n, a.data(), &n, w.data(), wk.data(), &lwork, rw.data(), &info);
+            ASSERT_EQ(info, 0);
+            const double *e = Qor.HamErg_Vector[0] + (size_t)J * J;
+            double norm = 1.0;
+            for (double x : w) norm = std::max(norm, std::fabs(x));
+            for (int i = 0; i < n; ++i) {
+                EXPECT_NEAR(e[i], w[i], 4e-15 * norm * n) << "J=" << J << " level " << i;
+                auto v = [&](int k) { return std::complex<double>(vr[k + (size_t)i * n], vi[k + (size_t)i * n]); };
+                double res = 0.0;
+                for (int r = 0; r < n; ++r) {
+                    std::complex<double> sum = -e[i] * v(r);
+                    for (int k = 0; k < n; ++k) sum += std::complex<double>(hr[r + (size_t)k * n], hi[r + (size_t)k * n]) * v(k);
+                    res = std::max(res, std::abs(sum));
+                }
+                EXPECT_LT(res, 1e-12 * norm) << "J=" << J << " level " << i;
+                for (int j = 0; j <= i; ++j) {
+                    std::complex<double> dot = 0.0;
+                    for (int k = 0; k < n; ++k)
+                        dot += std::conj(std::complex<double>(vr[k + (size_t)j * n], vi[k + (size_t)j * n])) * v(k);
+                    worst_orth = std::max(worst_orth, std::abs(dot - (i == j ? 1.0 : 0.0)));
+                }
+                if (c.mirror)
+                    for (long K = 1; K <= J; ++K) EXPECT_EQ(std::abs(v((int)(J + K))), std::abs(v((int)(J - K)))) << "J=" << J;
+            }
+        }
+        EXPECT_LT(worst_orth, 1e-14);
+        HamWorkRelease(&work);
         QorCoreFree();
     }
 }

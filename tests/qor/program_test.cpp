@@ -232,19 +232,32 @@ TEST_F(QorProgram, FailedRunLeavesNoOldSimulationFile)
     EXPECT_EQ(Run("BAD.in"), QOR_EXIT_FAILED);
     EXPECT_FALSE(fs::exists("BAD.VXS"));
     EXPECT_FALSE(fs::exists("BAD.asc"));
+    // ... but nothing is lost: the earlier results wait under their backup names.
+    EXPECT_EQ(Slurp("BAD.VXS.previous"), "an old result");
+    EXPECT_EQ(Slurp("BAD.asc.previous"), "an old table");
+    EXPECT_NE(last_out.find("THE PREVIOUS RESULTS ARE KEPT AS [BAD.VXS.previous] [BAD.asc.previous]"),
+              std::string::npos) << last_out;
     EXPECT_TRUE(Slurp("BAD.in") == in) << "a failed run replaced its input file";
     EXPECT_NE(Slurp("BAD.log").find("PARITY SELECTION STATUS 'y' INCORRECT"), std::string::npos);
 }
 
-TEST_F(QorProgram, OutputBaseNameFromTheInputIsABareName)
+TEST_F(QorProgram, AFolderPartOfTheOutputBaseNameIsHonouredOrRefused)
 {
     TempFolder dir;
     WriteInput("escape", "none.asn", 0);
-    // The base name in the file reaches out of the folder; the run keeps to it.
-    std::ofstream("run.in") << Edited("escape.in", "  escape ", "  ../escape ");
+    // The results go into the folder the base name names.
+    fs::create_directory("sub");
+    std::ofstream("run.in") << Edited("escape.in", "  escape ", "  sub/escape ");
     ASSERT_EQ(Run("run.in"), QOR_EXIT_OK) << last_out;
-    EXPECT_TRUE(fs::exists("escape.VXS"));
-    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "escape.VXS"));
+    for (const char *f : {"sub/escape.VXS", "sub/escape.asc", "sub/escape.in", "sub/escape.log"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_FALSE(fs::exists("escape.VXS"));
+    // A folder that does not exist is refused before anything is computed.
+    std::ofstream("lost.in") << Edited("escape.in", "  escape ", "  nosuch/escape ");
+    EXPECT_EQ(Run("lost.in"), QOR_EXIT_OUTPUT);
+    EXPECT_NE(last_out.find("FOLDER [nosuch] DOES NOT EXIST"), std::string::npos) << last_out;
+    EXPECT_EQ(last_out.find("PHASE    I"), std::string::npos) << last_out;
+    EXPECT_FALSE(fs::exists("nosuch"));
 }
 
 TEST_F(QorProgram, AssignmentFileFaults)
@@ -352,11 +365,13 @@ TEST_P(QorCommandLine, AnswersAsEveryProgramDoes)
 INSTANTIATE_TEST_SUITE_P(
     Words, QorCommandLine,
     ::testing::Values(
-        CommandLineCase{"no_input_file", {}, CONSOLE_EXIT_USAGE, "USAGE: Qor.exe 'INPUT FILENAME (*.in)' : ABORTED!\n",
-                        "Usage: qor INPUT.in\n"},
-        CommandLineCase{"help", {"--help"}, 0, "Usage: qor INPUT.in\n", ""},
+        CommandLineCase{"no_input_file", {}, CONSOLE_EXIT_USAGE, "USAGE: qor 'INPUT FILENAME (*.in)' : ABORTED!\n",
+                        "Usage: qor [--threads N] INPUT.in\n"},
+        CommandLineCase{"help", {"--help"}, 0, "Usage: qor [--threads N] INPUT.in\n", ""},
         CommandLineCase{"version", {"--version"}, 0, std::string("qor ") + VexaVersionText() + "\n", ""},
         CommandLineCase{"unknown_option", {"-v", "QOR.in"}, CONSOLE_EXIT_USAGE, "", "qor: unknown option '-v'\n"},
+        CommandLineCase{"no_threads", {"--threads", "0", "QOR.in"}, CONSOLE_EXIT_USAGE, "",
+                        "qor: option '--threads' needs a whole number from 1 to 4096, not '0'\n"},
         CommandLineCase{"missing_input_file", {"--", "nothing.in"}, QOR_EXIT_INPUT, "ERROR ON INPUT FILE [nothing.in]!", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,14 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 // Runs the program on the example folder's files in a scratch folder, then
 // the summary; returns its lines.
@@ -37,7 +28,7 @@ std::vector<std::string> Summary(TempDir &dir, const char *program, const char *
   ProgramRun summary = RunProgram("/usr/bin/python3", {RUN_SUMMARY, example, dir.Path().string(), summary_arg}, dir.Path());
   EXPECT_EQ(summary.code, 0) << summary.err;
   EXPECT_EQ(summary.err, "");
-  return Lines(summary.out);
+  return OutputLines(summary.out);
 }
 
 // The fit line: lines accepted plus rejected, and the list of moved constants.
@@ -109,6 +100,60 @@ TEST(RunSummary, NemboTellsTheModelTheSpectraAndTheOutputFolder) {
   EXPECT_NEAR(std::stod(m[1]), 1.225 * 1.225 / 2, 2e-3);
   EXPECT_NEAR(std::stod(m[2]), 0.707 * 0.707 / 2, 2e-3);
   EXPECT_EQ(lines[2], "   outputs in " + dir.Path().string() + ": Dimer.fgm Dimer.out Dimer.txt");
+}
+
+// kiv on its example (with the stand-in of its outside program in the
+// folder) fits CF and HCF from 1.400 A and 105 degrees to the geometry whose
+// constants it is given; as a scan of both over a grid it tells the grid and
+// its best point.
+TEST(RunSummary, KivTellsTheFitOrTheScanAndTheOutputFolder) {
+  struct Case {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> edits;  // lines of kiv.in replaced
+    std::string computed, fit;                                // regular expressions
+    std::string outputs;
+  };
+  const std::vector<Case> cases = {
+      {"fit",
+       {},
+       "   computed: least-squares fit of the Z-matrix variables CF, HCF to 6 observables \\(A, B, C and the axis "
+       "angles of 1 methyl rotor\\) in \\d+ cycles through the outside program wq95",
+       "   fit: converged, chi-square [-+.e0-9]+ \\(standard deviation [-+.e0-9]+\\); moved: "
+       "CF 1\\.4 -> 1\\.383 \\(-0\\.017\\), HCF 105 -> 108\\.8 \\(\\+3\\.8\\)",
+       "Opt.gjf coord.out kiv.out t1.job"},
+      {"scan",
+       {{"1 CF", "-1 CF 1.37 1.40 4"}, {"1 HCF", "-1 HCF 107 110 3"}},
+       "   computed: surface scan of CF, HCF over 12 grid points against A, B, C and the axis angles of 1 methyl "
+       "rotor through the outside program wq95",
+       // Point 5 (CF 1.38, HCF 108.5) lies nearest the geometry of the constants.
+       "   fit: least Z = sqrt\\(chi-square\\) [.0-9]+ at grid point 5",
+       "coord.out kiv.out t1.job"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const char *f : {"kiv.in", "ch3f.zmt"}) fs::copy_file(fs::path(VEXA_EXAMPLES) / "kiv" / f, dir.Path() / f);
+    fs::create_symlink(WQ95_STANDIN, dir.Path() / "wq95");
+    std::ifstream in(dir.Path() / "kiv.in");
+    std::string text, line;
+    while (std::getline(in, line)) {
+      for (const auto &e : c.edits)
+        if (line == e.first) line = e.second;
+      text += line + "\n";
+    }
+    in.close();
+    std::ofstream(dir.Path() / "kiv.in") << text;
+    ProgramRun run = RunProgram(KIV_EXE, {"kiv.in"}, dir.Path());
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    ProgramRun summary = RunProgram("/usr/bin/python3", {RUN_SUMMARY, "kiv", dir.Path().string(), "kiv.out"}, dir.Path());
+    EXPECT_EQ(summary.code, 0) << summary.err;
+    EXPECT_EQ(summary.err, "");
+    auto lines = OutputLines(summary.out);
+    ASSERT_EQ(lines.size(), 3u) << summary.out;
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(c.computed))) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(c.fit))) << lines[1];
+    EXPECT_EQ(lines[2], "   outputs in " + dir.Path().string() + ": " + c.outputs);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Runs a built program as a user runs it from a shell: in a given folder,
-// with standard input from /dev/null (nobody at a terminal), without a
+// with standard input from /dev/null (nobody at a terminal) or from a file
+// the test names, without a
 // display, standard output and standard error caught in files. A program
 // still running after `limit_s` seconds is killed (code -1): a run that
 // should end by itself must not hold the suite.
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,10 +27,30 @@ struct ProgramRun {
   std::string out, err;
 };
 
-inline ProgramRun RunProgram(const std::string &program, const std::vector<std::string> &args,
-                             const std::filesystem::path &folder, int limit_s = 120) {
-  ProgramRun run;
-  const std::filesystem::path out_file = folder / ".run_stdout", err_file = folder / ".run_stderr";
+// The lines of a program's output, without their line ends.
+inline std::vector<std::string> OutputLines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char ch : text) {
+    if (ch != '\n') {
+      line += ch;
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Starts `program` with `args` in `folder`: standard input from `input`,
+// standard output and error into the files `out` and `err`, the environment
+// of this process less its display variables plus `env_extra` ("NAME=value").
+// Returns the process id, or -1 when it cannot start.
+inline pid_t SpawnProgram(const std::string &program, const std::vector<std::string> &args,
+                          const std::filesystem::path &folder, const std::string &input,
+                          const std::filesystem::path &out, const std::filesystem::path &err,
+                          const std::vector<std::string> &env_extra = {}) {
   std::vector<std::string> env_store;
   for (char **e = environ; *e; e++) {
     std::string v = *e;
@@ -36,6 +58,7 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
       continue;
     env_store.push_back(v);
   }
+  env_store.insert(env_store.end(), env_extra.begin(), env_extra.end());
   std::vector<char *> envp;
   for (std::string &v : env_store) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -46,14 +69,28 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
   argv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
   pid_t pid;
   int spawned = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
-  if (spawned != 0) return run;
+  return spawned == 0 ? pid : -1;
+}
+
+inline ProgramRun RunProgram(const std::string &program, const std::vector<std::string> &args,
+                             const std::filesystem::path &folder, int limit_s = 120,
+                             const std::string &input = "/dev/null") {
+  ProgramRun run;
+  // The captured streams live beside the system's temporary files, so that a
+  // folder that takes no files can be the program's folder.
+  static std::atomic<int> serial{0};
+  const std::string stem = "run_" + std::to_string((long)getpid()) + "_" + std::to_string(serial++);
+  const std::filesystem::path out_file = std::filesystem::temp_directory_path() / (stem + ".stdout"),
+                              err_file = std::filesystem::temp_directory_path() / (stem + ".stderr");
+  pid_t pid = SpawnProgram(program, args, folder, input, out_file, err_file);
+  if (pid < 0) return run;
   int status = 0;
   bool ended = false;
   for (int waited_ms = 0; waited_ms < limit_s * 1000; waited_ms += 10) {

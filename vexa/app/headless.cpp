@@ -1,5 +1,6 @@
 // The end of a run without a display: start-up done and the view builder
-// idle, then the picture of the window and the end of the message loop.
+// idle, then the picture of the window, the residual of each shown
+// simulation and the end of the message loop.
 #include "vexa/app/headless.h"
 
 #include <cstdio>
@@ -9,7 +10,10 @@
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "vexa/core/text.h"
+#include "vexa/display/gui/main_plot.h"
+#include "vexa/records/dsp.h"
 #include "vexa/records/mti.h"
+#include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/shell/start_up.h"
 
@@ -27,6 +31,48 @@ BOOL HeadlessRunSettled(void) {
   return builder == nullptr || WaitForSingleObject(builder, 0) == WAIT_OBJECT_0 ? TRUE : FALSE;
 }
 
+// The channel a shown set with lines is compared with (its associated
+// channel, or the active one), or -1 when it has none on show.
+static short ResidualChannel(short s) {
+  if (!Sim.Dsp_Stat[s] || Sim.FI_Lines[s] <= 0) return -1;
+  short d = Sim.Dsp_Assoc_Chn[s];
+  if (d < 0 || d > 8) d = Win.Act_ChnNo;
+  return d >= 0 && d <= 8 && Dsp.Dsp_Stat[d] ? d : -1;
+}
+
+void HeadlessResidualReport(void) {
+  if (Win.Parent_Hwnd == nullptr || Win.Act_ChnNo < 0 || Win.Act_ChnNo > 8) return;
+  HDC dc = GetDC(Win.Parent_Hwnd);
+  for (short s = 0; s < 9; s++) {
+    short d = ResidualChannel(s);
+    if (d < 0) continue;
+    // The pass of the residual dialog with its first moment averaged and its
+    // second as the rms about the mean, for this set alone; the switches of
+    // every set are put back afterwards.
+    BOOL keep[9][6];
+    for (short t = 0; t < 9; t++) {
+      BOOL *f[6] = {&Sim.Res_Stat[t],    &Sim.Res_1Mom_Stat[t],    &Sim.Res_1MomAve_Stat[t],
+                    &Sim.Res_2Mom_Stat[t], &Sim.Res_2MomAve_Stat[t], &Sim.Res_Bin_WtStat[t]};
+      for (int k = 0; k < 6; k++) {
+        keep[t][k] = *f[k];
+        *f[k] = t == s && k < 5 ? 1 : 0;
+      }
+    }
+    ResidualMomentsPass(dc);
+    printf("vexa: residual of simulation set %s [%s] on channel %d [%s], simulation minus data over %lu points: "
+           "first moment (mean) %.3e, second moment (rms) %.3e\n",
+           WideToUtf8(Sim.Chn_Lbl_TList[s]).c_str(), WideToUtf8(Sim.Dsp_TFlnm[s]).c_str(), (int)d,
+           WideToUtf8(Dsp.TFlnm[d]).c_str(), (unsigned long)Dsp.Fl_Sz[3][d], Sim.Res_1Mom[s], Sim.Res_2Mom[s]);
+    for (short t = 0; t < 9; t++) {
+      BOOL *f[6] = {&Sim.Res_Stat[t],    &Sim.Res_1Mom_Stat[t],    &Sim.Res_1MomAve_Stat[t],
+                    &Sim.Res_2Mom_Stat[t], &Sim.Res_2MomAve_Stat[t], &Sim.Res_Bin_WtStat[t]};
+      for (int k = 0; k < 6; k++) *f[k] = keep[t][k];
+    }
+  }
+  ReleaseDC(Win.Parent_Hwnd, dc);
+  fflush(stdout);
+}
+
 static void HeadlessLook(HWND, UINT, UINT_PTR id, DWORD) {
   if (!HeadlessRunSettled()) return;
   KillTimer(nullptr, id);
@@ -37,6 +83,8 @@ static void HeadlessLook(HWND, UINT, UINT_PTR id, DWORD) {
   BOOL saved = PlatformSaveWindowFramePng(Win.Parent_Hwnd, path);
   if (saved) {
     printf("vexa: picture of the window: %s\n", WideToUtf8(path).c_str());
+    fflush(stdout);
+    HeadlessResidualReport();
   } else {
     fprintf(stderr, "vexa: could not write the picture of the window to %s\n", WideToUtf8(path).c_str());
   }

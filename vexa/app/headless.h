@@ -1,7 +1,7 @@
 // A run of vexa without a display: nobody can see or use the window, so the
 // run opens the working file, lets start-up and the view build finish, writes
 // a picture of the whole window beside the working file, prints its path and
-// ends by itself.
+// how each shown simulation lies on its data, and ends by itself.
 #pragma once
 
 #include "platform/types.h"
@@ -13,9 +13,17 @@
 // Arms the end of a run without a display; call on the GUI thread before the
 // message loop runs. The run ends when start-up has finished and the view
 // builder is idle (not after a fixed time): then the picture is written, its
-// path printed on standard output and the main window destroyed. The exit
+// path printed on standard output, then the residual of each shown set
+// (HeadlessResidualReport), and the main window destroyed. The exit
 // code is 0, or 1 when start-up failed or the picture could not be written.
 void HeadlessRunArm(void);
 // TRUE when the run is done: start-up finished and no view build running or
 // about to run.
 BOOL HeadlessRunSettled(void);
+// One line on standard output for every shown simulation set with lines whose
+// channel (the associated one, or the active one) is shown: the first moment
+// (mean) and the second moment (rms about the mean) of simulation minus data
+// over all raw points of the channel, as the residual dialog computes them
+// with "AVE" and "RMS" ticked. The sets' residual switches are left as they
+// were; nothing is drawn.
+void HeadlessResidualReport(void);

@@ -18,7 +18,8 @@ static const char *const kUsage =
     "working folder, where every data file of the work lies.\n"
     "Without a display vexa runs on Qt's offscreen platform: it opens the\n"
     "working file, builds the reduced views, writes a picture of the window\n"
-    "to Vexa_Window.png in the working folder, prints its path and exits.\n"
+    "to Vexa_Window.png in the working folder, prints its path and, for each\n"
+    "shown simulation, the mean and rms of simulation minus data, and exits.\n"
     "Message boxes are then written to standard error; one that needs an\n"
     "answer asks on the terminal, or takes its default answer when there is none.\n"
     "Exit codes: 0 success, 1 failed start-up or no picture, 2 refused option.\n";

@@ -13,7 +13,7 @@
 #include "vexa/numerics/array_files.h"
 #include "vexa/numerics/linear_fit.h"
 #include "vexa/opseq/file_ops.h"
-#include "vexa/opseq/range_stats.h"
+#include "vexa/numerics/range_stats.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/debug.h"

@@ -22,11 +22,27 @@ const char *VexaVersionText(void);
 
 // Writes the usage text of `program` to `out`: `usage` (the program's own
 // lines: synopsis, what it does, exit codes; each ending in a new line),
-// then the lines of the two common options.
+// then the lines of the two common options. Every "$0" in `usage` becomes
+// the name the program was invoked by (the last part of argv[0], as
+// ConsoleOptions found it; the program's own name before).
 void ConsolePrintUsage(FILE *out, const char *usage);
+// The name the program was invoked by (see ConsolePrintUsage).
+const char *ConsoleInvokedName(void);
+
+// An option of one program with a whole-number value, given as "--name N" or
+// "--name=N"; a value that is no whole number in [min, max] refuses the
+// command line. The program's usage text lists it.
+struct ConsoleOption {
+  const char *name;  // with its dashes, e.g. "--timeout"
+  long *value;
+  long min, max;
+};
 
 // Handles the options of argv as described above. Returns the exit code when
 // the program is to end at once (help, version, refused option), else
 // CONSOLE_RUN with "--" taken out of argv (and *argc lowered), so that
 // argv[1] .. argv[*argc - 1] are the program's arguments.
 int ConsoleOptions(const char *program, const char *usage, int *argc, char **argv);
+// The same, with the program's own options (`count` entries of `options`).
+int ConsoleOptions(const char *program, const char *usage, int *argc, char **argv, const ConsoleOption *options,
+                   int count);

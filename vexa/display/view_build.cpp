@@ -14,6 +14,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <mutex>
 #include <new>
@@ -48,17 +49,55 @@ static void PrepBox(const TCHAR *text, const TCHAR *caption) {
              (wcscmp(caption, L"Error") == 0 ? MB_ICONERROR : MB_ICONWARNING) | MB_OK | MB_SYSTEMMODAL);
 }
 
+// A view array that a later build or read replaced is kept, one per view,
+// and handed zeroed to the next build or read of that view that fits in it:
+// a pass over many channels then clears memory already mapped instead of
+// taking a page fault on every page of new arrays.
+static std::mutex SpareLock;
+static float *Spare[3] = {nullptr, nullptr, nullptr};
+static ULONG SpareSize[3] = {0, 0, 0};
+
+// A zero-filled array of sz floats for view v in *ary. 1 on success.
+static short ViewArray(short v, float **ary, ULONG sz) {
+  {
+    std::lock_guard<std::mutex> lk(SpareLock);
+    if (Spare[v] != nullptr && SpareSize[v] >= sz && SpareSize[v] / 2 <= sz) {
+      *ary = Spare[v];
+      Spare[v] = nullptr;
+    }
+  }
+  if (*ary != nullptr) {
+    memset(*ary, 0, (size_t)sz * sizeof(float));
+    return 1;
+  }
+  return FAlloc1Dim(ary, (LONG)sz);
+}
+
+// Keeps the replaced array old of sz floats for view v, or frees it.
+static void ViewArrayDone(short v, float *old, ULONG sz) {
+  if (old == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lk(SpareLock);
+    if (Spare[v] == nullptr || SpareSize[v] < sz) {  // the larger one is kept
+      std::swap(Spare[v], old);
+      SpareSize[v] = sz;
+    }
+  }
+  FFree1Dim(&old);
+}
+
 // Replaces the published view v of chn by ary (size sz) under the view lock;
-// the old array is freed.
+// the old array is kept for reuse or freed.
 static void PublishView(short chn, short v, float **ary, ULONG sz) {
   EnterCriticalSection(DisplayViewLock());
   float *old = Dsp.Fl_Pt[v][chn];
+  const ULONG old_sz = DisplayViewPoints[v][chn];
   Dsp.Fl_Pt[v][chn] = *ary;
   Dsp.Fl_Sz[v][chn] = sz;
   DisplayViewPoints[v][chn] = *ary != nullptr ? sz : 0;
   LeaveCriticalSection(DisplayViewLock());
   *ary = nullptr;
-  FFree1Dim(&old);
+  ViewArrayDone(v, old, old_sz);
 }
 
 static void FreeViews(short chn) {
@@ -102,7 +141,7 @@ static BOOL ReadPath(short chn) {
     if (Win.View_Type[v][chn] == 2) continue;
     ULONG sz = Dsp.Fl_Sz[v][chn];
     float *ary = nullptr;
-    if (FAlloc1Dim(&ary, (LONG)sz) != 1) {
+    if (ViewArray(v, &ary, sz) != 1) {
       PrepBox(L"DisplayVxiVxoPrep()/Dsp.Fl_Pt - CORE ALLOCATION ERROR", L"Error");
       Dsp.Dsp_Stat[chn] = 0;
       return FALSE;
@@ -163,16 +202,14 @@ struct BlockWork {
   unsigned long long kcut[3][MAX_CHUNKS + 1];
   ChunkView out[MAX_CHUNKS][3];
   LONG invalid[MAX_CHUNKS];
-  double *wy[MAX_THREADS], *ws[MAX_THREADS], *wc[MAX_THREADS];
+  double *wys[MAX_THREADS];
   std::atomic<int> next;
 };
 
 static void FreeBlockWork(BlockWork **work) {
   if (*work == nullptr) return;
   for (int t = 0; t < MAX_THREADS; t++) {
-    DFree1Dim(&(*work)->wy[t]);
-    DFree1Dim(&(*work)->ws[t]);
-    DFree1Dim(&(*work)->wc[t]);
+    DFree1Dim(&(*work)->wys[t]);
   }
   delete *work;
   *work = nullptr;
@@ -182,8 +219,7 @@ static BOOL AllocBlockWork(BlockWork **work) {
   *work = new (std::nothrow) BlockWork();
   if (*work == nullptr) return FALSE;
   for (int t = 0; t < MAX_THREADS; t++)
-    if (DAlloc1Dim(&(*work)->wy[t], VIEW_WINDOW_SIZE) != 1 || DAlloc1Dim(&(*work)->ws[t], VIEW_WINDOW_SIZE) != 1 ||
-        DAlloc1Dim(&(*work)->wc[t], 4 * VIEW_WINDOW_SIZE) != 1) {
+    if (DAlloc1Dim(&(*work)->wys[t], 2 * VIEW_WINDOW_SIZE) != 1) {
       FreeBlockWork(work);
       return FALSE;
     }
@@ -208,9 +244,7 @@ static unsigned long long GuessViewPoint(const ViewGrid *g, unsigned long long k
 // continuing *redo exactly (used when a chunk's expected start was wrong).
 static void ChunkTask(BlockWork *w, int c, int tid, int q_only, ViewAcc *redo) {
   ViewWindow win;
-  win.y = w->wy[tid];
-  win.s = w->ws[tid];
-  win.c = w->wc[tid];
+  win.ys = w->wys[tid];
   const LONG clo = (LONG)c * VIEW_CHUNK_KNOTS;
   const LONG chi = clo + VIEW_CHUNK_KNOTS < w->m ? clo + VIEW_CHUNK_KNOTS : w->m;
   const LONG bad = ViewSplineWindow(w->buf, w->m, clo, chi, &win);
@@ -390,10 +424,36 @@ static long ResampleFinish(BlockWork *w, ViewState *vs, const unsigned long long
   return invalid;
 }
 
+// The work storage of a rebuild (two read buffers, the block's shared state
+// and the threads' windows) is made by the first rebuild and kept for the
+// next ones, so that a pass over many channels does not map, fault in and
+// zero it again for each; one rebuild at a time uses it.
+static std::mutex WorkLock;
+static float *WorkBufs[2] = {nullptr, nullptr};
+static BlockWork *WorkBlock = nullptr;
+
+// Makes the kept work storage if it is not there yet (lock held). FALSE,
+// with nothing kept, when it cannot be allocated.
+static BOOL TakeWork(float **bufs, BlockWork **work) {
+  if (WorkBlock == nullptr) {
+    if (FAlloc1Dim(&WorkBufs[0], BLOCK_PTS) != 1 || FAlloc1Dim(&WorkBufs[1], BLOCK_PTS) != 1 ||
+        !AllocBlockWork(&WorkBlock)) {
+      FFree1Dim(&WorkBufs[0]);
+      FFree1Dim(&WorkBufs[1]);
+      FreeBlockWork(&WorkBlock);
+      return FALSE;
+    }
+  }
+  bufs[0] = WorkBufs[0];
+  bufs[1] = WorkBufs[1];
+  *work = WorkBlock;
+  return TRUE;
+}
+
+// The rebuild is done with the work storage (which stays allocated).
 static void FreeWork(float **bufs, BlockWork **work) {
-  FFree1Dim(&bufs[0]);
-  FFree1Dim(&bufs[1]);
-  FreeBlockWork(work);
+  bufs[0] = bufs[1] = nullptr;
+  *work = nullptr;
 }
 
 // The read of the next block, done while the current one is resampled.
@@ -431,7 +491,7 @@ static BOOL RebuildPath(short chn) {
               L"  PREP (BEG) - CHN=[%d] X_PAGES[ %ls ] = %lf FL_SZ[ WIN_RAW ][ "
               L"%ld ]/Win.Page_Pixels = %lf\n",
               (int)chn, ViewName[v], Win.X_Pages[v], (long)chn, W > 0 ? Dsp.Fl_Sz[3][chn] / W : 0.0);
-    if (FAlloc1Dim(&vs[v].ary, (LONG)vs[v].sz) != 1) {
+    if (ViewArray(v, &vs[v].ary, vs[v].sz) != 1) {
       for (short u = 0; u < 3; u++) FFree1Dim(&vs[u].ary);
       PrepBox(L"DisplayVxiVxoPrep()/Dsp.Fl_Pt - CORE ALLOCATION ERROR", L"Error");
       Dsp.Dsp_Stat[chn] = 0;
@@ -453,8 +513,8 @@ static BOOL RebuildPath(short chn) {
   }
   float *bufs[2] = {nullptr, nullptr};
   BlockWork *work = nullptr;
-  if (FAlloc1Dim(&bufs[0], BLOCK_PTS) != 1 || FAlloc1Dim(&bufs[1], BLOCK_PTS) != 1 || !AllocBlockWork(&work)) {
-    FreeWork(bufs, &work);
+  std::unique_lock<std::mutex> work_lock(WorkLock);
+  if (!TakeWork(bufs, &work)) {
     for (short u = 0; u < 3; u++) FFree1Dim(&vs[u].ary);
     FreeViews(chn);
     fclose(fp);

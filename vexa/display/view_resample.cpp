@@ -23,17 +23,31 @@ static inline double Sample(const float *raw, LONG i, LONG *bad) {
   return v;
 }
 
-// The cubic of every interval the window's points can fall in, shared by
-// the views.
-static void Coefficients(ViewWindow *w) {
-  const double *y = w->y, *s = w->s;
-  double *c = w->c;
-  for (LONG i = w->ilo - w->lo; i <= w->ihi - w->lo; i++) {
-    const double a = s[i], b = s[i + 1];
-    c[4 * i] = y[i];
-    c[4 * i + 1] = y[i + 1] - y[i] - 2.0 * a - b;
-    c[4 * i + 2] = 3.0 * a;
-    c[4 * i + 3] = b - a;
+// The bound of each group of 16 intervals. On an interval the spline is
+// y_i (1 - u) + y_(i+1) u + s_i (A^3 - A) + s_(i+1) (u^3 - u), A = 1 - u,
+// and both cubic weights lie in [-2 / (3 sqrt 3), 0] for 0 <= u <= 1: no
+// value exceeds the largest sample of the group by more than 0.385 times
+// twice its most negative s. The margin covers the rounding of the
+// coefficients and of their evaluation (a few units in the last place of
+// the terms).
+static void Bounds(ViewWindow *w) {
+  const double *ys = w->ys;
+  const LONG first = w->ilo - w->lo, last = w->ihi - w->lo;
+  for (LONG g = first >> VIEW_BOUND_SHIFT; g <= last >> VIEW_BOUND_SHIFT; g++) {
+    const LONG i0 = g << VIEW_BOUND_SHIFT > first ? g << VIEW_BOUND_SHIFT : first;
+    const LONG i1 = ((g + 1) << VIEW_BOUND_SHIFT) - 1 < last ? ((g + 1) << VIEW_BOUND_SHIFT) - 1 : last;
+    double top = -HUGE_VAL, low = 0.0, ay = 0.0, as = 0.0;
+    bool nan = false;
+    for (LONG i = i0; i <= i1 + 1; i++) {
+      const double y = ys[2 * i], sv = ys[2 * i + 1];
+      top = y > top ? y : top;
+      low = sv < low ? sv : low;
+      ay = fabs(y) > ay ? fabs(y) : ay;
+      as = fabs(sv) > as ? fabs(sv) : as;
+      nan |= (y != y) | (sv != sv);
+    }
+    // A NaN sample leaves the bound NaN, so nothing near it is passed over.
+    w->bound[g] = nan ? NAN : top - 0.77 * low + 1e-13 * (2.0 * ay + 6.0 * as);
   }
 }
 
@@ -41,9 +55,11 @@ LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *
   LONG wlo = clo - 1 - VIEW_HALO_KNOTS, whi = chi + VIEW_HALO_KNOTS;
   if (wlo < 0) wlo = 0;
   if (whi > m - 1) whi = m - 1;
-  double *y = w->y, *s = w->s;
+  double *ys = w->ys;
+#define Y(t) ys[2 * (t)]
+#define S(t) ys[2 * (t) + 1]
   LONG bad = 0, ignored = 0;
-  for (LONG i = wlo; i <= whi; i++) y[i - wlo] = Sample(raw, i, (i >= clo && i < chi) ? &bad : &ignored);
+  for (LONG i = wlo; i <= whi; i++) Y(i - wlo) = Sample(raw, i, (i >= clo && i < chi) ? &bad : &ignored);
   w->m = m;
   w->lo = wlo;
   w->hi = whi;
@@ -51,18 +67,18 @@ LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *
   w->ihi = chi < m - 2 ? chi : m - 2;
   if (m == 1) {  // one knot: a constant
     w->ihi = 0;
-    y[1] = y[0];
-    s[0] = s[1] = 0.0;
-    Coefficients(w);
+    Y(1) = Y(0);
+    S(0) = S(1) = 0.0;
+    Bounds(w);
     return bad;
   }
   // s = 0 at both ends of the window (the block's own ends, or cut ends whose
   // effect has died out before the chunk); unknowns 1 .. n - 2 locally.
   const LONG n = whi - wlo + 1;
-  s[0] = 0.0;
-  s[n - 1] = 0.0;
+  S(0) = 0.0;
+  S(n - 1) = 0.0;
   if (n <= 2) {
-    Coefficients(w);
+    Bounds(w);
     return bad;
   }
   double ip[PIVOT_TABLE];
@@ -73,37 +89,39 @@ LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *
   }
   const double c = ip[PIVOT_TABLE - 1];  // the pivots have settled to 2 + sqrt(3)
   const double c2 = c * c, c3 = c2 * c, c4 = c2 * c2;
-#define RHS(t) (y[(t) + 1] - 2.0 * y[t] + y[(t)-1])
-  // Forward elimination, z_t in s[t]. Past the settled pivots four steps
+#define RHS(t) (Y((t) + 1) - 2.0 * Y(t) + Y((t)-1))
+  // Forward elimination, z_t in s_t. Past the settled pivots four steps
   // are taken at once, each from the z before them, to shorten the chain.
-  s[1] = RHS(1);
+  S(1) = RHS(1);
   LONG t = 2;
-  for (; t <= n - 2 && t - 2 < PIVOT_TABLE; t++) s[t] = RHS(t) - s[t - 1] * ip[t - 2];
+  for (; t <= n - 2 && t - 2 < PIVOT_TABLE; t++) S(t) = RHS(t) - S(t - 1) * ip[t - 2];
   for (; t + 3 <= n - 2; t += 4) {
     const double r0 = RHS(t), p1 = RHS(t + 1) - c * r0;
     const double p2 = RHS(t + 2) - c * p1, p3 = RHS(t + 3) - c * p2;
-    const double zp = s[t - 1];
-    s[t] = r0 - c * zp;
-    s[t + 1] = p1 + c2 * zp;
-    s[t + 2] = p2 - c3 * zp;
-    s[t + 3] = p3 + c4 * zp;
+    const double zp = S(t - 1);
+    S(t) = r0 - c * zp;
+    S(t + 1) = p1 + c2 * zp;
+    S(t + 2) = p2 - c3 * zp;
+    S(t + 3) = p3 + c4 * zp;
   }
-  for (; t <= n - 2; t++) s[t] = RHS(t) - s[t - 1] * c;
+  for (; t <= n - 2; t++) S(t) = RHS(t) - S(t - 1) * c;
 #undef RHS
   // Back substitution s_t = (z_t - s_{t+1}) / p_t, again four at once
   // where the pivots have settled.
   t = n - 2;
   for (; t - 3 > PIVOT_TABLE; t -= 4) {
-    const double q0 = c * s[t], q1 = c * s[t - 1] - c * q0;
-    const double q2 = c * s[t - 2] - c * q1, q3 = c * s[t - 3] - c * q2;
-    const double sn = s[t + 1];
-    s[t] = q0 - c * sn;
-    s[t - 1] = q1 + c2 * sn;
-    s[t - 2] = q2 - c3 * sn;
-    s[t - 3] = q3 + c4 * sn;
+    const double q0 = c * S(t), q1 = c * S(t - 1) - c * q0;
+    const double q2 = c * S(t - 2) - c * q1, q3 = c * S(t - 3) - c * q2;
+    const double sn = S(t + 1);
+    S(t) = q0 - c * sn;
+    S(t - 1) = q1 + c2 * sn;
+    S(t - 2) = q2 - c3 * sn;
+    S(t - 3) = q3 + c4 * sn;
   }
-  for (; t >= 1; t--) s[t] = (s[t] - s[t + 1]) * (t - 1 < PIVOT_TABLE ? ip[t - 1] : c);
-  Coefficients(w);
+  for (; t >= 1; t--) S(t) = (S(t) - S(t + 1)) * (t - 1 < PIVOT_TABLE ? ip[t - 1] : c);
+#undef Y
+#undef S
+  Bounds(w);
   return bad;
 }
 
@@ -163,20 +181,21 @@ double ViewKnotAt(const ViewKnots *kn, LONG i) {
   return kn->x[g] + (double)(i - kn->i[g]) * kn->d[g];
 }
 
-static inline double Value(const double *c, LONG lo, LONG ilo, LONG ihi, double ut) {
-  LONG i = (LONG)ut;
-  if (i < ilo) i = ilo;
-  if (i > ihi) i = ihi;
-  const double u = ut - (double)i;
-  const double *ci = c + 4 * (i - lo);
-  return ci[0] + u * (ci[1] + u * (ci[2] + u * ci[3]));
+// The cubic of interval i at u, from its end samples and scaled second
+// derivatives (y0, s0, y1, s1), in powers of u.
+static inline double Cubic(const double *q, double u) {
+  const double c1 = q[2] - q[0] - 2.0 * q[1] - q[3], c2 = 3.0 * q[1], c3 = q[3] - q[1];
+  return q[0] + u * (c1 + u * (c2 + u * c3));
 }
 
 double ViewSplineValue(const ViewWindow *w, const ViewKnots *kn, double x) {
   int g = kn->n - 1;
   while (g > 0 && x < kn->x[g]) g--;
   const double ut = (double)kn->i[g] + (x - kn->x[g]) * kn->inv[g];
-  return Value(w->c, w->lo, w->ilo, w->ihi, ut);
+  LONG i = (LONG)ut;
+  if (i < w->ilo) i = w->ilo;
+  if (i > w->ihi) i = w->ihi;
+  return Cubic(w->ys + 2 * (i - w->lo), ut - (double)i);
 }
 
 float ViewPointValue(const ViewGrid *g, const ViewAcc *a) {
@@ -185,72 +204,228 @@ float ViewPointValue(const ViewGrid *g, const ViewAcc *a) {
   return (float)val;
 }
 
-#define BATCH 256
+#define BATCH 512
+// Segments of a maximum view at least this long are sampled in blocks of
+// PRUNE_BLOCK points, and a block whose spline bound cannot beat the
+// maximum so far is passed over.
+#define PRUNE_MIN 64
+#define PRUNE_BLOCK 16
+
+// Position in knots of the interpolation points of one run: knot ia lies at
+// xa, and the knots after it at spacing 1 / inv.
+struct RunMap {
+  double ia, xa, inv, fs_in;
+};
+
+static inline double KnotPos(const RunMap &r, double kd) { return r.ia + (kd * r.fs_in - r.xa) * r.inv; }
 
 // Spline values at the n interpolation points from kd0 on, of one run, into
-// out: a plain loop without calls or branches that the compiler unrolls and
-// vectorises.
-static void EvalBatch(const double *c, LONG lo, LONG ilo, LONG ihi, double ia, double xa, double inv, double fs_in,
-                      double kd0, int n, double *out) {
+// out.
+static void EvalBatchPlain(const double *ys, LONG lo, LONG ilo, LONG ihi, const RunMap &r, double kd0, int n,
+                           double *out) {
   for (int t = 0; t < n; t++) {
-    const double ut = ia + ((kd0 + (double)t) * fs_in - xa) * inv;
+    const double ut = r.ia + ((kd0 + (double)t) * r.fs_in - r.xa) * r.inv;
     LONG i = (LONG)ut;
     i = i < ilo ? ilo : i;
     i = i > ihi ? ihi : i;
-    const double u = ut - (double)i;
-    const int q = 4 * (i - lo);
-    out[t] = c[q] + u * (c[q + 1] + u * (c[q + 2] + u * c[q + 3]));
+    out[t] = Cubic(ys + 2 * (i - lo), ut - (double)i);
   }
 }
 
-// Maximum (or sum) of the spline at the points k in [ka, kb) of one run.
-static double ReduceRun(const ViewGrid *g, const ViewWindow *w, int run, unsigned long long ka, unsigned long long kb,
-                        double start) {
-  const double ia = (double)g->kn->i[run], xa = g->kn->x[run], inv = g->kn->inv[run];
-  double vals[BATCH];
-  double r0 = start, r1 = g->is_max ? -1e20 : 0.0, r2 = r1, r3 = r1;
-  while (ka < kb) {
-    const int n = kb - ka < BATCH ? (int)(kb - ka) : BATCH;
-    EvalBatch(w->c, w->lo, w->ilo, w->ihi, ia, xa, inv, g->fs_in, (double)ka, n, vals);
-    int t = 0;
-    if (g->is_max) {
-      for (; t + 4 <= n; t += 4) {
-        r0 = vals[t] > r0 ? vals[t] : r0;
-        r1 = vals[t + 1] > r1 ? vals[t + 1] : r1;
-        r2 = vals[t + 2] > r2 ? vals[t + 2] : r2;
-        r3 = vals[t + 3] > r3 ? vals[t + 3] : r3;
-      }
-      for (; t < n; t++) r0 = vals[t] > r0 ? vals[t] : r0;
-    } else {
-      for (; t + 4 <= n; t += 4) {
-        r0 += vals[t];
-        r1 += vals[t + 1];
-        r2 += vals[t + 2];
-        r3 += vals[t + 3];
-      }
-      for (; t < n; t++) r0 += vals[t];
-    }
-    ka += (unsigned long long)n;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VIEW_HAVE_AVX2 1
+
+// The same values four at a time: the four intervals' (y0, s0, y1, s1) are
+// loaded whole and transposed, and every operation is that of Cubic in the
+// same order (no fused multiply-add), so the values are identical.
+__attribute__((target("avx2"))) static void EvalBatchAvx2(const double *ys, LONG lo, LONG ilo, LONG ihi,
+                                                          const RunMap &r, double kd0, int n, double *out) {
+  const __m256d vfs = _mm256_set1_pd(r.fs_in), vxa = _mm256_set1_pd(r.xa), vinv = _mm256_set1_pd(r.inv);
+  const __m256d via = _mm256_set1_pd(r.ia), two = _mm256_set1_pd(2.0), three = _mm256_set1_pd(3.0);
+  const __m128i vlo = _mm_set1_epi32((int)ilo), vhi = _mm_set1_epi32((int)ihi);
+  __m256d kd = _mm256_add_pd(_mm256_set1_pd(kd0), _mm256_set_pd(3.0, 2.0, 1.0, 0.0));
+  const __m256d four = _mm256_set1_pd(4.0);
+  const double *base = ys - 2 * lo;
+  int t = 0;
+  for (; t + 4 <= n; t += 4) {
+    const __m256d ut = _mm256_add_pd(via, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(kd, vfs), vxa), vinv));
+    __m128i i = _mm256_cvttpd_epi32(ut);
+    i = _mm_min_epi32(_mm_max_epi32(i, vlo), vhi);
+    const __m256d u = _mm256_sub_pd(ut, _mm256_cvtepi32_pd(i));
+    alignas(16) int idx[4];
+    _mm_store_si128((__m128i *)idx, i);
+    const __m256d r0 = _mm256_loadu_pd(base + 2 * (LONG)idx[0]);
+    const __m256d r1 = _mm256_loadu_pd(base + 2 * (LONG)idx[1]);
+    const __m256d r2 = _mm256_loadu_pd(base + 2 * (LONG)idx[2]);
+    const __m256d r3 = _mm256_loadu_pd(base + 2 * (LONG)idx[3]);
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+    const __m256d y0 = _mm256_permute2f128_pd(t0, t2, 0x20), s0 = _mm256_permute2f128_pd(t1, t3, 0x20);
+    const __m256d y1 = _mm256_permute2f128_pd(t0, t2, 0x31), s1 = _mm256_permute2f128_pd(t1, t3, 0x31);
+    const __m256d c1 = _mm256_sub_pd(_mm256_sub_pd(_mm256_sub_pd(y1, y0), _mm256_mul_pd(two, s0)), s1);
+    const __m256d c2 = _mm256_mul_pd(three, s0), c3 = _mm256_sub_pd(s1, s0);
+    const __m256d v =
+        _mm256_add_pd(y0, _mm256_mul_pd(u, _mm256_add_pd(c1, _mm256_mul_pd(u, _mm256_add_pd(c2, _mm256_mul_pd(u, c3))))));
+    _mm256_storeu_pd(out + t, v);
+    kd = _mm256_add_pd(kd, four);
   }
-  if (!g->is_max) return (r0 + r1) + (r2 + r3);
+  if (t < n) EvalBatchPlain(ys, lo, ilo, ihi, r, kd0 + (double)t, n - t, out + t);
+}
+
+static bool HasAvx2(void) {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+static const bool UseAvx2 = HasAvx2();
+#endif
+
+static inline void EvalBatch(const ViewWindow *w, const RunMap &r, double kd0, int n, double *out) {
+#ifdef VIEW_HAVE_AVX2
+  // Window indices fit the 32-bit lanes (a block has at most 1,048,576 knots).
+  if (UseAvx2) {
+    EvalBatchAvx2(w->ys, w->lo, w->ilo, w->ihi, r, kd0, n, out);
+    return;
+  }
+#endif
+  EvalBatchPlain(w->ys, w->lo, w->ilo, w->ihi, r, kd0, n, out);
+}
+
+// Sum of n values in four running sums (v[t] into sum t mod 4, the last
+// n mod 4 values into the first), combined as (0 + 1) + (2 + 3).
+static inline double SumValues(const double *v, int n) {
+  double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
+  int t = 0;
+  for (; t + 4 <= n; t += 4) {
+    r0 += v[t];
+    r1 += v[t + 1];
+    r2 += v[t + 2];
+    r3 += v[t + 3];
+  }
+  for (; t < n; t++) r0 += v[t];
+  return (r0 + r1) + (r2 + r3);
+}
+
+// Maximum of start and the n values (a NaN value is never taken).
+static inline double MaxValues(const double *v, int n, double start) {
+  double r0 = start, r1 = -1e20, r2 = -1e20, r3 = -1e20;
+  int t = 0;
+  for (; t + 4 <= n; t += 4) {
+    r0 = v[t] > r0 ? v[t] : r0;
+    r1 = v[t + 1] > r1 ? v[t + 1] : r1;
+    r2 = v[t + 2] > r2 ? v[t + 2] : r2;
+    r3 = v[t + 3] > r3 ? v[t + 3] : r3;
+  }
+  for (; t < n; t++) r0 = v[t] > r0 ? v[t] : r0;
   r0 = r1 > r0 ? r1 : r0;
   r2 = r3 > r2 ? r3 : r2;
   return r2 > r0 ? r2 : r0;
 }
 
-// Reduces the points [ka, kb) run by run into *st (running values only).
-static void ReduceSpan(const ViewGrid *g, const ViewWindow *w, unsigned long long ka, unsigned long long kb,
-                       ViewAcc *st) {
-  const int n = g->kn->n;
-  int run = 0;
-  while (run + 1 < n && g->krun[run + 1] <= ka) run++;
+// Sum of the spline at the points [ka, kb) of one run, in batches of BATCH
+// points whose four running sums carry over from batch to batch (the same
+// sums as SumValues over all of them).
+static double SumLong(const ViewWindow *w, const RunMap &r, unsigned long long ka, unsigned long long kb) {
+  double vals[BATCH];
+  double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
   while (ka < kb) {
-    unsigned long long end = kb;
-    if (run + 1 < n && g->krun[run + 1] < kb) end = g->krun[run + 1];
-    st->acc = ReduceRun(g, w, run, ka, end, g->is_max ? st->acc : 0.0) + (g->is_max ? 0.0 : st->acc);
-    ka = end;
-    run++;
+    const int n = kb - ka < BATCH ? (int)(kb - ka) : BATCH;
+    EvalBatch(w, r, (double)ka, n, vals);
+    int t = 0;
+    for (; t + 4 <= n; t += 4) {
+      r0 += vals[t];
+      r1 += vals[t + 1];
+      r2 += vals[t + 2];
+      r3 += vals[t + 3];
+    }
+    for (; t < n; t++) r0 += vals[t];
+    ka += (unsigned long long)n;
   }
+  return (r0 + r1) + (r2 + r3);
+}
+
+// The bound of the spline over the points [ka, kb] of one run (both taken),
+// +inf where a point falls outside [ilo, ihi + 1) (its cubic continued
+// beyond 0 <= u < 1), NaN near a NaN sample.
+static inline double BoundOf(const ViewWindow *w, const RunMap &r, unsigned long long ka, unsigned long long kb) {
+  const double u0 = KnotPos(r, (double)ka), u1 = KnotPos(r, (double)kb);
+  if (!(u0 >= (double)w->ilo) || !(u1 < (double)(w->ihi + 1))) return HUGE_VAL;
+  const LONG g0 = ((LONG)u0 - w->lo) >> VIEW_BOUND_SHIFT, g1 = ((LONG)u1 - w->lo) >> VIEW_BOUND_SHIFT;
+  double b = w->bound[g0];
+  for (LONG g = g0 + 1; g <= g1 && b == b; g++)
+    if (!(w->bound[g] <= b)) b = w->bound[g];
+  return b;
+}
+
+// Maximum of start and the spline at the points [ka, kb) of one run. The
+// block with the highest bound is sampled first; every other block is
+// sampled only when its bound exceeds the maximum so far (or is NaN), so
+// the result is the maximum of all the values.
+static double MaxLong(const ViewWindow *w, const RunMap &r, unsigned long long ka, unsigned long long kb,
+                      double start) {
+  double vals[PRUNE_BLOCK];
+  double bounds[BATCH / PRUNE_BLOCK];
+  double best = start;
+  while (ka < kb) {
+    const unsigned long long span = kb - ka < BATCH ? kb - ka : BATCH;
+    const int nb = (int)((span + PRUNE_BLOCK - 1) / PRUNE_BLOCK);
+    int top = 0;
+    for (int b = 0; b < nb; b++) {
+      const unsigned long long p0 = ka + (unsigned long long)b * PRUNE_BLOCK;
+      const unsigned long long p1 = p0 + PRUNE_BLOCK < ka + span ? p0 + PRUNE_BLOCK : ka + span;
+      bounds[b] = BoundOf(w, r, p0, p1 - 1);
+      if (!(bounds[b] <= bounds[top])) top = b;
+    }
+    for (int q = -1; q < nb; q++) {
+      const int b = q < 0 ? top : q;
+      if (q == top || bounds[b] <= best) continue;
+      const unsigned long long p0 = ka + (unsigned long long)b * PRUNE_BLOCK;
+      const unsigned long long p1 = p0 + PRUNE_BLOCK < ka + span ? p0 + PRUNE_BLOCK : ka + span;
+      EvalBatch(w, r, (double)p0, (int)(p1 - p0), vals);
+      best = MaxValues(vals, (int)(p1 - p0), best);
+    }
+    ka += span;
+  }
+  return best;
+}
+
+// Values of one run, evaluated ahead of the view points that use them.
+struct RunValues {
+  RunMap map;
+  unsigned long long k0, k1;  // points held: [k0, k1)
+  double v[BATCH];
+};
+
+static void SetRun(const ViewGrid *g, int run, RunValues *rv) {
+  rv->map.ia = (double)g->kn->i[run];
+  rv->map.xa = g->kn->x[run];
+  rv->map.inv = g->kn->inv[run];
+  rv->map.fs_in = g->fs_in;
+  rv->k0 = rv->k1 = 0;
+}
+
+// Reduces the points [ka, kb) of one run (one view point's share of it)
+// into *st: st->acc becomes max(st->acc, values) + 0 or sum(values) +
+// st->acc, the sum formed as SumValues forms it. Points up to limit (the end
+// of the run or of the range) may be evaluated ahead.
+static void ReduceSegment(const ViewGrid *g, const ViewWindow *w, unsigned long long ka, unsigned long long kb,
+                          unsigned long long limit, RunValues *rv, ViewAcc *st) {
+  const unsigned long long n = kb - ka;
+  if (g->is_max && n >= PRUNE_MIN) {
+    st->acc = MaxLong(w, rv->map, ka, kb, st->acc) + 0.0;
+    return;
+  }
+  if (n > BATCH / 2) {
+    st->acc = SumLong(w, rv->map, ka, kb) + st->acc;
+    return;
+  }
+  if (ka < rv->k0 || kb > rv->k1) {
+    rv->k0 = ka;
+    rv->k1 = limit - ka < BATCH ? limit : ka + BATCH;
+    EvalBatch(w, rv->map, (double)ka, (int)(rv->k1 - ka), rv->v);
+  }
+  const double *v = rv->v + (ka - rv->k0);
+  st->acc = g->is_max ? MaxValues(v, (int)n, st->acc) + 0.0 : SumValues(v, (int)n) + st->acc;
 }
 
 static inline bool Completes(const ViewGrid *g, unsigned long long k, double end) {
@@ -259,12 +434,18 @@ static inline bool Completes(const ViewGrid *g, unsigned long long k, double end
 
 void ViewReduceRange(const ViewGrid *g, const ViewWindow *w, unsigned long long ka, unsigned long long kb, ViewAcc *st,
                      ViewAcc *first, bool *has_first) {
+  const int nrun = g->kn->n;
+  int run = 0;
+  while (run + 1 < nrun && g->krun[run + 1] <= ka) run++;
+  RunValues rv;
+  SetRun(g, run, &rv);
+  const double inv_in = 1.0 / g->fs_in;
   unsigned long long k = ka;
   while (k < kb) {
     const double end = g->fs_out * ((double)st->j + 0.499999);
     // The point that completes view point j: the first k with k fs_in + h >= end.
     unsigned long long kc = kb;
-    const double est = ceil((end - g->h) / g->fs_in);
+    const double est = ceil((end - g->h) * inv_in);
     if (est <= (double)k)
       kc = k;
     else if (est < (double)kb)
@@ -272,7 +453,18 @@ void ViewReduceRange(const ViewGrid *g, const ViewWindow *w, unsigned long long 
     while (kc > k && Completes(g, kc - 1, end)) kc--;
     while (kc < kb && !Completes(g, kc, end)) kc++;
     const unsigned long long stop = kc < kb ? kc + 1 : kb;
-    ReduceSpan(g, w, k, stop, st);
+    // The view point's share of each run it spans.
+    for (unsigned long long a = k; a < stop;) {
+      unsigned long long run_end = run + 1 < nrun ? g->krun[run + 1] : ~0ULL;
+      if (run_end <= a) {
+        while (run + 1 < nrun && g->krun[run + 1] <= a) run++;
+        SetRun(g, run, &rv);
+        run_end = run + 1 < nrun ? g->krun[run + 1] : ~0ULL;
+      }
+      const unsigned long long b = run_end < stop ? run_end : stop;
+      ReduceSegment(g, w, a, b, run_end < kb ? run_end : kb, &rv, st);
+      a = b;
+    }
     st->cnt += (double)(stop - k);
     k = stop;
     if (kc < kb) {

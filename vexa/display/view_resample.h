@@ -46,16 +46,20 @@ void ViewKnotsBuild(ViewKnots *kn, double F0, double r, LONG m);
 double ViewKnotAt(const ViewKnots *kn, LONG i);
 
 // The spline on knots [lo, hi] of a block of m knots, held in caller storage
-// y[0..], s[0..] (index i - lo). Interval indices are clamped to [ilo, ihi].
+// ys: knot i has its sample at ys[2 (i - lo)] and its scaled second
+// derivative s_i at ys[2 (i - lo) + 1], so that the four numbers of the cubic
+// of interval i are adjacent. Interval indices are clamped to [ilo, ihi].
+#define VIEW_BOUND_SHIFT 4
 struct ViewWindow {
   LONG m, lo, hi, ilo, ihi;
-  double *y, *s;
-  double *c;  // cubic of interval i in powers of u: c[4 (i - lo) + 0..3]
+  double *ys;
+  // An upper bound of the computed spline values on the intervals
+  // i - lo = 16 g .. 16 g + 15 (those within [ilo, ihi]), for 0 <= u < 1.
+  double bound[(VIEW_WINDOW_SIZE >> VIEW_BOUND_SHIFT) + 2];
 };
 
-// Fills w (y and s of VIEW_WINDOW_SIZE doubles each and c of four times
-// that, set by the caller) for
-// the chunk of knots [clo, chi) of the block raw[0..m-1]: values for the
+// Fills w (ys of 2 VIEW_WINDOW_SIZE doubles, set by the caller) for the
+// chunk of knots [clo, chi) of the block raw[0..m-1]: values for the
 // knots clo - 1 .. chi and the intervals the chunk's points can fall in.
 // Returns the number of invalid samples among the knots [clo, chi).
 // chi - clo must not exceed VIEW_CHUNK_KNOTS; m >= 1.

@@ -1,12 +1,19 @@
 // Writing and reading the fit parameter file of a set.
 //
-// The reader takes the file into a temporary record first: counts must be
-// plausible and every row the header promises must be there and hold numbers.
-// Only then are the set's lines replaced, so a bad file never empties a set.
+// The reader takes the file into a temporary record first: the line count
+// must fit the file's bytes, every row the header promises must be there and
+// hold finite numbers its member can keep, and no line may be longer than the
+// reader's line. Only then are the set's lines replaced, so a bad file never
+// empties a set; the refusal names the line or field at fault.
 #include "vexa/fitting/nlf_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -121,6 +128,22 @@ BOOL WriteFile(const TCHAR *flnm, short s) {
   return FALSE;
 }
 
+// Characters a line of the file holds at most (the rows are short; the
+// names of line 2 are what makes a line long).
+constexpr int kLineChars = 599;
+// Bytes a line of the file takes at least: five rows of four one-character
+// words, blanks and line ends.
+constexpr long long kMinLineBytes = 40;
+
+// Names of the five rows of a line, and whether their value is kept as a
+// float.
+const TCHAR *const kSlotNames[5] = {L"INTENSITY", L"CENTRE", L"GAUSSIAN WIDTH", L"LORENTZIAN WIDTH", L"FIFTH VALUE"};
+const bool kSlotFloat[5] = {true, false, true, true, false};
+// Names of the keyword rows, in file order.
+const TCHAR *const kKeyNames[kKeyRows] = {L"SLP",      L"OFS",      L"SCL", L"SINEAMP0", L"SINEPER0",
+                                          L"SINEPHA0", L"SINEAMP1", L"SINEPER1", L"SINEPHA1", L"T1",
+                                          L"TS",       L"WT",       L"%A",  L"%B",       L"%C"};
+
 // Whitespace-separated words of a text.
 std::vector<std::wstring> Words(const std::wstring &text) {
   std::vector<std::wstring> words;
@@ -144,6 +167,8 @@ BOOL ToLong(const std::wstring &w, LONG *v) {
   return TRUE;
 }
 
+// The word as a number, whatever its size ("nan" and "inf" included: the
+// caller judges the value).
 BOOL ToDouble(const std::wstring &w, double *v) {
   TCHAR *end = nullptr;
   double x = wcstod(w.c_str(), &end);
@@ -152,21 +177,91 @@ BOOL ToDouble(const std::wstring &w, double *v) {
   return TRUE;
 }
 
+// A value a member can hold: finite, and within the float range for a float.
+bool InRange(double v, bool as_float) { return std::isfinite(v) && (!as_float || std::fabs(v) <= FLT_MAX); }
+
 // A row of four words: an ignored word, a flag, a value and a deviation.
 struct Row {
   BOOL flag;
   double value, sd;
 };
 
-BOOL TakeRow(const std::vector<std::wstring> &w, size_t *pos, Row *row) {
-  if (*pos + 4 > w.size()) return FALSE;
-  LONG flag;
-  if (!ToLong(w[*pos + 1], &flag) || !ToDouble(w[*pos + 2], &row->value) || !ToDouble(w[*pos + 3], &row->sd))
-    return FALSE;
-  row->flag = flag != 0;
-  *pos += 4;
-  return TRUE;
-}
+// The lines of the file one at a time, as words; each line at most
+// kLineChars characters (a longer one ends the reading with its number).
+class NlfLines {
+ public:
+  explicit NlfLines(FILE *fp) : fp_(fp) {}
+  // The next line; FALSE at the end of the file or at a line too long.
+  bool Next(std::wstring *line) {
+    std::string bytes;
+    int c = std::getc(fp_);
+    if (c == EOF) return false;
+    number_++;
+    for (; c != EOF && c != '\n'; c = std::getc(fp_)) {
+      if (bytes.size() > (size_t)kLineChars * 4) {
+        too_long_ = true;
+        continue;
+      }
+      bytes += (char)c;
+    }
+    while (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    *line = PlatformFromUtf8(bytes);
+    if (line->size() > (size_t)kLineChars) too_long_ = true;
+    return !too_long_;
+  }
+  int number() const { return number_; }
+  bool too_long() const { return too_long_; }
+
+ private:
+  FILE *fp_;
+  int number_ = 0;
+  bool too_long_ = false;
+};
+
+// The rows of the body in word order, whatever the line breaks.
+class NlfRows {
+ public:
+  explicit NlfRows(NlfLines *lines) : lines_(lines) {}
+  enum Result { ROW_OK, ROW_MISSING, ROW_BAD };
+  // The next row, named `name` in the reason of a refusal; its value kept as
+  // a float when value_float.
+  Result Take(const std::wstring &name, bool value_float, Row *row, std::wstring *why) {
+    while (words_.size() - at_ < 4) {
+      std::wstring line;
+      if (!lines_->Next(&line)) {
+        *why = lines_->too_long() ? LongLine() : L"FILE ENDS BEFORE THE ROW OF " + name;
+        return ROW_MISSING;
+      }
+      words_.erase(words_.begin(), words_.begin() + (std::ptrdiff_t)at_);
+      at_ = 0;
+      for (std::wstring &w : Words(line)) words_.push_back(std::move(w));
+    }
+    const std::wstring *w = &words_[at_];
+    LONG flag = 0;
+    if (!ToLong(w[1], &flag) || !ToDouble(w[2], &row->value) || !ToDouble(w[3], &row->sd)) {
+      *why = L"ROW OF " + name + L" [" + w[0] + L" " + w[1] + L" " + w[2] + L" " + w[3] + L"] IS NOT A FLAG AND TWO NUMBERS";
+      return ROW_MISSING;
+    }
+    row->flag = flag != 0;
+    if (!InRange(row->value, value_float) || !InRange(row->sd, true)) {
+      const bool value_bad = !InRange(row->value, value_float);
+      *why = name + (value_bad ? L"" : L" STANDARD DEVIATION") + L" [" + (value_bad ? w[2] : w[3]) +
+             L"] IS NOT A FINITE NUMBER" + ((value_bad ? value_float : true) ? L" OF THE FLOAT RANGE" : L"");
+      return ROW_BAD;
+    }
+    at_ += 4;
+    return ROW_OK;
+  }
+  std::wstring LongLine() const {
+    return L"LINE [" + std::to_wstring(lines_->number()) + L"] IS LONGER THAN [" + std::to_wstring(kLineChars) +
+           L"] CHARACTERS";
+  }
+
+ private:
+  NlfLines *lines_;
+  std::vector<std::wstring> words_;
+  size_t at_ = 0;
+};
 
 // Everything the reader takes from a file, before any of it is used.
 struct NlfContent {
@@ -178,53 +273,75 @@ struct NlfContent {
   Row gau{}, lor{};
 };
 
-// Reads the text after the header lines: 5 rows per line (kept when keep),
-// the keyword rows and, when present, the GAU and LOR rows.
-BOOL ParseBody(FILE *fp, BOOL keep, NlfContent *nc) {
-  std::wstring rest;
-  TCHAR line[600];
-  while (PlatformReadLine(fp, line, 600) >= 0) {
-    rest += line;
-    rest += L'\n';
-  }
-  const std::vector<std::wstring> w = Words(rest);
-  // Each line's rows and the keyword rows take four words each.
-  if ((w.size() / 4) < (size_t)nc->lines * 5 + kKeyRows) return FALSE;
-  size_t pos = 0;
+// Reads the rows after the header lines: 5 per line (kept when keep), the
+// keyword rows and, when present, the GAU and LOR rows. FALSE with the
+// reason in *why.
+BOOL ParseBody(NlfLines *lines, BOOL keep, NlfContent *nc, std::wstring *why) {
+  NlfRows rows(lines);
   if (keep) nc->line_rows.resize((size_t)nc->lines * 5);
   for (size_t r = 0; r < (size_t)nc->lines * 5; r++) {
     Row row;
-    if (!TakeRow(w, &pos, &row)) return FALSE;
+    const std::wstring name = L"LINE [" + std::to_wstring(r / 5) + L"] " + kSlotNames[r % 5];
+    if (rows.Take(name, kSlotFloat[r % 5], &row, why) != NlfRows::ROW_OK) return FALSE;
     if (keep) nc->line_rows[r] = row;
   }
   for (int k = 0; k < kKeyRows; k++)
-    if (!TakeRow(w, &pos, &nc->key[k])) return FALSE;
-  size_t save = pos;
-  nc->has_widths = TakeRow(w, &pos, &nc->gau) && TakeRow(w, &pos, &nc->lor);
-  if (!nc->has_widths) pos = save;
+    if (rows.Take(kKeyNames[k], false, &nc->key[k], why) != NlfRows::ROW_OK) return FALSE;
+  // The common widths are there only for a set that had them.
+  std::wstring absent;
+  NlfRows::Result g = rows.Take(L"GAU", false, &nc->gau, &absent);
+  NlfRows::Result l = g == NlfRows::ROW_OK ? rows.Take(L"LOR", false, &nc->lor, &absent) : NlfRows::ROW_MISSING;
+  if (g == NlfRows::ROW_BAD || l == NlfRows::ROW_BAD || lines->too_long()) {
+    *why = lines->too_long() ? rows.LongLine() : absent;
+    return FALSE;
+  }
+  nc->has_widths = g == NlfRows::ROW_OK && l == NlfRows::ROW_OK;
   return TRUE;
 }
 
-BOOL ReadHeader(FILE *fp, NlfContent *nc) {
-  TCHAR line[600];
-  std::wstring l2, l5;
+// Lines 1 to 5: the line count and the seven numbers of the interval. The
+// count must fit the file's bytes.
+BOOL ReadHeader(FILE *fp, NlfLines *lines, NlfContent *nc, std::wstring *why) {
+  std::wstring line, l2, l5;
   for (int k = 1; k <= 5; k++) {
-    if (PlatformReadLine(fp, line, 600) < 0) return FALSE;
+    if (!lines->Next(&line)) {
+      *why = lines->too_long() ? L"LINE [" + std::to_wstring(k) + L"] IS LONGER THAN [" + std::to_wstring(kLineChars) +
+                                     L"] CHARACTERS"
+                               : std::wstring(L"FILE ENDS IN ITS HEADER");
+      return FALSE;
+    }
     if (k == 2) l2 = line;
     if (k == 5) l5 = line;
   }
   // The line count is the second last word of line 2: the names before it
   // may be empty or hold blanks.
   std::vector<std::wstring> w2 = Words(l2), w5 = Words(l5);
-  if (w2.size() < 2 || !ToLong(w2[w2.size() - 2], &nc->lines)) return FALSE;
-  if (nc->lines < 0 || nc->lines > kMaxLines || w5.size() < 7) return FALSE;
-  for (int k = 0; k < 7; k++)
-    if (!ToLong(w5[k], &nc->head[k])) return FALSE;
+  if (w2.size() < 2 || !ToLong(w2[w2.size() - 2], &nc->lines) || nc->lines < 0 || nc->lines > kMaxLines) {
+    *why = L"FIT LINES [" + (w2.size() < 2 ? std::wstring() : w2[w2.size() - 2]) + L"] IS NOT A COUNT OF 0 TO " +
+           std::to_wstring(kMaxLines);
+    return FALSE;
+  }
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0 && (long long)nc->lines * kMinLineBytes > (long long)st.st_size) {
+    *why = L"FIT LINES [" + std::to_wstring(nc->lines) + L"] ARE MORE THAN THE FILE OF [" +
+           std::to_wstring((long long)st.st_size) + L"] BYTES HOLDS";
+    return FALSE;
+  }
+  static const TCHAR *const kHeadNames[7] = {L"TOTAL BEG", L"TOTAL END", L"SEQ BEG", L"SEQ END",
+                                             L"FIT BEG",   L"FIT END",   L"TOTAL SEQ"};
+  for (int k = 0; k < 7; k++) {
+    if (k >= (int)w5.size() || !ToLong(w5[k], &nc->head[k])) {
+      *why = std::wstring(kHeadNames[k]) + L" [" + (k < (int)w5.size() ? w5[k] : std::wstring()) +
+             L"] IS NOT A WHOLE NUMBER OF 32 BITS";
+      return FALSE;
+    }
+  }
   return TRUE;
 }
 
-BOOL Corrupt(const TCHAR *flnm) {
-  ShellMessage(L"Warning", L"LOG FILE [%ls] IS SHORT OR CORRUPT\n\nNOTHING CHANGED\n\nABORTING", flnm);
+BOOL Corrupt(const TCHAR *flnm, const std::wstring &why) {
+  ShellMessage(L"Warning", L"LOG FILE [%ls] IS SHORT OR CORRUPT\n\n%ls\n\nNOTHING CHANGED\n\nABORTING", flnm,
+               why.c_str());
   return FALSE;
 }
 
@@ -265,9 +382,11 @@ BOOL ReadFile(const TCHAR *flnm, short s) {
     return FALSE;
   }
   NlfContent nc;
-  if (!ReadHeader(fp, &nc)) {
+  NlfLines lines(fp);
+  std::wstring why;
+  if (!ReadHeader(fp, &lines, &nc, &why)) {
     fclose(fp);
-    return Corrupt(flnm);
+    return Corrupt(flnm, why);
   }
   const BOOL header_only =
       ShellMessage(L"Question", L"SIM [%ls]\n\nREAD HEADER INFO ONLY [YES] | ALL PRMS [NO]?", Sim.Dsp_TFlnm[s]) == IDYES;
@@ -276,9 +395,9 @@ BOOL ReadFile(const TCHAR *flnm, short s) {
     fclose(fp);
     return TRUE;
   }
-  const BOOL parsed = ParseBody(fp, !header_only, &nc);
+  const BOOL parsed = ParseBody(&lines, !header_only, &nc, &why);
   fclose(fp);
-  if (!parsed) return Corrupt(flnm);
+  if (!parsed) return Corrupt(flnm, why);
 
   Lsf.Seq_Sz = nc.head[3];
   Win.Mark_LAry[0][0] = nc.head[4];

@@ -76,15 +76,20 @@ void SineBaseline(const GADEF &g, short t) {
 }
 
 // Runs qor on "QOR.in" and waits for it; a run that overstays the wait is
-// ended. FALSE after the step's Warning.
+// ended with its process group. FALSE after the step's Warning.
 BOOL RunQor(const std::wstring &program) {
-  HANDLE proc = PlatformStartProgram({program, L"QOR.in"}, L"");
+  // qor leads a process group of its own, so that a time-out ends it with
+  // whatever it started.
+  PlatformStdio stdio;
+  stdio.own_group = true;
+  HANDLE proc = PlatformStartProgram({program, L"QOR.in"}, L"", stdio);
   if (proc == nullptr) {
     ShellMessage(L"Warning", L"QOR PROCESS NOT CREATED\n\nABORTING");
     return FALSE;
   }
-  if (WaitForSingleObject(proc, qor_wait_ms.load()) != WAIT_OBJECT_0) {
-    TerminateProcess(proc, 1);
+  DWORD wait = qor_wait_ms.load();
+  if (WaitForSingleObject(proc, wait == 0 ? INFINITE : wait) != WAIT_OBJECT_0) {
+    PlatformEndProgramGroup(proc);
     WaitForSingleObject(proc, 10000);
     CloseHandle(proc);
     ShellMessage(L"Warning", L"QOR CALC TIMED OUT\n\nABORTING");

@@ -11,8 +11,9 @@
 #include "platform/thread.h"
 #include "platform/types.h"
 
-// Longest wait for one qor run before the run is ended and the update gives up.
-#define GA_QOR_WAIT_MS 1000000
+// Longest wait for one qor run (one hour) before the run, with every program
+// it started, is ended and the update gives up; 0 waits for ever.
+#define GA_QOR_WAIT_MS 3600000
 
 // Thread body: the low 16 bits of lpParam are the simulation set s0 (0-8)
 // that receives GA set 0; GA set g goes to simulation set s0 + g.
@@ -25,7 +26,8 @@ BOOL GaRunProcessStart(short s0);
 // TRUE while an update runs.
 BOOL GaRunProcessRunning(void);
 
-// The longest wait for qor (GA_QOR_WAIT_MS unless a test sets another).
+// The longest wait for qor in milliseconds (GA_QOR_WAIT_MS unless set; 0:
+// none).
 void GaSetQorWaitMs(DWORD ms);
 
 // RUN of the GA dialog: checks the optimizer program (an executable regular

@@ -2,6 +2,7 @@
 // parts of the overlapping measurements, zero ends, and the axis.
 #include "vexa/instruments/ftmw_convert.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,19 @@ namespace {
 
 constexpr short kTraceArea = 109;
 constexpr size_t kVoskRecord = 12;
+// Frequencies and steps of a file lie within +-1e12 MHz; a field beyond
+// that, not finite or denormal (damaged) is refused.
+constexpr double kMaxMHz = 1e12;
+
+// A frequency field as the conversion can use it; FALSE with the field and
+// its value in *why.
+bool FrequencyField(const TCHAR *name, double v, std::wstring *why) {
+  if (std::isfinite(v) && std::fabs(v) <= kMaxMHz && (v == 0.0 || std::fabs(v) >= DBL_MIN)) return true;
+  TCHAR text[300];
+  std::swprintf(text, 300, L"%ls [%lg] IS NOT A FREQUENCY WITHIN +-%lg MHz", name, v, kMaxMHz);
+  *why = text;
+  return false;
+}
 
 // The measurement geometry: points per measurement, the step between points
 // and between measurement starts, and the kept points [ctr_beg, ctr_end).
@@ -61,6 +75,14 @@ BOOL Geometry(LONG intv_pts, double frq_stp, double frq_jmp, FTMWGEOM *g, std::w
   }
   double fctr_beg = std::fabs((g->frq_intv - std::fabs(frq_jmp)) / g->frq_intv / 2.0 * intv_pts);
   double fctr_end = std::fabs(fctr_beg + std::fabs(frq_jmp) / g->frq_intv * intv_pts);
+  // Both lie within the measurement's points unless the steps are damaged
+  // beyond what the checks above see (a width that is not finite).
+  if (!(fctr_beg >= 0.0 && fctr_end <= intv_pts + 1.0)) {
+    std::swprintf(text, 300, L"KEPT POINTS [%lf]-[%lf] OUTSIDE A MEASUREMENT OF [%ld] POINTS", fctr_beg, fctr_end,
+                  (long)intv_pts);
+    *why = text;
+    return FALSE;
+  }
   g->ctr_beg = (LONG)(fctr_beg + 0.5);
   g->ctr_pts = (LONG)(fctr_end - fctr_beg + 0.5);
   g->ctr_end = g->ctr_beg + g->ctr_pts;
@@ -98,11 +120,32 @@ std::wstring Widen(const String &field) {
 // the output's points (intv_tot kept parts and the zero ends). frq_end lies
 // one step beyond the last point (KORVAL), or is the frequency of the last
 // point itself (VOSK, last_inclusive), whose span covers one step less.
-void SetAxis(const FTMWGEOM &g, double frq_beg, double frq_end, LONG intv_tot, BOOL last_inclusive) {
+struct FTMWAXIS {
+  double init, fsr;
+};
+FTMWAXIS AxisOf(const FTMWGEOM &g, double frq_beg, double frq_end, LONG intv_tot, BOOL last_inclusive) {
   double points = (double)intv_tot * g.ctr_pts + g.intv_pts - g.ctr_pts;
-  Dsp.Init_FrqAbs = frq_beg;
+  return {frq_beg, (frq_end - frq_beg) / (last_inclusive ? points - 1.0 : points) * 100.0};
+}
+
+// An axis the display can draw: a finite first frequency within range and a
+// step of 100 points that is a normal number, within range, and moves the
+// frequency. FALSE with the reason in *why.
+bool AxisUsable(const FTMWAXIS &a, std::wstring *why) {
+  const double step = a.fsr / 100.0;
+  if (std::isfinite(a.init) && std::fabs(a.init) <= kMaxMHz && std::isfinite(a.fsr) && std::fabs(a.fsr) <= kMaxMHz &&
+      std::fabs(step) >= DBL_MIN && a.init + step != a.init)
+    return true;
+  TCHAR text[300];
+  std::swprintf(text, 300, L"FREQUENCY AXIS OF FIRST POINT [%lg] AND [%lg] PER 100 POINTS NOT USABLE", a.init, a.fsr);
+  *why = text;
+  return false;
+}
+
+void SetAxis(const FTMWAXIS &a) {
+  Dsp.Init_FrqAbs = a.init;
   Dsp.Pts_FSR = 100;
-  Dsp.Fsr = (frq_end - frq_beg) / (last_inclusive ? points - 1.0 : points) * 100.0;
+  Dsp.Fsr = a.fsr;
   Dsp.Frq_Stp[3] = Dsp.Fsr / 100.0;
 }
 
@@ -126,8 +169,17 @@ BOOL VoskFirstMeasurement(FILE *in, unsigned long long records, double *frq_beg,
     return FALSE;
   }
   *frq_beg = VoskFrq(rec);
+  std::wstring why;
+  if (!FrequencyField(L"FREQUENCY OF RECORD [0]", *frq_beg, &why)) {
+    RefuseGeometry(why);
+    return FALSE;
+  }
   if (records < 2 || std::fread(rec, 1, kVoskRecord, in) != kVoskRecord) {
     RefuseGeometry(L"FEWER THAN TWO RECORDS");
+    return FALSE;
+  }
+  if (!FrequencyField(L"FREQUENCY OF RECORD [1]", VoskFrq(rec), &why)) {
+    RefuseGeometry(why);
     return FALSE;
   }
   *frq_stp = std::fabs(VoskFrq(rec) - *frq_beg);
@@ -252,9 +304,16 @@ BOOL CnvFTMWFileRead(TCHAR *version_kvstr, short pre_stat) {
     frq_beg = HeadSeriesPar.initial_frequency_MHz;
     DebugArea(kTraceArea, L"PTS=%ld INIT FRQ=%lf FRQ INC=%lf FRQ STP=%lf\n", (long)raw, frq_beg,
               HeadSeriesPar.frequency_increment_MHz, HeadSeriesPar.frequency_step_per_measurement_MHz);
-    usable = raw != INT32_MIN && Geometry(raw < 0 ? -raw : raw, HeadSeriesPar.frequency_increment_MHz,
-                                          HeadSeriesPar.frequency_step_per_measurement_MHz, &g, &why);
-    if (raw == INT32_MIN) why = L"POINTS PER MEASUREMENT [-2147483648]";
+    usable = FrequencyField(L"initial_frequency_MHz", frq_beg, &why) &&
+             FrequencyField(L"frequency_increment_MHz", HeadSeriesPar.frequency_increment_MHz, &why) &&
+             FrequencyField(L"frequency_step_per_measurement_MHz", HeadSeriesPar.frequency_step_per_measurement_MHz,
+                            &why);
+    if (usable && raw == INT32_MIN) {
+      why = L"POINTS PER MEASUREMENT [-2147483648]";
+      usable = FALSE;
+    }
+    usable = usable && Geometry(raw < 0 ? -raw : raw, HeadSeriesPar.frequency_increment_MHz,
+                                HeadSeriesPar.frequency_step_per_measurement_MHz, &g, &why);
     if (usable && (bytes - HEADSERIESPAR_BYTES) / 4 < (unsigned long long)g.intv_pts) {
       why = L"NO COMPLETE MEASUREMENT IN THE FILE";
       usable = FALSE;
@@ -282,10 +341,6 @@ BOOL CnvFTMWFileRead(TCHAR *version_kvstr, short pre_stat) {
   double frq_end = frq_beg;
   BOOL ok;
   if (korval) {
-    std::wstring comment = Widen(HeadSeriesPar.name) + L" - " + Widen(HeadSeriesPar.comment);
-    TStrCopyCut(Dsp.Comment_TStr, 500, comment.c_str());
-    TStrCopyCut(Dsp.Date_TStr, 256, Widen(HeadSeriesPar.date).c_str());
-    TStrCopyCut(Dsp.Time_TStr, 256, Widen(HeadSeriesPar.time).c_str());
     const BOOL forward = (g.frq_stp > 0.0 && g.frq_jmp > 0.0) || (g.frq_stp < 0.0 && g.frq_jmp < 0.0);
     ok = KorvalConvert(in, &out, g, forward, &intv_tot);
     if (forward) {
@@ -305,11 +360,25 @@ BOOL CnvFTMWFileRead(TCHAR *version_kvstr, short pre_stat) {
     SensorOutClose(&out);
     return FALSE;
   }
+  // The old output and axis stay unless the new axis can be drawn.
+  const FTMWAXIS axis = AxisOf(g, frq_beg, frq_end, intv_tot, !korval);
+  if (!AxisUsable(axis, &why)) {
+    out.ok = FALSE;
+    SensorOutClose(&out);
+    RefuseGeometry(why);
+    return FALSE;
+  }
   if (!SensorOutClose(&out)) {
     ShellMessage(L"Warning", L"FAILED TO WRITE BINARY OUTPUT FILE [%ls]\n\nABORTING", Cnv.FTMW_BinOut_TFlnm);
     return FALSE;
   }
-  SetAxis(g, frq_beg, frq_end, intv_tot, !korval);
+  SetAxis(axis);
+  if (korval) {
+    std::wstring comment = Widen(HeadSeriesPar.name) + L" - " + Widen(HeadSeriesPar.comment);
+    TStrCopyCut(Dsp.Comment_TStr, 500, comment.c_str());
+    TStrCopyCut(Dsp.Date_TStr, 256, Widen(HeadSeriesPar.date).c_str());
+    TStrCopyCut(Dsp.Time_TStr, 256, Widen(HeadSeriesPar.time).c_str());
+  }
   if (Dsp.Fsr < 0.0 &&
       !OSIFile(0, -1, OSI_REVERSE, Cnv.FTMW_BinOut_TFlnm, Cnv.FTMW_BinOut_TFlnm, 1, TRUE, FALSE)) {
     ShellMessage(L"Warning", L"CnvB2BFile()\n\nFILE REVERSAL ERROR!\n\nABORTING");

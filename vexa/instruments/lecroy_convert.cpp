@@ -4,6 +4,8 @@
 // that follow it.
 #include "vexa/instruments/ftmw_convert.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,6 +28,12 @@ constexpr size_t kProbe = 50;
 constexpr size_t kFieldsEnd = 188;
 // COMM_ORDER value of a descriptor whose numbers run high byte first.
 constexpr int16_t kHighFirst = 0;
+// Time base fields within +-1e12 (seconds, or hertz for a spectrum trace);
+// the sampling interval positive and normal.
+constexpr double kMaxAxis = 1e12;
+// Gain and offset small enough that gain x sample - offset stays a finite
+// float for every 16-bit sample.
+constexpr double kMaxGain = FLT_MAX / 65536.0, kMaxOffset = FLT_MAX / 2.0;
 
 // The descriptor fields the conversion uses.
 struct WAVEDESC {
@@ -59,6 +67,25 @@ void ReadFields(const unsigned char *d, WAVEDESC *w) {
   w->vertical_offset = LeFloatAt(d + 160);
   w->horiz_interval = LeFloatAt(d + 176);
   w->horiz_offset = LeDoubleAt(d + 180);
+}
+
+// A descriptor field beyond its range: the Warning naming it; FALSE.
+BOOL RefuseField(const TCHAR *field, double v, const TCHAR *range) {
+  ShellMessage(L"Warning", L"FILE [%ls]\n\nDESCRIPTOR FIELD %ls [%lg] IS NOT %ls\n\nABORTING", Cnv.FTMW_In_Path, field, v,
+               range);
+  return FALSE;
+}
+
+// The time base as the display can take it; FALSE after the Warning.
+BOOL TimeBaseUsable(const WAVEDESC &w) {
+  const double intv = w.horiz_interval;
+  if (!(std::isfinite(intv) && intv >= FLT_MIN && intv <= kMaxAxis))
+    return RefuseField(L"HORIZ_INTERVAL", intv, L"A POSITIVE INTERVAL UP TO 1e12");
+  if (!(std::isfinite(w.horiz_offset) && std::fabs(w.horiz_offset) <= kMaxAxis))
+    return RefuseField(L"HORIZ_OFFSET", w.horiz_offset, L"A FINITE OFFSET WITHIN +-1e12");
+  if (w.horiz_offset + intv == w.horiz_offset)
+    return RefuseField(L"HORIZ_INTERVAL", intv, L"A STEP THAT MOVES FROM HORIZ_OFFSET");
+  return TRUE;
 }
 
 void SetTimeAxis(const WAVEDESC &w) {
@@ -111,6 +138,7 @@ BOOL Convert(FILE *in, SENSOROUT *out) {
     ShellMessage(L"Warning", L"WAVEFORM IS SEQUENCE & NOT AVAILABLE YET");
     return FALSE;
   }
+  if (!TimeBaseUsable(w)) return FALSE;
   if (w.comm_type == 0) {
     ShellMessage(L"Warning", L"WAVEFORM RECORD IS BYTE & NOT AVAILABLE YET");
     SetTimeAxis(w);
@@ -127,6 +155,10 @@ BOOL Convert(FILE *in, SENSOROUT *out) {
                  path, (long)w.wave_array_count, start, bytes);
     return FALSE;
   }
+  if (!(std::isfinite(w.vertical_gain) && std::fabs(w.vertical_gain) <= kMaxGain))
+    return RefuseField(L"VERTICAL_GAIN", w.vertical_gain, L"A FINITE GAIN WITHIN +-5e33");
+  if (!(std::isfinite(w.vertical_offset) && std::fabs(w.vertical_offset) <= kMaxOffset))
+    return RefuseField(L"VERTICAL_OFFSET", w.vertical_offset, L"A FINITE OFFSET WITHIN +-1.7e38");
   std::vector<unsigned char> raw;
   std::vector<float> values;
   try {

@@ -4,7 +4,9 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -30,6 +32,8 @@ namespace {
 constexpr int kMaxVars = 50;
 constexpr int kListedVars = 25;
 constexpr size_t kMaxNameBytes = 198;
+// Read buffer of the older netCDF formats.
+constexpr size_t kReadBuffer = 4u << 20;
 
 struct KINDDEF {
   const TCHAR *upper;
@@ -99,13 +103,23 @@ BOOL NcOk(int status) {
   return FALSE;
 }
 
-// Epoch seconds: the double cut toward zero to 32 bits; values beyond the
-// range are held at its ends and a NaN becomes 0.
-LONG EpochSecond(double t) {
-  if (std::isnan(t)) return 0;
-  if (t >= 2147483647.0) return INT32_MAX;
-  if (t <= -2147483648.0) return INT32_MIN;
-  return (LONG)t;
+// A refusal of the file: the Warning, FALSE.
+BOOL Refuse(const TCHAR *fmt, ...) {
+  TCHAR text[1000];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vswprintf(text, 1000, fmt, ap);
+  va_end(ap);
+  ShellMessage(L"Warning", L"NetCDFFileRead()\n\n%ls\n\nABORTING", text);
+  return FALSE;
+}
+
+// Epoch seconds: the double cut toward zero to 32 bits. FALSE for a value
+// that is not finite or whose second lies beyond the 32-bit range.
+BOOL EpochSecond(double t, LONG *second) {
+  if (!(t > -2147483649.0 && t < 2147483648.0)) return FALSE;
+  *second = (LONG)t;
+  return TRUE;
 }
 
 // One run of the import: what it holds is released, the open file closed and
@@ -113,6 +127,7 @@ LONG EpochSecond(double t) {
 // same.
 struct NCRUN {
   BOOL nc_open = FALSE;
+  int rec_dim = -1, range_dim = -1;  // ids of "record_number" and "range_bin"
   double *data_dpt = nullptr;
   float *data_fpt = nullptr;
   double *gas_dpt[5] = {};
@@ -140,20 +155,39 @@ int Finish(int result) {
   return result;
 }
 
-// Writes the epoch seconds of every record (created anew or appended).
-BOOL WriteEpochs(const char *name, const LONG *v, size_t n, BOOL append_stat, const TCHAR *opened_fmt) {
-  SENSOROUT out;
-  if (!SensorOutOpen(&out, name, append_stat)) return FALSE;
-  if (opened_fmt) OpsMsgWindow(opened_fmt, W(name).c_str());
-  SensorOutLongs(&out, v, n);
-  return SensorOutClose(&out);
+// Sizes a work array of n elements; FALSE after the Error naming it.
+template <typename T>
+BOOL WorkArray(T **p, LONG n, short (*realloc1)(T **, LONG), const TCHAR *name) {
+  if (realloc1(p, n) == 1) return TRUE;
+  ShellMessage(L"Error", L"NetCDFFileRead()\n\n%ls [%ld] - CORE ALLOCATION ERROR", name, (long)n);
+  return FALSE;
+}
+
+// The id of variable `var`, which must be a numeric variable over exactly
+// the given dimensions; FALSE after the library's error or the refusal that
+// names the variable.
+BOOL VariableOver(const char *var, const int *dims, int ndims, int *id) {
+  if (!NcOk(nc_inq_varid(NetCdf.NC_ID, var, id))) return FALSE;
+  int got_ndims = 0;
+  nc_type type = NC_NAT;
+  if (!NcOk(nc_inq_vartype(NetCdf.NC_ID, *id, &type)) || !NcOk(nc_inq_varndims(NetCdf.NC_ID, *id, &got_ndims)))
+    return FALSE;
+  int got[NC_MAX_VAR_DIMS] = {};
+  BOOL same = got_ndims == ndims && NcOk(nc_inq_vardimid(NetCdf.NC_ID, *id, got));
+  for (int d = 0; same && d < ndims; d++) same = got[d] == dims[d];
+  if (!same)
+    return Refuse(ndims == 1 ? L"VARIABLE [%ls] IS NOT OVER THE DIMENSION [record_number] ALONE"
+                             : L"VARIABLE [%ls] IS NOT OVER THE DIMENSIONS [record_number, range_bin]",
+                  W(var).c_str());
+  if (type == NC_CHAR || type == NC_STRING || type > NC_STRING)
+    return Refuse(L"VARIABLE [%ls] DOES NOT HOLD NUMBERS", W(var).c_str());
+  return TRUE;
 }
 
 // Reads a whole variable over the records into data_dpt.
-BOOL ReadVariable(const char *var, double *data_dpt) {
-  int id = 0;
+BOOL ReadVariable(int id, double *data_dpt) {
   size_t start[1] = {0}, count[1] = {(size_t)NetCdf.RecNum_Max};
-  return NcOk(nc_inq_varid(NetCdf.NC_ID, var, &id)) && NcOk(nc_get_vara_double(NetCdf.NC_ID, id, start, count, data_dpt));
+  return NcOk(nc_get_vara_double(NetCdf.NC_ID, id, start, count, data_dpt));
 }
 
 // Steps 2 to 7: open the file, list it and read the epoch times. FALSE
@@ -166,7 +200,10 @@ BOOL OpenAndList(NCRUN &run, int kind) {
     return FALSE;
   }
   std::snprintf(NetCdf.Num_TFlnm, NETCDF_TEXT, "%s.nc", name.c_str());
-  if (!NcOk(nc_open(NetCdf.Num_TFlnm, NC_NOWRITE, &NetCdf.NC_ID))) return FALSE;
+  // A buffer that takes a whole lidar record in one read (the library's
+  // default reads the older formats a disk block at a time).
+  size_t buffer = kReadBuffer;
+  if (!NcOk(nc__open(NetCdf.Num_TFlnm, NC_NOWRITE, &buffer, &NetCdf.NC_ID))) return FALSE;
   run.nc_open = TRUE;
   int ndims = 0, nvars = 0, natts = 0, unlim = -1;
   if (!NcOk(nc_inq(NetCdf.NC_ID, &ndims, &nvars, &natts, &unlim))) return FALSE;
@@ -181,15 +218,20 @@ BOOL OpenAndList(NCRUN &run, int kind) {
     size_t len = 0;
     if (!NcOk(nc_inq_dim(NetCdf.NC_ID, d, dim_name, &len))) return FALSE;
     BOOL range = std::strcmp(dim_name, NetCdf.Range_Nm) == 0, records = std::strcmp(dim_name, NetCdf.RecNum_Nm) == 0;
-    if ((range || records) && len > (size_t)INT32_MAX) {
-      // The counts are kept as 32-bit numbers and size the work arrays.
-      ShellMessage(L"Warning", L"NetCDFFileRead()\n\nDIMENSION [%ls] LENGTH [%llu] IS TOO LARGE\n\nABORTING",
-                   W(dim_name).c_str(), (unsigned long long)len);
-      return FALSE;
+    // The counts size the work arrays and the series: checked before either.
+    const long long limit = records ? NETCDF_MAX_RECORDS : NETCDF_MAX_RANGE_BINS;
+    if ((range || records) && len > (size_t)limit)
+      return Refuse(L"DIMENSION [%ls] OF LENGTH [%llu] IS ABOVE THE LIMIT OF [%lld]", W(dim_name).c_str(),
+                    (unsigned long long)len, limit);
+    if (range) {
+      NetCdf.Range_Tot = (LONG)len;
+      run.range_dim = d;
     }
-    if (range) NetCdf.Range_Tot = (LONG)len;
-    if (records) NetCdf.RecNum_Max = (LONG)len;
-    OpsMsgWindow(L"      [%d] DIM NM=[%ls]\n      [%d] DIM SZ=[%d]\n", d, W(dim_name).c_str(), d, (int)len);
+    if (records) {
+      NetCdf.RecNum_Max = (LONG)len;
+      run.rec_dim = d;
+    }
+    OpsMsgWindow(L"      [%d] DIM NM=[%ls]\n      [%d] DIM SZ=[%lld]\n", d, W(dim_name).c_str(), d, (long long)len);
   }
 
   char var_names[kMaxVars][NC_MAX_NAME + 1];
@@ -204,57 +246,42 @@ BOOL OpenAndList(NCRUN &run, int kind) {
     ShellMessage(L"Warning", L"NetCDFFileRead()\n\nRECORD LENGTH ZERO\n\nABORTING");
     return FALSE;
   }
+  if (!VariableOver(NetCdf.EpochT_Nm, &run.rec_dim, 1, &NetCdf.EpochT_VarID)) return FALSE;
   double *epoch_dpt = nullptr;
-  if (DReAlloc1Dim(&epoch_dpt, NetCdf.RecNum_Max) != 1 || LReAlloc1Dim(&NetCdf.EpochT_LPt, NetCdf.RecNum_Max) != 1) {
+  if (!WorkArray(&epoch_dpt, NetCdf.RecNum_Max, DReAlloc1Dim, L"EpochT_DAry") ||
+      !WorkArray(&NetCdf.EpochT_LPt, NetCdf.RecNum_Max, LReAlloc1Dim, L"EpochT_LPt")) {
     DFree1Dim(&epoch_dpt);
-    ShellMessage(L"Error", L"NetCDFFileRead()\n\nEpochT_DAry - CORE ALLOCATION ERROR");
     return FALSE;
   }
-  size_t start[1] = {0}, count[1] = {(size_t)NetCdf.RecNum_Max};
-  BOOL ok = NcOk(nc_inq_varid(NetCdf.NC_ID, NetCdf.EpochT_Nm, &NetCdf.EpochT_VarID)) &&
-            NcOk(nc_get_vara_double(NetCdf.NC_ID, NetCdf.EpochT_VarID, start, count, epoch_dpt));
-  if (ok)
-    for (LONG r = 0; r < NetCdf.RecNum_Max; r++) NetCdf.EpochT_LPt[r] = EpochSecond(epoch_dpt[r]);
+  BOOL ok = ReadVariable(NetCdf.EpochT_VarID, epoch_dpt);
+  for (LONG r = 0; ok && r < NetCdf.RecNum_Max; r++) {
+    if (!EpochSecond(epoch_dpt[r], &NetCdf.EpochT_LPt[r]))
+      ok = Refuse(L"EPOCH TIME [%lg] OF RECORD [%ld] IS NO SECOND OF THE 32-BIT RANGE", epoch_dpt[r], (long)r);
+  }
   DFree1Dim(&epoch_dpt);
   return ok;
 }
 
-// One lidar channel, record after record, into its float series.
-BOOL LidarChannel(NCRUN &run, const char *var, const char *file, BOOL append, const TCHAR *opened_fmt,
-                  const TCHAR *written_fmt) {
-  SENSOROUT out;
-  if (!SensorOutOpen(&out, file, append)) {
-    ShellMessage(L"Error",
-                 append ? L"NetCDFFileRead()\n\nFAILED TO APPEND TO BINARY FILE [%ls]"
-                        : L"NetCDFFileRead()\n\nFAILED TO CREATE BINARY FILE [%ls]",
-                 W(file).c_str());
-    return FALSE;
-  }
-  OpsMsgWindow(opened_fmt, W(file).c_str());
-  int id = 0;
-  BOOL ok = NcOk(nc_inq_varid(NetCdf.NC_ID, var, &id));
-  for (LONG r = 0; ok && r < NetCdf.RecNum_Max; r++) {
+// The lidar series: epoch seconds, signal and background, kept or dropped
+// together.
+enum { LIDAR_EPOCH, LIDAR_SIGNAL, LIDAR_BACKGROUND, LIDAR_FILES };
+const char *const kLidarFiles[LIDAR_FILES] = {kGageEpoch, kGageSignal, kGageBackground};
+
+// One lidar channel (variable id), record after record, into its float
+// series. FALSE after the library's error.
+BOOL LidarChannel(NCRUN &run, int id, SENSOROUT *out) {
+  for (LONG r = 0; r < NetCdf.RecNum_Max; r++) {
     size_t start[2] = {(size_t)r, 0}, count[2] = {1, (size_t)NetCdf.Range_Tot};
-    ok = NcOk(nc_get_vara_double(NetCdf.NC_ID, id, start, count, run.data_dpt));
-    if (!ok) break;
+    if (!NcOk(nc_get_vara_double(NetCdf.NC_ID, id, start, count, run.data_dpt))) return FALSE;
     for (LONG i = 0; i < NetCdf.Range_Tot; i++) run.data_fpt[i] = (float)run.data_dpt[i];
-    SensorOutFloats(&out, run.data_fpt, (size_t)NetCdf.Range_Tot);
+    SensorOutFloats(out, run.data_fpt, (size_t)NetCdf.Range_Tot);
   }
-  if (!ok) {
-    out.ok = FALSE;
-    SensorOutClose(&out);
-    return FALSE;
-  }
-  if (!SensorOutClose(&out)) {
-    ShellMessage(L"Error", L"NetCDFFileRead()\n\nFAILED TO WRITE BINARY FILE [%ls]", W(file).c_str());
-    return FALSE;
-  }
-  OpsMsgWindow(written_fmt, (long long)NetCdf.RecNum_Max * (long long)NetCdf.Range_Tot);
   return TRUE;
 }
 
 // Lidar digitizer: epoch times, signal "SG100F" and background "BG100F",
-// created anew or appended to, then the matching is offered.
+// created anew or appended to, all three or none; then the matching is
+// offered.
 int LidarBranch(NCRUN &run) {
   if (AskYesNo(L"GAGE: READ DATA [YES] | ABORT [NO] ?") != IDYES) {
     if (!run.CloseNc()) return FALSE;
@@ -269,38 +296,68 @@ int LidarBranch(NCRUN &run) {
     ShellMessage(L"Warning", L"NetCDFFileRead()\n\nRANGE BIN LENGTH ZERO\n\nABORTING");
     return FALSE;
   }
+  const long long points = (long long)NetCdf.RecNum_Max * NetCdf.Range_Tot;
+  if (points > NETCDF_MAX_CHANNEL_POINTS)
+    return Refuse(L"RECORDS [%ld] x RANGE BINS [%ld] = [%lld] POINTS PER CHANNEL ARE ABOVE THE LIMIT OF [%lld]",
+                  (long)NetCdf.RecNum_Max, (long)NetCdf.Range_Tot, points, NETCDF_MAX_CHANNEL_POINTS);
+  const int dims[2] = {run.rec_dim, run.range_dim};
+  int ch_id[2] = {0, 0};
+  if (!VariableOver(NetCdf.Chn1_Nm, dims, 2, &ch_id[0]) || !VariableOver(NetCdf.Chn2_Nm, dims, 2, &ch_id[1]))
+    return FALSE;
   BOOL append = FALSE;
   unsigned long long bytes = 0;
   if (SensorFileBytes(kGageEpoch, &bytes))
     append = AskYesNo(L"NETCDF READ\n\nOLD FILES EXIST\n\nOVERWRITE DATA [YES] | APPEND DATA [NO] ?") != IDYES;
   if (append) {
     // All three series grow together or none does.
-    for (const char *f : {kGageEpoch, kGageSignal, kGageBackground}) {
+    for (const char *f : kLidarFiles) {
       if (!SensorFileBytes(f, &bytes)) {
         ShellMessage(L"Error", L"NetCDFFileRead()\n\nFAILED TO APPEND TO BINARY FILE [%ls]", W(f).c_str());
         return FALSE;
       }
     }
   }
-  if (!WriteEpochs(kGageEpoch, NetCdf.EpochT_LPt, (size_t)NetCdf.RecNum_Max, append,
-                   append ? L"GAGE: EPOCH TIME FILE=[%ls] APPENDED\n" : L"GAGE: EPOCH TIME FILE=[%ls] CREATED\n")) {
+  if (!WorkArray(&run.data_dpt, NetCdf.Range_Tot, DReAlloc1Dim, L"data_dpt") ||
+      !WorkArray(&run.data_fpt, NetCdf.Range_Tot, FReAlloc1Dim, L"data_fpt"))
+    return FALSE;
+
+  SENSOROUT out[LIDAR_FILES];
+  int opened = 0;
+  for (; opened < LIDAR_FILES; opened++)
+    if (!SensorOutOpen(&out[opened], kLidarFiles[opened], append)) break;
+  if (opened < LIDAR_FILES) {
+    for (int k = 0; k < opened; k++) {
+      out[k].ok = FALSE;
+      SensorOutClose(&out[k]);
+    }
     ShellMessage(L"Error",
                  append ? L"NetCDFFileRead()\n\nFAILED TO APPEND TO BINARY FILE [%ls]"
                         : L"NetCDFFileRead()\n\nFAILED TO CREATE BINARY FILE [%ls]",
-                 W(kGageEpoch).c_str());
+                 W(kLidarFiles[opened]).c_str());
     return FALSE;
   }
-  if (DReAlloc1Dim(&run.data_dpt, NetCdf.Range_Tot) != 1 || FReAlloc1Dim(&run.data_fpt, NetCdf.Range_Tot) != 1) {
-    ShellMessage(L"Error", L"NetCDFFileRead()\n\nEpochT_DAry - CORE ALLOCATION ERROR");
+  OpsMsgWindow(append ? L"GAGE: EPOCH TIME FILE=[%ls] APPENDED\n" : L"GAGE: EPOCH TIME FILE=[%ls] CREATED\n",
+               W(kGageEpoch).c_str());
+  SensorOutLongs(&out[LIDAR_EPOCH], NetCdf.EpochT_LPt, (size_t)NetCdf.RecNum_Max);
+  OpsMsgWindow(append ? L"GAGE: SIG FILE=[%ls] APPENDED\n" : L"GAGE: SIG FILE=[%ls] CREATED\n", W(kGageSignal).c_str());
+  BOOL ok = LidarChannel(run, ch_id[0], &out[LIDAR_SIGNAL]);
+  if (ok) {
+    OpsMsgWindow(L"GAGE: SIG FILE WRITTEN - SZ=[%lld]\n", points);
+    OpsMsgWindow(append ? L"GAGE: BKG FILE [%ls] APPENDING\n" : L"GAGE: BKG FILE=[%ls] CREATED\n",
+                 W(kGageBackground).c_str());
+    ok = LidarChannel(run, ch_id[1], &out[LIDAR_BACKGROUND]);
+  }
+  if (!ok) {
+    // The library's error was shown: the series stay as they were.
+    for (SENSOROUT &o : out) o.ok = FALSE;
+  }
+  int failed = -1;
+  if (!SensorOutCloseAll(out, LIDAR_FILES, &failed)) {
+    if (ok)
+      ShellMessage(L"Error", L"NetCDFFileRead()\n\nFAILED TO WRITE BINARY FILE [%ls]", W(kLidarFiles[failed]).c_str());
     return FALSE;
   }
-  if (!LidarChannel(run, NetCdf.Chn1_Nm, kGageSignal, append,
-                    append ? L"GAGE: SIG FILE=[%ls] APPENDED\n" : L"GAGE: SIG FILE=[%ls] CREATED\n",
-                    L"GAGE: SIG FILE WRITTEN - SZ=[%lld]\n") ||
-      !LidarChannel(run, NetCdf.Chn2_Nm, kGageBackground, append,
-                    append ? L"GAGE: BKG FILE [%ls] APPENDING\n" : L"GAGE: BKG FILE=[%ls] CREATED\n",
-                    L"GAGE: BGK FILE WRITTEN - SZ=[%lld]\n"))
-    return FALSE;
+  OpsMsgWindow(L"GAGE: BGK FILE WRITTEN - SZ=[%lld]\n", points);
   DFree1Dim(&run.data_dpt);
   FFree1Dim(&run.data_fpt);
   if (!run.CloseNc()) return FALSE;
@@ -356,6 +413,63 @@ void DryAirCheck(NCRUN &run) {
   }
 }
 
+// The outputs of a sensor kind, written under temporary names and committed
+// at the end, so that a variable that cannot be read leaves every series of
+// the kind as it was.
+struct SENSORSET {
+  SENSOROUT out[7];
+  const char *file[7] = {};
+  const TCHAR *written[7] = {};
+  BOOL open[7] = {};
+  int n = 0;
+
+  // Opens the next output; FALSE (nothing to write to) after the Error `fail`.
+  SENSOROUT *Open(const char *name, const TCHAR *fail, const TCHAR *written_fmt) {
+    const int k = n++;
+    file[k] = name;
+    written[k] = written_fmt;
+    open[k] = SensorOutOpen(&out[k], name, FALSE);
+    if (!open[k]) {
+      ShellMessage(L"Error", fail, W(name).c_str());
+      return nullptr;
+    }
+    return &out[k];
+  }
+  // Drops every output not committed yet.
+  void Abandon() {
+    for (int k = 0; k < n; k++)
+      if (open[k]) {
+        out[k].ok = FALSE;
+        SensorOutClose(&out[k]);
+        open[k] = FALSE;
+      }
+  }
+  // Commits the outputs one by one; each written text follows its commit.
+  void Commit(size_t records) {
+    for (int k = 0; k < n; k++) {
+      if (!open[k]) continue;
+      open[k] = FALSE;
+      if (!SensorOutClose(&out[k]))
+        ShellMessage(L"Error", L"NETCDF READ\n\nFAILED TO WRITE BINARY FILE [%ls]", W(file[k]).c_str());
+      else if (written[k])
+        OpsMsgWindow(written[k], (long)records);
+    }
+  }
+  ~SENSORSET() { Abandon(); }
+};
+
+// Writes the epoch seconds plus `shift` in blocks (the shift is known to keep
+// them within 32 bits).
+void WriteShifted(SENSOROUT *out, const LONG *v, size_t n, LONG shift) {
+  LONG block[4096];
+  for (size_t at = 0; at < n;) {
+    const size_t k = std::min(n - at, sizeof block / sizeof block[0]);
+    for (size_t i = 0; i < k; i++) block[i] = v[at + i] + shift;
+    SensorOutLongs(out, block, k);
+    at += k;
+  }
+}
+
 // Weather station, gas analyzer and humidity sensor: their epoch times and
 // one float series per variable, each created anew.
 int SensorBranch(NCRUN &run, int kind) {
@@ -365,42 +479,46 @@ int SensorBranch(NCRUN &run, int kind) {
     return TRUE;
   }
   const size_t n = (size_t)NetCdf.RecNum_Max;
-  if (!WriteEpochs(k.epoch_file, NetCdf.EpochT_LPt, n, FALSE, nullptr))
-    ShellMessage(L"Error", kReadFail, W(k.epoch_file).c_str());
+  // Every variable is found, and the arrays are made, before a file is touched.
+  int ids[5] = {};
+  for (int s = 0; s < k.count; s++)
+    if (!VariableOver(k.series[s].var, &run.rec_dim, 1, &ids[s])) return FALSE;
+  if (!WorkArray(&run.data_dpt, NetCdf.RecNum_Max, DReAlloc1Dim, L"data_dpt") ||
+      !WorkArray(&run.data_fpt, NetCdf.RecNum_Max, FReAlloc1Dim, L"data_fpt"))
+    return FALSE;
+  static const TCHAR *const kGasNames[5] = {L"co2_dpt", L"ch4_dpt", L"h2o_dpt", L"co2dry_dpt", L"ch4dry_dpt"};
+  for (int g = 0; kind == 3 && g < 5; g++)
+    if (!WorkArray(&run.gas_dpt[g], NetCdf.RecNum_Max, DReAlloc1Dim, kGasNames[g])) return FALSE;
+
+  SENSORSET set;
+  if (SENSOROUT *o = set.Open(k.epoch_file, kReadFail, nullptr)) SensorOutLongs(o, NetCdf.EpochT_LPt, n);
   if (kind == 3) {
     LONG shift = 0;
     if (!AskDelayShift(&shift)) {
+      // The recorded seconds are kept; nothing else is written.
+      set.Commit(n);
       run.CloseNc();
       return Finish(TRUE);
     }
-    for (size_t r = 0; r < n; r++) NetCdf.EpochT_LPt[r] += shift;
-    if (!WriteEpochs("Picarro_EpochTimeS.dat", NetCdf.EpochT_LPt, n, FALSE, nullptr))
-      ShellMessage(L"Error", kReadFail, L"Picarro_EpochTimeS.dat");
-    for (size_t r = 0; r < n; r++) NetCdf.EpochT_LPt[r] -= shift;
-  }
-  BOOL alloc = DReAlloc1Dim(&run.data_dpt, NetCdf.RecNum_Max) == 1 && FReAlloc1Dim(&run.data_fpt, NetCdf.RecNum_Max) == 1;
-  for (int g = 0; alloc && kind == 3 && g < 5; g++) alloc = DReAlloc1Dim(&run.gas_dpt[g], NetCdf.RecNum_Max) == 1;
-  if (!alloc) {
-    ShellMessage(L"Error", L"NetCDFFileRead()\n\ndata_dpt/data_fpt - CORE ALLOCATION ERROR");
-    return FALSE;
+    for (size_t r = 0; r < n; r++) {
+      const long long t = (long long)NetCdf.EpochT_LPt[r] + shift;
+      if (t < INT32_MIN || t > INT32_MAX) {
+        Refuse(L"PICARRO: DELAY TIME SHIFT [%ld] MOVES EPOCH TIME [%ld] OF RECORD [%ld] BEYOND THE 32-BIT RANGE",
+               (long)shift, (long)NetCdf.EpochT_LPt[r], (long)r);
+        return FALSE;
+      }
+    }
+    if (SENSOROUT *o = set.Open("Picarro_EpochTimeS.dat", kReadFail, nullptr))
+      WriteShifted(o, NetCdf.EpochT_LPt, n, shift);
   }
   for (int s = 0; s < k.count; s++) {
     const SERIESDEF &d = k.series[s];
-    if (!ReadVariable(d.var, run.data_dpt)) return FALSE;
+    if (!ReadVariable(ids[s], run.data_dpt)) return FALSE;
     for (size_t r = 0; r < n; r++) run.data_fpt[r] = (float)run.data_dpt[r];
     if (kind == 3) std::memcpy(run.gas_dpt[s], run.data_dpt, n * sizeof(double));
-    SENSOROUT out;
-    if (!SensorOutOpen(&out, d.file, FALSE)) {
-      ShellMessage(L"Error", d.fail, W(d.file).c_str());
-      continue;
-    }
-    SensorOutFloats(&out, run.data_fpt, n);
-    if (!SensorOutClose(&out)) {
-      ShellMessage(L"Error", L"NETCDF READ\n\nFAILED TO WRITE BINARY FILE [%ls]", W(d.file).c_str());
-      continue;
-    }
-    OpsMsgWindow(d.written, (long)n);
+    if (SENSOROUT *o = set.Open(d.file, d.fail, d.written)) SensorOutFloats(o, run.data_fpt, n);
   }
+  set.Commit(n);
   if (kind == 3) DryAirCheck(run);
   if (!run.CloseNc()) return FALSE;
   return Finish(TRUE);

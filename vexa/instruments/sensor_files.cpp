@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cerrno>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -22,6 +24,11 @@ void WriteValues(SENSOROUT *out, const T *v, size_t n) {
   FILE *fp = out->append_fp ? out->append_fp : out->replace.fp;
   if (!out->ok || fp == nullptr) {
     out->ok = FALSE;
+    return;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    // The values in memory are their little-endian fields already.
+    if (n > 0 && std::fwrite(v, 4, n, fp) != n) out->ok = FALSE;
     return;
   }
   unsigned char buf[kBlock * 4];
@@ -77,12 +84,16 @@ BOOL SensorOutClose(SENSOROUT *out) {
     FILE *fp = out->append_fp;
     out->append_fp = nullptr;
     BOOL ok = out->ok && std::fflush(fp) == 0;
-    if (!ok) {
-      // The series keeps what it held before this run.
-      if (ftruncate(fileno(fp), (off_t)out->append_len) != 0) ok = FALSE;
+    if (ok) return std::fclose(fp) == 0;
+    // The series keeps what it held before this run: cut back after the
+    // stream is closed, since closing writes out what it still buffers.
+    const int fd = dup(fileno(fp));
+    std::fclose(fp);
+    if (fd >= 0) {
+      (void)!ftruncate(fd, (off_t)out->append_len);
+      close(fd);
     }
-    if (std::fclose(fp) != 0) ok = FALSE;
-    return ok;
+    return FALSE;
   }
   if (out->replace.fp == nullptr) return FALSE;
   if (!out->ok) {
@@ -90,6 +101,32 @@ BOOL SensorOutClose(SENSOROUT *out) {
     return FALSE;
   }
   return PlatformReplaceCommit(&out->replace, PLATFORM_NEW_FILE_BITS);
+}
+
+BOOL SensorOutCloseAll(SENSOROUT *outs, int n, int *failed) {
+  *failed = -1;
+  for (int k = 0; k < n && *failed < 0; k++) {
+    FILE *fp = outs[k].append_fp ? outs[k].append_fp : outs[k].replace.fp;
+    if (!outs[k].ok || fp == nullptr || std::fflush(fp) != 0 || std::ferror(fp) ||
+        (fsync(fileno(fp)) != 0 && errno != EINVAL))
+      *failed = k;
+  }
+  if (*failed >= 0) {
+    for (int k = 0; k < n; k++) {
+      outs[k].ok = FALSE;
+      SensorOutClose(&outs[k]);
+    }
+    return FALSE;
+  }
+  // Everything is on the disk: what remains are the closes and renames.
+  BOOL all = TRUE;
+  for (int k = 0; k < n; k++) {
+    if (!SensorOutClose(&outs[k]) && all) {
+      *failed = k;
+      all = FALSE;
+    }
+  }
+  return all;
 }
 
 BOOL SensorFileBytes(const char *name, unsigned long long *bytes) {

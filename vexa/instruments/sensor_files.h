@@ -5,7 +5,9 @@
 // A file created anew is written under a temporary name beside it and
 // replaces the old file only when every write succeeded; an appended file
 // that fails is cut back to its old length. So a failure never leaves a
-// half-written series behind.
+// half-written series behind, and series that belong together (a lidar
+// record's epoch seconds, signal and background) are kept or dropped
+// together.
 #pragma once
 
 #include <cstdio>
@@ -36,6 +38,13 @@ void SensorOutFloats(SENSOROUT *out, const float *v, size_t n);
 // Finishes the file: commits it when every write succeeded, else removes a
 // new file or cuts an appended one back. TRUE when the file holds the writes.
 BOOL SensorOutClose(SENSOROUT *out);
+
+// Finishes outputs that form one series and must keep one length: first
+// every write is checked and put on the disk; when any fails, none of the
+// outputs keeps its writes (new files are removed, appended ones cut back).
+// Then the new files take their names. TRUE when every output holds its
+// writes; else *failed is the index of the output that failed.
+BOOL SensorOutCloseAll(SENSOROUT *outs, int n, int *failed);
 
 // Length of a file in bytes; FALSE when it does not exist.
 BOOL SensorFileBytes(const char *name, unsigned long long *bytes);

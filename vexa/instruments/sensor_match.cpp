@@ -4,7 +4,9 @@
 #include "vexa/instruments/sensor_match.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,35 +120,32 @@ FILE *OpenSeries(const char *name, size_t *count) {
   return fp;
 }
 
-// Reads up to n little-endian 32-bit elements into dst (already zeroed);
-// elements beyond the file's end stay 0.
+// Reads up to n little-endian 32-bit elements into dst; elements beyond the
+// file's end are 0.
 void ReadElements(FILE *fp, void *dst, size_t n) {
+  if (n == 0) return;
   size_t got = std::fread(dst, 4, n, fp);
   unsigned char *bytes = (unsigned char *)dst;
   for (size_t i = 0; i < got; i++) {
     LONG v = LeInt32At(bytes + 4 * i);
     std::memcpy(bytes + 4 * i, &v, 4);
   }
+  if (got < n) std::memset(bytes + 4 * got, 0, 4 * (n - got));
 }
 
-// The run's state: the time grid and the failure state that, once set, stops
-// every later matching of the run.
+// The run's state: the time grid, the failure state that, once set, stops
+// every later matching of the run, and the working memory of the passes,
+// sized by the largest and kept for the others (and for both groups of the
+// gas analyzer).
 struct MATCHRUN {
-  LONG *grid = nullptr;
+  std::vector<LONG> grid;
   size_t n = 0;
   BOOL failed = FALSE;
-  ~MATCHRUN() { LFree1Dim(&grid); }
-};
-
-// The arrays of one pass.
-struct PASSARRAYS {
-  LONG *epoch = nullptr;
-  float *series[2][kMaxSeries] = {};
-  ~PASSARRAYS() {
-    LFree1Dim(&epoch);
-    for (auto &g : series)
-      for (float *&p : g) FFree1Dim(&p);
-  }
+  std::vector<LONG> epoch;
+  std::vector<float> series[kMaxSeries];
+  std::vector<long long> match;  // per grid record: the sensor record, or -1
+  std::vector<uint32_t> order;   // sensor records by second, when not ascending
+  std::vector<float> column;     // one matched output
 };
 
 // Reads back the outputs of a group, fills the misses at one end and writes
@@ -188,8 +187,9 @@ long FillZeros(MATCHRUN &run, const GROUPDEF &g, long misses, BOOL at_beginning)
   return misses;
 }
 
-// Steps c to i for one group of a pass.
-void MatchGroup(MATCHRUN &run, const PASSDEF &p, const GROUPDEF &g, PASSARRAYS &a, float **series, size_t m) {
+// Steps c to i for one group of a pass; *misses is the pass's match, made
+// by the first group that matches (-1 until then).
+void MatchGroup(MATCHRUN &run, const PASSDEF &p, const GROUPDEF &g, size_t m, long *pass_misses) {
   for (int s = 0; s < g.count; s++) {
     FILE *fp = SensorOpenRead(g.in[s]);
     if (fp == nullptr) {
@@ -197,7 +197,7 @@ void MatchGroup(MATCHRUN &run, const PASSDEF &p, const GROUPDEF &g, PASSARRAYS &
       run.failed = TRUE;
       continue;
     }
-    ReadElements(fp, series[s], m);
+    ReadElements(fp, run.series[s].data(), m);
     std::fclose(fp);
   }
   SENSOROUT out[kMaxSeries];
@@ -212,13 +212,16 @@ void MatchGroup(MATCHRUN &run, const PASSDEF &p, const GROUPDEF &g, PASSARRAYS &
   OpsMsgWindow(L"%ls", g.created);
   long matches = 0, misses = 0;
   if (!run.failed) {
-    std::vector<long long> match(run.n);
-    misses = (long)SensorMatchIndex(run.grid, run.n, a.epoch, m, match.data());
+    if (*pass_misses < 0)
+      *pass_misses = (long)SensorMatchIndex(run.grid.data(), run.n, run.epoch.data(), m, run.match.data(), &run.order);
+    misses = *pass_misses;
     matches = (long)run.n - misses;
-    std::vector<float> column(run.n);
+    const long long *match = run.match.data();
+    float *column = run.column.data();
     for (int s = 0; s < g.count; s++) {
-      for (size_t i = 0; i < run.n; i++) column[i] = match[i] >= 0 ? series[s][match[i]] : 0.0f;
-      SensorOutFloats(&out[s], column.data(), run.n);
+      const float *series = run.series[s].data();
+      for (size_t i = 0; i < run.n; i++) column[i] = match[i] >= 0 ? series[match[i]] : 0.0f;
+      SensorOutFloats(&out[s], column, run.n);
     }
   }
   for (int s = 0; s < g.count; s++) {
@@ -228,7 +231,6 @@ void MatchGroup(MATCHRUN &run, const PASSDEF &p, const GROUPDEF &g, PASSARRAYS &
     }
   }
   if (!run.failed && misses > 0 && (size_t)misses < run.n) {
-    for (int s = 0; s < g.count; s++) FFree1Dim(&series[s]);
     int answer = OpsAskYesNoCancel(L"%ls", g.zero_question);
     if (answer == IDYES || answer == IDNO) matches += FillZeros(run, g, misses, answer == IDYES);
   }
@@ -243,44 +245,66 @@ BOOL RunPass(MATCHRUN &run, const PASSDEF &p) {
     ShellMessage(L"Warning", kOpenFail, W(p.epoch).c_str());
     return FALSE;
   }
-  PASSARRAYS a;
   BOOL ok = m <= (size_t)INT32_MAX;
-  if (ok && m > 0) {
-    ok = LAlloc1Dim(&a.epoch, (LONG)m) == 1;
-    for (int g = 0; ok && g < p.groups; g++)
-      for (int s = 0; ok && s < p.group[g].count; s++) ok = FAlloc1Dim(&a.series[g][s], (LONG)m) == 1;
+  try {
+    // Grown to the largest pass, never shrunk: the memory stays for the next.
+    if (ok) {
+      run.epoch.resize(std::max(run.epoch.size(), m));
+      for (int s = 0; s < kMaxSeries; s++) run.series[s].resize(std::max(run.series[s].size(), m));
+    }
+  } catch (const std::bad_alloc &) {
+    ok = FALSE;
   }
   if (!ok) {
     std::fclose(fp);
     ShellMessage(L"Error", L"%ls", p.alloc_error);
     return FALSE;
   }
-  if (m > 0) ReadElements(fp, a.epoch, m);
+  ReadElements(fp, run.epoch.data(), m);
   std::fclose(fp);
-  for (int g = 0; g < p.groups; g++) MatchGroup(run, p, p.group[g], a, a.series[g], m);
+  long pass_misses = -1;
+  for (int g = 0; g < p.groups; g++) MatchGroup(run, p, p.group[g], m, &pass_misses);
   return TRUE;
 }
 
 }  // namespace
 
-long long SensorMatchIndex(const LONG *grid, size_t n, const LONG *times, size_t m, long long *match) {
-  // The sensor records sorted by second, and by position within a second:
-  // the first record of a second at or after the search position is then a
-  // binary search away, where a scan from the position would be linear.
-  std::vector<size_t> order(m);
-  for (size_t k = 0; k < m; k++) order[k] = k;
-  std::sort(order.begin(), order.end(),
-            [&](size_t x, size_t y) { return times[x] != times[y] ? times[x] < times[y] : x < y; });
+namespace {
+
+// The first index at or after which times[] (ascending) is not below v, found
+// by galloping from the guess g (where the last search ended): the grid
+// mostly walks forward a second at a time, so the answer lies near g.
+size_t LowerBoundFrom(const LONG *t, size_t m, LONG v, size_t g) {
+  if (g > m) g = m;
+  if (g < m && t[g] < v) {
+    size_t lo = g + 1, step = 1;
+    while (lo + step <= m && t[lo + step - 1] < v) {
+      lo += step;
+      step *= 2;
+    }
+    return (size_t)(std::lower_bound(t + lo, t + std::min(m, lo + step), v) - t);
+  }
+  size_t hi = g, step = 1;
+  while (hi >= step && t[hi - step] >= v) {
+    hi -= step;
+    step *= 2;
+  }
+  const size_t lo = hi >= step ? hi - step : 0;
+  return (size_t)(std::lower_bound(t + lo, t + hi, v) - t);
+}
+
+// The rule's walk over the grid: find(v, pos, &k) gives the first sensor
+// record k at or after the search position pos with second v; a match keeps
+// the position at k, a miss puts it back to 0.
+template <typename Find>
+long long WalkGrid(const LONG *grid, size_t n, long long *match, Find find) {
   long long misses = 0;
   size_t pos = 0;
   for (size_t i = 0; i < n; i++) {
-    const LONG v = grid[i];
-    auto first = std::lower_bound(order.begin(), order.end(), v, [&](size_t k, LONG t) { return times[k] < t; });
-    auto last = std::upper_bound(first, order.end(), v, [&](LONG t, size_t k) { return t < times[k]; });
-    auto hit = std::lower_bound(first, last, pos);
-    if (hit != last) {
-      pos = *hit;
-      match[i] = (long long)pos;
+    size_t k = 0;
+    if (find(grid[i], pos, &k)) {
+      pos = k;
+      match[i] = (long long)k;
     } else {
       pos = 0;
       match[i] = -1;
@@ -288,6 +312,47 @@ long long SensorMatchIndex(const LONG *grid, size_t n, const LONG *times, size_t
     }
   }
   return misses;
+}
+
+// Sensor seconds in ascending order, the usual case: the records of one
+// second lie together from their lower bound on, so the first at or after
+// the search position is the later of the two, if it still has that second.
+long long MatchAscending(const LONG *grid, size_t n, const LONG *times, size_t m, long long *match) {
+  size_t lo = 0;
+  return WalkGrid(grid, n, match, [&](LONG v, size_t pos, size_t *k) {
+    lo = LowerBoundFrom(times, m, v, lo);
+    *k = std::max(lo, pos);
+    return *k < m && times[*k] == v;
+  });
+}
+
+}  // namespace
+
+long long SensorMatchIndex(const LONG *grid, size_t n, const LONG *times, size_t m, long long *match) {
+  std::vector<uint32_t> order;
+  return SensorMatchIndex(grid, n, times, m, match, &order);
+}
+
+long long SensorMatchIndex(const LONG *grid, size_t n, const LONG *times, size_t m, long long *match,
+                           std::vector<uint32_t> *order_work) {
+  if (std::is_sorted(times, times + m)) return MatchAscending(grid, n, times, m, match);
+  // Otherwise the sensor records sorted by second, and by position within a
+  // second: the first record of a second at or after the search position is
+  // then a binary search away, where a scan from the position would be
+  // linear. (Counts come from files of 4-byte values, so they fit 32 bits.)
+  std::vector<uint32_t> &order = *order_work;
+  order.resize(m);
+  for (size_t k = 0; k < m; k++) order[k] = (uint32_t)k;
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t x, uint32_t y) { return times[x] != times[y] ? times[x] < times[y] : x < y; });
+  return WalkGrid(grid, n, match, [&](LONG v, size_t pos, size_t *k) {
+    auto first = std::lower_bound(order.begin(), order.end(), v, [&](uint32_t r, LONG t) { return times[r] < t; });
+    auto last = std::upper_bound(first, order.end(), v, [&](LONG t, uint32_t r) { return t < times[r]; });
+    auto hit = std::lower_bound(first, last, (uint32_t)pos);
+    if (hit == last) return false;
+    *k = *hit;
+    return true;
+  });
 }
 
 int NetCDFFilePostProc(void) {
@@ -298,12 +363,23 @@ int NetCDFFilePostProc(void) {
     ShellMessage(L"Warning", kOpenFail, W(kGrid).c_str());
     return FALSE;
   }
-  if (run.n > (size_t)INT32_MAX || (run.n > 0 && LAlloc1Dim(&run.grid, (LONG)run.n) != 1)) {
+  BOOL ok = run.n <= (size_t)INT32_MAX;
+  try {
+    // The grid and what every pass makes of it, once for the run.
+    if (ok) {
+      run.grid.resize(run.n);
+      run.match.resize(run.n);
+      run.column.resize(run.n);
+    }
+  } catch (const std::bad_alloc &) {
+    ok = FALSE;
+  }
+  if (!ok) {
     std::fclose(fp);
     ShellMessage(L"Error", L"NetCDFFilePostProc()\n\ngage_epocht_lpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
-  if (run.n > 0) ReadElements(fp, run.grid, run.n);
+  ReadElements(fp, run.grid.data(), run.n);
   std::fclose(fp);
   for (const PASSDEF &p : kPasses) {
     int answer = OpsAskYesNoCancel(L"%ls", p.question);

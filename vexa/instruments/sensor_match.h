@@ -4,6 +4,10 @@
 // the gas analyzer on its delay-shifted times) of one value per record.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "platform/types.h"
 
 // Runs the three passes (weather station, gas analyzer, humidity sensor),
@@ -17,3 +21,8 @@ int NetCDFFilePostProc(void);
 // position at k, a miss puts it back to 0. match[i] receives k, or -1 for a
 // miss. Returns the number of misses.
 long long SensorMatchIndex(const LONG *grid, size_t n, const LONG *times, size_t m, long long *match);
+// The same with the caller's working memory `order`, which keeps its size
+// for the next call (it is used only when the sensor's seconds are not in
+// ascending order).
+long long SensorMatchIndex(const LONG *grid, size_t n, const LONG *times, size_t m, long long *match,
+                           std::vector<uint32_t> *order);

@@ -16,6 +16,7 @@
 static_assert(std::endian::native == std::endian::little, "the FG matrix file holds little-endian numbers");
 
 int (*FgConsoleQl)(integer *nm, integer *n, doublereal *d, doublereal *e, doublereal *z, integer *ierr) = nullptr;
+std::string (*FgConsolePath)(const std::string &name) = nullptr;
 
 namespace {
 
@@ -253,9 +254,9 @@ template <class R>
 LONG FgHalfBasis(const R *fg) {
   long long N = 1;
   for (LONG v = 0; v < fg->Vib_Act; v++) {
-    if (fg->HO_Bssz[v] < 1) return -1;
+    if (fg->HO_Bssz[v] < 1 || fg->HO_Bssz[v] > FG_BASIS_MAX) return -1;
     N *= fg->HO_Bssz[v];
-    if (N > 100000) return -1;
+    if (N > FG_BASIS_MAX) return -1;
   }
   long long r = 2 * N * N;
   return r * r > kArrayMax ? -1 : (LONG)N;
@@ -381,13 +382,27 @@ BOOL FgMatFull(R *fg, LONG N) {
   }
   std::string name = FgNarrow(fg->Mat_TFlnm);
   std::wstring wname = Utf8ToWide(name);
-  PLATFORMREPLACE out;
-  BOOL ok = PlatformReplaceOpen(&out, wname.c_str(), L"__vxfgm", L"wb");
-  if (ok) {
-    fwrite(head.data(), 1, head.size(), out.fp);
-    fwrite(fg->Erg, sizeof(double), (size_t)RR, out.fp);
-    fwrite(M, sizeof(double), (size_t)RR * RR, out.fp);
-    ok = PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS);
+  BOOL ok;
+  if (FgPath(name) != name) {
+    // A temporary of nembo's output set: written in place, renamed with the set.
+    FILE *fp = FgOpen(name, "wb");
+    ok = fp != nullptr;
+    if (ok) {
+      fwrite(head.data(), 1, head.size(), fp);
+      fwrite(fg->Erg, sizeof(double), (size_t)RR, fp);
+      fwrite(M, sizeof(double), (size_t)RR * RR, fp);
+      ok = fflush(fp) == 0 && !ferror(fp);
+      if (fclose(fp) != 0) ok = FALSE;
+    }
+  } else {
+    PLATFORMREPLACE out;
+    ok = PlatformReplaceOpen(&out, wname.c_str(), L"__vxfgm", L"wb");
+    if (ok) {
+      fwrite(head.data(), 1, head.size(), out.fp);
+      fwrite(fg->Erg, sizeof(double), (size_t)RR, out.fp);
+      fwrite(M, sizeof(double), (size_t)RR * RR, out.fp);
+      ok = PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS);
+    }
   }
   if (!ok) {
     FgFail<R>(FgFmt("FgMatFull()/FAILED TO OPEN FILE [%s]\n\nABORTING", name.c_str()),
@@ -546,10 +561,8 @@ BOOL FgLoadMatrix(R *fg, const std::string &path, std::string *version, BOOL *ol
     for (int i = 0; i < 16; i += wide ? 2 : 1)
       if (first[i]) version->push_back((char)first[i]);
   }
-  std::vector<unsigned char> hdr(got);
-  std::memcpy(hdr.data(), first, got);
   if (size < head) return wrong(con ? "WRONG SIZE" : "WRONG SZ");
-  hdr.resize((size_t)head);
+  std::vector<unsigned char> hdr((size_t)head);
   fseeko(fp, 0, SEEK_SET);
   if (fread(hdr.data(), 1, (size_t)head, fp) != (size_t)head) return wrong(con ? "WRONG SIZE" : "WRONG SZ");
   long long at = *older ? 0 : 16;
@@ -557,12 +570,14 @@ BOOL FgLoadMatrix(R *fg, const std::string &path, std::string *version, BOOL *ol
   if (V < 0 || V > FG_VIB_MAX) return wrong(FgFmt("HAS [%d] VIBRATIONS", (int)V).c_str());
   std::vector<unsigned char> vb((size_t)V * vib_bytes);
   if (fread(vb.data(), 1, vb.size(), fp) != vb.size()) return wrong(con ? "WRONG SIZE" : "WRONG SZ");
+  // The sizes the file claims are checked against the bytes it holds before
+  // anything is sized by them; every product stays far inside 64 bits.
   long long N = 1;
   for (int v = 0; v < V; v++) {
     int32_t b = GetI32(&vb[(size_t)v * vib_bytes]);
-    if (b < 1 || b > 100000) return wrong(FgFmt("HAS BASIS SIZE [%d]", (int)b).c_str());
+    if (b < 1 || b > FG_BASIS_MAX) return wrong(FgFmt("HAS BASIS SIZE [%d]", (int)b).c_str());
     N *= b;
-    if (N > 100000) return wrong("IS TOO LARGE");
+    if (N > FG_BASIS_MAX) return wrong("IS TOO LARGE");
   }
   long long RR = 2 * N * N;
   if (RR * RR > kArrayMax) return wrong("IS TOO LARGE");

@@ -104,6 +104,15 @@ FGCDEF FgConsoleInitial(void);
 #define DEBUG_AREA_FG 136
 // Most vibrations of the model.
 #define FG_VIB_MAX 5
+// Largest half-basis size N (product of the basis sizes): the R x R matrix,
+// R = 2 N x N, must fit the largest array (2^31 - 1 elements).
+#define FG_BASIS_MAX 152
+
+// nembo's batch run writes its files as one output set: while this is set,
+// the console engine opens, tests and empties the file it maps a name to
+// (a removal empties the mapped file instead of deleting it), and writes the
+// matrix file straight into it. Null: the names themselves.
+extern std::string (*FgConsolePath)(const std::string &name);
 
 // The tridiagonal QL solver of the console build (nembo sets tql2_ of the
 // rotor programs); null: the numerical library's imtql2_.

@@ -22,11 +22,20 @@ constexpr bool FgConsole() {
 inline std::string FgNarrow(const TCHAR *text) { return WideToUtf8(text); }
 inline std::string FgNarrow(const char *text) { return text; }
 
+// The file a name stands for (see FgConsolePath).
+inline std::string FgPath(const std::string &name) { return FgConsolePath ? FgConsolePath(name) : name; }
 inline FILE *FgOpen(const std::string &name, const char *mode) {
-  return _wfopen(Utf8ToWide(name).c_str(), Utf8ToWide(mode).c_str());
+  return _wfopen(Utf8ToWide(FgPath(name)).c_str(), Utf8ToWide(mode).c_str());
 }
-inline void FgRemove(const std::string &name) { _wremove(Utf8ToWide(name).c_str()); }
-inline BOOL FgExists(const std::string &name) { return PlatformFileExists(Utf8ToWide(name).c_str()); }
+inline void FgRemove(const std::string &name) {
+  std::string path = FgPath(name);
+  if (path == name) {
+    _wremove(Utf8ToWide(name).c_str());
+  } else if (FILE *fp = _wfopen(Utf8ToWide(path).c_str(), L"w")) {
+    fclose(fp);
+  }
+}
+inline BOOL FgExists(const std::string &name) { return PlatformFileExists(Utf8ToWide(FgPath(name)).c_str()); }
 
 // The listing's name: base name + ".out".
 template <class R>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "vexa/numerics/channel_io.h"
 
 // Operation ids handled by this engine (the ids of the buttons that request
 // them); only the low 16 bits select an operation.
@@ -60,8 +61,8 @@
 #define OSI_ASCII_OUT 10171
 #define OSI_BLANK_SPACE 10173
 
-// Points per work block: files are streamed in blocks of this many values.
-#define OSI_BLK_PTS 65536
+// OSI_BLK_PTS, the points per work block of the streamed files, comes with
+// the channel-file descriptors.
 
 // Applies operation `case_id` of processing set `proc_set` (0-29) to the float
 // file `in_flnm` and writes the result to `out_flnm` (names relative to the

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "vexa/numerics/channel_io.h"
 #include "vexa/opseq/file_ops.h"
 
 // Settings of the calibration record that two operations read: the
@@ -51,23 +52,11 @@ struct OSICTX {
   TCHAR unique_flnm[MAX_PATH]; // scratch file
 };
 
-int OsiOpenRead(const TCHAR *flnm);
-int OsiCreateWrite(const TCHAR *flnm);
-int OsiOpenAppend(const TCHAR *flnm);
 BOOL OsiFileExists(const TCHAR *flnm);
-// TRUE when both names lead to the same existing file, however they are written.
-BOOL OsiSameFile(const TCHAR *a, const TCHAR *b);
 // Creates a new empty file with a unique name beginning with `prefix` in the
 // folder of `near_flnm` (null: the current folder); its name goes to `out`.
 BOOL OsiTempFile(const TCHAR *near_flnm, const TCHAR *prefix, TCHAR *out, size_t out_len);
 BOOL OsiRemoveFile(const TCHAR *flnm);
-// Points (4-byte values) in the open file.
-LONG OsiFdPts(int fd);
-BOOL OsiSeekPts(int fd, int64_t pt);
-// Reads up to n floats; returns the number of whole floats read (0 at the end or on a failure).
-LONG OsiReadPts(int fd, float *buf, LONG n);
-// Reads up to n bytes; returns the count read.
-int64_t OsiReadBytes(int fd, void *buf, int64_t n);
 
 // A descriptor of an extra file an operation opens, closed with it.
 struct OsiFd {
@@ -82,9 +71,6 @@ struct OsiFd {
 // Reports a failed allocation of the buffers `bufs` of the operation `what`
 // in an "Error" box and clears the result.
 void OsiNoCore(OSICTX *c, const TCHAR *what, const TCHAR *bufs);
-
-// Writes n floats to the descriptor of an extra file; FALSE on a failed or short write.
-BOOL OsiWriteFd(int fd, const float *buf, LONG n);
 
 // Writes n floats to the output. A failed or short write reports once, clears
 // the result and returns FALSE; the branch then stops.

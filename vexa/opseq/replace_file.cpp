@@ -19,7 +19,7 @@
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
-#include "vexa/opseq/range_stats.h"
+#include "vexa/numerics/range_stats.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/sim.h"

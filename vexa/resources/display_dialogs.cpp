@@ -31,7 +31,7 @@
   {IDC_AN_ACT + i, WC_BUTTON, L"", BS_AUTORADIOBUTTON | WS_TABSTOP | (group) | CHILD, 54, ROW_Y(i), 11, 10, 0}
 
 static const DLGITEMDEF analysis_items[] = {
-    LABEL(4, 2, 12, L"CHN"), LABEL(13, 2, 14, L"CLR"), LABEL(40, 2, 14, L"DSP"), LABEL(40, 10, 14, L"STAT"),
+    LABEL(2, 2, 11, L"CHN"), LABEL(15, 2, 14, L"CLR"), LABEL(40, 2, 14, L"DSP"), LABEL(40, 10, 14, L"STAT"),
     LABEL(54, 2, 14, L"ACT"), LABEL(54, 10, 14, L"CHN"), LABEL(68, 2, 14, L"T2F"), LABEL(68, 10, 14, L"FFT"),
     LABEL(82, 10, 60, L"FILENAME"), LABEL(178, 2, 14, L"DIG"), LABEL(178, 10, 14, L"STAT"),
     LABEL(192, 10, 60, L"SCALAR"), LABEL(260, 10, 60, L"OFFSET"), LABEL(328, 10, 40, L"SIZE"),
@@ -84,22 +84,28 @@ static const DLGITEMDEF cursor_info_items[] = {
     BUTTON(IDC_CI_LOW, 140, 112, 50, L"LOW"), BUTTON(IDC_CI_HIGH, 198, 112, 50, L"HIGH"),
 };
 
-#define TRACKBAR(id, x, text) \
-  {id, TRACKBAR_CLASS, text, TBS_VERT | TBS_AUTOTICKS | TBS_BOTH | WS_TABSTOP | CHILD, x, 70, 24, 90, 0}
+#define TRACKBAR(id, x, y, text) \
+  {id, TRACKBAR_CLASS, text, TBS_VERT | TBS_AUTOTICKS | TBS_BOTH | WS_TABSTOP | CHILD, x, y, 24, 90, 0}
+#define CLABEL(x, y, cx, text) {-1, WC_STATIC, text, SS_CENTER | CHILD, x, y, cx, 9, 0}
+
+// A column of the scalar/offset dialog, as every range slider of the program
+// is laid out: its heading, the value field under it, the upper limit, the
+// trackbar with "x2" beside its top and "/2" beside its bottom, and the lower
+// limit at the bottom.
+#define SO_COLUMN(x, label, val, hi, tb, tb_text, x2, d2, lo)                                        \
+  CLABEL(x, 24, 100, label), EDIT(val, x, 34, 100), EDIT(hi, x, 48, 100), TRACKBAR(tb, (x) + 34, 62, tb_text), \
+      BUTTON(x2, (x) + 62, 62, 30, L"x2"), BUTTON(d2, (x) + 62, 139, 30, L"/2"), EDIT(lo, x, 156, 100)
 
 static const DLGITEMDEF scalar_offset_items[] = {
     SWATCH(IDC_SO_SWATCH, 6, 6), {IDC_SO_CHNSPIN, WC_SCROLLBAR, L"ScrollBar0", SBS_VERT | CHILD, 22, 4, 8, 14, 0},
     ONEROW(IDC_SO_CHN, 34, 5, 22), {IDC_SO_CLRSPIN, WC_SCROLLBAR, L"ScrollBar1", SBS_VERT | CHILD, 60, 4, 8, 14, 0},
     LABEL(74, 7, 22, L"FLNM"), EDIT(IDC_SO_FLNM, 98, 5, 90), BUTTON(IDC_SO_OPEN, 192, 4, 36, L"OPEN"),
-    LABEL(40, 24, 50, L"SCALAR"), LABEL(144, 24, 50, L"OFFSET"),
-    EDIT(IDC_SO_SCALAR_HI, 6, 34, 100), EDIT(IDC_SO_OFFSET_HI, 112, 34, 100),
-    BUTTON(IDC_SO_SCALAR_X2, 6, 50, 30, L"x2"), BUTTON(IDC_SO_SCALAR_D2, 40, 50, 30, L"/2"),
-    BUTTON(IDC_SO_OFFSET_X2, 112, 50, 30, L"x2"), BUTTON(IDC_SO_OFFSET_D2, 146, 50, 30, L"/2"),
-    TRACKBAR(IDC_SO_SCALAR_TB, 40, L"TrackBarA"), TRACKBAR(IDC_SO_OFFSET_TB, 146, L"TrackBarB"),
-    EDIT(IDC_SO_SCALAR_LO, 6, 164, 100), EDIT(IDC_SO_OFFSET_LO, 112, 164, 100),
-    EDIT(IDC_SO_SCALAR, 6, 180, 100), EDIT(IDC_SO_OFFSET, 112, 180, 100),
-    CHECK(IDC_SO_FIX, 6, 198, 30, L"FIX"), BUTTON(IDC_SO_AUTO, 60, 196, 50, L"AUTO"),
-    BUTTON(IDC_SO_CENTER, 118, 196, 50, L"CENTER"),
+    SO_COLUMN(6, L"SCALAR", IDC_SO_SCALAR, IDC_SO_SCALAR_HI, IDC_SO_SCALAR_TB, L"TrackBarA", IDC_SO_SCALAR_X2,
+              IDC_SO_SCALAR_D2, IDC_SO_SCALAR_LO),
+    SO_COLUMN(124, L"OFFSET", IDC_SO_OFFSET, IDC_SO_OFFSET_HI, IDC_SO_OFFSET_TB, L"TrackBarB", IDC_SO_OFFSET_X2,
+              IDC_SO_OFFSET_D2, IDC_SO_OFFSET_LO),
+    CHECK(IDC_SO_FIX, 6, 176, 30, L"FIX"), BUTTON(IDC_SO_AUTO, 60, 174, 50, L"AUTO"),
+    BUTTON(IDC_SO_CENTER, 124, 174, 50, L"CENTER"),
 };
 
 #define COUNT(items) (int)(sizeof(items) / sizeof(items[0]))
@@ -110,6 +116,6 @@ const DLGTEMPLATEDEF VexaDisplayDialogs[] = {
     {IDD_CURSOR_INFO, nullptr, L"CURSOR WINDOW INFO", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 300, 40, 256,
      132, L"MS Sans Serif", 8, cursor_info_items, COUNT(cursor_info_items)},
     {IDD_SCALAR_OFFSET, nullptr, L"DSP SCALAR/OFFSET", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 320, 40, 232,
-     214, L"MS Sans Serif", 8, scalar_offset_items, COUNT(scalar_offset_items)},
+     192, L"MS Sans Serif", 8, scalar_offset_items, COUNT(scalar_offset_items)},
 };
 const int VexaDisplayDialogCount = COUNT(VexaDisplayDialogs);

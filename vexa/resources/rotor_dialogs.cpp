@@ -156,7 +156,9 @@ std::vector<DLGITEMDEF> RigidRotorItems() {
 }
 
 // Dialogs 201 and 202: rows of constants, ground half left, excited right.
-void ConstantRows(Items &d, const int *slots, const LPCTSTR *labels, int n, int y0, const int *label_ids = nullptr) {
+// Rows from `gap_before` on sit `gap` units lower, under a heading of their own.
+void ConstantRows(Items &d, const int *slots, const LPCTSTR *labels, int n, int y0, const int *label_ids = nullptr,
+                  int gap_before = -1, int gap = 0) {
   for (int s = 0; s < 2; s++) {
     int x = 8 + 215 * s;
     d.Label(s ? L"EXCITED STATE" : L"GROUND STATE", x + 70, y0, 70);
@@ -166,7 +168,7 @@ void ConstantRows(Items &d, const int *slots, const LPCTSTR *labels, int n, int 
     d.Label(L"CALC/FIT", x + 106, y0 + 14, 50);
     d.Label(L"STD DEV", x + 162, y0 + 14, 40);
     for (int r = 0; r < n; r++) {
-      int k = slots[r], y = y0 + 26 + 14 * r;
+      int k = slots[r], y = y0 + 26 + 14 * r + (gap_before >= 0 && r >= gap_before ? gap : 0);
       int lid = label_ids && label_ids[2 * r + s] > 0 ? label_ids[2 * r + s] : -1;
       d.Label(labels[r], x, y, 28, lid);
       d.Check(8200 + 22 * s + k, L"", x + 32, y, 12);
@@ -186,8 +188,8 @@ std::vector<DLGITEMDEF> NonRigidItems() {
   static const int label_ids[22] = {0, 0, 0, 0, 0, 0, 8450, 8447, 8451, 8448, 8452, 8449, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   d.Frame(4, 4, 432, 208);
   d.Label(L"LINEAR  AND CROSS TERMS", 8, 6, 100);
-  d.Label(L"WATSON'S QUARTIC DISTORTION TERMS", 8, 116, 140);
-  ConstantRows(d, slots, labels, 11, 14, label_ids);
+  d.Label(L"WATSON'S QUARTIC DISTORTION TERMS", 8, 122, 140);
+  ConstantRows(d, slots, labels, 11, 14, label_ids, 6, 8);
   d.Frame(4, 214, 432, 62);
   d.Check(8136, L"A REDUCTION STAT", 8, 218, 80);
   d.Check(8137, L"A REDUCTION STAT", 223, 218, 80);

@@ -35,6 +35,20 @@ struct QorScan {
   std::string line;
   std::string err;  // set when a value was refused (too long for its member)
   BOOL eof = FALSE;
+  // Where the last row began in the file and, when it was refused, which of
+  // its values (0-based; the count of values found when too few) and why.
+  long row_pos = -1;
+  int bad_index = -1;
+  std::string bad_token;
+};
+
+// Where a refused input file went wrong, for the console program's message:
+// the file position where the refused row began, the value of the row
+// (0-based) and its token ("" when the row had too few values).
+struct QorReadError {
+  long row_pos = -1;
+  int bad_index = -1;
+  std::string bad_token, why;
 };
 
 inline bool QorScanOne(QorScan &, const std::string &tok, short &v) {
@@ -63,10 +77,18 @@ bool QorScanOne(QorScan &s, const std::string &tok, C (&dst)[N]) {
 template <class... T>
 bool QorScanLine(QorScan &s, T &...dst) {
   std::vector<std::string> tok = RotorTokens(s.line);
-  if (tok.size() < sizeof...(T)) return false;
+  if (tok.size() < sizeof...(T)) {
+    s.bad_index = (int)tok.size();
+    s.bad_token.clear();
+    return false;
+  }
   size_t i = 0;
   bool ok = true;
   ((ok = ok && QorScanOne(s, tok[i++], dst)), ...);
+  if (!ok) {
+    s.bad_index = (int)i - 1;
+    s.bad_token = tok[i - 1];
+  }
   return ok;
 }
 
@@ -74,9 +96,17 @@ bool QorScanLine(QorScan &s, T &...dst) {
 template <class V>
 bool QorScanLineSlots(QorScan &s, V *arr, const int *slot, int n) {
   std::vector<std::string> tok = RotorTokens(s.line);
-  if ((int)tok.size() < n) return false;
+  if ((int)tok.size() < n) {
+    s.bad_index = (int)tok.size();
+    s.bad_token.clear();
+    return false;
+  }
   for (int i = 0; i < n; ++i)
-    if (!QorScanOne(s, tok[i], arr[slot[i]])) return false;
+    if (!QorScanOne(s, tok[i], arr[slot[i]])) {
+      s.bad_index = i;
+      s.bad_token = tok[i];
+      return false;
+    }
   return true;
 }
 
@@ -84,6 +114,7 @@ bool QorScanLineSlots(QorScan &s, V *arr, const int *slot, int n) {
 // the targets.
 template <class... T>
 bool QorRow(QorScan &s, short n, T &...dst) {
+  s.row_pos = ftell(s.fp);
   InLineUtf8(s.fp, s.line, n, &s.eof);
   return QorScanLine(s, dst...);
 }
@@ -91,6 +122,7 @@ bool QorRow(QorScan &s, short n, T &...dst) {
 // One value line of n values of one kind into the slots `slot` of `arr`.
 template <class V>
 bool QorRowSlots(QorScan &s, V *arr, const int *slot, int n) {
+  s.row_pos = ftell(s.fp);
   InLineUtf8(s.fp, s.line, (short)n, &s.eof);
   return QorScanLineSlots(s, arr, slot, n);
 }
@@ -423,6 +455,14 @@ void QorClearSlot(R *t, short st, int k) {
   t->Lsf_Stat[st][k] = 0;
 }
 
+// A count read from a rotor input file against its range (rotor_limits.h):
+// false, with the message in s.err, when it lies outside.
+inline bool QorInRange(QorScan &s, long v, long lo, long hi, const char *what) {
+  if (v >= lo && v <= hi) return true;
+  if (s.err.empty()) s.err = RotorFormat("%s [%ld] OUT OF RANGE [%ld TO %ld]", what, v, lo, hi);
+  return false;
+}
+
 // The state blocks and options of the current layout.
 template <class R>
 bool QorReadCurrentLayout(QorScan &s, R *t, int idx) {
@@ -451,6 +491,15 @@ bool QorReadCurrentLayout(QorScan &s, R *t, int idx) {
     t->OneState_Stat = first == 0 ? 1 : 0;
   }
   if (!QorRow(s, 3, t->J_Max, t->DK_Order, t->Itn_Cut)) return false;
+  // The counts that size qor's arrays, checked on their own row.
+  std::vector<std::string> row = RotorTokens(s.line);
+  s.bad_index = 0;
+  s.bad_token = row[0];
+  if (!QorInRange(s, (long)t->J_Max, 0, QOR_J_MAX_LIMIT, "MAX J")) return false;
+  s.bad_index = 1;
+  s.bad_token = row[1];
+  if (!QorInRange(s, (long)t->DK_Order, 0, QOR_DK_ORDER_LIMIT, "DELTA K ORDER")) return false;
+  s.bad_index = -1;
   if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3])) return false;
   if (!QorRow(s, 2, t->TDM_Method, t->TDM_Frame)) return false;
   double *tm = t->TDM_Method == 0 ? t->TDM_Ang : t->TDM_Pc;
@@ -459,6 +508,10 @@ bool QorReadCurrentLayout(QorScan &s, R *t, int idx) {
   if (!QorRow(s, 4, t->RTemp[0], t->RTemp[1], t->RTemp_Wt, t->Erg_Units_TStr)) return false;
   QorSetT2Erg(t);
   if (!QorRow(s, 3, t->Lsf_ECycs, t->Lsf_Nrm_Stat, t->Lsf_RejLvl)) return false;
+  s.bad_index = 0;
+  s.bad_token = RotorTokens(s.line)[0];
+  if (!QorInRange(s, (long)t->Lsf_ECycs, -QOR_FIT_CYCLES_LIMIT, QOR_FIT_CYCLES_LIMIT, "LS FIT CYCLES")) return false;
+  s.bad_index = -1;
   if (idx == 4 || ver == "v5.0") {
     t->Asn_Ka_Max = -1;
     t->Asn_Kc_Max = -1;
@@ -501,6 +554,15 @@ bool QorReadLayout3(QorScan &s, R *t) {
   if (!QorRow(s, 2, t->OneState_Stat, t->AReduction_Stat)) return false;
   t->Fit_State = t->OneState_Stat == 1 ? 0 : 1;
   if (!QorRow(s, 3, t->J_Max, t->DK_Order, t->Itn_Cut)) return false;
+  // The counts that size qor's arrays, checked on their own row.
+  std::vector<std::string> row = RotorTokens(s.line);
+  s.bad_index = 0;
+  s.bad_token = row[0];
+  if (!QorInRange(s, (long)t->J_Max, 0, QOR_J_MAX_LIMIT, "MAX J")) return false;
+  s.bad_index = 1;
+  s.bad_token = row[1];
+  if (!QorInRange(s, (long)t->DK_Order, 0, QOR_DK_ORDER_LIMIT, "DELTA K ORDER")) return false;
+  s.bad_index = -1;
   if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3])) return false;
   if (!QorRow(s, 2, t->TDM_Method, t->TDM_Frame)) return false;
   double *tm = t->TDM_Method == 0 ? t->TDM_Ang : t->TDM_Pc;
@@ -548,14 +610,6 @@ bool QorReadLayout2(QorScan &s, R *t) {
   t->Asn_Ka_Max = -1;
   t->Asn_Kc_Max = -1;
   return true;
-}
-
-// A count read from a rotor input file against its range (rotor_limits.h):
-// false, with the message in s.err, when it lies outside.
-inline bool QorInRange(QorScan &s, long v, long lo, long hi, const char *what) {
-  if (v >= lo && v <= hi) return true;
-  if (s.err.empty()) s.err = RotorFormat("%s [%ld] OUT OF RANGE [%ld TO %ld]", what, v, lo, hi);
-  return false;
 }
 
 // The counts that size qor's arrays and loops, checked after every layout.
@@ -781,7 +835,8 @@ BOOL QorReadOldInputPrmT(R *qorpt, short ver_no, FILE *in_fp, const QorFileMode 
 
 // Reader of the rotor input file named by Input_TFlnm (see QorReadInputPrm).
 template <class R>
-BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &hooks, std::string *major_out) {
+BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &hooks, std::string *major_out,
+                      QorReadError *where = nullptr) {
   std::string input = RotorUtf8(qorpt->Input_TFlnm);
   FILE *fp = RotorFOpen(qorpt->Input_TFlnm, "rb");
   if (!fp) {
@@ -841,6 +896,12 @@ BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &
   s.fp = fp;
   bool ok = QorReadCurrentLayout(s, t.get(), idx) && QorCheckLimits(s, t.get());
   fclose(fp);
+  if (!ok && where) {
+    where->row_pos = s.row_pos;
+    where->bad_index = s.bad_index;
+    where->bad_token = s.bad_token;
+    where->why = s.err;
+  }
   if (ok && mode.console && !RotorTextIs(t->Erg_Units_TStr, "MHz") && !RotorTextIs(t->Erg_Units_TStr, "CM-1")) {
     printf("\nUNDEFINED TEMPERATURE CONVERSION UNIT [%s]!\n", RotorUtf8(t->Erg_Units_TStr).c_str());
     return FALSE;

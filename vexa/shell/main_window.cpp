@@ -112,9 +112,13 @@ int StatusBarCharWidth(void) {
   const int n = (int)(sizeof sample / sizeof sample[0]) - 1;
   TEXTMETRIC tm = {};
   SIZE sz = {};
+  // Measured in the font the bar writes its texts in.
   HDC dc = GetDC(Win.StatusBar_Hwnd);
+  HGDIOBJ font = (HGDIOBJ)SendMessage(Win.StatusBar_Hwnd, WM_GETFONT, 0, 0);
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
   GetTextMetrics(dc, &tm);
   GetTextExtentPoint32(dc, sample, n, &sz);
+  if (old) SelectObject(dc, old);
   ReleaseDC(Win.StatusBar_Hwnd, dc);
   int text = (int)((sz.cx + n - 1) / n);
   return text > tm.tmAveCharWidth ? text : (int)tm.tmAveCharWidth;
@@ -162,6 +166,9 @@ HWND CreateToolBarStatusBar(HWND hwndDlg) {
     MessageBox(hwndDlg, L"CreateToolBarStatusBar()\n\nCreateStatusWindow() RETURNED NULL\n\nABORTING", L"Error",
                MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
   } else {
+    // The bar writes in the GUI font; its parts are measured in it, so that
+    // every part holds 42 capitals and the last one the rest of the width.
+    SendMessage(Win.StatusBar_Hwnd, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
     int unit = StatusBarCharWidth();
     int edges[4] = {42 * unit, 84 * unit, 126 * unit, -1};
     SendMessage(Win.StatusBar_Hwnd, SB_SETPARTS, 4, (LPARAM)edges);

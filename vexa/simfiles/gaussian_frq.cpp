@@ -22,8 +22,10 @@ const long kMaxAtoms = 500;
 // Characters of the row title ("Frequencies --") before the numbers.
 const size_t kTitleChars = 16;
 
-// Up to three reals from character 16 of the line on; their number.
+// Up to three reals from character 16 of the line on; their number (none
+// for a line too long for the line buffer, whose numbers may be cut).
 int ModeRow(const SimTextLine &line, double v[3]) {
+  if (line.too_long) return 0;
   std::string store;
   std::string_view s = SimColumns(line.text, &store);
   s = s.size() > kTitleChars ? s.substr(kTitleChars) : std::string_view();
@@ -61,7 +63,7 @@ BlockResult ReadBlock(SimLineReader *rd, const SimTextLine &line, FILE *out, lon
   if (!rd->Next(&next) || ModeRow(next, ir) != n) return BLOCK_IR;
   *atoms = 0;
   rd->Next(&next);  // the atom-table heading
-  while (*atoms < kMaxAtoms && rd->Next(&next) && AtomRow(next.text, n, sums)) ++*atoms;
+  while (*atoms < kMaxAtoms && rd->Next(&next) && !next.too_long && AtomRow(next.text, n, sums)) ++*atoms;
   for (int m = 0; m < n; m++)
     std::fprintf(out, "%10.4lf %10.4lf %10.4lf %10.4lf %10.4lf\n", frq[m], ir[m], frc[m], mass[m], std::sqrt(sums[m]));
   return BLOCK_OK;

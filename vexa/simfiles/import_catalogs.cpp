@@ -247,7 +247,7 @@ BOOL ReadCatalog(SimImportList *list, LONG n, Read read) {
   });
   Sim.FI_Lines[s] = stored;
   Sim.FI_FM_Stat[s] = 1;
-  SimImportReportRejects(n - stored);
+  SimImportReportRejects(n - stored, list->too_long);
   return TRUE;
 }
 

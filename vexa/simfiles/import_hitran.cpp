@@ -32,7 +32,11 @@ namespace {
 const size_t kRecordChars = 122;
 
 // Why a record was refused.
-enum HitranReject { HT_REJ_SHORT, HT_REJ_ISO, HT_REJ_ERG, HT_REJ_CAUSES };
+enum HitranReject { HT_REJ_SHORT, HT_REJ_LONG, HT_REJ_MOL, HT_REJ_ISO, HT_REJ_ERG, HT_REJ_CAUSES };
+
+// Molecule numbers of the two-column field: HITRAN numbers its molecules
+// from 1; the third column is the isotopologue digit.
+const long long kMolMin = 1, kMolMax = 99;
 
 // The values of one record.
 struct HitranRecord {
@@ -80,10 +84,21 @@ void ReadQuanta(std::string_view cols, HitranRecord *r) {
 // more selects a whole molecule label (11: the first isotopologue of water),
 // 1 to 9 an isotopologue digit, anything else every line.
 bool ReadRecord(const SimTextLine &line, long iso_sel, std::string *store, HitranRecord *r, HitranReject *cause) {
+  *cause = HT_REJ_LONG;
+  if (line.too_long) return false;
   std::string_view cols = SimColumns(line.text, store);
   *cause = HT_REJ_SHORT;
   if (SimLineChars(cols, line.ended) < kRecordChars) return false;
-  if (!SimParseLong(SimField(cols, 1, 3), &r->mol) || !SimParseReal(SimField(cols, 4, 12), &r->nu) ||
+  // The molecule: a number of 1 to 99 in columns 1-2 (no sign) and a digit.
+  const std::string_view mol = SimField(cols, 1, 3);
+  long long mol_no = 0;
+  if (!SimParseLong(mol, &r->mol) || !SimParseLong(mol.substr(0, 2), &mol_no) || mol_no < kMolMin ||
+      mol_no > kMolMax || mol[0] == '-' || mol[0] == '+' || mol[1] == '-' || mol[1] == '+' || mol[2] < '0' ||
+      mol[2] > '9') {
+    *cause = HT_REJ_MOL;
+    return false;
+  }
+  if (!SimParseReal(SimField(cols, 4, 12), &r->nu) ||
       !SimParseFloat(SimField(cols, 16, 10), &r->itn) || !ReadCoef(SimField(cols, 36, 5), &r->air) ||
       !ReadCoef(SimField(cols, 41, 5), &r->self) || !SimParseReal(SimField(cols, 46, 10), &r->erg) ||
       !ReadCoef(SimField(cols, 56, 4), &r->temp) || !ReadCoef(SimField(cols, 60, 8), &r->delta))
@@ -324,14 +339,16 @@ BOOL SimImportHitran(SimImportList *list) {
   Sim.FI_Lines[s] = stored;
   if (SimHooks.SimHTUnitsChange) SimHooks.SimHTUnitsChange(s, FALSE);
 
-  const LONG all = rejected[HT_REJ_SHORT] + rejected[HT_REJ_ISO] + rejected[HT_REJ_ERG];
+  LONG all = 0;
+  for (LONG r : rejected) all += r;
   ShellStatus(1, L"HITRAN LINES READ=[%ld]", (long)stored);
   if (all > 0)
     ShellMessage(L"Info",
                  L"HITRAN CONVERSION\n\nREJECTED LINES [%ld] OF [%ld]\n\nSHORT OR UNREADABLE RECORDS=[%ld]\n"
+                 L"LINES LONGER THAN [%d] CHARACTERS=[%ld]\nMOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT=[%ld]\n"
                  L"OTHER ISOTOPOLOGUES=[%ld]\nGND STATE ENERGY=[-1.0]: [%ld]",
-                 (long)all, (long)stored, (long)rejected[HT_REJ_SHORT], (long)rejected[HT_REJ_ISO],
-                 (long)rejected[HT_REJ_ERG]);
+                 (long)all, (long)stored, (long)rejected[HT_REJ_SHORT], SIM_LINE_CHARS, (long)rejected[HT_REJ_LONG],
+                 (long)rejected[HT_REJ_MOL], (long)rejected[HT_REJ_ISO], (long)rejected[HT_REJ_ERG]);
   if (self_zero > 0)
     ShellMessage(L"Info", L"HITRAN CONVERSION\n\nMODIFIED LINES [%ld] OF [%ld] WITH SELF-WIDTHS ZERO", (long)self_zero,
                  (long)stored);

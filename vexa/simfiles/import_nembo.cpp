@@ -132,6 +132,10 @@ BOOL SimImportNembo(SimImportList *list) {
   LONG stored = 0;
   for (LONG k = 0; k < n && section_reader.Next(&line); k++) {
     NemboRow row{};
+    if (line.too_long) {
+      list->too_long++;
+      continue;
+    }
     if (!(absorption ? AbsorptionRow(line.text, colons, &row) : EmissionRow(line.text, colons, &row))) continue;
     const LONG i = stored++;
     Sim.FI_Sim_Erg[s][i] = row.frq;
@@ -154,6 +158,6 @@ BOOL SimImportNembo(SimImportList *list) {
   }
   Sim.FI_Lines[s] = stored;
   if (stored == 0) SimFIFreeVXS(s, &Sim, TRUE);
-  SimImportReportRejects(n - stored);
+  SimImportReportRejects(n - stored, list->too_long);
   return TRUE;
 }

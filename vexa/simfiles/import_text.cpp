@@ -69,7 +69,7 @@ BOOL ReadEntries(SimImportList *list, const TCHAR *type, BOOL tdm, BOOL fm, Pars
     return true;
   });
   Sim.FI_Lines[s] = stored;
-  SimImportReportRejects(n - stored);
+  SimImportReportRejects(n - stored, list->too_long);
   return TRUE;
 }
 
@@ -86,13 +86,15 @@ bool ParseQN(std::string_view *w, TextEntry *e, bool fm) {
   return SimWordFloat(w, &e->itn) && SimWordReal(w, &e->exp_frq) && SimWordReal(w, &e->frq);
 }
 
-// Words of a stream that runs over line ends: the LINDOR line file.
+// Words of a stream that runs over line ends: the LINDOR line file. A line
+// too long for the line buffer gives no word: the record that reaches it
+// does not read, and dropping the line passes over it.
 class WordStream {
  public:
   explicit WordStream(SimLineReader *reader) : reader_(reader) {}
   // The next single non-blank character; FALSE at the end of the file.
   bool Char(char *c) {
-    if (!SkipBlanks()) return false;
+    if (!SkipBlanks() || too_long_) return false;
     *c = rest_[0];
     rest_.remove_prefix(1);
     return true;
@@ -100,27 +102,35 @@ class WordStream {
   // The next word, which must read with conv.
   template <typename T, typename Conv>
   bool Number(T *v, Conv conv) {
-    if (!SkipBlanks()) return false;
+    if (!SkipBlanks() || too_long_) return false;
     std::string_view w = SimNextWord(&rest_);
     return conv(w, v);
   }
-  // TRUE when a non-blank character follows.
+  // TRUE when a non-blank character (or a line too long) follows.
   bool More() { return SkipBlanks(); }
-  // Drops the rest of the current line.
-  void DropLine() { rest_ = std::string_view(); }
+  // Drops the rest of the current line; TRUE when it was one too long.
+  bool DropLine() {
+    rest_ = std::string_view();
+    const bool was = too_long_;
+    too_long_ = false;
+    return was;
+  }
 
  private:
   bool SkipBlanks() {
     for (;;) {
+      if (too_long_) return true;
       while (!rest_.empty() && SimIsBlank(rest_[0])) rest_.remove_prefix(1);
       if (!rest_.empty()) return true;
       SimTextLine line;
       if (!reader_->Next(&line)) return false;
       rest_ = line.text;
+      too_long_ = line.too_long;
     }
   }
   SimLineReader *reader_;
   std::string_view rest_;
+  bool too_long_ = false;
 };
 
 // One LINDOR record: three single characters (the first the band letter),
@@ -172,10 +182,10 @@ BOOL SimImportLinesDotDat(SimImportList *list) {
       StoreEntry(s, stored++, e, false);
     } else {
       rejected++;
-      ws.DropLine();
+      if (ws.DropLine()) list->too_long++;
     }
   }
   Sim.FI_Lines[s] = stored;
-  SimImportReportRejects(rejected);
+  SimImportReportRejects(rejected, list->too_long);
   return TRUE;
 }

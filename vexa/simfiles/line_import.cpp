@@ -42,7 +42,7 @@ BOOL SimFIAscii2Binary(short sim_set, const TCHAR *ascii_flnm, const TCHAR *sim_
     return FALSE;
   }
   Sim.FI_LS_NLLsf_Stat[sim_set] = 0;
-  SimImportList list{sim_set, ascii_flnm, fp, SimLineReader(fp)};
+  SimImportList list{sim_set, ascii_flnm, fp, SimLineReader(fp), 0};
   BOOL ok = TRUE;
   for (const ImportKind &kind : kKinds)
     if (wcscmp(sim_type, kind.word) == 0) {
@@ -142,8 +142,12 @@ float SimImportClampItn(double itn) {
   return (float)itn;
 }
 
-void SimImportReportRejects(LONG rejected) {
-  if (rejected > 0) ShellMessage(L"Info", L"REJECTED LINES=[%ld]", (long)rejected);
+void SimImportReportRejects(LONG rejected, LONG too_long) {
+  if (rejected > 0 && too_long > 0)
+    ShellMessage(L"Info", L"REJECTED LINES=[%ld]\n\nLONGER THAN [%d] CHARACTERS=[%ld]", (long)rejected,
+                 SIM_LINE_CHARS, (long)too_long);
+  else if (rejected > 0)
+    ShellMessage(L"Info", L"REJECTED LINES=[%ld]", (long)rejected);
 }
 
 bool SimImportTracing(void) { return Debug.Local == DEBUG_AREA_IMPORT && Debug.fp != nullptr; }

@@ -20,6 +20,7 @@ struct SimImportList {
   const TCHAR *name;  // the path as the caller gave it, for messages
   FILE *fp;
   SimLineReader reader;
+  LONG too_long;      // lines refused for their length
 };
 
 // The kinds; each returns what SimFIAscii2Binary returns.
@@ -39,7 +40,7 @@ BOOL SimImportNembo(SimImportList *list);
 // switches it on again and sizes it).
 void SimImportFlags(short set, const TCHAR *type, BOOL tdm, BOOL fm);
 
-// Counts the pieces from the reader's position to the end of the file. For
+// Counts the lines from the reader's position to the end of the file. For
 // none it shows "ASCII FILE [%s] CONTAINS NO LINES\n\nABORTING", empties the
 // set and returns 0.
 LONG SimImportCount(SimImportList *list);
@@ -58,15 +59,20 @@ BOOL SimImportResizeCommon(short set, LONG n, BOOL fm);
 // Shows the Error text of a failed sizing, empties the set; FALSE.
 BOOL SimImportAllocFailed(short set, const TCHAR *text);
 
-// Reads `count` pieces from the reader's position and hands each, with the
+// Reads `count` lines from the reader's position and hands each, with the
 // index of the next entry, to store, which returns TRUE when it stored the
-// entry there. Returns the number stored.
+// entry there; a line too long for the buffer is refused before (counted in
+// list->too_long). Returns the number stored.
 template <typename Store>
 LONG SimImportReadLines(SimImportList *list, LONG count, Store store) {
   LONG stored = 0;
   SimTextLine line;
-  for (LONG k = 0; k < count && list->reader.Next(&line); k++)
-    if (store(line, stored)) stored++;
+  for (LONG k = 0; k < count && list->reader.Next(&line); k++) {
+    if (line.too_long)
+      list->too_long++;
+    else if (store(line, stored))
+      stored++;
+  }
   return stored;
 }
 
@@ -79,8 +85,9 @@ char SimBandParity(const short *jkk);
 // 1e20 1e20.
 float SimImportClampItn(double itn);
 
-// The Info "REJECTED LINES=[%ld]" when any line was rejected.
-void SimImportReportRejects(LONG rejected);
+// The Info "REJECTED LINES=[%ld]" when any line was rejected, with the
+// number of those that were too long for the line buffer.
+void SimImportReportRejects(LONG rejected, LONG too_long);
 
 // TRUE while the per-record trace lines are wanted.
 bool SimImportTracing(void);

@@ -11,7 +11,8 @@
 namespace {
 
 const size_t kBufSize = 1 << 16;
-// Bytes a piece can take: 498 characters of up to four bytes, and CR LF.
+// Bytes a line can take in the buffer: 498 characters of up to four bytes,
+// and CR LF.
 const size_t kMaxPieceBytes = SIM_LINE_CHARS * 4 + 2;
 
 } // namespace
@@ -76,14 +77,13 @@ bool SimLineReader::Next(SimTextLine *line) {
   const char *p = buf_.data() + pos_;
   const size_t avail = end_ - pos_;
   // Most lines: a line end within reach and at most 497 bytes before it, so
-  // at most 497 characters and the line end fit one piece.
+  // at most 497 characters and the line end fit the buffer.
   const char *nl = (const char *)std::memchr(p, '\n', avail < SIM_LINE_CHARS + 1 ? avail : SIM_LINE_CHARS + 1);
   if (nl) {
     size_t len = (size_t)(nl - p);
     size_t content = len > 0 && p[len - 1] == '\r' ? len - 1 : len;
     if (content < SIM_LINE_CHARS) {
-      line->text = std::string_view(p, content);
-      line->ended = true;
+      *line = SimTextLine{std::string_view(p, content), true, false};
       pos_ += len + 1;
       return true;
     }
@@ -91,21 +91,43 @@ bool SimLineReader::Next(SimTextLine *line) {
   // A long line: count characters (a lead byte and its continuation bytes).
   size_t i = 0, chars = 0;
   for (;;) {
-    if (i >= avail || chars == SIM_LINE_CHARS) {
-      line->text = std::string_view(p, i);
-      line->ended = false;
+    if (i >= avail) {
+      // The file ends within the line's first SIM_LINE_CHARS characters.
+      *line = SimTextLine{std::string_view(p, i), false, false};
       pos_ += i;
       return true;
     }
+    if (chars == SIM_LINE_CHARS) {
+      // More follows (if only the line end) than the buffer holds: the line
+      // is kept as its start and the rest is passed over, however long.
+      long_.assign(p, i);
+      pos_ += i;
+      const bool ended = SkipRestOfLine();
+      *line = SimTextLine{long_, ended, true};
+      return true;
+    }
     if (p[i] == '\n' || (p[i] == '\r' && i + 1 < avail && p[i + 1] == '\n')) {
-      line->text = std::string_view(p, i);
-      line->ended = true;
+      *line = SimTextLine{std::string_view(p, i), true, false};
       pos_ += i + (p[i] == '\r' ? 2 : 1);
       return true;
     }
     i++;
     while (i < avail && ((unsigned char)p[i] & 0xC0) == 0x80) i++;
     chars++;
+  }
+}
+
+// Moves behind the next line end; FALSE when the file ends first.
+bool SimLineReader::SkipRestOfLine() {
+  for (;;) {
+    const char *p = buf_.data() + pos_;
+    const char *nl = (const char *)std::memchr(p, '\n', end_ - pos_);
+    if (nl) {
+      pos_ += (size_t)(nl - p) + 1;
+      return true;
+    }
+    pos_ = end_;
+    if (eof_ || !Fill()) return false;
   }
 }
 

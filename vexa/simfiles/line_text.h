@@ -1,8 +1,10 @@
 // Reading text line lists: a buffered reader that hands out the lines of a
-// file the way a 499-character line buffer takes them (a line, or a piece of
-// at most 498 characters of a longer one; CRLF is read as a line end), the
-// one-byte-per-character form of a line for fixed-column records, and
-// blank-separated words (the conversions of numbers: line_numbers.h).
+// file as a 499-character line buffer holds them (CRLF is read as a line
+// end); a line that does not fit is handed out once, as its first 498
+// characters marked too long, and never as pieces that could pass for lines
+// of their own. Also the one-byte-per-character form of a line for
+// fixed-column records, and blank-separated words (the conversions of
+// numbers: line_numbers.h).
 #pragma once
 
 #include <cstdio>
@@ -13,39 +15,43 @@
 #include "vexa/simfiles/line_numbers.h"
 
 
-// Characters one piece holds at most, its line end included.
+// Characters a line holds at most, its line end included.
 #define SIM_LINE_CHARS 498
 
-// One piece of a line: its bytes without the line end, and whether a line end
-// closed it (the last line of a file may have none; a long line is cut into
-// pieces, of which only the last has one).
+// One line: its bytes without the line end, and whether a line end closed it
+// (the last line of a file may have none). A line of more characters comes
+// as its first SIM_LINE_CHARS characters with too_long set; the readers
+// refuse it as one bad line.
 struct SimTextLine {
   std::string_view text;
   bool ended;
+  bool too_long;
 };
 
 // Reads a stream from its current position with its own buffer. The stream
 // must not be read otherwise while the reader is in use; Sync hands it back.
 // A reader of a part of a file reads the bytes [begin, end) by position
 // instead and leaves the stream alone, so that several such readers may read
-// one file at once; a part that begins at a line start gives the pieces the
+// one file at once; a part that begins at a line start gives the lines the
 // whole file gives there.
 class SimLineReader {
  public:
   explicit SimLineReader(FILE *fp);
   SimLineReader(FILE *fp, long long begin, long long end);
-  // The next piece; the view stays valid until the next call. FALSE at the
+  // The next line; the view stays valid until the next call. FALSE at the
   // end of the file.
   bool Next(SimTextLine *line);
   // Back to the start of the file (of the part); FALSE when the stream cannot
   // seek.
   bool Rewind();
-  // Puts the stream just behind the last piece handed out (a part's reader:
+  // Puts the stream just behind the last line handed out (a part's reader:
   // nothing).
   void Sync();
 
  private:
   bool Fill();
+  bool SkipRestOfLine();
+  std::string long_;  // the kept start of a line that was too long
   FILE *fp_;
   std::vector<char> buf_;
   size_t pos_ = 0, end_ = 0;
@@ -70,7 +76,7 @@ inline std::string_view SimField(std::string_view cols, size_t first, size_t wid
   if (first == 0 || first - 1 >= cols.size()) return std::string_view();
   return cols.substr(first - 1, width);
 }
-// Number of characters a piece gives a fixed-column reader: its characters
+// Number of characters a line gives a fixed-column reader: its characters
 // plus its line end.
 inline size_t SimLineChars(std::string_view cols, bool ended) { return cols.size() + (ended ? 1 : 0); }
 

@@ -21,13 +21,23 @@ const int kDbLine = 255, kPopLine = 199;
 // The line numbers DataBaseInfo found last, per database (0: not counted).
 LONG g_db_last[2] = {0, 0};
 
-// Reads one line of at most size - 1 characters (a longer line comes in
-// pieces) without its line end; FALSE at the end of the file.
+// Reads one line (LF or CRLF) of at most size - 2 characters into buf,
+// without its line end; FALSE at the end of the file. A longer line is
+// passed over whole and comes back empty, so that no part of it passes for a
+// line of its own (its words match nothing).
 bool ReadLine(FILE *fp, char *buf, int size, std::string_view *line) {
-  if (!std::fgets(buf, size, fp)) return false;
-  size_t n = std::strlen(buf);
-  while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) n--;
-  *line = std::string_view(buf, n);
+  int c = std::getc(fp);
+  if (c == EOF) return false;
+  size_t n = 0;
+  bool too_long = false;
+  for (; c != EOF && c != '\n'; c = std::getc(fp)) {
+    if (n < (size_t)size - 1)
+      buf[n++] = (char)c;
+    else
+      too_long = true;
+  }
+  if (n > 0 && buf[n - 1] == '\r') n--;
+  *line = too_long || n > (size_t)size - 2 ? std::string_view() : std::string_view(buf, n);
   return true;
 }
 

@@ -10,7 +10,7 @@
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
-#include "vexa/opseq/auto_scale.h"
+#include "vexa/numerics/auto_scale.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/mti.h"

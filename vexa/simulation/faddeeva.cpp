@@ -31,6 +31,9 @@ constexpr double kTwoOverSqrtPi = 1.1283791670955126;
 constexpr double kMaxExp = 708.0;
 constexpr double kMaxGoni = 59473682.0;
 constexpr double kLn2 = 0.69314718055994530942;
+// Below this |y| (outside the series disc) the real part is formed near the
+// axis as E + R.
+constexpr double kNearAxis = 0.3;
 
 // 0.5 / (tx + i ty), conjugated, without forming tx^2 + ty^2: the smaller
 // component is divided by the larger before squaring, so nothing overflows.
@@ -117,6 +120,46 @@ inline double PowInt(double b, int e) {
   return r;
 }
 
+
+// exp(y^2 - x^2) with the squares and their difference carried exactly (to
+// double-double), so that its relative error stays at rounding even where
+// x^2 is hundreds: the rounding of x^2 alone would be 700 ulp of the result.
+inline double ExpSquareDiff(double x, double y) {
+  const double px = x * x, ex = std::fma(x, x, -px);
+  const double py = y * y, ey = std::fma(y, y, -py);
+  const double d = py - px;
+  const double bp = d + px, err = (py - bp) + (-px - (d - bp));  // py - px = d + err exactly
+  return std::exp(d) * (1.0 + (err + (ey - ex)));
+}
+
+// Dawson's function F(x) = exp(-x^2) int_0^x exp(t^2) dt for 1.5 <= x <= 7,
+// as the sampling sum of Rybicki: F(x) = lim_(h->0) (1/sqrt(pi))
+// sum_(n odd) exp(-(x - n h)^2) / n, whose error with h = 1/4 is of order
+// exp(-(pi / 2h)^2) = 7e-18 of F. Around the even multiple n0 h nearest x,
+// with x' = x - n0 h, the terms are exp(-x'^2) e^(2 x' h m) e^(-h^2 m^2) /
+// (m + n0) over odd m, |m| <= 27 (further terms are below 1e-17 of F).
+struct DawsonTable {
+  double c[28];  // exp(-(m h)^2)
+  DawsonTable() {
+    for (int m = 0; m < 28; m++) c[m] = std::exp(-(m * 0.25) * (m * 0.25));
+  }
+};
+
+double DawsonMid(double x) {
+  static const DawsonTable t;
+  const double h = 0.25;
+  const int n0 = 2 * (int)(0.5 * x / h + 0.5);
+  const double xp = x - n0 * h;
+  const double e1 = std::exp(2.0 * xp * h), e2 = e1 * e1;
+  double up = e1, dn = 1.0 / e1, sum = 0.0;
+  for (int m = 1; m <= 27; m += 2) {
+    sum += t.c[m] * (up / (double)(n0 + m) + dn / (double)(n0 - m));
+    up *= e2;
+    dn /= e2;
+  }
+  return 0.5641895835477562869 * std::exp(-xp * xp) * sum;
+}
+
 }  // namespace
 
 short FaddeevaNLLsf(const double *z, double *w) {
@@ -139,6 +182,8 @@ short FaddeevaNLLsf(const double *z, double *w) {
   const double yquad = 2.0 * xabs * yabs;
   double u, v;
   double u2 = 0.0, v2 = 0.0;  // exp(-z^2) at |x| + i|y|, kept for the reflection
+  bool near = false;          // real part formed as E + R near the axis
+  double near_e = 0.0, near_r = 0.0;
   const bool series = rho < 0.292;
 
   if (series) {
@@ -246,6 +291,37 @@ short FaddeevaNLLsf(const double *z, double *w) {
       v = kTwoOverSqrtPi * ry;
     }
     if (yabs == 0.0) u = xabs * xabs > kMaxExp ? 0.0 : std::exp(-xabs * xabs);
+    if (yabs < kNearAxis && xabs * xabs < kMaxExp + 40.0) {
+      // Near the real axis Re w = E + R, E = Re exp(-z^2) =
+      // exp(y^2 - x^2) cos(2xy), and R = -(2/sqrt(pi)) Im F(z), F Dawson's
+      // function. E is formed apart (the fraction does not hold it where it
+      // is below the rounding of |w|), and R where the accelerated fraction
+      // would give it only to the rounding of |w|: from F and its derivatives
+      // on the real axis, Im F(x + iy) = y F1 - y^3 F3 / 3! + y^5 F5 / 5! - ...
+      // (Fn the n-th derivative), F1 = 1 - 2xF, F(n+1) = -2x Fn - 2n F(n-1).
+      const double e = ExpSquareDiff(xabs, yabs) * std::cos(yquad);
+      double r;
+      if (rho >= 1.0) {
+        r = yabs == 0.0 ? 0.0 : u;  // the plain fraction's real part, a sum of positive terms
+      } else {
+        const double f0 = DawsonMid(xabs), f1 = 1.0 - 2.0 * xabs * f0;
+        double fm = f0, fn = f1, term = yabs, im = 0.0;
+        const double y2 = yabs * yabs;
+        for (int n = 1; n <= 41; n += 2) {
+          im += term * fn;  // the term of y^n, its sign in term
+          const double fa = -2.0 * xabs * fn - 2.0 * n * fm;        // F(n+1)
+          const double fb = -2.0 * xabs * fa - 2.0 * (n + 1) * fn;  // F(n+2)
+          fm = fa;
+          fn = fb;
+          term *= -y2 / ((n + 1) * (n + 2));
+        }
+        r = -kTwoOverSqrtPi * im;
+      }
+      near_e = e;
+      near_r = r;
+      near = true;
+      u = e + r;
+    }
   }
 
   if (y < 0.0) {
@@ -270,7 +346,8 @@ short FaddeevaNLLsf(const double *z, double *w) {
         v2 = -w1 * std::sin(yquad);
       }
     }
-    u = u2 - u;
+    // Near the axis Re w(x - i|y|) = E + (2/sqrt(pi)) Im F(x + i|y|) = E - R.
+    u = near ? near_e - near_r : u2 - u;
     v = v2 - v;
     if (x > 0.0) v = -v;
   } else if (x < 0.0) {

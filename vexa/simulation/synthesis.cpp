@@ -15,7 +15,7 @@
 #include "vexa/core/debug_log.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/report.h"
-#include "vexa/opseq/range_stats.h"
+#include "vexa/numerics/range_stats.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/constants.h"
 #include "vexa/records/debug.h"

@@ -44,9 +44,13 @@ HANDLE PlatformStartProgram(const std::vector<std::wstring> &argv, const std::ws
 // the started program's folder): the input for reading, the output created or
 // emptied (permissions from the umask). An empty path leaves that stream
 // shared with this program.
+// `own_group` starts the program as the leader of a new process group, so
+// that PlatformEndProgramGroup ends it together with every program it
+// started itself.
 struct PlatformStdio {
   std::wstring input;
   std::wstring output;
+  bool own_group = false;
 };
 // As above, with the standard streams set by `stdio`. When a file cannot be
 // opened nothing is started: nullptr, with the last error ERROR_FILE_NOT_FOUND
@@ -83,6 +87,13 @@ BOOL CreateProcess(LPCTSTR application, LPTSTR command_line, LPSECURITY_ATTRIBUT
 BOOL GetExitCodeProcess(HANDLE process, DWORD *code);
 // Ends a process at once (SIGKILL); its handle becomes signalled.
 BOOL TerminateProcess(HANDLE process, UINT exit_code);
+// Ends a program started with own_group at once (SIGKILL to its process
+// group), with whatever it started in that group; for any other program the
+// same as TerminateProcess.
+BOOL PlatformEndProgramGroup(HANDLE process);
+// The same by process id (the group of a program started with own_group has
+// its id); usable where no handle is at hand, e.g. in a stop action.
+void PlatformEndProgramGroupId(DWORD pid);
 DWORD GetProcessId(HANDLE process);
 
 // The command line of this program in the familiar form: the program path in

@@ -119,6 +119,30 @@ BOOL TestPumpUntil(std::function<bool()> done, DWORD ms);
 // drawing the glyphs it keeps from an earlier call (both draw the same pixels).
 void TestTextLayoutCache(BOOL on);
 
+// Dialog layout.
+// Every dialog template registered so far, in the order of their ids.
+std::vector<const DLGTEMPLATEDEF *> TestRegisteredDialogs(void);
+// The child windows of a window in the order they were made (a dialog's
+// controls in template order).
+std::vector<HWND> TestChildWindows(HWND parent);
+// How the text a control shows now fits it: `needed` the pixels its widest
+// line takes, `room` the pixels the control gives a line (along its height
+// for a caption written upward on a tall, narrow control), `lines` the lines
+// it is shown on and `line_room` the lines the control has room for. A list
+// box measures its widest entry against its inside. Controls without text
+// give zeros.
+struct TestTextFit {
+  int needed;
+  int room;
+  int lines;
+  int line_room;
+};
+TestTextFit TestControlTextFit(HWND control);
+// Writes one PNG of the given PNG files laid out in rows `width` pixels wide
+// at most, each with its label above it.
+BOOL TestSaveContactSheet(const std::vector<std::wstring> &pngs, const std::vector<std::wstring> &labels, int width,
+                          const std::wstring &path);
+
 // Images.
 BOOL TestSaveWindowPng(HWND hwnd, const std::wstring &path);
 BOOL TestSaveWindowFramePng(HWND hwnd, const std::wstring &path);

@@ -242,8 +242,23 @@ HANDLE PlatformStartProgram(const std::vector<std::wstring> &argv, const std::ws
     }
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   }
+  // The program starts with no signal blocked (a console program that
+  // takes its stop signals on a watcher thread blocks them everywhere else)
+  // and, on request, as the leader of a process group of its own.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  short flags = POSIX_SPAWN_SETSIGMASK;
+  if (stdio.own_group) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, cargs.data(), environ);
+  int rc = posix_spawn(&pid, prog.c_str(), &actions, &attr, cargs.data(), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (in_fd >= 0) close(in_fd);
   if (out_fd >= 0) close(out_fd);
@@ -302,6 +317,27 @@ BOOL TerminateProcess(HANDLE process, UINT) {
   }
   if (p->signalled) return TRUE; // already ended (and reaped): nothing to stop
   return kill(p->pid, SIGKILL) == 0 ? TRUE : FALSE;
+}
+
+BOOL PlatformEndProgramGroup(HANDLE process) {
+  std::lock_guard<std::mutex> lock(KernelMutex());
+  ProcessObject *p = AsProcess(process);
+  if (!p) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // The group outlives its leader while programs it started still run; a
+  // program without a group of its own has none (ESRCH).
+  kill(-p->pid, SIGKILL);
+  if (!p->signalled) kill(p->pid, SIGKILL);
+  return TRUE;
+}
+
+void PlatformEndProgramGroupId(DWORD id) {
+  pid_t pid = (pid_t)id;
+  if (pid <= 0) return;
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
 }
 
 DWORD GetProcessId(HANDLE process) {

@@ -16,8 +16,13 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
 #include <cwctype>
+#include <type_traits>
 
 namespace {
 
@@ -53,11 +58,89 @@ QString StripAccel(const std::wstring &t) {
 // Qt text of a button keeps the access key marks ("&&" for a plain "&").
 QString ButtonText(const std::wstring &t) { return ToQString(t); }
 
+// A caption that does not fit across a tall, narrow control but fits along
+// its height is written upward along it, as on the spine of a book, instead
+// of being cut or broken into pieces of a word.
+bool WrittenUpward(QSize room, const QFontMetrics &fm, const QString &text) {
+  if (text.isEmpty() || text.contains('\n') || room.height() <= room.width()) return false;
+  int needed = fm.horizontalAdvance(text);
+  return needed > room.width() && needed <= room.height() && fm.height() <= room.width();
+}
+
+void DrawUpward(QPainter &p, const QRect &room, const QString &text, int flags) {
+  p.save();
+  p.translate(room.left(), room.bottom() + 1);
+  p.rotate(-90);
+  p.drawText(QRect(0, 0, room.height(), room.width()), flags | Qt::AlignHCenter | Qt::AlignVCenter, text);
+  p.restore();
+}
+
+// Push buttons: a caption is never broken into lines; one that fits only
+// along a tall button's height is written upward.
+class PushWidget : public QPushButton {
+public:
+  using QPushButton::QPushButton;
+  QRect Room() const {
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    return style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+  }
+  bool Upward() const { return WrittenUpward(Room().size(), fontMetrics(), text()); }
+
+protected:
+  void paintEvent(QPaintEvent *e) override {
+    if (!Upward()) {
+      QPushButton::paintEvent(e);
+      return;
+    }
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    p.drawControl(QStyle::CE_PushButton, opt);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    DrawUpward(p, Room(), text(), Qt::TextShowMnemonic);
+  }
+};
+
+// List boxes. A one-row list, the spinner of the dialogs, shows exactly one
+// entry: its row is as tall as the list's inside, so no part of the next
+// entry peeks in under it.
+class ListWidget : public QListWidget {
+public:
+  bool one_row = false;
+  using QListWidget::QListWidget;
+  void FitRows() {
+    if (!one_row) return;
+    QSize row(std::max(viewport()->width(), 1), std::max(viewport()->height(), 1));
+    for (int i = 0; i < count(); ++i)
+      if (item(i)->sizeHint() != row) item(i)->setSizeHint(row);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *e) override {
+    QListWidget::resizeEvent(e);
+    FitRows();
+  }
+  void rowsInserted(const QModelIndex &parent, int start, int end) override {
+    QListWidget::rowsInserted(parent, start, end);
+    FitRows();
+  }
+};
+
 // Check boxes and radio buttons whose check changes only as this layer says.
 template <class Base> class CheckButton : public Base {
 public:
   HWND hwnd = nullptr;
   using Base::Base;
+  // The part of the control its text is written in (right of the box).
+  QRect Room() const {
+    QStyleOptionButton opt;
+    this->initStyleOption(&opt);
+    bool radio = std::is_same<Base, QRadioButton>::value;
+    return this->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt,
+                                         this);
+  }
 
 protected:
   void nextCheckState() override {
@@ -90,6 +173,15 @@ protected:
     // Other kinds keep their check; the program sets it.
   }
 };
+
+int StaticFlags(UINT type) {
+  int flags = Qt::AlignTop;
+  if (type == SS_CENTER) flags |= Qt::AlignHCenter | Qt::TextWordWrap;
+  else if (type == SS_RIGHT) flags |= Qt::AlignRight | Qt::TextWordWrap;
+  else if (type == SS_LEFT) flags |= Qt::AlignLeft | Qt::TextWordWrap;
+  else flags |= Qt::AlignLeft;
+  return flags;
+}
 
 // Statics: text or a rectangle, painted over the brush the parent returns
 // for WM_CTLCOLORSTATIC.
@@ -131,12 +223,12 @@ protected:
     } else {
       p.setFont(font());
       p.setPen(ToQColor(text_color));
-      int flags = Qt::AlignTop;
-      if (type == SS_CENTER) flags |= Qt::AlignHCenter | Qt::TextWordWrap;
-      else if (type == SS_RIGHT) flags |= Qt::AlignRight | Qt::TextWordWrap;
-      else if (type == SS_LEFT) flags |= Qt::AlignLeft | Qt::TextWordWrap;
-      else flags |= Qt::AlignLeft;
-      p.drawText(img.rect(), flags, StripAccel(w->text));
+      QString text = StripAccel(w->text);
+      if (WrittenUpward(img.size(), fontMetrics(), text)) {
+        DrawUpward(p, img.rect(), text, 0);
+      } else {
+        p.drawText(img.rect(), StaticFlags(type), text);
+      }
     }
     if (w->style & SS_SUNKEN) {
       p.setPen(Qt::darkGray);
@@ -303,6 +395,75 @@ void AddToolImages(PlatformWindow *w, const QImage &strip, int count) {
 
 } // namespace
 
+TextFit ControlTextFit(HWND hwnd) {
+  TextFit fit;
+  PlatformWindow *w = Win(hwnd);
+  QWidget *qw = w ? w->frame.data() : nullptr;
+  if (!qw) return fit;
+  QFontMetrics fm(qw->font());
+  QString text = StripAccel(TextOf(w));
+  auto across = [&](int room) {
+    fit.needed = fm.horizontalAdvance(text);
+    fit.room = room;
+  };
+  if (auto *b = dynamic_cast<PushWidget *>(qw)) {
+    QRect room = b->Room();
+    fit.lines = (int)text.count('\n') + 1;
+    fit.line_room = 1;
+    if (b->Upward()) {
+      fit.needed = fm.horizontalAdvance(text);
+      fit.room = room.height();
+    } else {
+      for (const QString &line : text.split('\n')) fit.needed = std::max(fit.needed, fm.horizontalAdvance(line));
+      fit.room = room.width();
+    }
+  } else if (auto *c = dynamic_cast<CheckButton<QCheckBox> *>(qw)) {
+    across(text.isEmpty() ? 0 : c->Room().width());
+  } else if (auto *r = dynamic_cast<CheckButton<QRadioButton> *>(qw)) {
+    across(text.isEmpty() ? 0 : r->Room().width());
+  } else if (auto *g = qobject_cast<QGroupBox *>(qw)) {
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.text = g->title();
+    opt.textAlignment = g->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    opt.lineWidth = 1;
+    QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+    across(g->width() - 2 * std::max(label.left(), 0));
+  } else if (auto *e = qobject_cast<QLineEdit *>(qw)) {
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.state |= QStyle::State_Sunken;
+    QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    QMargins m = e->textMargins();
+    const int kLineEditMargin = 2; // the line edit's own space on either side of its text
+    across(r.width() - m.left() - m.right() - 2 * kLineEditMargin);
+  } else if (auto *l = qobject_cast<QListWidget *>(qw)) {
+    const int margin = l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1;
+    for (int i = 0; i < l->count(); ++i)
+      fit.needed = std::max(fit.needed, fm.horizontalAdvance(l->item(i)->text()) + 2 * margin);
+    fit.room = l->viewport()->width();
+  } else if (w->kind == K_STATIC) {
+    UINT type = w->style & SS_TYPEMASK;
+    if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT || type == SS_BLACKFRAME ||
+        type == SS_ETCHEDFRAME || text.isEmpty())
+      return fit;
+    if (WrittenUpward(qw->size(), fm, text)) {
+      fit.needed = fm.horizontalAdvance(text);
+      fit.room = qw->height();
+      return fit;
+    }
+    QRect used = fm.boundingRect(QRect(0, 0, qw->width(), 100000), StaticFlags(type), text);
+    fit.needed = used.width();
+    fit.room = qw->width();
+    fit.lines = std::max(1, (int)std::lround((double)used.height() / fm.lineSpacing()));
+    fit.line_room = std::max(1, (int)((qw->height() + 2) / fm.lineSpacing()));
+  }
+  return fit;
+}
+
 QWidget *ControlWidget(HWND hwnd) {
   PlatformWindow *w = Win(hwnd);
   if (!w || w->kind == K_CUSTOM || w->kind == K_DIALOG) return nullptr;
@@ -403,7 +564,7 @@ HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, D
       g->setAttribute(Qt::WA_TransparentForMouseEvents);
       qw = g;
     } else {
-      auto *b = new QPushButton(ButtonText(w->text), area);
+      auto *b = new PushWidget(ButtonText(w->text), area);
       b->setAutoDefault(false);
       b->setDefault(type == (int)BS_DEFPUSHBUTTON);
       qw = b;
@@ -453,7 +614,7 @@ HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, D
     break;
   }
   case K_LISTBOX: {
-    auto *l = new QListWidget(area);
+    auto *l = new ListWidget(area);
     l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     l->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? ((style & LBS_DISABLENOSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded)
                                                        : Qt::ScrollBarAlwaysOff);
@@ -461,8 +622,8 @@ HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, D
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setUniformItemSizes(true);
     // A one-row list used as a spinner shows its scroll arrows even with the row.
-    if (hgt < 2 * l->fontMetrics().height() + 6 && (style & WS_VSCROLL))
-      l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    l->one_row = hgt < 2 * l->fontMetrics().height() + 6;
+    if (l->one_row && (style & WS_VSCROLL)) l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QObject::connect(l, &QListWidget::itemClicked, [hwnd](QListWidgetItem *) {
       if (Win(hwnd) && (Win(hwnd)->style & LBS_NOTIFY)) NotifyParent(hwnd, LBN_SELCHANGE);
     });

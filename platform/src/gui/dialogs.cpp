@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <algorithm>
 #include <cwctype>
 #include <map>
 
@@ -28,15 +29,6 @@ HWND FirstTabStop(PlatformWindow *w) {
   return nullptr;
 }
 
-HWND TopLevelOf(HWND hwnd) {
-  PlatformWindow *w = Win(hwnd);
-  while (w && !w->top_level && Win(w->parent)) {
-    hwnd = w->parent;
-    w = Win(hwnd);
-  }
-  return w ? hwnd : nullptr;
-}
-
 HWND BuildDialog(const DLGTEMPLATEDEF *t, HWND owner, DLGPROC proc, LPARAM param, bool modal) {
   const bool child = (t->style & WS_CHILD) != 0;
   if (child && !Win(owner)) return nullptr;
@@ -53,10 +45,7 @@ HWND BuildDialog(const DLGTEMPLATEDEF *t, HWND owner, DLGPROC proc, LPARAM param
   AdoptWindow(hwnd);
   if (child) Win(owner)->children.push_back(hwnd);
   QFont font = DialogFont(t->font_face, t->font_points);
-  QFontMetrics fm(font);
-  const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  w->base_x = fm.horizontalAdvance(letters) / 52.0;
-  w->base_y = fm.height();
+  DialogBaseUnits(font, &w->base_x, &w->base_y);
   auto px = [w](int du) { return (int)(du * w->base_x / 4.0 + 0.5); };
   auto py = [w](int du) { return (int)(du * w->base_y / 8.0 + 0.5); };
   MakeWindowWidgets(hwnd, child, px(t->x), py(t->y), px(t->cx), py(t->cy), true);
@@ -89,6 +78,22 @@ HWND BuildDialog(const DLGTEMPLATEDEF *t, HWND owner, DLGPROC proc, LPARAM param
 
 void SetModalHook(std::function<void(HWND)> hook) { g_modal_hook = std::move(hook); }
 
+// Dialog units. Four horizontal units are the average width of the font's
+// letters and eight vertical units its height, widened across by
+// kDialogAcross: the templates' fields and captions were measured for a face
+// whose capitals and digits are narrow and for controls with hair-thin
+// frames, while the faces of a Linux desktop are wider and its controls keep
+// a margin inside their frames. With this factor every text of every
+// template fits its control at the default sans-serif face.
+const double kDialogAcross = 1.4;
+
+void DialogBaseUnits(const QFont &font, double *base_x, double *base_y) {
+  QFontMetricsF fm(font);
+  const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  *base_x = fm.horizontalAdvance(letters) / 52.0 * kDialogAcross;
+  *base_y = fm.height();
+}
+
 QFont DialogFont(LPCTSTR face, int points) {
   QFont f;
   std::wstring name = face ? face : L"";
@@ -110,6 +115,14 @@ void PlatformRegisterDialogs(const DLGTEMPLATEDEF *templates, int count) {
       if (t->name) g_by_name[Upper(t->name)] = t;
     }
   });
+}
+
+std::vector<const DLGTEMPLATEDEF *> PlatformRegisteredDialogs() {
+  std::vector<const DLGTEMPLATEDEF *> all;
+  for (auto &entry : g_by_id) all.push_back(entry.second);
+  for (auto &entry : g_by_name)
+    if (std::find(all.begin(), all.end(), entry.second) == all.end()) all.push_back(entry.second);
+  return all;
 }
 
 const DLGTEMPLATEDEF *PlatformFindDialog(LPCTSTR name) {
@@ -136,7 +149,7 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCTSTR name, HWND owner, DLGPROC proc, LPARAM
     SetLastError(ERROR_FILE_NOT_FOUND);
     return -1;
   }
-  HWND top_owner = TopLevelOf(owner);
+  HWND top_owner = TopWindowOf(owner);
   HWND dlg = BuildDialog(t, top_owner, proc, param, true);
   if (!dlg) return -1;
   BOOL owner_was_enabled = FALSE;
@@ -195,6 +208,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
       if (w->frame) w->frame->hide();
       PostMessage(dialog, WM_NULL, 0, 0); // wakes the dialog's loop
     } else if (w->frame) {
+      FocusLeavesWindow(dialog);
       w->frame->hide();
     }
     return TRUE;
@@ -260,9 +274,9 @@ BOOL MapDialogRect(HWND dialog, RECT *rect) {
 
 LONG GetDialogBaseUnits(void) {
   return OnGui<LONG>([&]() -> LONG {
-    QFontMetrics fm(DialogFont(nullptr, 8));
-    int x = (int)(fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0 + 0.5);
-    return MAKELONG(x, fm.height());
+    double x = 0, y = 0;
+    DialogBaseUnits(DialogFont(nullptr, 8), &x, &y);
+    return MAKELONG((int)(x + 0.5), (int)(y + 0.5));
   });
 }
 
@@ -325,18 +339,28 @@ BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
   return TRUE;
 }
 
+// The controls Tab stops at: WS_TABSTOP, enabled and shown, in template order.
+// From `control` the next one after it (before it with `previous`), round the
+// end; without a control the first (the last).
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   return OnGui<HWND>([&]() -> HWND {
     PlatformWindow *w = Win(dialog);
     if (!w) return nullptr;
-    std::vector<HWND> stops;
-    for (HWND c : w->children)
-      if (Win(c) && (Win(c)->style & WS_TABSTOP) && Win(c)->frame && Win(c)->frame->isEnabled()) stops.push_back(c);
-    if (stops.empty()) return nullptr;
-    size_t at = 0;
-    for (size_t i = 0; i < stops.size(); ++i)
-      if (stops[i] == control) at = i;
-    if (!control) return previous ? stops.back() : stops.front();
-    return previous ? stops[(at + stops.size() - 1) % stops.size()] : stops[(at + 1) % stops.size()];
+    auto stop = [&](HWND c) {
+      PlatformWindow *k = Win(c);
+      return k && (k->style & WS_TABSTOP) && k->frame && k->frame->isEnabled() && !k->frame->isHidden();
+    };
+    const std::vector<HWND> &kids = w->children;
+    const size_t n = kids.size();
+    size_t at = n;
+    for (size_t i = 0; i < n; ++i)
+      if (kids[i] == control) at = i;
+    for (size_t step = 1; step <= n; ++step) {
+      size_t i;
+      if (at == n) i = previous ? n - step : step - 1;
+      else i = previous ? (at + n - step) % n : (at + step) % n;
+      if (stop(kids[i])) return kids[i];
+    }
+    return nullptr;
   });
 }

@@ -79,6 +79,9 @@ struct PlatformWindow {
   bool ended = false;
   INT_PTR result = 0;
   double base_x = 6, base_y = 13; // dialog base units in pixels
+  // Top-level windows: the window that last had the keyboard focus in it,
+  // which gets it back when the window becomes active again.
+  HWND last_focus = nullptr;
   // Controls.
   int button_type = 0;      // BS_ type of a button
   UINT check = BST_UNCHECKED;
@@ -187,6 +190,14 @@ void NotifyParent(HWND control, int code);
 void ScrollParent(HWND control, bool vertical, int code, int pos);
 QWidget *ChildArea(HWND parent); // the widget children are placed in
 void FocusChanged(HWND now);      // focus bookkeeping with notifications
+HWND TopWindowOf(HWND hwnd);      // the top-level window a window lies in
+// Gives the keyboard focus back to a top-level window that becomes active:
+// to the window in it that had the focus last, else to the window itself
+// (a dialog passes it to its first control that takes it).
+void RestoreFocus(HWND top);
+// Called when a top-level window is hidden or destroyed: when the focus was
+// in it, it returns to the window's owner.
+void FocusLeavesWindow(HWND top);
 HWND WindowOfWidget(QWidget *w);  // the window a widget belongs to, or nullptr
 void RegisterWidget(QWidget *w, HWND hwnd);
 bool AnyInvalidWindow(HWND *which);
@@ -214,11 +225,20 @@ void SetModalHook(std::function<void(HWND)> hook);
 HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, DWORD style, DWORD ex_style,
                    int x, int y, int w, int h, HWND parent, int id);
 LRESULT ControlMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool *handled);
+// How the text of a control fits it: `needed` the pixels its widest line takes
+// along the line, `room` the pixels the control gives a line (along its height
+// for a caption written upward), `lines` the lines it is shown on and
+// `line_room` the lines the control has room for.
+struct TextFit {
+  int needed = 0, room = 0, lines = 1, line_room = 1;
+};
+TextFit ControlTextFit(HWND hwnd);
 void PlaceStatusBars(HWND parent);
 void ControlSetText(PlatformWindow *w, const std::wstring &text);
 QWidget *ControlWidget(HWND hwnd);
 
 // Dialogs.
+std::vector<const DLGTEMPLATEDEF *> PlatformRegisteredDialogs(); // ordered by id, then the named ones
 LRESULT DialogManagerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Menus.
@@ -231,6 +251,8 @@ void DeleteDcRecord(HDC dc);
 QPainter *DcPainter(HDC dc);
 HBRUSH StockBrush(int index);
 QFont DialogFont(LPCTSTR face, int points);
+// Pixels of four horizontal and eight vertical dialog units in this font.
+void DialogBaseUnits(const QFont &font, double *base_x, double *base_y);
 
 // Message boxes on the GUI thread.
 int GuiMessageBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type);

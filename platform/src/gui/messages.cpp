@@ -236,6 +236,9 @@ void PlatformGuiInit(int argc, char **argv) {
   g_has_display = DisplayPlatform(QGuiApplication::platformName());
   if (g_waker) return; // ready already: keep the handlers the program installed since
   QApplication::setQuitOnLastWindowClosed(false);
+  // One look everywhere: the controls are drawn and measured the same on a
+  // desktop as offscreen, so what the tests see of a dialog is what a user sees.
+  QApplication::setStyle("Fusion");
   // Qt takes the locale from the environment: keep "." as decimal point.
   PlatformInitLocale();
   g_gui_tid = GetCurrentThreadId();

@@ -143,28 +143,57 @@ protected:
   void focusInEvent(QFocusEvent *) override {
     if (g_focus != hwnd && Win(hwnd) && Win(hwnd)->kind != K_DIALOG) FocusChanged(hwnd);
   }
-  // Tab moves between the controls of a modal dialog (its own loop does that);
-  // elsewhere it reaches the focused window as a plain key.
+  // Tab and Shift+Tab move between the controls of a dialog, modal or
+  // modeless, as its dialog manager does; elsewhere Tab reaches the focused
+  // window as a plain key.
   bool focusNextPrevChild(bool next) override {
     PlatformWindow *w = Win(hwnd);
-    if (w && w->kind == K_DIALOG && w->modal) return QWidget::focusNextPrevChild(next);
-    return false;
+    if (!w || w->kind != K_DIALOG) return false;
+    // Qt asks this too when it hides the control that has its focus; only a
+    // move from a control of this dialog that has the focus is the user's.
+    HWND from = Win(g_focus) && Win(g_focus)->parent == hwnd ? g_focus : nullptr;
+    if (!from) return false;
+    HWND to = GetNextDlgTabItem(hwnd, from, next ? FALSE : TRUE);
+    if (to && to != from) {
+      SetFocus(to);
+      // An edit entered from the keyboard has its whole text selected.
+      if (Win(to) && Win(to)->kind == K_EDIT && !(Win(to)->style & ES_MULTILINE)) SendMessage(to, EM_SETSEL, 0, -1);
+    }
+    return true;
   }
 };
 
-// Enter presses the default button of a dialog (IDOK when none), Esc cancels.
+bool IsPushButton(PlatformWindow *w) {
+  return w && w->kind == K_BUTTON && (w->button_type == (int)BS_PUSHBUTTON || w->button_type == (int)BS_DEFPUSHBUTTON);
+}
+
+// The keys a dialog manager handles. Enter presses the focused push button,
+// else the default push button, else the OK button: the focus moves to the
+// button first, as a click on it does, so the field the user typed into
+// reports leaving it before the button acts. With no such button, Enter
+// makes the field typed into take effect as on leaving it, and the dialog
+// hears IDOK. Esc sends IDCANCEL.
 bool DialogKey(HWND hwnd, int key) {
   PlatformWindow *w = Win(hwnd);
   if (!w || w->kind != K_DIALOG) return false;
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    int id = IDOK;
-    for (HWND c : w->children) {
-      PlatformWindow *cw = Win(c);
-      if (cw && cw->kind == K_BUTTON && cw->button_type == (int)BS_DEFPUSHBUTTON) id = cw->id;
+    HWND focus = Win(g_focus) && Win(g_focus)->parent == hwnd ? g_focus : nullptr;
+    HWND button = IsPushButton(Win(focus)) ? focus : nullptr;
+    for (HWND c : w->children)
+      if (!button && IsPushButton(Win(c)) && Win(c)->button_type == (int)BS_DEFPUSHBUTTON) button = c;
+    if (!button) button = GetDlgItem(hwnd, IDOK);
+    if (button) {
+      if (!IsWindowEnabled(button)) return true;
+      if (focus != button) SetFocus(button);
+      if (Win(button) && Win(hwnd))
+        CallProc(hwnd, WM_COMMAND, MAKEWPARAM(Win(button)->id, BN_CLICKED), (LPARAM)button);
+      return true;
     }
-    HWND button = GetDlgItem(hwnd, id);
-    if (button && !IsWindowEnabled(button)) return true;
-    CallProc(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
+    if (Win(focus) && Win(focus)->kind == K_EDIT) {
+      FocusChanged(hwnd);
+      if (Win(focus) && Win(hwnd) && g_focus == hwnd) SetFocus(focus);
+    }
+    if (Win(hwnd)) CallProc(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return true;
   }
   if (key == Qt::Key_Escape) {
@@ -432,10 +461,37 @@ bool AnyInvalidWindow(HWND *which) {
   return false;
 }
 
+HWND TopWindowOf(HWND hwnd) {
+  PlatformWindow *w = Win(hwnd);
+  while (w && !w->top_level && Win(w->parent)) {
+    hwnd = w->parent;
+    w = Win(hwnd);
+  }
+  return w ? hwnd : nullptr;
+}
+
+void RestoreFocus(HWND top) {
+  PlatformWindow *t = Win(top);
+  if (!t || !t->frame || !t->frame->isVisible()) return;
+  HWND to = top;
+  HWND last = t->last_focus;
+  PlatformWindow *l = Win(last);
+  if (l && TopWindowOf(last) == top && l->frame && l->frame->isVisible() && l->frame->isEnabled()) to = last;
+  SetFocus(to);
+}
+
+void FocusLeavesWindow(HWND top) {
+  PlatformWindow *t = Win(top);
+  if (!t || !t->top_level || !Win(g_focus) || TopWindowOf(g_focus) != top) return;
+  HWND owner = TopWindowOf(t->parent);
+  if (Win(owner) && owner != top) RestoreFocus(owner);
+}
+
 void FocusChanged(HWND now) {
   HWND before = g_focus;
   if (before == now) return;
   g_focus = now;
+  if (PlatformWindow *top = Win(TopWindowOf(now))) top->last_focus = now;
   PlatformWindow *b = Win(before);
   if (b) {
     if (b->kind == K_CUSTOM) CallProc(before, WM_KILLFOCUS, (WPARAM)now, 0);
@@ -581,6 +637,7 @@ HWND CreateWindow(LPCTSTR class_name, LPCTSTR title, DWORD style, int x, int y, 
 BOOL DestroyWindow(HWND hwnd) {
   return OnGui<BOOL>([&]() -> BOOL {
     if (!Win(hwnd)) return FALSE;
+    if (Win(hwnd)->top_level) FocusLeavesWindow(hwnd);
     DestroyTree(hwnd);
     return TRUE;
   });
@@ -596,7 +653,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (!w || !w->frame) return FALSE;
     BOOL was = w->frame->isVisible() ? TRUE : FALSE;
     switch (command) {
-    case SW_HIDE: w->frame->hide(); w->style &= ~WS_VISIBLE; break;
+    case SW_HIDE:
+      if (w->top_level) FocusLeavesWindow(hwnd);
+      w->frame->hide();
+      w->style &= ~WS_VISIBLE;
+      break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
@@ -618,6 +679,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
       break;
     }
     if (command != SW_HIDE) InvalidateWhole(hwnd, true);
+    // A window shown and activated takes the keyboard focus, as activation
+    // gives it, unless the focus is already in it.
+    bool activates = command != SW_HIDE && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
+                     command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
+    if (w->top_level && w->kind == K_CUSTOM && activates && TopWindowOf(g_focus) != hwnd) RestoreFocus(hwnd);
     return was;
   });
 }

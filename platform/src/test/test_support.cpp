@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSlider>
@@ -473,6 +474,65 @@ BOOL TestPumpUntil(std::function<bool()> done, DWORD ms) {
 }
 
 void TestTextLayoutCache(BOOL on) { SetTextLayoutCache(on != FALSE); }
+
+std::vector<const DLGTEMPLATEDEF *> TestRegisteredDialogs(void) {
+  return OnGui<std::vector<const DLGTEMPLATEDEF *>>([] { return PlatformRegisteredDialogs(); });
+}
+
+std::vector<HWND> TestChildWindows(HWND parent) {
+  return OnGui<std::vector<HWND>>([&] {
+    PlatformWindow *w = Win(parent);
+    return w ? w->children : std::vector<HWND>();
+  });
+}
+
+TestTextFit TestControlTextFit(HWND control) {
+  return OnGui<TestTextFit>([&] {
+    TextFit f = ControlTextFit(control);
+    return TestTextFit{f.needed, f.room, f.lines, f.line_room};
+  });
+}
+
+BOOL TestSaveContactSheet(const std::vector<std::wstring> &pngs, const std::vector<std::wstring> &labels, int width,
+                          const std::wstring &path) {
+  return OnGui<BOOL>([&]() -> BOOL {
+    std::vector<QImage> images;
+    for (const std::wstring &p : pngs) {
+      QImage img;
+      if (!img.load(QString::fromStdString(PlatformNativePath(p.c_str())), "PNG")) return FALSE;
+      images.push_back(img);
+    }
+    QFont font;
+    font.setPointSize(9);
+    const int label_h = QFontMetrics(font).height() + 2, gap = 8;
+    // Rows: left to right while the row has room.
+    std::vector<QPoint> at(images.size());
+    int x = gap, y = gap, row_h = 0, sheet_w = 0;
+    for (size_t i = 0; i < images.size(); ++i) {
+      const QSize s = images[i].size() + QSize(0, label_h);
+      if (x > gap && x + s.width() + gap > width) {
+        x = gap;
+        y += row_h + gap;
+        row_h = 0;
+      }
+      at[i] = QPoint(x, y);
+      x += s.width() + gap;
+      row_h = std::max(row_h, s.height());
+      sheet_w = std::max(sheet_w, x);
+    }
+    QImage sheet(std::max(sheet_w, 1), y + row_h + gap, QImage::Format_RGB32);
+    sheet.fill(QColor(96, 96, 96));
+    QPainter p(&sheet);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    for (size_t i = 0; i < images.size(); ++i) {
+      p.drawText(at[i] + QPoint(0, label_h - 4), i < labels.size() ? ToQString(labels[i]) : QString());
+      p.drawImage(at[i] + QPoint(0, label_h), images[i]);
+    }
+    p.end();
+    return sheet.save(QString::fromStdString(PlatformNativePath(path.c_str())), "PNG") ? TRUE : FALSE;
+  });
+}
 
 BOOL TestSaveWindowPng(HWND hwnd, const std::wstring &path) { return PlatformSaveWindowPng(hwnd, path.c_str()); }
 BOOL TestSaveWindowFramePng(HWND hwnd, const std::wstring &path) { return PlatformSaveWindowFramePng(hwnd, path.c_str()); }

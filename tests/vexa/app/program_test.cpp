@@ -1,13 +1,17 @@
 // The program vexa started as a user starts it, without a display and with
 // nobody at a terminal: the options answer at once, a run opens its working
-// file, builds the views, leaves a picture of the window and ends by itself,
-// and its message boxes are written to standard error.
+// file, builds the views, leaves a picture of the window, tells how each shown
+// simulation lies on its data and ends by itself, and its message boxes are
+// written to standard error. The example working set made by its own script:
+// its simulation lies on its data, its views give four zoom levels and its
+// labels leave the data near the baseline in sight.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,11 @@ TEST(VexaProgram, MissingWorkingFileWithoutDisplayPrintsItsBoxesAndEnds) {
   EXPECT_TRUE(fs::exists(png));
 }
 
+// The line of a run without a display on simulation set A of the example.
+const char *const kResidualLine =
+    "vexa: residual of simulation set A \\[Band\\] on channel 2 \\[spectrum\\.bin\\], simulation minus data over "
+    "(\\d+) points: first moment \\(mean\\) (\\S+), second moment \\(rms\\) (\\S+)";
+
 void WriteChannel(const fs::path &file, int n, double period) {
   std::vector<float> v(n);
   for (int i = 0; i < n; i++) v[i] = (float)(1.0 + std::sin(2.0 * M_PI * i / period));
@@ -96,7 +105,11 @@ TEST(VexaProgram, ExampleRunsToItsEndAndLeavesAPictureOfTheWindow) {
   EXPECT_FALSE(Has(run.err, "Warning")) << "the simulation named with its extension loads:\n" << run.err;
   ExpectNoQtNoise(run.err);
   std::string png = (dir.Path() / "Vexa_Window.png").string();
-  EXPECT_EQ(run.out, "vexa: picture of the window: " + png + "\n");
+  // The picture, then the residual of set A against the channel it is drawn on.
+  std::vector<std::string> out = OutputLines(run.out);
+  ASSERT_EQ(out.size(), 2u) << run.out;
+  EXPECT_EQ(out[0], "vexa: picture of the window: " + png);
+  EXPECT_TRUE(std::regex_match(out[1], std::regex(kResidualLine))) << out[1];
 
   // The view build ran to its end before the run ended.
   int views = 0;
@@ -134,6 +147,85 @@ TEST(VexaProgram, ExampleRunsToItsEndAndLeavesAPictureOfTheWindow) {
   EXPECT_GT(etalon, 1000);
   EXPECT_GT(power, 1000);
   EXPECT_GT(band, 1000);
+}
+
+// Pixels of a picture: 0xRRGGBB at (x, y).
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t At(int x, int y) const { return px[(size_t)y * w + x] & 0xFFFFFF; }
+};
+
+// The example as its scripts make it: qor predicts the band of Band.in, and
+// make_example.py writes the channels from its line list and the working file.
+TEST(VexaProgram, ExampleSimulationLiesOnItsDataInFourZoomLevels) {
+  TestGuiInit();
+  TempDir dir;
+  const fs::path ex = fs::path(VEXA_EXAMPLES) / "working";
+  for (const char *f : {"Example.VXW", "Band.in"}) fs::copy_file(ex / f, dir.Path() / f);
+  ProgramRun qor = RunProgram(QOR_EXE, {"Band.in"}, dir.Path());
+  ASSERT_EQ(qor.code, 0) << qor.out;
+  ProgramRun make = RunProgram("/usr/bin/python3", {(ex / "make_example.py").string(), dir.Path().string()}, dir.Path());
+  ASSERT_EQ(make.code, 0) << make.err;
+  EXPECT_EQ(make.out, "spectrum.bin (226 lines of Band.asc, noise 0.003), etalon.bin and power.bin, 125000 points each\n");
+
+  ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path());
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(Has(run.err, "Warning")) << run.err;
+  std::vector<std::string> out = OutputLines(run.out);
+  ASSERT_EQ(out.size(), 2u) << run.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(out[1], m, std::regex(kResidualLine))) << out[1];
+  // Simulation minus data is the noise the data were made with: a mean near
+  // 0 and an rms of 0.003, over every raw point of the channel.
+  EXPECT_EQ(std::stol(m[1]), 125000);
+  EXPECT_LT(std::fabs(std::stod(m[2])), 3e-4) << out[1];
+  EXPECT_NEAR(std::stod(m[3]), 0.003, 3e-4) << out[1];
+
+  // Four zoom levels: the reduced views of every channel span the data in 1,
+  // 5 and 25 plot widths of 1279 columns, and each step in ("x") from LOW to
+  // RAW shows three to ten times fewer raw points per column.
+  for (const char *f : {"spectrum.bin", "etalon.bin", "power.bin"}) {
+    const double raw = 125000.0;
+    std::vector<double> per_column;
+    for (const char *ext : {".VXOm", ".VXIm", ".VXMm"}) {
+      fs::path view = dir.Path() / "DARURAR" / (std::string(f) + ext);
+      ASSERT_TRUE(fs::exists(view)) << view;
+      per_column.push_back(raw / (double)(fs::file_size(view) / 4));
+    }
+    per_column.push_back(1.0);
+    EXPECT_NEAR(per_column[0], raw / 1279.0, 1e-9) << f;
+    for (size_t v = 1; v < per_column.size(); v++) {
+      EXPECT_GE(per_column[v - 1] / per_column[v], 3.0) << f << " view " << v;
+      EXPECT_LE(per_column[v - 1] / per_column[v], 10.0) << f << " view " << v;
+    }
+  }
+
+  // The labels sit on the tops of their lines: in the columns of the band
+  // (blue sticks above the baseline) the black data trace stays in sight
+  // within 3 rows of its baseline in one column out of ten or more (a band
+  // of letters along the baseline left it in 1 % of them).
+  Picture pic;
+  ASSERT_TRUE(TestReadPng(PlatformFromUtf8((dir.Path() / "Vexa_Window.png").string()), &pic.w, &pic.h, &pic.px));
+  // The baseline: the mean row of the data's black left of the band.
+  double rows = 0;
+  int black = 0;
+  for (int x = 5; x <= 100; x++)
+    for (int y = 60; y < pic.h - 25; y++)
+      if (pic.At(x, y) == 0) rows += y, black++;
+  ASSERT_GT(black, 50);
+  const int base = (int)(rows / black + 0.5);
+  int band = 0, seen = 0;
+  for (int x = 0; x < pic.w; x++) {
+    bool stick = false, trace = false;
+    for (int y = base - 60; y < base; y++) stick = stick || pic.At(x, y) == 0x0000FF;
+    if (!stick) continue;
+    band++;
+    for (int y = base - 3; y <= base + 3; y++) trace = trace || pic.At(x, y) == 0;
+    seen += trace;
+  }
+  EXPECT_GT(band, 300) << "the band spans most of the plot";
+  EXPECT_GT(seen, band / 10) << seen << " of " << band << " columns";
 }
 
 }  // namespace

@@ -59,6 +59,53 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"dash_dash_ends_options", {"--", "-x.in", "--help"}, CONSOLE_RUN, "", "", {"-x.in", "--help"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A program's own whole-number option, and the usage naming the program as
+// it was invoked.
+TEST(ConsoleOptionsOwn, WholeNumberOptionsAndTheInvokedName) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> words;  // argv[0] first
+    int code;
+    long value;                      // the option's value afterwards
+    std::string err_has;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"default", {"/opt/bin/prog", "run.in"}, CONSOLE_RUN, 7, "", {"run.in"}},
+      {"separate_value", {"prog", "--wait", "30", "run.in"}, CONSOLE_RUN, 30, "", {"run.in"}},
+      {"joined_value", {"prog", "run.in", "--wait=0"}, CONSOLE_RUN, 0, "", {"run.in"}},
+      {"no_value", {"prog", "--wait"}, CONSOLE_EXIT_USAGE, 7, "prog: option '--wait' needs a whole number from 0 to 99, not ''", {}},
+      {"word_value", {"prog", "--wait=soon"}, CONSOLE_EXIT_USAGE, 7, "not 'soon'", {}},
+      {"value_out_of_range", {"prog", "--wait", "100"}, CONSOLE_EXIT_USAGE, 7, "not '100'", {}},
+      {"similar_name", {"prog", "--waiting=3"}, CONSOLE_EXIT_USAGE, 7, "prog: unknown option '--waiting=3'", {}},
+      {"last_one_holds", {"prog", "--wait=2", "--wait", "3", "a"}, CONSOLE_RUN, 3, "", {"a"}},
+      {"after_dash_dash_an_argument", {"prog", "--", "--wait", "2"}, CONSOLE_RUN, 7, "", {"--wait", "2"}},
+      {"signed_value", {"prog", "--wait=+2"}, CONSOLE_EXIT_USAGE, 7, "not '+2'", {}},
+      {"value_with_a_space", {"prog", "--wait", " 2"}, CONSOLE_EXIT_USAGE, 7, "not ' 2'", {}},
+      {"trailing_text", {"prog", "--wait=4x"}, CONSOLE_EXIT_USAGE, 7, "not '4x'", {}},
+      {"beyond_a_long", {"prog", "--wait", "99999999999999999999"}, CONSOLE_EXIT_USAGE, 7, "not '99999999999999999999'", {}},
+      {"usage_names_the_invoked_program", {"/opt/bin/prog5", "-x"}, CONSOLE_EXIT_USAGE, 7,
+       "prog5: unknown option '-x'\nUsage: prog5 [--wait N] [file]", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> store = c.words;
+    std::vector<char *> argv;
+    for (std::string &w : store) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int argc = (int)store.size();
+    long wait = 7;
+    const ConsoleOption opts[] = {{"--wait", &wait, 0, 99}};
+    testing::internal::CaptureStderr();
+    int code = ConsoleOptions("prog", "Usage: $0 [--wait N] [file]\n", &argc, argv.data(), opts, 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(wait, c.value);
+    if (c.err_has.empty()) EXPECT_EQ(err, "");
+    else EXPECT_NE(err.find(c.err_has), std::string::npos) << err;
+    if (code == CONSOLE_RUN) EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.begin() + argc), c.left);
+  }
+}
+
 TEST(ConsoleVersion, ComesFromTheBuild) {
   std::string v = VexaVersionText();
   ASSERT_FALSE(v.empty());

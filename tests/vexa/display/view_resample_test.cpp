@@ -86,11 +86,9 @@ TEST_P(ViewWindowSpline, MatchesTheNaturalSplineThroughTheSameKnots) {
   ASSERT_EQ(DSpline(xa.data(), ya.data(), (LONG)m, 1e30, 1e30, y2.data(), FALSE), 1);
   ViewKnots kn;
   ViewKnotsBuild(&kn, c.F0, c.r, (LONG)m);
-  std::vector<double> wy(VIEW_WINDOW_SIZE), ws(VIEW_WINDOW_SIZE), wc(4 * VIEW_WINDOW_SIZE);
+  std::vector<double> wys(2 * VIEW_WINDOW_SIZE);
   ViewWindow w;
-  w.y = wy.data();
-  w.s = ws.data();
-  w.c = wc.data();
+  w.ys = wys.data();
   LONG bad = 0;
   for (LONG clo = 0; clo < m; clo += VIEW_CHUNK_KNOTS) {
     const LONG chi = std::min<LONG>(clo + VIEW_CHUNK_KNOTS, (LONG)m);
@@ -123,13 +121,104 @@ TEST(ViewWindowSplineOne, SingleKnotIsConstant) {
   const float raw[1] = {2.5f};
   ViewKnots kn;
   ViewKnotsBuild(&kn, 4.0, 0.25, 1);
-  std::vector<double> wy(VIEW_WINDOW_SIZE), ws(VIEW_WINDOW_SIZE), wc(4 * VIEW_WINDOW_SIZE);
+  std::vector<double> wys(2 * VIEW_WINDOW_SIZE);
   ViewWindow w;
-  w.y = wy.data();
-  w.s = ws.data();
-  w.c = wc.data();
+  w.ys = wys.data();
   EXPECT_EQ(ViewSplineWindow(raw, 1, 0, 1, &w), 0);
   for (double x : {4.0, 4.1, 4.24}) EXPECT_DOUBLE_EQ(ViewSplineValue(&w, &kn, x), 2.5);
 }
+
+
+struct ReduceCase {
+  const char *name;
+  double points_per_view;  // raw points per view point
+  bool max;
+  long nan_at;  // a NaN sample, or -1
+};
+
+class ViewReduce : public ::testing::TestWithParam<ReduceCase> {};
+
+// Each stored view point is exactly the maximum (or the sum over the count)
+// of the spline's values at its interpolation points, the spline evaluated
+// one point at a time. The samples are zero but for pairs of ones, between
+// which the spline rises above every sample, and a last sample whose rise,
+// continued past the last knot, goes higher than any value within the
+// samples: a maximum view that skipped points by a wrong bound would miss
+// these.
+TEST_P(ViewReduce, ViewPointsHoldTheValuesOfTheirPoints) {
+  const ReduceCase &c = GetParam();
+  const long m = 3000;
+  const double F0 = 0.0, r = 0.5;
+  std::vector<float> raw(m, 0.0f);
+  for (long i = 37; i + 1 < m - 100; i += 211) raw[i] = raw[i + 1] = 1.0f + 0.001f * (float)i;
+  raw[m - 60] = raw[m - 59] = 4.5f;  // above the bound of the last knots
+  raw[m - 1] = 3.0f;                 // continued past the last knot: up to 6
+  if (c.nan_at >= 0) raw[c.nan_at] = NAN;
+  ViewKnots kn;
+  ViewKnotsBuild(&kn, F0, r, m);
+  std::vector<double> wys(2 * VIEW_WINDOW_SIZE);
+  ViewWindow w;
+  w.ys = wys.data();
+  ViewSplineWindow(raw.data(), m, 0, m, &w);
+
+  const long d = (long)(c.points_per_view + 0.5);
+  ViewGrid g;
+  g.fs_out = c.points_per_view * r;
+  g.fs_in = g.fs_out / (double)d;
+  g.h = g.fs_in / 2.0;
+  g.kn = &kn;
+  std::vector<unsigned long long> krun(kn.n);
+  for (int run = 0; run < kn.n; run++) krun[run] = run == 0 ? 0 : ViewFirstPointAt(g.fs_in, kn.x[run], 0);
+  g.krun = krun.data();
+  g.is_max = c.max;
+  // Points up to the block end F0 + m r, the last ones past the last knot.
+  const unsigned long long kend = ViewFirstPointAt(g.fs_in, F0 + (double)m * r, 0);
+  g.sz = (unsigned long long)((double)kend * g.fs_in / g.fs_out) + 2;
+  std::vector<float> ary(g.sz, -7.0f);
+  g.ary = ary.data();
+  ViewAcc st = {0, c.max ? -1e20 : 0.0, 0.0};
+  ViewReduceRange(&g, &w, 0, kend, &st, nullptr, nullptr);
+
+  unsigned long long j = 0;
+  double acc = c.max ? -1e20 : 0.0, cnt = 0.0;
+  for (unsigned long long k = 0; k < kend; k++) {
+    const double v = ViewSplineValue(&w, &kn, (double)k * g.fs_in);
+    if (c.max)
+      acc = v > acc ? v : acc;
+    else
+      acc += v;
+    cnt += 1.0;
+    if ((double)k * g.fs_in + g.h >= g.fs_out * ((double)j + 0.499999)) {
+      double val = c.max ? acc : acc / cnt;
+      if (std::fabs(val) > 1e18) val = 0.0;
+      if (c.max || c.nan_at >= 0)
+        ASSERT_EQ((float)val, ary[j]) << "view point " << j;  // max: the same values in any order
+      else
+        ASSERT_NEAR((float)val, ary[j], 1e-6 * (1.0 + std::fabs(val))) << "view point " << j;
+      j++;
+      acc = c.max ? -1e20 : 0.0;
+      cnt = 0.0;
+    }
+  }
+  EXPECT_EQ(st.j, j);
+  EXPECT_GE(j, 1u);
+  // The view point still open at the block end, which the next block goes on
+  // with, holds the values past the last knot.
+  EXPECT_EQ(st.cnt, cnt);
+  if (c.max || c.nan_at >= 0)
+    EXPECT_EQ(st.acc, acc);
+  else
+    EXPECT_NEAR(st.acc, acc, 1e-9 * (1.0 + std::fabs(acc)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewReduce,
+                         ::testing::Values(ReduceCase{"max_long", 333.3, true, -1},
+                                           ReduceCase{"max_medium", 70.2, true, -1},
+                                           ReduceCase{"max_short", 5.0, true, -1},
+                                           ReduceCase{"max_whole_block", 4000.7, true, -1},
+                                           ReduceCase{"max_with_nan", 333.3, true, 1500},
+                                           ReduceCase{"average_long", 333.3, false, -1},
+                                           ReduceCase{"average_short", 3.4, false, -1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -172,6 +172,107 @@ TEST_F(NlfFile, ShortOrCorruptFileChangesNothing) {
   }
 }
 
+// Numbers that no member can hold are refused with the line and field (or
+// keyword) named, and the set keeps everything: "nan", infinities and
+// values beyond the float range of the intensity, widths and deviations.
+TEST_F(NlfFile, NumbersNoMemberHoldsAreRefusedByName) {
+  Sim.FI_LS_IdvWidth_Stat[kSet] = 0;
+  Sim.LS_Gau_FWHM[kSet] = 0.875;
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  Sim.FI_LS_IdvWidth_Stat[kSet] = 1;
+  std::stringstream text;
+  text << std::ifstream("Test.NLF").rdbuf();
+  const std::string good = text.str();
+  // The rows of line 1, in file order: intensity, centre, widths, fifth value.
+  std::vector<std::string> rows1;
+  for (std::istringstream in(good); ;) {
+    std::string l;
+    if (!std::getline(in, l)) break;
+    if (l.rfind(" 1 ", 0) == 0) rows1.push_back(l);
+  }
+  ASSERT_EQ(rows1.size(), 5u);
+  const std::string i1 = rows1[0], c1 = rows1[1], g1 = rows1[2], f1 = rows1[4];
+  struct Case {
+    const char *name;
+    std::string from, to;
+    BOOL header_only;
+    const wchar_t *part;
+  } cases[] = {
+      {"NaN intensity", i1, " 1  1 nan 0.006", FALSE, L"LINE [1] INTENSITY [nan] IS NOT A FINITE NUMBER"},
+      {"infinite centre", c1, " 1  0 inf 0.007", FALSE, L"LINE [1] CENTRE [inf] IS NOT A FINITE NUMBER"},
+      {"intensity beyond a float", i1, " 1  1 1e39 0.006", FALSE, L"LINE [1] INTENSITY [1e39] IS NOT A FINITE NUMBER OF THE FLOAT RANGE"},
+      {"width beyond a float", g1, " 1  0 -4e38 0.008", FALSE, L"LINE [1] GAUSSIAN WIDTH [-4e38]"},
+      {"deviation not a number", f1, " 1  0 20.125 -nan", FALSE, L"LINE [1] FIFTH VALUE STANDARD DEVIATION [-nan]"},
+      {"centre past a double", c1, " 1  0 1e999 0.007", FALSE, L"LINE [1] CENTRE [1e999]"},
+      {"NaN in a line row read for the header only", i1, " 1  1 nan 0.006", TRUE, L"LINE [1] INTENSITY [nan]"},
+      {"NaN slope", "SLP             0  1.25000000e-03", "SLP 0 nan", TRUE, L"SLP [nan] IS NOT A FINITE NUMBER"},
+      {"infinite temperature", "T1              0  12.000000", "T1 0 inf", TRUE, L"T1 [inf]"},
+      {"NaN common width", "GAU  0   0.875000", "GAU  0 nan", TRUE, L"GAU [nan]"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bad = good;
+    const size_t at = bad.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    bad.replace(at, c.from.size(), c.to);
+    std::ofstream("Bad.NLF") << bad;
+    Sim.FI_LS_IdvWidth_Stat[kSet] = c.header_only ? 0 : 1;
+    boxes_.Clear();
+    boxes_.Queue(c.header_only ? IDYES : IDNO);
+    TCHAR bad_name[200] = L"Bad.NLF";
+    EXPECT_FALSE(VoigtIOLogFile(io_in_, bad_name, kSet));
+    ASSERT_FALSE(boxes_.Boxes().empty());
+    EXPECT_NE(boxes_.Boxes().back().text.find(c.part), std::wstring::npos)
+        << WideToUtf8(boxes_.Boxes().back().text.c_str());
+    EXPECT_NE(boxes_.Boxes().back().text.find(L"NOTHING CHANGED"), std::wstring::npos);
+    ASSERT_EQ(Sim.FI_Lines[kSet], 2);
+    EXPECT_EQ(Sim.FI_Sim_Itn[kSet][1], 0.75f);
+    EXPECT_EQ(Sim.FI_Sim_Erg[kSet][1], 20.5);
+    EXPECT_DOUBLE_EQ(Sim.Dsp_Slope[kSet], 1.25e-3);
+    EXPECT_EQ(Lsf.Seq_Sz, 321);
+  }
+}
+
+// A line count the file's bytes cannot hold, and a line longer than the
+// reader's line, are refused before anything is read into the set.
+TEST_F(NlfFile, CountBeyondTheFileAndOverlongLinesAreRefused) {
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  std::stringstream text;
+  text << std::ifstream("Test.NLF").rdbuf();
+  const std::string good = text.str();
+  const size_t count_at = good.find(" 2               5");
+  ASSERT_NE(count_at, std::string::npos);
+  std::string many = good;
+  many.replace(count_at, 2, " 9999999");
+  std::string long_row = good;
+  const size_t row_at = long_row.find("SCL");
+  long_row.insert(long_row.find('\n', row_at), std::string(700, ' ') + "5");
+  struct Case {
+    const char *name;
+    std::string text;
+    bool asked;  // refused after the question of what to read
+    const wchar_t *part;
+  } cases[] = {
+      {"count beyond the bytes", many, false, L"FIT LINES [9999999] ARE MORE THAN THE FILE OF ["},
+      {"long keyword row", long_row, true, L"LINE [21] IS LONGER THAN [599] CHARACTERS"},
+      {"long header line", "# " + std::string(5000, 'x') + "\n" + good.substr(good.find('\n') + 1), false,
+       L"LINE [1] IS LONGER THAN [599] CHARACTERS"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream("Bad.NLF") << c.text;
+    boxes_.Clear();
+    if (c.asked) boxes_.Queue(IDNO);
+    TCHAR bad_name[200] = L"Bad.NLF";
+    EXPECT_FALSE(VoigtIOLogFile(io_in_, bad_name, kSet));
+    ASSERT_FALSE(boxes_.Boxes().empty());
+    EXPECT_NE(boxes_.Boxes().back().text.find(c.part), std::wstring::npos)
+        << WideToUtf8(boxes_.Boxes().back().text.c_str());
+    ASSERT_EQ(Sim.FI_Lines[kSet], 2);
+    EXPECT_EQ(Sim.FI_Sim_Erg[kSet][1], 20.5);
+  }
+}
+
 TEST_F(NlfFile, NamesWithBlanksOrNoChannelStillReadBack) {
   TStrSet(Sim.Dsp_TFlnm[kSet], L"My Set");
   Sim.Dsp_Assoc_Chn[kSet] = 9;

@@ -9,6 +9,7 @@
 #include "instr_fixture.h"
 #include "platform/msgbox.h"
 #include "support/file_size_limit.h"
+#include "vexa/core/text.h"
 #include "vexa/instruments/ftmw_convert.h"
 #include "vexa/instruments/ftmw_header.h"
 #include "vexa/records/cnv.h"
@@ -214,15 +215,17 @@ TEST_F(FtmwTest, VoskDescendingRecordsAreTurnedRound) {
   ExpectRamp(out, 0, 6, 1e-5);
 }
 
-// Files whose geometry puts the kept part outside a measurement are refused
-// before the output is touched.
+// Files whose geometry puts the kept part outside a measurement, whose
+// frequency fields are not finite, beyond 1e12 MHz or denormal, or whose axis
+// could not be drawn are refused with the field named; the output, the axis
+// and the display texts stay as they were.
 TEST_F(FtmwTest, UnusableGeometryIsRefusedBeforeTheOutput) {
   struct Case {
     const char *what;
     Bytes bytes;
     const wchar_t *part;
   };
-  KorvalScan zero, minimum, flat, wide, huge;
+  KorvalScan zero, minimum, flat, wide, huge, nan_init, inf_init, far_init, huge_inc, tiny_step, still;
   zero.points = 0;
   minimum.points = INT_MIN;
   minimum.measurements = 0;
@@ -230,7 +233,26 @@ TEST_F(FtmwTest, UnusableGeometryIsRefusedBeforeTheOutput) {
   wide.step = 12.0;
   huge.points = 1000000;
   huge.measurements = 0;
+  nan_init.init = std::nan("");
+  inf_init.init = HUGE_VAL;
+  far_init.init = 1e13;
+  huge_inc.inc = 1e308;  // a measurement wider than a double holds
+  tiny_step.step = 4.9e-324;
+  still.init = 1e12;  // a step of 1e-6 MHz does not move 1e12 MHz
+  still.inc = 1e-6;
+  still.step = 6e-4;
+  Bytes denormal = VoskBytes(1, 90, 4.9e-324, 0.0, 4.9e-324);
+  denormal.b.resize(1000);  // shorter than a header: a VOSK file
   std::vector<Case> cases = {
+      {"NaN first frequency", KorvalBytes(nan_init), L"initial_frequency_MHz [nan] IS NOT A FREQUENCY"},
+      {"infinite first frequency", KorvalBytes(inf_init), L"initial_frequency_MHz [inf]"},
+      {"first frequency beyond 1e12 MHz", KorvalBytes(far_init), L"initial_frequency_MHz [1e+13]"},
+      {"point step beyond 1e12 MHz", KorvalBytes(huge_inc), L"frequency_increment_MHz [1e+308]"},
+      {"denormal step between measurements", KorvalBytes(tiny_step), L"frequency_step_per_measurement_MHz [4.94066e-324]"},
+      {"axis that does not move", KorvalBytes(still), L"FREQUENCY AXIS OF FIRST POINT [1e+12]"},
+      {"VOSK NaN frequency", VoskBytes(2, 4, std::nan(""), 0.5, 0.25), L"FREQUENCY OF RECORD [0] [nan]"},
+      {"VOSK 1,000 bytes of denormal frequencies", denormal, L"FREQUENCY OF RECORD [0] [4.94066e-324]"},
+      {"VOSK second frequency beyond 1e12 MHz", VoskBytes(1, 2, 5.0, 0.0, 2e12), L"FREQUENCY OF RECORD [1] [2e+12]"},
       {"no points", KorvalBytes(zero), L"POINTS PER MEASUREMENT [0]"},
       {"INT_MIN points", KorvalBytes(minimum), L"POINTS PER MEASUREMENT [-2147483648]"},
       {"zero point step", KorvalBytes(flat), L"STEP BETWEEN POINTS"},
@@ -246,11 +268,18 @@ TEST_F(FtmwTest, UnusableGeometryIsRefusedBeforeTheOutput) {
     boxes_.clear();
     WriteBytes("scan.bin", c.bytes.b);
     TCHAR kind[16] = {};
+    Dsp.Init_FrqAbs = 7.0;
+    Dsp.Fsr = 3.0;
+    std::wcscpy(Dsp.Comment_TStr, L"kept");
+    if (c.part == std::wstring(L"FREQUENCY AXIS OF FIRST POINT [1e+12]")) Answer({IDYES});  // MW exists
     EXPECT_FALSE(Convert(kind));
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, L"Warning");
-    EXPECT_NE(boxes_[0].text.find(c.part), std::wstring::npos);
+    ASSERT_EQ(boxes_.size(), c.part == std::wstring(L"FREQUENCY AXIS OF FIRST POINT [1e+12]") ? 2u : 1u);
+    EXPECT_EQ(boxes_.back().caption, L"Warning");
+    EXPECT_NE(boxes_.back().text.find(c.part), std::wstring::npos) << WideToUtf8(boxes_.back().text.c_str());
     EXPECT_EQ(ReadBytes("MW"), (std::vector<unsigned char>{1, 2, 3, 4}));
+    EXPECT_EQ(Dsp.Init_FrqAbs, 7.0);
+    EXPECT_EQ(Dsp.Fsr, 3.0);
+    EXPECT_STREQ(Dsp.Comment_TStr, L"kept");
   }
 }
 

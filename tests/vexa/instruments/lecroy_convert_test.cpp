@@ -1,6 +1,7 @@
 // LeCroy waveform conversion on traces written byte by byte from the
 // template's field offsets: the calibrated samples, the time axis, and the
 // records that are refused.
+#include <cmath>
 #include <cwchar>
 
 #include "instr_fixture.h"
@@ -103,7 +104,9 @@ TEST_F(LecroyTest, SamplesAreCalibratedInSinglePrecision) {
 }
 
 // Records that are refused leave the old output and, but for the 8-bit
-// record, the axis as they were.
+// record, the axis as they were; descriptor fields that are not finite or
+// out of their range are refused with the field named, before the axis is
+// set even for the 8-bit record.
 TEST_F(LecroyTest, RefusedRecordsKeepTheOldOutput) {
   struct Case {
     const char *what;
@@ -112,7 +115,8 @@ TEST_F(LecroyTest, RefusedRecordsKeepTheOldOutput) {
     const wchar_t *refusal;
     bool axis_set;
   };
-  Trace sequence, bytes8, big, short_array, inside, not_lecroy;
+  Trace sequence, bytes8, big, short_array, inside, not_lecroy, nan_gain, inf_gain, wide_gain, nan_offset, minus_intv,
+      zero_intv, nan_intv, nan_hoff, far_hoff, still, bytes8_nan;
   sequence.subarrays = 4;
   sequence.samples = {1, 2};
   bytes8.comm_type = 0;
@@ -124,6 +128,22 @@ TEST_F(LecroyTest, RefusedRecordsKeepTheOldOutput) {
   inside.samples = {1};
   not_lecroy.prefix = std::string(43, 'x');
   not_lecroy.samples = {1};
+  for (Trace *t : {&nan_gain, &inf_gain, &wide_gain, &nan_offset, &minus_intv, &zero_intv, &nan_intv, &nan_hoff,
+                   &far_hoff, &still, &bytes8_nan})
+    t->samples = {1, 2};
+  nan_gain.gain = std::nanf("");
+  inf_gain.gain = -HUGE_VALF;
+  wide_gain.gain = 1e34f;  // gain x 32767 would overflow a float
+  nan_offset.offset = std::nanf("");
+  minus_intv.interval = -7.7e16f;
+  zero_intv.interval = 0.0f;
+  nan_intv.interval = std::nanf("");
+  nan_hoff.horiz_offset = std::nan("");
+  far_hoff.horiz_offset = 1e13;
+  still.horiz_offset = 1e6;
+  still.interval = 1e-12f;  // does not move from 1e6
+  bytes8_nan.comm_type = 0;
+  bytes8_nan.interval = std::nanf("");
   std::vector<Case> cases = {
       {"sequence", sequence, 0, L"WAVEFORM IS SEQUENCE & NOT AVAILABLE YET", false},
       {"8-bit", bytes8, 0, L"WAVEFORM RECORD IS BYTE & NOT AVAILABLE YET", true},
@@ -133,6 +153,17 @@ TEST_F(LecroyTest, RefusedRecordsKeepTheOldOutput) {
       {"ends in its fields' block", inside, 300, L"ENDS INSIDE ITS WAVEFORM DESCRIPTOR OF [346] BYTES", false},
       {"mark beyond 50 bytes", not_lecroy, 0, L"IS NOT A LECROY WAVEFORM FILE", false},
       {"under 50 bytes", inside, 40, L"IS NOT A LECROY WAVEFORM FILE", false},
+      {"NaN gain", nan_gain, 0, L"DESCRIPTOR FIELD VERTICAL_GAIN [nan] IS NOT A FINITE GAIN", false},
+      {"infinite gain", inf_gain, 0, L"DESCRIPTOR FIELD VERTICAL_GAIN [-inf]", false},
+      {"gain beyond the float range of the output", wide_gain, 0, L"DESCRIPTOR FIELD VERTICAL_GAIN [1e+34]", false},
+      {"NaN offset", nan_offset, 0, L"DESCRIPTOR FIELD VERTICAL_OFFSET [nan]", false},
+      {"negative interval", minus_intv, 0, L"DESCRIPTOR FIELD HORIZ_INTERVAL [-7.7e+16] IS NOT A POSITIVE", false},
+      {"zero interval", zero_intv, 0, L"DESCRIPTOR FIELD HORIZ_INTERVAL [0]", false},
+      {"NaN interval", nan_intv, 0, L"DESCRIPTOR FIELD HORIZ_INTERVAL [nan]", false},
+      {"NaN first time", nan_hoff, 0, L"DESCRIPTOR FIELD HORIZ_OFFSET [nan]", false},
+      {"first time beyond 1e12", far_hoff, 0, L"DESCRIPTOR FIELD HORIZ_OFFSET [1e+13]", false},
+      {"interval that does not move the time", still, 0, L"IS NOT A STEP THAT MOVES FROM HORIZ_OFFSET", false},
+      {"8-bit record with a NaN interval", bytes8_nan, 0, L"DESCRIPTOR FIELD HORIZ_INTERVAL [nan]", false},
   };
   for (Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -54,7 +54,56 @@ void WriteSensor(const std::string &file, const std::vector<double> &epoch,
   NC_CHECK(nc_close(nc));
 }
 
+void WriteFile(const std::string &file, bool netcdf4, const std::vector<std::pair<std::string, size_t>> &dims,
+               const std::vector<NcVar> &vars) {
+  int nc = 0;
+  NC_CHECK(nc_create(file.c_str(), NC_CLOBBER | (netcdf4 ? NC_NETCDF4 : NC_64BIT_OFFSET), &nc));
+  NC_CHECK(nc_set_fill(nc, NC_NOFILL, nullptr));
+  std::vector<int> dim_ids;
+  for (const auto &d : dims) {
+    int id = 0;
+    NC_CHECK(nc_def_dim(nc, d.first.c_str(), d.second == 0 ? NC_UNLIMITED : d.second, &id));
+    dim_ids.push_back(id);
+  }
+  auto dim_index = [&](const std::string &name) {
+    for (size_t k = 0; k < dims.size(); k++)
+      if (dims[k].first == name) return k;
+    ADD_FAILURE() << "no dimension " << name;
+    return (size_t)0;
+  };
+  std::vector<int> var_ids;
+  for (const NcVar &v : vars) {
+    std::vector<int> ids;
+    for (const std::string &d : v.dims) ids.push_back(dim_ids[dim_index(d)]);
+    int id = 0;
+    NC_CHECK(nc_def_var(nc, v.name.c_str(), (nc_type)v.type, (int)ids.size(), ids.data(), &id));
+    var_ids.push_back(id);
+  }
+  NC_CHECK(nc_enddef(nc));
+  for (size_t k = 0; k < vars.size(); k++) {
+    const NcVar &v = vars[k];
+    if (v.values.empty()) continue;
+    std::vector<size_t> start(v.dims.size(), 0), count(v.dims.size(), 1);
+    size_t fixed = 1, unlimited = v.dims.size();
+    for (size_t d = 0; d < v.dims.size(); d++) {
+      count[d] = dims[dim_index(v.dims[d])].second;
+      if (count[d] == 0)
+        unlimited = d;
+      else
+        fixed *= count[d];
+    }
+    if (unlimited < v.dims.size()) count[unlimited] = v.values.size() / fixed;
+    NC_CHECK(nc_put_vara_double(nc, var_ids[k], start.data(), count.data(), v.values.data()));
+  }
+  NC_CHECK(nc_close(nc));
+}
+
 }  // namespace
+
+void NcWriteFile(const std::string &file, bool netcdf4, const std::vector<std::pair<std::string, size_t>> &dims,
+                 const std::vector<NcVar> &vars) {
+  WriteFile(file, netcdf4, dims, vars);
+}
 
 void NcWriteLidar(const std::string &file, const std::vector<double> &epoch, int bins,
                   const std::function<double(int, int, int)> &value, bool with_ch2) {

@@ -19,3 +19,19 @@ void NcWriteLidar(const std::string &file, const std::vector<double> &epoch, int
 void NcWriteSensor(const std::string &file, const std::vector<double> &epoch,
                    const std::vector<std::pair<std::string, std::vector<double>>> &vars, int extra = 0,
                    bool record_dim = true);
+
+// One variable of NcWriteFile: its type, dimensions by name, and the values
+// written from the start over every dimension's whole length (the unlimited
+// one: as many records as the values fill; none: nothing is written).
+struct NcVar {
+  std::string name;
+  std::vector<std::string> dims;
+  std::vector<double> values;
+  int type = 6;  // NC_DOUBLE
+};
+
+// Any file: dimensions with their lengths (0: the unlimited one) and
+// variables over them; netcdf4 picks the HDF5-based format, where data never
+// written take no room.
+void NcWriteFile(const std::string &file, bool netcdf4, const std::vector<std::pair<std::string, size_t>> &dims,
+                 const std::vector<NcVar> &vars);

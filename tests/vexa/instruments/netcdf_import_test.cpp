@@ -2,15 +2,20 @@
 // kinds, the listing, epoch seconds, the lidar series (created and appended),
 // the sensor series, the gas analyzer's delay shift and dry-air check, and
 // the failures that end an import.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "instr_fixture.h"
 #include "nc_fixtures.h"
 #include "platform/msgbox.h"
+#include "support/file_size_limit.h"
 #include "vexa/instruments/netcdf_import.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
@@ -109,13 +114,26 @@ TEST_F(NetCdfImportTest, AppendedPartsFormOneSeriesAndAMissingSeriesStopsTheAppe
   EXPECT_EQ(ReadFloats("SG100F").size(), 10u);
 }
 
-TEST_F(NetCdfImportTest, LidarFileWithoutBackgroundKeepsTheSignalAndFails) {
+// A lidar file without its background channel is refused before any series
+// is touched: the older series keep their records, and none is made anew.
+TEST_F(NetCdfImportTest, LidarFileWithoutBackgroundChangesNoSeries) {
   NcWriteLidar("gage_x.nc", {5, 6}, 4, LidarValue, false);
   Answer({IDYES});
   EXPECT_EQ(Import(L"gage_x"), FALSE);
   EXPECT_EQ(CountBoxes(L"Error", L"NetCDF Error: "), 1);
-  EXPECT_EQ(ReadFloats("SG100F").size(), 8u);
+  EXPECT_FALSE(Exists("GaGe_EpochTime.dat"));
+  EXPECT_FALSE(Exists("SG100F"));
   EXPECT_FALSE(Exists("BG100F"));
+  NcWriteLidar("GaGe_old.nc", {1, 2}, 4, LidarValue);
+  Answer({IDYES, IDNO});
+  ASSERT_EQ(Import(L"GaGe_old"), TRUE);
+  const std::vector<unsigned char> epoch = ReadBytes("GaGe_EpochTime.dat"), sg = ReadBytes("SG100F");
+  // Refused before the question of overwriting or appending.
+  Answer({IDYES});
+  EXPECT_EQ(Import(L"gage_x"), FALSE);
+  EXPECT_EQ(ReadBytes("GaGe_EpochTime.dat"), epoch);
+  EXPECT_EQ(ReadBytes("SG100F"), sg);
+  EXPECT_EQ(ReadBytes("BG100F").size(), sg.size());
 }
 
 TEST_F(NetCdfImportTest, UnknownKindIsListedOnly) {
@@ -244,7 +262,9 @@ TEST_F(NetCdfImportTest, GasAnalyzerShiftAndDryAirCheck) {
 }
 
 TEST_F(NetCdfImportTest, CancelledDelayEndsBeforeTheShiftedTimes) {
-  NcWriteSensor("picarro_2.nc", {1, 2}, {{"co2_data", {1, 2}}});
+  NcWriteSensor("picarro_2.nc", {1, 2},
+                {{"co2_data", {1, 2}}, {"ch4_data", {1, 2}}, {"h2o_data", {1, 2}}, {"co2dry_data", {1, 2}},
+                 {"ch4dry_data", {1, 2}}});
   OpsLinks.DspEditPostKillDialog = DelayDialog;
   delay_answer.clear();
   Answer({IDYES, IDYES});  // read; FINISH
@@ -258,6 +278,212 @@ TEST_F(NetCdfImportTest, CancelledDelayEndsBeforeTheShiftedTimes) {
   EXPECT_EQ(Import(L"picarro_2"), TRUE);
   EXPECT_EQ(CountBoxes(L"Warning", L"IS NOT A WHOLE NUMBER OF SECONDS"), 1);
   EXPECT_FALSE(Exists("Picarro_EpochTimeS.dat"));
+}
+
+// Files whose declarations or epoch times cannot be taken are refused before
+// any series is touched: the refusal names the dimension, variable or record
+// and its limit, and the series of the kind keep what they held.
+struct RefusalCase {
+  const char *name;
+  const wchar_t *kind;        // the entered name
+  bool netcdf4;
+  std::vector<std::pair<std::string, size_t>> dims;
+  std::vector<NcVar> vars;
+  std::vector<int> answers;   // up to the refusal
+  const wchar_t *text;        // part of the Warning
+};
+
+std::vector<double> Seconds(int n) {
+  std::vector<double> v;
+  for (int i = 0; i < n; i++) v.push_back(1500000000.0 + i);
+  return v;
+}
+
+class NetCdfRefusal : public NetCdfImportTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(NetCdfRefusal, NamesWhatIsWrongAndChangesNothing) {
+  const RefusalCase &c = GetParam();
+  const std::string base(c.kind, c.kind + std::wcslen(c.kind));
+  NcWriteFile(base + ".nc", c.netcdf4, c.dims, c.vars);
+  const std::vector<std::string> kept = {"GaGe_EpochTime.dat", "SG100F", "BG100F", "Vaisala_EpochTime.dat",
+                                         "Vaisala_Ta_deg_cel_float.dat", "Thorlabs_EpochTime.dat",
+                                         "Thorlabs_temperature_int.dat"};
+  for (const std::string &f : kept) WriteBytes(f, {1, 2, 3, 4});
+  for (int a : c.answers) Answer({a});
+  EXPECT_EQ(Import(c.kind), FALSE);
+  ASSERT_EQ(CountBoxes(L"Warning", c.text), 1) << "no Warning with: " << std::string(c.text, c.text + std::wcslen(c.text));
+  for (const std::string &f : kept) EXPECT_EQ(ReadBytes(f), (std::vector<unsigned char>{1, 2, 3, 4})) << f;
+  for (auto &e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().rfind("__vx", 0), std::string::npos) << e.path();
+}
+
+const std::vector<std::string> kRec = {"record_number"}, kRecBin = {"record_number", "range_bin"},
+                               kRecSample = {"record_number", "sample"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NetCdfRefusal,
+    testing::Values(
+        // 2,000,000,000 range bins in a file of a few kilobytes: nothing is
+        // allocated for them.
+        RefusalCase{"RangeBinsBeyondTheLimit", L"GaGe_huge", true,
+                    {{"record_number", 3}, {"range_bin", 2000000000}},
+                    {{"epoch_time", kRec, Seconds(3)}, {"ch1_data", kRecBin, {}}, {"ch2_data", kRecBin, {}}},
+                    {},
+                    L"DIMENSION [range_bin] OF LENGTH [2000000000] IS ABOVE THE LIMIT OF [16777216]"},
+        RefusalCase{"RecordsBeyondTheLimit", L"VAISALA_huge", true,
+                    {{"record_number", (1u << 26) + 1}},
+                    {{"epoch_time", kRec, {}}},
+                    {},
+                    L"DIMENSION [record_number] OF LENGTH [67108865] IS ABOVE THE LIMIT OF [67108864]"},
+        RefusalCase{"PointsPerChannelBeyondTheLimit", L"GaGe_points", true,
+                    {{"record_number", 17}, {"range_bin", 1u << 24}},
+                    {{"epoch_time", kRec, Seconds(17)}, {"ch1_data", kRecBin, {}}, {"ch2_data", kRecBin, {}}},
+                    {IDYES},
+                    L"RECORDS [17] x RANGE BINS [16777216] = [285212672] POINTS PER CHANNEL ARE ABOVE THE LIMIT OF "
+                    L"[268435456]"},
+        RefusalCase{"EpochOverTwoDimensions", L"VAISALA_2d", false,
+                    {{"record_number", 2}, {"sample", 2}},
+                    {{"epoch_time", kRecSample, {1, 2, 3, 4}}},
+                    {},
+                    L"VARIABLE [epoch_time] IS NOT OVER THE DIMENSION [record_number] ALONE"},
+        RefusalCase{"SignalOverTheRecordsOnly", L"GaGe_1d", false,
+                    {{"record_number", 2}, {"range_bin", 3}},
+                    {{"epoch_time", kRec, {1, 2}}, {"ch1_data", kRec, {1, 2}}, {"ch2_data", kRecBin, {1, 2, 3, 4, 5, 6}}},
+                    {IDYES},
+                    L"VARIABLE [ch1_data] IS NOT OVER THE DIMENSIONS [record_number, range_bin]"},
+        RefusalCase{"SeriesOverTwoDimensions", L"THORLABS_2d", false,
+                    {{"record_number", 2}, {"sample", 2}},
+                    {{"epoch_time", kRec, {1, 2}},
+                     {"temperature_int", kRecSample, {1, 2, 3, 4}},
+                     {"thorlabs_partial_pressure_h2o_magnus", kRec, {1, 2}}},
+                    {IDYES},
+                    L"VARIABLE [temperature_int] IS NOT OVER THE DIMENSION [record_number] ALONE"},
+        RefusalCase{"SeriesOfCharacters", L"VAISALA_text", false,
+                    {{"record_number", 2}},
+                    {{"epoch_time", kRec, {1, 2}},
+                     {"Ta_air_temperature", kRec, {}, 2 /* NC_CHAR */},
+                     {"Pa_air_pressure_Torr", kRec, {1, 2}},
+                     {"mixing_ratio_h2o_pcm", kRec, {1, 2}}},
+                    {IDYES},
+                    L"VARIABLE [Ta_air_temperature] DOES NOT HOLD NUMBERS"},
+        RefusalCase{"EpochNotANumber", L"GaGe_nan", false,
+                    {{"record_number", 0}, {"range_bin", 1}},
+                    {{"epoch_time", kRec, {5, std::nan("")}}, {"ch1_data", kRecBin, {1, 2}}, {"ch2_data", kRecBin, {1, 2}}},
+                    {},
+                    L"EPOCH TIME [nan] OF RECORD [1] IS NO SECOND OF THE 32-BIT RANGE"},
+        RefusalCase{"EpochInfinite", L"VAISALA_inf", false,
+                    {{"record_number", 1}},
+                    {{"epoch_time", kRec, {-HUGE_VAL}}},
+                    {},
+                    L"EPOCH TIME [-inf] OF RECORD [0]"},
+        RefusalCase{"EpochPastThe32BitRange", L"VAISALA_late", false,
+                    {{"record_number", 2}},
+                    {{"epoch_time", kRec, {2147483647.0, 2147483648.0}}},
+                    {},
+                    L"EPOCH TIME [2.14748e+09] OF RECORD [1]"},
+        RefusalCase{"EpochBeforeThe32BitRange", L"THORLABS_early", false,
+                    {{"record_number", 1}},
+                    {{"epoch_time", kRec, {-2147483649.0}}},
+                    {},
+                    L"EPOCH TIME [-2.14748e+09] OF RECORD [0]"}),
+    [](const testing::TestParamInfo<RefusalCase> &i) { return std::string(i.param.name); });
+
+// Epoch seconds at both ends of the 32-bit range are cut toward zero, not
+// refused.
+TEST_F(NetCdfImportTest, EpochSecondsAtTheEndsOfTheRange) {
+  NcWriteSensor("THORLABS_edge.nc", {2147483647.9, -2147483648.9, -0.5},
+                {{"temperature_int", {1, 2, 3}}, {"thorlabs_partial_pressure_h2o_magnus", {4, 5, 6}}});
+  Answer({IDYES, IDYES});
+  EXPECT_EQ(Import(L"THORLABS_edge"), TRUE);
+  EXPECT_EQ(ReadLongs("Thorlabs_EpochTime.dat"), (std::vector<int32_t>{INT32_MAX, INT32_MIN, 0}));
+}
+
+// A delay that would move an epoch second beyond 32 bits is refused, and
+// none of the gas analyzer's files is written.
+TEST_F(NetCdfImportTest, DelayBeyondThe32BitRangeIsRefused) {
+  NcWriteSensor("PICARRO_late.nc", {2147483000.0, 5.0},
+                {{"co2_data", {1, 2}}, {"ch4_data", {1, 2}}, {"h2o_data", {1, 2}}, {"co2dry_data", {1, 2}},
+                 {"ch4dry_data", {1, 2}}});
+  OpsLinks.DspEditPostKillDialog = DelayDialog;
+  delay_answer = L"1000";
+  Answer({IDYES});
+  EXPECT_EQ(Import(L"PICARRO_late"), FALSE);
+  EXPECT_EQ(CountBoxes(L"Warning", L"PICARRO: DELAY TIME SHIFT [1000] MOVES EPOCH TIME [2147483000] OF RECORD [0] "
+                                   L"BEYOND THE 32-BIT RANGE"),
+            1);
+  EXPECT_FALSE(Exists("Picarro_EpochTime.dat"));
+  EXPECT_FALSE(Exists("Picarro_EpochTimeS.dat"));
+  EXPECT_FALSE(Exists("Picarro_co2_ppm_float.dat"));
+}
+
+// The three lidar series are appended to together or not at all: a write
+// that fails on one of them (here the file size limit) cuts the others back.
+TEST_F(NetCdfImportTest, FailedAppendLeavesEverySeriesAsItWas) {
+  NcWriteLidar("GaGe_a.nc", {10, 11}, 4, LidarValue);
+  NcWriteLidar("GaGe_b.nc", {12, 13, 14}, 4, LidarValue);
+  Answer({IDYES, IDNO});
+  ASSERT_EQ(Import(L"GaGe_a"), TRUE);
+  const std::vector<unsigned char> epoch = ReadBytes("GaGe_EpochTime.dat"), sg = ReadBytes("SG100F"),
+                                   bg = ReadBytes("BG100F");
+  for (int answer : {IDNO, IDYES}) {  // append, then overwrite
+    SCOPED_TRACE(answer == IDNO ? "append" : "overwrite");
+    {
+      // Room for the 5 epoch seconds, not for 5 records of signal.
+      FileSizeLimit limit(40);
+      Answer({IDYES, answer});
+      EXPECT_EQ(Import(L"GaGe_b"), FALSE);
+    }
+    EXPECT_TRUE(SawText(L"NetCDFFileRead()\n\nFAILED TO WRITE BINARY FILE [SG100F]"));
+    EXPECT_EQ(ReadBytes("GaGe_EpochTime.dat"), epoch);
+    EXPECT_EQ(ReadBytes("SG100F"), sg);
+    EXPECT_EQ(ReadBytes("BG100F"), bg);
+  }
+  for (auto &e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().rfind("__vx", 0), std::string::npos) << e.path();
+}
+
+// A variable of a sensor kind that is missing is found before the epoch
+// seconds are written: the kind's files keep what they held.
+TEST_F(NetCdfImportTest, MissingSensorVariableWritesNothing) {
+  NcWriteSensor("VAISALA_part.nc", {1, 2}, {{"Ta_air_temperature", {20, 21}}, {"mixing_ratio_h2o_pcm", {1, 2}}});
+  WriteLongs("Vaisala_EpochTime.dat", {7});
+  Answer({IDYES});
+  EXPECT_EQ(Import(L"VAISALA_part"), FALSE);
+  EXPECT_EQ(CountBoxes(L"Error", L"NetCDF Error: "), 1);
+  EXPECT_EQ(ReadLongs("Vaisala_EpochTime.dat"), (std::vector<int32_t>{7}));
+  EXPECT_FALSE(Exists("Vaisala_Ta_deg_cel_float.dat"));
+}
+
+// A work array sized by the file that cannot be made is named: here the
+// lidar record buffer of 2^24 range bins under a limit of the address space,
+// met before any series is touched.
+TEST_F(NetCdfImportTest, RecordBufferThatCannotBeMadeIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#endif
+#endif
+  NcWriteFile("GaGe_wide.nc", true, {{"record_number", 1}, {"range_bin", 1u << 24}},
+              {{"epoch_time", kRec, {5}}, {"ch1_data", kRecBin, {}}, {"ch2_data", kRecBin, {}}});
+  for (const char *f : {"GaGe_EpochTime.dat", "SG100F", "BG100F"}) WriteBytes(f, {1, 2, 3, 4});
+  long vm_pages = 0;
+  std::ifstream("/proc/self/statm") >> vm_pages;
+  ASSERT_GT(vm_pages, 0);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit lim = saved;
+  // Room for the library, not for 128 MB of doubles.
+  lim.rlim_cur = (rlim_t)vm_pages * (rlim_t)sysconf(_SC_PAGESIZE) + (64u << 20);
+  Answer({IDYES, IDYES});  // read; overwrite
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &lim), 0);
+  const int result = Import(L"GaGe_wide");
+  setrlimit(RLIMIT_AS, &saved);
+  EXPECT_EQ(result, FALSE);
+  EXPECT_TRUE(SawText(L"NetCDFFileRead()\n\ndata_dpt [16777216] - CORE ALLOCATION ERROR"));
+  for (const char *f : {"GaGe_EpochTime.dat", "SG100F", "BG100F"})
+    EXPECT_EQ(ReadBytes(f), (std::vector<unsigned char>{1, 2, 3, 4})) << f;
 }
 
 }  // namespace

@@ -30,15 +30,19 @@ std::vector<long long> BruteForce(const std::vector<int32_t> &grid, const std::v
 
 TEST(SensorMatchRule, RandomGridsAgreeWithTheBruteForceRule) {
   std::mt19937 rng(27);
-  for (int trial = 0; trial < 200; trial++) {
+  std::vector<uint32_t> order;  // working memory kept from call to call
+  for (int trial = 0; trial < 400; trial++) {
     SCOPED_TRACE(trial);
-    // Sensor seconds with repeats and gaps; a grid that mostly walks forward
-    // but steps back, repeats seconds and has seconds the sensor lacks.
+    // Sensor seconds with repeats and gaps, ascending in the first half of
+    // the trials and stepping back now and then in the second; a grid that
+    // mostly walks forward but steps back, repeats seconds and has seconds
+    // the sensor lacks.
     std::vector<int32_t> times, grid;
     int32_t t = 1000;
     int m = 1 + (int)(rng() % 60);
     for (int k = 0; k < m; k++) {
       t += (int32_t)(rng() % 3);  // 0: a repeat, 2: a gap
+      if (trial >= 200 && rng() % 8 == 0) t -= (int32_t)(rng() % 6);
       times.push_back(t);
     }
     int32_t g = 998;
@@ -49,7 +53,7 @@ TEST(SensorMatchRule, RandomGridsAgreeWithTheBruteForceRule) {
       grid.push_back(g);
     }
     std::vector<long long> got((size_t)n);
-    long long misses = SensorMatchIndex(grid.data(), grid.size(), times.data(), times.size(), got.data());
+    long long misses = SensorMatchIndex(grid.data(), grid.size(), times.data(), times.size(), got.data(), &order);
     std::vector<long long> want = BruteForce(grid, times);
     EXPECT_EQ(got, want);
     EXPECT_EQ(misses, std::count(want.begin(), want.end(), -1));

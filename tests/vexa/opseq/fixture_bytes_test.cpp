@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "vexa/opseq/auto_scale.h"
+#include "vexa/numerics/auto_scale.h"
 #include "vexa/opseq/file_ops.h"
 
 namespace {

@@ -159,6 +159,10 @@ TEST_F(MainWindowTest, StatusBarHasFourParts) {
   ASSERT_EQ(SendMessage(Win.StatusBar_Hwnd, SB_GETPARTS, 8, (LPARAM)edges), 4);
   TEXTMETRIC tm = {};
   HDC dc = GetDC(Win.StatusBar_Hwnd);
+  // Measured in the font the bar writes in.
+  HFONT font = (HFONT)SendMessage(Win.StatusBar_Hwnd, WM_GETFONT, 0, 0);
+  ASSERT_NE(font, nullptr);
+  SelectObject(dc, font);
   GetTextMetrics(dc, &tm);
   int unit = StatusBarCharWidth();
   ASSERT_GE(unit, tm.tmAveCharWidth);
@@ -174,7 +178,8 @@ TEST_F(MainWindowTest, StatusBarHasFourParts) {
   } cases[] = {{L"[0] [spectrum.bin] WRT VXM&VXI&VXO FILES", edges[0]},
                {L"[0] [spectrum.bin] READING VXM&VXI&VXO FILES", edges[0]},
                {L"TOTAL VIEWS=[4]: USE ANALYSIS MENU TO CHANGE", edges[2] - edges[1]},
-               {L"WORK FILE VERSION [v6.02.00]", 1280 - edges[2]}};
+               {L"WORK FILE VERSION [v6.02.00]", 1280 - edges[2]},
+               {L"ZERO POINTS REJECTED IN MOMENT CALC=[1234567]", 1280 - edges[2]}};
   for (const Case &c : cases) {
     SIZE sz = {};
     GetTextExtentPoint32(dc, c.text, (int)wcslen(c.text), &sz);

@@ -113,6 +113,21 @@ INSTANTIATE_TEST_SUITE_P(
                              L"GAUSSIAN IR ITN FILE READ ERROR\n\nABORTING"}),
     [](const testing::TestParamInfo<FailCase> &i) { return std::string(i.param.name); });
 
+// A row too long for the line buffer may have lost numbers at its cut: a
+// frequency row is a read error, an atom row ends the atom table.
+TEST_F(GaussianFrq, RowsTooLongAreNotRead) {
+  const std::string freq = " Frequencies --    1.0  2.0" + std::string(600, ' ') + "3.0\n";
+  WriteText(dir.Work() / "long.out", kHead + freq);
+  EXPECT_FALSE(SimGaussianFrqExtract(L"long.out"));
+  EXPECT_TRUE(boxes.Saw(L"GAUSSIAN FRQ FILE READ ERROR\n\nABORTING"));
+  const std::string block = kHead + " Frequencies --    1.0\n Red. masses --    1.0\n Frc consts  --    1.0\n"
+                                    " IR Inten    --    1.0\n  Atom  AN      X      Y      Z\n";
+  WriteText(dir.Work() / "atoms.out", block + "1 6 0.3 0.0 0.4\n2 6 1.0" + std::string(600, ' ') + "0.0 0.0\n"
+                                          "3 6 1.0 0.0 0.0\n -----\n");
+  ASSERT_TRUE(SimGaussianFrqExtract(L"atoms.out"));
+  EXPECT_EQ(ReadText(dir.Work() / "_Gaussian.txt"), "    1.0000     1.0000     1.0000     1.0000     0.5000\n");
+}
+
 TEST_F(GaussianFrq, MissingInputFile) {
   EXPECT_FALSE(SimGaussianFrqExtract(L"none.out"));
   ASSERT_EQ(boxes.Boxes().size(), 1u);

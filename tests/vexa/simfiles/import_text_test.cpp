@@ -285,6 +285,23 @@ TEST_F(TextImport, NemboMissingSectionCancelAndNoRows) {
   EXPECT_EQ(Sim.FI_Lines[0], 0);
 }
 
+// A row too long for the line buffer in the chosen section is one rejected
+// row: the rows around it are read as before.
+TEST_F(TextImport, NemboRowTooLongIsOneRejectedRow) {
+  std::string l = Listing();
+  const std::string second = AbsRow(1, 120.25, 0.125, 0.75, Labels({{1, 0}, {0, 3}}), 0.0, Labels({{0, 0}, {0, 0}}));
+  const size_t at = l.find(second);
+  ASSERT_NE(at, std::string::npos);
+  l.insert(at, std::string(200000, '9') + "\n");
+  WriteText(dir.Work() / "long.fgo", l);
+  boxes.Answer(IDYES);
+  boxes.Answer(IDYES);
+  ASSERT_TRUE(Import(6, L"long.fgo", L"NEMBO"));
+  ASSERT_EQ(Sim.FI_Lines[6], 3);
+  EXPECT_EQ(Sim.FI_Sim_Erg[6][1], 120.25);
+  EXPECT_TRUE(boxes.Saw(L"REJECTED LINES=[2]\n\nLONGER THAN [498] CHARACTERS=[1]"));
+}
+
 struct ReloadCase {
   const char *name;
   const wchar_t *kind;

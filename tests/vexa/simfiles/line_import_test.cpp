@@ -74,6 +74,7 @@ TEST_F(HitranImport, EveryFieldLandsInItsMember) {
   EXPECT_EQ(boxes.Boxes()[1].caption, L"Info");
   EXPECT_EQ(boxes.Boxes()[1].text,
             L"HITRAN CONVERSION\n\nREJECTED LINES [2] OF [7]\n\nSHORT OR UNREADABLE RECORDS=[1]\n"
+            L"LINES LONGER THAN [498] CHARACTERS=[0]\nMOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT=[0]\n"
             L"OTHER ISOTOPOLOGUES=[0]\nGND STATE ENERGY=[-1.0]: [1]");
   EXPECT_EQ(boxes.Boxes()[2].text, L"HITRAN CONVERSION\n\nMODIFIED LINES [1] OF [7] WITH SELF-WIDTHS ZERO");
 }
@@ -111,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<IsoCase> &i) { return std::string(i.param.name); });
 
 // A large list is read in parts by threads of their own; every cut must give
-// the set one reader gives: the records without gaps where rejected pieces
-// (short, unreadable, E" = -1, the pieces of long lines) fall, the level
-// indices, the counts of the boxes and the progress lines in their order.
+// the set one reader gives: the records without gaps where rejected lines
+// (short, unreadable, E" = -1, too long) fall, the level indices, the counts
+// of the boxes and the progress lines in their order.
 TEST_F(HitranImport, ListReadInPartsGivesTheSameSet) {
   Fixture("hitran.par");
   std::vector<std::string> records;
@@ -127,7 +128,7 @@ TEST_F(HitranImport, ListReadInPartsGivesTheSameSet) {
     char frq[16];
     std::snprintf(frq, sizeof frq, "%12.6f", 500.0 + 0.0123456 * k);
     if (r.size() >= 15) r.replace(3, 12, frq);
-    if (k % 97 == 5) r += std::string(600, ' ') + "tail";  // a long line: two pieces
+    if (k % 97 == 5) r += std::string(600, ' ') + "tail";  // too long: refused as one line
     if (k % 131 == 7) r += "\r";
     if (k % 211 == 9 && r.size() > 131) r.replace(130, 1, "\xc3\xa9");
     if (k % 173 == 11) list += "\n";
@@ -170,23 +171,25 @@ TEST_F(HitranImport, ListReadInPartsGivesTheSameSet) {
   ASSERT_GT(one.set.n, 3000);
   for (LONG i = 0; i < one.set.n; i++) ASSERT_EQ(one.set.idx0[(size_t)i], i);
   for (LONG i = 1; i < one.set.n; i++) ASSERT_GT(one.set.erg[(size_t)i], one.set.erg[(size_t)i - 1]);
-  // 5,000 records, a second piece for each long line and the blank lines.
+  // 5,000 records and the blank lines, each long line counted once.
   ASSERT_GE(one.lines.size(), 2u);
-  EXPECT_EQ(one.lines[1], L"   ASCII LINES=[5081]\n");
-  // The progress line of every thousandth record counts the pieces rejected
+  EXPECT_EQ(one.lines[1], L"   ASCII LINES=[5029]\n");
+  int long_reports = 0;
+  for (const std::wstring &b : one.boxes) long_reports += b.find(L"LINES LONGER THAN [498] CHARACTERS=[52]") != std::wstring::npos;
+  EXPECT_EQ(long_reports, 1);
+  // The progress line of every thousandth record counts the lines rejected
   // before it: record k of the generator (known by its frequency) follows k
-  // records, the second pieces of the long lines before it and the blank
-  // lines up to it.
+  // records and the blank lines up to it.
   std::vector<std::wstring> progress;
   for (const std::wstring &l : one.lines)
     if (l.find(L"PROCESSED") != std::wstring::npos) progress.push_back(l);
   ASSERT_EQ(progress.size(), (size_t)(one.set.n + 999) / 1000);
   for (LONG i = 0; i < one.set.n; i += 1000) {
     long k = std::lround((one.set.erg[(size_t)i] - 500.0) / 0.0123456);
-    long pieces_before = k;
-    for (long j = 0; j <= k; j++) pieces_before += (j < k && j % 97 == 5) + (j % 173 == 11);
+    long lines_before = k;
+    for (long j = 0; j <= k; j++) lines_before += j % 173 == 11;
     wchar_t want[80];
-    std::swprintf(want, 80, L"   PROCESSED LINES=[%ld] OF [%ld]\n", (long)i, 5081 - (pieces_before - (long)i));
+    std::swprintf(want, 80, L"   PROCESSED LINES=[%ld] OF [%ld]\n", (long)i, 5029 - (lines_before - (long)i));
     EXPECT_EQ(progress[(size_t)i / 1000], want);
   }
 }
@@ -339,6 +342,84 @@ TEST_F(HitranImport, SavesAndReloadsInCm) {
   SetImage before = SaveAndReload(5, L"Hitran");
   ExpectSameSet(before, Snap(5));
   EXPECT_STREQ(Sim.SimType_TStr[5], L"HITRAN");
+}
+
+// A line too long for the line buffer (here 200,000 digits) is one bad line
+// of every kind: refused, counted once and reported, never cut into pieces
+// that pass for records of their own.
+struct LongLineCase {
+  const char *name;
+  const wchar_t *kind;
+  std::string good;         // a line the kind stores
+  const wchar_t *reported;  // part of the report of the rejected line
+};
+
+class LongLine : public ImportTest, public testing::WithParamInterface<LongLineCase> {};
+
+std::string FirstLine(const char *fixture) {
+  std::string text = ReadText(DataFile(fixture));
+  return text.substr(0, text.find('\n'));
+}
+
+TEST_P(LongLine, IsOneRejectedLine) {
+  const LongLineCase &c = GetParam();
+  std::string digits(200000, '0');
+  for (size_t i = 0; i < digits.size(); i++) digits[i] = (char)('0' + (i * 7 + 3) % 10);
+  WriteText(dir.Work() / "long.txt", c.good + "\n" + digits + "\n" + c.good + "\n");
+  boxes.default_answer = IDNO;
+  ASSERT_TRUE(Import(0, L"long.txt", c.kind));
+  EXPECT_EQ(Sim.FI_Lines[0], 2);
+  int reports = 0;
+  for (const SeenBox &b : boxes.Boxes()) reports += b.text.find(c.reported) != std::wstring::npos;
+  EXPECT_EQ(reports, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LongLine,
+    testing::Values(
+        LongLineCase{"Hitran", L"HITRAN", FirstLine("hitran.par"),
+                     L"REJECTED LINES [1] OF [2]\n\nSHORT OR UNREADABLE RECORDS=[0]\nLINES LONGER THAN [498] CHARACTERS=[1]"},
+        LongLineCase{"Pickett", L"PICKETT_8QN", FirstLine("pickett.cat"),
+                     L"REJECTED LINES=[1]\n\nLONGER THAN [498] CHARACTERS=[1]"},
+        LongLineCase{"Kleiner", L"KLEINER_8QN", FirstLine("kleiner.txt"),
+                     L"REJECTED LINES=[1]\n\nLONGER THAN [498] CHARACTERS=[1]"},
+        LongLineCase{"Pairs", L"ASCII_FRQITN", "1000.5 0.25", L"REJECTED LINES=[1]\n\nLONGER THAN [498] CHARACTERS=[1]"},
+        LongLineCase{"SixQN", L"ASCII_6QN", "a  1  0  1   0  0  0   0.5000      0.0000   1000.0000",
+                     L"REJECTED LINES=[1]\n\nLONGER THAN [498] CHARACTERS=[1]"},
+        LongLineCase{"EightQN", L"ASCII_8QN",
+                     "R  1  0  1  1.5   0  0  0  0.5     0.250      1000.1000         1000.0000          0.1000",
+                     L"REJECTED LINES=[1]\n\nLONGER THAN [498] CHARACTERS=[1]"},
+        LongLineCase{"Lindor", L"ASCII_LINESDOTDAT", "e P 5 5 1 0 1 0 0 0 2.0 0.0 4000.0",
+                     L"REJECTED LINES=[1]\n\nLONGER THAN [498] CHARACTERS=[1]"}),
+    [](const testing::TestParamInfo<LongLineCase> &i) { return std::string(i.param.name); });
+
+// The molecule of a HITRAN record: a number of 1 to 99 in columns 1-2 and an
+// isotopologue digit in column 3; anything else is refused as its own cause.
+TEST_F(HitranImport, MoleculeNumbersOutsideTheirFieldAreRejected) {
+  const std::string rec = FirstLine("hitran.par");
+  struct Case {
+    const char *field;
+    bool stored;
+  } cases[] = {{" 11", true}, {"991", true}, {" 10", true}, {" 01", false}, {"  1", false}, {"-11", false},
+               {"+11", false}, {"-01", false}, {" 1A", false}, {"1 1", false}, {"   ", false}};
+  std::string list;
+  int stored = 0, rejected = 0;
+  for (const Case &c : cases) {
+    list += std::string(c.field) + rec.substr(3) + "\n";
+    c.stored ? stored++ : rejected++;
+  }
+  WriteText(dir.Work() / "mol.par", list);
+  boxes.default_answer = IDNO;
+  ASSERT_TRUE(Import(0, L"mol.par", L"HITRAN"));
+  ASSERT_EQ(Sim.FI_Lines[0], stored);
+  EXPECT_EQ(Sim.HT_Mol_Lbl[0][0], 11);
+  EXPECT_EQ(Sim.HT_Mol_Lbl[0][1], 991);
+  EXPECT_EQ(Sim.HT_Mol_Lbl[0][2], 10);
+  wchar_t want[100];
+  std::swprintf(want, 100, L"MOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT=[%d]", rejected);
+  int seen = 0;
+  for (const SeenBox &b : boxes.Boxes()) seen += b.text.find(want) != std::wstring::npos;
+  EXPECT_EQ(seen, 1) << (boxes.Boxes().empty() ? std::string() : WideToUtf8(boxes.Boxes().back().text.c_str()));
 }
 
 } // namespace

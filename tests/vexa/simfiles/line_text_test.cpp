@@ -1,4 +1,4 @@
-// The text reader of the line-list import: pieces of long lines, CRLF, the
+// The text reader of the line-list import: lines too long, CRLF, the
 // last line without a line end, column form, number conversions and the
 // label finder.
 #include <gtest/gtest.h>
@@ -18,7 +18,8 @@ namespace {
 struct Piece {
   std::string text;
   bool ended;
-  bool operator==(const Piece &o) const { return text == o.text && ended == o.ended; }
+  bool too_long = false;
+  bool operator==(const Piece &o) const { return text == o.text && ended == o.ended && too_long == o.too_long; }
 };
 
 std::vector<Piece> Pieces(const std::string &content) {
@@ -28,12 +29,12 @@ std::vector<Piece> Pieces(const std::string &content) {
   SimLineReader rd(fp);
   std::vector<Piece> out;
   SimTextLine line;
-  while (rd.Next(&line)) out.push_back({std::string(line.text), line.ended});
+  while (rd.Next(&line)) out.push_back({std::string(line.text), line.ended, line.too_long});
   std::fclose(fp);
   return out;
 }
 
-// Readers of parts that begin at line starts: together they give the pieces
+// Readers of parts that begin at line starts: together they give the lines
 // of the whole file, long lines, CRLF and the last line without an end
 // included, for any place the parts are cut.
 TEST(LineReader, PartsFromLineStartsGiveTheWholeFilesPieces) {
@@ -54,7 +55,7 @@ TEST(LineReader, PartsFromLineStartsGiveTheWholeFilesPieces) {
       ASSERT_TRUE(end == size || content[(size_t)end - 1] == '\n') << "cut at " << end;
       SimLineReader rd(fp, begin, end);
       SimTextLine line;
-      while (rd.Next(&line)) got.push_back({std::string(line.text), line.ended});
+      while (rd.Next(&line)) got.push_back({std::string(line.text), line.ended, line.too_long});
       begin = end;
     }
     EXPECT_EQ(got, whole) << parts << " parts";
@@ -76,30 +77,51 @@ TEST(LineReader, LinesCrlfAndLastLineWithoutEnd) {
   EXPECT_TRUE(Pieces("").empty());
 }
 
-TEST(LineReader, LongLinesComeInPiecesOf498Characters) {
-  // 497 characters and the line end fit one piece; 498 characters fill a
-  // piece, and the line end alone makes the next.
-  std::string l497(497, 'x'), l498(498, 'y'), l1000(1000, 'z');
-  std::vector<Piece> got = Pieces(l497 + "\n" + l498 + "\r\n" + l1000 + "\n");
-  std::vector<Piece> want = {{l497, true},
-                             {l498, false},
-                             {"", true},
-                             {std::string(498, 'z'), false},
-                             {std::string(498, 'z'), false},
-                             {std::string(4, 'z'), true}};
-  EXPECT_EQ(got, want);
+// A line that does not fit the 498 characters of the line buffer (its line
+// end included) comes once, as its first 498 characters marked too long, and
+// the next line follows; no part of it passes for a line of its own, however
+// long it is.
+TEST(LineReader, LongLinesComeOnceMarkedTooLong) {
+  std::string l497(497, 'x'), l498(498, 'y'), digits(200000, '7');
+  for (size_t i = 0; i < digits.size(); i += 11) digits[i] = (char)('0' + i % 10);
+  const std::string content = l497 + "\n" + l498 + "\r\n" + digits + "\nnext\n" + std::string(600, 'z');
+  FILE *fp = std::tmpfile();
+  std::fwrite(content.data(), 1, content.size(), fp);
+  std::rewind(fp);
+  SimLineReader rd(fp);
+  struct Want {
+    std::string text;
+    bool ended, too_long;
+  };
+  const std::vector<Want> want = {{l497, true, false},
+                                  {l498, true, true},
+                                  {digits.substr(0, 498), true, true},
+                                  {"next", true, false},
+                                  {std::string(498, 'z'), false, true}};
+  SimTextLine line;
+  for (const Want &w : want) {
+    ASSERT_TRUE(rd.Next(&line));
+    EXPECT_EQ(std::string(line.text), w.text);
+    EXPECT_EQ(line.ended, w.ended);
+    EXPECT_EQ(line.too_long, w.too_long);
+  }
+  EXPECT_FALSE(rd.Next(&line));
+  // 498 characters and the end of the file fit.
+  EXPECT_EQ(Pieces(l498), (std::vector<Piece>{{l498, false}}));
+  std::fclose(fp);
 }
 
-TEST(LineReader, PiecesCountCharactersNotBytes) {
-  // 600 two-byte characters: the first piece holds 498 of them (996 bytes).
-  std::string two;
+TEST(LineReader, LinesCountCharactersNotBytes) {
+  // 497 two-byte characters fit (994 bytes); 600 do not, and come as 498.
+  std::string fits, two;
+  for (int i = 0; i < 497; i++) fits += "\xc3\xa9";
   for (int i = 0; i < 600; i++) two += "\xc3\xa9";
-  std::vector<Piece> got = Pieces(two + "\n");
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].text.size(), 996u);
-  EXPECT_FALSE(got[0].ended);
-  EXPECT_EQ(got[1].text.size(), 204u);
+  std::vector<Piece> got = Pieces(fits + "\n" + two + "\nend\n");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].text.size(), 994u);
+  EXPECT_EQ(got[1].text.size(), 996u);
   EXPECT_TRUE(got[1].ended);
+  EXPECT_EQ(got[2].text, "end");
 }
 
 TEST(LineReader, ManyLinesAcrossBufferRefills) {

@@ -107,6 +107,34 @@ TEST_F(PopFiles, EmptyDatabaseAnswersZero) {
   std::fclose(fp);
 }
 
+// A database line longer than the line buffer is one line that matches
+// nothing: the rest of it, which begins with a number here, is no line of
+// its own.
+TEST_F(PopFiles, DatabaseLineTooLongIsOneLineThatMatchesNothing) {
+  const std::string long_line = "2 LONG(1) 1.0" + std::string(250, ' ') + "3 FAKE 9.0 9.0 9.0 9.0\n";
+  WriteText(dir.Work() / "long.dat", "1 P1(1) 32440.5 0.25 0.0 1.5\n" + long_line + "4 R1(1) 1.5 0.5 2.0 2.5\n");
+  FILE *fp = std::fopen("long.dat", "r");
+  ASSERT_NE(fp, nullptr);
+  TCHAR lbl[POP_LBL_LEN];
+  float frq, tp, gerg, gj;
+  EXPECT_EQ(DataBaseInfo(fp, 0, 0, lbl, &frq, &tp, &gerg, &gj), 0);
+  EXPECT_EQ(Sim.Pop_DB_Lines[0], 3);
+  EXPECT_EQ(DataBaseInfo(fp, 0, 3, lbl, &frq, &tp, &gerg, &gj), 0);
+  EXPECT_EQ(DataBaseInfo(fp, 0, 2, lbl, &frq, &tp, &gerg, &gj), 0);
+  ASSERT_EQ(DataBaseInfo(fp, 0, 4, lbl, &frq, &tp, &gerg, &gj), 4);
+  EXPECT_STREQ(lbl, L"R1(1)");
+  std::fclose(fp);
+  // The same in the calibration file; a line of 253 characters still fits.
+  const std::string fits = "5 Q(5) 1.25 2.5 3 4" + std::string(253 - 19, ' ');
+  ASSERT_EQ(fits.size(), 253u);
+  WriteText(dir.Work() / "cal.dat", long_line + fits + "\r\n");
+  float m1 = -1, m2 = -1;
+  short set = 0, pos = 0;
+  EXPECT_EQ(UVCalInfo(L"cal.dat", 3, &m1, &m2, &set, &pos), 0);
+  EXPECT_EQ(UVCalInfo(L"cal.dat", 5, &m1, &m2, &set, &pos), 5);
+  EXPECT_EQ(pos, 4);
+}
+
 TEST_F(PopFiles, CalibrationValuesOfALine) {
   WriteText(dir.Parent() / "ohuvcal.dat", "1 P1(1) 0.5 1.5 1 2\n3 Q1(1) 2.25 3.75 2 17\r\n");
   float m1 = -1, m2 = -1;

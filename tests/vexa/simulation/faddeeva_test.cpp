@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <fstream>
 #include <sstream>
@@ -24,9 +25,9 @@ struct Ref {
   double x, y, re, im;
 };
 
-std::vector<Ref> ReadReference() {
+std::vector<Ref> ReadReference(const char *name = "faddeeva_ref.txt") {
   std::vector<Ref> out;
-  std::ifstream in(std::string(VEXA_TEST_DATA) + "/simulation/faddeeva_ref.txt");
+  std::ifstream in(std::string(VEXA_TEST_DATA) + "/simulation/" + name);
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -89,6 +90,44 @@ TEST(Faddeeva, AgreesWithLibcerfOverAllRegions) {
       if (e > worst) worst = e, wx = x, wy = y;
     }
   EXPECT_LT(worst, 1e-12) << "worst at " << wx << " + " << wy << "i";
+}
+
+// The real part (the Voigt function, and what every line profile takes) to
+// 1e-13 of itself, not of |w|: on a grid of both half-planes from y = 1e-300
+// to 1000 and |x| up to 1e5 (fixture faddeeva_re_grid.txt, mpmath), where
+// Re w is mostly far smaller than |w| (near the real axis beyond |x| = 2, and
+// in the far wings). The grid leaves out points whose real part under- or
+// overflows. The worst errors of libcerf on the same points are printed
+// beside ours.
+TEST(Faddeeva, RealPartToItsOwnPrecision) {
+  std::vector<Ref> refs = ReadReference("faddeeva_re_grid.txt");
+  ASSERT_GE(refs.size(), 1000u) << "fixture faddeeva_re_grid.txt missing";
+  struct Band {
+    const char *name;
+    double lo, hi;  // |y| in [lo, hi)
+    double ours[2], cerf[2];  // upper, lower half-plane
+  } bands[] = {{"|y| >= 1e-2       ", 1e-2, 1e300, {0, 0}, {0, 0}},
+               {"1e-4 <= |y| < 1e-2", 1e-4, 1e-2, {0, 0}, {0, 0}},
+               {"1e-8 <= |y| < 1e-4", 1e-8, 1e-4, {0, 0}, {0, 0}},
+               {"|y| < 1e-8        ", 0.0, 1e-8, {0, 0}, {0, 0}}};
+  double worst = 0.0, wx = 0.0, wy = 0.0;
+  for (const Ref &r : refs) {
+    double z[2] = {r.x, r.y}, w[2];
+    ASSERT_EQ(FaddeevaNLLsf(z, w), 0) << r.x << " " << r.y;
+    const double e = std::fabs(w[0] - r.re) / std::fabs(r.re);
+    const double ec = std::fabs(re_w_of_z(r.x, r.y) - r.re) / std::fabs(r.re);
+    for (Band &b : bands)
+      if (std::fabs(r.y) >= b.lo && std::fabs(r.y) < b.hi) {
+        const int h = r.y < 0.0 ? 1 : 0;
+        b.ours[h] = std::fmax(b.ours[h], e);
+        b.cerf[h] = std::fmax(b.cerf[h], ec);
+      }
+    if (e > worst) worst = e, wx = r.x, wy = r.y;
+  }
+  for (const Band &b : bands)
+    std::printf("%s  upper %.1e (libcerf %.1e)  lower %.1e (libcerf %.1e)\n", b.name, b.ours[0], b.cerf[0], b.ours[1],
+                b.cerf[1]);
+  EXPECT_LT(worst, 1e-13) << "worst at " << wx << " + " << wy << "i";
 }
 
 // Just inside the unit radius, X^2 + Y^2 formed directly can round to above 1

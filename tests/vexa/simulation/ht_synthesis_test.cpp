@@ -151,6 +151,36 @@ TEST_F(HtSynthesis, ATemperatureOfZeroIsTakenAs296) {
   EXPECT_NEAR(Sim.FI_Sim_HTItn[S][0], (double)kWater.s * 7.3388931384e21 / 296.0 * 0.1, 1e-9);
 }
 
+// Each HITRAN line is drawn over 100 points to either side of its centre (99
+// each way and the centre): the wings beyond are dropped. The drawn area of
+// the water line at 1/64 cm-1 spacing, 1 atm of air, against its integrated
+// intensity: what is kept is the sum of libcerf's profile over the same
+// points, and the part dropped (about 2 L / (2 pi 99.5 step) for a pressure
+// width L) is 3.4 % at 296 K and 1.45 % at 1000 K, where the narrower
+// pressure width leaves less in the wings.
+TEST_F(HtSynthesis, TheHundredPointExtentDropsTheLineWings) {
+  struct Case {
+    double temp;
+    double dropped;  // the share of the line's area beyond the extent
+  };
+  const Case cases[] = {{296.0, 0.0340}, {1000.0, 0.0145}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.temp);
+    BuildHitran({kWater});
+    Sim.HT_Air_Temp[S] = c.temp;
+    std::vector<float> out;
+    ASSERT_TRUE(Run(S, 3, 0, 800, out));
+    double drawn = 0.0;
+    for (float v : out) drawn += v;
+    drawn *= kRawStep;
+    const double g = Sim.FI_Gau_FWHM[S][0], l = Sim.FI_Lor_FWHM[S][0];
+    double kept = 0.0;
+    for (int k = -99; k <= 99; k++) kept += RefVoigt(k * kRawStep, g, l) * kRawStep;
+    EXPECT_NEAR(drawn / Sim.FI_Sim_HTItn[S][0], kept, 2e-5);
+    EXPECT_NEAR(1.0 - kept, c.dropped, 5e-4) << "L = " << l << ", G = " << g;
+  }
+}
+
 // A set switched to hot bands draws each line's members at their wavenumbers
 // with their shares of the line's intensity.
 TEST_F(HtSynthesis, HotBandSequencesAreDrawnThroughTheModel) {

@@ -12,7 +12,7 @@
 #include "vexa/core/text.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
-#include "vexa/opseq/range_stats.h"
+#include "vexa/numerics/range_stats.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
 #include "vexa/resources/dialog_fields.h"

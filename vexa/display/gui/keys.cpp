@@ -14,7 +14,7 @@
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
 #include "vexa/numerics/marker_file.h"
-#include "vexa/opseq/range_stats.h"
+#include "vexa/numerics/range_stats.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"

@@ -15,7 +15,7 @@
 #include "vexa/core/text.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
-#include "vexa/opseq/auto_scale.h"
+#include "vexa/numerics/auto_scale.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
 #include "vexa/resources/dialog_fields.h"

@@ -15,7 +15,7 @@
 #include "vexa/core/report.h"
 #include "vexa/display/views.h"
 #include "vexa/instruments/ftmw_convert.h"
-#include "vexa/opseq/auto_scale.h"
+#include "vexa/numerics/auto_scale.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/records/cnv.h"

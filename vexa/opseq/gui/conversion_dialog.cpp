@@ -21,7 +21,7 @@
 #include "vexa/opseq/ops_control.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
-#include "vexa/opseq/range_stats.h"
+#include "vexa/opseq/channel_average.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/mti.h"

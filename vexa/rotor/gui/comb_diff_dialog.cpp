@@ -14,7 +14,7 @@
 #include "vexa/records/qor.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
-#include "vexa/opseq/range_stats.h"
+#include "vexa/numerics/range_stats.h"
 #include "vexa/resources/dialog_fields.h"
 #include "vexa/rotor/gui/rotor_dialogs.h"
 #include "vexa/simfiles/cd_error.h"

@@ -278,6 +278,34 @@ TEST_F(ChildPaintTest, MarkerSpacingPlotInPercentOfTheNeighbours) {
   SavePng(0, 0, "child_marker_spacing.png");
 }
 
+// A short marker list in a wide window: one column per spacing value from
+// the left edge, however wide the window (no resampling, no horizontal
+// scale), so three values take columns 0-2 and the rest stays empty; the
+// reject level of 5 % spans the height, a value beyond 2.5 % leaves it.
+TEST_F(ChildPaintTest, MarkerSpacingPlotTakesOneColumnPerValue) {
+  DisplayLink.CsMkOpenRead = CsMkOpenReadCalls;
+  AsciiFile(0, 0, "0\n100\n201\n300\n402\n500\n");
+  TestBoxResponderQueue(IDNO);
+  Aom.PF_RejLvl = 5.0;
+  Open(0, 0);
+  ASSERT_EQ(Cnl.C_Child_Data_Type[0][0], 2);
+  // Spacings 100, 101, 99, 102, 98: the middle three against their neighbours.
+  const double want[3] = {(2.0 * 101 / (100 + 99) - 1) * 100, (2.0 * 99 / (101 + 102) - 1) * 100,
+                          (2.0 * 102 / (99 + 98) - 1) * 100};
+  ASSERT_EQ(Cnl.C_MkDif_Pts, 3);
+  EXPECT_EQ(Status(0, 0, 2), L"Ymax=2.500000  Ymin=-2.500000");
+  const int ysz = Win.Child_Y_Data_Sz[0][0], xsz = Win.Child_X_Data_Sz[0][0];
+  ASSERT_GT(xsz, 300);
+  for (int k = 0; k < 2; k++) EXPECT_EQ(Pixel(0, 0, k, Trunc(-ysz / 5.0 * want[k] + ysz / 2.0)), Border()) << k;
+  EXPECT_GT(want[2], 2.5);
+  // Nothing of the trace right of column 2, up to the cursor cross in the middle.
+  int drawn = 0;
+  for (int x = 3; x < xsz / 2 - Win.CW_X_Width - 2; x++)
+    for (int y = 1; y < ysz; y++) drawn += Pixel(0, 0, x, y) == Border();
+  EXPECT_EQ(drawn, 0);
+  SavePng(0, 0, "child_marker_spacing_short.png");
+}
+
 TEST_F(ChildPaintTest, TooFewPointsAreRefusedAndTheWindowCloses) {
   AsciiFile(2, 0, "5 7\n");
   TestBoxResponderQueue(IDYES);

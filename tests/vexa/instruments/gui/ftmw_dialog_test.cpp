@@ -189,13 +189,15 @@ TEST_F(FtmwDialogTest, WaveformEndingsAndTextOutput) {
   ExpectAxis(2e-6, 1, (double)1e-9f, 0.5);
   EXPECT_EQ(Boxes(L"Warning", L"LECROY INSTRUMENT NAME"), 1);
   std::wcscpy(Cnv.FTMW_In_Path, L"C1.Trc");
-  TestBoxResponderQueue(IDNO);  // the FTMW conversion asks before replacing chn1.bin
   Run([&](HWND dlg) {
     TestClick(dlg, IDC_FTMW_CONVERT);
     TestClick(dlg, IDOK);
   });
+  // Read as a VOSK file, the trace's first bytes are no frequency: refused
+  // before chn1.bin is touched.
   EXPECT_EQ(Boxes(L"Warning", L"LECROY INSTRUMENT NAME"), 1);
-  EXPECT_EQ(Boxes(L"Info", L"CONVERSION ABORTED!"), 1);
+  EXPECT_EQ(Boxes(L"Warning", L"FTMW MEASUREMENT GEOMETRY NOT USABLE\n\nFREQUENCY OF RECORD [0]"), 1);
+  EXPECT_EQ(ReadFloats("chn1.bin"), (std::vector<float>{0.0f, 1.0f, 2.0f, 3.0f}));
   std::wcscpy(Cnv.FTMW_In_Path, L"C1.trc");
   std::filesystem::rename("C1.TRC", "C1.trc");
   Cnv.FTMW_Ascii_Stat = TRUE;

@@ -1,7 +1,6 @@
-// Averages over files and ranges: statistics of a point range of a channel
-// file (mean or sum, standard deviation, minimum, maximum), stored as the
-// cursor-window results of a channel or returned to the caller, and the
-// point-by-point average of the selected channels' files.
+// Statistics of a point range of a channel file (mean or sum, standard
+// deviation, minimum, maximum), stored as the cursor-window results of a
+// channel or returned to the caller.
 #pragma once
 
 #include "platform/types.h"
@@ -18,9 +17,3 @@ BOOL FileGetAveValue(short chn, BOOL losub_stat, TCHAR *flnm, LONG lolim_lval, L
 // TRUE); touches no shared record, so workers may call it at the same time.
 BOOL FileGetAveValueTS(TCHAR *flnm, LONG lolim_lval, LONG hilim_lval, BOOL intg_stat, double *cw_ave_dval,
                        double *cw_stddev_dval, double *cw_min_dval, double *cw_max_dval);
-
-// Averages the data files of the channels selected in Cnv.Cnv_Stat point by
-// point into Cnv.AveOut_TFlnm. zero_id 0 asks whether zeros count, 1 counts
-// them, other values skip them. file_set >= 0 reports an input that cannot be
-// opened and fails; a negative file_set averages the files opened before it.
-BOOL AveDspFiles(short zero_id, short file_set);

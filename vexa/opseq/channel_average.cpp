@@ -1,132 +1,18 @@
-// Range statistics of channel files and the point-by-point average of the
-// selected channels' files, streamed in blocks of 65,536 points.
-#include "vexa/opseq/range_stats.h"
+// The point-by-point average of the selected channels' files, streamed in
+// blocks of 65,536 points.
+#include "vexa/opseq/channel_average.h"
 
-#include <cmath>
 #include <cstring>
-#include <cwchar>
 #include <memory>
 #include <new>
 #include <unistd.h>
 #include <vector>
 
-#include "vexa/opseq/file_ops.h"
-#include "vexa/opseq/ops_report.h"
-#include "vexa/opseq/osi_frame.h"
+#include "platform/msgbox.h"
+#include "vexa/core/report.h"
+#include "vexa/numerics/channel_io.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
-#include "vexa/records/win.h"
-
-namespace {
-
-struct RangeResult {
-  double ave, stddev, min, max;
-};
-
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-// Two passes over points lo..hi: sum, extremes, then the squared deviations
-// from the mean (or from the sum when summing).
-BOOL RangeStatistics(const TCHAR *flnm, LONG lolim, LONG hilim, BOOL intg_stat, RangeResult *r) {
-  Fd f;
-  f.fd = OsiOpenRead(flnm);
-  if (f.fd < 0) return FALSE;
-  std::unique_ptr<float[]> blk(new (std::nothrow) float[OSI_BLK_PTS]);
-  if (!blk) {
-    ShellMessage(L"Error", L"FileGetAveValue()/tmp_fpt - CORE ALLOCATION ERROR");
-    return FALSE;
-  }
-  int64_t lo = lolim, hi = hilim;
-  if (hi < lo) std::swap(lo, hi);
-  if (lo < 0) {
-    lo = 0;
-    if (hi < lo) hi = lo;
-  }
-  const int64_t n = OsiFdPts(f.fd);
-  if (hi >= n) hi = n - 1;
-  if (lo > hi) hi = -1;
-
-  float vmin = 1e20f, vmax = -1e20f;
-  double sum = 0.0;
-  auto pass = [&](auto &&fn) {
-    if (hi < lo || !OsiSeekPts(f.fd, lo)) return;
-    int64_t left = hi - lo + 1;
-    while (left > 0) {
-      LONG want = left < OSI_BLK_PTS ? (LONG)left : OSI_BLK_PTS;
-      LONG got = OsiReadPts(f.fd, blk.get(), want);
-      if (got <= 0) break;
-      fn(blk.get(), got);
-      left -= got;
-    }
-  };
-  pass([&](const float *v, LONG cnt) {
-    for (LONG k = 0; k < cnt; ++k) {
-      sum += v[k];
-      if (v[k] > vmax) vmax = v[k];
-      if (v[k] < vmin) vmin = v[k];
-    }
-  });
-  const int64_t count = hi - lo + 1;
-  double mean = sum;
-  if (!intg_stat && count != 0) mean = sum / (double)count;
-  double sq = 0.0;
-  pass([&](const float *v, LONG cnt) {
-    for (LONG k = 0; k < cnt; ++k) {
-      double d = (double)v[k] - mean;
-      sq += d * d;
-    }
-  });
-  r->ave = mean;
-  r->stddev = hi - lo > 0 ? std::sqrt(sq / (double)(hi - lo)) : 0.0;
-  r->min = vmin;
-  r->max = vmax;
-  return TRUE;
-}
-
-} // namespace
-
-BOOL FileGetAveValue(short chn, BOOL losub_stat, TCHAR *flnm, LONG lolim_lval, LONG hilim_lval) {
-  if (chn < 0 || chn > 9) {
-    ShellMessage(L"Error", L"FileGetAveValue()/INVALID CHN=[%d]\n\nABORTING", (int)chn);
-    return FALSE;
-  }
-  RangeResult r;
-  if (!RangeStatistics(flnm, lolim_lval, hilim_lval, Win.CW_Intg_Stat, &r)) return FALSE;
-  if (losub_stat) {
-    Win.CW_LoAve[chn] = r.ave;
-    Win.CW_LoStdDev[chn] = r.stddev;
-  } else {
-    Win.CW_HiAve[chn] = r.ave;
-    Win.CW_HiStdDev[chn] = r.stddev;
-  }
-  if (Win.CW_HiAve[chn] != 0.0 && Win.CW_LoAve[chn] != 0.0) {
-    Win.CW_DiffAve[chn] = Win.CW_HiAve[chn] - Win.CW_LoAve[chn];
-    Win.CW_DiffStdDev[chn] =
-        std::sqrt((Win.CW_HiStdDev[chn] * Win.CW_HiStdDev[chn] + Win.CW_LoStdDev[chn] * Win.CW_LoStdDev[chn]) / 2.0);
-  } else {
-    Win.CW_DiffAve[chn] = 0.0;
-    Win.CW_DiffStdDev[chn] = 0.0;
-  }
-  Win.CW_MaxVal[chn] = r.max;
-  Win.CW_MinVal[chn] = r.min;
-  return TRUE;
-}
-
-BOOL FileGetAveValueTS(TCHAR *flnm, LONG lolim_lval, LONG hilim_lval, BOOL intg_stat, double *cw_ave_dval,
-                       double *cw_stddev_dval, double *cw_min_dval, double *cw_max_dval) {
-  RangeResult r;
-  if (!RangeStatistics(flnm, lolim_lval, hilim_lval, intg_stat, &r)) return FALSE;
-  *cw_ave_dval = r.ave;
-  *cw_stddev_dval = r.stddev;
-  *cw_min_dval = r.min;
-  *cw_max_dval = r.max;
-  return TRUE;
-}
 
 namespace {
 

@@ -1,13 +1,14 @@
 // Automatic display scale and offset from the extremes of channel files.
-#include "vexa/opseq/auto_scale.h"
+#include "vexa/numerics/auto_scale.h"
 
 #include <memory>
 #include <new>
 #include <unistd.h>
 
-#include "vexa/opseq/file_ops.h"
-#include "vexa/opseq/ops_report.h"
-#include "vexa/opseq/osi_frame.h"
+#include "platform/msgbox.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/report.h"
+#include "vexa/numerics/channel_io.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
 
@@ -18,7 +19,8 @@ BOOL CnvAutoScalarOffSetChn(short chn_sel) {
     first = 0;
     last = 8;
     if (Win.Act_NChns > 1) {
-      int answer = OpsAskYesNoCancel(L"AUTO SCALE & OFFSET ALL DISPLAYED CHANNELS [YES] | ABORT [NO]?");
+      int answer = MessageBox(Win.Parent_Hwnd, L"AUTO SCALE & OFFSET ALL DISPLAYED CHANNELS [YES] | ABORT [NO]?",
+                              L"Question", MB_YESNOCANCEL | MB_ICONQUESTION);
       if (answer == IDCANCEL) return FALSE;
       // NO treats the active channel alone.
       if (answer == IDNO) first = last = Win.Act_ChnNo;
@@ -70,6 +72,6 @@ BOOL CnvAutoScalarOffSetChn(short chn_sel) {
       ShellStatus(3, txt, chn);
     }
   }
-  OpsRepaint(L"CnvAutoScalarOffSetChn()");
+  ShellWindowUpdate(L"CnvAutoScalarOffSetChn()", Win.Parent_Hwnd, TRUE);
   return TRUE;
 }

@@ -1,14 +1,16 @@
 // Automatic display scale and offset from the extremes of channel files.
-#include "opseq_fixture.h"
+#include "vexa/numerics/auto_scale.h"
 
-#include "vexa/opseq/auto_scale.h"
+#include <gtest/gtest.h>
+
+#include "channel_files_fixture.h"
 
 namespace {
 
-class AutoScale : public OpseqTest {
+class AutoScale : public ChannelFilesTest {
 protected:
   void SetUp() override {
-    OpseqTest::SetUp();
+    ChannelFilesTest::SetUp();
     for (int c = 0; c < 10; ++c) {
       Dsp.Dsp_Stat[c] = FALSE;
       Dsp.Dig_Stat[c] = FALSE;
@@ -63,11 +65,11 @@ TEST_F(AutoScale, AllDisplayedChannels) {
   Win.Act_NChns = 2;
   Win.Act_ChnNo = 2;
 
-  Answer({IDCANCEL});
+  boxes_.Queue(IDCANCEL);
   EXPECT_FALSE(CnvAutoScalarOffSetChn(-1));
   EXPECT_EQ(Dsp.Mult[0], 7.0);
 
-  Answer({IDYES});
+  boxes_.Queue(IDYES);
   ASSERT_TRUE(CnvAutoScalarOffSetChn(-1));
   EXPECT_NEAR(Dsp.Mult[0], 1.0, 1e-6);
   EXPECT_NEAR(Dsp.OffSet[0], 0.098, 1e-6);
@@ -78,7 +80,7 @@ TEST_F(AutoScale, AllDisplayedChannels) {
 
   // NO treats the active channel alone.
   Dsp.Mult[0] = Dsp.Mult[2] = 7.0;
-  Answer({IDNO});
+  boxes_.Queue(IDNO);
   ASSERT_TRUE(CnvAutoScalarOffSetChn(-1));
   EXPECT_EQ(Dsp.Mult[0], 7.0);
   EXPECT_EQ(Dsp.Mult[2], 1.0);

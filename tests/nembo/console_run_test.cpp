@@ -1,0 +1,200 @@
+// nembo run as a user runs it, against bad input, a mode letter it does not
+// know, outputs that cannot be written, a stop signal and damaged matrix
+// files: the exit code, the message naming the line and the field, and every
+// file of the folder byte for byte as it was before a batch run that did not
+// succeed, with no temporary left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "support/console_program.h"
+#include "support/file_size_limit.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The example dimer and one good batch run of it in the current folder.
+void ExampleRun() {
+  fs::copy_file(fs::path(NEMBO_EXAMPLES) / "FG.in", "FG.in");
+  ProgramRun r = RunProgram(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
+  ASSERT_EQ(r.code, 0) << r.out;
+  for (const char *f : {"Dimer.out", "Dimer.txt", "Dimer.fgm"}) ASSERT_TRUE(fs::exists(f)) << f;
+}
+
+// FG.in with line `line` (1-based) set to `text`.
+void SetLine(int line, const std::string &text) { SetFileLine("FG.in", line, text); }
+
+bool NoTemporaries() { return NamesStartingWith(fs::current_path(), ".nembo-").empty(); }
+
+const char *const kSlot0 =
+    "%s     0.900000  0.700000  0.400000     %s  90.000000     120.000000  110.000000     105.000000  95.000000";
+
+std::string Slot0(const char *c, const char *qp) {
+  char buf[300];
+  snprintf(buf, sizeof buf, kSlot0, c, qp);
+  return buf;
+}
+
+}  // namespace
+
+TEST(NemboConsole, ARefusedValueNamesItsLineAndFieldAndChangesNothing) {
+  struct Case {
+    const char *name;
+    int line;
+    std::string text;
+    const char *message;
+  } cases[] = {
+      {"nan_coupling", 29, Slot0("nan", "100.0"), "FG INPUT FILE [FG.in] LINE 29: VIB [0] C PRM [nan] IS NOT FINITE !"},
+      {"word_for_a_coupling", 29, Slot0("abc", "100.0"), "LINE 29: VIB [0] C PRM [abc] IS NOT A NUMBER !"},
+      {"infinite_moment", 15, "inf   0.707000", "FG INPUT FILE [FG.in] LINE 15: M- TDM [inf] IS NOT FINITE !"},
+      {"zero_frequency", 29, Slot0("0.8", "0.0"), "LINE 29: VIB [0] Q+ S1 FRQ [0] MUST BE ABOVE ZERO !"},
+      {"negative_frequency", 29, Slot0("0.8", "-100"), "LINE 29: VIB [0] Q+ S1 FRQ [-100] MUST BE ABOVE ZERO !"},
+      {"basis_above_limit", 27, "100000",
+       "LINE 27: VIB [0] BASIS SET SIZE [100000] MAKES THE BASIS LARGER THAN THE LIMIT [152]"},
+      {"basis_fraction", 27, "6.5", "LINE 27: VIB [0] BASIS SET SIZE [6.5] IS NOT A WHOLE NUMBER !"},
+      {"emission_level_outside", 75, "1   1 1   1 0   999 -1",
+       "LINE 75: S1 [-] EMISSION LEVEL [999] IS NOT A LEVEL OF THE MATRIX (0 TO 647) !"},
+      {"negative_print_size", 79, "-40   40", "LINE 79: ENERGIES TO PRINT [-40] IS NEGATIVE !"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ExampleRun();
+    SetLine(c.line, c.text);
+    auto before = FolderSnapshot(fs::current_path());
+    ProgramRun r = RunProgram(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("NOTHING COMPUTED, NO FILE CHANGED"), std::string::npos) << r.out;
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+    EXPECT_TRUE(NoTemporaries());
+  }
+}
+
+TEST(NemboConsole, OnlyTheListedModeRuns) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> args;
+    const char *message;
+  } cases[] = {
+      {"mode_q", {"FG.in", "Q"}, "nembo: unknown mode 'Q' (the batch run is \"R\")"},
+      {"mode_lower_r", {"FG.in", "r"}, "nembo: unknown mode 'r'"},
+      {"words_after_the_mode", {"FG.in", "R", "x"}, "nembo: too many arguments"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::copy_file(fs::path(NEMBO_EXAMPLES) / "FG.in", "FG.in");
+    auto before = FolderSnapshot(fs::current_path());
+    ProgramRun r = RunProgram(NEMBO_EXE, c.args, fs::current_path());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Usage: nembo"), std::string::npos) << r.err;
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+  }
+}
+
+TEST(NemboConsole, OutputsAreReplacedAllOrNothing) {
+  struct Case {
+    const char *name;
+    std::function<void()> spoil;
+    long fsize;  // file size limit of the run (0: none)
+    int code;
+    const char *message;
+  } cases[] = {
+      {"folder_for_the_table", [] { fs::remove("Dimer.txt"); fs::create_directory("Dimer.txt"); }, 0, 4,
+       "[Dimer.txt] IS A FOLDER - NOT REPLACED - NOTHING COMPUTED, NO FILE CHANGED"},
+      // A disk that fills up while the matrix file is written.
+      {"full_disk", [] {}, 1000000, 1, "NO FILE CHANGED"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ExampleRun();
+    c.spoil();
+    auto before = FolderSnapshot(fs::current_path());
+    ProgramRun r = RunProgramLimited(NEMBO_EXE, {"FG.in", "R"}, fs::current_path(), c.fsize);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+    EXPECT_TRUE(NoTemporaries());
+  }
+}
+
+TEST(NemboConsole, AFolderThatTakesNoFilesIsRefusedBeforeTheRun) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a folder without write permission";
+  TempDir dir;
+  ExampleRun();
+  auto before = FolderSnapshot(fs::current_path());
+  ProgramRun r = RunInReadOnlyFolder(NEMBO_EXE, {"FG.in", "R"});
+  EXPECT_EQ(r.code, 4);
+  EXPECT_NE(r.out.find("CANNOT BE WRITTEN: FOLDER [.] TAKES NO NEW FILES"), std::string::npos) << r.out;
+  EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+}
+
+TEST(NemboConsole, ASignalStopsTheBatchRunAndChangesNothing) {
+  for (const StopSignal &c : kStopSignals) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ExampleRun();
+    // One vibration of basis 30 under the same base name: seconds to diagonalise.
+    SetLine(27, "30");
+    SetLine(37, "0");
+    auto before = FolderSnapshot(fs::current_path());
+    StartedProgram p(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
+    ASSERT_TRUE(p.WaitUntil([] { return !NoTemporaries(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    p.Signal(c.sig);
+    EXPECT_EQ(p.Wait(), c.code);
+    EXPECT_NE(p.Err().find(std::string("nembo: stopped by ") + c.name), std::string::npos) << p.Err();
+    p.RemoveCapture();
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+    EXPECT_TRUE(NoTemporaries());
+  }
+}
+
+// The menu's "Z" reads a matrix file: one that is empty, cut short or whose
+// sizes claim more than it holds is refused with a message, never read.
+TEST(NemboConsole, DamagedMatrixFilesAreRefusedByTheMenu) {
+  struct Case {
+    const char *name;
+    std::function<void(std::string &)> damage;
+    const char *message;
+  } cases[] = {
+      {"empty", [](std::string &b) { b.clear(); }, "FG MATRIX WRONG SIZE!"},
+      {"cut_short", [](std::string &b) { b.resize(b.size() - 8); }, "FG MATRIX WRONG SIZE!"},
+      {"basis_beyond_the_limit",
+       [](std::string &b) {
+         int32_t v = 100000;
+         std::memcpy(&b[36], &v, 4);
+       },
+       "FG MATRIX HAS BASIS SIZE [100000]!"},
+      {"six_vibrations",
+       [](std::string &b) {
+         int32_t v = 6;
+         std::memcpy(&b[16], &v, 4);
+       },
+       "FG MATRIX HAS [6] VIBRATIONS!"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ExampleRun();
+    std::string bytes = TestFiles::ReadText("Dimer.fgm");
+    c.damage(bytes);
+    TestFiles::WriteText("fg.fgm", bytes);
+    TestFiles::WriteText("keys", "Z\nQ\n");
+    ProgramRun r = RunProgram(NEMBO_EXE, {}, fs::current_path(), 60, (fs::current_path() / "keys").string());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("FG MATRIX NOT FOUND!"), std::string::npos) << r.out;
+  }
+}

@@ -1,0 +1,274 @@
+// The Euler-angle scan of qor and the frame transforms it uses, against
+// rotations computed here from elementary axis rotations: the scan's rows must
+// hold the angles and the ground-state constants of each step of a full turn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qor/frames.h"
+#include "qor/input_file.h"
+#include "qor_fixture.h"
+
+namespace {
+
+using Mat = std::array<std::array<double, 3>, 3>;
+using Vec = std::array<double, 3>;
+
+const double kPi = 3.14159265358979323846;
+
+// Passive rotations about z and y by angle a (radians).
+Mat Rz(double a)
+{
+    return {{{std::cos(a), std::sin(a), 0.0}, {-std::sin(a), std::cos(a), 0.0}, {0.0, 0.0, 1.0}}};
+}
+Mat Ry(double a)
+{
+    return {{{std::cos(a), 0.0, -std::sin(a)}, {0.0, 1.0, 0.0}, {std::sin(a), 0.0, std::cos(a)}}};
+}
+Mat Mul(const Mat &a, const Mat &b)
+{
+    Mat c{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+    return c;
+}
+Mat T(const Mat &a)
+{
+    Mat t{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t[i][j] = a[j][i];
+    return t;
+}
+Vec Apply(const Mat &a, const Vec &v)
+{
+    Vec r{};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) r[i] += a[i][k] * v[k];
+    return r;
+}
+// The z-y-z rotation by phi, theta, chi (degrees): first about z by phi, then
+// about the new y by theta, then about the new z by chi.
+Mat Euler(double phi, double theta, double chi)
+{
+    const double d = kPi / 180.0;
+    return Mul(Rz(chi * d), Mul(Ry(theta * d), Rz(phi * d)));
+}
+
+// One state's first nine constants as tensor (over x, y, z: diagonal B, C, A)
+// and linear vector.
+struct Frame {
+    Mat m;
+    Vec p;
+};
+Frame FrameOf(const double *rc)
+{
+    Frame f;
+    f.m = {{{rc[QOR_B], rc[QOR_PXPY], rc[QOR_PXPZ]},
+            {rc[QOR_PXPY], rc[QOR_C], rc[QOR_PYPZ]},
+            {rc[QOR_PXPZ], rc[QOR_PYPZ], rc[QOR_A]}}};
+    f.p = {rc[QOR_PX], rc[QOR_PY], rc[QOR_PZ]};
+    return f;
+}
+// The frame seen from axes rotated by d: tensor d M d^T, vector d p.
+Frame Rotated(const Frame &f, const Mat &d)
+{
+    return {Mul(d, Mul(f.m, T(d))), Apply(d, f.p)};
+}
+
+void ExpectConstants(const double *rc, const Frame &f, double tol, const char *what)
+{
+    SCOPED_TRACE(what);
+    EXPECT_NEAR(rc[QOR_A], f.m[2][2], tol);
+    EXPECT_NEAR(rc[QOR_B], f.m[0][0], tol);
+    EXPECT_NEAR(rc[QOR_C], f.m[1][1], tol);
+    EXPECT_NEAR(rc[QOR_PXPY], f.m[0][1], tol);
+    EXPECT_NEAR(rc[QOR_PXPZ], f.m[0][2], tol);
+    EXPECT_NEAR(rc[QOR_PYPZ], f.m[1][2], tol);
+    EXPECT_NEAR(rc[QOR_PX], f.p[0], tol);
+    EXPECT_NEAR(rc[QOR_PY], f.p[1], tol);
+    EXPECT_NEAR(rc[QOR_PZ], f.p[2], tol);
+}
+
+class QorFrames : public QorTest {};
+
+// Principal to internal frame: the linear vector goes onto +z, the tensor
+// turns with it, and the way back by the same angles gives the start again.
+TEST_F(QorFrames, PrincipalToInternalAndBack)
+{
+    struct Case {
+        const char *what;
+        Vec p;
+        double chi;
+    };
+    const Case cases[] = {
+        {"vector in the first octant", {30.0, 40.0, 120.0}, 25.0},
+        {"vector with negative parts", {-12.0, 5.0, -60.0}, 300.0},
+        {"vector in the yz plane", {0.0, 8.0, 3.0}, 90.0},
+        {"vector along -z", {0.0, 0.0, -7.0}, 10.0},
+        {"no linear terms: a turn about z by chi alone", {0.0, 0.0, 0.0}, 40.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        double rc[23] = {};
+        rc[QOR_A] = 3000.0;
+        rc[QOR_B] = 1200.0;
+        rc[QOR_C] = 900.0;
+        rc[QOR_PX] = c.p[0];
+        rc[QOR_PY] = c.p[1];
+        rc[QOR_PZ] = c.p[2];
+        const Frame paf = FrameOf(rc);
+        const double norm = std::sqrt(c.p[0] * c.p[0] + c.p[1] * c.p[1] + c.p[2] * c.p[2]);
+        const double rxy = std::hypot(c.p[0], c.p[1]);
+        const double phi = rxy == 0.0 ? 0.0 : std::atan2(c.p[1], c.p[0]) * 180.0 / kPi;
+        const double theta = norm == 0.0 ? 0.0 : std::acos(c.p[2] / norm) * 180.0 / kPi;
+        double ang[3] = {123.0, 45.0, c.chi}; // phi and theta are computed, chi is kept
+        ASSERT_TRUE(QorHamPAF2IAF(ang, rc));
+        EXPECT_NEAR(ang[0], phi, 1e-9);
+        EXPECT_NEAR(ang[1], theta, 1e-9);
+        EXPECT_EQ(ang[2], c.chi);
+        const Frame iaf = Rotated(paf, Euler(phi, theta, c.chi));
+        ExpectConstants(rc, iaf, 1e-8, "internal frame");
+        EXPECT_EQ(rc[QOR_PX], 0.0);
+        EXPECT_EQ(rc[QOR_PY], 0.0);
+        EXPECT_NEAR(rc[QOR_PZ], norm, 1e-9);
+
+        // Back with the same angles (chi not 0): the rotation is undone.
+        ASSERT_TRUE(QorHamIAF2PAF(ang, rc));
+        ExpectConstants(rc, paf, 1e-8, "back in the principal frame");
+    }
+}
+
+// Chi 0: the tensor is diagonalised; A, B, C are its eigenvalues, largest to
+// smallest, the linear vector is projected on the eigenvectors, the cross
+// terms are exactly 0.
+TEST_F(QorFrames, ChiZeroDiagonalisesTheTensor)
+{
+    // A tensor of known axes: the principal values turned by a rotation chosen here.
+    const Mat r = Euler(35.0, 50.0, 20.0);
+    Frame paf{{{{1200.0, 0.0, 0.0}, {0.0, 900.0, 0.0}, {0.0, 0.0, 3000.0}}}, {30.0, -40.0, 120.0}};
+    const Frame tilted = Rotated(paf, r);
+    double rc[23] = {};
+    rc[QOR_A] = tilted.m[2][2];
+    rc[QOR_B] = tilted.m[0][0];
+    rc[QOR_C] = tilted.m[1][1];
+    rc[QOR_PXPY] = tilted.m[0][1];
+    rc[QOR_PXPZ] = tilted.m[0][2];
+    rc[QOR_PYPZ] = tilted.m[1][2];
+    rc[QOR_PX] = tilted.p[0];
+    rc[QOR_PY] = tilted.p[1];
+    rc[QOR_PZ] = tilted.p[2];
+    const double ang[3] = {35.0, 50.0, 0.0};
+    ASSERT_TRUE(QorHamIAF2PAF(ang, rc));
+    EXPECT_NEAR(rc[QOR_A], 3000.0, 1e-9);
+    EXPECT_NEAR(rc[QOR_B], 1200.0, 1e-9);
+    EXPECT_NEAR(rc[QOR_C], 900.0, 1e-9);
+    EXPECT_EQ(rc[QOR_PXPY], 0.0);
+    EXPECT_EQ(rc[QOR_PXPZ], 0.0);
+    EXPECT_EQ(rc[QOR_PYPZ], 0.0);
+    // An eigenvector's sign is the solver's choice: the projections agree in size.
+    EXPECT_NEAR(std::fabs(rc[QOR_PX]), 30.0, 1e-9);
+    EXPECT_NEAR(std::fabs(rc[QOR_PY]), 40.0, 1e-9);
+    EXPECT_NEAR(std::fabs(rc[QOR_PZ]), 120.0, 1e-9);
+
+    double zero[23] = {};
+    zero[QOR_A] = 3000.0;
+    zero[QOR_B] = 1200.0; // C is 0
+    double before[23];
+    std::copy(zero, zero + 23, before);
+    EXPECT_FALSE(QorHamIAF2PAF(ang, zero));
+    EXPECT_TRUE(std::equal(zero, zero + 23, before));
+}
+
+class QorScan : public QorTest {};
+
+// Rows of the scan table after its two header lines.
+std::vector<std::vector<double>> ScanRows(const std::string &name)
+{
+    std::ifstream f(name);
+    std::string line;
+    std::vector<std::vector<double>> rows;
+    for (int k = 0; k < 2 && std::getline(f, line); ++k) {
+    }
+    while (std::getline(f, line)) {
+        std::istringstream in(line);
+        std::vector<double> v;
+        double x;
+        while (in >> x) v.push_back(x);
+        if (v.size() != 10) ADD_FAILURE() << "row [" << line << "]";
+        rows.push_back(v);
+    }
+    return rows;
+}
+
+// A rotor given in its principal frame, with linear terms. The input file holds
+// no angles, so the scan starts from chi 0: it first diagonalises the tensor
+// (already diagonal: the same constants), then for each chi of the full turn
+// puts the linear vector on z and prints the angles and the ground state's
+// constants. Only the band origin is fitted, so the printed constants are
+// those of the transform.
+TEST_F(QorScan, RowsHoldTheTransformOfEachAngle)
+{
+    TempFolder dir;
+    Qor.J_Max = 4;
+    Qor.DK_Order = 2;
+    Qor.RTemp[0] = 0.0;
+    Qor.TDM_Method = 1;
+    Qor.TDM_Pc[0] = 100.0;
+    Qor.Lsf_ECycs = -1;
+    Rotor(0, 3000.0, 1200.0, 900.0);
+    Rotor(1, 2950.0, 1180.0, 890.0);
+    Qor.RC_Prm[ST_GND][QOR_PX] = 30.0;
+    Qor.RC_Prm[ST_GND][QOR_PY] = 40.0;
+    Qor.RC_Prm[ST_GND][QOR_PZ] = 120.0;
+    Qor.RC_Prm[ST_EXC][QOR_ORI] = 30000.0;
+    Qor.Lsf_Stat[ST_EXC][QOR_ORI] = 1;
+    const Frame paf = FrameOf(Qor.RC_Prm[ST_GND]);
+    QorWiden(Qor.Base_TFlnm, 200, "SCAN");
+    QorWiden(Qor.Asn_TFlnm, 200, "SCAN.asn");
+    ASSERT_TRUE(QorWriteNextInput("SCAN.in"));
+    SetUp();
+    std::ofstream("SCAN.asn") << "A 1 0 1 0 0 0 32110.0 0.1\nA 2 0 2 1 0 1 34100.0 0.1\n"
+                                 "A 1 1 1 0 0 0 33900.0 0.1\nA 2 1 2 1 1 1 35600.0 0.1\n";
+    testing::internal::CaptureStdout();
+    const int code = QorMain("SCAN.in");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, QOR_EXIT_OK) << out;
+
+    // A diagonal tensor's eigenvectors are its axes; the eigen-solver returns
+    // them with positive signs, so the linear terms keep theirs.
+    const Vec &p = paf.p;
+    const double rxy = std::hypot(p[0], p[1]);
+    const double norm = std::sqrt(rxy * rxy + p[2] * p[2]);
+    const double phi = std::atan2(p[1], p[0]) * 180.0 / kPi;
+    const double theta = std::acos(p[2] / norm) * 180.0 / kPi;
+
+    const std::vector<std::vector<double>> rows = ScanRows("QorScan.txt");
+    ASSERT_EQ(rows.size(), 360u);
+    for (int k = 0; k < 360; ++k) {
+        SCOPED_TRACE("step " + std::to_string(k));
+        const std::vector<double> &r = rows[(size_t)k];
+        if (r.size() != 10) continue;
+        const double chi = k;
+        const Frame iaf = Rotated(paf, Euler(phi, theta, chi));
+        // Printed with two decimals (angles, cross terms) and three (A, B, C).
+        EXPECT_NEAR(r[0], phi, 0.006);
+        EXPECT_NEAR(r[1], theta, 0.006);
+        EXPECT_NEAR(r[2], chi, 0.006);
+        EXPECT_NEAR(r[3], iaf.m[2][2], 0.0006);
+        EXPECT_NEAR(r[4], iaf.m[0][0], 0.0006);
+        EXPECT_NEAR(r[5], iaf.m[1][1], 0.0006);
+        EXPECT_NEAR(r[6], iaf.m[0][1], 0.006);
+        EXPECT_NEAR(r[7], iaf.m[0][2], 0.006);
+        EXPECT_NEAR(r[8], iaf.m[1][2], 0.006);
+    }
+}
+
+} // namespace

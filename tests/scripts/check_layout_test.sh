@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The layout check on a scratch copy of the tree: the copy passes, and each
+# kind of upward reach planted into it (a worker including a worker above it,
+# a worker including a dialog, a gui/ folder including a gui/ folder above it,
+# a console program including a dialog, a worker linking the GUI library, a
+# folder outside the order) makes the check fail and name the place.
+set -uo pipefail
+src=$(cd "$(dirname "$0")/../.." && pwd)
+check="$src/scripts/check-layout.sh"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vexa_layout_test_XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+fail=0
+
+mkdir -p "$scratch/tree"
+cp -r "$src/vexa" "$src/platform" "$src/qor" "$src/kaltor" "$src/nembo" "$src/kiv" "$scratch/tree/"
+
+# plant <file> <line>: appends the line to the file of the copy; the next
+# plant first puts the file planted before back as it was.
+planted=""
+plant() {
+  [ -n "$planted" ] && cp "$scratch/kept" "$scratch/tree/$planted"
+  planted=$1
+  cp "$scratch/tree/$1" "$scratch/kept"
+  echo "$2" >>"$scratch/tree/$1"
+}
+
+# expect_refusal <what> <text the report must hold>: the check fails and says so.
+expect_refusal() {
+  local out
+  if out=$(bash "$check" "$scratch/tree" 2>&1); then
+    echo "FAIL: $1: the check passed"
+    fail=1
+  elif [[ "$out" != *"$2"* ]]; then
+    echo "FAIL: $1: the report does not name [$2]:"
+    echo "$out"
+    fail=1
+  else
+    echo "ok: $1"
+  fi
+}
+
+if ! out=$(bash "$check" "$scratch/tree" 2>&1); then
+  echo "FAIL: the copy of the tree does not pass:"
+  echo "$out"
+  exit 1
+fi
+echo "ok: the tree passes"
+
+plant vexa/simulation/synthesis.cpp '#include "vexa/opseq/file_ops.h"'
+expect_refusal "worker includes a worker above it" 'upward include: vexa/simulation/synthesis.cpp'
+
+plant vexa/display/view_build.cpp '#include "vexa/display/gui/main_plot.h"'
+expect_refusal "worker includes its own dialogs" 'upward include: vexa/display/view_build.cpp'
+
+plant vexa/simulation/gui/sim_plot.cpp '#include "vexa/rotor/gui/rotor_dialogs.h"'
+expect_refusal "gui folder includes a gui folder above it" 'upward include: vexa/simulation/gui/sim_plot.cpp'
+
+plant qor/scan.cpp '#include "vexa/simulation/gui/simulation_gui.h"'
+expect_refusal "console program includes a dialog" 'upward include: qor/scan.cpp'
+
+plant vexa/fitting/CMakeLists.txt 'target_link_libraries(vexa_fitting PUBLIC platform_gui)'
+expect_refusal "worker links the GUI library" 'GUI library linked below the GUI floors: vexa/fitting/CMakeLists.txt'
+
+cp "$scratch/kept" "$scratch/tree/$planted"
+mkdir -p "$scratch/tree/vexa/extras"
+echo '// nothing' >"$scratch/tree/vexa/extras/x.cpp"
+expect_refusal "folder outside the order" 'folder without a floor: vexa/extras'
+
+exit $fail
