@@ -16,5 +16,5 @@ gen=()
 if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then gen=(-G Ninja); fi
 cmake -S . -B build "${gen[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DVEXA_UNITY_TESTS=ON -DVEXA_TEST_COMPILE_OPTIONS=-O1 >/dev/null
+  -DVEXA_UNITY=ON -DVEXA_TEST_COMPILE_OPTIONS=-O1 >/dev/null
 cmake --build build -j "$(nproc)" --target "${targets[@]}"
