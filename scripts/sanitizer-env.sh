@@ -11,9 +11,11 @@ unset _root
 # configure_sanitizer_build: configures build-asan/ once, the one clang build
 # that serves both the sanitizer suite and the fuzz targets: every program,
 # library and test with AddressSanitizer and UndefinedBehaviorSanitizer, the
-# code instrumented for libFuzzer, no benchmarks. -O1 with line tables: cheap
-# to build, readable reports; the checks are the same at every optimisation
-# level.
+# code instrumented for libFuzzer, no benchmarks, sources compiled a few at a
+# time as one unit. -O1 with line tables: cheap to build, readable reports;
+# the checks are the same at every optimisation level. The test programs' own
+# sources at -O0 (the code under test keeps -O1): instrumented test code builds
+# in half the time at -O0, and its speed matters little.
 configure_sanitizer_build() {
   [ -f build-asan/CMakeCache.txt ] && return 0
   local gen=()
@@ -22,5 +24,5 @@ configure_sanitizer_build() {
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
     -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON -DVEXA_BENCH=OFF -DVEXA_UNITY=ON \
-    -DVEXA_TEST_PER_PROGRAM=ON >/dev/null
+    -DVEXA_TEST_COMPILE_OPTIONS=-O0 -DVEXA_TEST_PER_PROGRAM=ON >/dev/null
 }
