@@ -5,8 +5,9 @@
 #   bash scripts/build.sh all_tests    # every test program (scripts/test.sh)
 #   bash scripts/build.sh benchmarks   # every benchmark
 #   bash scripts/build.sh all          # everything
-# Optimised (-O2) without debug information. The test programs' own sources
-# compile a few at a time as one unit, at -O1 (the code they test keeps -O2).
+# Optimised (-O2) without debug information; the sources of each library and
+# program compile a few at a time as one unit (VEXA_UNITY); the test programs'
+# own sources at -O1 (the code they test keeps -O2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=("$@")

@@ -4,7 +4,8 @@
 # whole suite again in the sanitizer build (build-asan/, scripts/test-asan.sh)
 # and a fuzz smoke of every target of tests/fuzz, 10 s each, as many at once as
 # there are processors (scripts/fuzz.sh). Any failure or finding fails the
-# script. Each stage ends with a line of its time and the load average.
+# script. Each stage ends with a line of its time, the processor time it used
+# and the load average.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stage-time.sh
