@@ -5,7 +5,8 @@
 // thus timed on the same matrices in the same process and minutes of a shared
 // machine, whatever library the system links by default; the programs
 // themselves link neither. Also the summary of interleaved rounds (median and
-// range) and the load average the figures are read against.
+// range, from bench_util.h with the load average the figures are read
+// against).
 #pragma once
 
 #include <dlfcn.h>
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "bench/bench_util.h"
 
 typedef void (*BenchDsyevd)(const char *jobz, const char *uplo, const int *n, double *a, const int *lda, double *w,
                             double *work, const int *lwork, int *iwork, const int *liwork, int *info);
@@ -81,29 +84,13 @@ inline bool BenchLoadOpenBlas(BenchLapack *lib)
 struct BenchStat {
     double med, lo, hi;
 };
-inline BenchStat BenchSummary(std::vector<double> v)
+inline BenchStat BenchSummary(const std::vector<double> &v)
 {
-    if (v.empty()) return {0.0, 0.0, 0.0};
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
+    const BenchSpread s = BenchSpreadOf(v);
+    return {s.median, s.lo, s.hi};
 }
 // "median [low-high]" with the printf format f of one number.
 inline std::string BenchText(const BenchStat &s, const char *f = "%.3f")
 {
-    char a[32], b[32], c[32], out[120];
-    std::snprintf(a, sizeof a, f, s.med);
-    std::snprintf(b, sizeof b, f, s.lo);
-    std::snprintf(c, sizeof c, f, s.hi);
-    std::snprintf(out, sizeof out, "%s [%s-%s]", a, b, c);
-    return out;
-}
-
-// The 1, 5 and 15 minute load averages as one text.
-inline std::string BenchLoad()
-{
-    double l[3] = {0, 0, 0};
-    if (getloadavg(l, 3) != 3) return "unknown";
-    char out[64];
-    std::snprintf(out, sizeof out, "%.2f %.2f %.2f", l[0], l[1], l[2]);
-    return out;
+    return BenchRangeText(s.med, s.lo, s.hi, f, "-");
 }

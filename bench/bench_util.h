@@ -1,6 +1,7 @@
-// Small helpers shared by the benchmarks: elapsed milliseconds, the median of
-// repeated timings, large headerless input files and the plain read-and-write
-// copy that file engines are measured against. Qt-free; the GUI benchmarks add bench/bench_gui.h.
+// Small helpers shared by the benchmarks: elapsed milliseconds, the median and
+// range of repeated timings, the machine's load average, large headerless
+// input files and the plain read-and-write copy that file engines are measured
+// against. Qt-free; the GUI benchmarks add bench/bench_gui.h.
 #pragma once
 
 #include <fcntl.h>
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 inline double BenchMs(std::chrono::steady_clock::time_point t0) {
@@ -22,6 +26,45 @@ inline double BenchSeconds(std::chrono::steady_clock::time_point t0) {
 inline double BenchMedian(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// Median, smallest and largest of the values of several rounds.
+struct BenchSpread {
+  double median, lo, hi;
+};
+
+inline BenchSpread BenchSpreadOf(const std::vector<double> &v) {
+  if (v.empty()) return {0.0, 0.0, 0.0};
+  const auto mm = std::minmax_element(v.begin(), v.end());
+  return {BenchMedian(v), *mm.first, *mm.second};
+}
+
+// "median [lo<dash>hi]", each number printed with fmt (a printf format of one
+// double).
+inline std::string BenchRangeText(double median, double lo, double hi, const char *fmt, const char *dash) {
+  char a[64], b[64], c[64], out[220];
+  std::snprintf(a, sizeof a, fmt, median);
+  std::snprintf(b, sizeof b, fmt, lo);
+  std::snprintf(c, sizeof c, fmt, hi);
+  std::snprintf(out, sizeof out, "%s [%s%s%s]", a, b, dash, c);
+  return out;
+}
+
+// "median [lo - hi]" of the values, each printed with fmt (a printf format
+// of one double).
+inline std::string BenchSpreadText(const std::vector<double> &v, const char *fmt = "%.3f") {
+  const BenchSpread s = BenchSpreadOf(v);
+  return BenchRangeText(s.median, s.lo, s.hi, fmt, " - ");
+}
+
+// The machine's load average over 1, 5 and 15 minutes ("1.00 2.00 3.00"),
+// or "unknown".
+inline std::string BenchLoad() {
+  double l[3];
+  if (getloadavg(l, 3) != 3) return "unknown";
+  char t[64];
+  std::snprintf(t, sizeof t, "%.2f %.2f %.2f", l[0], l[1], l[2]);
+  return t;
 }
 
 // The reference of a file engine: `from` read and written to `to` in blocks

@@ -5,8 +5,13 @@
 // differences for every derivative, the full normal equations, one thread.
 // Both start from the same values (10 % off) and make the same number of
 // cycles; the final chi-squares are compared. Then ringdowns per second of a
-// sequence fit of the ringdown engine. Run from any folder: the data go to a
-// scratch folder that is removed at the end.
+// sequence fit of the ringdown engine against a plain Levenberg-Marquardt of
+// the same windows. Each runs in turn with its reference in every round (at
+// least 5); printed are the median and range of the figures and of the
+// rounds' ratios, with the load average. Run from any folder: the data go to
+// a scratch folder that is removed at the end.
+//
+//   bench_fitting [voigt|ringdown] [rounds]
 #include <unistd.h>
 
 #include <chrono>
@@ -14,11 +19,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
 #include "platform/msgbox.h"
+#include "platform/thread.h"
 #include "vexa/core/text.h"
 #include "vexa/fitting/fit_run.h"
 #include "vexa/fitting/rdf_fit.h"
@@ -41,7 +48,10 @@ constexpr double kGau = 0.6, kLor = 0.4, kSlope = 1e-4, kOffset = 0.02, kSigma =
 constexpr LONG kNumLws = 20;
 constexpr short kSet = 0, kChn = 0;
 
-int AnswerYes(HWND, const TCHAR *, const TCHAR *, UINT) { return IDYES; }
+int AnswerYes(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
+  if (getenv("BENCH_BOXES")) fprintf(stderr, "[%ls] %ls\n", caption, text);
+  return IDYES;
+}
 
 struct Line {
   double itn, ctr, gau, lor;
@@ -228,15 +238,21 @@ double ProgramFit(const std::vector<Line> &start, int cycles, double *seconds) {
   return chi;
 }
 
-double RingdownsPerSecond(LONG count, LONG size) {
+// The ringdown data: count ringdowns of size points.
+std::vector<float> RingdownData(LONG count, LONG size) {
   std::mt19937 gen(3);
   std::normal_distribution<double> noise(0.0, 0.01);
   std::vector<float> y((size_t)count * size);
   for (LONG i = 0; i < count; i++)
     for (LONG k = 0; k < size; k++) y[(size_t)i * size + k] = (float)(std::exp(-5.0e6 * k * 1e-8) + 0.05 + noise(gen));
-  ManBinFileWrite(L"rd.dat", nullptr, y.data(), nullptr, ARRAY_FILE_FLOAT, 0, (LONG)y.size(), FALSE, FALSE);
+  return y;
+}
+
+// Seconds of the program's sequence fit of the ringdowns in rd.dat (10
+// cycles each), started from the same values every time.
+double ProgramRingdowns(LONG count, LONG size) {
   TStrCopy(Dsp.TFlnm[kChn], 200, L"rd.dat");
-  Dsp.Fl_Sz[3][kChn] = (ULONG)y.size();
+  Dsp.Fl_Sz[3][kChn] = (ULONG)(count * size);
   Dsp.Frq_Stp[3] = 1e-8;
   Dsp.Init_FrqAbs = 0.0;
   Lsf.Seq_Sz = size;
@@ -244,22 +260,130 @@ double RingdownsPerSecond(LONG count, LONG size) {
   Lsf.Tot_Cycs = 10;
   Lsf.Sig_All[kSet] = 0.01;
   Win.Mark_LAry[0][0] = 0;
-  Win.Mark_LAry[0][1] = (LONG)y.size();
+  Win.Mark_LAry[0][1] = count * size;
   Win.Child_Mark_LAry[kSet][0][0] = 2;
   Win.Child_Mark_LAry[kSet][0][1] = size - 10;
   Rdf.Fit_MinCut = 1e-6;
+  Rdf.Prms[kSet][0] = 1.0;
   Rdf.Prms[kSet][1] = 4.0e6;
+  Rdf.Prms[kSet][4] = 0.0;
   Lsf.Sim_Set = kSet;
   Lsf.ManOp_Stat = 1;
+  Sim.Dsp_Assoc_Chn[kSet] = kChn;
   const auto t0 = std::chrono::steady_clock::now();
   RdfNLLsfThreadFork(nullptr);
   while (FitRunKind() != 0) usleep(1000);
-  return count / BenchSeconds(t0);
+  return BenchSeconds(t0);
+}
+
+// The reference of the ringdown fits: the same windows (points 2 .. size - 10
+// of every ringdown) fitted with the same model, a1 e^(-a2 x) + a5 with a1, a2
+// and a5 varied, by a plain Levenberg-Marquardt: analytic derivatives, the
+// 3 x 3 normal equations solved by Cholesky, 10 steps after the first
+// evaluation, each window starting from the values of the one before. Its
+// arrays are made once. Returns the seconds and the last window's rate.
+double ReferenceRingdowns(const std::vector<float> &y, LONG count, LONG size, double *rate) {
+  const LONG beg = 2, end = size - 10, m = end - beg;
+  const double w = 1.0 / (0.01 * 0.01);
+  std::vector<double> x((size_t)m), v((size_t)m);
+  for (LONG k = 0; k < m; k++) x[(size_t)k] = k * 1e-8;
+  double a[3] = {1.0, 4.0e6, 0.0};
+  auto normal = [&](const double *p, double al[3][3], double be[3]) {
+    double chi = 0.0;
+    for (int j = 0; j < 3; j++) {
+      be[j] = 0.0;
+      for (int k = 0; k < 3; k++) al[j][k] = 0.0;
+    }
+    for (LONG k = 0; k < m; k++) {
+      const double e = std::exp(-p[1] * x[(size_t)k]);
+      const double d[3] = {e, -x[(size_t)k] * p[0] * e, 1.0};
+      const double r = v[(size_t)k] - (p[0] * e + p[2]);
+      chi += r * r * w;
+      for (int j = 0; j < 3; j++) {
+        be[j] += d[j] * r * w;
+        for (int q = 0; q <= j; q++) al[j][q] += d[j] * d[q] * w;
+      }
+    }
+    return chi;
+  };
+  const auto t0 = std::chrono::steady_clock::now();
+  for (LONG i = 0; i < count; i++) {
+    for (LONG k = 0; k < m; k++) v[(size_t)k] = y[(size_t)(i * size + beg + k)];
+    double al[3][3], be[3], tal[3][3], tbe[3], lambda = 0.001;
+    double chi = normal(a, al, be);
+    for (int c = 0; c < 10; c++) {
+      double l[3][3], dp[3];
+      bool ok = true;
+      for (int j = 0; j < 3 && ok; j++)
+        for (int q = 0; q <= j && ok; q++) {
+          double sum = al[j][q] * (j == q ? 1.0 + lambda : 1.0);
+          for (int t = 0; t < q; t++) sum -= l[j][t] * l[q][t];
+          if (j == q) {
+            ok = sum > 0.0;
+            l[j][j] = ok ? std::sqrt(sum) : 1.0;
+          } else {
+            l[j][q] = sum / l[q][q];
+          }
+        }
+      if (!ok) break;
+      for (int j = 0; j < 3; j++) {
+        double sum = be[j];
+        for (int t = 0; t < j; t++) sum -= l[j][t] * dp[t];
+        dp[j] = sum / l[j][j];
+      }
+      for (int j = 2; j >= 0; j--) {
+        double sum = dp[j];
+        for (int t = j + 1; t < 3; t++) sum -= l[t][j] * dp[t];
+        dp[j] = sum / l[j][j];
+      }
+      const double trial[3] = {a[0] + dp[0], a[1] + dp[1], a[2] + dp[2]};
+      const double tchi = normal(trial, tal, tbe);
+      if (tchi < chi) {
+        lambda *= 0.1;
+        chi = tchi;
+        std::copy(trial, trial + 3, a);
+        std::copy(&tal[0][0], &tal[0][0] + 9, &al[0][0]);
+        std::copy(tbe, tbe + 3, be);
+      } else {
+        lambda *= 10.0;
+      }
+    }
+  }
+  *rate = a[1];
+  return BenchSeconds(t0);
+}
+
+// ReferenceRingdowns on a thread of the priority the program's fit worker
+// runs at (below normal), so that both meet the machine's load alike.
+struct RefJob {
+  const std::vector<float> *y;
+  LONG count, size;
+  double seconds, rate;
+};
+
+DWORD WINAPI RefThread(LPVOID arg) {
+  RefJob *job = (RefJob *)arg;
+  job->seconds = ReferenceRingdowns(*job->y, job->count, job->size, &job->rate);
+  return 0;
+}
+
+double ReferenceOnWorker(const std::vector<float> &y, LONG count, LONG size, double *rate) {
+  RefJob job{&y, count, size, 0.0, 0.0};
+  HANDLE thread = CreateThread(nullptr, 0, RefThread, &job, 0, nullptr);
+  if (!thread) return ReferenceRingdowns(y, count, size, rate);
+  SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  *rate = job.rate;
+  return job.seconds;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  // bench_fitting [part] [rounds]: part "voigt", "ringdown" or both (default).
+  const std::string part = argc > 1 ? argv[1] : "all";
+  const int rounds = argc > 2 ? std::max(5, atoi(argv[2])) : 5;
   SetMessageBoxHandler(AnswerYes);
   const std::filesystem::path old = std::filesystem::current_path();
   const std::filesystem::path dir =
@@ -267,46 +391,75 @@ int main() {
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
   Dsp.Pts_Pxl[3] = 1.0;
-  Dsp.Frq_Stp[3] = kStp;
-  Dsp.Init_FrqAbs = 0.0;
-  const int cycles = 15;
-  printf("Voigt fit, %ld points, %d cycles, all line parameters and the baseline varied\n", (long)kPoints, cycles);
-  printf("%4s %12s %12s %8s %16s %16s %10s\n", "N", "ours s/cyc", "ref s/cyc", "ratio", "chi2 ours", "chi2 ref",
-         "rel diff");
-  for (int n : {5, 20, 50}) {
-    const std::vector<Line> truth = TrueLines(n), start = StartLines(truth);
-    std::mt19937 gen(11);
-    std::normal_distribution<double> noise(0.0, kSigma);
-    std::vector<float> data(kPoints);
-    Reference ref{n, (double)(LONG)(kNumLws * std::max(kGau, kLor) / kStp + 0.5) * kStp, {}, {}};
-    for (LONG k = 0; k < kPoints; k++) {
-      const double x = k * kStp;
-      double v = kOffset + kSlope * x;
-      for (const Line &l : truth) v += l.itn * RefProfile(x - l.ctr, l.gau, l.lor);
-      data[k] = (float)(v + noise(gen));
-      ref.x.push_back(x);
-      ref.y.push_back(data[k]);
-    }
-    ManBinFileWrite(L"bench.dat", nullptr, data.data(), nullptr, ARRAY_FILE_FLOAT, 0, kPoints, FALSE, FALSE);
-    TStrCopy(Dsp.TFlnm[kChn], 200, L"bench.dat");
-    Dsp.Fl_Sz[3][kChn] = kPoints;
+  if (part != "ringdown") {
     Dsp.Frq_Stp[3] = kStp;
-    double ours_s = 0.0;
-    const double ours_chi = ProgramFit(start, cycles, &ours_s);
-    std::vector<double> p;
-    for (const Line &l : start) p.insert(p.end(), {l.itn, l.ctr, l.gau, l.lor});
-    p.push_back(kSlope * 1.1);
-    p.push_back(kOffset * 1.1);
-    const auto t0 = std::chrono::steady_clock::now();
-    const double ref_chi = ref.Fit(p, cycles);
-    const double ref_s = BenchSeconds(t0);
-    const double per_ours = ours_s / (cycles + 1), per_ref = ref_s / (cycles + 1);
-    printf("%4d %12.4f %12.4f %8.3f %16.6f %16.6f %10.2e\n", n, per_ours, per_ref, per_ours / per_ref, ours_chi,
-           ref_chi, std::fabs(ours_chi - ref_chi) / ref_chi);
-    fflush(stdout);
+    Dsp.Init_FrqAbs = 0.0;
+    const int cycles = 15;
+    printf("Voigt fit, %ld points, %d cycles, all line parameters and the baseline varied, %d rounds, load %s\n",
+           (long)kPoints, cycles, rounds, BenchLoad().c_str());
+    printf("%4s %24s %24s %24s %10s\n", "N", "ours s/cyc", "ref s/cyc", "ratio", "chi2 diff");
+    for (int n : {5, 20, 50}) {
+      const std::vector<Line> truth = TrueLines(n), start = StartLines(truth);
+      std::mt19937 gen(11);
+      std::normal_distribution<double> noise(0.0, kSigma);
+      std::vector<float> data(kPoints);
+      Reference ref{n, (double)(LONG)(kNumLws * std::max(kGau, kLor) / kStp + 0.5) * kStp, {}, {}};
+      for (LONG k = 0; k < kPoints; k++) {
+        const double x = k * kStp;
+        double v = kOffset + kSlope * x;
+        for (const Line &l : truth) v += l.itn * RefProfile(x - l.ctr, l.gau, l.lor);
+        data[k] = (float)(v + noise(gen));
+        ref.x.push_back(x);
+        ref.y.push_back(data[k]);
+      }
+      ManBinFileWrite(L"bench.dat", nullptr, data.data(), nullptr, ARRAY_FILE_FLOAT, 0, kPoints, FALSE, FALSE);
+      TStrCopy(Dsp.TFlnm[kChn], 200, L"bench.dat");
+      Dsp.Fl_Sz[3][kChn] = kPoints;
+      Dsp.Frq_Stp[3] = kStp;
+      std::vector<double> p;
+      for (const Line &l : start) p.insert(p.end(), {l.itn, l.ctr, l.gau, l.lor});
+      p.push_back(kSlope * 1.1);
+      p.push_back(kOffset * 1.1);
+      std::vector<double> ours, refs, ratio;
+      double diff = 0.0;
+      for (int r = 0; r < rounds; r++) {
+        double ours_s = 0.0;
+        const double ours_chi = ProgramFit(start, cycles, &ours_s);
+        const auto t0 = std::chrono::steady_clock::now();
+        const double ref_chi = ref.Fit(p, cycles);
+        const double ref_s = BenchSeconds(t0);
+        ours.push_back(ours_s / (cycles + 1));
+        refs.push_back(ref_s / (cycles + 1));
+        ratio.push_back(ours.back() / refs.back());
+        diff = std::max(diff, std::fabs(ours_chi - ref_chi) / ref_chi);
+      }
+      printf("%4d %24s %24s %24s %10.2e\n", n, BenchSpreadText(ours, "%.4f").c_str(),
+             BenchSpreadText(refs, "%.4f").c_str(), BenchSpreadText(ratio, "%.3f").c_str(), diff);
+      fflush(stdout);
+    }
   }
-  printf("Ringdown sequence fit, 2000 ringdowns of 200 points, 10 cycles each: %.0f ringdowns/s\n",
-         RingdownsPerSecond(2000, 200));
+  if (part != "voigt") {
+    // Rounds of both in turn, each on a worker thread of below-normal
+    // priority (the fit's own worker, and one of the same priority for the
+    // reference); the engine keeps the arrays of processing set 0, the
+    // reference its own, from round to round.
+    const LONG count = 2000, size = 200;
+    const std::vector<float> y = RingdownData(count, size);
+    ManBinFileWrite(L"rd.dat", nullptr, y.data(), nullptr, ARRAY_FILE_FLOAT, 0, (LONG)y.size(), FALSE, FALSE);
+    std::vector<double> ours, refs, ratio;
+    double rate = 0.0;
+    const std::string load = BenchLoad();
+    for (int r = 0; r < rounds; r++) {
+      ours.push_back(count / ProgramRingdowns(count, size));
+      refs.push_back(count / ReferenceOnWorker(y, count, size, &rate));
+      ratio.push_back(refs.back() / ours.back());
+    }
+    printf("Ringdown sequence fit, %ld ringdowns of %ld points, 10 cycles each, %d rounds, load %s -> %s:\n"
+           "  program %s ringdowns/s, plain Levenberg-Marquardt %s ringdowns/s, time ratio %s (rates %.4g and %.4g)\n",
+           (long)count, (long)size, rounds, load.c_str(), BenchLoad().c_str(), BenchSpreadText(ours, "%.0f").c_str(),
+           BenchSpreadText(refs, "%.0f").c_str(), BenchSpreadText(ratio, "%.2f").c_str(), (double)Rdf.Prms[kSet][1],
+           rate);
+  }
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
   return 0;

@@ -3,8 +3,9 @@
 // of one million points, against a plain read-and-parse of the same file
 // (fgets and strtod of both columns) in the same run. The synthesis is a
 // stand-in that writes a cosine on the grid, so the figure is the GA unit's
-// own work. Each is run several times; the medians and their ratio are
-// printed.
+// own work. Both run in turn in each of `runs` rounds (at least 5); printed
+// are the median and range of the times and of the rounds' ratios, with the
+// load average.
 //
 //   bench_ga [points] [runs] [folder]
 #include <algorithm>
@@ -34,9 +35,13 @@ int PrintBox(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
   return IDYES;
 }
 
+// The stand-in's array, kept from call to call as a synthesis keeps its own.
+std::vector<float> synth;
+
 BOOL CosineWriteBin(TCHAR *out_flnm, short sim_set, BOOL) {
   ULONG n = Dsp.Fl_Sz[3][Sim.Dsp_Assoc_Chn[sim_set]];
-  std::vector<float> v(n);
+  std::vector<float> &v = synth;
+  v.resize(n);
   for (ULONG i = 0; i < n; i++) v[i] = (float)(2.0 + std::cos(1e-3 * i));
   FILE *fp = fopen(WideToUtf8(out_flnm).c_str(), "wb");
   if (!fp) return FALSE;
@@ -66,7 +71,7 @@ size_t PlainParse(const char *name, std::vector<double> &f, std::vector<double> 
 
 int main(int argc, char **argv) {
   const long points = argc > 1 ? atol(argv[1]) : 1000000;
-  const int runs = argc > 2 ? atoi(argv[2]) : 5;
+  const int runs = argc > 2 ? std::max(5, atoi(argv[2])) : 5;
   std::filesystem::path base = argc > 3 ? std::filesystem::path(argv[3]) : std::filesystem::temp_directory_path();
   std::filesystem::path dir = base / ("bench_ga_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -88,9 +93,13 @@ int main(int argc, char **argv) {
   OpsLinks.SimFIWriteBin = CosineWriteBin;
   TStrSet(LsfPrm_TStr[0], L"MULT");
   TStrSet(LsfPrm_TStr[1], L"OFFSET");
-  std::vector<double> ours, plain, f, y;
+  // Rounds of both in turn. Each keeps its memory from round to round
+  // (GaLsfScore in the thread's working memory, the reference its two
+  // column arrays), so both touch fresh memory in round 1 only.
+  std::vector<double> ours, plain, ratio, f, y;
   double mult = 0.0;
   size_t parsed = 0;
+  const std::string load = BenchLoad();
   for (int r = 0; r < runs; r++) {
     auto t0 = std::chrono::steady_clock::now();
     parsed = PlainParse("Mutra_ExptData.dat", f, y);
@@ -103,13 +112,16 @@ int main(int argc, char **argv) {
       return 1;
     }
     ours.push_back(BenchSeconds(t0));
+    ratio.push_back(ours.back() / plain.back());
     mult = prm[0];
   }
   std::filesystem::current_path(base);
   std::filesystem::remove_all(dir);
-  printf("points %ld (parsed %zu), runs %d\n", points, parsed, runs);
-  printf("GaLsfScore        median %.3f s (min %.3f)\n", BenchMedian(ours), *std::min_element(ours.begin(), ours.end()));
-  printf("read-and-parse    median %.3f s (min %.3f)\n", BenchMedian(plain), *std::min_element(plain.begin(), plain.end()));
-  printf("ratio (medians)   %.2f   fitted factor %.9f (2.5 expected)\n", BenchMedian(ours) / BenchMedian(plain), mult);
+  printf("points %ld (parsed %zu), %d rounds, load %s before, %s after\n", points, parsed, runs, load.c_str(),
+         BenchLoad().c_str());
+  printf("GaLsfScore        %s s (median [range])\n", BenchSpreadText(ours).c_str());
+  printf("read-and-parse    %s s\n", BenchSpreadText(plain).c_str());
+  printf("ratio             %s (goal <= 3)   fitted factor %.9f (2.5 expected)\n",
+         BenchSpreadText(ratio, "%.2f").c_str(), mult);
   return 0;
 }

@@ -5,7 +5,11 @@
 // 20-step operation-sequence script against the same 20 engine calls made
 // directly (pauses off), as a time ratio.
 //
-//   bench_opseq [megabytes] [folder]
+//   bench_opseq [megabytes] [folder] [rounds]
+//
+// Each operation runs in turn with its copy in every round (at least 5);
+// printed are the median and range of both rates and of the rounds' ratios,
+// with the load average.
 //
 // The files are made in a fresh folder under `folder` (default: the system's
 // temporary folder) and removed at the end.
@@ -151,39 +155,52 @@ int main(int argc, char **argv) {
       {"seq coadd 2037", OSI_SEQCOADD, L"chan.bin", L"out.bin"},
       {"average 2012", OSI_AVERAGE, L"chan.bin", L"out.bin"},
   };
-  std::printf("%-22s %12s %12s %8s\n", "operation", "op MB/s", "copy MB/s", "op/copy");
+  // Rounds of the copy and the operation in turn, each timing started with no
+  // dirty pages left to write back. Both write their output into new page-
+  // cache pages every round (the copy truncates its file, the operation
+  // replaces its output); the engine's blocks are the set's, kept from call
+  // to call, the copy's buffer is made once per call as it always was.
+  const int rounds = argc > 3 ? std::max(5, std::atoi(argv[3])) : 5;
+  std::printf("%d rounds of each, load %s\n", rounds, BenchLoad().c_str());
+  std::printf("%-22s %24s %24s %20s\n", "operation", "op MB/s", "copy MB/s", "op/copy");
   int failures = 0;
   for (const Run &r : runs) {
-    // Best of five, each timing started with no dirty pages left to write back.
-    double copy_s = 1e30, op_s = 1e30;
+    std::vector<double> op_rate, copy_rate, ratio;
     BOOL ok = TRUE;
-    for (int rep = 0; rep < 5; ++rep) {
+    for (int rep = 0; rep < rounds; ++rep) {
       ::sync();
       auto t0 = std::chrono::steady_clock::now();
       PlainCopy("chan.bin", "copy.bin");
-      copy_s = std::min(copy_s, BenchSeconds(t0));
+      const double copy_s = BenchSeconds(t0);
       ::sync();
       TCHAR in[200], out[200];
       std::wcscpy(in, r.in);
       std::wcscpy(out, r.out);
       t0 = std::chrono::steady_clock::now();
       ok &= OSIFile(0, 0, r.id, in, out, 1, FALSE, FALSE);
-      op_s = std::min(op_s, BenchSeconds(t0));
+      const double op_s = BenchSeconds(t0);
+      op_rate.push_back(size_mb / op_s);
+      copy_rate.push_back(size_mb / copy_s);
+      ratio.push_back(100.0 * copy_s / op_s);
     }
     if (!ok) ++failures;
-    std::printf("%-22s %12.1f %12.1f %7.0f%%%s\n", r.what, size_mb / op_s, size_mb / copy_s, 100.0 * copy_s / op_s,
+    std::printf("%-22s %24s %24s %20s%s\n", r.what, BenchSpreadText(op_rate, "%.0f").c_str(),
+                BenchSpreadText(copy_rate, "%.0f").c_str(), BenchSpreadText(ratio, "%.0f%%").c_str(),
                 ok ? "" : "  (FAILED)");
+    std::fflush(stdout);
   }
 
-  // The 20-step script against the same engine calls, best of three each.
+  // The 20-step script against the same engine calls, in turn.
   OpsSetPauses(FALSE);
-  double script_s = 1e30, direct_s = 1e30;
-  for (int rep = 0; rep < 3; ++rep) {
-    script_s = std::min(script_s, ScriptSeconds());
-    direct_s = std::min(direct_s, DirectSeconds());
+  std::vector<double> script_s, direct_s, step_ratio;
+  for (int rep = 0; rep < rounds; ++rep) {
+    script_s.push_back(ScriptSeconds());
+    direct_s.push_back(DirectSeconds());
+    step_ratio.push_back(script_s.back() / direct_s.back());
   }
-  std::printf("20-step script %.2f s, the same 20 engine calls %.2f s: ratio %.3f (goal <= 1.05)\n", script_s, direct_s,
-              script_s / direct_s);
+  std::printf("20-step script %s s, the same 20 engine calls %s s: ratio %s (goal <= 1.05), load %s\n",
+              BenchSpreadText(script_s, "%.2f").c_str(), BenchSpreadText(direct_s, "%.2f").c_str(),
+              BenchSpreadText(step_ratio, "%.3f").c_str(), BenchLoad().c_str());
 
   std::filesystem::current_path(base);
   std::error_code ec;

@@ -25,10 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "bench/bench_lapack.h"
+#include "platform/thread.h"
 #include "qor/hamiltonian.h"
 #include "qor/pool.h"
 #include "qor/qor_io.h"
@@ -230,8 +230,7 @@ int main(int argc, char **argv)
 {
     std::vector<long> jmax;
     int rounds = 5;
-    unsigned hw = std::thread::hardware_concurrency();
-    int all = hw ? (int)hw : 1;
+    int all = PlatformProcessorCount();
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "-r", 2) == 0) rounds = std::max(1, std::atoi(argv[i] + 2));
         else if (std::strncmp(argv[i], "-t", 2) == 0) all = std::max(1, std::atoi(argv[i] + 2));

@@ -1,4 +1,6 @@
 // bench_rotor: the cost of the rotor's interactive steps.
+// Each part runs its rounds in turn with its reference and prints the median
+// and range of the times and of the rounds' ratios, with the load average.
 // 1. w36_ (two blocks of order 41 and 40, eigenvectors) against LAPACK dsyev
 //    on the same two matrices.
 // 2. One trackbar step: SimFIDevRun over 100,000 lines x 10 derivative
@@ -11,8 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/w36.h"
@@ -28,15 +32,12 @@ namespace {
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
+// Seconds per call of f, timed over reps calls.
 template <typename F>
-double Best(int reps, F f) {
-  double best = 1e30;
-  for (int r = 0; r < 5; r++) {
-    double t0 = Now();
-    for (int i = 0; i < reps; i++) f();
-    best = std::min(best, (Now() - t0) / reps);
-  }
-  return best;
+double PerCall(int reps, F f) {
+  double t0 = Now();
+  for (int i = 0; i < reps; i++) f();
+  return (Now() - t0) / reps;
 }
 
 // A number in [0, 1) from a 64-bit mix of k.
@@ -53,8 +54,11 @@ double Uniform(unsigned long long k) {
 // alternate steps, as a slider nudged back and forth; after each move
 // SimFIDevRun computes the frequencies and re-sorts the set. The reference
 // computes the same frequencies from a copy of the table by a plain
-// multiply-add and sorts them with std::sort. Prints the best times of both
-// and the median of the ratios of rounds run in turn.
+// multiply-add and sorts them with std::sort. Rounds of four steps of each in
+// turn; both keep their memory from round to round (the set's sort its
+// working memory, the reference its arrays, made before the rounds), so both
+// touch fresh memory in round 1 only. Prints the median and range of the
+// times and of the rounds' ratios.
 template <typename Dev>
 void TrackbarStep(const char *label, Dev dev_of) {
   const LONG n = 100000, cols = 10;
@@ -71,18 +75,18 @@ void TrackbarStep(const char *label, Dev dev_of) {
   for (int k = 0; k < cols; k++) Sim.FI_Prm[0][0][k] = 1000.0 + k;
   SimFIDevRun(0, &Sim);  // the set sorted once, as a loaded set is
   double *p0 = &Sim.FI_Prm[0][0][0];
-  std::vector<double> f(n), dev(Sim.FI_Dev[0], Sim.FI_Dev[0] + n * cols), prm(p0, p0 + cols);
-  // Rounds of four steps of each in turn, so that both meet the same load.
+  std::vector<double> f(n), g(n), dev(Sim.FI_Dev[0], Sim.FI_Dev[0] + n * cols), prm(p0, p0 + cols);
   const int rounds = 15, steps = 4;
   long long moved = 0;
   std::vector<double> td, tp, ratio;
+  const std::string load = BenchLoad();
   for (int r = 0; r < rounds; r++) {
     double t0 = Now();
     for (int k = 0; k < steps; k++) {
       *p0 = 1000.0 + (k & 1) * step;
       SimFIDevRun(0, &Sim);
     }
-    td.push_back((Now() - t0) / steps);
+    td.push_back((Now() - t0) / steps * 1e3);
     for (LONG k = 0; k < n; k++) moved += Sim.FI_SortIdx[0][k] != k + 1;
     t0 = Now();
     for (int k = 0; k < steps; k++) {
@@ -92,29 +96,27 @@ void TrackbarStep(const char *label, Dev dev_of) {
         for (int c = 0; c < cols; c++) s += prm[c] * dev[i * cols + c];
         f[i] = s;
       }
-      std::vector<double> g = f;
+      g.assign(f.begin(), f.end());
       std::sort(g.begin(), g.end());
     }
-    tp.push_back((Now() - t0) / steps);
+    tp.push_back((Now() - t0) / steps * 1e3);
     ratio.push_back(td.back() / tp.back());
   }
-  std::sort(ratio.begin(), ratio.end());
-  double bd = *std::min_element(td.begin(), td.end()), bp = *std::min_element(tp.begin(), tp.end());
-  printf("trackbar step, %s (%.0f %% of the lines move a step): SimFIDevRun %.2f ms, multiply-add + std::sort "
-         "%.2f ms (best of %d), ratio of the best %.2f, median ratio %.2f (goal <= 1.5)\n",
-         label, 100.0 * (double)moved / ((double)rounds * n), bd * 1e3, bp * 1e3, rounds, bd / bp,
-         ratio[ratio.size() / 2]);
+  printf("trackbar step, %s (%.0f %% of the lines move a step), %d rounds, load %s -> %s:\n"
+         "  SimFIDevRun %s ms, multiply-add + std::sort %s ms, ratio %s (goal <= 1.5)\n",
+         label, 100.0 * (double)moved / ((double)rounds * n), rounds, load.c_str(), BenchLoad().c_str(),
+         BenchSpreadText(td, "%.2f").c_str(), BenchSpreadText(tp, "%.2f").c_str(),
+         BenchSpreadText(ratio, "%.2f").c_str());
   SimFIFreeVXS(0, &Sim, FALSE);
 }
 
 } // namespace
 
 int main() {
-  // 1. Kernel against LAPACK.
+  // 1. Kernel against LAPACK, in turn over 5 rounds of 2,000 calls each.
   double s3 = 20.0, s6 = 0.0, w1, wa2, we2, pp[3];
-  double tk = Best(2000, [&] { w36_(&s3, &s6, &w1, &wa2, &we2, &pp[0], &pp[1], &pp[2], nullptr); });
   double e[W36_LD * W36_LD];
-  std::vector<double> a0(41 * 41), a1(40 * 40), w(41), work(4096);
+  std::vector<double> a0(41 * 41), a1(40 * 40), b0(41 * 41), b1(40 * 40), w(41), work(4096);
   double v3 = 45.0, v6 = 0.0;
   LONG na = 41, ne = 40, s0 = 0, s1 = 1;
   matrix_(e, &na, &v3, &v6, &s0);
@@ -124,13 +126,23 @@ int main() {
   for (int j = 0; j < 40; j++)
     for (int i = 0; i < 40; i++) a1[j * 40 + i] = e[i + j * W36_LD];
   int lwork = (int)work.size(), info = 0;
-  double tl = Best(2000, [&] {
-    std::vector<double> b0 = a0, b1 = a1;
-    int n0 = 41, n1 = 40;
-    dsyev_("V", "U", &n0, b0.data(), &n0, w.data(), work.data(), &lwork, &info);
-    dsyev_("V", "U", &n1, b1.data(), &n1, w.data(), work.data(), &lwork, &info);
-  });
-  printf("w36_ %.1f us, LAPACK dsyev (both blocks) %.1f us, ratio %.2f (goal <= 1.5)\n", tk * 1e6, tl * 1e6, tk / tl);
+  std::vector<double> tk, tl, rk;
+  const std::string load = BenchLoad();
+  for (int r = 0; r < 5; r++) {
+    tk.push_back(1e6 * PerCall(2000, [&] { w36_(&s3, &s6, &w1, &wa2, &we2, &pp[0], &pp[1], &pp[2], nullptr); }));
+    tl.push_back(1e6 * PerCall(2000, [&] {
+      b0 = a0;
+      b1 = a1;
+      int n0 = 41, n1 = 40;
+      dsyev_("V", "U", &n0, b0.data(), &n0, w.data(), work.data(), &lwork, &info);
+      dsyev_("V", "U", &n1, b1.data(), &n1, w.data(), work.data(), &lwork, &info);
+    }));
+    rk.push_back(tk.back() / tl.back());
+  }
+  printf("w36_ against LAPACK dsyev (both blocks), 5 rounds, load %s -> %s:\n  w36_ %s us, dsyev %s us, ratio %s "
+         "(goal <= 1.5)\n",
+         load.c_str(), BenchLoad().c_str(), BenchSpreadText(tk, "%.1f").c_str(), BenchSpreadText(tl, "%.1f").c_str(),
+         BenchSpreadText(rk, "%.2f").c_str());
 
   // 2. One trackbar step, on two sets of derivatives.
   TrackbarStep("distinct frequencies", [](LONG i) { return Uniform((unsigned long long)i); });
@@ -154,7 +166,8 @@ int main() {
   W36.Theta_Value[1][0][0] = 30.0;
   W36.Theta_Value[1][0][1] = 60.0;
   W36.Theta_Value[1][0][2] = 90.0;
-  double tw = Best(200, [&] { W36DevRun(1, 0, &Sim); });
-  printf("W36DevRun %.3f ms per step (1,000 lines)\n", tw * 1e3);
+  std::vector<double> tw;
+  for (int r = 0; r < 5; r++) tw.push_back(1e3 * PerCall(200, [&] { W36DevRun(1, 0, &Sim); }));
+  printf("W36DevRun %s ms per step (1,000 lines), 5 rounds\n", BenchSpreadText(tw).c_str());
   return 0;
 }

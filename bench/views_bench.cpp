@@ -9,7 +9,7 @@
 // them from the page cache (4 MiB blocks), copies a 256 MiB buffer in memory,
 // builds the three views of every channel (default pages and kinds of a long
 // file on a 3,000-column page, MED2 averaged) with all cores, and again with
-// the process bound to one core (the build's threads then share that core). Prints the median and range of each rate in
+// the process bound to one core (the build then runs one thread). Prints the median and range of each rate in
 // GB/s of channel data over the rounds, the build rates as fractions of the
 // read rates, the processor time of a build, and the load average.
 #include <sched.h>

@@ -5,7 +5,9 @@
 //     2N + 1 shifts (N^2 products), and
 // (b) one FFTW real forward and inverse transform pair at the padded length
 //     the correlation uses (plans made beforehand, execution only).
-// Prints the median of several runs of each and the two ratios.
+// The three run in turn in each of `runs` rounds (default 5); printed are the
+// median and range of each time and of the two ratios of each round, with the
+// load average before and after.
 //
 //   bench_xcorr [runs] [folder]
 //
@@ -80,13 +82,20 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  std::vector<double> t_fft, t_pair, t_direct;
+  // Rounds of the three in turn, so that all meet the same load. Each keeps
+  // its memory from round to round: CrossCorrFiles in the working memory of
+  // set 0, the transform pair in buffers and plans made once before the
+  // rounds, the direct sum in the arrays above; each touches its memory first
+  // in round 1.
+  std::vector<double> t_fft, t_pair, t_direct, r_direct, r_pair;
   int64_t direct_products = 0;
   double check = 0.0;
+  const double all_products = (double)n * (double)n; // sum over s = -N .. N of N - |s|
   const int len = (int)FFTwFastLength(2 * n - 1);
   double *buf = (double *)fftw_malloc(sizeof(double) * (size_t)len);
   fftw_complex *spec = (fftw_complex *)fftw_malloc(sizeof(fftw_complex) * (size_t)(len / 2 + 1));
   fftw_plan fwd = FFTwPlanR2C(len, buf, spec), inv = FFTwPlanC2R(len, spec, buf);
+  const std::string load_before = BenchLoad();
   for (int r = 0; r < runs; ++r) {
     TCHAR a_name[] = L"a.bin", b_name[] = L"b.bin", out[] = L"cc.bin";
     auto t0 = std::chrono::steady_clock::now();
@@ -104,23 +113,25 @@ int main(int argc, char **argv) {
 
     t0 = std::chrono::steady_clock::now();
     direct_products = DirectShifts(a, b, -1024, 1024, &check);
-    t_direct.push_back(BenchSeconds(t0));
+    t_direct.push_back(BenchSeconds(t0) * all_products / (double)direct_products);
+    r_direct.push_back(t_direct.back() / t_fft.back());
+    r_pair.push_back(t_fft.back() / t_pair.back());
   }
+  const std::string load_after = BenchLoad();
   FFTwPlanDestroy(fwd);
   FFTwPlanDestroy(inv);
   fftw_free(buf);
   fftw_free(spec);
 
-  const double all_products = (double)n * (double)n; // sum over s = -N .. N of N - |s|
-  const double direct_all = BenchMedian(t_direct) * all_products / (double)direct_products;
-  const double fft = BenchMedian(t_fft), pair = BenchMedian(t_pair);
-  std::printf("points per file            %ld (transform length %d)\n", n, len);
-  std::printf("CrossCorrFiles, 2N+1 shifts %.3f s (median of %d, files read and written)\n", fft, runs);
-  std::printf("direct sum, 2,048 shifts    %.3f s -> all 2N+1 shifts %.0f s (scaled by products)\n", BenchMedian(t_direct),
-              direct_all);
-  std::printf("FFTW r2c + c2r pair         %.3f s\n", pair);
-  std::printf("(a) direct / CrossCorrFiles %.0f   (goal >= 1000)\n", direct_all / fft);
-  std::printf("(b) CrossCorrFiles / pair   %.2f   (goal <= 8)\n", fft / pair);
+  std::printf("points per file             %ld (transform length %d), %d rounds\n", n, len, runs);
+  std::printf("load average                %s before, %s after\n", load_before.c_str(), load_after.c_str());
+  std::printf("CrossCorrFiles, 2N+1 shifts %s s (median [range]; files read and written)\n",
+              BenchSpreadText(t_fft).c_str());
+  std::printf("direct sum, all 2N+1 shifts %s s (2,048 shifts timed, scaled by products)\n",
+              BenchSpreadText(t_direct, "%.0f").c_str());
+  std::printf("FFTW r2c + c2r pair         %s s\n", BenchSpreadText(t_pair).c_str());
+  std::printf("(a) direct / CrossCorrFiles %s   (goal >= 1000)\n", BenchSpreadText(r_direct, "%.0f").c_str());
+  std::printf("(b) CrossCorrFiles / pair   %s   (goal <= 8)\n", BenchSpreadText(r_pair, "%.2f").c_str());
   std::printf("checksum %g\n", check);
 
   std::filesystem::current_path(old);

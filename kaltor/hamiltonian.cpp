@@ -141,21 +141,34 @@ void fill_hamiltonian(const KTSTATE &s, const Basis &b, bool field, double *H, d
     }
 }
 
-// Expectation value of one operator in the eigenvector vr (+ i vi; vi null
-// for a real state), components in basis order.
-double expectation(const std::vector<Elem> &el, bool im, const double *vr, const double *vi)
+// Expectation values of one operator in K eigenvectors vr[k] (+ i vi[k]; vi
+// null for real states), components in basis order. The K sums are
+// independent chains run side by side, each adding its terms in element
+// order, so every value is the one a single-vector loop gives, at a fraction
+// of the time (one chain waits on each addition).
+template <int K>
+void expectations(const std::vector<Elem> &el, bool im, const double *const *vr, const double *const *vi,
+                  double *out)
 {
-    double sum = 0.0;
-    for (const Elem &e : el) {
-        int i = e.i, j = e.j;
-        if (!im) {
-            double t = vr[i] * vr[j] + (vi ? vi[i] * vi[j] : 0.0);
-            sum += (e.i == e.j ? 1.0 : 2.0) * e.v * t;
-        } else if (vi) {
-            sum += 2.0 * e.v * (vi[i] * vr[j] - vr[i] * vi[j]);
+    double sum[K];
+    for (int k = 0; k < K; k++) sum[k] = 0.0;
+    if (!im) {
+        for (const Elem &e : el) {
+            const int i = e.i, j = e.j;
+            const double f = (i == j ? 1.0 : 2.0) * e.v;
+            for (int k = 0; k < K; k++) {
+                double t = vr[k][i] * vr[k][j] + (vi ? vi[k][i] * vi[k][j] : 0.0);
+                sum[k] += f * t;
+            }
+        }
+    } else if (vi) {
+        for (const Elem &e : el) {
+            const int i = e.i, j = e.j;
+            const double f = 2.0 * e.v;
+            for (int k = 0; k < K; k++) sum[k] += f * (vi[k][i] * vr[k][j] - vr[k][i] * vi[k][j]);
         }
     }
-    return sum;
+    for (int k = 0; k < K; k++) out[k] = sum[k];
 }
 
 bool differs_from_zero(double x)
@@ -707,7 +720,7 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
     bool tilt_terms = differs_from_zero(s.Pxy) || differs_from_zero(s.Pxz) || differs_from_zero(s.Pyz);
     // working memory of this thread, kept from one call to the next
     static thread_local KTFIELDWORK w;
-    static thread_local std::vector<double> E, D, buf;
+    static thread_local std::vector<double> E, D, buf, ders;
     for (int J = M; J <= jmax; J++) {
         int jlo = J - basis > M ? J - basis : M;
         Basis b(jlo, J + basis, M);
@@ -717,11 +730,28 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
         int nj = 2 * J + 1;
         E.resize(nj);
         D.resize(14 * (size_t)nj);
+        // Expectation values of every operator, four levels at a time.
+        ders.resize((size_t)nj * 18);
+        for (int t0 = 0; t0 < nj; t0 += 4) {
+            const int k = nj - t0 < 4 ? nj - t0 : 4;
+            const double *vr[4], *vi[4];
+            for (int q = 0; q < k; q++) {
+                vr[q] = V + (size_t)(t0 + q) * n;
+                vi[q] = VI ? VI + (size_t)(t0 + q) * n : nullptr;
+            }
+            for (int code = 1; code <= NOP; code++) {
+                double val[4];
+                const bool im = op_imaginary(code);
+                if (k == 4) expectations<4>(w.ops[code], im, vr, VI ? vi : nullptr, val);
+                else
+                    for (int q = 0; q < k; q++) expectations<1>(w.ops[code], im, vr + q, VI ? vi + q : nullptr, val + q);
+                for (int q = 0; q < k; q++) ders[(size_t)(t0 + q) * 18 + code] = val[q];
+            }
+        }
         for (int t = 0; t < nj; t++) {
-            const double *vr = V + (size_t)t * n, *vi = VI ? VI + (size_t)t * n : nullptr;
             E[t] = w.E[w.take[t]];
             double der[18];
-            for (int code = 1; code <= NOP; code++) der[code] = expectation(w.ops[code], op_imaginary(code), vr, vi);
+            for (int code = 1; code <= NOP; code++) der[code] = ders[(size_t)t * 18 + code];
             if (tilt_terms) dircos_build(st, der, tilt);
             der[12] = der[15];
             der[13] = der[16];

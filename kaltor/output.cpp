@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,11 +122,14 @@ int mkout(int, int n0, int n1, const std::string &outname, const std::string &as
         if (!fd) run_time_error(typ == 0 ? "mkout can't find TRSDAT2" : "mkout can't find TRS1DAT2");
         FILE *fq = kt_fopen(n3, "rb");
         if (!fq) run_time_error(typ == 0 ? "mkout can't find TRSDAT3" : "mkout can't find TRS1DAT3");
-        std::vector<double> d(30 * (size_t)nl);
-        std::vector<short> q(10 * (size_t)nl);
-        if (fread(d.data(), sizeof(double), d.size(), fd) != d.size())
+        // Filled whole by the reads (or the run ends), so not zeroed first:
+        // for a large run these are hundreds of megabytes.
+        const size_t nd = 30 * (size_t)nl, nq = 10 * (size_t)nl;
+        std::unique_ptr<double[]> d(new double[nd]);
+        std::unique_ptr<short[]> q(new short[nq]);
+        if (fread(d.get(), sizeof(double), nd, fd) != nd)
             run_time_error(typ == 0 ? "trouble reading TRSDAT2" : "trouble reading TRS1DAT2");
-        if (fread(q.data(), sizeof(short), q.size(), fq) != q.size())
+        if (fread(q.get(), sizeof(short), nq, fq) != nq)
             run_time_error(typ == 0 ? "trouble reading TRSDAT3" : "trouble reading TRS1DAT3");
         fclose(fd);
         fclose(fq);

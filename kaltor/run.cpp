@@ -8,6 +8,7 @@
 // output does not depend on the number of threads.
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
+#include "platform/thread.h"
 #include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_limits.h"
 
@@ -17,7 +18,6 @@
 #include <atomic>
 #include <exception>
 #include <future>
-#include <thread>
 #include <vector>
 
 // Upper limit of the diagonalisation threads; 0 = one per processor.
@@ -54,8 +54,7 @@ void remove_temp_files(int M, int lo_res, int up_res)
 template <typename Job>
 void parallel_over_m(int nm, Job job)
 {
-    unsigned hw = std::thread::hardware_concurrency();
-    int nthreads = g_max_threads > 0 ? g_max_threads : (int)(hw ? hw : 1);
+    int nthreads = g_max_threads > 0 ? g_max_threads : PlatformProcessorCount();
     if (nthreads > nm) nthreads = nm;
     std::atomic<int> next{0};
     auto worker = [&]() {

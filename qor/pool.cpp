@@ -84,8 +84,7 @@ void QorSetThreads(int count)
 int QorThreads(void)
 {
     if (g_threads > 0) return g_threads;
-    long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? (int)n : 1;
+    return PlatformProcessorCount();
 }
 
 void QorParallel(LONG count, int workers, QORJOBPROC job, void *ctx)

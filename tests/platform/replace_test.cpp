@@ -245,3 +245,45 @@ TEST(ReplaceFile, HardLinksAreKept) {
   }
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"a.dat", "b.dat"}));
 }
+
+// A write in place that fails (the disk fills after the temporary file was
+// complete) puts the old contents back: the target and its other names keep
+// them byte for byte, and no temporary file is left.
+TEST(ReplaceFile, AFailedWriteInPlaceKeepsTheOldContents) {
+  ReplaceDir dir;
+  std::wstring a = dir.W(L"a.VXW");
+  const std::string old_bytes = "seventeen bytes!\n";
+  Put(a, old_bytes);
+  std::string na = PlatformNativePath(a.c_str()), nb = (dir.Path() / "b.VXW").string();
+  ASSERT_EQ(link(na.c_str(), nb.c_str()), 0);
+  std::string new_bytes;
+  for (int i = 0; i < 10000; i++) new_bytes += (char)('a' + i % 26);
+
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  PLATFORMREPLACE r;
+  BOOL opened = PlatformReplaceOpen(&r, a.c_str(), L"__t", L"wb");
+  BOOL committed = TRUE;
+  if (opened) {
+    // The temporary file is complete before the disk is full.
+    fwrite(new_bytes.data(), 1, new_bytes.size(), r.fp);
+    fflush(r.fp);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    if (setrlimit(RLIMIT_FSIZE, &small) == 0) committed = PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS);
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, saved_handler);
+  ASSERT_TRUE(opened);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(Get(a), old_bytes);
+  EXPECT_EQ(Get(PlatformFromUtf8(nb)), old_bytes);
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"a.VXW", "b.VXW"}));
+  // With room again the same write goes through.
+  ASSERT_TRUE(PlatformReplaceOpen(&r, a.c_str(), L"__t", L"wb"));
+  fwrite(new_bytes.data(), 1, new_bytes.size(), r.fp);
+  ASSERT_TRUE(PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS));
+  EXPECT_EQ(Get(PlatformFromUtf8(nb)), new_bytes);
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"a.VXW", "b.VXW"}));
+}

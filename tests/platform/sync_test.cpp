@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -194,4 +195,21 @@ TEST(CriticalSection, KeepsCountersExactUnderContention) {
   for (HANDLE x : t) CloseHandle(x);
   EXPECT_EQ(counter, 80000);
   DeleteCriticalSection(&cs);
+}
+
+// The processor count follows the affinity set (taskset, containers), not the
+// processors the machine has: a process held to two of eight cores runs two
+// workers, not eight.
+TEST(Threads, ProcessorCountFollowsTheAffinitySet) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(PlatformProcessorCount(), CPU_COUNT(&saved));
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) first++;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(PlatformProcessorCount(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 }

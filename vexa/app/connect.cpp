@@ -277,6 +277,7 @@ void ShellConnect(void) {
   // behind dialog 103 and the operation sequence.
   ShellLink.PrintMainPlot = PrintMainPlot;
   OpsLinks.CnvA2BFile = CnvA2BFile;
+  OpsLinks.CnvA2BFileProgress = CnvA2BFileProgress;
   // Instruments: the netCDF import on the long-conversion thread, the FTMW
   // conversion dialog behind "&Special Input", and the transform of a
   // channel with its dialog, reached from the analysis dialog and the child

@@ -4,6 +4,7 @@
 #include "vexa/app/headless.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/file.h"
 #include "platform/gdi.h"
@@ -11,11 +12,13 @@
 #include "platform/window.h"
 #include "vexa/core/text.h"
 #include "vexa/display/gui/main_plot.h"
+#include "vexa/display/views.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/mti.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/shell/start_up.h"
+#include "vexa/shell/working_file.h"
 
 // How often the GUI thread looks whether the run is done (a look, not a wait:
 // the run ends at the first look after it is done).
@@ -29,6 +32,20 @@ BOOL HeadlessRunSettled(void) {
   if (Mti.FuncThread_Stat[0] != 0) return FALSE;
   HANDLE builder = Mti.FuncThread_Hwnd[0];
   return builder == nullptr || WaitForSingleObject(builder, 0) == WAIT_OBJECT_0 ? TRUE : FALSE;
+}
+
+// Writes the picture of the window under a temporary name beside `path`
+// (the safe writer's file, which the picture's writer fills by its name) and
+// renames it into place: a picture that could not be finished is removed
+// and never replaces an earlier one.
+static BOOL SavePicture(const TCHAR *path) {
+  PLATFORMREPLACE out;
+  if (!PlatformReplaceOpen(&out, path, L"__vxpicture", L"wb")) return FALSE;
+  if (!PlatformSaveWindowFramePng(Win.Parent_Hwnd, out.tmp.c_str())) {
+    PlatformReplaceAbandon(&out);
+    return FALSE;
+  }
+  return PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS);
 }
 
 // The channel a shown set with lines is compared with (its associated
@@ -80,18 +97,29 @@ static void HeadlessLook(HWND, UINT, UINT_PTR id, DWORD) {
   TCHAR folder[1000] = L"", path[1100];
   if (_wgetcwd(folder, 1000) == nullptr) folder[0] = 0;
   PlatformPathJoin(path, 1100, folder, HEADLESS_PICTURE_FLNM);
-  BOOL saved = PlatformSaveWindowFramePng(Win.Parent_Hwnd, path);
-  if (saved) {
+  // What went wrong in the run goes to standard error; any of it ends the
+  // run with 1.
+  BOOL failed = VexaStartUpFailed();
+  if (!WorkFileLastReadOk()) {
+    fprintf(stderr, "vexa: the working file %s could not be read\n", WideToUtf8(Dsp.Dir_WkFlnm).c_str());
+    failed = TRUE;
+  }
+  for (const std::wstring &text : ViewBuildFailures()) {
+    fprintf(stderr, "vexa: view build: %s\n", WideToUtf8(text.c_str()).c_str());
+    failed = TRUE;
+  }
+  if (SavePicture(path)) {
     printf("vexa: picture of the window: %s\n", WideToUtf8(path).c_str());
     fflush(stdout);
     HeadlessResidualReport();
   } else {
     fprintf(stderr, "vexa: could not write the picture of the window to %s\n", WideToUtf8(path).c_str());
+    failed = TRUE;
   }
   fflush(stdout);
-  int code = saved && !VexaStartUpFailed() ? 0 : 1;
+  fflush(stderr);
   DestroyWindow(Win.Parent_Hwnd);
-  PostQuitMessage(code);
+  PostQuitMessage(failed ? 1 : 0);
 }
 
 void HeadlessRunArm(void) { SetTimer(nullptr, 0, HEADLESS_LOOK_MS, HeadlessLook); }

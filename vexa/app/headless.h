@@ -14,8 +14,11 @@
 // message loop runs. The run ends when start-up has finished and the view
 // builder is idle (not after a fixed time): then the picture is written, its
 // path printed on standard output, then the residual of each shown set
-// (HeadlessResidualReport), and the main window destroyed. The exit
-// code is 0, or 1 when start-up failed or the picture could not be written.
+// (HeadlessResidualReport), and the main window destroyed. The exit code is
+// 0, or 1, after the reason on standard error, when start-up failed, the
+// working file named could not be read, the view builder could not read or
+// write a file, or the picture could not be written (a picture that was not
+// finished is removed).
 void HeadlessRunArm(void);
 // TRUE when the run is done: start-up finished and no view build running or
 // about to run.

@@ -27,6 +27,7 @@
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
+#include "vexa/numerics/marker_file.h"
 #include "vexa/numerics/splines.h"
 #include "vexa/records/aom.h"
 #include "vexa/records/cnl.h"
@@ -68,6 +69,8 @@ struct AomRun {
   double seg_min = 10.0, seg_max = -10.0, stat_min = 0.0, stat_max = 0.0;
   LONG stat_segs = 0;
   LONG segments = 0;  // records written
+  BOOL ramp_sorted = FALSE;  // the ramp table's voltages rise: its bracket is looked for from ramp_klo
+  LONG ramp_klo = 1;
 
   ~AomRun() { Close(false); }
   // Closes the inputs and the scratch file; the outputs are committed when
@@ -204,8 +207,9 @@ BOOL SetGrid(AomRun *r) {
 }
 
 // Jump points of the marker position file within the interval, in file order,
-// then the sentinel hi + 1. Reading stops at the first entry that is not a
-// whole number. The markers kept also become the record's markers.
+// then the sentinel hi + 1. Reading stops at the first entry that is no
+// number; a number that is no position ("100.7") refuses the file with its
+// message. The markers kept also become the record's markers.
 BOOL ReadJumps(AomRun *r) {
   FILE *fp = _wfopen(Cnl.C_PosFlnm, L"r");
   if (fp == nullptr) return TRUE;
@@ -213,23 +217,26 @@ BOOL ReadJumps(AomRun *r) {
   std::vector<LONG> kept;
   TCHAR line[512];
   bool stop = false;
-  while (!stop && PlatformReadLine(fp, line, 512) >= 0) {
+  for (unsigned long no = 1; !stop && PlatformReadLine(fp, line, 512) >= 0; no++) {
     const TCHAR *p = line;
     for (;;) {
       while (*p && std::iswspace(*p)) p++;
       if (!*p) break;
-      TCHAR *end = nullptr;
-      long long v = std::wcstoll(p, &end, 10);
-      if (end == p) {
+      const TCHAR *b = p;
+      while (*p && !std::iswspace(*p)) p++;
+      const std::wstring word(b, p);
+      LONG v = 0;
+      const int kind = ManMarkerWordPosition(word, &v);
+      if (kind == MARKER_WORD_BAD) {
+        fclose(fp);
+        ManMarkerBadWord(Cnl.C_PosFlnm, no, word);
+        return FALSE;
+      }
+      if (kind == MARKER_WORD_NONE) {
         stop = true;
         break;
       }
-      if (v >= r->lo && v <= r->hi) kept.push_back((LONG)v);
-      if (*end && !std::iswspace(*end)) {  // a number followed by more: read up to here
-        stop = true;
-        break;
-      }
-      p = end;
+      if (v >= r->lo && v <= r->hi) kept.push_back(v);
     }
   }
   fclose(fp);
@@ -313,7 +320,10 @@ int Sample(AomRun *r, long long t, size_t i) {
   const double mk = r->buf[kMark][i];
   const LONG n = Aom.Volt_RmpPts;
   float f;
-  if (FSplint(Aom.RmpVolt_pt - 1, Aom.RmpFrq_pt - 1, Aom.RmpV2F_pt - 1, n, ramp, &f) != 1) {
+  const int got = r->ramp_sorted
+                      ? FSplintSorted(Aom.RmpVolt_pt - 1, Aom.RmpFrq_pt - 1, Aom.RmpV2F_pt - 1, n, ramp, &f, &r->ramp_klo)
+                      : FSplint(Aom.RmpVolt_pt - 1, Aom.RmpFrq_pt - 1, Aom.RmpV2F_pt - 1, n, ramp, &f);
+  if (got != 1) {
     ShellMessage(L"Warning", L"AomCalibrate()/ramp_fpt/err_fpt[2]/mk_fpt/cal_fpt - SPLINT ERROR - Y VAL ZERO\n\nABORTING");
     return -1;
   }
@@ -507,6 +517,7 @@ BOOL AomCalibrate(short proc_set, LONG mark_lo, LONG mark_hi, BOOL becut_stat, B
   if (!OpenInputs(&r) || !OpenByProducts(&r)) return Fail(&r);
   CalTrace(CAL_AREA_AOM, L"PART I - DEFINE CALIBRATION INFO\n");
   if (!AomRFCalib(&Aom.RmpVolt_pt, &Aom.RmpFrq_pt, &Aom.RmpV2F_pt)) return Fail(&r);
+  r.ramp_sorted = FKnotsSorted(Aom.RmpVolt_pt - 1, Aom.Volt_RmpPts);
   if (r.lo == r.hi) {
     ShellMessage(L"Warning", L"MARKED DATA INTERVAL CANNOT BE ZERO\n\nABORTING");
     return Fail(&r);
@@ -573,14 +584,17 @@ BOOL AomLinearizeItn(float *i_itn_pt, float *i_frq_pt, LONG i_sz, float *o_itn_p
   }
   if (FSpline(i_frq_pt - 1, i_itn_pt - 1, i_sz, 1e30f, 1e30f, f2i.data() - 1) != 1) return FALSE;
   double x = 0.0;
-  LONG cell = 0;
+  LONG cell = 0, klo = 1;
+  const BOOL sorted = FKnotsSorted(i_frq_pt - 1, i_sz);
   for (LONG k = 0; k < o_sz; k++) {
     while (x > (float)(cell * ori_frq_stp)) cell++;
     if (pts2ave_pt[cell] == -1) {
       o_itn_pt[k] = 0.0f;
     } else {
       float v;
-      if (FSplint(i_frq_pt - 1, i_itn_pt - 1, f2i.data() - 1, i_sz, (float)x, &v) == 1) o_itn_pt[k] = v;
+      const int got = sorted ? FSplintSorted(i_frq_pt - 1, i_itn_pt - 1, f2i.data() - 1, i_sz, (float)x, &v, &klo)
+                             : FSplint(i_frq_pt - 1, i_itn_pt - 1, f2i.data() - 1, i_sz, (float)x, &v);
+      if (got == 1) o_itn_pt[k] = v;
     }
     x += o_frq_stp;
   }

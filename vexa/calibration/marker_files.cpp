@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "platform/file.h"
@@ -12,6 +13,7 @@
 #include "vexa/calibration/cal_common.h"
 #include "vexa/calibration/jump_procs.h"
 #include "vexa/core/report.h"
+#include "vexa/numerics/marker_file.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/dsp.h"
 
@@ -65,13 +67,19 @@ BOOL ManMks2FrqItnFile(short chn) {
   if (mk != nullptr) {
     TCHAR line[255];
     for (unsigned long n = 1; ok && PlatformReadLine(mk, line, 255) >= 0; n++) {
-      long p;
-      if (swscanf(line, L"%ld", &p) != 1) continue;
+      LONG p = 0;
+      const int kind = ManMarkerLinePosition(line, 1, &p);
+      if (kind == MARKER_WORD_BAD) {
+        ManMarkerBadWord(Cnl.C_PosFlnm, n, ManMarkerFieldWord(line, 1));
+        ok = FALSE;
+        break;
+      }
+      if (kind != MARKER_WORD_POSITION) continue;
       float v = 0.0f;
       if (p < 0 || p >= points || !CalSeekPoint(fd, p) || CalReadFloats(fd, &v, 1) != 1) {
         ShellMessage(L"Warning",
                      L"MARKER [%ld] ON LINE [%lu] OF [%ls] LIES OUTSIDE CHANNEL FILE [%ls] OF [%ld] POINTS\n\nABORTING",
-                     p, n, Cnl.C_PosFlnm, data, (long)points);
+                     (long)p, n, Cnl.C_PosFlnm, data, (long)points);
         ok = FALSE;
         break;
       }

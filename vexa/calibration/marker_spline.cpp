@@ -14,13 +14,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "platform/thread.h"
 #include "vexa/calibration/cal_common.h"
 #include "vexa/core/report.h"
+#include "vexa/numerics/channel_io.h"
+#include "vexa/numerics/marker_file.h"
 #include "vexa/numerics/splines.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/dsp.h"
@@ -34,25 +38,33 @@ constexpr int kMaxThreads = 16;
 
 std::atomic<int> thread_count{0};
 
-// Positions of the marker file: every line that scans a whole number, the
-// first one dropped when it is 0. FALSE when the file does not open.
-BOOL ReadPositions(const TCHAR *flnm, std::vector<LONG> *pos) {
+// Positions of the marker file: every line that begins with a position, the
+// first one dropped when it is 0; lines that begin with no number are passed
+// over. 0 when the file does not open, -1 for a line whose number is no
+// position ("100.7"; with msg_stat after its message), 1 when read.
+int ReadPositions(const TCHAR *flnm, std::vector<LONG> *pos, BOOL msg_stat) {
   FILE *fp = _wfopen(flnm, L"r");
-  if (fp == nullptr) return FALSE;
+  if (fp == nullptr) return 0;
   TCHAR line[255];
   bool first = true;
-  while (PlatformReadLine(fp, line, 255) >= 0) {
-    long v;
-    if (swscanf(line, L"%ld", &v) != 1 || v < INT_MIN || v > INT_MAX) continue;
+  for (unsigned long no = 1; PlatformReadLine(fp, line, 255) >= 0; no++) {
+    LONG v = 0;
+    const int kind = ManMarkerLinePosition(line, 1, &v);
+    if (kind == MARKER_WORD_BAD) {
+      fclose(fp);
+      if (msg_stat) ManMarkerBadWord(flnm, no, ManMarkerFieldWord(line, 1));
+      return -1;
+    }
+    if (kind != MARKER_WORD_POSITION) continue;
     if (first && v == 0) {
       first = false;
       continue;
     }
     first = false;
-    pos->push_back((LONG)v);
+    pos->push_back(v);
   }
   fclose(fp);
-  return TRUE;
+  return 1;
 }
 
 // The marker index whose position lies strictly nearer to `mark` than the
@@ -85,18 +97,23 @@ BOOL CsMkSetPositions(const LONG *pos, ULONG n) {
 }
 
 BOOL CsMkOpenRead(BOOL prompt_stat) {
+  std::vector<LONG> pos;
+  int opened;
+  try {
+    opened = ReadPositions(Cnl.C_PosFlnm, &pos, prompt_stat);
+  } catch (...) {
+    opened = -2;
+  }
+  // A refused file leaves the markers held as they were.
+  if (opened == -1) return FALSE;
   Cnl.Mks_UPts = 0;
   Cnl.C_Ave_Dif = 0;
   Cnl.C_RelLin_RMS = 0.0;
-  std::vector<LONG> pos;
-  BOOL opened;
-  try {
-    opened = ReadPositions(Cnl.C_PosFlnm, &pos);
-  } catch (...) {
+  if (opened == -2) {
     ShellMessage(L"Error", L"CsMkOpenRead()/Cnl.Mks_Pos/Cnl.Mks_Dif - CORE ALLOCATION ERROR");
     return FALSE;
   }
-  if (!opened) {
+  if (opened == 0) {
     if (prompt_stat)
       ShellMessage(L"Warning", L"CsMkOpenRead()\n\nFAILED TO OPEN MARKER POSITION FILE [%ls] FOR READING\n\nABORTING",
                    Cnl.C_PosFlnm);
@@ -222,7 +239,7 @@ void ChunkPart(F2IRun *run, size_t lo, size_t hi, std::atomic<bool> *alloc_fail)
 BOOL ChunkResample(F2IRun *run, size_t count) {
   run->bad.assign(count, 0);
   int threads = thread_count.load();
-  if (threads <= 0) threads = (int)std::thread::hardware_concurrency();
+  if (threads <= 0) threads = PlatformProcessorCount();
   if (threads < 1) threads = 1;
   if (threads > kMaxThreads) threads = kMaxThreads;
   if ((size_t)threads > count) threads = (int)count;
@@ -360,6 +377,7 @@ int CsF2ISetup(void) {
     ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING", Cnl.L_InFlnm);
     return 0;
   }
+  OsiReleaseCache(Cnl.L_OutFlnm);
   if (!PlatformReplaceOpen(&run.out, Cnl.L_OutFlnm, L"__vxcsf2i", L"wb")) {
     _close(run.in_fd);
     ShellMessage(L"Warning", L"FAILED TO OPEN BINARY OUTPUT FILE [%ls] FOR WRITING", Cnl.L_OutFlnm);

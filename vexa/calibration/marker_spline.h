@@ -18,7 +18,9 @@
 // (L_Init_Mk 0, L_Fin_Mk the count); with L_NearMk_Stat the first and last
 // index are the markers nearest to the marks of processing set 0. With
 // prompt_stat the failures and the statistics are shown; without it only an
-// allocation failure is. FALSE when the file does not open or memory is short.
+// allocation failure is. FALSE when the file does not open, a line begins
+// with a number that is no position ("100.7" is refused, not cut to 100;
+// the markers are then left as they were) or memory is short.
 BOOL CsMkOpenRead(BOOL prompt_stat);
 
 // Makes the marker arrays hold the n positions (1-based, [0] = 0) with their

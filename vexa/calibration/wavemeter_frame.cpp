@@ -1,6 +1,9 @@
 // The frame of the wavemeter linearization: the entry point that runs one
 // phase per call, the state kept between calls, and phase 0 (begin and end
-// frequency from the wavemeter file's line marks).
+// frequency from the wavemeter file's line marks). Frequencies that are not
+// finite numbers, and line marks outside the file, are refused with a
+// message naming them; the members then keep their values.
+#include <cmath>
 #include <cwchar>
 
 #include "platform/file.h"
@@ -10,6 +13,7 @@
 #include "vexa/calibration/wavemeter_phases.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
+#include "vexa/core/text.h"
 #include "vexa/numerics/ascii_files.h"
 #include "vexa/records/aom.h"
 #include "vexa/records/cnv.h"
@@ -25,7 +29,19 @@ TCHAR *ThzRoleFile(short proc_set, int role) {
 
 BOOL ThzReadings(double **readings, ULONG *count, BOOL msg_stat) {
   *count = 0;
-  return ManAsciiFileRead(Aom.WaveMeter_TFlnm, 1, nullptr, nullptr, readings, count, msg_stat);
+  if (!ManAsciiFileRead(Aom.WaveMeter_TFlnm, 1, nullptr, nullptr, readings, count, msg_stat)) return FALSE;
+  // A reading that is no finite number ("nan", "inf") would spoil every
+  // frequency the spline gives.
+  for (ULONG k = 0; k < *count; k++) {
+    if (std::isfinite((*readings)[k])) continue;
+    if (msg_stat)
+      ShellMessage(L"Warning", L"WAVEMETER FILE [%ls]\n\nREADING [%lu] (FREQUENCY, COLUMN 1) IS NOT A FINITE NUMBER\n\nABORTING",
+                   Aom.WaveMeter_TFlnm, (unsigned long)k);
+    DFree1Dim(readings);
+    *count = 0;
+    return FALSE;
+  }
+  return TRUE;
 }
 
 LONG ThzPointsPerReading(short proc_set) {
@@ -38,6 +54,16 @@ LONG ThzPointsPerReading(short proc_set) {
   return c > 0 ? (LONG)c : 1;
 }
 
+// The frequency at the start of a wavemeter line (the first field, as "%lf"
+// reads it); FALSE when there is none or it is not finite.
+static BOOL LineFrequency(const TCHAR *line, double *v) {
+  TCHAR *end = nullptr;
+  const double x = std::wcstod(line, &end);
+  if (end == line || !std::isfinite(x)) return FALSE;
+  *v = x;
+  return TRUE;
+}
+
 int ThzPhase0(short, BOOL prompt_stat) {
   CalMsg(L"PHASE [  0] BEG:\n");
   CalTrace(CAL_AREA_THZ, L"\nPHASE 0 BEG\n\n");
@@ -48,24 +74,48 @@ int ThzPhase0(short, BOOL prompt_stat) {
                    Aom.WaveMeter_TFlnm);
     return 0;
   }
-  TCHAR line[255], last[255] = L"";
+  TCHAR line[255], last[255] = L"", beg_line[255] = L"", end_line[255] = L"";
   LONG c = 0;
   while (PlatformReadLine(fp, line, 255) >= 0) {
-    if (c == Aom.THz_LowerMk) swscanf(line, L"%lf", &Aom.THz_BegFrq);
-    if (c == Aom.THz_UpperMk) swscanf(line, L"%lf", &Aom.THz_EndFrq);
+    if (c == Aom.THz_LowerMk) wcscpy(beg_line, line);
+    if (c == Aom.THz_UpperMk) wcscpy(end_line, line);
     wcscpy(last, line);
     c++;
   }
   fclose(fp);
-  if (Aom.THz_UpperMk == 0) {
-    if (c > 0) swscanf(last, L"%lf", &Aom.THz_EndFrq);
-    Aom.THz_UpperMk = c;
+  const TCHAR *name = Aom.WaveMeter_TFlnm;
+  // Both line marks must lie in the file and their lines begin with a
+  // finite frequency; the members change only when both do.
+  const LONG upper = Aom.THz_UpperMk == 0 ? c : Aom.THz_UpperMk;
+  if (Aom.THz_UpperMk == 0) wcscpy(end_line, last);
+  double beg = 0.0, fin = 0.0;
+  TCHAR fault[600] = L"";
+  if (c == 0)
+    TStrPrintf(fault, 600, L"WAVEMETER FILE [%ls] IS EMPTY", name);
+  else if (Aom.THz_LowerMk < 0 || Aom.THz_LowerMk >= c)
+    TStrPrintf(fault, 600, L"LOWER LINE MARK [%ld] LIES OUTSIDE THE [%ld] LINES OF WAVEMETER FILE [%ls]",
+               (long)Aom.THz_LowerMk, (long)c, name);
+  else if (Aom.THz_UpperMk < 0 || Aom.THz_UpperMk >= c)
+    TStrPrintf(fault, 600, L"UPPER LINE MARK [%ld] LIES OUTSIDE THE [%ld] LINES OF WAVEMETER FILE [%ls]",
+               (long)Aom.THz_UpperMk, (long)c, name);
+  else if (!LineFrequency(beg_line, &beg))
+    TStrPrintf(fault, 600, L"BEGIN FREQUENCY ON LINE [%ld] OF WAVEMETER FILE [%ls] IS NOT A FINITE NUMBER:\n[%.60ls]",
+               (long)Aom.THz_LowerMk, name, beg_line);
+  else if (!LineFrequency(end_line, &fin))
+    TStrPrintf(fault, 600, L"END FREQUENCY ON LINE [%ld] OF WAVEMETER FILE [%ls] IS NOT A FINITE NUMBER:\n[%.60ls]",
+               (long)(Aom.THz_UpperMk == 0 ? c - 1 : Aom.THz_UpperMk), name, end_line);
+  if (fault[0] != 0) {
+    ShellMessage(L"Warning", L"PHASE [0]\n\n%ls\n\nABORTING", fault);
+    return 0;
   }
-  Aom.THz_FrqTotPts = Aom.THz_UpperMk - Aom.THz_LowerMk;
-  if (Aom.THz_FrqTotPts == 0) {
+  if (upper - Aom.THz_LowerMk == 0) {
     ShellMessage(L"Warning", L"PHASE [0]\n\nTOTAL NUMBER OF INTERVALS IS ZERO\n\nCHECK LIMITS");
     return 0;
   }
+  Aom.THz_BegFrq = beg;
+  Aom.THz_EndFrq = fin;
+  Aom.THz_UpperMk = upper;
+  Aom.THz_FrqTotPts = upper - Aom.THz_LowerMk;
   CalTrace(CAL_AREA_THZ, L"\nPHASE 0 END\n\n");
   CalMsg(L"PHASE [  0] END:\n");
   return 1;

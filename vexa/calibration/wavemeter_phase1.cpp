@@ -14,6 +14,7 @@
 #include "vexa/calibration/wavemeter_phases.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/display/views.h"
 #include "vexa/numerics/array_files.h"
 #include "vexa/numerics/splines.h"
@@ -37,10 +38,19 @@ BOOL ReadMagnitudes(CalArray<double> *rd, ULONG *n) {
   return TRUE;
 }
 
-// Writes the per-point frequency file; FALSE (Msg_ID 2) when the write failed.
-BOOL WriteFrequencies(const double *values, LONG n) {
+// Working memory of variant B of one processing set, kept for its next run:
+// the frequency of every data point and the writer's conversion buffer.
+struct THZ1WORK {
+  WorkArray<double> out;
+  WorkBlock convert;
+};
+THZ1WORK thz1_work[CNV_SETS];
+
+// Writes the per-point frequency file (converting in the kept block convert
+// when given); FALSE (Msg_ID 2) when the write failed.
+BOOL WriteFrequencies(const double *values, LONG n, WorkBlock *convert = nullptr) {
   if (Frq_TFlnm[0] == 0) TStrCopy(Frq_TFlnm, 200, L"FRQ_FRQ");
-  if (!ManBinFileWrite(Frq_TFlnm, nullptr, nullptr, values, ARRAY_FILE_FLOAT, 0, n, FALSE, FALSE)) {
+  if (!ManBinFileWriteWith(Frq_TFlnm, nullptr, nullptr, values, ARRAY_FILE_FLOAT, 0, n, FALSE, FALSE, convert)) {
     Msg_ID = 2;
     return FALSE;
   }
@@ -173,8 +183,9 @@ int VariantB(short proc_set, double *smallest, double *largest) {
   }
   CalTrace(CAL_AREA_THZ, L"I-A - WAVEMETER FILE SIZE=%ld\n  TOT INTV USED=%ld\n  INTERVAL MARKS=%ld %ld\n", (long)n,
            (long)M, (long)Aom.THz_LowerMk, (long)Aom.THz_UpperMk);
-  CalArray<double> x, y, y2, out;
-  if ((long long)M * I > 0x7fffffffLL || !x.Alloc(M) || !y.Alloc(M) || !y2.Alloc(M) || !out.Alloc((long long)M * I)) {
+  CalArray<double> x, y, y2;
+  double *out = (long long)M * I > 0x7fffffffLL ? nullptr : thz1_work[proc_set].out.Size((long long)M * I);
+  if (!out || !x.Alloc(M) || !y.Alloc(M) || !y2.Alloc(M)) {
     Msg_ID = 2;
     ShellMessage(L"Error", L"THzLinearization()/frqout_dpt/pt2frq_dpt - CORE ALLOCATION ERROR");
     return 0;
@@ -244,7 +255,7 @@ int VariantB(short proc_set, double *smallest, double *largest) {
     if (v > *largest) *largest = v;
     CalTrace(CAL_AREA_THZ, L"I-B - INTV=%3ld FRQ:MIN:MAX=%.3lf %.3lf %.3lf\n", (long)t, v, *smallest, *largest);
   }
-  if (!WriteFrequencies(out.Get(), (LONG)((long long)M * I))) return 0;
+  if (!WriteFrequencies(out, (LONG)((long long)M * I), &thz1_work[proc_set].convert)) return 0;
   ActualRange(*smallest, *largest);
   CalTrace(CAL_AREA_THZ,
            L"I-B - OPSEQ FRQ RANGE=[%lf] TO [%lf]\nINTP FRQ RANGE=[%lf] TO [%lf]\nACTUAL=[%lf] < OPSEQ MIN=[%lf]\n",

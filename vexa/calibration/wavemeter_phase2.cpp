@@ -2,7 +2,8 @@
 // are ordered by the frequency phase I gave them, points closer than the
 // minimum resolution are co-added, the intensity is resampled ten times per
 // output point by natural cubic spline onto the grid from Aom.THz_BegFrq in
-// steps of Aom.THz_OutFrqStp, and grid points that fall into a mode hop (the
+// steps of Aom.THz_OutFrqStp (each output point the mean of its ten samples,
+// summed as they are taken), and grid points that fall into a mode hop (the
 // wavemeter repeating its reading) are blanked.
 //
 // The mode-hop scan maps reading k to data point k x (points per reading), as
@@ -18,6 +19,7 @@
 #include "vexa/calibration/wavemeter_phases.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_files.h"
 #include "vexa/numerics/sorting.h"
 #include "vexa/numerics/splines.h"
@@ -28,6 +30,18 @@
 namespace {
 
 constexpr LONG kOversample = 10;
+
+// Working memory of phase II of one processing set: both files as read, the
+// points as doubles, the sort's index and work table (which then holds the
+// sorted points), the output and the writer's conversion buffer, sized by the
+// largest run and kept for the next one.
+struct THZ2WORK {
+  WorkArray<float> itn, frq;
+  WorkArray<double> f, v, out;
+  WorkArray<LONG> idx;
+  WorkBlock sort, convert;
+};
+THZ2WORK thz2_work[CNV_SETS];
 
 void AllocFailure(const TCHAR *text) {
   Msg_ID = 2;
@@ -113,16 +127,17 @@ BOOL ModeHops(short proc_set, double *out, ULONG out_sz, ULONG *repeats, ULONG *
 int ThzPhase2(short proc_set, BOOL prompt_stat) {
   CalMsg(L"PHASE [ II] BEG:\n");
   CalTrace(CAL_AREA_THZ, L"\nPHASE II BEG\n\n");
+  THZ2WORK &wk = thz2_work[proc_set];
   const TCHAR *in = ThzRoleFile(proc_set, 0);
   const ULONG lo = Aom.THz_MkLimLo_ULVal, hi = Aom.THz_MkLimHi_ULVal;
-  CalArray<float> itn, frq;
+  float *itn = nullptr, *frq = nullptr;
   ULONG r = 0, in_n = 0;
-  if (!ManBinFileRead(in, nullptr, itn.Addr(), nullptr, ARRAY_FILE_FLOAT, lo, hi, &in_n, TRUE)) {
+  if (!ManBinFileReadKept(in, &wk.itn, &itn, lo, hi, &in_n, TRUE)) {
     Msg_ID = 2;
     return 0;
   }
   Aom.THz_In_USz = in_n;
-  if (!ManBinFileRead(Frq_TFlnm, nullptr, frq.Addr(), nullptr, ARRAY_FILE_FLOAT, 0, 0, &r, TRUE)) {
+  if (!ManBinFileReadKept(Frq_TFlnm, &wk.frq, &frq, 0, 0, &r, TRUE)) {
     Msg_ID = 2;
     return 0;
   }
@@ -133,52 +148,58 @@ int ThzPhase2(short proc_set, BOOL prompt_stat) {
   }
   CalTrace(CAL_AREA_THZ, L"II-A - READ EQUAL ARYS: ITN SEEK=%lu LIMIT LO:HI %lu %lu SIZE=%lu\n", (unsigned long)lo,
            (unsigned long)lo, (unsigned long)hi, (unsigned long)in_n);
-  CalArray<double> f, v;
-  CalArray<LONG> idx;
-  if (!f.Alloc(r) || !v.Alloc(r) || !idx.Alloc(r)) {
+  // The points in reading order (raw), then in frequency order (sorted): the
+  // work table of the sort holds the sorted points when it is done with.
+  double *f_raw = wk.f.Size((long long)r), *v_raw = wk.v.Size((long long)r);
+  LONG *idx = wk.idx.Size((long long)r);
+  if (r > 0x7fffffffu || !f_raw || !v_raw || !idx) {
     AllocFailure(L"THzLinearization()/frq_dpt/itn_dpt/idx_lpt - CORE ALLOCATION ERROR");
     return 0;
   }
   for (ULONG k = 0; k < r; k++) {
-    f[k] = frq[k];
-    v[k] = itn[k];
+    f_raw[k] = frq[k];
+    v_raw[k] = itn[k];
   }
-  itn.Free();
-  frq.Free();
   const double win = Cnv.FFT_Win;
   if (win > 1000.0 && win < 2000.0) {
-    if (!DSmooth(f.Get(), std::fabs(win - 1000.0), (LONG)r)) {
+    if (!DSmooth(f_raw, std::fabs(win - 1000.0), (LONG)r)) {
       Msg_ID = 2;
       return 0;
     }
     CalTrace(CAL_AREA_THZ, L"II-A - SMOOTH DATA  FFT WIN=%lf\n", win);
   }
-  if (r < 2 || DIndexx((LONG)r, f.Get() - 1, idx.Get() - 1) != 1 ||
-      Csi6sfdrddASort((LONG)r, idx.Get() - 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, f.Get() - 1, 1) !=
-          1 ||
-      Csi6sfdrddASort((LONG)r, idx.Get() - 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, v.Get() - 1, 1) !=
-          1) {
+  if (r < 2 || DIndexxWith((LONG)r, f_raw - 1, idx - 1, &wk.sort, nullptr) != 1) {
     Msg_ID = 2;
     ShellMessage(L"Error", L"PHASE [II]\n\nSORT ERROR - SORTED FRQS/ITNS=[%lu]\n\nABORTING", (unsigned long)r);
     return 0;
   }
-  idx.Free();
+  double *f = (double *)wk.sort.Reserve(2 * sizeof(double) * (size_t)r);
+  if (!f) {
+    Msg_ID = 2;
+    ShellMessage(L"Error", L"PHASE [II]\n\nSORT ERROR - SORTED FRQS/ITNS=[%lu]\n\nABORTING", (unsigned long)r);
+    return 0;
+  }
+  double *v = f + r;
+  for (ULONG k = 0; k < r; k++) {
+    f[k] = f_raw[idx[k] - 1];
+    v[k] = v_raw[idx[k] - 1];
+  }
   CalTrace(CAL_AREA_THZ, L"II-A - SORTED ARYS\n");
   if (win > 0.0 && win < 1000.0) {
-    if (!DSmooth(f.Get(), std::fabs(win), (LONG)r)) {
+    if (!DSmooth(f, std::fabs(win), (LONG)r)) {
       Msg_ID = 2;
       return 0;
     }
     CalTrace(CAL_AREA_THZ, L"II-A - SMOOTH DATA  FFT WIN=%f\n", win);
   }
-  const LONG cells = Coadd(f.Get(), v.Get(), (LONG)r, Aom.THz_MinResIntv > 0.0 ? Aom.THz_MinResIntv : 0.0);
+  const LONG cells = Coadd(f, v, (LONG)r, Aom.THz_MinResIntv > 0.0 ? Aom.THz_MinResIntv : 0.0);
   CalMsg(L"   [%lu] FRQ SPACING COADDED PTS [%lu] OF [%lu]\n", (unsigned long)ThzState.frqjmp_uset,
          (unsigned long)(r - cells), (unsigned long)r);
   if (Debug.Local == CAL_AREA_THZ) {
     CalTrace(CAL_AREA_THZ, L"II-B - COADDED PTS=[%lu] OUT OF [%lu]\n", (unsigned long)cells, (unsigned long)r);
     for (LONG k = 0; k < cells; k++)
       CalTrace(CAL_AREA_THZ, L"II-B - ORI:FRQ:ITN=%8ld %10.6lf %10.6lf\n", (long)k, f[(size_t)k], v[(size_t)k]);
-    TraceFiles(f.Get(), v.Get(), cells);
+    TraceFiles(f, v, cells);
   }
   const double stp = Aom.THz_OutFrqStp;
   const double out_d = std::fabs(Aom.THz_EndFrq - Aom.THz_BegFrq) / stp + 0.5;
@@ -190,50 +211,53 @@ int ThzPhase2(short proc_set, BOOL prompt_stat) {
   }
   const ULONG out_sz = (ULONG)out_d;
   Aom.THz_Out_USz = out_sz;
-  CalArray<double> f2, sub;
-  if (!f2.Alloc(cells) || !sub.Alloc((long long)kOversample * out_sz)) {
+  // The points in reading order are done with: their arrays hold the
+  // spline's second derivatives and its work vector.
+  double *f2 = f_raw, *u = v_raw, *out = wk.out.Size((long long)out_sz);
+  if (!out) {
     AllocFailure(L"THzLinearization()/frq_fpt/itn_dpt/frq2itn_dpt/itnout_dpt - CORE ALLOCATION ERROR");
     return 0;
   }
-  if (DSpline(f.Get() - 1, v.Get() - 1, cells, 1e30, 1e30, f2.Get() - 1, FALSE) != 1) {
+  if (DSplineWith(f - 1, v - 1, cells, 1e30, 1e30, f2 - 1, u, FALSE) != 1) {
     Msg_ID = 2;
     ShellMessage(L"Warning", L"PHASE [II]\n\nSPLINE ERROR\n\nABORTING");
     return 0;
   }
   CalTrace(CAL_AREA_THZ, L"II-B - ORDERED ARRAYS\n");
+  // Output point c: the mean of its ten sub-samples at (10 c + k) x stp / 10,
+  // zeros included, each sub-sample taken where it falls and summed in order.
   unsigned long long covered = 0;
   LONG b = 0;
-  for (long long x = 0; x < (long long)kOversample * out_sz; x++) {
-    const double g = x * stp / kOversample;
-    double val = 0.0;
-    if (!(g < f[0]) && !(g > f[(size_t)cells - 1])) {
-      b = CalBracket(f.Get(), cells, g, b);
-      DSplint(f.Get() + b - 1, v.Get() + b - 1, f2.Get() + b - 1, 2, g, &val);
-      covered++;
-    }
-    sub[(size_t)x] = val;
-    if (x % kOversample == 0)
-      CalTrace(CAL_AREA_THZ, L"II-B PT:FRQ:ITN=%8lu %10.6lf %10.6lf\n", (unsigned long)x, g, val);
-  }
-  // Output point c: the mean of its ten sub-samples, zeros included.
   for (ULONG c = 0; c < out_sz; c++) {
-    double s = 0.0;
-    for (LONG k = 0; k < kOversample; k++) s += sub[(size_t)c * kOversample + (size_t)k];
-    sub[c] = s / kOversample;
+    double sum = 0.0;
+    for (LONG k = 0; k < kOversample; k++) {
+      const long long x = (long long)c * kOversample + k;
+      const double g = x * stp / kOversample;
+      double val = 0.0;
+      if (!(g < f[0]) && !(g > f[(size_t)cells - 1])) {
+        b = CalBracket(f, cells, g, b);
+        DSplint(f + b - 1, v + b - 1, f2 + b - 1, 2, g, &val);
+        covered++;
+      }
+      if (k == 0) CalTrace(CAL_AREA_THZ, L"II-B PT:FRQ:ITN=%8lu %10.6lf %10.6lf\n", (unsigned long)x, g, val);
+      sum += val;
+    }
+    out[c] = sum / kOversample;
   }
   const ULONG covered_out = (ULONG)(covered / kOversample);
   ULONG repeats = 0, blanked = 0;
-  if (!ModeHops(proc_set, sub.Get(), out_sz, &repeats, &blanked)) return 0;
+  if (!ModeHops(proc_set, out, out_sz, &repeats, &blanked)) return 0;
   const unsigned long tag = ThzState.frqjmp_uset;
   CalMsg(L"   [%lu] NON-ZERO MIN FRQ & IN RANGE PTS [%ld] OF [%ld]\n", tag, (long)(out_sz - covered_out), (long)out_sz);
   CalMsg(L"   [%lu] ZERO ORIG PTS [%lu] OF [%ld] FROM MODE HOPS\n", tag, (unsigned long)repeats, (long)(hi - lo));
   CalMsg(L"   [%lu] ZERO OUTPUT PTS [%lu] OF [%ld] FROM MODE HOPS\n", tag, (unsigned long)blanked, (long)out_sz);
-  TCHAR *out = ThzRoleFile(proc_set, 4);
-  if (prompt_stat && PlatformFileExists(out)) {
-    Msg_ID = ShellMessage(L"Question", L"OUTPUT FILE [%ls] EXISTS\n\nOVERWRITE [YES] | ABORT [NO]?", out);
+  TCHAR *out_name = ThzRoleFile(proc_set, 4);
+  if (prompt_stat && PlatformFileExists(out_name)) {
+    Msg_ID = ShellMessage(L"Question", L"OUTPUT FILE [%ls] EXISTS\n\nOVERWRITE [YES] | ABORT [NO]?", out_name);
     if (Msg_ID != IDYES) return 0;
   }
-  if (!ManBinFileWrite(out, nullptr, nullptr, sub.Get(), ARRAY_FILE_FLOAT, 0, (LONG)out_sz, FALSE, FALSE)) {
+  if (!ManBinFileWriteWith(out_name, nullptr, nullptr, out, ARRAY_FILE_FLOAT, 0, (LONG)out_sz, FALSE, FALSE,
+                           &wk.convert)) {
     Msg_ID = 2;
     return 0;
   }

@@ -3,6 +3,7 @@
 #include "vexa/core/typed_arrays.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -251,3 +252,24 @@ short DAlloc3Dim(double ****pt, LONG sz1, LONG sz2, LONG sz3) {
   return Alloc3(pt, sz1, sz2, sz3, L"DAlloc3Dim [%lld][%lld]\n", L"DAlloc3Dim() - POINTER SHOULD BE NULL");
 }
 void DFree3Dim(double ****pt, LONG sz1, LONG sz2) { Free3(pt, sz1, sz2, L"DFree3Dim\n"); }
+
+void *WorkBlock::Reserve(size_t bytes) {
+  size_t checked;
+  if (!ByteCount((long long)(bytes > (size_t)INT64_MAX ? INT64_MAX : bytes), 1, &checked)) return nullptr;
+  if (p_ != nullptr && bytes <= bytes_) return p_;
+  Free();
+  // Whole 64-byte lines, so that vector loops may read to the end of a line.
+  size_t rounded = (bytes + 63) / 64 * 64;
+  if (rounded == 0) rounded = 64;
+  void *p = nullptr;
+  if (posix_memalign(&p, 64, rounded) != 0) return nullptr;
+  p_ = p;
+  bytes_ = rounded;
+  return p_;
+}
+
+void WorkBlock::Free() {
+  free(p_);
+  p_ = nullptr;
+  bytes_ = 0;
+}

@@ -18,6 +18,8 @@
 //   sizes: Free and ReAlloc take the counts the array was made with.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/types.h"
 
 #define VEXA_DECLARE_1DIM(P, T, SZ)        \
@@ -62,3 +64,45 @@ VEXA_DECLARE_3DIM(D, double)
 // Test seam: when set, an allocation whose byte count equals the limit or
 // exceeds it fails as if memory were exhausted. 0 (the default) means no limit.
 void TypedArraySetFailLimit(unsigned long long bytes);
+
+// Working memory that a hot path keeps between calls, so that repeated calls
+// and the blocks of one call write into pages already in use instead of
+// fresh ones. The owner is a processing set's, a thread's or a caller's
+// workspace object, never a static of the routine. Reserve(bytes) gives a
+// block of at least that size (64-byte aligned), the same block while it is
+// large enough; a larger request replaces it (the contents are then lost, and
+// the new block is not cleared). The fail limit of the typed arrays applies to
+// every request, kept block or not. Null when the memory cannot be made.
+class WorkBlock {
+ public:
+  WorkBlock() = default;
+  WorkBlock(const WorkBlock &) = delete;
+  WorkBlock &operator=(const WorkBlock &) = delete;
+  ~WorkBlock() { Free(); }
+  void *Reserve(size_t bytes);
+  void Free();
+  size_t Bytes() const { return bytes_; }
+  void *Data() const { return p_; }
+
+ private:
+  void *p_ = nullptr;
+  size_t bytes_ = 0;
+};
+
+// A WorkBlock of n elements of a trivially copyable type.
+template <class T>
+class WorkArray {
+ public:
+  // Room for at least n elements; null for a negative count or when the
+  // memory cannot be made.
+  T *Size(long long n) {
+    if (n < 0 || (unsigned long long)n > (size_t)-1 / sizeof(T)) return nullptr;
+    return (T *)block_.Reserve((size_t)n * sizeof(T));
+  }
+  // The block as it stands (null before the first Size).
+  T *Data() const { return (T *)block_.Data(); }
+  void Free() { block_.Free(); }
+
+ private:
+  WorkBlock block_;
+};

@@ -10,6 +10,7 @@
 // file size. The finished
 // views are written to their files under a temporary name and renamed, so a
 // failure never leaves a half-written view file.
+
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -22,6 +23,7 @@
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "platform/thread.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/text.h"
@@ -44,9 +46,28 @@ static void PrepStatus(int part, const TCHAR *fmt, short chn, const TCHAR *flnm)
   ShellStatusText(part, text);
 }
 
+static std::mutex failures_lock;
+static std::vector<std::wstring> failures;
+
+static void NoteFailure(const TCHAR *text) {
+  std::lock_guard<std::mutex> hold(failures_lock);
+  failures.push_back(text);
+}
+
+std::vector<std::wstring> ViewBuildFailures(void) {
+  std::lock_guard<std::mutex> hold(failures_lock);
+  return failures;
+}
+
 static void PrepBox(const TCHAR *text, const TCHAR *caption) {
   MessageBox(Win.Parent_Hwnd, text, caption,
              (wcscmp(caption, L"Error") == 0 ? MB_ICONERROR : MB_ICONWARNING) | MB_OK | MB_SYSTEMMODAL);
+}
+
+// A file the builder could not read: the box, and the failure kept.
+static void ReadFailure(const TCHAR *text) {
+  NoteFailure(text);
+  PrepBox(text, L"Warning");
 }
 
 // A view array that a later build or read replaced is kept, one per view,
@@ -153,7 +174,7 @@ static BOOL ReadPath(short chn) {
       PublishView(chn, v, &ary, sz);
       TCHAR text[800];
       TStrPrintf(text, 800, L"CHN=[%d] FAILED TO READ FILE=[%ls]", (int)chn, FilePart(name));
-      PrepBox(text, L"Warning");
+      ReadFailure(text);
       Dsp.Dsp_Stat[chn] = 0;
       return FALSE;
     }
@@ -337,8 +358,9 @@ static void PoolStart(WorkerPool *p) {
   p->quit = false;
   p->work = nullptr;
   p->nthreads = 1;
-  unsigned hw = std::thread::hardware_concurrency();
-  int want = hw == 0 ? 1 : (hw > MAX_THREADS ? MAX_THREADS : (int)hw);
+  // As many threads as the process may use cores: more would only take turns.
+  const int hw = PlatformProcessorCount();
+  int want = hw > MAX_THREADS ? MAX_THREADS : hw;
   for (int t = 1; t < want; t++) {
     try {
       p->th[t] = std::thread(PoolWorker, p, t);
@@ -507,7 +529,7 @@ static BOOL RebuildPath(short chn) {
     FreeViews(chn);
     TCHAR text[800];
     TStrPrintf(text, 800, L"CHN=[%d] FAILED TO READ RAW FILE=[%ls]", (int)chn, Dsp.TFlnm[chn]);
-    PrepBox(text, L"Warning");
+    ReadFailure(text);
     Dsp.Dsp_Stat[chn] = 0;
     return FALSE;
   }
@@ -678,6 +700,7 @@ static BOOL RebuildPath(short chn) {
       TCHAR text[500];
       TStrPrintf(text, 500, L"[%d] [%ls%ls%lc] FAILED TO CREATE FILE", (int)chn, Dsp.TFlnm[chn], ViewFileExt[v], kind);
       ShellStatusText(3, text);
+      NoteFailure(text);
     }
     PublishView(chn, v, &vs[v].ary, vs[v].sz);
   }

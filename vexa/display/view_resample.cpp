@@ -14,6 +14,32 @@
 #define VIEW_INVALID_VALUE 1e18
 #define PIVOT_TABLE 32
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VIEW_HAVE_AVX2 1
+// The vector paths need AVX2 and fused multiply-add.
+static bool HasAvx2(void) {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+static const bool UseAvx2 = HasAvx2();
+#endif
+
+// The reciprocal pivots 1 / p_q of the elimination from a window end
+// (p_0 = 4, p_{q+1} = 4 - 1 / p_q); by the last entry they have settled to
+// 2 - sqrt(3) to the last bit.
+struct Pivots {
+  double ip[PIVOT_TABLE];
+  Pivots() {
+    double p = 4.0;
+    for (int q = 0; q < PIVOT_TABLE; q++) {
+      ip[q] = 1.0 / p;
+      p = 4.0 - ip[q];
+    }
+  }
+};
+static const Pivots PivotTable;
+
 static inline double Sample(const float *raw, LONG i, LONG *bad) {
   double v = raw[i];
   if (fabs(v) >= VIEW_INVALID_SAMPLE) {
@@ -51,7 +77,8 @@ static void Bounds(ViewWindow *w) {
   }
 }
 
-LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *w) {
+// The window solved in one sweep (any block size, any processor).
+static LONG SplineWindowPlain(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *w) {
   LONG wlo = clo - 1 - VIEW_HALO_KNOTS, whi = chi + VIEW_HALO_KNOTS;
   if (wlo < 0) wlo = 0;
   if (whi > m - 1) whi = m - 1;
@@ -69,7 +96,6 @@ LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *
     w->ihi = 0;
     Y(1) = Y(0);
     S(0) = S(1) = 0.0;
-    Bounds(w);
     return bad;
   }
   // s = 0 at both ends of the window (the block's own ends, or cut ends whose
@@ -77,16 +103,8 @@ LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *
   const LONG n = whi - wlo + 1;
   S(0) = 0.0;
   S(n - 1) = 0.0;
-  if (n <= 2) {
-    Bounds(w);
-    return bad;
-  }
-  double ip[PIVOT_TABLE];
-  double p = 4.0;
-  for (int q = 0; q < PIVOT_TABLE; q++) {
-    ip[q] = 1.0 / p;
-    p = 4.0 - ip[q];
-  }
+  if (n <= 2) return bad;
+  const double *ip = PivotTable.ip;
   const double c = ip[PIVOT_TABLE - 1];  // the pivots have settled to 2 + sqrt(3)
   const double c2 = c * c, c3 = c2 * c, c4 = c2 * c2;
 #define RHS(t) (Y((t) + 1) - 2.0 * Y(t) + Y((t)-1))
@@ -121,6 +139,183 @@ LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *
   for (; t >= 1; t--) S(t) = (S(t) - S(t + 1)) * (t - 1 < PIVOT_TABLE ? ip[t - 1] : c);
 #undef Y
 #undef S
+  return bad;
+}
+
+#ifdef VIEW_HAVE_AVX2
+// Knots of cut window beyond the part a lane keeps: the cut's effect is
+// down by 0.268^40, about 1e-23, where the kept part begins.
+#define LANE_HALO 40
+// Longest lane window: a quarter of the knots clo - 1 .. chi + 1 plus both
+// halos, rounded up to whole steps of four.
+#define LANE_MAX (((VIEW_CHUNK_KNOTS + 2 + 3) / 4 + 2 * LANE_HALO + 3) & ~3L)
+
+// Invalid samples among raw[lo .. hi).
+__attribute__((target("avx2,fma"))) static LONG CountInvalid(const float *raw, LONG lo, LONG hi) {
+  const __m256d big = _mm256_set1_pd(VIEW_INVALID_SAMPLE), sign = _mm256_set1_pd(-0.0);
+  __m256i n = _mm256_setzero_si256();
+  LONG i = lo;
+  for (; i + 4 <= hi; i += 4) {
+    const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(raw + i));
+    n = _mm256_sub_epi64(n, _mm256_castpd_si256(_mm256_cmp_pd(_mm256_andnot_pd(sign, v), big, _CMP_GE_OQ)));
+  }
+  alignas(32) long long c[4];
+  _mm256_store_si256((__m256i *)c, n);
+  LONG bad = (LONG)(c[0] + c[1] + c[2] + c[3]);
+  for (; i < hi; i++) bad += fabs((double)raw[i]) >= VIEW_INVALID_SAMPLE;
+  return bad;
+}
+
+// The knots olo .. ohi of the window solved as four independent lanes, one
+// quarter each, so that every step of the two recurrences advances four
+// knots in one vector. Lane l solves the natural spline system on its own
+// window of L knots (ending where the block ends, or LANE_HALO knots or
+// more past its quarter with s = 0 at the cut) and keeps its quarter.
+// FALSE (nothing done) when the block is too short for the lane windows.
+__attribute__((target("avx2,fma"))) static bool SplineWindowLanes(const float *raw, LONG m, LONG olo, LONG ohi,
+                                                                   double *ys) {
+  const LONG q = (ohi - olo + 1 + 3) / 4;
+  const LONG L = (q + 2 * LANE_HALO + 3) & ~3L;
+  if (L > m) return false;
+  LONG lo[4], start[4], end[4];
+  for (int l = 0; l < 4; l++) {
+    start[l] = olo + l * q;
+    end[l] = start[l] + q - 1 < ohi ? start[l] + q - 1 : ohi;
+    LONG a = start[l] - LANE_HALO;
+    a = a > m - L ? m - L : a;
+    lo[l] = a < 0 ? 0 : a;
+  }
+  // Lane-transposed samples and z (later s): knot lo[l] + t at [4 t + l].
+  alignas(32) double yt[LANE_MAX * 4], z[LANE_MAX * 4];
+  const __m256d big = _mm256_set1_pd(VIEW_INVALID_SAMPLE), sign = _mm256_set1_pd(-0.0);
+  const __m256d two = _mm256_set1_pd(2.0);
+  // The samples of the four lanes, loaded four knots at a time and
+  // transposed, so that vector t holds knot lo[l] + t of lane l.
+  for (LONG t = 0; t < L; t += 4) {
+    __m256d r[4];
+    for (int l = 0; l < 4; l++) {
+      const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(raw + lo[l] + t));
+      const __m256d bad = _mm256_cmp_pd(_mm256_andnot_pd(sign, v), big, _CMP_GE_OQ);
+      r[l] = _mm256_andnot_pd(bad, v);
+    }
+    const __m256d a0 = _mm256_unpacklo_pd(r[0], r[1]), a1 = _mm256_unpackhi_pd(r[0], r[1]);
+    const __m256d a2 = _mm256_unpacklo_pd(r[2], r[3]), a3 = _mm256_unpackhi_pd(r[2], r[3]);
+    _mm256_store_pd(yt + 4 * t, _mm256_permute2f128_pd(a0, a2, 0x20));
+    _mm256_store_pd(yt + 4 * t + 4, _mm256_permute2f128_pd(a1, a3, 0x20));
+    _mm256_store_pd(yt + 4 * t + 8, _mm256_permute2f128_pd(a0, a2, 0x31));
+    _mm256_store_pd(yt + 4 * t + 12, _mm256_permute2f128_pd(a1, a3, 0x31));
+  }
+#define YT(e) _mm256_load_pd(yt + 4 * (e))
+#define RHS(e) _mm256_add_pd(_mm256_sub_pd(YT((e) + 1), _mm256_mul_pd(two, YT(e))), YT((e)-1))
+  // Forward elimination z_e = rhs_e - z_(e-1) / p_(e-2). Where the pivots
+  // have settled (1 / p = c) four steps are taken at once, each from the z
+  // before them, so that the chain of dependent steps is a quarter as long.
+  const double c = PivotTable.ip[PIVOT_TABLE - 1];
+  const __m256d cv = _mm256_set1_pd(c), c2 = _mm256_set1_pd(c * c), c3 = _mm256_set1_pd(c * c * c),
+                c4 = _mm256_set1_pd(c * c * c * c);
+  __m256d zp = RHS(1);
+  _mm256_store_pd(z + 4, zp);
+  LONG e = 2;
+  for (; e <= L - 2 && e - 2 < PIVOT_TABLE; e++) {
+    zp = _mm256_fnmadd_pd(zp, _mm256_set1_pd(PivotTable.ip[e - 2]), RHS(e));
+    _mm256_store_pd(z + 4 * e, zp);
+  }
+  for (; e + 3 <= L - 2; e += 4) {
+    const __m256d r0 = RHS(e), p1 = _mm256_fnmadd_pd(cv, r0, RHS(e + 1));
+    const __m256d p2 = _mm256_fnmadd_pd(cv, p1, RHS(e + 2)), p3 = _mm256_fnmadd_pd(cv, p2, RHS(e + 3));
+    _mm256_store_pd(z + 4 * e, _mm256_fnmadd_pd(cv, zp, r0));
+    _mm256_store_pd(z + 4 * e + 4, _mm256_fmadd_pd(c2, zp, p1));
+    _mm256_store_pd(z + 4 * e + 8, _mm256_fnmadd_pd(c3, zp, p2));
+    zp = _mm256_fmadd_pd(c4, zp, p3);
+    _mm256_store_pd(z + 4 * e + 12, zp);
+  }
+  for (; e <= L - 2; e++) {
+    zp = _mm256_fnmadd_pd(zp, cv, RHS(e));
+    _mm256_store_pd(z + 4 * e, zp);
+  }
+#undef RHS
+#undef YT
+  // Back substitution s_t = (z_t - s_(t+1)) / p_(t-1), s = 0 at both ends,
+  // four steps at once while the pivots are settled.
+  __m256d sn = _mm256_setzero_pd();
+  _mm256_store_pd(z + 4 * (L - 1), sn);
+#define W(t) _mm256_mul_pd(cv, _mm256_load_pd(z + 4 * (t)))
+  LONG t = L - 2;
+  for (; t - 3 > PIVOT_TABLE; t -= 4) {
+    const __m256d w0 = W(t), q1 = _mm256_fnmadd_pd(cv, w0, W(t - 1));
+    const __m256d q2 = _mm256_fnmadd_pd(cv, q1, W(t - 2)), q3 = _mm256_fnmadd_pd(cv, q2, W(t - 3));
+    _mm256_store_pd(z + 4 * t, _mm256_fnmadd_pd(cv, sn, w0));
+    _mm256_store_pd(z + 4 * (t - 1), _mm256_fmadd_pd(c2, sn, q1));
+    _mm256_store_pd(z + 4 * (t - 2), _mm256_fnmadd_pd(c3, sn, q2));
+    sn = _mm256_fmadd_pd(c4, sn, q3);
+    _mm256_store_pd(z + 4 * (t - 3), sn);
+  }
+#undef W
+  for (; t >= 1; t--) {
+    const __m256d ipv = t - 1 < PIVOT_TABLE ? _mm256_set1_pd(PivotTable.ip[t - 1]) : cv;
+    sn = _mm256_fnmadd_pd(ipv, sn, _mm256_mul_pd(ipv, _mm256_load_pd(z + 4 * t)));
+    _mm256_store_pd(z + 4 * t, sn);
+  }
+  _mm256_store_pd(z, _mm256_setzero_pd());
+  for (int l = 0; l < 4; l++) {
+    double *out = ys + 2 * (start[l] - olo);
+    const double *yl = yt + 4 * (start[l] - lo[l]) + l, *zl = z + 4 * (start[l] - lo[l]) + l;
+    for (LONG k = 0; k <= end[l] - start[l]; k++) {
+      out[2 * k] = yl[4 * k];
+      out[2 * k + 1] = zl[4 * k];
+    }
+  }
+  return true;
+}
+
+// Bounds with two knots per vector: lanes 0 and 2 hold samples, 1 and 3
+// scaled second derivatives.
+__attribute__((target("avx2,fma"))) static void BoundsAvx2(ViewWindow *w) {
+  const double *ys = w->ys;
+  const LONG first = w->ilo - w->lo, last = w->ihi - w->lo;
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  for (LONG g = first >> VIEW_BOUND_SHIFT; g <= last >> VIEW_BOUND_SHIFT; g++) {
+    const LONG i0 = g << VIEW_BOUND_SHIFT > first ? g << VIEW_BOUND_SHIFT : first;
+    const LONG i1 = ((g + 1) << VIEW_BOUND_SHIFT) - 1 < last ? ((g + 1) << VIEW_BOUND_SHIFT) - 1 : last;
+    // Knots i0 .. i1 + 1; an odd count repeats the last knot.
+    __m256d hi = _mm256_set_pd(0.0, -HUGE_VAL, 0.0, -HUGE_VAL), lo = _mm256_setzero_pd();
+    __m256d ab = _mm256_setzero_pd(), nan = _mm256_setzero_pd();
+    for (LONG i = i0; i <= i1 + 1; i += 2) {
+      const LONG j = i + 1 <= i1 + 1 ? i : i - 1;
+      const __m256d v = _mm256_loadu_pd(ys + 2 * j);
+      hi = _mm256_max_pd(hi, v);
+      lo = _mm256_min_pd(lo, v);
+      ab = _mm256_max_pd(ab, _mm256_andnot_pd(sign, v));
+      nan = _mm256_or_pd(nan, _mm256_cmp_pd(v, v, _CMP_UNORD_Q));
+    }
+    alignas(32) double h[4], o[4], a[4];
+    _mm256_store_pd(h, hi);
+    _mm256_store_pd(o, lo);
+    _mm256_store_pd(a, ab);
+    const double top = h[0] > h[2] ? h[0] : h[2], low = o[1] < o[3] ? o[1] : o[3];
+    const double ay = a[0] > a[2] ? a[0] : a[2], as = a[1] > a[3] ? a[1] : a[3];
+    w->bound[g] = _mm256_movemask_pd(nan) != 0 ? NAN : top - 0.77 * low + 1e-13 * (2.0 * ay + 6.0 * as);
+  }
+}
+#endif
+
+LONG ViewSplineWindow(const float *raw, LONG m, LONG clo, LONG chi, ViewWindow *w) {
+#ifdef VIEW_HAVE_AVX2
+  if (UseAvx2 && m >= 2) {
+    const LONG olo = clo - 1 > 0 ? clo - 1 : 0, ohi = chi + 1 < m - 1 ? chi + 1 : m - 1;
+    if (SplineWindowLanes(raw, m, olo, ohi, w->ys)) {
+      const LONG bad = CountInvalid(raw, clo, chi);
+      w->m = m;
+      w->lo = olo;
+      w->hi = ohi;
+      w->ilo = olo;
+      w->ihi = chi < m - 2 ? chi : m - 2;
+      BoundsAvx2(w);
+      return bad;
+    }
+  }
+#endif
+  const LONG bad = SplineWindowPlain(raw, m, clo, chi, w);
   Bounds(w);
   return bad;
 }
@@ -198,18 +393,24 @@ double ViewSplineValue(const ViewWindow *w, const ViewKnots *kn, double x) {
   return Cubic(w->ys + 2 * (i - w->lo), ut - (double)i);
 }
 
-float ViewPointValue(const ViewGrid *g, const ViewAcc *a) {
+static inline float PointValue(const ViewGrid *g, const ViewAcc *a) {
   double val = g->is_max ? a->acc : a->acc / a->cnt;
   if (fabs(val) > VIEW_INVALID_VALUE) val = 0.0;
   return (float)val;
 }
+
+float ViewPointValue(const ViewGrid *g, const ViewAcc *a) { return PointValue(g, a); }
+
+// A point index as a double (indices stay far below 2^63, where the signed
+// conversion is one instruction and gives the same value).
+static inline double Dbl(unsigned long long k) { return (double)(long long)k; }
 
 #define BATCH 512
 // Segments of a maximum view at least this long are sampled in blocks of
 // PRUNE_BLOCK points, and a block whose spline bound cannot beat the
 // maximum so far is passed over.
 #define PRUNE_MIN 64
-#define PRUNE_BLOCK 16
+#define PRUNE_BLOCK 32
 
 // Position in knots of the interpolation points of one run: knot ia lies at
 // xa, and the knots after it at spacing 1 / inv.
@@ -232,9 +433,7 @@ static void EvalBatchPlain(const double *ys, LONG lo, LONG ilo, LONG ihi, const 
   }
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define VIEW_HAVE_AVX2 1
+#ifdef VIEW_HAVE_AVX2
 
 // The same values four at a time: the four intervals' (y0, s0, y1, s1) are
 // loaded whole and transposed, and every operation is that of Cubic in the
@@ -253,12 +452,11 @@ __attribute__((target("avx2"))) static void EvalBatchAvx2(const double *ys, LONG
     __m128i i = _mm256_cvttpd_epi32(ut);
     i = _mm_min_epi32(_mm_max_epi32(i, vlo), vhi);
     const __m256d u = _mm256_sub_pd(ut, _mm256_cvtepi32_pd(i));
-    alignas(16) int idx[4];
-    _mm_store_si128((__m128i *)idx, i);
-    const __m256d r0 = _mm256_loadu_pd(base + 2 * (LONG)idx[0]);
-    const __m256d r1 = _mm256_loadu_pd(base + 2 * (LONG)idx[1]);
-    const __m256d r2 = _mm256_loadu_pd(base + 2 * (LONG)idx[2]);
-    const __m256d r3 = _mm256_loadu_pd(base + 2 * (LONG)idx[3]);
+    const long long i01 = _mm_cvtsi128_si64(i), i23 = _mm_extract_epi64(i, 1);
+    const __m256d r0 = _mm256_loadu_pd(base + 2 * (LONG)(int)i01);
+    const __m256d r1 = _mm256_loadu_pd(base + 2 * (LONG)(int)(i01 >> 32));
+    const __m256d r2 = _mm256_loadu_pd(base + 2 * (LONG)(int)i23);
+    const __m256d r3 = _mm256_loadu_pd(base + 2 * (LONG)(int)(i23 >> 32));
     const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
     const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
     const __m256d y0 = _mm256_permute2f128_pd(t0, t2, 0x20), s0 = _mm256_permute2f128_pd(t1, t3, 0x20);
@@ -273,11 +471,6 @@ __attribute__((target("avx2"))) static void EvalBatchAvx2(const double *ys, LONG
   if (t < n) EvalBatchPlain(ys, lo, ilo, ihi, r, kd0 + (double)t, n - t, out + t);
 }
 
-static bool HasAvx2(void) {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-static const bool UseAvx2 = HasAvx2();
 #endif
 
 static inline void EvalBatch(const ViewWindow *w, const RunMap &r, double kd0, int n, double *out) {
@@ -330,7 +523,7 @@ static double SumLong(const ViewWindow *w, const RunMap &r, unsigned long long k
   double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
   while (ka < kb) {
     const int n = kb - ka < BATCH ? (int)(kb - ka) : BATCH;
-    EvalBatch(w, r, (double)ka, n, vals);
+    EvalBatch(w, r, Dbl(ka), n, vals);
     int t = 0;
     for (; t + 4 <= n; t += 4) {
       r0 += vals[t];
@@ -348,7 +541,7 @@ static double SumLong(const ViewWindow *w, const RunMap &r, unsigned long long k
 // +inf where a point falls outside [ilo, ihi + 1) (its cubic continued
 // beyond 0 <= u < 1), NaN near a NaN sample.
 static inline double BoundOf(const ViewWindow *w, const RunMap &r, unsigned long long ka, unsigned long long kb) {
-  const double u0 = KnotPos(r, (double)ka), u1 = KnotPos(r, (double)kb);
+  const double u0 = KnotPos(r, Dbl(ka)), u1 = KnotPos(r, Dbl(kb));
   if (!(u0 >= (double)w->ilo) || !(u1 < (double)(w->ihi + 1))) return HUGE_VAL;
   const LONG g0 = ((LONG)u0 - w->lo) >> VIEW_BOUND_SHIFT, g1 = ((LONG)u1 - w->lo) >> VIEW_BOUND_SHIFT;
   double b = w->bound[g0];
@@ -381,7 +574,7 @@ static double MaxLong(const ViewWindow *w, const RunMap &r, unsigned long long k
       if (q == top || bounds[b] <= best) continue;
       const unsigned long long p0 = ka + (unsigned long long)b * PRUNE_BLOCK;
       const unsigned long long p1 = p0 + PRUNE_BLOCK < ka + span ? p0 + PRUNE_BLOCK : ka + span;
-      EvalBatch(w, r, (double)p0, (int)(p1 - p0), vals);
+      EvalBatch(w, r, Dbl(p0), (int)(p1 - p0), vals);
       best = MaxValues(vals, (int)(p1 - p0), best);
     }
     ka += span;
@@ -422,14 +615,66 @@ static void ReduceSegment(const ViewGrid *g, const ViewWindow *w, unsigned long 
   if (ka < rv->k0 || kb > rv->k1) {
     rv->k0 = ka;
     rv->k1 = limit - ka < BATCH ? limit : ka + BATCH;
-    EvalBatch(w, rv->map, (double)ka, (int)(rv->k1 - ka), rv->v);
+    EvalBatch(w, rv->map, Dbl(ka), (int)(rv->k1 - ka), rv->v);
   }
   const double *v = rv->v + (ka - rv->k0);
   st->acc = g->is_max ? MaxValues(v, (int)n, st->acc) + 0.0 : SumValues(v, (int)n) + st->acc;
 }
 
 static inline bool Completes(const ViewGrid *g, unsigned long long k, double end) {
-  return (double)k * g->fs_in + g->h >= end;
+  return Dbl(k) * g->fs_in + g->h >= end;
+}
+
+// The point that completes view point j, searched from k on: the first
+// point kc in [k, kb) with kc fs_in + h >= fs_out (j + 0.499999), or kb.
+static inline unsigned long long CompletingPoint(const ViewGrid *g, double inv_in, unsigned long long j,
+                                                 unsigned long long k, unsigned long long kb) {
+  const double end = g->fs_out * (Dbl(j) + 0.499999);
+  unsigned long long kc = kb;
+  const double est = ceil((end - g->h) * inv_in);
+  if (est <= Dbl(k))
+    kc = k;
+  else if (est < Dbl(kb))
+    kc = (unsigned long long)est;
+  while (kc > k && Completes(g, kc - 1, end)) kc--;
+  while (kc < kb && !Completes(g, kc, end)) kc++;
+  return kc;
+}
+
+// Stores or hands back the completed view point *st and starts the next.
+static inline void CompletePoint(const ViewGrid *g, ViewAcc *st, ViewAcc *first, bool *has_first) {
+  if (first != nullptr && !*has_first) {
+    *first = *st;
+    *has_first = true;
+  } else if (st->j < g->sz) {
+    g->ary[st->j] = PointValue(g, st);
+  }
+  st->j++;
+  st->acc = g->is_max ? -1e20 : 0.0;
+  st->cnt = 0.0;
+}
+
+// ViewReduceRange for an average view whose view points are short and whose
+// points [ka, kb) all lie in one run: the values are evaluated BATCH at a
+// time, and each view point is summed from them as ReduceSegment sums it.
+static void ReduceShortAverages(const ViewGrid *g, const ViewWindow *w, const RunMap &map, unsigned long long ka,
+                                unsigned long long kb, ViewAcc *st, ViewAcc *first, bool *has_first) {
+  double vals[BATCH];
+  const double inv_in = 1.0 / g->fs_in;
+  unsigned long long k = ka;
+  while (k < kb) {
+    const unsigned long long k0 = k, kbe = kb - k < BATCH ? kb : k + BATCH;
+    EvalBatch(w, map, Dbl(k), (int)(kbe - k), vals);
+    while (k < kbe) {
+      const unsigned long long kc = CompletingPoint(g, inv_in, st->j, k, kb);
+      const unsigned long long stop = kc < kb ? kc + 1 : kb;
+      if (stop > kbe && k > k0) break;  // runs past the values held: next batch
+      st->acc = SumValues(vals + (k - k0), (int)(stop - k)) + st->acc;
+      st->cnt += Dbl(stop - k);
+      k = stop;
+      if (kc < kb) CompletePoint(g, st, first, has_first);
+    }
+  }
 }
 
 void ViewReduceRange(const ViewGrid *g, const ViewWindow *w, unsigned long long ka, unsigned long long kb, ViewAcc *st,
@@ -437,21 +682,19 @@ void ViewReduceRange(const ViewGrid *g, const ViewWindow *w, unsigned long long 
   const int nrun = g->kn->n;
   int run = 0;
   while (run + 1 < nrun && g->krun[run + 1] <= ka) run++;
+  // Short average view points within one run.
+  if (!g->is_max && g->fs_out <= g->fs_in * (BATCH / 4) && (run + 1 == nrun || g->krun[run + 1] >= kb)) {
+    RunValues rv;
+    SetRun(g, run, &rv);
+    ReduceShortAverages(g, w, rv.map, ka, kb, st, first, has_first);
+    return;
+  }
   RunValues rv;
   SetRun(g, run, &rv);
   const double inv_in = 1.0 / g->fs_in;
   unsigned long long k = ka;
   while (k < kb) {
-    const double end = g->fs_out * ((double)st->j + 0.499999);
-    // The point that completes view point j: the first k with k fs_in + h >= end.
-    unsigned long long kc = kb;
-    const double est = ceil((end - g->h) * inv_in);
-    if (est <= (double)k)
-      kc = k;
-    else if (est < (double)kb)
-      kc = (unsigned long long)est;
-    while (kc > k && Completes(g, kc - 1, end)) kc--;
-    while (kc < kb && !Completes(g, kc, end)) kc++;
+    const unsigned long long kc = CompletingPoint(g, inv_in, st->j, k, kb);
     const unsigned long long stop = kc < kb ? kc + 1 : kb;
     // The view point's share of each run it spans.
     for (unsigned long long a = k; a < stop;) {
@@ -465,19 +708,9 @@ void ViewReduceRange(const ViewGrid *g, const ViewWindow *w, unsigned long long 
       ReduceSegment(g, w, a, b, run_end < kb ? run_end : kb, &rv, st);
       a = b;
     }
-    st->cnt += (double)(stop - k);
+    st->cnt += Dbl(stop - k);
     k = stop;
-    if (kc < kb) {
-      if (first != nullptr && !*has_first) {
-        *first = *st;
-        *has_first = true;
-      } else if (st->j < g->sz) {
-        g->ary[st->j] = ViewPointValue(g, st);
-      }
-      st->j++;
-      st->acc = g->is_max ? -1e20 : 0.0;
-      st->cnt = 0.0;
-    }
+    if (kc < kb) CompletePoint(g, st, first, has_first);
   }
 }
 
@@ -485,7 +718,7 @@ unsigned long long ViewFirstPointAt(double fs_in, double x, unsigned long long f
   unsigned long long k = from;
   const double est = ceil(x / fs_in);
   if (est > (double)from) k = (unsigned long long)est;
-  while (k > from && (double)(k - 1) * fs_in >= x) k--;
-  while ((double)k * fs_in < x) k++;
+  while (k > from && Dbl(k - 1) * fs_in >= x) k--;
+  while (Dbl(k) * fs_in < x) k++;
   return k;
 }

@@ -16,7 +16,9 @@
 // The influence of one equation on a distant s falls by 2 - sqrt(3) per
 // knot, so a window solved with VIEW_HALO_KNOTS extra knots on each side and
 // s = 0 at its cut ends gives the s of its middle part to rounding
-// (0.268^64 is about 1e-37).
+// (0.268^64 is about 1e-37). On processors with AVX2 and FMA a long enough
+// block's window is solved as four such windows side by side, one vector
+// lane each, with 40 knots of halo (0.268^40 is about 1e-23).
 #pragma once
 
 #include "platform/types.h"

@@ -11,6 +11,9 @@
 #include "platform/thread.h"
 #include "platform/types.h"
 
+#include <string>
+#include <vector>
+
 // Builder pass on the records; reads its mode from Win.View_TypeChg_Stat and
 // Win.View_Prep_Stat at entry and clears Mti.FuncThread_Stat[0] on every exit.
 void DisplayVxiVxoSetup(void);
@@ -65,6 +68,11 @@ void ViewFileName(short chn, short v, TCHAR kind, TCHAR *name, size_t size);
 void ViewFilesRenameOld(short chn);
 // Points (bytes / 4) of a view file; 0 when missing or empty.
 ULONG ViewFilePoints(const TCHAR *path);
+// The failures of the view builder in this run of the program, each as the
+// text it showed: a channel or view file it could not read, a view file it
+// could not write (a full disk). A run without a display reports them and
+// ends with exit code 1.
+std::vector<std::wstring> ViewBuildFailures(void);
 
 // Guards Dsp.Fl_Pt and Dsp.Fl_Sz of the reduced views while the builder
 // replaces an array and while the reader copies from it.

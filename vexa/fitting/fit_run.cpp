@@ -1,11 +1,17 @@
 // The shared state of the running fit, its log and its result files.
 #include "vexa/fitting/fit_run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cwchar>
 #include <mutex>
+#include <string>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
@@ -33,6 +39,73 @@ std::atomic<bool> abort_request[9];
 // Workers whose function file has had its first sequence in this run.
 bool fun_started[30];
 
+// The files a worker keeps open through a run, so that a sequence fit of many
+// ringdowns neither opens its channel for every window nor its function file
+// for every sequence: the channel (and its whole floats when opened) and the
+// function file after its first sequence; with the window's floats.
+struct FITFILES {
+  int in_fd = -1;
+  long long in_points = 0;
+  std::wstring in_name;
+  int fun_fd = -1;
+  WorkArray<float> window;
+  void Close() {
+    if (in_fd >= 0) ::close(in_fd);
+    if (fun_fd >= 0) ::close(fun_fd);
+    in_fd = fun_fd = -1;
+    in_points = 0;
+    in_name.clear();
+  }
+};
+FITFILES fit_files[30];
+
+void CloseRunFiles() {
+  for (FITFILES &f : fit_files) f.Close();
+}
+
+// Appends n floats to the open file name as ManBinFileWrite appends them (the
+// file's little-endian floats are the host's); FALSE after its Warning.
+BOOL AppendFloats(int fd, const float *v, LONG n, const TCHAR *name) {
+  const char *b = (const char *)v;
+  size_t left = (size_t)n * sizeof(float);
+  while (left > 0) {
+    const ssize_t w = ::write(fd, b, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ShellMessage(L"Warning", L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", name);
+      return FALSE;
+    }
+    b += w;
+    left -= (size_t)w;
+  }
+  return TRUE;
+}
+
+// Reads the window [beg, end) of the open channel into Lsf.Obl_Itn[p] as
+// ManBinFileRead would; FALSE when the kept descriptor cannot serve it.
+BOOL ReadKeptWindow(short p, LONG beg, LONG end, ULONG *count) {
+  FITFILES &f = fit_files[p];
+  if (f.in_fd >= 0 && f.in_name != Lsf.TFlnm) f.Close();
+  if (f.in_fd < 0) {
+    f.in_fd = _wopen(Lsf.TFlnm, _O_RDONLY | _O_BINARY | O_CLOEXEC);
+    struct stat st;
+    if (f.in_fd < 0 || ::fstat(f.in_fd, &st) != 0) {
+      f.Close();
+      return FALSE;
+    }
+    f.in_points = (long long)st.st_size / 4;
+    f.in_name = Lsf.TFlnm;
+  }
+  if (beg < 0 || end <= beg || end > f.in_points) return FALSE;
+  const size_t n = (size_t)(end - beg);
+  float *w = f.window.Size((long long)n);
+  if (!w || ::pread(f.in_fd, w, n * 4, (off_t)beg * 4) != (ssize_t)(n * 4)) return FALSE;
+  if (DReAlloc1Dim(&Lsf.Obl_Itn[p], (LONG)n) != 1) return FALSE;
+  for (size_t k = 0; k < n; k++) Lsf.Obl_Itn[p][k] = w[k];
+  *count = (ULONG)n;
+  return TRUE;
+}
+
 FILE *run_log = nullptr;
 
 FITTHREADCREATEPROC thread_create = CreateThread;
@@ -53,6 +126,7 @@ BOOL FitRunClaim(short kind, short sim_set) {
   run_set = sim_set;
   if (SetIndex(sim_set)) abort_request[sim_set] = false;
   for (bool &f : fun_started) f = false;
+  CloseRunFiles();
   return TRUE;
 }
 
@@ -81,6 +155,14 @@ void FitRunRelease(void) {
   std::lock_guard<std::mutex> hold(run_lock);
   run_kind = 0;
   run_set = -1;
+  CloseRunFiles();
+}
+
+BOOL FitWindowRead(short p, LONG beg, LONG end, ULONG *count) {
+  if (p >= 0 && p < 30 && ReadKeptWindow(p, beg, end, count)) return TRUE;
+  *count = 0;
+  return end > beg && ManBinFileRead(Lsf.TFlnm, nullptr, nullptr, &Lsf.Obl_Itn[p], ARRAY_FILE_FLOAT, (ULONG)beg,
+                                     (ULONG)end, count, TRUE);
 }
 
 short FitRunKind(void) {
@@ -318,9 +400,13 @@ BOOL FitFuncFileWrite(short p, short s, MrqModelFn model, double *prm, LONG prm_
   }
   TCHAR name[260];
   TStrPrintf(name, 260, L"%ls_FUN", Lsf.TFlnm);
+  // After the first sequence the file stays open for appending.
+  FITFILES &f = fit_files[p];
+  if (fun_started[p] && f.fun_fd >= 0) return AppendFloats(f.fun_fd, out, n, name);
   BOOL append = fun_started[p] ? TRUE : FALSE;
   if (!ManBinFileWrite(name, nullptr, out, nullptr, ARRAY_FILE_FLOAT, 0, n, append, FALSE)) return FALSE;
   fun_started[p] = true;
+  if (f.fun_fd < 0) f.fun_fd = _wopen(name, _O_WRONLY | _O_APPEND | _O_BINARY | O_CLOEXEC);
   return TRUE;
 }
 
@@ -379,11 +465,23 @@ BOOL FitBaselineWrite(short p, void (*fill)(LONG seq, float *block, void *ctx), 
   TCHAR name[260];
   TStrPrintf(name, 260, L"%ls_BLN", Lsf.TFlnm);
   float *block = Lsf.Tmp_BLWrt_FAry[p];
-  for (LONG i = 0; i < Lsf.Seq_No; i++) {
+  // The first block replaces the file, which then stays open for the others.
+  int fd = -1;
+  BOOL ok = TRUE;
+  for (LONG i = 0; i < Lsf.Seq_No && ok; i++) {
     fill(i, block, ctx);
-    if (!ManBinFileWrite(name, nullptr, block, nullptr, ARRAY_FILE_FLOAT, 0, n, i > 0, FALSE)) return FALSE;
+    if (fd >= 0) {
+      ok = AppendFloats(fd, block, n, name);
+      continue;
+    }
+    ok = ManBinFileWrite(name, nullptr, block, nullptr, ARRAY_FILE_FLOAT, 0, n, i > 0, FALSE);
+    if (ok && i + 1 < Lsf.Seq_No) fd = _wopen(name, _O_WRONLY | _O_APPEND | _O_BINARY | O_CLOEXEC);
   }
-  return TRUE;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ShellMessage(L"Warning", L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", name);
+    ok = FALSE;
+  }
+  return ok;
 }
 
 void FitChildReload(short c, short k, short data_type, const TCHAR *tag) {

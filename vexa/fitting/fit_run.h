@@ -123,10 +123,17 @@ BOOL FitPointsCheck(short proc_set, LONG n, LONG m);
 // older file without asking. FALSE (after the writer's Warning) on failure.
 BOOL FitSeriesWrite(const TCHAR *suffix, const float *fary, LONG count);
 
+// Reads the window [beg, end) of the channel Lsf.TFlnm into Lsf.Obl_Itn[p]
+// (*count the points read), as ManBinFileRead with its range rules and
+// messages; the channel stays open for the worker's next window until the run
+// ends. FALSE when nothing was read.
+BOOL FitWindowRead(short proc_set, LONG beg, LONG end, ULONG *count);
+
 // Appends one sequence of the fitted function file Lsf.TFlnm + "_FUN": the
 // model with the parameters prm (1-based, prm_tot of them) at the Lsf.Seq_Sz
 // points x0 + k x Dsp.Frq_Stp[3] of the file's first sequence, as floats. The
-// first sequence written in a run replaces the file. who and buf_name name
+// first sequence written in a run replaces the file, which then stays open
+// for the worker's further sequences until the run ends. who and buf_name name
 // the caller and its value buffer in the allocation Errors. FALSE on a
 // failure (after its message).
 BOOL FitFuncFileWrite(short proc_set, short sim_set, MrqModelFn model, double *prm, LONG prm_tot,

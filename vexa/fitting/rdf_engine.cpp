@@ -130,10 +130,7 @@ BOOL Start(short p, short s, BOOL log_stat) {
 BOOL FitWindow(short p, short s, LONG i, BOOL r, BOOL log_stat) {
   const LONG beg = Lsf.Fit_Beg[p], end = Lsf.Fit_End[p];
   ULONG count = 0;
-  if (end <= beg || !ManBinFileRead(Lsf.TFlnm, nullptr, nullptr, &Lsf.Obl_Itn[p], ARRAY_FILE_FLOAT, (ULONG)beg,
-                                     (ULONG)end, &count, TRUE) ||
-      count == 0)
-    return FALSE;
+  if (end <= beg || !FitWindowRead(p, beg, end, &count) || count == 0) return FALSE;
   if ((LONG)count > Lsf.Obl_XXX_1DSz_Old[p]) return FALSE;
   Lsf.Fit_USz = count;
   double sum = 0.0;

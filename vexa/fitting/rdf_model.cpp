@@ -5,7 +5,9 @@
 #include "vexa/records/rdf.h"
 
 void RdfNLLsfFunc(short, short, LONG, double x, double *a, double *y, double *dyda, LONG) {
-  const double e2 = std::exp(-a[2] * x), e4 = std::exp(-a[4] * x);
+  // A rate of exactly 0 (the second exponential held off) gives e^(-0 x) = 1
+  // at any finite x, without calling exp.
+  const double e2 = std::exp(-a[2] * x), e4 = a[4] == 0.0 && std::isfinite(x) ? 1.0 : std::exp(-a[4] * x);
   const BOOL second = a[3] != 0.0 && a[4] != 0.0;
   if (Rdf.Func_Type == 1) {
     *y = a[1] * e2 + a[3] * e4 + a[5];

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <vector>
 
 #include "platform/file.h"
@@ -80,21 +81,54 @@ void WaitForViewBuilder(void) {
   CloseHandle(tick);
 }
 
-// Work arrays of one fit, freed on every path.
+// Working memory of the scalar fits of one thread: the data file's columns,
+// the synthesised spectrum, the observation and derivative rows and the
+// fit's own arrays, sized by the largest data file met and kept for the next
+// fit (a GA run fits every generation against the same file).
+struct GASCOREWORK {
+  std::vector<double> frq;
+  std::vector<float> itn;
+  WorkArray<float> sim;
+  WorkArray<double> obs, dvs;
+  LSFCYCWORK lsf;
+};
+thread_local GASCOREWORK ga_score_work;
+
+// The arrays of one fit, in the thread's working memory.
 struct ScoreWork {
   double *frq = nullptr;
   float *itn = nullptr;
   float *sim = nullptr;
   double *obs = nullptr;
   double *dvs = nullptr;
-  ~ScoreWork() {
-    DFree1Dim(&frq);
-    FFree1Dim(&itn);
-    FFree1Dim(&sim);
-    DFree1Dim(&obs);
-    DFree1Dim(&dvs);
-  }
 };
+
+// Both columns of the data file into frq and itn (their memory kept): every
+// line that starts with two numbers. FALSE (with msg_stat the Warning) when
+// the file cannot be opened.
+BOOL ReadDataColumns(const TCHAR *flnm, std::vector<double> *frq, std::vector<float> *itn, BOOL msg_stat) {
+  frq->clear();
+  itn->clear();
+  FILE *fp = fopen(WideToUtf8(flnm).c_str(), "rb");
+  if (fp == nullptr) {
+    if (msg_stat == 1)
+      ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
+    return FALSE;
+  }
+  char line[499];
+  while (fgets(line, sizeof line, fp)) {
+    char *end = nullptr;
+    double v = std::strtod(line, &end);
+    if (end == line) continue;
+    char *end2 = nullptr;
+    float w = std::strtof(end, &end2);
+    if (end2 == end) continue;
+    frq->push_back(v);
+    itn->push_back(w);
+  }
+  fclose(fp);
+  return TRUE;
+}
 
 // The observation and derivative rows of the fit.
 void FitRows(short s, ULONG n, short P, const ScoreWork &w) {
@@ -125,26 +159,9 @@ void FitRows(short s, ULONG n, short P, const ScoreWork &w) {
 
 BOOL GaReadDataColumns(const TCHAR *flnm, double **frq, float **itn, ULONG *n, BOOL msg_stat) {
   *n = 0;
-  FILE *fp = fopen(WideToUtf8(flnm).c_str(), "rb");
-  if (fp == nullptr) {
-    if (msg_stat == 1)
-      ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
-    return FALSE;
-  }
   std::vector<double> f;
   std::vector<float> y;
-  char line[499];
-  while (fgets(line, sizeof line, fp)) {
-    char *end = nullptr;
-    double v = std::strtod(line, &end);
-    if (end == line) continue;
-    char *end2 = nullptr;
-    float w = std::strtof(end, &end2);
-    if (end2 == end) continue;
-    f.push_back(v);
-    y.push_back(w);
-  }
-  fclose(fp);
+  if (!ReadDataColumns(flnm, &f, &y, msg_stat)) return FALSE;
   LONG count = (LONG)f.size();
   if (DAlloc1Dim(frq, count + 1) != 1 || FAlloc1Dim(itn, count + 1) != 1) {
     ShellMessage(L"Error", L"ManAsciiFileRead()/io_dptpt - CORE ALLOCATION ERROR");
@@ -220,9 +237,18 @@ BOOL GaLsfScore(GADEF *gapt, short sim_set, short lsf_totprms, double *lsf_prms,
                  SimName(s), data);
     return FALSE;
   }
+  GASCOREWORK &kept = ga_score_work;
   ScoreWork w;
-  ULONG n = 0;
-  if (!GaReadDataColumns(data, &w.frq, &w.itn, &n, TRUE) || n <= 1) return FALSE;
+  try {
+    if (!ReadDataColumns(data, &kept.frq, &kept.itn, TRUE)) return FALSE;
+  } catch (const std::bad_alloc &) {
+    ShellMessage(L"Error", L"ManAsciiFileRead()/io_dptpt - CORE ALLOCATION ERROR");
+    return FALSE;
+  }
+  const ULONG n = (ULONG)kept.frq.size();
+  if (n <= 1) return FALSE;
+  w.frq = kept.frq.data();
+  w.itn = kept.itn.data();
   if (Ga[0].Expt_FrqScalar_Stat == 1)
     for (ULONG i = 1; i < n; i++) w.frq[i] = w.frq[0] + Ga[0].Expt_FrqScalar * (w.frq[i] - w.frq[0]);
   const double step = (w.frq[n - 1] - w.frq[0]) / (double)(n - 1);
@@ -242,7 +268,7 @@ BOOL GaLsfScore(GADEF *gapt, short sim_set, short lsf_totprms, double *lsf_prms,
     return FALSE;
   }
   ULONG k = 0;
-  BOOL read = ManBinFileRead(GA_SCORE_SCRATCH, nullptr, &w.sim, nullptr, ARRAY_FILE_FLOAT, 0, 0, &k, TRUE);
+  BOOL read = ManBinFileReadKept(GA_SCORE_SCRATCH, &kept.sim, &w.sim, 0, 0, &k, TRUE);
   _wremove(GA_SCORE_SCRATCH);
   if (!read) return FALSE;
   DebugArea(DEBUG_AREA_GA, L"EXPT SZ=[%lu] SIM SZ=[%lu]\n", (unsigned long)n, (unsigned long)k);
@@ -251,7 +277,11 @@ BOOL GaLsfScore(GADEF *gapt, short sim_set, short lsf_totprms, double *lsf_prms,
                  (unsigned long)k);
     return FALSE;
   }
-  if ((int64_t)n * P > INT32_MAX || DAlloc1Dim(&w.obs, (LONG)n) != 1 || DAlloc1Dim(&w.dvs, (LONG)n * P) != 1) {
+  if ((int64_t)n * P <= INT32_MAX) {
+    w.obs = kept.obs.Size(n);
+    w.dvs = kept.dvs.Size((long long)n * P);
+  }
+  if (!w.obs || !w.dvs) {
     ShellMessage(L"Error", L"GaLsfScore()/expitnD_ary/dvsD_ary - CORE ALLOCATION ERROR");
     return FALSE;
   }
@@ -261,7 +291,7 @@ BOOL GaLsfScore(GADEF *gapt, short sim_set, short lsf_totprms, double *lsf_prms,
     return FALSE;
   }
   FitRows(s, n, P, w);
-  if (!LsfCyc((LONG)n, P, lsf_stat, lsf_prms, w.obs, w.dvs, lsf_rejlv)) {
+  if (!LsfCycWith((LONG)n, P, lsf_stat, lsf_prms, w.obs, w.dvs, lsf_rejlv, &kept.lsf)) {
     ShellMessage(L"Warning", L"LSF ROUTINE FAILED\n\nABORTING");
     return FALSE;
   }

@@ -18,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/numerics/channel_io.h"
 #include "vexa/records/win.h"
 
 static void ArrayFileMsg(const TCHAR *caption, UINT modal, const TCHAR *fmt, ...) {
@@ -66,22 +67,24 @@ static const TCHAR *WorkName(short cnv_cmd) {
   return cnv_cmd == ARRAY_FILE_LONG ? L"tmp_lpt" : cnv_cmd == ARRAY_FILE_FLOAT ? L"tmp_fpt" : L"tmp_dpt";
 }
 
-BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double **io_dptpt, short cnv_cmd,
-                    ULONG lolim_lval, ULONG hilim_lval, ULONG *sz_ulpt, BOOL msg_stat) {
-  if (cnv_cmd < ARRAY_FILE_LONG || cnv_cmd > ARRAY_FILE_DOUBLE) cnv_cmd = ARRAY_FILE_FLOAT;
+// Opens flnm and settles the range [lolim_lval, hi) of elements to read, with
+// the messages of a file that cannot be opened (msg_stat), is empty or whose
+// range starts beyond its end (null) or reaches beyond it (reset, going on).
+static FILE *OpenRange(const TCHAR *flnm, short cnv_cmd, ULONG lolim_lval, ULONG hilim_lval, BOOL msg_stat,
+                       ULONG *count) {
   FILE *fp = fopen(WideToUtf8(flnm).c_str(), "rb");
   if (fp == nullptr) {
     if (msg_stat)
       ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileRead()\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
                    flnm);
-    return FALSE;
+    return nullptr;
   }
   struct stat st;
   if (fstat(fileno(fp), &st) != 0 || st.st_size == 0) {
     fclose(fp);
     ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileRead()\n\nBINARY INPUT FILE [%ls] HAS ZERO LENGTH\n\nABORTING",
                  flnm);
-    return FALSE;
+    return nullptr;
   }
   size_t esz = ElementSize(cnv_cmd);
   unsigned long long n = (unsigned long long)st.st_size / esz;
@@ -101,9 +104,19 @@ BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double
     ArrayFileMsg(L"Warning", MB_SYSTEMMODAL,
                  L"ManBinFileRead()\n\nRANGE [%lu]-[%lu] EXCEEDS\nBINARY FILE=[%ls] SIZE=[%lu]\n\nABORTING",
                  (unsigned long)lolim_lval, (unsigned long)hilim_lval, flnm, (unsigned long)n);
-    return FALSE;
+    return nullptr;
   }
-  ULONG count = (ULONG)(hi - lolim_lval);
+  *count = (ULONG)(hi - lolim_lval);
+  return fp;
+}
+
+BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double **io_dptpt, short cnv_cmd,
+                    ULONG lolim_lval, ULONG hilim_lval, ULONG *sz_ulpt, BOOL msg_stat) {
+  if (cnv_cmd < ARRAY_FILE_LONG || cnv_cmd > ARRAY_FILE_DOUBLE) cnv_cmd = ARRAY_FILE_FLOAT;
+  ULONG count = 0;
+  FILE *fp = OpenRange(flnm, cnv_cmd, lolim_lval, hilim_lval, msg_stat, &count);
+  if (fp == nullptr) return FALSE;
+  size_t esz = ElementSize(cnv_cmd);
 
   char *work = nullptr;
   if (count > 0x7fffffffu / esz || CAlloc1Dim(&work, (LONG)(count * esz)) != 1) {
@@ -158,6 +171,31 @@ BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double
   return ok;
 }
 
+BOOL ManBinFileReadKept(const TCHAR *flnm, WorkArray<float> *buf, float **data, ULONG lolim_lval, ULONG hilim_lval,
+                        ULONG *sz_ulpt, BOOL msg_stat) {
+  ULONG count = 0;
+  FILE *fp = OpenRange(flnm, ARRAY_FILE_FLOAT, lolim_lval, hilim_lval, msg_stat, &count);
+  if (fp == nullptr) return FALSE;
+  float *v = count > 0x7fffffffu / 4 ? nullptr : buf->Size(count);
+  if (v == nullptr) {
+    fclose(fp);
+    ArrayFileMsg(L"Error", MB_APPLMODAL, L"ManBinFileRead()/%ls - CORE ALLOCATION ERROR", WorkName(ARRAY_FILE_FLOAT));
+    return FALSE;
+  }
+  // The file's little-endian floats are the host's: read in place.
+  size_t got = 0;
+  if (fseeko(fp, (off_t)lolim_lval * 4, SEEK_SET) == 0) got = fread(v, 4, (size_t)count, fp);
+  fclose(fp);
+  // A short read leaves the rest 0, as the fresh array of ManBinFileRead.
+  if (got < count) memset(v + got, 0, ((size_t)count - got) * 4);
+  if (sz_ulpt != nullptr && *sz_ulpt > count)
+    ArrayFileMsg(L"Error", MB_APPLMODAL, L"ManBinFileRead()\n\nREQUEST SIZE=[%lu] > FILE SIZE=[%lu]\n\nSET TO FILE SZ",
+                 (unsigned long)*sz_ulpt, (unsigned long)count);
+  if (sz_ulpt != nullptr) *sz_ulpt = count;
+  *data = v;
+  return TRUE;
+}
+
 // Stores value v as element i of a little-endian byte buffer of the given type.
 static void PutElement(unsigned char *buf, short cnv_cmd, size_t i, double v_d, LONG v_l, bool is_long) {
   if (cnv_cmd == ARRAY_FILE_DOUBLE) {
@@ -198,6 +236,7 @@ static bool ReplaceFile(const std::string &path, const char *data, size_t len) {
   std::wstring target = PlatformFromUtf8(path);
   std::wstring base = target.substr(target.find_last_of(L"\\/") + 1);
   PLATFORMREPLACE out;
+  OsiReleaseCache(target.c_str());
   if (!PlatformReplaceOpen(&out, target.c_str(), (L"." + base + L".").c_str(), L"wb")) return false;
   if (len > 0 && fwrite(data, 1, len, out.fp) != len) {
     PlatformReplaceAbandon(&out);
@@ -216,6 +255,11 @@ static bool AppendFile(const std::string &path, const char *data, size_t len) {
 
 BOOL ManBinFileWrite(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt, const double *io_dpt,
                      short cnv_cmd, LONG lo, LONG hi, BOOL append_stat, BOOL msg_stat) {
+  return ManBinFileWriteWith(flnm, io_lpt, io_fpt, io_dpt, cnv_cmd, lo, hi, append_stat, msg_stat, nullptr);
+}
+
+BOOL ManBinFileWriteWith(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt, const double *io_dpt,
+                         short cnv_cmd, LONG lo, LONG hi, BOOL append_stat, BOOL msg_stat, WorkBlock *kept) {
   if (io_lpt == nullptr && io_fpt == nullptr && io_dpt == nullptr) {
     ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileWrite()\n\nALL POINTERS ARE NULL\n\nABORTING");
     return FALSE;
@@ -240,7 +284,9 @@ BOOL ManBinFileWrite(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt,
   size_t esz = ElementSize(cnv_cmd);
   ULONG count = (ULONG)(hi - lo);
   char *work = nullptr;
-  if (count > 0x7fffffffu / esz || CAlloc1Dim(&work, (LONG)(count * esz)) != 1) {
+  const bool fits = count <= 0x7fffffffu / esz;
+  if (fits && kept) work = (char *)kept->Reserve((size_t)count * esz);
+  if (!fits || (kept ? work == nullptr : CAlloc1Dim(&work, (LONG)(count * esz)) != 1)) {
     ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileWrite()/%ls - CORE ALLOCATION ERROR", WorkName(cnv_cmd));
     return FALSE;
   }
@@ -257,7 +303,7 @@ BOOL ManBinFileWrite(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt,
 
   bool ok = (append_stat && exists) ? AppendFile(path, work, (size_t)count * esz)
                                     : ReplaceFile(path, work, (size_t)count * esz);
-  CFree1Dim(&work);
+  if (!kept) CFree1Dim(&work);
   if (!ok) {
     ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING",
                  flnm);

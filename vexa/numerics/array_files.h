@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/types.h"
+#include "vexa/core/typed_arrays.h"
 
 #define ARRAY_FILE_LONG 0
 #define ARRAY_FILE_FLOAT 1
@@ -24,6 +25,13 @@
 BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double **io_dptpt, short cnv_cmd,
                     ULONG lolim_lval, ULONG hilim_lval, ULONG *sz_ulpt, BOOL msg_stat);
 
+// ManBinFileRead of a float file (ARRAY_FILE_FLOAT) into the kept array buf of
+// the caller's workspace instead of a fresh one: the same range rules, the
+// same messages and the same values, *data pointing at them (buf's block).
+// A repeated read of files no longer than before touches no fresh memory.
+BOOL ManBinFileReadKept(const TCHAR *flnm, WorkArray<float> *buf, float **data, ULONG lolim_lval, ULONG hilim_lval,
+                        ULONG *sz_ulpt, BOOL msg_stat);
+
 // Writes elements [lo, hi) of the first non-null array (io_lpt, io_fpt, io_dpt)
 // as elements of type cnv_cmd, replacing the file (append_stat 0) or appending
 // to it (1; a missing file is created). msg_stat 1 asks before an existing file
@@ -33,6 +41,11 @@ BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double
 // write leaves the old file as it was. FALSE on refusal or failure.
 BOOL ManBinFileWrite(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt, const double *io_dpt,
                      short cnv_cmd, LONG lo, LONG hi, BOOL append_stat, BOOL msg_stat);
+
+// ManBinFileWrite with its conversion buffer in the caller's kept block
+// instead of a fresh one; the same file, questions and messages.
+BOOL ManBinFileWriteWith(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt, const double *io_dpt,
+                         short cnv_cmd, LONG lo, LONG hi, BOOL append_stat, BOOL msg_stat, WorkBlock *work);
 
 // Reverses the byte order of the size bytes at object, in place.
 void SwapBytes(void *object, size_t size);

@@ -33,6 +33,8 @@
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_stats.h"
+#include "vexa/numerics/channel_io.h"
+#include "vexa/numerics/data_limits.h"
 #include "vexa/numerics/grid_linearize.h"
 #include "vexa/numerics/report.h"
 #include "vexa/records/cnv.h"
@@ -46,8 +48,13 @@ namespace {
 // Lines are read into a buffer of this many bytes: at most 1,498 at a time;
 // a longer line comes in pieces that count as lines.
 const int kLineBuf = 1499;
-// Largest number of output grid points.
-const double kMaxGridPts = 2000000000.0;
+// Bytes of the table's read buffer.
+const size_t kReadBuf = 1 << 20;
+// Largest number of output grid points per channel.
+const double kMaxGridPts = (double)DATA_NEW_POINTS_MAX;
+// Lines or grid points between two progress reports.
+const LONG kProgressLines = 4096;
+const LONG kProgressPoints = 1L << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -125,9 +132,10 @@ ScanFormat FullFormat() {
 class TextTable {
  public:
   ~TextTable() { Close(); }
-  bool Open(const TCHAR *path) {
+  // Reads through buf (1 MB kept by the caller's workspace) when it is given.
+  bool Open(const TCHAR *path, char *buf) {
     fp_ = _wfopen(path, L"rb");
-    if (fp_) setvbuf(fp_, nullptr, _IOFBF, 1 << 20);
+    if (fp_) setvbuf(fp_, buf, _IOFBF, kReadBuf);
     return fp_ != nullptr;
   }
   void Close() {
@@ -186,20 +194,34 @@ int AskYesNoCancel(const TCHAR *text) {
   return MessageBox(Win.Parent_Hwnd, text, L"Question", MB_YESNOCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL);
 }
 
-BOOL A2BRun(short pre_stat, BOOL open_stat, BOOL dialog_stat, BOOL retried);
+// Where a conversion reports its progress and learns that it must stop.
+struct A2BPROGRESS {
+  A2BPROGRESSPROC proc = nullptr;
+  void *ctx = nullptr;
+};
+
+BOOL A2BRun(short pre_stat, BOOL open_stat, BOOL dialog_stat, BOOL retried, const A2BPROGRESS &progress);
+
+// Working memory of the imports of one thread: the frequencies, the routed
+// intensity columns, the output grid and the spline's arrays, sized by the
+// largest table the thread met and kept for its next import, so that a
+// repeated import writes into memory already in use.
+struct A2BWORK {
+  WorkArray<double> frq, itn[4];
+  WorkArray<float> out;
+  WorkArray<char> read_buf;
+  LINITNWORK spline;
+};
+thread_local A2BWORK a2b_work;
 
 // One run of the import with the settings in Cnv.
 class A2BImport {
  public:
-  A2BImport(short pre_stat, BOOL open_stat, BOOL dialog_stat, BOOL retried)
-      : pre_(pre_stat), open_(open_stat), dialog_(dialog_stat), retried_(retried) {}
+  A2BImport(short pre_stat, BOOL open_stat, BOOL dialog_stat, BOOL retried, const A2BPROGRESS &progress)
+      : pre_(pre_stat), open_(open_stat), dialog_(dialog_stat), retried_(retried), progress_(progress) {}
   ~A2BImport() {
-    DFree1Dim(&frq_);
-    FFree1Dim(&out_);
-    for (int k = 0; k < 4; k++) {
-      DFree1Dim(&itn_[k]);
+    for (int k = 0; k < 4; k++)
       if (dest_[k].fp) PlatformReplaceAbandon(&dest_[k]);
-    }
   }
   BOOL Run();
 
@@ -221,18 +243,27 @@ class A2BImport {
   BOOL CommitOutputs();
   void ShowInDisplay();
   BOOL HasY(int k) const { return Cnv.A2B_Cnv_Chn[k] != 0; }
+  BOOL GridAsked();
+  // Adds `steps` to the work done and reports it; FALSE once the caller
+  // asked the conversion to stop.
+  BOOL Step(double steps);
+  static BOOL GridStep(void *self, LONG points) { return ((A2BImport *)self)->Step((double)points); }
 
   short pre_;
   BOOL open_, dialog_, retried_;
+  A2BPROGRESS progress_;
+  double done_ = 0.0, total_ = 0.0;
+  BOOL stopped_ = FALSE;
   TextTable table_;
   char first_[kLineBuf] = {}, last_[kLineBuf] = {};
   ScanFormat xf_, full_;
   double dir_ = 1.0;
   LONG out_sz_ = 0, in_sz_ = 0, insert_ = 0, adj_ = 0;
   double f0_ = 0.0, x_prev_ = 0.0;
-  double *frq_ = nullptr;
-  double *itn_[4] = {};
-  float *out_ = nullptr;
+  A2BWORK &work_ = a2b_work;
+  double *frq_ = nullptr;       // in_sz_ values (work_.frq)
+  double *itn_[4] = {};         // in_sz_ values of each routed Yk (work_.itn[k]), null for the others
+  float *out_ = nullptr;        // out_sz_ values (work_.out)
   std::vector<float> old_[4];   // existing data of appended outputs, on the new step
   PLATFORMREPLACE dest_[4]{};   // the outputs being written
   BOOL appended_[4] = {};
@@ -333,24 +364,27 @@ void A2BImport::OutputRange() {
   if (Cnv.A2B_OutDig_Res == 0.0) Cnv.A2B_OutDig_Res = Cnv.A2B_InDig_Res;
 }
 
-// Input step, output grid size (at most 2,000,000,000 points) and the output
-// step that spans the output range in whole steps; the step limits of the
-// line check when either is 0.
+// Input step, output grid size (at most DATA_NEW_POINTS_MAX points) and the
+// output step that spans the output range in whole steps; the step limits of
+// the line check when either is 0.
 void A2BImport::GridSize(LONG n) {
   Cnv.A2B_InDig_Res = std::fabs(Cnv.A2B_InFrq_H - Cnv.A2B_InFrq_L) / (n - 1);
   double span = std::fabs(Cnv.A2B_OutFrq_H - Cnv.A2B_OutFrq_L);
   double d = span / Cnv.A2B_OutDig_Res;
-  if (d <= kMaxGridPts && (long long)(d + 1.5) >= 2) {
+  if (d + 1.5 < kMaxGridPts + 1.0 && (long long)(d + 1.5) >= 2) {
     out_sz_ = (LONG)(d + 1.5);
   } else {
-    if (d <= kMaxGridPts) {
+    if (d + 1.5 < kMaxGridPts + 1.0) {
       if (Cnv.A2B_OutDig_Res != 1.0)
         ShellMessage(L"Warning", L"OUTPUT FILE SIZE TOO SHORT (<2 POINTS)\n\nREDEFINING OUTPUT RESOLUTION");
       Cnv.A2B_OutDig_Res = span;
     } else {
-      // Too many points, or a step that gives no finite count.
-      if (Cnv.A2B_OutDig_Res != 1.0)
-        ShellMessage(L"Warning", L"OUTPUT FILE SIZE TOO LONG (>2e9 POINTS)\n\nREDEFINING OUTPUT RESOLUTION");
+      // Too many points, or a step that gives no finite count: said
+      // whatever the step (a step of 1.0 meets the limit as readily).
+      ShellMessage(L"Warning",
+                   L"OUTPUT FILE SIZE TOO LONG: [%.4le] POINTS PER CHANNEL ABOVE THE LIMIT OF [%ld]\n\nREDEFINING "
+                   L"OUTPUT RESOLUTION",
+                   d, (long)DATA_NEW_POINTS_MAX);
       Cnv.A2B_OutDig_Res = span / (kMaxGridPts - 1.0);
     }
     out_sz_ = (LONG)(span / Cnv.A2B_OutDig_Res + 1.5);
@@ -390,6 +424,7 @@ void A2BImport::LineCheck(LONG *n) {
   LONG lines = *n, accepted = 0;
   BOOL trace = NumTraceOn(110);
   for (LONG l = 0; l < lines; l++) {
+    if (l % kProgressLines == kProgressLines - 1 && !Step(kProgressLines)) return;
     double x = 0.0;
     if (!table_.Next() || !XOf(table_.Line(), xf_, &x)) {
       (*n)--;
@@ -418,7 +453,7 @@ void A2BImport::LineCheck(LONG *n) {
 }
 
 BOOL A2BImport::Run() {
-  if (!table_.Open(Cnv.A2B_Ascii_Path)) {
+  if (!table_.Open(Cnv.A2B_Ascii_Path, work_.read_buf.Size(kReadBuf))) {
     Cnv.A2B_Filestat = 0;
     return FALSE;
   }
@@ -438,7 +473,7 @@ BOOL A2BImport::Run() {
   BOOL again = FALSE;
   if (!InputRange(&n, &again)) {
     table_.Close();
-    return again ? A2BRun(pre_, open_, dialog_, TRUE) : TRUE;
+    return again ? A2BRun(pre_, open_, dialog_, TRUE, progress_) : TRUE;
   }
   dir_ = Cnv.A2B_InFrq_L <= Cnv.A2B_InFrq_H ? 1.0 : -1.0;
   Cnv.A2B_FrqScan_Dir = dir_;
@@ -455,7 +490,13 @@ BOOL A2BImport::Run() {
     return TRUE;
   }
   GridSize(n);
+  if (pre_ == 2) {
+    int outputs = 0;
+    for (int k = 1; k <= 3; k++) outputs += HasY(k) ? 1 : 0;
+    total_ = 2.0 * n + 2.0 * outputs * out_sz_;
+  }
   if (pre_ == 1 || pre_ == 2) LineCheck(&n);
+  if (stopped_) return FALSE;
   if (pre_ == 1 && NumTraceOn(110))
     NumTrace(L"TEST CNV - CNV STR CSTR=[%ls]\nIN_ARY_SZ=[%ld]\n", FullFormat().text.c_str(), (long)n);
   if (pre_ != 2 || n == 0) return TRUE;
@@ -509,7 +550,16 @@ BOOL A2BImport::LoadExisting() {
       return FALSE;
     }
     Cnv.A2B_Fl_Sz[k] = (LONG)old;
-    LONG resized = (LONG)(std::fabs(Dsp.Frq_Stp[3] * old / Cnv.A2B_OutDig_Res) + 0.5);
+    // The existing data on the new step: a size like the grid's.
+    const double want = std::fabs(Dsp.Frq_Stp[3] * old / Cnv.A2B_OutDig_Res) + 0.5;
+    if (!(want < kMaxGridPts + 1.0)) {
+      ShellMessage(L"Warning",
+                   L"EXISTING DATA OF [%ld] FILE [%ls] ON THE NEW STEP WOULD HOLD [%.4le] POINTS, ABOVE THE LIMIT OF "
+                   L"[%ld]\n\nABORTING",
+                   (long)k, name, want, (long)DATA_NEW_POINTS_MAX);
+      return FALSE;
+    }
+    LONG resized = (LONG)want;
     if (NumTraceOn(110))
       NumTrace(L"[%ld] FRQ SCALE COMPARISON ON OLD FILE [%ls] [%.10lf] != [%.10lf]  [%ld]=[%ld]", (long)k, name,
                Dsp.Frq_Stp[3], Cnv.A2B_OutDig_Res, (long)old, (long)resized);
@@ -538,8 +588,9 @@ BOOL A2BImport::OpenOutputs() {
   for (int k = 1; k <= 3; k++) {
     if (!HasY(k)) continue;
     const TCHAR *name = Cnv.A2B_Bin_TFlnm[k];
-    if (DAlloc1Dim(&itn_[k], in_sz_) != 1) {
-      ShellMessage(L"Error", L"CnvA2BFile()/i_itn_dpt - CORE ALLOCATION ERROR");
+    itn_[k] = work_.itn[k].Size(in_sz_);
+    if (!itn_[k]) {
+      ShellMessage(L"Error", L"CnvA2BFile()/i_itn_dpt - CORE ALLOCATION ERROR\n\n[%ld] DOUBLES", (long)in_sz_);
       return FALSE;
     }
     if (SameFile(Cnv.A2B_Ascii_Path, name)) {
@@ -555,6 +606,7 @@ BOOL A2BImport::OpenOutputs() {
       Cnv.A2B_Fl_Sz[k] = 0;
       old_[k].clear();
     }
+    OsiReleaseCache(name);
     if (!PlatformReplaceOpen(&dest_[k], name, L"__a2b", L"wb")) {
       ShellMessage(L"Warning",
                    appended_[k] ? L"FAILED TO CREATE BINARY [%ld] FILE [%ls] FOR WRITING\n\nABORTING"
@@ -578,7 +630,12 @@ BOOL A2BImport::ReadData() {
   BOOL quiet = FALSE;
   x_prev_ = 0.0;
   TCHAR text[1600];
+  LONG since = 0;
   while (i < in_sz_) {
+    if (++since == kProgressLines) {
+      since = 0;
+      if (!Step(kProgressLines)) return FALSE;
+    }
     if (!table_.Next()) {
       LineText(text, 1500, read > 0 ? table_.Line() : "");
       TCHAR q[2200];
@@ -727,15 +784,22 @@ BOOL A2BImport::Output(int k) {
       y[i] = v * Cnv.A2B_Itn_Scl - Cnv.A2B_Itn_Ofs;
     }
   }
-  if (in_sz_ < 2 || (adj_ > 0 && !LinItn((short)k, y, frq_, in_sz_, out_ + insert_, adj_, Cnv.A2B_OutDig_Res, f0_))) {
+  const BOOL made = in_sz_ >= 2 && (adj_ <= 0 || LinItnWith((short)k, y, frq_, in_sz_, out_ + insert_, adj_,
+                                                            Cnv.A2B_OutDig_Res, f0_, &work_.spline, GridStep, this));
+  if (stopped_) return FALSE;
+  if (!made) {
     ShellMessage(L"Warning", L"CUBIC SPLINE ERROR ON CHN=[%ld]\n\nABORTING", (long)k);
     return FALSE;
   }
-  if (fwrite(out_, sizeof(float), (size_t)out_sz_, dest_[k].fp) != (size_t)out_sz_) {
-    ShellMessage(L"Warning", L"FAILED TO CREATE BINARY [%ld] FILE [%ls] FOR WRITING\n\nABORTING", (long)k, name);
-    return FALSE;
+  if (!Step((double)(out_sz_ - adj_))) return FALSE;
+  for (LONG at = 0; at < out_sz_; at += kProgressPoints) {
+    const size_t m = (size_t)std::min<LONG>(kProgressPoints, out_sz_ - at);
+    if (fwrite(out_ + at, sizeof(float), m, dest_[k].fp) != m) {
+      ShellMessage(L"Warning", L"FAILED TO CREATE BINARY [%ld] FILE [%ls] FOR WRITING\n\nABORTING", (long)k, name);
+      return FALSE;
+    }
+    if (!Step((double)m)) return FALSE;
   }
-  DFree1Dim(&itn_[k]);
   old_[k] = std::vector<float>();
   return TRUE;
 }
@@ -771,11 +835,35 @@ void A2BImport::ShowInDisplay() {
   Dsp.Fsr = Cnv.A2B_OutDig_Res * Dsp.Pts_FSR * dir_;
 }
 
+// A grid above DATA_ASK_POINTS points asks first when the conversion was
+// started from the dialog; TRUE to go on.
+BOOL A2BImport::GridAsked() {
+  if (!dialog_ || out_sz_ <= DATA_ASK_POINTS) return TRUE;
+  int outputs = 0;
+  for (int k = 1; k <= 3; k++) outputs += HasY(k) ? 1 : 0;
+  return ShellMessage(L"Question",
+                      L"OUTPUT GRID OF [%ld] POINTS PER CHANNEL\n\n[%d] OUTPUT FILE(S) OF [%.0lf] MB EACH\n\nCONVERT "
+                      L"[YES] | ABORT [NO]?",
+                      (long)out_sz_, outputs, (double)out_sz_ * sizeof(float) / 1048576.0) == IDYES;
+}
+
+BOOL A2BImport::Step(double steps) {
+  done_ += steps;
+  if (!stopped_ && progress_.proc != nullptr && !progress_.proc(progress_.ctx, done_, total_)) stopped_ = TRUE;
+  return !stopped_;
+}
+
 BOOL A2BImport::Convert(LONG n) {
   in_sz_ = n;
-  if (!CheckColumns() || !LoadExisting()) return FALSE;
-  if (DAlloc1Dim(&frq_, in_sz_) != 1 || FAlloc1Dim(&out_, out_sz_) != 1) {
-    ShellMessage(L"Error", L"CnvA2BFile()/i_frq_dpt/o_itn_fpt - CORE ALLOCATION ERROR");
+  if (!CheckColumns() || !GridAsked() || !LoadExisting()) return FALSE;
+  frq_ = work_.frq.Size(in_sz_);
+  if (!frq_) {
+    ShellMessage(L"Error", L"CnvA2BFile()/i_frq_dpt - CORE ALLOCATION ERROR\n\n[%ld] DOUBLES", (long)in_sz_);
+    return FALSE;
+  }
+  out_ = work_.out.Size(out_sz_);
+  if (!out_) {
+    ShellMessage(L"Error", L"CnvA2BFile()/o_itn_fpt - CORE ALLOCATION ERROR\n\n[%ld] FLOATS", (long)out_sz_);
     return FALSE;
   }
   if (!OpenOutputs() || !ReadData() || !Place()) return FALSE;
@@ -783,20 +871,29 @@ BOOL A2BImport::Convert(LONG n) {
     if (HasY(k) && !Output(k)) return FALSE;
   table_.Close();
   if (!CommitOutputs()) return FALSE;
+  // The whole work done (the steps above count most of it, not all).
+  if (progress_.proc != nullptr) progress_.proc(progress_.ctx, total_, total_);
   if (dialog_) ShowInDisplay();
   return TRUE;
 }
 
-BOOL A2BRun(short pre_stat, BOOL open_stat, BOOL dialog_stat, BOOL retried) {
+BOOL A2BRun(short pre_stat, BOOL open_stat, BOOL dialog_stat, BOOL retried, const A2BPROGRESS &progress) {
   if (Cnv.A2B_Header_Lns < 1) Cnv.A2B_Header_Lns = 1;
   if (Cnv.A2B_Tailer_Lns < 1) Cnv.A2B_Tailer_Lns = 0;
-  A2BImport run(pre_stat, open_stat, dialog_stat, retried);
+  A2BImport run(pre_stat, open_stat, dialog_stat, retried, progress);
   return run.Run();
 }
 
 }  // namespace
 
 BOOL CnvA2BFile(short pre_stat, BOOL open_stat, BOOL dialog_stat) {
+  return CnvA2BFileProgress(pre_stat, open_stat, dialog_stat, nullptr, nullptr);
+}
+
+BOOL CnvA2BFileProgress(short pre_stat, BOOL open_stat, BOOL dialog_stat, A2BPROGRESSPROC progress, void *ctx) {
   NumFuncTrace trace(1, L"CnvA2BFile()");
-  return A2BRun(pre_stat, open_stat, dialog_stat, FALSE);
+  A2BPROGRESS p;
+  p.proc = progress;
+  p.ctx = ctx;
+  return A2BRun(pre_stat, open_stat, dialog_stat, FALSE, p);
 }

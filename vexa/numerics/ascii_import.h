@@ -23,4 +23,19 @@
 // no valid marks; TRUE otherwise, also after the warnings that convert
 // nothing (no number in the first or last data line, degenerate ranges, no
 // accepted line).
+//
+// Sizes: the output grid holds at most DATA_NEW_POINTS_MAX points per channel
+// (a larger one gets a coarser step, with a Warning naming the limit), an
+// existing output resampled to the new step no more (refused), and a grid
+// above DATA_ASK_POINTS points is converted from the dialog (dialog_stat 1)
+// only after a question.
 BOOL CnvA2BFile(short pre_stat, BOOL open_stat, BOOL dialog_stat);
+
+// Progress of a conversion that writes its outputs (pre_stat 2), called now
+// and then on the converting thread with the work done so far and the whole
+// work, in steps of the conversion (lines checked and read, grid points made
+// and written). Returning FALSE stops the conversion at its next step: it
+// then ends with FALSE, no message, and every output file as it was.
+typedef BOOL (*A2BPROGRESSPROC)(void *ctx, double done, double total);
+// CnvA2BFile with its progress reported to `progress` (null: none).
+BOOL CnvA2BFileProgress(short pre_stat, BOOL open_stat, BOOL dialog_stat, A2BPROGRESSPROC progress, void *ctx);

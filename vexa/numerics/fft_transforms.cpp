@@ -52,46 +52,75 @@ LONG FFTwFastLength(LONG n)
   }
 }
 
-BOOL FFTwCorrelateAry(const double *a, LONG na, const double *b, LONG nb, double *out)
+void FFTCORRWORK::Release()
 {
-  if (na < 1 || nb < 1 || (int64_t)na + nb - 1 > INT32_MAX / 2) return FALSE;
-  const LONG n = FFTwFastLength(na + nb - 1);
-  const LONG nbin = n / 2 + 1;
-  double *buf = (double *)fftw_malloc(sizeof(double) * (size_t)n);
-  fftw_complex *fa = (fftw_complex *)fftw_malloc(sizeof(fftw_complex) * (size_t)nbin);
-  fftw_complex *fb = (fftw_complex *)fftw_malloc(sizeof(fftw_complex) * (size_t)nbin);
-  fftw_plan fwd = nullptr, inv = nullptr;
-  BOOL ok = buf && fa && fb;
-  if (ok) {
-    fwd = FFTwPlanR2C(n, buf, fa);
-    inv = FFTwPlanC2R(n, fa, buf);
-    ok = fwd && inv;
-  }
-  if (ok) {
-    // Both records zero-padded to n, so that no shift wraps onto another.
-    std::fill(buf, buf + n, 0.0);
-    std::copy(a, a + na, buf);
-    fftw_execute_dft_r2c(fwd, buf, fa);
-    std::fill(buf, buf + n, 0.0);
-    std::copy(b, b + nb, buf);
-    fftw_execute_dft_r2c(fwd, buf, fb);
-    // conj(A) B transforms back to the correlation, shift s at index s mod n.
-    for (LONG k = 0; k < nbin; k++) {
-      const double re = fa[k][0] * fb[k][0] + fa[k][1] * fb[k][1];
-      const double im = fa[k][0] * fb[k][1] - fa[k][1] * fb[k][0];
-      fa[k][0] = re;
-      fa[k][1] = im;
-    }
-    fftw_execute_dft_c2r(inv, fa, buf);
-    const double scale = 1.0 / (double)n;
-    for (LONG s = -(na - 1); s < nb; s++) out[s + na - 1] = buf[s >= 0 ? s : n + s] * scale;
-  }
   FFTwPlanDestroy(fwd);
   FFTwPlanDestroy(inv);
   fftw_free(buf);
   fftw_free(fa);
   fftw_free(fb);
-  return ok;
+  fwd = inv = nullptr;
+  buf = nullptr;
+  fa = fb = nullptr;
+  n = 0;
+}
+
+FFTCORRWORK::~FFTCORRWORK() { Release(); }
+
+// Buffers and plans of work for transform length n; FALSE (work released)
+// when one cannot be made.
+static BOOL CorrelationPlans(FFTCORRWORK *work, LONG n)
+{
+  if (work->n == n) return TRUE;
+  work->Release();
+  const LONG nbin = n / 2 + 1;
+  work->buf = (double *)fftw_malloc(sizeof(double) * (size_t)n);
+  work->fa = (fftw_complex *)fftw_malloc(sizeof(fftw_complex) * (size_t)nbin);
+  work->fb = (fftw_complex *)fftw_malloc(sizeof(fftw_complex) * (size_t)nbin);
+  if (work->buf && work->fa && work->fb) {
+    work->fwd = FFTwPlanR2C(n, work->buf, work->fa);
+    work->inv = FFTwPlanC2R(n, work->fa, work->buf);
+  }
+  if (!work->fwd || !work->inv) {
+    work->Release();
+    return FALSE;
+  }
+  work->n = n;
+  return TRUE;
+}
+
+BOOL FFTwCorrelateAryWith(const double *a, LONG na, const double *b, LONG nb, double *out, FFTCORRWORK *work)
+{
+  if (na < 1 || nb < 1 || (int64_t)na + nb - 1 > INT32_MAX / 2) return FALSE;
+  const LONG n = FFTwFastLength(na + nb - 1);
+  const LONG nbin = n / 2 + 1;
+  if (!CorrelationPlans(work, n)) return FALSE;
+  double *buf = work->buf;
+  fftw_complex *fa = work->fa, *fb = work->fb;
+  // Both records zero-padded to n, so that no shift wraps onto another.
+  std::copy(a, a + na, buf);
+  std::fill(buf + na, buf + n, 0.0);
+  fftw_execute_dft_r2c(work->fwd, buf, fa);
+  std::copy(b, b + nb, buf);
+  std::fill(buf + nb, buf + n, 0.0);
+  fftw_execute_dft_r2c(work->fwd, buf, fb);
+  // conj(A) B transforms back to the correlation, shift s at index s mod n.
+  for (LONG k = 0; k < nbin; k++) {
+    const double re = fa[k][0] * fb[k][0] + fa[k][1] * fb[k][1];
+    const double im = fa[k][0] * fb[k][1] - fa[k][1] * fb[k][0];
+    fa[k][0] = re;
+    fa[k][1] = im;
+  }
+  fftw_execute_dft_c2r(work->inv, fa, buf);
+  const double scale = 1.0 / (double)n;
+  for (LONG s = -(na - 1); s < nb; s++) out[s + na - 1] = buf[s >= 0 ? s : n + s] * scale;
+  return TRUE;
+}
+
+BOOL FFTwCorrelateAry(const double *a, LONG na, const double *b, LONG nb, double *out)
+{
+  FFTCORRWORK work;
+  return FFTwCorrelateAryWith(a, na, b, nb, out, &work);
 }
 
 // Plan and buffers kept between calls of FFTwConvertAry on one thread; released

@@ -30,6 +30,29 @@ LONG FFTwFastLength(LONG n);
 // plan cannot be made.
 BOOL FFTwCorrelateAry(const double *a, LONG na, const double *b, LONG nb, double *out);
 
+// The transform buffers and plans of the correlation, kept by their owner (a
+// processing set's workspace) for further correlations of the same transform
+// length: a repeated correlation then makes no plan and touches no fresh
+// memory. One thread at a time.
+struct FFTCORRWORK {
+  LONG n = 0;                   // transform length of the buffers and plans (0: none)
+  double *buf = nullptr;        // n values
+  fftw_complex *fa = nullptr;   // n / 2 + 1 bins each
+  fftw_complex *fb = nullptr;
+  fftw_plan fwd = nullptr;
+  fftw_plan inv = nullptr;
+  FFTCORRWORK() = default;
+  FFTCORRWORK(const FFTCORRWORK &) = delete;
+  FFTCORRWORK &operator=(const FFTCORRWORK &) = delete;
+  ~FFTCORRWORK();
+  void Release();
+};
+
+// FFTwCorrelateAry with the buffers and plans of work, made or remade when the
+// transform length differs from theirs. The values are those of
+// FFTwCorrelateAry to the last bit.
+BOOL FFTwCorrelateAryWith(const double *a, LONG na, const double *b, LONG nb, double *out, FFTCORRWORK *work);
+
 // Transforms the hilim_lval - lolim_lval floats from in_fpt on (the caller passes
 // the array advanced to lolim_lval), zero-padded to tot_pts when that is longer,
 // after the Tukey window of taper fraction filter_prm when filter_stat is 1.

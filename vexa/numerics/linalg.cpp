@@ -293,13 +293,21 @@ short svdvar(double **v, LONG mfit, double *w, double **cvm)
 short svdfit(double *x, double *y, LONG ndata, double *a, LONG ma, LONG *lista, LONG mfit, double **u, double **v,
              double *w, double *chisq, double *funcs, double *sig)
 {
-  (void)x;
-  const size_t row = (size_t)ma + 1;
   double *b = (double *)calloc((size_t)ndata + 1, sizeof(double));
   if (!b) {
     ShellMessage(L"Error", L"svdfit()/b - CORE ALLOCATION ERROR\n\nSIZE=[%ld]", (long)(ndata + 1));
     return -1;
   }
+  short r = svdfitWith(x, y, ndata, a, ma, lista, mfit, u, v, w, chisq, funcs, sig, b);
+  free(b);
+  return r;
+}
+
+short svdfitWith(double *x, double *y, LONG ndata, double *a, LONG ma, LONG *lista, LONG mfit, double **u, double **v,
+                 double *w, double *chisq, double *funcs, double *sig, double *b)
+{
+  (void)x;
+  const size_t row = (size_t)ma + 1;
   for (LONG i = 1; i <= ndata; i++) {
     const double *fi = funcs + (size_t)i * row;
     double tmp = 1.0 / sig[i];
@@ -308,20 +316,14 @@ short svdfit(double *x, double *y, LONG ndata, double *a, LONG ma, LONG *lista, 
     for (LONG j = 1; j <= mfit; j++) u[i][j] = fi[lista[j]] * tmp;
     b[i] = ym * tmp;
   }
-  if (svdcmp(u, ndata, mfit, w, v) == -1) {
-    free(b);
-    return -1;
-  }
+  if (svdcmp(u, ndata, mfit, w, v) == -1) return -1;
   double wmax = 0.0;
   for (LONG j = 1; j <= mfit; j++)
     if (w[j] > wmax) wmax = w[j];
   double thresh = 1.0e-20 * wmax;
   for (LONG j = 1; j <= mfit; j++)
     if (w[j] < thresh) w[j] = 0.0;
-  if (svbksb(u, w, v, ndata, mfit, b, a, lista) == -1) {
-    free(b);
-    return -1;
-  }
+  if (svbksb(u, w, v, ndata, mfit, b, a, lista) == -1) return -1;
   double chi = 0.0;
   for (LONG i = 1; i <= ndata; i++) {
     const double *fi = funcs + (size_t)i * row;
@@ -331,7 +333,6 @@ short svdfit(double *x, double *y, LONG ndata, double *a, LONG ma, LONG *lista, 
     chi += r * r;
   }
   *chisq = chi;
-  free(b);
   return 1;
 }
 

@@ -16,6 +16,11 @@
 short svdfit(double *x, double *y, LONG ndata, double *a, LONG ma, LONG *lista, LONG mfit, double **u, double **v,
              double *w, double *chisq, double *funcs, double *sig);
 
+// svdfit with the caller's work vector b[0..ndata] (a kept array of its
+// workspace) instead of one of its own; the same results.
+short svdfitWith(double *x, double *y, LONG ndata, double *a, LONG ma, LONG *lista, LONG mfit, double **u, double **v,
+                 double *w, double *chisq, double *funcs, double *sig, double *b);
+
 // a[1..m][1..n] = U diag(w) V^T; U replaces a. Refuses m < n.
 short svdcmp(double **a, LONG m, LONG n, double *w, double **v);
 

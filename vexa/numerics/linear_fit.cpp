@@ -1,7 +1,9 @@
 // Linear least squares with O - C rejection and its report.
 #include "vexa/numerics/linear_fit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 #include <cstdio>
 #include <cwchar>
 #include <vector>
@@ -83,6 +85,13 @@ static void LsfStats(FILE *fp, double rejlv, LONG accepted, BOOL with_sd, double
 BOOL LsfCyc(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm, double *itn_zo, double *dvs_zo,
             double lsf_rejlv)
 {
+  LSFCYCWORK work;
+  return LsfCycWith(ori_nolvls, lsf_totprms, lsf_stat, ori_prm, itn_zo, dvs_zo, lsf_rejlv, &work);
+}
+
+BOOL LsfCycWith(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm, double *itn_zo, double *dvs_zo,
+                double lsf_rejlv, LSFCYCWORK *work)
+{
   NumFuncTrace trace_fn(1, L"LsfCyc()");
   const LONG nt = lsf_totprms;
   if (nt > LSF_MAX_PRMS) {
@@ -105,22 +114,30 @@ BOOL LsfCyc(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm,
     if (lsf_stat[k - 1] != 1) fit_idx[++pos] = k;
   for (LONG p = 1; p <= nt; p++) str_idx[p] = fit_idx[p];
 
-  // Work arrays of this call.
-  std::vector<double> w_vec, obl_vec, wts_vec, dvs_mat;
-  LsfMat cvar_mat, v_mat, u_mat;
+  // Work arrays: the small ones of this call, those of a row per observation
+  // in the caller's work (cleared as fresh ones would be).
+  const size_t rows = (size_t)(ori_nolvls > 0 ? ori_nolvls : 0) + 1, row = (size_t)nt + 1;
+  std::vector<double> w_vec;
+  LsfMat cvar_mat, v_mat;
+  double *obl_vec = work->obl.Size((long long)rows), *wts_vec = work->wts.Size((long long)rows);
+  double *dvs_mat = work->dvs.Size((long long)(rows * row)), *u_store = work->u.Size((long long)(rows * row));
+  double **u_rows = work->u_rows.Size((long long)rows);
+  double *b_vec = work->b.Size((long long)rows);
   try {
-    w_vec.assign((size_t)nt + 1, 0.0);
-    obl_vec.assign((size_t)ori_nolvls + 1, 0.0);
-    wts_vec.assign((size_t)ori_nolvls + 1, 1.0);
-    dvs_mat.assign(((size_t)ori_nolvls + 1) * ((size_t)nt + 1), 0.0);
+    if (!obl_vec || !wts_vec || !dvs_mat || !u_store || !u_rows || !b_vec) throw std::bad_alloc();
+    w_vec.assign(row, 0.0);
     cvar_mat.Make(nt + 1, nt + 1);
     v_mat.Make(nt + 1, nt + 1);
-    u_mat.Make(ori_nolvls + 1, nt + 1);
   } catch (...) {
     ShellMessage(L"Error", L"\nLsfCyc()/v_mat/w_vec/cvar_mat/obl_vec/wts_vec/dvs_mat/u_mat\n\nCORE ALLOCATION ERROR");
     return FALSE;
   }
-  const size_t row = (size_t)nt + 1;
+  std::fill(obl_vec, obl_vec + rows, 0.0);
+  std::fill(wts_vec, wts_vec + rows, 1.0);
+  std::fill(dvs_mat, dvs_mat + rows * row, 0.0);
+  std::fill(u_store, u_store + rows * row, 0.0);
+  std::fill(b_vec, b_vec + rows, 0.0);
+  for (size_t r = 0; r < rows; r++) u_rows[r] = u_store + r * row;
 
   // Report head.
   Rule(fp, dash40);
@@ -173,8 +190,8 @@ BOOL LsfCyc(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm,
       return FALSE;
     }
     double chisq_fit = 0.0;
-    if (svdfit(nullptr, obl_vec.data(), accepted, prm_lsf, nt, fit_idx, nvary, u_mat.p(), v_mat.p(), w_vec.data(),
-               &chisq_fit, dvs_mat.data(), wts_vec.data()) == -1)
+    if (svdfitWith(nullptr, obl_vec, accepted, prm_lsf, nt, fit_idx, nvary, u_rows, v_mat.p(), w_vec.data(),
+                   &chisq_fit, dvs_mat, wts_vec, b_vec) == -1)
       return FALSE;
 
     // Recheck every accepted row with the new parameters; kept rows move forward.

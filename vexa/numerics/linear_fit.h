@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "vexa/core/typed_arrays.h"
 
 #define LSF_MAX_PRMS 5
 
@@ -19,6 +20,18 @@ extern TCHAR LsfPrm_TStr[LSF_MAX_PRMS][10];
 // left with fewer observations than varied parameters, or the SVD failed.
 BOOL LsfCyc(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm, double *itn_zo, double *dvs_zo,
             double lsf_rejlv);
+
+// The work arrays of LsfCyc that hold a row per observation, kept by the
+// caller's workspace between fits, so that a repeated fit of many
+// observations writes into memory already in use.
+struct LSFCYCWORK {
+  WorkArray<double> obl, wts, dvs, u, b;
+  WorkArray<double *> u_rows;
+};
+
+// LsfCyc with the work arrays of work; the same results, report and messages.
+BOOL LsfCycWith(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_prm, double *itn_zo, double *dvs_zo,
+                double lsf_rejlv, LSFCYCWORK *work);
 
 // One run of the linear fits owns their log: the constructor waits until no
 // other run holds it, opens log_flnm for writing and sets Lsf.Log_Fp (check

@@ -3,6 +3,7 @@
 // is complete.
 #include "vexa/numerics/marker_file.h"
 
+#include <cstdlib>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -29,12 +30,63 @@ static BOOL ReadWholeLine(FILE *fp, std::wstring *line) {
   return !line->empty();
 }
 
-// The position of a line scanned with Cnl.C_CStr; FALSE when it does not read.
-static BOOL ScanPosition(const TCHAR *line, LONG *pos) {
-  long v = 0;
-  if (swscanf(line, Cnl.C_CStr, &v) != 1) return FALSE;
+int ManMarkerWordPosition(const std::wstring &word, LONG *pos) {
+  const TCHAR *w = word.c_str();
+  TCHAR *end = nullptr;
+  (void)std::wcstod(w, &end);
+  if (end == w) return MARKER_WORD_NONE;
+  size_t i = w[0] == L'+' ? 1 : 0;
+  if (i == word.size()) return MARKER_WORD_BAD;
+  for (size_t k = i; k < word.size(); k++)
+    if (word[k] < L'0' || word[k] > L'9') return MARKER_WORD_BAD;
+  if (word.size() - i > 10) return MARKER_WORD_BAD;
+  const long long v = std::wcstoll(w + i, nullptr, 10);
+  if (v > 2147483647LL) return MARKER_WORD_BAD;
   *pos = (LONG)v;
-  return TRUE;
+  return MARKER_WORD_POSITION;
+}
+
+int ManMarkerLinePosition(const TCHAR *line, LONG field, LONG *pos) {
+  std::wstring text = line, word;
+  size_t at = 0;
+  for (LONG k = 1; k <= field; k++) {
+    while (at < text.size() && iswspace(text[at])) at++;
+    size_t start = at;
+    while (at < text.size() && !iswspace(text[at])) at++;
+    word = text.substr(start, at - start);
+    if (word.empty()) return MARKER_WORD_NONE;
+    if (k == field) break;
+    TCHAR *end = nullptr;
+    (void)std::wcstod(word.c_str(), &end);
+    if (end == word.c_str()) return MARKER_WORD_NONE;
+  }
+  return ManMarkerWordPosition(word, pos);
+}
+
+void ManMarkerBadWord(const TCHAR *flnm, unsigned long line_no, const std::wstring &word) {
+  ShellMessage(L"Warning",
+               L"MARKER FILE [%ls]\n\nLINE [%lu]: POSITION [%.40ls] IS NOT A WHOLE NUMBER FROM [0] TO [2147483647]\n"
+               L"(MARKER POSITIONS ARE WRITTEN AS INTEGERS)\n\nABORTING",
+               flnm, line_no, word.c_str());
+}
+
+// The position of a line in field `field` (the one the format check
+// named). FALSE when it does not read; *bad for a number in that field that
+// is no position.
+static BOOL ScanPosition(const TCHAR *line, LONG field, LONG *pos, BOOL *bad) {
+  const int kind = ManMarkerLinePosition(line, field, pos);
+  *bad = kind == MARKER_WORD_BAD;
+  return kind == MARKER_WORD_POSITION;
+}
+
+std::wstring ManMarkerFieldWord(const std::wstring &line, LONG field) {
+  size_t at = 0, start = 0;
+  for (LONG k = 1; k <= field; k++) {
+    while (at < line.size() && iswspace(line[at])) at++;
+    start = at;
+    while (at < line.size() && !iswspace(line[at])) at++;
+  }
+  return line.substr(start, at - start);
 }
 
 BOOL ManMarkerChkFormat(const TCHAR *flnm, LONG int_field) {
@@ -117,9 +169,16 @@ BOOL ManMarkerAddDelete(const TCHAR *flnm, const TCHAR *wrt_str, LONG int_field)
   FILE *fp = _wfopen(flnm, L"r");
   std::wstring line;
   LONG pos = 0;
+  BOOL bad = FALSE;
   if (fp != nullptr) {
-    while (ReadWholeLine(fp, &line))
-      if (ScanPosition(line.c_str(), &pos)) n++;
+    for (unsigned long no = 1; ReadWholeLine(fp, &line); no++) {
+      if (ScanPosition(line.c_str(), int_field, &pos, &bad)) n++;
+      if (bad) {
+        fclose(fp);
+        ManMarkerBadWord(flnm, no, ManMarkerFieldWord(line, int_field));
+        return FALSE;
+      }
+    }
   }
   LONG *pk_lpt = nullptr;
   std::vector<std::wstring> lines;
@@ -129,7 +188,7 @@ BOOL ManMarkerAddDelete(const TCHAR *flnm, const TCHAR *wrt_str, LONG int_field)
     return FALSE;
   }
   LONG cur = 0;
-  if (!ScanPosition(wrt_str, &cur)) {
+  if (!ScanPosition(wrt_str, int_field, &cur, &bad)) {
     if (fp != nullptr) fclose(fp);
     LFree1Dim(&pk_lpt);
     ShellMessage(L"Warning", L"FILE [%ls]\n\nNO POSITION IN FIELD [%ld] OF NEW LINE\n\nABORTING", flnm,
@@ -143,7 +202,7 @@ BOOL ManMarkerAddDelete(const TCHAR *flnm, const TCHAR *wrt_str, LONG int_field)
   if (n > 0) {
     rewind(fp);
     while ((LONG)lines.size() < n && ReadWholeLine(fp, &line)) {
-      if (!ScanPosition(line.c_str(), &pos)) continue;
+      if (!ScanPosition(line.c_str(), int_field, &pos, &bad)) continue;
       pk_lpt[lines.size()] = pos;
       lines.push_back(line);
     }

@@ -139,8 +139,11 @@ const LONG kSmallTable = 16;
 // is IndexHeap's. Equal keys take the pair heapsort, which is IndexHeap on
 // another table, NaNs IndexHeap itself.
 template <typename T>
-short IndexExact(LONG n, const T *key, LONG *indx)
+short IndexExact(LONG n, const T *key, LONG *indx, WorkBlock *work, BOOL *distinct)
 {
+  BOOL found_distinct = FALSE;
+  if (!distinct) distinct = &found_distinct;
+  *distinct = FALSE;
   if (n < kSmallTable) return IndexHeap(n, key, indx);
   bool ascending = true, nan = false, adjacent_equal = false;
   for (LONG j = 1; j < n; j++) {
@@ -151,10 +154,12 @@ short IndexExact(LONG n, const T *key, LONG *indx)
   nan = nan || IsNan(key[n]);
   if (ascending) {
     for (LONG j = 1; j <= n; j++) indx[j] = j;
+    *distinct = TRUE;
     return 1;
   }
   if (nan) return IndexHeap(n, key, indx);
-  KeyPos<T> *a = (KeyPos<T> *)malloc(((size_t)n + 1) * sizeof(KeyPos<T>));
+  const size_t bytes = ((size_t)n + 1) * sizeof(KeyPos<T>);
+  KeyPos<T> *a = (KeyPos<T> *)(work ? work->Reserve(bytes) : malloc(bytes));
   if (!a) return IndexHeap(n, key, indx);
   for (LONG j = 1; j <= n; j++) a[j] = {key[j], j};
   bool unique = false;
@@ -166,19 +171,24 @@ short IndexExact(LONG n, const T *key, LONG *indx)
   }
   if (unique) {
     for (LONG j = 1; j <= n; j++) indx[j] = a[j].pos;
+    *distinct = TRUE;
   } else {
     for (LONG j = 1; j <= n; j++) a[j] = {key[j], j};
     KeyPosHeap(n, a, indx);
   }
-  free(a);
+  if (!work) free(a);
   return 1;
 }
 
 } // namespace
 
-short DIndexx(LONG n, double *arrin, LONG *indx) { return IndexExact(n, arrin, indx); }
-short FIndexx(LONG n, float *arrin, LONG *indx) { return IndexExact(n, arrin, indx); }
-short LIndexx(LONG n, LONG *arrin, LONG *indx) { return IndexExact(n, arrin, indx); }
+short DIndexx(LONG n, double *arrin, LONG *indx) { return IndexExact(n, arrin, indx, nullptr, nullptr); }
+short DIndexxWith(LONG n, double *arrin, LONG *indx, WorkBlock *work, BOOL *distinct)
+{
+  return IndexExact(n, arrin, indx, work, distinct);
+}
+short FIndexx(LONG n, float *arrin, LONG *indx) { return IndexExact(n, arrin, indx, nullptr, nullptr); }
+short LIndexx(LONG n, LONG *arrin, LONG *indx) { return IndexExact(n, arrin, indx, nullptr, nullptr); }
 
 // Reorders the records of one array by idx through a temporary copy. Records are
 // `width` elements wide; record j starts at j*width. FALSE when the copy cannot

@@ -4,10 +4,16 @@
 #pragma once
 
 #include "platform/types.h"
+#include "vexa/core/typed_arrays.h"
 
 // Heapsort index of arrin[1..n]: fills indx[1..n] so that arrin[indx[1..n]]
 // ascends. Equal keys end in the order the heapsort produces. Returns 1.
 short DIndexx(LONG n, double *arrin, LONG *indx);
+// DIndexx with the work table it may need (16 bytes a key) in the caller's
+// kept block instead of a fresh one; the same index table. *distinct (when
+// not null) receives TRUE when the keys were found all different (no two
+// equal, no NaN), FALSE when they may not be.
+short DIndexxWith(LONG n, double *arrin, LONG *indx, WorkBlock *work, BOOL *distinct);
 short FIndexx(LONG n, float *arrin, LONG *indx);
 short LIndexx(LONG n, LONG *arrin, LONG *indx);
 

@@ -80,13 +80,36 @@ int DSpline(double *x, double *y, LONG n, double yp1, double ypn, double *y2, BO
     ShellMessage(L"Error", L"DSpline()/u - CORE ALLOCATION ERROR");
     return -1;
   }
-  SplineSolve<double>(x, y, n, yp1, ypn, y2, u.data());
+  return DSplineWith(x, y, n, yp1, ypn, y2, u.data(), wtfile_stat);
+}
+
+int DSplineWith(double *x, double *y, LONG n, double yp1, double ypn, double *y2, double *u, BOOL wtfile_stat)
+{
+  if (n < 2) {
+    ShellMessage(L"Error", L"DSpline()\n\nSPLINE NEEDS AT LEAST 2 POINTS, GIVEN [%ld]", (long)n);
+    return -1;
+  }
+  SplineSolve<double>(x, y, n, yp1, ypn, y2, u);
   if (wtfile_stat == 1) DSplineWriteKnots(x, y, n);
   return 1;
 }
 
+// The cubic of the interval [klo, khi] at x; -1 when its knots coincide.
 template <typename R>
-static int SplineValue(const R *xa, const R *ya, const R *y2a, LONG n, R x, R *y)
+static int SplineAt(const R *xa, const R *ya, const R *y2a, LONG klo, LONG khi, R x, R *y)
+{
+  R h = xa[khi] - xa[klo];
+  if (h == (R)0) return -1;
+  R a = (xa[khi] - x) / h;
+  R b = (x - xa[klo]) / h;
+  *y = a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) / (R)6;
+  return 1;
+}
+
+// The lower knot of the bracket of x that bisection of xa[1..n] finds (khi is
+// the next one when n > 1).
+template <typename R>
+static LONG Bisect(const R *xa, LONG n, R x)
 {
   LONG klo = 1, khi = n;
   while (khi - klo > 1) {
@@ -96,13 +119,53 @@ static int SplineValue(const R *xa, const R *ya, const R *y2a, LONG n, R x, R *y
     else
       klo = k;
   }
-  R h = xa[khi] - xa[klo];
-  if (h == (R)0) return -1;
-  R a = (xa[khi] - x) / h;
-  R b = (x - xa[klo]) / h;
-  *y = a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) / (R)6;
-  return 1;
+  return klo;
 }
+
+template <typename R>
+static int SplineValue(const R *xa, const R *ya, const R *y2a, LONG n, R x, R *y)
+{
+  const LONG klo = Bisect(xa, n, x);
+  return SplineAt(xa, ya, y2a, klo, n > 1 ? klo + 1 : n, x, y);
+}
+
+// SplineValue for knots in non-decreasing order: the bracket is looked for
+// first at *klo and its neighbours.
+template <typename R>
+static int SplineValueSorted(const R *xa, const R *ya, const R *y2a, LONG n, R x, R *y, LONG *klo)
+{
+  if (n < 2 || std::isnan(x)) return SplineValue<R>(xa, ya, y2a, n, x, y);
+  // For knots in order the bisection ends at the last knot <= x, held to 1 ..
+  // n - 1: where xa[k] <= x < xa[k + 1], with the ends open.
+  LONG k = *klo < 1 ? 1 : (*klo > n - 1 ? n - 1 : *klo);
+  auto below = [&](LONG j) { return j == 1 || !(xa[j] > x); };      // bisection would move klo up to j
+  auto above = [&](LONG j) { return j == n || xa[j] > x; };         // bisection would move khi down to j
+  for (int step = 0; step < 8 && !(below(k) && above(k + 1)); step++) k += below(k) ? 1 : -1;
+  if (!(below(k) && above(k + 1))) k = Bisect(xa, n, x);
+  *klo = k;
+  return SplineAt(xa, ya, y2a, k, k + 1, x, y);
+}
+
+int DSplintSorted(const double *xa, const double *ya, const double *y2a, LONG n, double x, double *y, LONG *klo)
+{
+  return SplineValueSorted<double>(xa, ya, y2a, n, x, y, klo);
+}
+
+int FSplintSorted(const float *xa, const float *ya, const float *y2a, LONG n, float x, float *y, LONG *klo)
+{
+  return SplineValueSorted<float>(xa, ya, y2a, n, x, y, klo);
+}
+
+template <typename R>
+static BOOL KnotsSorted(const R *xa, LONG n)
+{
+  for (LONG k = 1; k <= n; k++)
+    if (std::isnan(xa[k]) || (k > 1 && !(xa[k] >= xa[k - 1]))) return FALSE;
+  return TRUE;
+}
+
+BOOL DKnotsSorted(const double *xa, LONG n) { return KnotsSorted(xa, n); }
+BOOL FKnotsSorted(const float *xa, LONG n) { return KnotsSorted(xa, n); }
 
 int FSplint(float *xa, float *ya, float *y2a, LONG n, float x, float *y) { return SplineValue<float>(xa, ya, y2a, n, x, y); }
 

@@ -13,12 +13,26 @@
 // "%14.6lf %14.6lf\n" per knot).
 int FSpline(float *x, float *y, LONG n, float yp1, float ypn, float *y2);
 int DSpline(double *x, double *y, LONG n, double yp1, double ypn, double *y2, BOOL wtfile_stat);
+// DSpline with the caller's work vector u[0..n] (a kept array of its
+// workspace) instead of one of its own; the same values.
+int DSplineWith(double *x, double *y, LONG n, double yp1, double ypn, double *y2, double *u, BOOL wtfile_stat);
 
 // Spline value at x (bisection for the bracketing knots; outside the knots the end
 // interval's cubic). Returns 1, or -1 without a message and without writing *y
 // when the bracketing knots coincide.
 int FSplint(float *xa, float *ya, float *y2a, LONG n, float x, float *y);
 int DSplint(double *xa, double *ya, double *y2a, ULONG n, double x, double *y);
+// DSplint and FSplint for knots xa[1..n] the caller knows to be in
+// non-decreasing order (no NaN): the bracketing knots are looked for first at
+// *klo (from 1; updated to the bracket found) and its neighbours, so that
+// slowly moving x cost no bisection. The bracket, the value and the result are
+// those of DSplint and FSplint.
+int DSplintSorted(const double *xa, const double *ya, const double *y2a, LONG n, double x, double *y, LONG *klo);
+int FSplintSorted(const float *xa, const float *ya, const float *y2a, LONG n, float x, float *y, LONG *klo);
+// TRUE when xa[1..n] is in non-decreasing order without NaN, as the sorted
+// forms need.
+BOOL DKnotsSorted(const double *xa, LONG n);
+BOOL FKnotsSorted(const float *xa, LONG n);
 
 // In-place FFT low-pass smoothing of no_pts values (0-based) with a window of
 // fft_wn points; the straight line through the end points is removed before and

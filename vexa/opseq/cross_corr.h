@@ -51,7 +51,9 @@ BOOL CrossCorrArysTS(short proc_set, float *cc0_ary, float *cc1_ary, ULONG ary_u
 // weights, others zero levels); 2: the symmetric sum variant. All three names
 // null: the first two enabled channels of the conversion dialog into
 // Cnv.AveOut_TFlnm, with its questions and the list of the shifts found.
-// Keeps its maxima between calls: one thread at a time. FALSE after a message.
+// Keeps its maxima between calls: one thread at a time. Its working memory
+// (files, transforms, plans) is that of set proc_set, sized by the largest
+// files the set met and kept for its next correlation. FALSE after a message.
 BOOL CrossCorrFiles(short proc_set, short cmd_id, TCHAR *cc0_flnm, TCHAR *cc1_flnm, TCHAR *cc2_flnm, double ccdamp_dval,
                     LONG cc_stps, BOOL aveout_stat, BOOL msg_stat);
 

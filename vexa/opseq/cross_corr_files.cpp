@@ -2,6 +2,7 @@
 // files for every shift (by FFT, with damping, normalisation and baseline
 // levels), the alignment of a numbered series on a reference by whole free
 // spectral ranges, and the per-sequence shifts of one file against another.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -43,15 +44,31 @@ struct CCFILESTATE {
 };
 CCFILESTATE cc_state;
 
-// A float file read whole, freed with the scope.
+// Working memory of the correlations of one processing set: the two files,
+// their copies less a baseline level, the transform inputs, the sums and
+// counts of every shift, the weights and the function, with the transform
+// plans. Sized by the largest files the set met and kept for its next call,
+// so that a correlation (and each of the many of a baseline scan) writes into
+// memory already in use.
+struct CCFILEWORK {
+  WorkArray<float> file[2];
+  WorkArray<float> level[2];
+  WorkArray<double> x, y, corr, sums, counts;
+  WorkArray<float> w, out, half, func;
+  FFTCORRWORK fft;
+};
+CCFILEWORK cc_work[CNV_SETS];
+
+// A float file read whole into one of the set's kept arrays.
 struct FloatFile {
+  WorkArray<float> *buf;
   float *p = nullptr;
   ULONG n = 0;
-  ~FloatFile() { FFree1Dim(&p); }
+  explicit FloatFile(WorkArray<float> *b) : buf(b) {}
   BOOL Read(const TCHAR *flnm) {
-    FFree1Dim(&p);
+    p = nullptr;
     n = 0;
-    return ManBinFileRead(flnm, nullptr, &p, nullptr, ARRAY_FILE_FLOAT, 0, 0, &n, TRUE) && p && n > 0;
+    return ManBinFileReadKept(flnm, buf, &p, 0, 0, &n, TRUE) && n > 0;
   }
 };
 
@@ -60,76 +77,81 @@ const TCHAR *kNoCore = L"CrossCorrFiles()/out_fary/auto0_fpt/auto1_fpt/wtcoeff_f
 bool WindowCode(LONG code) { return code >= -7 && code <= -5; }
 
 // Damping weights of the 2N + 1 shifts of a first file of N points.
-std::vector<float> FileWeights(LONG n, double d, LONG code) {
-  std::vector<float> w((size_t)(2 * n + 1), 1.0f);
-  if (n == 0) return w;
+void FileWeights(float *w, LONG n, double d, LONG code) {
+  if (n == 0) {
+    w[0] = 1.0f;
+    return;
+  }
   for (LONG k = 0; k <= 2 * n; ++k) {
     const double v = 1.0 - std::fabs((double)(k - n) / (double)n) * d;
     w[(size_t)k] = WindowCode(code) ? (v > 0.0 ? 1.0f : 0.0f) : (v > 0.0 ? (float)v : 0.0f);
   }
-  return w;
 }
 
 // For every shift s = k - N (k = 0 .. 2N) the sum of the products a[i] x
 // b[i + s] over the pairs present in both arrays and the number of those
 // products that are not zero, both by FFT (the counts as correlations of the
-// non-zero masks, rounded to whole numbers).
-BOOL ShiftSums(const float *a, LONG na, const float *b, LONG nb, std::vector<double> *sums, std::vector<double> *counts) {
-  try {
-    std::vector<double> x((size_t)na), y((size_t)nb), corr((size_t)na + (size_t)nb - 1);
-    sums->assign((size_t)(2 * na + 1), 0.0);
-    counts->assign((size_t)(2 * na + 1), 0.0);
-    for (int pass = 0; pass < 2; ++pass) {
-      for (LONG i = 0; i < na; ++i) x[(size_t)i] = pass == 0 ? (double)a[i] : (a[i] != 0.0f ? 1.0 : 0.0);
-      for (LONG i = 0; i < nb; ++i) y[(size_t)i] = pass == 0 ? (double)b[i] : (b[i] != 0.0f ? 1.0 : 0.0);
-      if (!FFTwCorrelateAry(x.data(), na, y.data(), nb, corr.data())) return FALSE;
-      std::vector<double> &dst = pass == 0 ? *sums : *counts;
-      for (LONG k = 0; k <= 2 * na; ++k) {
-        const LONG s = k - na;
-        if (s < -(na - 1) || s > nb - 1) continue;
-        const double v = corr[(size_t)(s + na - 1)];
-        dst[(size_t)k] = pass == 0 ? v : std::round(v);
-      }
+// non-zero masks, rounded to whole numbers), into wk.sums and wk.counts.
+BOOL ShiftSums(const float *a, LONG na, const float *b, LONG nb, CCFILEWORK &wk) {
+  double *x = wk.x.Size(na), *y = wk.y.Size(nb), *corr = wk.corr.Size((long long)na + nb - 1);
+  double *sums = wk.sums.Size(2 * (long long)na + 1), *counts = wk.counts.Size(2 * (long long)na + 1);
+  if (!x || !y || !corr || !sums || !counts) return FALSE;
+  std::fill(sums, sums + 2 * na + 1, 0.0);
+  std::fill(counts, counts + 2 * na + 1, 0.0);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (LONG i = 0; i < na; ++i) x[i] = pass == 0 ? (double)a[i] : (a[i] != 0.0f ? 1.0 : 0.0);
+    for (LONG i = 0; i < nb; ++i) y[i] = pass == 0 ? (double)b[i] : (b[i] != 0.0f ? 1.0 : 0.0);
+    if (!FFTwCorrelateAryWith(x, na, y, nb, corr, &wk.fft)) return FALSE;
+    double *dst = pass == 0 ? sums : counts;
+    for (LONG k = 0; k <= 2 * na; ++k) {
+      const LONG s = k - na;
+      if (s < -(na - 1) || s > nb - 1) continue;
+      const double v = corr[(size_t)(s + na - 1)];
+      dst[(size_t)k] = pass == 0 ? v : std::round(v);
     }
-  } catch (const std::bad_alloc &) {
-    return FALSE;
   }
   return TRUE;
 }
 
 // The weights, an output array of 2N + 1 zeros and the sums and counts of
-// every shift; FALSE after the allocation Error.
-BOOL CorrelationArrays(const float *a, LONG na, const float *b, LONG nb, double d, LONG code, std::vector<float> *w,
-                       std::vector<float> *out, std::vector<double> *sums, std::vector<double> *counts) {
-  try {
-    *w = FileWeights(na, d, code);
-    out->assign((size_t)(2 * na + 1), 0.0f);
-  } catch (const std::bad_alloc &) {
+// every shift, in the set's working memory; FALSE after the allocation Error.
+BOOL CorrelationArrays(const float *a, LONG na, const float *b, LONG nb, double d, LONG code, CCFILEWORK &wk) {
+  float *w = wk.w.Size(2 * (long long)na + 1), *out = wk.out.Size(2 * (long long)na + 1);
+  if (!w || !out) {
     ShellMessage(L"Error", kNoCore);
     return FALSE;
   }
-  if (ShiftSums(a, na, b, nb, sums, counts)) return TRUE;
+  FileWeights(w, na, d, code);
+  std::fill(out, out + 2 * na + 1, 0.0f);
+  if (ShiftSums(a, na, b, nb, wk)) return TRUE;
   ShellMessage(L"Error", kNoCore);
   return FALSE;
 }
 
+// The values a function of 2N + 1 values is written as: all of them
+// (aveout_stat), or the N means of its neighbouring pairs in the set's half
+// array. *count receives their number; null when that array cannot be made.
+const float *WrittenValues(const float *full, LONG n, BOOL aveout_stat, CCFILEWORK &wk, LONG *count) {
+  if (aveout_stat) {
+    *count = 2 * n + 1;
+    return full;
+  }
+  float *half = wk.half.Size(n > 0 ? n : 1);
+  if (!half) return nullptr;
+  for (LONG j = 0; j < n; ++j) half[(size_t)j] = (float)(((double)full[(size_t)(2 * j)] + (double)full[(size_t)(2 * j + 1)]) / 2.0);
+  *count = n;
+  return half;
+}
+
 // Writes the full function (2N + 1 values) or the N means of its neighbouring pairs.
-BOOL WriteFunction(const TCHAR *flnm, const std::vector<float> &full, LONG n, BOOL aveout_stat) {
+BOOL WriteFunction(const TCHAR *flnm, const float *values, LONG count) {
   int fd = OsiCreateWrite(flnm);
   if (fd < 0) {
     ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", flnm);
     return FALSE;
   }
   OsiFd out(fd);
-  BOOL ok;
-  if (aveout_stat) {
-    ok = OsiWriteFd(out.fd, full.data(), (LONG)full.size());
-  } else {
-    std::vector<float> half((size_t)n);
-    for (LONG j = 0; j < n; ++j)
-      half[(size_t)j] = (float)(((double)full[(size_t)(2 * j)] + (double)full[(size_t)(2 * j + 1)]) / 2.0);
-    ok = OsiWriteFd(out.fd, half.data(), n);
-  }
+  BOOL ok = OsiWriteFd(out.fd, values, count);
   if (!ok) ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO WRITE BINARY FILE [%ls]\n\nABORTING", flnm);
   return ok;
 }
@@ -150,13 +172,15 @@ std::wstring CodeText(LONG code) {
 }
 
 // One correlation (cmd_id 0) of a and b into out_flnm: sets entry 0 of the
-// maxima; *written receives the values as written.
+// maxima; *written (when not null) receives the values as written and
+// *written_n their number (the set's memory, valid until its next correlation).
 BOOL SingleCorrelation(const float *a, LONG na, const float *b, LONG nb, const TCHAR *name0, const TCHAR *name1,
-                       const TCHAR *out_flnm, double d, LONG code, BOOL aveout_stat, BOOL msg_stat,
-                       std::vector<float> *written) {
-  std::vector<double> sums, counts;
-  std::vector<float> w, out;
-  if (!CorrelationArrays(a, na, b, nb, d, code, &w, &out, &sums, &counts)) return FALSE;
+                       const TCHAR *out_flnm, double d, LONG code, BOOL aveout_stat, BOOL msg_stat, CCFILEWORK &wk,
+                       const float **written, LONG *written_n) {
+  if (!CorrelationArrays(a, na, b, nb, d, code, wk)) return FALSE;
+  const float *w = wk.w.Data();
+  const double *sums = wk.sums.Data(), *counts = wk.counts.Data();
+  float *out = wk.out.Data();
   BOOL normalised = d <= 0.0;
   for (LONG k = 0; k <= 2 * na; ++k) {
     // No pair, or a weight of 0: an exact zero.
@@ -188,15 +212,16 @@ BOOL SingleCorrelation(const float *a, LONG na, const float *b, LONG nb, const T
   cc_state.maxfunc[0] = best;
   cc_state.maxcc[0] = (float)(at - na);
   DebugArea(CC_DEBUG_AREA, L"   CC_MAX=%f\n", (double)cc_state.maxcc[0]);
-  if (!WriteFunction(out_flnm, out, na, aveout_stat)) return FALSE;
+  LONG count = 0;
+  const float *values = WrittenValues(out, na, aveout_stat, wk, &count);
+  if (!values) {
+    ShellMessage(L"Error", kNoCore);
+    return FALSE;
+  }
+  if (!WriteFunction(out_flnm, values, count)) return FALSE;
   if (written) {
-    if (aveout_stat) {
-      *written = out;
-    } else {
-      written->resize((size_t)na);
-      for (LONG j = 0; j < na; ++j)
-        (*written)[(size_t)j] = (float)(((double)out[(size_t)(2 * j)] + (double)out[(size_t)(2 * j + 1)]) / 2.0);
-    }
+    *written = values;
+    *written_n = count;
   }
   if (msg_stat)
     ShellStatus(3, L"CC MAX=[%f] OF [%ls]&[%ls]%ls", (double)cc_state.maxcc[0], name0, name1, CodeText(code).c_str());
@@ -207,14 +232,21 @@ BOOL SingleCorrelation(const float *a, LONG na, const float *b, LONG nb, const T
 // The symmetric variant (cmd_id 2): value 0 the zero-shift sum, value s
 // (1 .. N - 1) the weighted sum of both directions, the rest 0.
 BOOL SymmetricCorrelation(const float *a, LONG na, const float *b, LONG nb, const TCHAR *out_flnm, double d, LONG code,
-                          BOOL aveout_stat) {
-  std::vector<double> sums, counts;
-  std::vector<float> w, out;
-  if (!CorrelationArrays(a, na, b, nb, d, code, &w, &out, &sums, &counts)) return FALSE;
+                          BOOL aveout_stat, CCFILEWORK &wk) {
+  if (!CorrelationArrays(a, na, b, nb, d, code, wk)) return FALSE;
+  const float *w = wk.w.Data();
+  const double *sums = wk.sums.Data();
+  float *out = wk.out.Data();
   out[0] = (float)sums[(size_t)na];
   for (LONG s = 1; s < na; ++s)
     out[(size_t)s] = (float)((double)w[(size_t)(na + s)] * (sums[(size_t)(na + s)] + sums[(size_t)(na - s)]));
-  return WriteFunction(out_flnm, out, na, aveout_stat);
+  LONG count = 0;
+  const float *values = WrittenValues(out, na, aveout_stat, wk, &count);
+  if (!values) {
+    ShellMessage(L"Error", kNoCore);
+    return FALSE;
+  }
+  return WriteFunction(out_flnm, values, count);
 }
 
 // Minimum and maximum of the non-zero values among the first n points.
@@ -229,18 +261,19 @@ void NonZeroRange(const float *v, LONG n, double *lo, double *hi) {
 }
 
 // v with the level subtracted from its non-zero points (the offset
-// operation's "zeros stay zero" form, in single precision).
-std::vector<float> OffsetCopy(const float *v, LONG n, double level) {
-  std::vector<float> c(v, v + n);
+// operation's "zeros stay zero" form, in single precision), into dst; null
+// when dst cannot be made.
+const float *OffsetCopy(const float *v, LONG n, double level, WorkArray<float> *dst) {
+  float *c = dst->Size(n > 0 ? n : 1);
+  if (!c) return nullptr;
   const float off = (float)-level;
-  for (float &x : c)
-    if (x != 0.0f) x += off;
+  for (LONG i = 0; i < n; ++i) c[i] = v[i] != 0.0f ? v[i] + off : v[i];
   return c;
 }
 
 // cmd_id 1: the baselines of the code, then the final correlation into the output.
 BOOL BaselineCorrelation(const FloatFile &f0, const FloatFile &f1, const TCHAR *name0, const TCHAR *name1,
-                         const TCHAR *out_flnm, double d, LONG code, BOOL aveout_stat, BOOL msg_stat) {
+                         const TCHAR *out_flnm, double d, LONG code, BOOL aveout_stat, BOOL msg_stat, CCFILEWORK &wk) {
   const LONG na = (LONG)f0.n, nb = (LONG)f1.n;
   DebugArea(CC_DEBUG_AREA, L"   START RECURSIVE CC CALL - INCC0_FLNM=%ls INCC1_FLNM=%ls INCC2_FLNM=%ls\n", name0, name1,
             out_flnm);
@@ -269,7 +302,11 @@ BOOL BaselineCorrelation(const FloatFile &f0, const FloatFile &f1, const TCHAR *
     for (LONG s0 = 0; s0 < code && ok; ++s0) {
       cc_state.stp0_lval = s0;
       const double o0 = min0 + (double)s0 * t0;
-      const std::vector<float> a = OffsetCopy(f0.p, na, o0);
+      const float *a = OffsetCopy(f0.p, na, o0, &wk.level[0]);
+      if (!a) {
+        ShellMessage(L"Error", kNoCore);
+        return FALSE;
+      }
       for (LONG s1 = 0; s1 < code; ++s1) {
         cc_state.stp1_lval = s1;
         const double o1 = min1 + (double)s1 * t1;
@@ -279,14 +316,19 @@ BOOL BaselineCorrelation(const FloatFile &f0, const FloatFile &f1, const TCHAR *
         TStrPrintf(g1, CNV_FLNM * 2, L"%lso%ld", name1, (long)q);
         TStrPrintf(g2, CNV_FLNM * 2, L"%ls%ld", out_flnm, (long)q);
         DebugArea(CC_DEBUG_AREA, L"   RECURSIVE CC CALL - INCC0_FLNM=%ls INCC1_FLNM=%ls INCC2_FLNM=%ls\n", g0, g1, g2);
-        const std::vector<float> b = OffsetCopy(f1.p, nb, o1);
-        std::vector<float> fn;
-        ok = SingleCorrelation(a.data(), na, b.data(), nb, g0, g1, g2, d, code, aveout_stat, msg_stat, &fn);
+        const float *b = OffsetCopy(f1.p, nb, o1, &wk.level[1]);
+        if (!b) {
+          ShellMessage(L"Error", kNoCore);
+          return FALSE;
+        }
+        const float *fn = nullptr;
+        LONG fn_n = 0;
+        ok = SingleCorrelation(a, na, b, nb, g0, g1, g2, d, code, aveout_stat, msg_stat, wk, &fn, &fn_n);
         if (ok) {
           float top = -1e20f;
-          for (float v : fn)
-            if (v != 0.0f && v > top) top = v;
-          DebugArea(CC_DEBUG_AREA, L"   CC_SZ=[%lu]\n", (unsigned long)fn.size());
+          for (LONG k = 0; k < fn_n; ++k)
+            if (fn[k] != 0.0f && fn[k] > top) top = fn[k];
+          DebugArea(CC_DEBUG_AREA, L"   CC_SZ=[%lu]\n", (unsigned long)fn_n);
           cc_state.maxfunc[(size_t)q] = top;
           cc_state.maxcc[(size_t)q] = cc_state.maxcc[0];
           if ((double)top > best) {
@@ -315,9 +357,13 @@ BOOL BaselineCorrelation(const FloatFile &f0, const FloatFile &f1, const TCHAR *
   const std::wstring o_name1 = code != 0 ? std::wstring(name1) + L"o" : std::wstring(name1);
   DebugArea(CC_DEBUG_AREA, L"   RECURSIVE CC CALL - INCC0_FLNM=%ls %ls INCC1_FLNM=%ls %ls INCC2_FLNM=%ls %ls\n", name0,
             o_name0.c_str(), name1, o_name1.c_str(), out_flnm, out_flnm);
-  const std::vector<float> a = OffsetCopy(f0.p, na, b0), b = OffsetCopy(f1.p, nb, b1);
-  ok = SingleCorrelation(a.data(), na, b.data(), nb, o_name0.c_str(), o_name1.c_str(), out_flnm, d, code, aveout_stat,
-                         msg_stat, nullptr);
+  const float *a = OffsetCopy(f0.p, na, b0, &wk.level[0]), *b = OffsetCopy(f1.p, nb, b1, &wk.level[1]);
+  if (!a || !b) {
+    ShellMessage(L"Error", kNoCore);
+    return FALSE;
+  }
+  ok = SingleCorrelation(a, na, b, nb, o_name0.c_str(), o_name1.c_str(), out_flnm, d, code, aveout_stat, msg_stat, wk,
+                         nullptr, nullptr);
   if (ok && msg_stat) {
     if (code == -3 || code == -7)
       ShellMessage(L"Info", L"CROSS CORRELATION\n\nBASELINE OFFSETS DEFINED AT MAX OF [%ls] & [%ls]", name0, name1);
@@ -359,10 +405,10 @@ BOOL PadShorter(short p, TCHAR *x, LONG diff) {
   return TRUE;
 }
 
-// The named-file form of CrossCorrFiles.
+// The named-file form of CrossCorrFiles, in the working memory wk.
 BOOL CorrelateNamed(short p, short cmd_id, TCHAR *name0, TCHAR *name1, TCHAR *out_flnm, double d, LONG code,
-                    BOOL aveout_stat, BOOL msg_stat) {
-  FloatFile f0, f1;
+                    BOOL aveout_stat, BOOL msg_stat, CCFILEWORK &wk) {
+  FloatFile f0(&wk.file[0]), f1(&wk.file[1]);
   if (!f0.Read(name0) || !f1.Read(name1)) return FALSE;
   if (f0.n != f1.n) {
     const int answer = ShellMessage(
@@ -388,9 +434,11 @@ BOOL CorrelateNamed(short p, short cmd_id, TCHAR *name0, TCHAR *name1, TCHAR *ou
   }
   const LONG na = (LONG)f0.n, nb = (LONG)f1.n;
   switch (cmd_id) {
-  case 0: return SingleCorrelation(f0.p, na, f1.p, nb, name0, name1, out_flnm, d, code, aveout_stat, msg_stat, nullptr);
-  case 1: return BaselineCorrelation(f0, f1, name0, name1, out_flnm, d, code, aveout_stat, msg_stat);
-  default: return SymmetricCorrelation(f0.p, na, f1.p, nb, out_flnm, d, code, aveout_stat);
+  case 0:
+    return SingleCorrelation(f0.p, na, f1.p, nb, name0, name1, out_flnm, d, code, aveout_stat, msg_stat, wk, nullptr,
+                             nullptr);
+  case 1: return BaselineCorrelation(f0, f1, name0, name1, out_flnm, d, code, aveout_stat, msg_stat, wk);
+  default: return SymmetricCorrelation(f0.p, na, f1.p, nb, out_flnm, d, code, aveout_stat, wk);
   }
 }
 
@@ -419,17 +467,16 @@ BOOL CorrelateChannels(short cmd_id, double d, LONG code, BOOL msg_stat) {
     return TRUE;
   TCHAR out[CNV_FLNM];
   TStrCopy(out, CNV_FLNM, Cnv.AveOut_TFlnm);
-  const BOOL ok = CorrelateNamed(0, cmd_id, names[0], names[1], out, d, code, aveout, msg_stat);
+  const BOOL ok = CorrelateNamed(0, cmd_id, names[0], names[1], out, d, code, aveout, msg_stat, cc_work[0]);
   if (OpsLinks.DspListPostKill)
     OpsLinks.DspListPostKill(TRUE, L"CC FILE SHIFT - SHIFTS\n", 1, cc_state.set_lval, cc_state.set_lval,
                              cc_state.maxcc.data(), nullptr, TRUE, 1.0);
   return ok;
 }
 
-} // namespace
-
-BOOL CrossCorrFiles(short proc_set, short cmd_id, TCHAR *cc0_flnm, TCHAR *cc1_flnm, TCHAR *cc2_flnm, double ccdamp_dval,
-                    LONG cc_stps, BOOL aveout_stat, BOOL msg_stat) {
+// CrossCorrFiles in the working memory wk.
+BOOL CrossCorrFilesIn(CCFILEWORK &wk, short proc_set, short cmd_id, TCHAR *cc0_flnm, TCHAR *cc1_flnm, TCHAR *cc2_flnm,
+                      double ccdamp_dval, LONG cc_stps, BOOL aveout_stat, BOOL msg_stat) {
   NumFuncTrace trace(1, L"CrossCorrFiles()");
   BOOL ok;
   if (!cc0_flnm && !cc1_flnm && !cc2_flnm) {
@@ -441,9 +488,20 @@ BOOL CrossCorrFiles(short proc_set, short cmd_id, TCHAR *cc0_flnm, TCHAR *cc1_fl
     // The names may be replaced by padded copies: work on buffers of our own.
     TCHAR n0[CNV_FLNM], n1[CNV_FLNM], n2[CNV_FLNM];
     ok = TStrCopy(n0, CNV_FLNM, cc0_flnm) && TStrCopy(n1, CNV_FLNM, cc1_flnm) && TStrCopy(n2, CNV_FLNM, cc2_flnm) &&
-         CorrelateNamed(proc_set, cmd_id, n0, n1, n2, ccdamp_dval, cc_stps, aveout_stat, msg_stat);
+         CorrelateNamed(proc_set, cmd_id, n0, n1, n2, ccdamp_dval, cc_stps, aveout_stat, msg_stat, wk);
   }
   return ok;
+}
+
+// The working memory of processing set p (set 0 for a number outside 0-29).
+CCFILEWORK &SetWork(short p) { return cc_work[p >= 0 && p < CNV_SETS ? p : 0]; }
+
+} // namespace
+
+BOOL CrossCorrFiles(short proc_set, short cmd_id, TCHAR *cc0_flnm, TCHAR *cc1_flnm, TCHAR *cc2_flnm, double ccdamp_dval,
+                    LONG cc_stps, BOOL aveout_stat, BOOL msg_stat) {
+  return CrossCorrFilesIn(SetWork(proc_set), proc_set, cmd_id, cc0_flnm, cc1_flnm, cc2_flnm, ccdamp_dval, cc_stps,
+                          aveout_stat, msg_stat);
 }
 
 BOOL CrossCorrFileFix(short proc_set, TCHAR *in0_flnm, TCHAR *in1_flnm, TCHAR *out_flnm, short pnum_sval,
@@ -481,8 +539,9 @@ BOOL CrossCorrFileFix(short proc_set, TCHAR *in0_flnm, TCHAR *in1_flnm, TCHAR *o
     TStrPrintf(f, CNV_FLNM, L"CC_0-%d_CC", k + 1);
     DebugArea(CC_DEBUG_AREA, L"III-C - SET=%ld IN_FLNMS=%ls %ls CC OUT FLNM=%ls\n", (long)p, r0, r1, f);
     LONG h = 0;
-    if (CrossCorrFiles(0, 1, r0, r1, f, Cnv.CCDamp_DAry[p], Cnv.CCNStps_LAry[p], TRUE, FALSE)) {
-      FloatFile fn;
+    // The correlation pads on set 0, as it always did, in the memory of set p.
+    if (CrossCorrFilesIn(SetWork(p), 0, 1, r0, r1, f, Cnv.CCDamp_DAry[p], Cnv.CCNStps_LAry[p], TRUE, FALSE)) {
+      FloatFile fn(&SetWork(p).func);
       if (!fn.Read(f)) return FALSE;
       float top = -1e20f;
       LONG m = 0;

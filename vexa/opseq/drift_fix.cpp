@@ -49,11 +49,12 @@ bool SameName(const std::wstring &a, const std::wstring &b) {
   return ::wcscasecmp(a.c_str(), b.c_str()) == 0 || OsiSameFile(a.c_str(), b.c_str());
 }
 
-// A whole float file or a range of it, read into a vector.
-BOOL ReadFloats(const std::wstring &flnm, ULONG lo, ULONG hi, std::vector<float> *v) {
+// A whole float file or a range of it, read through the kept array `read`
+// into a vector (whose memory is kept too when it is the run's).
+BOOL ReadFloats(const std::wstring &flnm, ULONG lo, ULONG hi, std::vector<float> *v, WorkArray<float> *read) {
   float *p = nullptr;
   ULONG n = 0;
-  BOOL ok = ManBinFileRead(flnm.c_str(), nullptr, &p, nullptr, ARRAY_FILE_FLOAT, lo, hi, &n, TRUE) && p && n > 0;
+  BOOL ok = ManBinFileReadKept(flnm.c_str(), read, &p, lo, hi, &n, TRUE) && p && n > 0;
   if (ok) {
     try {
       v->assign(p, p + n);
@@ -62,7 +63,6 @@ BOOL ReadFloats(const std::wstring &flnm, ULONG lo, ULONG hi, std::vector<float>
       ok = FALSE;
     }
   }
-  FFree1Dim(&p);
   return ok;
 }
 
@@ -122,6 +122,11 @@ struct FIXRUN {
   ULONG rsz_in = 0, rsz_out = 0, factor = 1;
   OsiFd ccvals, srvals, ccin;
   std::vector<float> list_v, list_r;  // copy mode: the first nine values and scores
+  // Working memory of the run, sized by its first scans and reused for every
+  // scan and segment: the read buffer, a scan, the parent, the inverted scan,
+  // the two windows of a score and the segment of the memory form.
+  WorkArray<float> read;
+  std::vector<float> scan, parent, flipped, score_a, score_b, seg;
 
   // The message-window lines belong to set 1, the interpreter's.
   void Msg(const TCHAR *fmt, ...) const;
@@ -291,7 +296,8 @@ BOOL FindCorrection(FIXRUN &r, long n, std::vector<float> &scan, const std::vect
     for (LONG i = r.win_lo; i < end; ++i)
       if (scan[(size_t)i] > top) top = scan[(size_t)i];
     k->flip = top;
-    std::vector<float> flipped(scan);
+    std::vector<float> &flipped = r.flipped;
+    flipped.assign(scan.begin(), scan.end());
     for (float &x : flipped) x = top - x;
     LONG pos2 = r.rad;
     if (!CrossCorrArysTS(r.p, a, flipped.data() + r.win_lo, (ULONG)avail, w, r.rad, r.damp, &pos2, &k->m2)) return FALSE;
@@ -311,14 +317,16 @@ BOOL FindCorrection(FIXRUN &r, long n, std::vector<float> &scan, const std::vect
 float StoredShift(LONG c) { return (float)(c > 0 ? (double)c + 0.5 : (double)c - 0.5); }
 
 // Standard deviation of the aligned scan minus the parent over the window.
-BOOL Score(const FIXRUN &r, const float *t, LONG tlen, const std::vector<float> &parent, double *rms) {
+BOOL Score(FIXRUN &r, const float *t, LONG tlen, const std::vector<float> &parent, double *rms) {
   const LONG common = tlen < (LONG)parent.size() ? tlen : (LONG)parent.size();
   LONG w = r.win_hi - r.win_lo;
   if (r.win_lo + w > common) w = common - r.win_lo;
   *rms = 0.0;
   if (w <= 1) return TRUE;
   double mn, mx, ave;
-  std::vector<float> a(parent.begin() + r.win_lo, parent.begin() + r.win_lo + w), b(t + r.win_lo, t + r.win_lo + w);
+  std::vector<float> &a = r.score_a, &b = r.score_b;
+  a.assign(parent.begin() + r.win_lo, parent.begin() + r.win_lo + w);
+  b.assign(t + r.win_lo, t + r.win_lo + w);
   if (ManFindMinMaxDiffAveRMS2DAry(nullptr, nullptr, a.data(), b.data(), nullptr, nullptr, w, &mn, &mx, &ave, rms))
     return TRUE;
   return r.Fail(L"SCORE OF SCAN FAILED\n\nABORTING");
@@ -374,7 +382,8 @@ BOOL PrepareScans(FIXRUN &r, LONG g, std::vector<std::wstring> *names) {
   int k = 0;
   for (long n = r.bnum; n <= r.enm; ++n) {
     const std::wstring s = Numbered(r.in, n);
-    std::vector<float> scan;
+    std::vector<float> &scan = r.scan;
+    scan.clear();
     if (r.seq <= 1) {
       if (!OsiFileExists(s.c_str())) {
         r.enm = n - 1;
@@ -383,7 +392,7 @@ BOOL PrepareScans(FIXRUN &r, LONG g, std::vector<std::wstring> *names) {
                      s.c_str(), r.enm);
         break;
       }
-      if (!ReadFloats(s, 0, 0, &scan)) return FALSE;
+      if (!ReadFloats(s, 0, 0, &scan, &r.read)) return FALSE;
     } else {
       const int64_t first = (int64_t)n * r.seq + o, last = first + r.seq - 1;
       DebugArea(CC_DEBUG_AREA, L"      P=[%ld] SEG_CT=[%ld] FL_CT=[%ld] CUT=[%ld] [%ld] SZ=[%ld]\n", (long)r.p, (long)g,
@@ -395,7 +404,7 @@ BOOL PrepareScans(FIXRUN &r, LONG g, std::vector<std::wstring> *names) {
                      r.in.c_str(), r.enm);
         break;
       }
-      if (!ReadFloats(r.in, (ULONG)first, (ULONG)(last + 1), &scan)) return FALSE;
+      if (!ReadFloats(r.in, (ULONG)first, (ULONG)(last + 1), &scan, &r.read)) return FALSE;
       DebugArea(CC_DEBUG_AREA, L"      P=[%ld] SEG_CT=[%ld] FL_CT=[%ld] AFTER CUT\n", (long)r.p, (long)g, n);
     }
     if (r.list) r.Msg(L"CC FILE FIX:   PREP: SEG CT=[%ld] FL CT[%ld] CHI FLNM=[%ls]\n", (long)g, n, s.c_str());
@@ -443,8 +452,8 @@ BOOL PrepareScans(FIXRUN &r, LONG g, std::vector<std::wstring> *names) {
 BOOL AlignScans(FIXRUN &r, LONG g, const std::vector<std::wstring> &names) {
   if (!ParentInSeries(r)) return FALSE;
   const std::wstring &pname = names[(size_t)(r.pnum - r.bnum)];
-  std::vector<float> parent;
-  if (!ReadFloats(pname, 0, 0, &parent)) return FALSE;
+  std::vector<float> &parent = r.parent;
+  if (!ReadFloats(pname, 0, 0, &parent, &r.read)) return FALSE;
   if (!ParentWindow(r, (ULONG)parent.size(), pname.c_str())) return FALSE;
   if (r.list) r.Msg(L"CC FILE FIX:   CC: CC RANGE [%ld]-[%ld] TOT=[%ld]\n", (long)r.win_lo, (long)r.win_hi,
                     (long)(r.win_hi - r.win_lo));
@@ -459,8 +468,8 @@ BOOL AlignScans(FIXRUN &r, LONG g, const std::vector<std::wstring> &names) {
       if (r.ccin.fd >= 0 && !r.NextOldShift(n, &v)) return FALSE;
       if (!SameName(s, t) && !WriteFloats(t, parent, FALSE)) return FALSE;
     } else {
-      std::vector<float> scan;
-      if (!ReadFloats(s, 0, 0, &scan)) return FALSE;
+      std::vector<float> &scan = r.scan;
+      if (!ReadFloats(s, 0, 0, &scan, &r.read)) return FALSE;
       if (r.list) r.Msg(L"CC FILE FIX:   CC: [%ld] CC FILE=[%ls] SZ=[%ld]\n", n, t.c_str(), (long)scan.size());
       if (scan.size() != parent.size())
         ShellMessage(L"Warning", L"CrossCorrSeqFileFix()\n\nPARENT FLNM=[%ls] SIZE=[%lu] !=\nCHILD FLNM=[%ls] "
@@ -507,8 +516,7 @@ BOOL CoaddSegment(FIXRUN &r, LONG g) {
                              (short)r.eave, r.list ? TRUE : FALSE))
     return FALSE;
   if (r.seg_num == 1) return TRUE;
-  std::vector<float> a;
-  return ReadFloats(ave, 0, 0, &a) && WriteFloats(r.out + L"AveCat", a, g > 0);
+  return ReadFloats(ave, 0, 0, &r.seg, &r.read) && WriteFloats(r.out + L"AveCat", r.seg, g > 0);
 }
 
 // After a run of several segments: the numbered files the run made.
@@ -559,8 +567,8 @@ BOOL AryFixSegment(FIXRUN &r, LONG g, std::vector<double> &sum) {
   const LONG o = g * r.seg_pts;
   // Scans of one point or none have no window.
   if (r.seq <= 1) return ParentWindow(r, (ULONG)r.seq, r.setup.c_str());
-  std::vector<float> seg;
-  if (!ReadFloats(r.setup, (ULONG)o, (ULONG)(o + r.seg_pts), &seg)) return FALSE;
+  std::vector<float> &seg = r.seg;
+  if (!ReadFloats(r.setup, (ULONG)o, (ULONG)(o + r.seg_pts), &seg, &r.read)) return FALSE;
   // Only scans wholly inside the segment take part.
   const long whole = (long)(seg.size() / (size_t)r.seq);
   if (r.enm >= whole) {
@@ -588,13 +596,15 @@ BOOL AryFixSegment(FIXRUN &r, LONG g, std::vector<double> &sum) {
   if (r.list)
     r.Msg(L"CC ARY FIX:   SEG=[%ld] FL SZ=[%lu] MARK SZ=[%ld]\n", (long)g, (unsigned long)seg.size(),
           (long)(r.win_hi - r.win_lo));
-  const std::vector<float> parent(scan_at(r.pnum), scan_at(r.pnum) + r.seq);
+  std::vector<float> &parent = r.parent;
+  parent.assign(scan_at(r.pnum), scan_at(r.pnum) + r.seq);
   for (long n = r.bnum; n <= r.enm; ++n) {
     float v = 0.5f, score = 0.0f;
     if (n == r.pnum) {
       if (r.ccin.fd >= 0 && !r.NextOldShift(n, &v)) return FALSE;
     } else {
-      std::vector<float> scan(scan_at(n), scan_at(n) + r.seq);
+      std::vector<float> &scan = r.scan;
+      scan.assign(scan_at(n), scan_at(n) + r.seq);
       CORRECTION c;
       if (!FindCorrection(r, n, scan, parent, &c)) return FALSE;
       DebugArea(CC_DEBUG_AREA, L"   P=[%ld] SEG_CT=[%ld] FL_CT=[%ld]   CC SHIFT=[%ld] MAX=[%.3le] [%.3le] [%.3le] FLIP=[%.3e]\n",

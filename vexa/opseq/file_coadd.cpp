@@ -17,12 +17,6 @@
 
 namespace {
 
-// A float array read by ManBinFileRead, freed with the scope.
-struct Floats {
-  float *p = nullptr;
-  ~Floats() { FFree1Dim(&p); }
-};
-
 // The scratch file of the result, removed unless it replaced the output.
 struct Scratch {
   TCHAR name[MAX_PATH] = {};
@@ -62,6 +56,8 @@ BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const 
   }
   double *sum = nullptr;
   ULONG len = 0;
+  // Every file is read into the same memory.
+  WorkArray<float> read;
   std::wstring first_name;
   double total = 0.0;
   BOOL ok = TRUE;
@@ -80,9 +76,9 @@ BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const 
     if (n == bave_sval) OpsMsgWindow(L"[%ld] AVES=[%ld] %ls\n", (long)n, (long)w, how);
     TCHAR name[MAX_PATH];
     TStrPrintf(name, MAX_PATH, L"%ls%03d", inbase_flnm, n);
-    Floats f;
+    float *f = nullptr;
     ULONG got = 0;
-    if (!ManBinFileRead(name, nullptr, &f.p, nullptr, ARRAY_FILE_FLOAT, 0, 0, &got, TRUE) || !f.p) {
+    if (!ManBinFileReadKept(name, &read, &f, 0, 0, &got, TRUE) || !f) {
       ok = FALSE;
       break;
     }
@@ -100,7 +96,7 @@ BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const 
       ok = FALSE;
       break;
     }
-    for (ULONG i = 0; i < len; ++i) sum[i] += (double)w * (double)f.p[i];
+    for (ULONG i = 0; i < len; ++i) sum[i] += (double)w * (double)f[i];
     total += (double)w;
     if (msg_stat) ShellStatus(3, L"FILE=[%ls] COADDED", name);
   }

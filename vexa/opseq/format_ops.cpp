@@ -28,7 +28,7 @@ void AdcScale(float *scale, float *offset) {
 // of OSI_BLK_PTS elements and hands each block to fn(bytes, count); a trailing
 // part of an element is dropped.
 template <class F> void ElementStream(OSICTX *c, size_t size, F &&fn) {
-  std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[OSI_BLK_PTS * size]);
+  unsigned char *const raw = OsiRawBlock(c, OSI_BLK_PTS * size);
   if (!raw) {
     ShellMessage(L"Error", L"OSIFile()\n\nblk_fpt/blk_lpt/blk_spt - CORE ALLOCATION ERROR");
     c->ret_stat = FALSE;
@@ -36,10 +36,10 @@ template <class F> void ElementStream(OSICTX *c, size_t size, F &&fn) {
   }
   if (!OsiSeekPts(c->i_fd, 0)) return;
   for (;;) {
-    int64_t got = OsiReadBytes(c->i_fd, raw.get(), (int64_t)OSI_BLK_PTS * (int64_t)size);
+    int64_t got = OsiReadBytes(c->i_fd, raw, (int64_t)OSI_BLK_PTS * (int64_t)size);
     LONG n = (LONG)(got / (int64_t)size);
     if (n <= 0) break;
-    if (!fn(raw.get(), n)) return;
+    if (!fn(raw, n)) return;
     if (got < (int64_t)OSI_BLK_PTS * (int64_t)size) break;
   }
 }
@@ -88,7 +88,7 @@ void SwapBytes16(OSICTX *c) {
 // 2022: the blocks from the last to the first, each written backwards; with
 // cmd_id 1 the display axis turns round so that the points keep their frequencies.
 void Reverse(OSICTX *c) {
-  std::unique_ptr<float[]> rev(new (std::nothrow) float[OSI_BLK_PTS]);
+  float *const rev = OsiSecondBlock(c);
   if (!rev) return OsiNoCore(c, L"REVERSAL FILE OPERATION", L"f1_pt");
   const int64_t n = c->fl_sz;
   int64_t blocks = n / OSI_BLK_PTS;
@@ -107,7 +107,7 @@ void Reverse(OSICTX *c) {
       return;
     }
     for (LONG k = 0; k < got; ++k) rev[(size_t)k] = c->blk_fpt[got - 1 - k];
-    if (!OsiWritePts(c, rev.get(), got)) return;
+    if (!OsiWritePts(c, rev, got)) return;
   }
   if (c->cmd_id == 1 && c->ret_stat && n > 0) {
     Dsp.Init_FrqAbs += Dsp.Frq_Stp[3] * (double)(n - 1);

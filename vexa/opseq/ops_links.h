@@ -28,6 +28,10 @@ struct OPSLINKSDEF {
 
   // ASCII spectrum import driven by the A2B_ members of Cnv.
   BOOL (*CnvA2BFile)(short pre_stat, BOOL open_stat, BOOL dialog_stat);
+  // The same reporting its progress to `progress` (done and whole work), which
+  // stops it by returning FALSE; the dialog's conversion runs it on a thread.
+  BOOL (*CnvA2BFileProgress)(short pre_stat, BOOL open_stat, BOOL dialog_stat,
+                             BOOL (*progress)(void *ctx, double done, double total), void *ctx);
 
   // Damped cross-correlation of two arrays: best position k (0 .. 2R) of the
   // second against the first.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cwchar>
+#include <cstdint>
+#include <cstdio>
 #include <cwctype>
 #include <string>
 
@@ -16,6 +18,8 @@
 #include "vexa/core/text.h"
 #include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/opseq_cmd.h"
+#include "vexa/opseq/opseq_run.h"
+#include "vexa/opseq/osi_frame.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/records/cnv.h"
@@ -49,7 +53,46 @@ void LogText(OPSEQRUN *r, const std::wstring &text) {
   std::fwrite(bytes.data(), 1, bytes.size(), r->log);
 }
 
-bool IsBinaryChar(wchar_t ch) { return (ch < 0x20 && ch != L'\t') || (ch >= 0x7F && ch <= 0x9F); }
+// A control code: C0 (tab aside), DEL and C1.
+bool IsControl(uint32_t ch) { return (ch < 0x20 && ch != '\t') || (ch >= 0x7F && ch <= 0x9F); }
+
+// Checks the bytes of one line (its line end removed): UTF-8 text without
+// control codes. On a fault *why describes it and *column (from 1) says where.
+bool LineBytesOk(const std::string &bytes, std::wstring *why, size_t *column) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char b = (unsigned char)bytes[i];
+    uint32_t cp = b;
+    size_t len = 1;
+    if (b >= 0x80) {
+      len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+      bool ok = len != 0 && i + len <= bytes.size();
+      if (ok) {
+        cp = b & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+        for (size_t k = 1; ok && k < len; ++k) {
+          const unsigned char c = (unsigned char)bytes[i + k];
+          ok = (c & 0xC0) == 0x80;
+          cp = (cp << 6) | (c & 0x3F);
+        }
+        // Overlong forms, surrogates and code points beyond U+10FFFF.
+        ok = ok && !(len == 3 && cp < 0x800) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
+             !(cp >= 0xD800 && cp <= 0xDFFF);
+      }
+      if (!ok) {
+        *why = L"HOLDS A BYTE [" + std::to_wstring((int)b) + L"] THAT IS NOT UTF-8 TEXT";
+        *column = i + 1;
+        return false;
+      }
+    }
+    if (IsControl(cp)) {
+      *why = L"HOLDS BINARY DATA (CHARACTER CODE [" + std::to_wstring(cp) + L"])";
+      *column = i + 1;
+      return false;
+    }
+    i += len;
+  }
+  return true;
+}
 
 } // namespace
 
@@ -89,35 +132,78 @@ BOOL OpsCmdMissing(OPSEQRUN *r, const TCHAR *what, const TCHAR *name) {
   return OpsCmdFailed(r, name);
 }
 
+// Reads the bytes of the next line without its line feed and a carriage
+// return before it; FALSE at the end of the script. *longer: the line holds
+// more than OPSEQ_LINE_READ bytes (the rest of it is passed over).
+static bool ScriptLineBytes(FILE *fp, std::string *bytes, bool *longer) {
+  bytes->clear();
+  *longer = false;
+  int ch = 0;
+  bool any = false;
+  while ((ch = std::fgetc(fp)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    // One byte more than the limit is kept: it may be the carriage return.
+    if (bytes->size() <= OPSEQ_LINE_READ)
+      bytes->push_back((char)ch);
+    else
+      *longer = true;
+  }
+  if (!any) return false;
+  if (!bytes->empty() && bytes->back() == '\r') bytes->pop_back();
+  if (bytes->size() > OPSEQ_LINE_READ) *longer = true;
+  return true;
+}
+
+// The refusal of line `line_no` of the script.
+static void LineRefused(OPSEQRUN *r, long line_no, const std::wstring &why) {
+  OpsFail(r, L"OPERATIONAL SEQUENCE FILE [%ls]\n\nLINE [%ld] %ls\n\nABORTING", r->script_name.c_str(), line_no,
+          why.c_str());
+}
+
+static std::wstring TooLong() {
+  return L"LONGER THAN [" + std::to_wstring(OPSEQ_LINE_READ) + L"] BYTES";
+}
+
+BOOL OpsCheckScript(OPSEQRUN *r) {
+  std::string bytes;
+  bool longer = false;
+  std::wstring why;
+  size_t column = 0;
+  BOOL ok = TRUE;
+  for (long n = 1; ok && ScriptLineBytes(r->script, &bytes, &longer); ++n) {
+    if (longer) {
+      LineRefused(r, n, TooLong());
+      ok = FALSE;
+    } else if (!LineBytesOk(bytes, &why, &column)) {
+      LineRefused(r, n, why + L" AT COLUMN [" + std::to_wstring(column) + L"]");
+      ok = FALSE;
+    }
+  }
+  if (ok && std::ferror(r->script)) {
+    OpsFail(r, L"OPERATIONAL SEQUENCE FILE [%ls]\n\nREAD ERROR\n\nABORTING", r->script_name.c_str());
+    ok = FALSE;
+  }
+  std::rewind(r->script);
+  return ok;
+}
+
 int OpsReadScriptLine(OPSEQRUN *r, std::wstring *line) {
   std::string bytes;
-  int ch = 0;
-  bool newline = false;
-  while (bytes.size() < OPSEQ_LINE_READ) {
-    ch = std::fgetc(r->script);
-    if (ch == EOF) break;
-    if (ch == '\n') {
-      newline = true;
-      break;
-    }
-    bytes.push_back((char)ch);
-  }
-  if (ch == EOF && bytes.empty() && !newline) return -1;
+  bool longer = false;
+  if (!ScriptLineBytes(r->script, &bytes, &longer)) return -1;
   ++r->line_no;
-  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-  for (unsigned char b : bytes)
-    if (IsBinaryChar((wchar_t)b)) {
-      OpsFail(r, L"OPERATIONAL SEQUENCE FILE [%ls]\n\nLINE [%ld] HOLDS BINARY DATA (CHARACTER CODE [%d])\n\nABORTING",
-              r->script_name.c_str(), r->line_no, (int)b);
-      return -2;
-    }
+  // The script was checked before the run; a line refused now was changed
+  // while the run went on.
+  std::wstring why;
+  size_t column = 0;
+  if (longer) why = TooLong();
+  if (!longer && !LineBytesOk(bytes, &why, &column)) why += L" AT COLUMN [" + std::to_wstring(column) + L"]";
+  if (!why.empty()) {
+    LineRefused(r, r->line_no, why);
+    return -2;
+  }
   *line = PlatformFromUtf8(bytes);
-  for (wchar_t w : *line)
-    if (IsBinaryChar(w)) {
-      OpsFail(r, L"OPERATIONAL SEQUENCE FILE [%ls]\n\nLINE [%ld] HOLDS BINARY DATA (CHARACTER CODE [%d])\n\nABORTING",
-              r->script_name.c_str(), r->line_no, (int)w);
-      return -2;
-    }
   return (int)line->size();
 }
 
@@ -269,6 +355,41 @@ BOOL OpsNumber(OPSEQRUN *r, TCHAR *flnm, const TCHAR *name, const TCHAR *failed_
                    L"%ls\n\nFILE NAME [%ls] IS NOT A BARE NAME IN THE DATA FOLDER\n\nOPERATIONAL SEQUENCE COMMAND "
                    L"FAILED\n\nABORTING",
                    name ? name : r->kw.c_str(), flnm);
+  return OpsNotScriptOrLog(r, flnm, name);
+}
+
+namespace {
+
+// The script or the log when `flnm` is one of them, else empty.
+std::wstring ScriptOrLog(const OPSEQRUN *r, const std::wstring &flnm) {
+  const std::wstring log = OPSEQ_LOG_FLNM;
+  if (flnm == r->script_name || OsiSameFile(flnm.c_str(), r->script_name.c_str())) return r->script_name;
+  if (flnm == log || OsiSameFile(flnm.c_str(), log.c_str())) return log;
+  return L"";
+}
+
+BOOL RefuseScriptOrLog(OPSEQRUN *r, const TCHAR *flnm, const std::wstring &which, const TCHAR *name) {
+  return OpsFail(r,
+                 L"%ls\n\nFILE NAME [%ls] NAMES [%ls], THE RUNNING OPERATIONAL SEQUENCE FILE OR ITS LOG\n\n"
+                 L"OPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING",
+                 name ? name : r->kw.c_str(), flnm, which.c_str());
+}
+
+} // namespace
+
+BOOL OpsNotScriptOrLog(OPSEQRUN *r, const TCHAR *flnm, const TCHAR *name) {
+  const std::wstring which = ScriptOrLog(r, flnm);
+  return which.empty() ? TRUE : RefuseScriptOrLog(r, flnm, which, name);
+}
+
+BOOL OpsStemNotScriptOrLog(OPSEQRUN *r, const TCHAR *stem) {
+  const std::wstring s = stem;
+  for (const std::wstring &which : {r->script_name, std::wstring(OPSEQ_LOG_FLNM)}) {
+    if (which.size() < s.size() + 3 || which.compare(0, s.size(), s) != 0) continue;
+    bool digits = true;
+    for (size_t k = s.size(); k < s.size() + 3; ++k) digits = digits && std::iswdigit(which[k]);
+    if (digits) return RefuseScriptOrLog(r, stem, which, nullptr);
+  }
   return TRUE;
 }
 

@@ -15,7 +15,8 @@
 // Longest token of a line (characters), and of a file-name argument.
 #define OPSEQ_TOKEN_MAX 255
 #define OPSEQ_NAME_MAX 199
-// Characters one read of a script line takes; a longer line is continued.
+// Longest line of a script in bytes (its line end aside); a script with a
+// longer line is refused before anything runs.
 #define OPSEQ_LINE_READ 1498
 
 struct OPSEQRUN {
@@ -46,13 +47,23 @@ BOOL OpsCmdMissing(OPSEQRUN *r, const TCHAR *what, const TCHAR *name = nullptr);
 
 // Reads the next argument line (the next line that holds a token and does not
 // begin with "#"; empty at the end of the script), logs it and flushes the
-// log. FALSE after a warning when the line holds binary data.
+// log. FALSE after the warning about a refused line.
 BOOL OpsNextArgLine(OPSEQRUN *r, std::wstring *line);
 
-// Reads one line of the script (at most OPSEQ_LINE_READ bytes, its end and a
-// carriage return removed). -1 at the end of the script, -2 after a warning
-// about binary data in the line, else the length.
+// Reads one line of the script (its end and a carriage return removed). -1
+// at the end of the script, -2 after the warning about a line the check
+// below refuses, else the length.
 int OpsReadScriptLine(OPSEQRUN *r, std::wstring *line);
+// Checks every line of the script before anything runs: at most
+// OPSEQ_LINE_READ bytes, UTF-8 text without control codes (a tab is text).
+// FALSE after the warning that names the first refused line; the script is
+// read from its start again either way.
+BOOL OpsCheckScript(OPSEQRUN *r);
+// FALSE, after the command's warning, when the file name (a bare name in the
+// data folder) is the running script or its log, by name or as the same file.
+BOOL OpsNotScriptOrLog(OPSEQRUN *r, const TCHAR *flnm, const TCHAR *name = nullptr);
+// The same for the numbered files "<stem>NNN..." of a pool job.
+BOOL OpsStemNotScriptOrLog(OPSEQRUN *r, const TCHAR *stem);
 
 // The argument scanner: reads the fields of a line in the order of the
 // command's scan format, like the wide scan function, converting as it goes
@@ -88,7 +99,7 @@ private:
 void OpsPrompt(const TCHAR *text);
 // Numbers a file-name argument in place with the substitution string and
 // checks that it names a file in the data folder (no folder separator, drive
-// or ".."). FALSE after the warnings of the numbering and the command's
+// or "..") other than the script and its log. FALSE after the warnings of the numbering and the command's
 // "COMMAND FAILED" text (name as in OpsCmdFailed; `failed_text`, when given,
 // replaces that text).
 BOOL OpsNumber(OPSEQRUN *r, TCHAR *flnm, const TCHAR *name = nullptr, const TCHAR *failed_text = nullptr);

@@ -2,9 +2,12 @@
 // interpreter's side of the worker pool: SEQCOADD (in line, or over numbered
 // files on the pool), SEQCCFILEFIX (drift correction in line or on the pool),
 // SEQCC2FILE and COADD_FILE.
+#include <climits>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/thread.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
@@ -82,13 +85,26 @@ short PoolSize(long v) {
   return (short)v;
 }
 
-// A stem used as written must still be a name in the data folder.
+// A stem used as written must still be a name in the data folder, and its
+// numbered files never the script or its log.
 BOOL StemOk(OPSEQRUN *r, const TCHAR *stem) {
   const std::wstring n = stem;
-  if (!n.empty() && n.find_first_of(L"/\\:") == std::wstring::npos && n != L"." && n != L"..") return TRUE;
+  if (!n.empty() && n.find_first_of(L"/\\:") == std::wstring::npos && n != L"." && n != L"..")
+    return OpsStemNotScriptOrLog(r, stem);
   return OpsFail(r, L"%ls\n\nFILE NAME [%ls] IS NOT A BARE NAME IN THE DATA FOLDER\n\nOPERATIONAL SEQUENCE COMMAND "
                     L"FAILED\n\nABORTING",
                  r->kw.c_str(), stem);
+}
+
+// The pool works through the numbered inputs "<stem>000", "<stem>001", ...
+// up to the first missing one: without "<stem>000" it would do nothing and
+// report success. FALSE after the warning.
+BOOL PoolHasInputs(OPSEQRUN *r, const TCHAR *stem) {
+  TCHAR first[CNV_FLNM + 8];
+  TStrPrintf(first, CNV_FLNM + 8, L"%ls%03ld", stem, 0L);
+  if (PlatformFileExists(first)) return TRUE;
+  return OpsFail(r, L"%ls\n\nNO NUMBERED INPUT FILE: [%ls] DOES NOT EXIST\n\nNOTHING DONE\n\nABORTING", r->kw.c_str(),
+                 first);
 }
 
 } // namespace
@@ -116,15 +132,25 @@ BOOL OpsCmdSeqCoadd(OPSEQRUN *r) {
   if (n >= 7 && Cnv.Win_Hi[set] == 0) n = 5;
   Cnv.Seg_TFlnm[0] = 0;
   const BOOL numeric = OpsLooksNumeric(option);
+  // The window spans the sequences of a group: a product that leaves the
+  // range of a point index is refused.
+  const long long total = numeric ? std::wcstoll(option, nullptr, 10) : 2;
+  const BOOL total_fits = total >= INT32_MIN && total <= INT32_MAX;
+  const long long high = total_fits ? (long long)Cnv.Seq_Sz[set] * total : 0;
+  if (!total_fits || high < INT32_MIN || high > INT32_MAX)
+    return OpsFail(r,
+                   L"SEQCOADD\n\nSEQUENCE SIZE [%ld] x SEQUENCES [%.40ls] OUT OF THE RANGE OF A POINT INDEX IN [%ls]:\n"
+                   L"%ls\n\nABORTING",
+                   (long)Cnv.Seq_Sz[set], numeric ? option : L"2", r->script_name.c_str(), r->args.c_str());
   if (numeric) {
-    Cnv.Seq_Tot[set] = (LONG)std::wcstol(option, nullptr, 10);
+    Cnv.Seq_Tot[set] = (LONG)total;
     if (n == 5) {
       Cnv.Win_Lo[set] = 0;
-      Cnv.Win_Hi[set] = Cnv.Seq_Sz[set] * Cnv.Seq_Tot[set];
+      Cnv.Win_Hi[set] = (LONG)high;
     }
   }
   if (chn < 0) {
-    if (!StemOk(r, in) || !StemOk(r, out)) return FALSE;
+    if (!StemOk(r, in) || !StemOk(r, out) || !PoolHasInputs(r, in)) return FALSE;
     Mti.Proc_Use = PoolSize(chn);
     Mti.ProcDef_ID = 0;
     Mti.ProcDef_Sub_ID = MTI_SEQCOADD;
@@ -152,7 +178,7 @@ BOOL OpsCmdSeqCoadd(OPSEQRUN *r) {
     if (!OpsNumber(r, option)) return FALSE;
     TStrCopy(Cnv.Seg_TFlnm, CNV_FLNM, option);
     Cnv.Win_Lo[set] = 0;
-    Cnv.Win_Hi[set] = 2 * Cnv.Seq_Sz[set];
+    Cnv.Win_Hi[set] = (LONG)high;
   }
   OpsPrompt(L"SEQCOADD: ENTER FILENAME SUB STRING?");
   if (!OpsNumber(r, in) || !OpsNumber(r, out)) return FALSE;
@@ -204,6 +230,9 @@ BOOL OpsCmdSeqCCFileFix(OPSEQRUN *r) {
   BOOL ok;
   if (mode < 0) {
     if (!OpsLinks.CrossCorrSeqFileFix) return OpsCmdMissing(r, L"SEQCCFILEFIX\n\nDRIFT CORRECTION");
+    for (int k = 1; k < 4; ++k)
+      if (!OpsStemNotScriptOrLog(r, names[k])) return FALSE;
+    if (!PoolHasInputs(r, names[0])) return FALSE;
     Mti.Proc_Use = PoolSize(mode);
     Mti.ProcDef_ID = 0;
     Mti.ProcDef_Sub_ID = MTI_SEQCCFILEFIX;

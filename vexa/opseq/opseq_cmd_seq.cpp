@@ -172,8 +172,19 @@ namespace {
 
 // Output name of section k: the output followed by "%03ld".
 BOOL SectionName(OPSEQRUN *r, const TCHAR *out, long k, TCHAR (&name)[CNV_FLNM]) {
-  if (TStrPrintf(name, CNV_FLNM, L"%ls%03ld", out, k)) return TRUE;
-  return OpsFail(r, L"CUTSECT_FILE\n\nSECTION NAME [%ls%03ld] TOO LONG\n\nABORTING", out, k);
+  if (!TStrPrintf(name, CNV_FLNM, L"%ls%03ld", out, k))
+    return OpsFail(r, L"CUTSECT_FILE\n\nSECTION NAME [%ls%03ld] TOO LONG\n\nABORTING", out, k);
+  return OpsNotScriptOrLog(r, name);
+}
+
+// A section whose high mark (inclusive) lies below its low mark would keep a
+// single point: refused with a warning.
+BOOL SectionOk(OPSEQRUN *r, long long lo, long long hi, const TCHAR *where) {
+  if (hi >= lo) return TRUE;
+  return OpsFail(r,
+                 L"CUTSECT_FILE\n\nSECTION [%lld]-[%lld] %ls IS REVERSED: ITS HIGH MARK LIES BELOW ITS LOW MARK\n\n"
+                 L"OPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING",
+                 lo, hi, where);
 }
 
 // Keeps the marked section of the input in the numbered file `name`.
@@ -227,6 +238,10 @@ BOOL OpsCmdCutSect(OPSEQRUN *r) {
       while (total < length) {
         long end = 0;
         if (PlatformReadLine(fp, line, 255) < 0 || std::swscanf(line, L"%ld", &end) != 1) break;
+        if (!SectionOk(r, start, (long long)end - dec, L"OF THE POSITION FILE")) {
+          ok = false;
+          break;
+        }
         OpsLimits(TRUE, (LONG)start, (LONG)(end - dec));
         total += end - start;
         start = end;
@@ -241,6 +256,7 @@ BOOL OpsCmdCutSect(OPSEQRUN *r) {
     std::fclose(fp);
     if (!ok) return FALSE;
   } else if (seq != 0) {
+    if (!SectionOk(r, cut_lo, (long long)cut_hi - dec, L"OF EVERY SEQUENCE")) return FALSE;
     OpsMsgWindow(L"      MULTIPLE SECTIONING BASED ON SEQUENCE SZ=[%ld]\n", (long)seq);
     if (hi == 0) {
       lo = 0;
@@ -255,6 +271,7 @@ BOOL OpsCmdCutSect(OPSEQRUN *r) {
       if (!SectionName(r, out, k, name) || !CutInto(r, chn, in, name)) return FALSE;
     }
   } else {
+    if (!SectionOk(r, cut_lo, (long long)cut_hi - dec, L"TO CUT")) return FALSE;
     OpsMsgWindow(L"      ONE SEGMENT\n");
     OpsLimits(TRUE, cut_lo, cut_hi - dec);
     if (!OpsRunOsi(r, chn, OSI_CUTSECT, in, out, 1, FALSE)) return FALSE;

@@ -18,6 +18,7 @@
 #include "vexa/opseq/opseq_cmd.h"
 #include "vexa/opseq/ops_control.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/osi_frame.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/mti.h"
@@ -52,6 +53,11 @@ const TCHAR *const kSectionWords[] = {L"START", L"Start", L"start", L"STOP", L"S
 enum SectState { SECT_INITIAL, SECT_PERFORM, SECT_SKIP };
 
 BOOL Exists(const TCHAR *name) { return PlatformFileExists(name); }
+
+// TRUE when the script is the log file, by name or as the same file.
+bool IsTheLog(const std::wstring &script) {
+  return script == OPSEQ_LOG_FLNM || OsiSameFile(script.c_str(), OPSEQ_LOG_FLNM);
+}
 
 // Copies `from` to a new file `to`; an existing `to` is never replaced.
 void CopyNew(const TCHAR *from, const TCHAR *to) {
@@ -232,6 +238,8 @@ void RunScript(OPSEQRUN *r, Sections &s) {
     OpsLog(r, L"OPSEQ LINE=[%ls]\n", line.c_str());
     const std::wstring token = FirstToken(line);
     if (token.empty()) continue;
+    // A comment is passed over whatever its words (no section word begins with "#").
+    if (token[0] == L'#') continue;
     if (token.size() > OPSEQ_TOKEN_MAX) {
       OpsFail(r, L"OPERATIONAL SEQUENCE FILE [%ls]\n\nLINE [%ld]: WORD [%.40ls...] LONGER THAN [%d] CHARACTERS\n\nABORTING",
               r->script_name.c_str(), r->line_no, token.c_str(), OPSEQ_TOKEN_MAX);
@@ -242,7 +250,6 @@ void RunScript(OPSEQRUN *r, Sections &s) {
       continue;
     }
     if (s.state == SECT_SKIP) continue;
-    if (token[0] == L'#') continue;
     short id = -1;
     if (token.size() < CNV_OPSEL_LEN)
       for (short k = 0; k < CNV_OPSEL_TOT; ++k)
@@ -307,12 +314,16 @@ BOOL CnvOperationSequence(void) {
     if (!run.script) {
       ShellMessage(L"Warning", L"FAILED TO OPEN ASCII OPERATIONAL SEQUENCE COMMAND FILE [%ls] FOR READING\n\nABORTING",
                    script.c_str());
+    } else if (IsTheLog(script)) {
+      // Creating the log would empty the script.
+      ShellMessage(L"Warning", L"OPERATIONAL SEQUENCE FILE [%ls] IS ITS OWN LOG [%ls]\n\nABORTING", script.c_str(),
+                   OPSEQ_LOG_FLNM);
     } else {
       run.log = _wfopen(OPSEQ_LOG_FLNM, L"wt");
       if (!run.log)
         ShellMessage(L"Warning", L"FAILED TO CREATE ASCII OPERATIONAL SEQUENCE LOG FILE [%ls] FOR WRITING\n\nABORTING",
                      OPSEQ_LOG_FLNM);
-      else
+      else if (OpsCheckScript(&run))
         RunScript(&run, sections);
     }
   }

@@ -44,6 +44,10 @@ BOOL OsiTempFile(const TCHAR *near_flnm, const TCHAR *prefix, TCHAR *out, size_t
 
 BOOL OsiRemoveFile(const TCHAR *flnm) { return _wunlink(flnm) == 0; }
 
+float *OsiSecondBlock(OSICTX *c) { return c->work->blk2.Size(OSI_BLK_PTS); }
+
+unsigned char *OsiRawBlock(OSICTX *c, size_t bytes) { return c->work->raw.Size((long long)bytes); }
+
 namespace {
 
 void ReportWriteFailure(OSICTX *c) {
@@ -212,6 +216,9 @@ BOOL ExistingTarget(const TCHAR *flnm, TCHAR (&target)[MAX_PATH]) {
   return TRUE;
 }
 
+// The working memory of the processing sets.
+OSIWORK osi_work[CNV_SETS];
+
 void CloseFd(int &fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -355,6 +362,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
         return FALSE;
       }
       c->replace_stat = TRUE;
+      OsiReleaseCache(c->target_flnm);
     }
     if (c->overwrt_stat || c->replace_stat) {
       c->o_fd = OsiCreateWrite(c->unique_flnm);
@@ -391,14 +399,21 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
     c->hilim_lval = c->fl_sz;
   }
 
-  std::unique_ptr<float[]> blk(new (std::nothrow) float[OSI_BLK_PTS]);
-  c->blk_fpt = blk.get();
+  // The set's kept memory, or memory of this call's own when a call of the
+  // same set is under way.
+  OSIWORK own;
+  OSIWORK &kept = osi_work[proc_set];
+  const bool nested = kept.busy.exchange(true);
+  c->work = nested ? &own : &kept;
+  c->blk_fpt = c->work->blk.Size(OSI_BLK_PTS);
   if (!c->blk_fpt) {
     ShellMessage(L"Error", L"OSIFile()\n\nblk_fpt/blk_lpt/blk_spt - CORE ALLOCATION ERROR");
     c->ret_stat = FALSE;
   } else {
     Dispatch(c);
   }
+
+  if (!nested) kept.busy = false;
 
   // Closing phase.
   CloseFd(c->i_fd);

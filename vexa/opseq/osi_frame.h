@@ -3,9 +3,12 @@
 // they share. Internal to the file-operation units.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/types.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/channel_io.h"
 #include "vexa/opseq/file_ops.h"
 
@@ -25,6 +28,16 @@ struct OSICALPRM {
 // Debug area whose detail lines the file operations write.
 #define OSI_DEBUG_AREA 128
 
+// Working memory of the operations of one processing set, kept from call to
+// call: the work block, the second block of the two-file operations and the
+// raw block of the format conversions. A call nested in another of its set
+// (busy) gets memory of its own.
+struct OSIWORK {
+  WorkArray<float> blk, blk2;
+  WorkArray<unsigned char> raw;
+  std::atomic<bool> busy{false};
+};
+
 struct OSICTX {
   short proc_set;    // processing set 0-29
   int chn;           // channel 0-8 or -1
@@ -40,6 +53,7 @@ struct OSICTX {
   LONG hilim_lval;   // end of the range (exclusive)
   LONG fl_sz;        // points in the input (0 without input)
   float *blk_fpt;    // work block of OSI_BLK_PTS floats
+  OSIWORK *work;     // the call's working memory (blk_fpt is its first block)
   BOOL ret_stat;     // result of the call
   BOOL write_failed; // a write to the output failed (reported once)
   BOOL noop;         // the branch wrote nothing on purpose (no operation)
@@ -51,6 +65,11 @@ struct OSICTX {
   TCHAR target_flnm[MAX_PATH]; // file the scratch file replaces on success
   TCHAR unique_flnm[MAX_PATH]; // scratch file
 };
+
+// The second block of OSI_BLK_PTS floats of the call, and its raw block of
+// bytes bytes; null when it cannot be made (the branch reports it).
+float *OsiSecondBlock(OSICTX *c);
+unsigned char *OsiRawBlock(OSICTX *c, size_t bytes);
 
 BOOL OsiFileExists(const TCHAR *flnm);
 // Creates a new empty file with a unique name beginning with `prefix` in the

@@ -2,6 +2,8 @@
 // consecutive sequences averaged into one sequence each (all of the range,
 // groups of a fixed count, or groups listed in a segment table), sequences
 // that are entirely zero skipped; and every sequence written several times.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -12,6 +14,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/numerics/data_limits.h"
 #include "vexa/opseq/ops_control.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
@@ -314,16 +317,37 @@ void SeqDup(OSICTX *c) {
                    c->cmd_id == 0 ? L"USE LIMIT MARKS TO DEFINE INPUT SIZE TO DUPLICATE\n\n" : L"");
     copies /= len;
   } else {
-    copies = -copies;
+    // The most negative count has no positive twin: far beyond the limit anyway.
+    copies = copies == INT32_MIN ? INT32_MAX : -copies;
   }
   if (copies == 0) {
     ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE DUPLICATE FILE OPERATION\n\nNUMBER OF DUPLICATES IS ZERO\n\nABORTING");
     c->ret_stat = FALSE;
     return;
   }
+  // The output holds every sequence read, copies times: checked before
+  // anything is written.
+  const int64_t range = (int64_t)c->hilim_lval - c->lolim_lval;
+  const int64_t in_pts = std::min<int64_t>(range, c->fl_sz > 0 ? (int64_t)c->fl_sz : range);
+  if (len > in_pts) {
+    ShellMessage(L"Error",
+                 L"OSIFile()\n\nSEQUENCE DUPLICATE FILE OPERATION\n\nSEQUENCE SIZE=[%ld] EXCEEDS THE [%lld] POINTS TO READ "
+                 L"FROM [%ls]\n\nABORTING",
+                 (long)len, (long long)in_pts, OsiInName(c));
+    c->ret_stat = FALSE;
+    return;
+  }
+  const int64_t out_pts = (in_pts / len) * len * (int64_t)copies;
+  if (out_pts > DATA_NEW_POINTS_MAX) {
+    ShellMessage(L"Error",
+                 L"OSIFile()\n\nSEQUENCE DUPLICATE FILE OPERATION\n\nOUTPUT OF [%lld] POINTS ([%ld] DUPLICATES OF [%lld] "
+                 L"POINTS) EXCEEDS THE LIMIT OF [%ld] POINTS\n\nABORTING",
+                 (long long)out_pts, (long)copies, (long long)(in_pts / len * len), (long)DATA_NEW_POINTS_MAX);
+    c->ret_stat = FALSE;
+    return;
+  }
   std::unique_ptr<float[]> seq(new (std::nothrow) float[(size_t)len]);
   if (!seq) return OsiNoCore(c, L"SEQUENCE DUPLICATE FILE OPERATION", L"f1_pt/f2_pt");
-  const int64_t range = (int64_t)c->hilim_lval - c->lolim_lval;
   int64_t done = 0;
   long seqs = 0;
   while (done < range) {

@@ -66,7 +66,7 @@ void SubtractMultiply(OSICTX *c) {
     c->ret_stat = FALSE;
     return;
   }
-  std::unique_ptr<float[]> s_blk(new (std::nothrow) float[OSI_BLK_PTS]);
+  float *const s_blk = OsiSecondBlock(c);
   if (!s_blk) {
     ShellMessage(L"Error", L"OSIFile()\n\nMULTIPLY | SUBTRACT FILE OPERATION\n\nf1_pt - CORE ALLOCATION ERROR");
     c->ret_stat = FALSE;
@@ -84,7 +84,7 @@ void SubtractMultiply(OSICTX *c) {
   const int64_t lo = c->lolim_lval, hi = c->hilim_lval;
   const short mode = c->cmd_id;
   const bool multiply = c->id == OSI_MULTIPLY;
-  PairStream(c, sf.fd, s_blk.get(), ask, [&](float *d, const float *s, LONG n, int64_t pos) {
+  PairStream(c, sf.fd, s_blk, ask, [&](float *d, const float *s, LONG n, int64_t pos) {
     int64_t a = lo > pos ? lo - pos : 0;
     int64_t b = hi - pos < n ? hi - pos : n;
     for (int64_t k = a; k < b; ++k) {
@@ -133,7 +133,7 @@ void Append(OSICTX *c) {
 
 void MixingRatio(OSICTX *c) {
   const short set = c->proc_set;
-  std::unique_ptr<float[]> s_blk(new (std::nothrow) float[OSI_BLK_PTS]);
+  float *const s_blk = OsiSecondBlock(c);
   if (!s_blk) {
     ShellMessage(L"Error", L"OSIFile()\n\nMIXINGRATIO_FILE\n\nf1_pt - CORE ALLOCATION ERROR");
     c->ret_stat = FALSE;
@@ -155,7 +155,7 @@ void MixingRatio(OSICTX *c) {
   };
   const double scl = Cnv.MixingRatioScl_DAry[set];
   long processed = 0, invalid = 0;
-  PairStream(c, sf.fd, s_blk.get(), ask, [&](float *d, const float *m, LONG n, int64_t) {
+  PairStream(c, sf.fd, s_blk, ask, [&](float *d, const float *m, LONG n, int64_t) {
     for (LONG k = 0; k < n; ++k) {
       double f = 1.0 - (double)m[k] * scl;
       if (f > 0.0)
@@ -180,7 +180,7 @@ void Normalize(OSICTX *c) {
     c->ret_stat = FALSE;
     return;
   }
-  std::unique_ptr<float[]> s_blk(new (std::nothrow) float[OSI_BLK_PTS]);
+  float *const s_blk = OsiSecondBlock(c);
   if (!s_blk) {
     ShellMessage(L"Error", L"OSIFile()\n\nNORMALIZE\n\nf1_pt - CORE ALLOCATION ERROR");
     c->ret_stat = FALSE;
@@ -201,7 +201,7 @@ void Normalize(OSICTX *c) {
   };
   long processed = 0, cut_tot = 0;
   double sum_raw = 0.0, sum_nrm = 0.0;
-  PairStream(c, sf.fd, s_blk.get(), ask, [&](float *d, const float *q, LONG cnt, int64_t) {
+  PairStream(c, sf.fd, s_blk, ask, [&](float *d, const float *q, LONG cnt, int64_t) {
     for (LONG k = 0; k < cnt; ++k) {
       float y;
       if (n.pc_ofs_stat) {

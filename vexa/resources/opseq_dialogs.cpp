@@ -1,6 +1,7 @@
 // Dialog templates of the file operations: 211 "FILE CONVERSION DIALOG"
 // (the channel table, the operation parameters and one button per operation)
-// and 103 "ASCII DATA INPUT CONVERSION DIALOG".
+// and 103 "ASCII DATA INPUT CONVERSION DIALOG" with 104, the progress of its
+// conversion.
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "vexa/resources/opseq_dialogs.h"
@@ -279,6 +280,10 @@ static const DLGITEMDEF ascii_input_items[] = {
     {IDCANCEL, WC_BUTTON, L"CANCEL", BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 250, 272, 60, 14, 0},
 };
 
+static const DLGITEMDEF a2b_progress_items[] = {
+    {IDC_A2B_PROGRESSTEXT, WC_STATIC, L"CONVERTING", SS_LEFT | WS_CHILD | WS_VISIBLE, 8, 8, 184, 20, 0},
+    {IDCANCEL, WC_BUTTON, L"CANCEL", BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 70, 34, 60, 14, 0},
+};
 
 const DLGTEMPLATEDEF VexaOpseqDialogs[] = {
     {IDD_CONVERSION, nullptr, L"FILE CONVERSION DIALOG", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
@@ -286,5 +291,8 @@ const DLGTEMPLATEDEF VexaOpseqDialogs[] = {
     {IDD_ASCII_INPUT, nullptr, L"ASCII DATA INPUT CONVERSION DIALOG",
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 20, 10, 352, 292, L"MS Sans Serif", 8,
      ascii_input_items, (int)(sizeof(ascii_input_items) / sizeof(ascii_input_items[0]))},
+    {IDD_A2B_PROGRESS, nullptr, L"ASCII DATA INPUT CONVERSION", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+     60, 60, 200, 54, L"MS Sans Serif", 8, a2b_progress_items,
+     (int)(sizeof(a2b_progress_items) / sizeof(a2b_progress_items[0]))},
 };
 const int VexaOpseqDialogCount = (int)(sizeof(VexaOpseqDialogs) / sizeof(VexaOpseqDialogs[0]));

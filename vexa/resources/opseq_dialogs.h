@@ -5,6 +5,7 @@
 
 #define IDD_CONVERSION 211
 #define IDD_ASCII_INPUT 103
+#define IDD_A2B_PROGRESS 104
 
 #define IDC_STATIC (-1)
 #define IDC_APPLY 30
@@ -97,3 +98,6 @@
 #define IDC_A2B_LASTSCROLL 21
 #define IDC_A2B_MARKLOSCROLL 22
 #define IDC_A2B_MARKHISCROLL 23
+
+// Dialog 104: the progress of the conversion of dialog 103.
+#define IDC_A2B_PROGRESSTEXT 10166

@@ -7,6 +7,7 @@
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/display/gui/status_parts.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
 #include "vexa/resources/resources.h"
@@ -106,24 +107,6 @@ static const int strip_commands[13] = {IDM_SCALE_DOUBLE, IDM_SCALE_HALF, IDM_VIE
                                        IDM_SIM_SUM,      IDM_QN_A,       IDM_QN_B,      IDM_MARK_LOW,
                                        IDM_MARK_HIGH};
 
-int StatusBarCharWidth(void) {
-  // A status text as the view builder writes it: capitals, digits, brackets.
-  static const TCHAR sample[] = L"[0] [SPECTRUM.BIN] WRT VXM&VXI&VXO FILES";
-  const int n = (int)(sizeof sample / sizeof sample[0]) - 1;
-  TEXTMETRIC tm = {};
-  SIZE sz = {};
-  // Measured in the font the bar writes its texts in.
-  HDC dc = GetDC(Win.StatusBar_Hwnd);
-  HGDIOBJ font = (HGDIOBJ)SendMessage(Win.StatusBar_Hwnd, WM_GETFONT, 0, 0);
-  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-  GetTextMetrics(dc, &tm);
-  GetTextExtentPoint32(dc, sample, n, &sz);
-  if (old) SelectObject(dc, old);
-  ReleaseDC(Win.StatusBar_Hwnd, dc);
-  int text = (int)((sz.cx + n - 1) / n);
-  return text > tm.tmAveCharWidth ? text : (int)tm.tmAveCharWidth;
-}
-
 HWND CreateToolBarStatusBar(HWND hwndDlg) {
   InitCommonControls();
   HWND toolbar = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | CCS_ADJUSTABLE, 0, 0,
@@ -166,12 +149,7 @@ HWND CreateToolBarStatusBar(HWND hwndDlg) {
     MessageBox(hwndDlg, L"CreateToolBarStatusBar()\n\nCreateStatusWindow() RETURNED NULL\n\nABORTING", L"Error",
                MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
   } else {
-    // The bar writes in the GUI font; its parts are measured in it, so that
-    // every part holds 42 capitals and the last one the rest of the width.
-    SendMessage(Win.StatusBar_Hwnd, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
-    int unit = StatusBarCharWidth();
-    int edges[4] = {42 * unit, 84 * unit, 126 * unit, -1};
-    SendMessage(Win.StatusBar_Hwnd, SB_SETPARTS, 4, (LPARAM)edges);
+    SetStatusBarParts(Win.StatusBar_Hwnd);
   }
   ShowWindow(toolbar, SW_SHOW);
   return toolbar;

@@ -46,10 +46,5 @@ void MainCommand(HWND hwnd, int id, WPARAM wParam, LPARAM lParam);
 
 // Writes text into part `part` of the main status bar.
 void StatusBarText(int part, const TCHAR *text);
-// Width of one character of the status texts (capitals, digits and
-// brackets, as the program writes them) in the status bar's font, at least
-// the font's average character width: the parts end at 42, 84 and 126 of
-// these, so that a status text of 42 characters fits its part.
-int StatusBarCharWidth(void);
 // Installs the GUI hooks of the Qt-free services (status texts, message window).
 void ShellGuiHooksInstall(void);

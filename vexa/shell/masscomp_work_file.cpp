@@ -8,15 +8,21 @@
 // Two layouts: OLD ("wk-" names), numbered sections each ending with
 // "stop"; NEW (the others), labelled fields each ending at an "=".
 //
-// For safety the marker file "Mks" is written under a temporary name and
-// replaces the old one only after the marker count was accepted, an existing
-// ".VXW" file is replaced only when the user agrees, only four names of
-// section 2 are taken, and an empty view file counts as missing.
+// For safety the whole file is read and checked before anything changes (a
+// field that is missing or does not scan, a file that ends inside a section
+// or before an "=", a section number other than 1-6, a scan direction other
+// than "BLUE" or "RED", a marker that is not a whole number: the conversion
+// is refused with a message naming it), the marker file "Mks" is written
+// under a temporary name and replaces the old one only after the marker count
+// was accepted, an existing ".VXW" file is replaced only when the user
+// agrees, only four names of section 2 are taken, and an empty view file
+// counts as missing.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
@@ -39,14 +45,25 @@
 
 namespace {
 
-// What one conversion reads besides the record members.
+// What the acquisition computer's working file holds, read and checked in
+// full before any record or file changes.
 struct MassCompRead {
+  std::wstring names[4];        // raw channel file names
+  int name_count = 0;           // names given (the OLD layout may give fewer)
+  long raw_sz[4] = {}, itm_sz[4] = {}, omni_sz[4] = {};  // sizes the file states (NEW)
+  int itm_kind = -1, omni_kind = -1;                     // view kind words: 0 "MAX", 1 other
+  double mult[4] = {};          // display scalars (NEW)
+  double init = 0.0, fsr = 0.0; // start frequency, FSR with the scan direction's sign
   std::wstring itm[4], omni[4]; // intermediate-view and overview file names
   BOOL square[4] = {};          // the channel is squared ("YES")
+  std::vector<long> markers;    // positions for "Mks"
   long stated = 0, read = 0;    // markers the file states and holds
   long lo = 0, hi = 0;          // lower and upper relative positions
+  long fin_mk = 0;              // index of the marker at the upper position
   double sign = 1.0;            // scan direction
 };
+
+const long kCountMax = 2147483647L;
 
 // A Question with the formatted text; TRUE for Yes.
 template <typename... ARGS>
@@ -61,137 +78,202 @@ unsigned long long DataBytes(const TCHAR *name) {
   return (unsigned long long)st.st_size;
 }
 
-void WriteMarker(FILE *mks, long index, long pos) {
-  fprintf(mks, "%ld\n", pos);
-  DebugArea(125, L"MARKER[%ld]=%ld\n", index, pos);
+// A marker position: a whole number from 0 on. FALSE and the fault for a
+// number that is not one ("100.7" is refused, not cut to 100); *none when
+// the word is no number at all.
+BOOL MarkerWord(const std::wstring &w, long *pos, BOOL *none, OldWorkFields &f, const TCHAR *where) {
+  double d = 0.0;
+  *none = !OldWorkNumber(w, &d);
+  if (*none) return FALSE;
+  long long v = 0;
+  if (!OldWorkWhole(w, 0, kCountMax, &v))
+    return f.Fail(std::wstring(where) + L" [" + w.substr(0, 40) +
+                  L"] IS NOT A MARKER POSITION (A WHOLE NUMBER FROM [0] TO [2147483647])");
+  *pos = (long)v;
+  return TRUE;
 }
 
-// OLD layout: sections 1-6, each ending with "stop".
-void ReadOld(OldWorkText &t, FILE *mks, MassCompRead *r) {
+// OLD layout: sections 1-6, each ending with "stop"; sections 2 (names) and
+// 6 (axis) must be there.
+void ReadOld(OldWorkText &t, OldWorkFields &f, MassCompRead *r) {
   std::wstring w;
-  short next_name = 0;
-  long marker = 0;
-  while (t.Word(&w)) {
-    long section = std::wcstol(w.c_str(), nullptr, 10);
-    if (section < 1 || section > 6) continue;
+  BOOL seen[7] = {};
+  while (f.Ok() && t.Word(&w)) {
+    long long section = 0;
+    if (!OldWorkWhole(w, 1, 6, &section)) {
+      f.Fail(L"SECTION NUMBER [" + w.substr(0, 40) + L"] IS NOT ONE OF 1 TO 6");
+      return;
+    }
+    seen[section] = TRUE;
     int value = 0;
-    while (t.Word(&w) && w != L"stop") {
+    BOOL ended = FALSE;
+    const std::wstring name = L"SECTION " + std::to_wstring(section);
+    while (f.Ok() && t.Word(&w)) {
+      if (w == L"stop") {
+        ended = TRUE;
+        break;
+      }
       if (section == 2) {
         // Only the four raw channels take a name.
-        if (next_name < 4) TStrSetMsg(Dsp.TFlnm[next_name], w.c_str(), L"WORKING FILE CHANNEL FILE NAME");
-        next_name++;
+        if (r->name_count < 4) {
+          if (w.size() >= 200) {
+            f.Fail(L"CHANNEL FILE NAME [" + w.substr(0, 40) + L"...] IS LONGER THAN [199] CHARACTERS");
+            return;
+          }
+          r->names[r->name_count] = w;
+        }
+        r->name_count++;
       } else if (section == 3) {
-        TCHAR *end = nullptr;
-        long pos = std::wcstol(w.c_str(), &end, 10);
-        if (end == w.c_str()) continue;
-        WriteMarker(mks, marker++, pos);
+        long pos = 0;
+        BOOL none = FALSE;
+        if (!MarkerWord(w, &pos, &none, f, L"MARKER POSITION")) {
+          if (none) f.Fail(L"MARKER POSITION [" + w.substr(0, 40) + L"] OF SECTION 3 IS NOT A NUMBER");
+          return;
+        }
+        r->markers.push_back(pos);
         if (pos != 0) r->read++;
       } else if (section == 6) {
-        // Two integers and a real, the start frequency, the FSR.
-        TCHAR *end = nullptr;
-        double v = std::wcstod(w.c_str(), &end);
-        if (end != w.c_str() && value == 3) Dsp.Init_FrqAbs = v;
-        if (end != w.c_str() && value == 4) Dsp.Fsr = v;
+        // Two integers and a real, the start frequency, the FSR, more.
+        double v = 0.0;
+        if (value < 5 && !OldWorkNumber(w, &v)) {
+          f.Fail(L"VALUE " + std::to_wstring(value + 1) + L" [" + w.substr(0, 40) + L"] OF SECTION 6 IS NOT A FINITE NUMBER");
+          return;
+        }
+        if (value == 3) r->init = v;
+        if (value == 4) r->fsr = v;
         value++;
       }
     }
+    if (!f.Ok()) return;
+    if (!ended) {
+      f.Fail(name + L" DOES NOT END WITH \"stop\": THE FILE ENDS INSIDE IT");
+      return;
+    }
+    if (section == 6 && value < 5) {
+      f.Fail(L"SECTION 6 HOLDS [" + std::to_wstring(value) + L"] VALUES: THE START FREQUENCY AND THE FSR ARE MISSING");
+      return;
+    }
   }
+  if (!f.Ok()) return;
+  if (!seen[2]) f.Fail(L"SECTION 2 (THE CHANNEL FILE NAMES) IS MISSING");
+  else if (!seen[6]) f.Fail(L"SECTION 6 (THE FREQUENCY AXIS) IS MISSING");
   r->stated = r->read;
-  for (short c = 0; c < 4; c++) {
-    r->itm[c].clear();
-    r->omni[c].clear();
-    Dsp.Mult[c] = Dsp.Mult[c + 4] = 0.25;
-    Dsp.OffSet[c] = Dsp.OffSet[c + 4] = 0.0;
-    unsigned long long bytes = DataBytes(Dsp.TFlnm[c]);
-    if (PlatformFileExists(Dsp.TFlnm[c])) Dsp.Fl_Sz[3][c] = (ULONG)(bytes / 2);
-    r->square[c] = wcscmp(Dsp.TFlnm[c], L"pmt") == 0;
-    for (short v = 0; v < 3; v++) Win.View_Type[v][c] = v;
-  }
 }
 
-void ReadSizes(OldWorkText &t, short view) {
-  for (short c = 0; c < 4; c++) {
-    long n = 0;
-    if (t.Long(&n)) Dsp.Fl_Sz[view][c] = (ULONG)n;
-  }
+void ReadSizes(OldWorkFields &f, long *sizes, const TCHAR *what) {
+  for (short c = 0; c < 4; c++) f.Whole(&sizes[c], 0, kCountMax, (std::wstring(what) + L" " + std::to_wstring(c)).c_str());
+}
+
+void ReadNames(OldWorkFields &f, std::wstring *names, const TCHAR *what) {
+  for (short c = 0; c < 4; c++) f.Name(&names[c], 200, (std::wstring(what) + L" " + std::to_wstring(c)).c_str());
 }
 
 // NEW layout: fields 1-23 after their "=", then the marker positions.
-void ReadNew(OldWorkText &t, FILE *mks, MassCompRead *r) {
+void ReadNew(OldWorkText &t, OldWorkFields &f, MassCompRead *r) {
   std::wstring w;
-  long skip_l = 0;
   double skip_d = 0.0;
-  t.PastEquals();  // 1
-  t.PastEquals();  // 2
-  for (short c = 0; c < 4; c++) {
-    t.Text(Dsp.TFlnm[c], L"WORKING FILE CHANNEL FILE NAME");
-    DebugArea(125, L"RAW FLNM[%ld]=%ls\n", (long)c, Dsp.TFlnm[c]);
+  f.Equals(1);
+  f.Equals(2);
+  ReadNames(f, r->names, L"RAW FILE NAME");
+  if (f.Ok()) r->name_count = 4;
+  f.Equals(3);
+  ReadSizes(f, r->raw_sz, L"RAW FILE SIZE");
+  f.Equals(4);
+  ReadNames(f, r->itm, L"INTERMEDIATE VIEW FILE NAME");
+  if (f.Word(&w, L"INTERMEDIATE VIEW KIND")) r->itm_kind = w == L"MAX" ? 0 : 1;
+  f.Equals(5);
+  ReadSizes(f, r->itm_sz, L"INTERMEDIATE VIEW SIZE");
+  f.Equals(6);
+  ReadNames(f, r->omni, L"OVERVIEW FILE NAME");
+  if (f.Word(&w, L"OVERVIEW KIND")) r->omni_kind = w == L"MAX" ? 0 : 1;
+  f.Equals(7);
+  ReadSizes(f, r->omni_sz, L"OVERVIEW SIZE");
+  f.Equals(8);
+  for (short c = 0; c < 4; c++)
+    if (f.Word(&w, (L"SQUARE FLAG " + std::to_wstring(c)).c_str())) r->square[c] = w == L"YES";
+  f.Equals(9);
+  for (short c = 0; c < 4; c++) f.Real(&r->mult[c], (L"DISPLAY SCALAR " + std::to_wstring(c)).c_str());
+  f.Equals(10);
+  for (short c = 0; c < 4; c++) f.Real(&skip_d, (L"DISPLAY OFFSET " + std::to_wstring(c)).c_str());
+  f.Equals(11);
+  f.Word(&w, L"FIELD 11");
+  f.Equals(12);
+  f.Word(&w, L"FIELD 12");
+  f.Equals(13);
+  f.Real(&r->init, L"START FREQUENCY");
+  DebugArea(125, L"ABS FRQ = %lf\n", r->init);
+  for (int n = 14; n <= 15; n++) {
+    f.Equals(n);
+    f.Real(&skip_d, (L"FIELD " + std::to_wstring(n)).c_str());
+    f.Word(&w, (L"FIELD " + std::to_wstring(n)).c_str());
   }
-  t.PastEquals();  // 3
-  ReadSizes(t, 3);
-  t.PastEquals();  // 4
-  for (short c = 0; c < 4; c++) t.Word(&r->itm[c]);
-  if (t.Word(&w)) Win.View_Type[1][9] = w == L"MAX" ? 0 : 1;
-  Win.View_Type[2][9] = 2;
-  t.PastEquals();  // 5
-  ReadSizes(t, 1);
-  t.PastEquals();  // 6
-  for (short c = 0; c < 4; c++) t.Word(&r->omni[c]);
-  if (t.Word(&w)) Win.View_Type[0][9] = w == L"MAX" ? 0 : 1;
-  t.PastEquals();  // 7
-  ReadSizes(t, 0);
-  t.PastEquals();  // 8
-  for (short c = 0; c < 4; c++)
-    if (t.Word(&w)) r->square[c] = w == L"YES";
-  t.PastEquals();  // 9
-  for (short c = 0; c < 4; c++)
-    if (t.Real(&Dsp.Mult[c])) Dsp.Mult[c + 4] = Dsp.Mult[c];
-  t.PastEquals();  // 10
+  f.Equals(16);
+  f.Word(&w, L"FIELD 16");
+  f.Equals(17);
+  if (f.Word(&w, L"SCAN DIRECTION")) {
+    if (w == L"RED")
+      r->sign = -1.0;
+    else if (w != L"BLUE")
+      f.Fail(L"SCAN DIRECTION [" + w.substr(0, 40) + L"] IS NEITHER \"BLUE\" NOR \"RED\"");
+  }
+  f.Equals(18);
+  f.Word(&w, L"FIELD 18");
+  f.Equals(19);
+  if (f.Real(&r->fsr, L"FSR")) r->fsr *= r->sign;
+  f.Equals(20);
+  f.Whole(&r->stated, 0, kCountMax, L"NUMBER OF MARKERS");
+  f.Equals(21);
+  f.Whole(&r->lo, 0, kCountMax, L"LOWER POSITION");
+  f.Word(&w, L"FIELD 21");
+  f.Whole(&r->hi, 0, kCountMax, L"UPPER POSITION");
+  DebugArea(125, L"LOW_POS = %ld  UPP_POS = %ld\n", r->lo, r->hi);
+  f.Equals(22);
+  f.Real(&skip_d, L"FIELD 22");
+  f.Equals(23);
+  while (f.Word(&w, L"THE WORD \"POSITIONS\"") && w != L"POSITIONS") {
+  }
+  if (!f.Ok()) return;
+  t.DropLine();
+  DebugArea(125, L"REL FRQ = %lf MKS = %ld SCHEME = %ls\n", r->fsr, r->stated, r->sign < 0 ? L"RED" : L"BLUE");
+  // Up to the stated number and one more, to the first word that is no number.
+  for (long i = 0; i <= r->stated && t.Word(&w); i++) {
+    long pos = 0;
+    BOOL none = FALSE;
+    if (!MarkerWord(w, &pos, &none, f, L"MARKER POSITION")) break;
+    r->markers.push_back(pos);
+    if (pos == r->hi) r->fin_mk = i;
+    r->read++;
+  }
+}
+
+// Puts what the file gave into the records.
+void TakeRead(MassCompRead &r, BOOL old_layout) {
+  for (int c = 0; c < r.name_count && c < 4; c++) TStrSet(Dsp.TFlnm[c], r.names[c].c_str());
+  Dsp.Init_FrqAbs = r.init;
+  Dsp.Fsr = r.fsr;
+  if (!old_layout) {
+    Cnl.L_Init_Mk = 0;
+    Cnl.L_Fin_Mk = (LONG)r.fin_mk;
+  }
   for (short c = 0; c < 4; c++) {
-    t.Real(&skip_d);
+    if (old_layout) {
+      r.square[c] = wcscmp(Dsp.TFlnm[c], L"pmt") == 0;
+      Dsp.Mult[c] = Dsp.Mult[c + 4] = 0.25;
+      Dsp.OffSet[c] = Dsp.OffSet[c + 4] = 0.0;
+      if (PlatformFileExists(Dsp.TFlnm[c])) Dsp.Fl_Sz[3][c] = (ULONG)(DataBytes(Dsp.TFlnm[c]) / 2);
+      for (short v = 0; v < 3; v++) Win.View_Type[v][c] = v;
+      continue;
+    }
+    Dsp.Fl_Sz[3][c] = (ULONG)r.raw_sz[c];
+    Dsp.Fl_Sz[1][c] = (ULONG)r.itm_sz[c];
+    Dsp.Fl_Sz[0][c] = (ULONG)r.omni_sz[c];
+    Dsp.Mult[c] = Dsp.Mult[c + 4] = r.mult[c];
     Dsp.OffSet[c] = Dsp.OffSet[c + 4] = 0.0;
   }
-  t.PastEquals();  // 11
-  t.Word(&w);
-  t.PastEquals();  // 12
-  t.Word(&w);
-  t.PastEquals();  // 13
-  t.Real(&Dsp.Init_FrqAbs);
-  DebugArea(125, L"ABS FRQ = %lf\n", Dsp.Init_FrqAbs);
-  for (int f = 14; f <= 15; f++) {
-    t.PastEquals();
-    t.Real(&skip_d);
-    t.Long(&skip_l);
-  }
-  t.PastEquals();  // 16
-  t.Word(&w);
-  t.PastEquals();  // 17
-  if (t.Word(&w) && w == L"RED") r->sign = -1.0;
-  t.PastEquals();  // 18
-  t.Word(&w);
-  t.PastEquals();  // 19
-  if (t.Real(&Dsp.Fsr)) Dsp.Fsr *= r->sign;
-  t.PastEquals();  // 20
-  t.Long(&r->stated);
-  t.PastEquals();  // 21
-  t.Long(&r->lo);
-  t.Word(&w);
-  t.Long(&r->hi);
-  DebugArea(125, L"LOW_POS = %ld  UPP_POS = %ld\n", r->lo, r->hi);
-  t.PastEquals();  // 22
-  t.Real(&skip_d);
-  t.PastEquals();  // 23
-  while (t.Word(&w) && w != L"POSITIONS") {
-  }
-  t.DropLine();
-  DebugArea(125, L"REL FRQ = %lf MKS = %ld SCHEME = %ls\n", Dsp.Fsr, r->stated, r->sign < 0 ? L"RED" : L"BLUE");
-  Cnl.L_Init_Mk = Cnl.L_Fin_Mk = 0;
-  for (long i = 0; i <= r->stated; i++) {
-    long pos = 0;
-    if (!t.Long(&pos)) break;
-    WriteMarker(mks, i, pos);
-    if (pos == r->hi) Cnl.L_Fin_Mk = (LONG)i;
-    r->read++;
+  if (!old_layout) {
+    Win.View_Type[1][9] = (short)r.itm_kind;
+    Win.View_Type[2][9] = 2;
+    Win.View_Type[0][9] = (short)r.omni_kind;
   }
 }
 
@@ -310,6 +392,23 @@ BOOL MassCompVxwName(const TCHAR *name, TCHAR *out) {
 
 }  // namespace
 
+BOOL WorkFileParseMassComp(const TCHAR *name, BOOL old_layout, std::wstring *fault) {
+  OldWorkText t;
+  fault->clear();
+  if (!t.Load(name)) {
+    *fault = L"THE FILE CANNOT BE OPENED";
+    return FALSE;
+  }
+  MassCompRead r;
+  OldWorkFields f(t);
+  if (old_layout)
+    ReadOld(t, f, &r);
+  else
+    ReadNew(t, f, &r);
+  *fault = f.Fault();
+  return f.Ok();
+}
+
 BOOL WorkFileReadMassComp(void) {
   BOOL trace = Debug.Func_Stat == 1 || Debug.Local == 125;
   if (trace) DebugPrint(1, L"WorkFileReadMassComp()", 0);
@@ -325,13 +424,22 @@ BOOL WorkFileReadMassComp(void) {
   } else if (Ask(old_layout ? L"CONVERT FROM (OLD) MASSCOMP WORKING FILE (DRAV ONLY)?"
                             : L"CONVERT FROM (NEW) MASSCOMP WORKING FILE (DRAV ONLY)?") &&
              MassCompVxwName(Dsp.Dir_WkFlnm, new_name) && WorkFileMayReplace(new_name, Dsp.Dir_WkFlnm)) {
-    if (!PlatformReplaceOpen(&mks, L"Mks", L"__mks", L"w")) {
+    OldWorkFields f(t);
+    if (old_layout)
+      ReadOld(t, f, &r);
+    else
+      ReadNew(t, f, &r);
+    if (!f.Ok()) {
+      ShellMessage(L"Warning",
+                   L"WorkFileReadMassComp()\n\nWORKING FILE [%ls] CANNOT BE CONVERTED:\n%ls\n\nNOTHING CHANGED",
+                   Dsp.Dir_WkFlnm, f.Fault().c_str());
+    } else if (!PlatformReplaceOpen(&mks, L"Mks", L"__mks", L"w")) {
       ShellMessage(L"Warning", L"WorkFileReadMassComp()\nFAILED TO CREATE [%ls] FILE FOR WRITING\n\nABORTING", L"mks");
     } else {
-      if (old_layout)
-        ReadOld(t, mks.fp, &r);
-      else
-        ReadNew(t, mks.fp, &r);
+      for (size_t i = 0; i < r.markers.size(); i++) {
+        fprintf(mks.fp, "%ld\n", r.markers[i]);
+        DebugArea(125, L"MARKER[%ld]=%ld\n", (long)i, r.markers[i]);
+      }
       DebugArea(125, L"AFTER FILE READ & MARKER DIFFERENCES TAKEN\n");
       if ((r.read != 0 && r.read == r.stated) ||
           Ask(L"INCORRECT MARKER COUNT IN WK FILE\n\nWF=[%ld] != ACTUAL=[%ld]\n\nCONTINUE [YES] | ABORT [NO]?",
@@ -347,6 +455,9 @@ BOOL WorkFileReadMassComp(void) {
     }
   }
   if (ok) {
+    if (!old_layout)
+      for (short c = 0; c < 4; c++) DebugArea(125, L"RAW FLNM[%ld]=%ls\n", (long)c, r.names[c].c_str());
+    TakeRead(r, old_layout);
     TStrSet(Cnl.C_PosFlnm, L"Mks");
     CsMkOpenRead(FALSE);
     for (int v = 0; v < 4; v++) Win.X_Pages[v] = 1.0;

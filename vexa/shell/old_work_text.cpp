@@ -2,6 +2,9 @@
 // replace question of their conversion.
 #include "vexa/shell/old_work_text.h"
 
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -84,9 +87,96 @@ BOOL OldWorkText::Line(std::wstring *line, size_t max) {
   return TRUE;
 }
 
-void OldWorkText::PastEquals() {
+BOOL OldWorkText::PastEquals() {
   while (pos_ < text_.size() && text_[pos_] != L'=') pos_++;
-  if (pos_ < text_.size()) pos_++;
+  if (pos_ >= text_.size()) return FALSE;
+  pos_++;
+  return TRUE;
+}
+
+BOOL OldWorkNumber(const std::wstring &word, double *value) {
+  if (word.empty()) return FALSE;
+  TCHAR *end = nullptr;
+  errno = 0;
+  double v = std::wcstod(word.c_str(), &end);
+  if (end == word.c_str() || *end != 0 || !std::isfinite(v)) return FALSE;
+  *value = v;
+  return TRUE;
+}
+
+BOOL OldWorkWhole(const std::wstring &word, long long lo, long long hi, long long *value) {
+  if (word.empty()) return FALSE;
+  TCHAR *end = nullptr;
+  errno = 0;
+  long long v = std::wcstoll(word.c_str(), &end, 10);
+  if (end == word.c_str() || *end != 0 || errno == ERANGE || v < lo || v > hi) return FALSE;
+  *value = v;
+  return TRUE;
+}
+
+BOOL OldWorkFields::Fail(const std::wstring &text) {
+  if (fault_.empty()) fault_ = text;
+  return FALSE;
+}
+
+BOOL OldWorkFields::Next(std::wstring *word, const TCHAR *field) {
+  if (!Ok()) return FALSE;
+  if (t_.Word(word)) return TRUE;
+  return Fail(std::wstring(field) + L" IS MISSING: THE FILE ENDS BEFORE IT");
+}
+
+// A word as the messages quote it: at most 40 characters.
+static std::wstring Quoted(const std::wstring &word) {
+  return L"[" + (word.size() > 40 ? word.substr(0, 40) + L"..." : word) + L"]";
+}
+
+BOOL OldWorkFields::Name(std::wstring *word, size_t size, const TCHAR *field) {
+  std::wstring w;
+  if (!Next(&w, field)) return FALSE;
+  if (w.size() + 1 > size)
+    return Fail(std::wstring(field) + L" " + Quoted(w) + L" IS LONGER THAN [" + std::to_wstring(size - 1) +
+                L"] CHARACTERS");
+  *word = w;
+  return TRUE;
+}
+
+BOOL OldWorkFields::Real(double *value, const TCHAR *field) {
+  std::wstring w;
+  if (!Next(&w, field)) return FALSE;
+  if (!OldWorkNumber(w, value)) return Fail(std::wstring(field) + L" " + Quoted(w) + L" IS NOT A FINITE NUMBER");
+  return TRUE;
+}
+
+BOOL OldWorkFields::Real(float *value, const TCHAR *field) {
+  double v = 0.0;
+  if (!Real(&v, field)) return FALSE;
+  if (std::fabs(v) > FLT_MAX)
+    return Fail(std::wstring(field) + L" [" + std::to_wstring(v) + L"] IS OUT OF THE RANGE OF A FLOAT");
+  *value = (float)v;
+  return TRUE;
+}
+
+BOOL OldWorkFields::Whole(long *value, long lo, long hi, const TCHAR *field) {
+  std::wstring w;
+  if (!Next(&w, field)) return FALSE;
+  long long v = 0;
+  if (!OldWorkWhole(w, lo, hi, &v))
+    return Fail(std::wstring(field) + L" " + Quoted(w) + L" IS NOT A WHOLE NUMBER FROM [" + std::to_wstring(lo) +
+                L"] TO [" + std::to_wstring(hi) + L"]");
+  *value = (long)v;
+  return TRUE;
+}
+
+BOOL OldWorkFields::Line(std::wstring *line, size_t max, const TCHAR *field) {
+  if (!Ok()) return FALSE;
+  if (t_.Line(line, max)) return TRUE;
+  return Fail(std::wstring(field) + L" IS MISSING: THE FILE ENDS BEFORE IT");
+}
+
+BOOL OldWorkFields::Equals(int n) {
+  if (!Ok()) return FALSE;
+  if (t_.PastEquals()) return TRUE;
+  return Fail(L"FIELD " + std::to_wstring(n) + L" IS MISSING: THE FILE ENDS BEFORE ITS \"=\"");
 }
 
 BOOL WorkFileVxwName(const TCHAR *old_name, TCHAR *out) {

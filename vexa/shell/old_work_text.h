@@ -37,14 +37,55 @@ class OldWorkText {
   // The next line without its end, cut to `max` characters (the rest of it
   // dropped); FALSE at the end of the text.
   BOOL Line(std::wstring *line, size_t max);
-  // Drops everything up to and including the next "=".
-  void PastEquals();
+  // Drops everything up to and including the next "="; FALSE when the text
+  // ends without one.
+  BOOL PastEquals();
 
  private:
   void SkipBlanks();
   std::wstring text_;
   size_t pos_ = 0;
 };
+
+// The fields of an older working file read one after another. Every field
+// must be there and scan in full: the first one that is missing, does not
+// scan, lies outside its range or does not fit its member ends the reading,
+// and Fault() names it ("CHANNEL 3 SCALAR [1.5x] IS NOT A NUMBER"); every
+// later read then does nothing and gives FALSE.
+class OldWorkFields {
+ public:
+  explicit OldWorkFields(OldWorkText &t) : t_(t) {}
+  BOOL Ok() const { return fault_.empty(); }
+  const std::wstring &Fault() const { return fault_; }
+  // Records a fault of the caller's own (the first one stays).
+  BOOL Fail(const std::wstring &text);
+  // A word of at most size - 1 characters.
+  BOOL Name(std::wstring *word, size_t size, const TCHAR *field);
+  // A word that is a finite number as a whole ("1.5", "-2e3"; not "1.5x",
+  // "nan" or "inf"); a float member also within the range of a float.
+  BOOL Real(double *value, const TCHAR *field);
+  BOOL Real(float *value, const TCHAR *field);
+  // A word that is a whole number from lo to hi.
+  BOOL Whole(long *value, long lo, long hi, const TCHAR *field);
+  // The next line without its end, cut to `max` characters.
+  BOOL Line(std::wstring *line, size_t max, const TCHAR *field);
+  // Any word.
+  BOOL Word(std::wstring *word, const TCHAR *field) { return Next(word, field); }
+  // Past the next "=", which begins field n.
+  BOOL Equals(int n);
+  // Drops the rest of the current line.
+  void DropLine() { t_.DropLine(); }
+
+ private:
+  BOOL Next(std::wstring *word, const TCHAR *field);
+  OldWorkText &t_;
+  std::wstring fault_;
+};
+
+// A word that is a finite number as a whole; FALSE for anything else.
+BOOL OldWorkNumber(const std::wstring &word, double *value);
+// A word that is a whole number as a whole, within [lo, hi].
+BOOL OldWorkWhole(const std::wstring &word, long long lo, long long hi, long long *value);
 
 // The ".VXW" name of a converted working file in `out` (200 characters):
 // the name's extension (after the last "." of its file part) replaced by

@@ -7,17 +7,25 @@
 // read. WorkFileRead reaches them through WorkFileOlder.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 
-// ".WKF": TRUE when converted; FALSE when the file cannot be opened, the
-// user keeps an existing ".VXW" or the new file cannot be written.
+// Each converter reads and checks the whole file before any record changes:
+// a file that does not open, or a field that is missing, does not scan or
+// lies outside its range, refuses the conversion with a Warning naming it,
+// and the records, the old file and any ".VXW" file stay as they were; so
+// do they when the user keeps an existing ".VXW" or the new file cannot be
+// written.
+//
+// ".WKF": TRUE when converted.
 BOOL WorkFileReadVoskOld(void);
-// ".WK": the defaults of a conversion, then WorkFileReadQern, then the read
-// finish; TRUE or FALSE as WorkFileReadQern.
+// ".WK": the defaults of a conversion and the three axis numbers of the file,
+// written as ".VXW", the old file deleted, then the read finish; TRUE when
+// converted.
 BOOL WorkFileReadDefault(void);
-// Reads the three axis numbers of the ".WK" file, writes the ".VXW" file and
-// deletes the old one; FALSE (no message) when the file cannot be opened,
-// FALSE when the user keeps an existing ".VXW" or it cannot be written.
+// The same conversion without the read finish; no message when the file
+// cannot be opened.
 BOOL WorkFileReadQern(void);
 // MassComp working file: markers into "Mks", raw channels converted to
 // floats (channels 0-3) and linearized by the marker spline (channels 4-7,
@@ -26,6 +34,13 @@ BOOL WorkFileReadQern(void);
 // cannot be opened, "Mks" cannot be written, the user declines a question,
 // a linearized file is missing or the new working file cannot be written.
 BOOL WorkFileReadMassComp(void);
+
+// The reading and checking part of the converters, without any change to
+// the records or files: a ".WKF" (by its extension, any case of "WKF") or
+// ".WK" file named `name`, or an acquisition-computer file of the OLD or NEW
+// layout. FALSE with the fault named as the converter names it.
+BOOL WorkFileParseOlder(const TCHAR *name, std::wstring *fault);
+BOOL WorkFileParseMassComp(const TCHAR *name, BOOL old_layout, std::wstring *fault);
 
 // Installs the converters in WorkFileOlder.
 void WorkFileOlderConnect(void);

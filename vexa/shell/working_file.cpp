@@ -4,10 +4,13 @@
 
 #include "vexa/records/quad.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <string>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
@@ -254,28 +257,64 @@ static BOOL Take(TCHAR *dst, size_t size, const TCHAR *src, const TCHAR *what) {
   return TStrCopyMsg(dst, size, src, what);
 }
 
-static BOOL ParseNew(FILE *fp, WKDATA *w) {
+// A row as the fault messages quote it: at most 80 characters.
+static std::wstring RowText(const TCHAR *line) {
+  std::wstring t = line;
+  while (!t.empty() && (t.back() == L'\n' || t.back() == L'\r')) t.pop_back();
+  return t.size() > 80 ? t.substr(0, 80) + L"..." : t;
+}
+
+// The fault of a row that does not scan: the file ended before it, or the
+// row itself.
+static BOOL RowFault(std::wstring *fault, const std::wstring &row, const TCHAR *line) {
+  if (line[0] == 0)
+    *fault = L"THE FILE ENDS BEFORE " + row;
+  else
+    *fault = row + L" DOES NOT SCAN: [" + RowText(line) + L"]";
+  return FALSE;
+}
+
+static std::wstring Nth(const TCHAR *what, int n) { return std::wstring(what) + L" " + std::to_wstring(n); }
+
+static BOOL ParseNew(FILE *fp, WKDATA *w, std::wstring *fault) {
   TCHAR line[INLINE_SIZE], raw[500];
-  TCHAR t1[INLINE_SIZE], t2[INLINE_SIZE], t3[INLINE_SIZE], t4[INLINE_SIZE];
+  TCHAR t1[INLINE_SIZE], t2[INLINE_SIZE], t3[INLINE_SIZE];
   // Header: the version is the seventh word of the second line.
-  if (PlatformFGetWs(raw, 499, fp) == nullptr || PlatformFGetWs(raw, 499, fp) == nullptr) return FALSE;
+  if (PlatformFGetWs(raw, 499, fp) == nullptr) {
+    *fault = L"THE FILE IS EMPTY";
+    return FALSE;
+  }
+  if (PlatformFGetWs(raw, 499, fp) == nullptr) {
+    *fault = L"THE FILE ENDS AFTER ITS FIRST LINE";
+    return FALSE;
+  }
   w->version[0] = 0;
   if (swscanf(raw, L"%*ls %*ls %*ls %*ls %*ls %*ls %499ls", w->version) != 1) w->version[0] = 0;
   DebugArea(125, L"1\n");
   InLine(fp, line, 0);
-  if (!Take(w->comment, 500, line, L"WORKING FILE COMMENT")) return FALSE;
+  if (!Take(w->comment, 500, line, L"WORKING FILE COMMENT")) {
+    *fault = L"THE COMMENT IS LONGER THAN [499] CHARACTERS";
+    return FALSE;
+  }
   InLine(fp, line, 2);
-  if (swscanf(line, L"%499ls %499ls", t1, t2) != 2) return FALSE;
-  if (!Take(w->date, 256, t1, L"WORKING FILE DATE") || !Take(w->time, 256, t2, L"WORKING FILE TIME")) return FALSE;
+  if (swscanf(line, L"%499ls %499ls", t1, t2) != 2) return RowFault(fault, L"THE DATE AND TIME ROW", line);
+  if (!Take(w->date, 256, t1, L"WORKING FILE DATE") || !Take(w->time, 256, t2, L"WORKING FILE TIME")) {
+    *fault = L"THE DATE OR THE TIME IS LONGER THAN [255] CHARACTERS";
+    return FALSE;
+  }
   DebugArea(125, L"2\n");
   for (int c = 0; c < 9; c++) {
     WKCHN &k = w->chn[c];
     long dig, dsp;
     InLine(fp, line, 6);
-    if (swscanf(line, L"%*d %ld %ld %499ls %lf %lf", &dig, &dsp, t1, &k.mult, &k.offset) != 5) return FALSE;
+    if (swscanf(line, L"%*d %ld %ld %499ls %lf %lf", &dig, &dsp, t1, &k.mult, &k.offset) != 5)
+      return RowFault(fault, Nth(L"CHANNEL ROW", c), line);
     k.dig = (short)dig;
     k.dsp = (short)dsp;
-    if (!Take(k.flnm, 200, t1, L"WORKING FILE CHANNEL FILE NAME")) return FALSE;
+    if (!Take(k.flnm, 200, t1, L"WORKING FILE CHANNEL FILE NAME")) {
+      *fault = Nth(L"THE FILE NAME OF CHANNEL", c) + L" IS LONGER THAN [199] CHARACTERS";
+      return FALSE;
+    }
   }
   DebugArea(125, L"3\n");
   for (int c = 0; c < 9; c++) {
@@ -284,31 +323,49 @@ static BOOL ParseNew(FILE *fp, WKDATA *w) {
     InLine(fp, line, 12);
     if (swscanf(line, L"%*d %lld %lld %499ls %lld %499ls %lld %499ls %hd %hX %hX %hX", &s3, &s2, t1, &s1, t2, &s0, t3,
                 &k.color, &k.rgb[0], &k.rgb[1], &k.rgb[2]) != 11)
+      return RowFault(fault, Nth(L"VIEW ROW", c), line);
+    if (s3 < 0 || s2 < 0 || s1 < 0 || s0 < 0 || s3 > 0xFFFFFFFFLL || s2 > 0xFFFFFFFFLL || s1 > 0xFFFFFFFFLL ||
+        s0 > 0xFFFFFFFFLL) {
+      *fault = Nth(L"VIEW ROW", c) + L" HOLDS A SIZE OUT OF THE RANGE [0] TO [4294967295]: [" + RowText(line) + L"]";
       return FALSE;
-    if (s3 < 0 || s2 < 0 || s1 < 0 || s0 < 0) return FALSE;
+    }
     k.sz[3] = (ULONG)s3;
     k.sz[2] = (ULONG)s2;
     k.sz[1] = (ULONG)s1;
     k.sz[0] = (ULONG)s0;
     if (!Take(w->view_words[2], 25, t1, L"WORKING FILE VIEW TYPE") ||
         !Take(w->view_words[1], 25, t2, L"WORKING FILE VIEW TYPE") ||
-        !Take(w->view_words[0], 25, t3, L"WORKING FILE VIEW TYPE"))
+        !Take(w->view_words[0], 25, t3, L"WORKING FILE VIEW TYPE")) {
+      *fault = Nth(L"VIEW ROW", c) + L" HOLDS A VIEW TYPE LONGER THAN [24] CHARACTERS";
       return FALSE;
+    }
   }
   DebugArea(125, L"4\n");
   for (int c = 0; c < 9; c++) {
     InLine(fp, line, 6);
-    if (swscanf(line, L"%*d %lf %lf %ld %499ls %499ls", &w->init_frq, &w->fsr, &w->pts_fsr, t1, t2) != 5) return FALSE;
-    if (!Take(w->units, 25, t1, L"WORKING FILE UNITS") || !Take(w->harm, 25, t2, L"WORKING FILE HARMONIC"))
+    if (swscanf(line, L"%*d %lf %lf %ld %499ls %499ls", &w->init_frq, &w->fsr, &w->pts_fsr, t1, t2) != 5)
+      return RowFault(fault, Nth(L"AXIS ROW", c), line);
+    if (!std::isfinite(w->init_frq) || !std::isfinite(w->fsr) || w->pts_fsr < 0 || w->pts_fsr > 2147483647L) {
+      *fault = Nth(L"AXIS ROW", c) +
+               L": START FREQUENCY AND FSR MUST BE FINITE, POINTS PER FSR FROM [0] TO [2147483647]: [" + RowText(line) +
+               L"]";
       return FALSE;
+    }
+    if (!Take(w->units, 25, t1, L"WORKING FILE UNITS") || !Take(w->harm, 25, t2, L"WORKING FILE HARMONIC")) {
+      *fault = Nth(L"AXIS ROW", c) + L" HOLDS A UNIT OR HARMONIC LONGER THAN [24] CHARACTERS";
+      return FALSE;
+    }
   }
   DebugArea(125, L"AFTER WK READ\n");
   for (int s = 0; s < 9; s++) {
     WKSIM &m = w->sim[s];
     InLine(fp, line, 0);
     m.nval = swscanf(line, L"%*d %ld %499ls %lf %lf %lf %lf", &m.dsp, t1, &m.scalar, &m.offset, &m.slope, &m.intercept);
-    if (m.nval < 4) return FALSE;
-    if (!Take(m.flnm, 200, t1, L"WORKING FILE SIMULATION NAME")) return FALSE;
+    if (m.nval < 4) return RowFault(fault, Nth(L"SIMULATION ROW", s), line);
+    if (!Take(m.flnm, 200, t1, L"WORKING FILE SIMULATION NAME")) {
+      *fault = Nth(L"THE FILE NAME OF SIMULATION SET", s) + L" IS LONGER THAN [199] CHARACTERS";
+      return FALSE;
+    }
   }
   short major = 0;
   w->ls_read = swscanf(w->version[0] ? w->version + 1 : L"", L"%hd", &major) == 1;
@@ -324,7 +381,7 @@ static BOOL ParseNew(FILE *fp, WKDATA *w) {
       InLine(fp, line, 9);
       if (swscanf(line, L"%*d %lf %lf %hd %hd %hd %hX %hX %hX", &m.gau, &m.lor, &m.numlws, &m.assoc, &m.color,
                   &m.rgb[0], &m.rgb[1], &m.rgb[2]) != 8)
-        return FALSE;
+        return RowFault(fault, Nth(L"LINE-SHAPE ROW", s), line);
     }
   } else {
     for (int s = 0; s < 9; s++) {
@@ -332,14 +389,18 @@ static BOOL ParseNew(FILE *fp, WKDATA *w) {
       InLine(fp, line, 12);
       if (swscanf(line, L"%*d %lf %lf %hd %ld %f %hd %hd %hd %hX %hX %hX", &m.gau, &m.lor, &m.func, &m.numlws_stat,
                   &m.frqlws, &m.numlws, &m.assoc, &m.color, &m.rgb[0], &m.rgb[1], &m.rgb[2]) != 11)
-        return FALSE;
+        return RowFault(fault, Nth(L"LINE-SHAPE ROW", s), line);
     }
   }
   TCHAR *names[3] = {w->qor_in, w->quad_in, w->ga_in};
+  const TCHAR *rows[3] = {L"THE ROTOR INPUT FILE NAME", L"THE QUADRUPOLE INPUT FILE NAME", L"THE GA INPUT FILE NAME"};
   for (int i = 0; i < 3; i++) {
     InLine(fp, line, 1);
-    if (swscanf(line, L"%499ls", t1) != 1) return FALSE;
-    if (!Take(names[i], 200, t1, L"WORKING FILE INPUT FILE NAME")) return FALSE;
+    if (swscanf(line, L"%499ls", t1) != 1) return RowFault(fault, rows[i], line);
+    if (!Take(names[i], 200, t1, L"WORKING FILE INPUT FILE NAME")) {
+      *fault = std::wstring(rows[i]) + L" IS LONGER THAN [199] CHARACTERS";
+      return FALSE;
+    }
   }
   w->sine_rows = w->ht_rows = -1;
   for (;;) {
@@ -368,7 +429,6 @@ static BOOL ParseNew(FILE *fp, WKDATA *w) {
         w->ht_rows = s + 1;
       }
     }
-    (void)t4;
   }
   return TRUE;
 }
@@ -452,20 +512,37 @@ static void CommitNew(const WKDATA *w) {
   }
 }
 
+// What the last read of a file of the current layout found wrong with it.
+static std::wstring last_fault;
+// FALSE when the last WorkFileRead named a working file it could not read.
+static BOOL last_read_ok = TRUE;
+
 BOOL WorkFileParseNew(TCHAR *version, size_t size) {
   DebugArea(125, L"%ls\n", Dsp.Dir_WkFlnm);
+  last_fault.clear();
   FILE *fp = _wfopen(Dsp.Dir_WkFlnm, L"rt");
   if (fp == nullptr) {
+    const int err = errno;
     Warn(L"Warning",
          L"WorkFileReadVoskNew()\n\nFAILED TO OPEN WORKING FILE [%ls] FOR "
          L"READING\n\nABORTING",
          Dsp.Dir_WkFlnm);
+    if (PlatformFileExists(Dsp.Dir_WkFlnm) || PlatformFolderExists(Dsp.Dir_WkFlnm))
+      last_fault = L"THE FILE CANNOT BE OPENED: " + PlatformFromUtf8(std::strerror(err));
     return FALSE;
   }
   std::unique_ptr<WKDATA> w(new WKDATA());
-  BOOL ok = ParseNew(fp, w.get());
+  std::wstring fault;
+  BOOL ok = ParseNew(fp, w.get(), &fault);
+  if (ok && std::ferror(fp)) {
+    fault = L"THE FILE CANNOT BE READ: " + PlatformFromUtf8(std::strerror(errno));
+    ok = FALSE;
+  }
   fclose(fp);
-  if (!ok) return FALSE;
+  if (!ok) {
+    last_fault = fault;
+    return FALSE;
+  }
   CommitNew(w.get());
   if (version != nullptr && size > 0) TStrPrintf(version, size, L"%ls", w->version);
   return TRUE;
@@ -481,6 +558,8 @@ BOOL WorkFileReadVoskNew(void) {
   DebugArea(125, L"%ls\n", Dsp.Dir_WkFlnm);
   return TRUE;
 }
+
+BOOL WorkFileLastReadOk(void) { return last_read_ok; }
 
 static BOOL EndsWith(const TCHAR *s, const TCHAR *end) {
   size_t n = wcslen(s), m = wcslen(end);
@@ -498,6 +577,7 @@ BOOL WorkFileRead(void) {
   SetCursor(LoadCursor(nullptr, IDC_WAIT));
   Win.Page_Pixels = Win.X_Data_Sz;
   const TCHAR *name = Dsp.Dir_WkFlnm;
+  last_read_ok = TRUE;
   if (name[0] == 0) {
     Dsp.Init_FrqAbs = 0;
     Dsp.Fsr = 1.0;
@@ -512,10 +592,12 @@ BOOL WorkFileRead(void) {
   if (EndsWith(name, L".vxw") || EndsWith(name, L".VXW")) {
     met = TRUE;
     if (WorkFileReadVoskNew()) return TRUE;
-    Warn(L"Warning",
-         L"VEXA WORKING FILE\n\nCORRUPTED FIELDS | FILE=[%ls] DOES NOT "
-         L"EXIST\n\nUSING DEFAULT VALUES",
-         name);
+    // Says what is wrong with a file that exists.
+    if (last_fault.empty())
+      Warn(L"Warning", L"VEXA WORKING FILE\n\nFILE=[%ls] DOES NOT EXIST\n\nUSING DEFAULT VALUES", name);
+    else
+      Warn(L"Warning", L"VEXA WORKING FILE\n\nCORRUPTED FIELDS IN FILE=[%ls]:\n%ls\n\nUSING DEFAULT VALUES", name,
+           last_fault.c_str());
   }
   if (EndsWith(name, L".wkf") || EndsWith(name, L".WKF")) {
     met = TRUE;
@@ -536,6 +618,8 @@ BOOL WorkFileRead(void) {
     Dsp.Dir_WkFlnm[0] = 0;
     Warn(L"Info", L"USING DEFAULT VALUES IN ANALYSIS DIALOG");
   }
+  // Every reader that was tried failed.
+  last_read_ok = FALSE;
   if (trace) DebugPrint(1, L"WorkFileRead()", 1);
   return TRUE;
 }

@@ -9,15 +9,23 @@
 #include "platform/types.h"
 
 // Reads the working file named by Dsp.Dir_WkFlnm, choosing the reader by the
-// name, or sets the defaults of a piece of work without one. Always TRUE.
+// name, or sets the defaults of a piece of work without one. Always TRUE; a
+// file that cannot be read is reported (for a file of the current layout:
+// that it does not exist, or what is wrong with it) and the work goes on
+// with the values the records hold.
 BOOL WorkFileRead(void);
+// FALSE when the last WorkFileRead named a working file that no reader could
+// read (or of no known kind); TRUE after a read and without a name.
+BOOL WorkFileLastReadOk(void);
 // Writes the whole file from the records; FALSE (with a Warning) when it cannot
 // be written. The file is written under a temporary name and renamed over the
 // old one, so a failure leaves the old file whole.
 BOOL WorkFileWrite(void);
 // Reads a file of the current layout. The values are checked in full before
-// any record changes: a file that does not scan, or holds a text longer than
-// its member, changes nothing and gives FALSE. On success runs the read
+// any record changes: a file that does not scan, holds a text longer than
+// its member or an axis that is not finite (or a negative number of points
+// per FSR), changes nothing and gives FALSE; WorkFileRead then names the row
+// at fault. On success runs the read
 // finish and reports the version in part 3 of the status bar.
 BOOL WorkFileReadVoskNew(void);
 // The reading part of WorkFileReadVoskNew, without the read finish: parses

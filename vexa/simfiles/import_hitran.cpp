@@ -211,7 +211,7 @@ std::vector<HitranPart> SplitList(FILE *fp, bool one) {
   }
   const long long size = (long long)st.st_size;
   long long count = forced_parts > 0 ? forced_parts : std::min<long long>(kMaxParts, size / kPartBytes);
-  if (forced_parts <= 0) count = std::min<long long>(count, (long long)std::thread::hardware_concurrency());
+  if (forced_parts <= 0) count = std::min<long long>(count, (long long)PlatformProcessorCount());
   if (one || count < 1) count = 1;
   std::vector<HitranPart> parts((size_t)count);
   for (long long k = 0; k < count; k++) {

@@ -263,14 +263,45 @@ int SortedArrays(short s, const SIMDEF *sp, LineArray *out) {
 // Most arrays SortedArrays can name.
 const int kMaxSortedArrays = 24;
 
-// The lines that change place: position to[m] takes the record of line from[m].
-struct SortMoves {
-  std::vector<LONG> to, from;
+// An index table the heapsort gave keys with equal neighbours, and the way
+// those keys compared in its order.
+struct TIETABLE {
+  LONG n = 0;                  // lines of the table (0: none kept)
+  WorkArray<LONG> idx;         // 1-based line numbers by position
+  WorkArray<unsigned char> eq; // position k > 0: its key equalled the one before
 };
 
-// Moves the displaced records of one array of records of B bytes (B = 0: of
-// b bytes). All of them are read into scratch (a record for each move) before
-// any is written.
+// Tables of the sorts of one set kept for the next ones.
+const int kTieTables = 2;
+
+// Working memory of the sorts of one set, kept from sort to sort: the cycles
+// of the lines that change place, and the
+// index tables of the last two sorts whose frequencies had equal neighbours.
+// The heapsort's table depends only on how the keys compare with one
+// another, so keys that compare as those of a kept table did get that table
+// again, without a sort: a trackbar step that moves no line past another
+// keeps the order of equal frequencies the heapsort gave, at the cost of a
+// pass. Two tables serve a slider nudged back and forth, whose steps make and
+// undo the same ties.
+struct SIMSORTWORK {
+  WorkArray<LONG> pos, first, new_pos;
+  WorkArray<unsigned char> seen;
+  WorkArray<char> record;
+  WorkBlock pairs;  // the work table of DIndexx
+  TIETABLE ties[kTieTables];
+  int latest = 0;  // the table kept or matched last
+};
+SIMSORTWORK sim_sort_work[SIM_SETS];
+
+// The lines that change place, as the cycles of the permutation: cycle c is
+// the positions pos[first[c]] .. pos[first[c + 1] - 1], each taking the
+// record of the next one and the last that of the first.
+struct SortMoves {
+  const LONG *pos, *first;
+  LONG cycles;
+};
+
+// Copies one record of B bytes (B = 0: of b bytes).
 template <size_t B>
 void CopyRecord(char *dst, const char *src, size_t b) {
   if constexpr (B > 0) {
@@ -282,38 +313,106 @@ void CopyRecord(char *dst, const char *src, size_t b) {
   }
 }
 
+// Moves the displaced records of one array of records of B bytes (B = 0: of b
+// bytes) around their cycles, each record read and written once; tmp holds
+// one record.
 template <size_t B>
-void MoveRecords(char *a, const SortMoves &mv, char *scratch, size_t b = B) {
-  const LONG m = (LONG)mv.to.size();
-  const LONG *to = mv.to.data(), *from = mv.from.data();
-  for (LONG k = 0; k < m; k++) CopyRecord<B>(scratch + (size_t)k * b, a + (size_t)from[k] * b, b);
-  for (LONG k = 0; k < m; k++) CopyRecord<B>(a + (size_t)to[k] * b, scratch + (size_t)k * b, b);
+void MoveRecords(char *a, const SortMoves &mv, char *tmp, size_t b = B) {
+  for (LONG c = 0; c < mv.cycles; c++) {
+    const LONG *p = mv.pos + mv.first[c], *end = mv.pos + mv.first[c + 1];
+    CopyRecord<B>(tmp, a + (size_t)p[0] * b, b);
+    for (; p + 1 < end; p++) CopyRecord<B>(a + (size_t)p[0] * b, a + (size_t)p[1] * b, b);
+    CopyRecord<B>(a + (size_t)p[0] * b, tmp, b);
+  }
 }
 
-void MoveRecordsOf(const LineArray &arr, const SortMoves &mv, char *scratch) {
+void MoveRecordsOf(const LineArray &arr, const SortMoves &mv, char *tmp) {
   char *a = (char *)arr.p;
   switch (arr.bytes) {
-    case 1: return MoveRecords<1>(a, mv, scratch);
-    case 2: return MoveRecords<2>(a, mv, scratch);
-    case 4: return MoveRecords<4>(a, mv, scratch);
-    case 8: return MoveRecords<8>(a, mv, scratch);
-    case 12: return MoveRecords<12>(a, mv, scratch);
-    case 20: return MoveRecords<20>(a, mv, scratch);
-    default: return MoveRecords<0>(a, mv, scratch, arr.bytes);
+    case 1: return MoveRecords<1>(a, mv, tmp);
+    case 2: return MoveRecords<2>(a, mv, tmp);
+    case 4: return MoveRecords<4>(a, mv, tmp);
+    case 8: return MoveRecords<8>(a, mv, tmp);
+    case 12: return MoveRecords<12>(a, mv, tmp);
+    case 20: return MoveRecords<20>(a, mv, tmp);
+    case 24: return MoveRecords<24>(a, mv, tmp);
+    case 40: return MoveRecords<40>(a, mv, tmp);
+    case 80: return MoveRecords<80>(a, mv, tmp);
+    default: return MoveRecords<0>(a, mv, tmp, arr.bytes);
   }
 }
 
-// The moves of the index table idx[1..n] (1-based line numbers); moved is
-// the number of positions whose line changes.
-void FindMoves(LONG n, const LONG *idx, LONG moved, SortMoves *mv) {
-  mv->to.resize((size_t)moved);
-  mv->from.resize((size_t)moved);
-  LONG *to = mv->to.data(), *from = mv->from.data();
-  for (LONG k = 0, m = 0; k < n && m < moved; k++) {
-    to[m] = k;
-    from[m] = idx[k + 1] - 1;
-    m += idx[k + 1] != k + 1;
+// The cycles of the index table idx[1..n] (1-based line numbers): pos holds
+// the `moved` positions whose line changes, cycle by cycle, first the start
+// of each cycle and after the last one `moved`; seen (n bytes) is scratch.
+// Returns the number of cycles.
+LONG FindCycles(LONG n, const LONG *idx, LONG *pos, LONG *first, unsigned char *seen) {
+  std::memset(seen, 0, (size_t)n);
+  LONG m = 0, cycles = 0;
+  for (LONG k = 0; k < n; k++) {
+    if (seen[k] || idx[k + 1] == k + 1) continue;
+    first[cycles++] = m;
+    for (LONG j = k; !seen[j]; j = idx[j + 1] - 1) {
+      seen[j] = 1;
+      pos[m++] = j;
+    }
   }
+  first[cycles] = m;
+  return cycles;
+}
+
+// TRUE when key[0..n) compare as the keys of table t did: in its order each
+// key equals the one before where that one's did and is above it elsewhere
+// (a NaN fails both). The heapsort's table of key is then t's.
+bool ComparesAs(const double *key, LONG n, const TIETABLE &t) {
+  if (t.n != n || n < 2) return false;
+  const LONG *idx = t.idx.Data();
+  const unsigned char *eq = t.eq.Data();
+  double prev = key[idx[0] - 1];
+  for (LONG k = 1; k < n; k++) {
+    const double v = key[idx[k] - 1];
+    if (eq[k] ? !(v == prev) : !(prev < v)) return false;
+    prev = v;
+  }
+  return true;
+}
+
+// Keeps the table idx[1..n] of key[0..n) in t when keys in that order have
+// equal neighbours and every neighbour compares (no NaN); TRUE when kept.
+bool KeepTies(const double *key, LONG n, const LONG *idx, TIETABLE &t) {
+  t.n = 0;
+  LONG *kept = t.idx.Size(n);
+  unsigned char *eq = t.eq.Size(n);
+  if (!kept || !eq) return false;
+  bool ties = false;
+  kept[0] = idx[1];
+  eq[0] = 0;
+  for (LONG k = 1; k < n; k++) {
+    const double a = key[idx[k] - 1], b = key[idx[k + 1] - 1];
+    if (!(a < b) && !(a == b)) return false;
+    eq[k] = a == b;
+    ties = ties || a == b;
+    kept[k] = idx[k + 1];
+  }
+  if (ties) t.n = n;
+  return ties;
+}
+
+// The heapsort's index table idx[1..n] of the set's frequencies: a kept
+// table when the frequencies compare as its keys did (the latest first),
+// else DIndexx's, kept in place of the older table when it met equal keys.
+void SortIndex(const double *key, LONG n, LONG *idx, SIMSORTWORK &w) {
+  for (int k = 0; k < kTieTables; k++) {
+    const int t = (w.latest + k) % kTieTables;
+    if (!ComparesAs(key, n, w.ties[t])) continue;
+    std::memcpy(idx + 1, w.ties[t].idx.Data(), (size_t)n * sizeof(LONG));
+    w.latest = t;
+    return;
+  }
+  BOOL distinct = FALSE;
+  DIndexxWith(n, const_cast<double *>(key) - 1, idx, &w.pairs, &distinct);
+  const int older = (w.latest + 1) % kTieTables;
+  if (!distinct && KeepTies(key, n, idx, w.ties[older])) w.latest = older;
 }
 
 } // namespace
@@ -325,10 +424,11 @@ BOOL SimFISort(short s, SIMDEF *sp) {
     ShellMessage(L"Error", L"SimFISort()/FI_SortIdx\n\nCORE ALLOCATION ERROR");
     return FALSE;
   }
+  SIMSORTWORK &w = sim_sort_work[s >= 0 && s < SIM_SETS ? s : 0];
   // The sorting routines count from 1: position k (1..n) of the index table
   // holds the 1-based number of the line that belongs there.
   LONG *idx = sp->FI_SortIdx[s] - 1;
-  DIndexx(n, sp->FI_Sim_Erg[s] - 1, idx);
+  SortIndex(sp->FI_Sim_Erg[s], n, idx, w);
 
   // Only the lines that change place move: a re-simulation by a small step
   // keeps most of them where they are.
@@ -344,21 +444,19 @@ BOOL SimFISort(short s, SIMDEF *sp) {
   if (!quad) quad_lns = 0;
   BOOL fix = sp->FI_CD_Fix_Tot[s] > 0 && sp->FI_CD_FixSet_Idx[s] && sp->FI_CD_FixSet_Tot[s];
   // Every work table is made before anything moves.
-  SortMoves moves;
-  std::unique_ptr<char[]> scratch;
-  std::vector<LONG> new_pos;
-  try {
-    FindMoves(n, idx, moved, &moves);
-    scratch.reset(new char[(size_t)moved * widest]);
-    if (quad_lns > 0 || fix) new_pos.resize((size_t)n);
-  } catch (const std::bad_alloc &) {
+  LONG *pos = w.pos.Size(moved), *first = w.first.Size((long long)moved + 1);
+  unsigned char *seen = w.seen.Size(n);
+  char *record = w.record.Size((long long)widest);
+  LONG *new_pos = quad_lns > 0 || fix ? w.new_pos.Size(n) : nullptr;
+  if (!pos || !first || !seen || !record || ((quad_lns > 0 || fix) && !new_pos)) {
     ShellMessage(L"Error", L"SimFISort()/scratch\n\nCORE ALLOCATION ERROR");
     return FALSE;
   }
-  for (int a = 0; a < count; a++) MoveRecordsOf(arrays[a], moves, scratch.get());
+  const SortMoves moves = {pos, first, FindCycles(n, idx, pos, first, seen)};
+  for (int a = 0; a < count; a++) MoveRecordsOf(arrays[a], moves, record);
 
   // Line numbers kept elsewhere follow their lines: new position of each old line.
-  if (new_pos.empty()) return TRUE;
+  if (!new_pos) return TRUE;
   for (LONG k = 0; k < n; k++) new_pos[(size_t)(idx[k + 1] - 1)] = k;
   for (LONG a = 0; a < quad_lns; a++) {
     LONG old = (LONG)quad[5 * a + 3];

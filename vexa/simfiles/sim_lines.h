@@ -26,8 +26,12 @@ BOOL SimFIAddDelLineVXS(BOOL realloc_stat, BOOL add_stat, short sim_set, SIMDEF 
 // per-line array, to the line numbers of the quadrupole assignments and of the
 // combination-difference fix sets. Equal frequencies keep the order the
 // heapsort of DIndexx gives them; FI_SortIdx holds the index table. Only lines
-// that change place are moved. TRUE; FALSE after an Error box when the index
-// table or the work tables cannot be made (the set is then unsorted).
+// that change place are moved. The set's work tables and the heapsort tables
+// of its last two sorts that met equal frequencies are kept for its next sort,
+// which takes a kept table without sorting when the frequencies compare as its
+// keys did (the heapsort would give that table again). TRUE; FALSE after an
+// Error box when the index table or the work tables cannot be made (the set is
+// then unsorted).
 BOOL SimFISort(short sim_set, SIMDEF *simpt);
 
 // clrall_stat 0: counts the assigned lines into FI_AsnLns and their rms calc -

@@ -2,8 +2,9 @@
 // Algorithm 680, 1990): a power series near the origin, the Laplace continued
 // fraction with Gautschi's convergence acceleration elsewhere, and reflection
 // for the lower half-plane. Differences from the published form:
-// - the region radius is formed without squaring the larger component, and the
-//   series is used for rho < 0.292 (rho^2 < 0.085264);
+// - the regions are told apart by rho^2 (the series for rho^2 < 0.085264,
+//   rho < 0.292), and outside the unit disc the step count is found from
+//   rho^2 by comparisons, so that no root or division precedes the fraction;
 // - the factor 2/sqrt(pi) is carried inside the series' partial sums;
 // - the continued-fraction index runs down to 1, so its start and the start of
 //   the acceleration are one higher than the published counts, and the
@@ -31,6 +32,7 @@ constexpr double kTwoOverSqrtPi = 1.1283791670955126;
 constexpr double kMaxExp = 708.0;
 constexpr double kMaxGoni = 59473682.0;
 constexpr double kLn2 = 0.69314718055994530942;
+constexpr double kLog2E = 1.4426950408889634074;
 // Below this |y| (outside the series disc) the real part is formed near the
 // axis as E + R.
 constexpr double kNearAxis = 0.3;
@@ -82,6 +84,13 @@ typedef double Pair __attribute__((vector_size(16)));
 
 inline Pair Splat(double a) { return Pair{a, a}; }
 inline Pair Swap(Pair a) { return Pair{a[1], a[0]}; }
+typedef long long Mask __attribute__((vector_size(16)));
+// a where c holds, else b, by masks rather than a branch.
+inline Pair Select(bool c, Pair a, Pair b) {
+  const long long m = -(long long)c;
+  const Mask mm = {m, m};
+  return (Pair)(((Mask)a & mm) | ((Mask)b & ~mm));
+}
 
 // One step of the continued-fraction denominators: (q, p) = (Q_(n+1), Q_(n+2))
 // becomes (Q_n, Q_(n+1)) with Q_n = T Q_(n+1) + (n/2) Q_(n+2); T = tr + i ti
@@ -160,23 +169,44 @@ double DawsonMid(double x) {
   return 0.5641895835477562869 * std::exp(-xp * xp) * sum;
 }
 
+// The count of continued-fraction steps outside the unit disc,
+// trunc(4.5 + 1442 / (26 rho + 77)), from rho^2 without its root or a
+// division: the count is 4 plus the number of thresholds rho_k^2 that rho^2
+// does not exceed, rho_k = (1442 / (k - 4.5) - 77) / 26 for k = 5 .. 18
+// (rho_18 = 1.147: at rho = 1 the count is 18). The comparisons are
+// independent of one another, so they cost no chain of dependent steps.
+struct StepThresholds {
+  double r2[14];
+  constexpr StepThresholds() : r2() {
+    for (int k = 5; k <= 18; k++) {
+      const double r = (1442.0 / (k - 4.5) - 77.0) / 26.0;
+      r2[k - 5] = r * r;
+    }
+  }
+};
+constexpr StepThresholds kSteps;
+
+inline int PlainFractionSteps(double rho2) {
+  int nu = 4;
+#pragma GCC unroll 14
+  for (int k = 0; k < 14; k++) nu += rho2 <= kSteps.r2[k];
+  return nu;
+}
+
 }  // namespace
 
 short FaddeevaNLLsf(const double *z, double *w) {
   const double x = z[0], y = z[1];
   const double xabs = std::fabs(x), yabs = std::fabs(y);
-  const double xs = xabs / 6.3, ys = yabs / 4.4;
+  const double xs = xabs * (1.0 / 6.3), ys = yabs * (1.0 / 4.4);
   if (std::isnan(x) || std::isnan(y)) {
     w[0] = w[1] = x + y;
     return 0;
   }
 
-  double big = xs > ys ? xs : ys, small = xs > ys ? ys : xs;
-  double rho = 0.0;
-  if (big > 0.0) {
-    double q = small / big;
-    rho = big * std::sqrt(1.0 + q * q);
-  }
+  // rho^2 decides the region; it is infinite far out, which the fraction's
+  // far branch handles. The root is only taken in the series disc.
+  const double rho2 = xs * xs + ys * ys;
 
   const double xquad = xabs * xabs - yabs * yabs;
   const double yquad = 2.0 * xabs * yabs;
@@ -184,12 +214,12 @@ short FaddeevaNLLsf(const double *z, double *w) {
   double u2 = 0.0, v2 = 0.0;  // exp(-z^2) at |x| + i|y|, kept for the reflection
   bool near = false;          // real part formed as E + R near the axis
   double near_e = 0.0, near_r = 0.0;
-  const bool series = rho < 0.292;
+  const bool series = rho2 < 0.085264;
 
   if (series) {
     // w(z) = exp(-z^2) (1 + 2i/sqrt(pi) sum z^(2n+1) / (n! (2n+1))), the sum
     // by Horner's scheme in z^2 from its last term.
-    double q = (1.0 - 0.85 * ys) * rho;
+    double q = (1.0 - 0.85 * ys) * std::sqrt(rho2);
     int n = (int)(6.5 + 72.0 * q);
     // Term i multiplies the partial sum by z^2 / i and adds the coefficient
     // of index i; z^2 / i is formed apart from the sum so that each step of
@@ -211,8 +241,8 @@ short FaddeevaNLLsf(const double *z, double *w) {
   } else {
     double h = 0.0, h2 = 0.0, lambda = 0.0;
     int nu, kappa = 0;
-    if (rho >= 1.0) {
-      nu = (int)(4.5 + 1442.0 / (26.0 * rho + 77.0));
+    if (rho2 >= 1.0) {
+      nu = PlainFractionSteps(rho2);
     } else {
       // rho < 1, but X^2 + Y^2 formed directly can round to just above 1
       // where rho is within an ulp of 1: the root is then 0, not NaN.
@@ -250,14 +280,16 @@ short FaddeevaNLLsf(const double *z, double *w) {
       const Pair trv = Splat(tr), tv = {-ti, ti}, t2v = {-t2i, t2i};
       // The final factor 2/sqrt(pi), with 1/2 (P_1 = 0.5 Q_2) or 2^-n_acc
       // (N_1 = 2^-n_acc M_1): exact powers of two, formed ahead of the loops.
-      const double scale = kTwoOverSqrtPi * (h == 0.0 ? 0.5 : 1.0 / (double)(1LL << n_acc));
-      Pair q = {1.0, 0.0};  // Q_(n+1)
-      Pair p = {0.0, 0.0};  // Q_(n+2)
-      int n = nu;
-      if ((nu - n_acc) & 1) {
-        FractionStep(trv, tv, 0.5 * n, &q, &p);
-        n--;
-      }
+      const double scale = kTwoOverSqrtPi * (h == 0.0 ? 0.5 : std::ldexp(1.0, -n_acc));
+      // Q_(nu+1) = 1, Q_(nu+2) = 0; where the plain steps are odd in number,
+      // the first one, which gives Q_nu = T exactly, is taken by choosing the
+      // start (T, 1) instead: the parity varies from call to call, and a
+      // select costs less than a mispredicted branch.
+      const bool odd = (nu - n_acc) & 1;
+      const Pair one = {1.0, 0.0}, zero = {0.0, 0.0}, t = {tr, ti};
+      Pair q = Select(odd, t, one);    // Q_(n+1)
+      Pair p = Select(odd, one, zero);  // Q_(n+2)
+      int n = nu - (int)odd;
       for (double half = 0.5 * n; n > n_acc; n -= 2, half -= 1.0)
         FractionPair(trv, tv, t2r, t2v, half, &q, &p);
       Pair m = {0.0, 0.0};  // M_(n+1)
@@ -290,7 +322,9 @@ short FaddeevaNLLsf(const double *z, double *w) {
       u = kTwoOverSqrtPi * rx;
       v = kTwoOverSqrtPi * ry;
     }
-    if (yabs == 0.0) u = xabs * xabs > kMaxExp ? 0.0 : std::exp(-xabs * xabs);
+    // On the axis Re w = exp(-x^2): below the underflow the near-axis form
+    // that follows gives it (with R = 0), beyond it it is 0.
+    if (yabs == 0.0) u = 0.0;
     if (yabs < kNearAxis && xabs * xabs < kMaxExp + 40.0) {
       // Near the real axis Re w = E + R, E = Re exp(-z^2) =
       // exp(y^2 - x^2) cos(2xy), and R = -(2/sqrt(pi)) Im F(z), F Dawson's
@@ -299,11 +333,15 @@ short FaddeevaNLLsf(const double *z, double *w) {
       // would give it only to the rounding of |w|: from F and its derivatives
       // on the real axis, Im F(x + iy) = y F1 - y^3 F3 / 3! + y^5 F5 / 5! - ...
       // (Fn the n-th derivative), F1 = 1 - 2xF, F(n+1) = -2x Fn - 2n F(n-1).
-      const double e = ExpSquareDiff(xabs, yabs) * std::cos(yquad);
-      double r;
-      if (rho >= 1.0) {
+      double e, r;
+      if (rho2 >= 1.0) {
         r = yabs == 0.0 ? 0.0 : u;  // the plain fraction's real part, a sum of positive terms
+        // |E| <= exp(y^2 - x^2); where that is below 2^-60 of R, E does not
+        // reach the rounding of the sum and its exponential is not formed.
+        const bool below = r > 0.0 && (yabs * yabs - xabs * xabs) * kLog2E < std::ilogb(r) - 60;
+        e = below ? 0.0 : ExpSquareDiff(xabs, yabs) * std::cos(yquad);
       } else {
+        e = ExpSquareDiff(xabs, yabs) * std::cos(yquad);
         const double f0 = DawsonMid(xabs), f1 = 1.0 - 2.0 * xabs * f0;
         double fm = f0, fn = f1, term = yabs, im = 0.0;
         const double y2 = yabs * yabs;
@@ -350,8 +388,10 @@ short FaddeevaNLLsf(const double *z, double *w) {
     u = near ? near_e - near_r : u2 - u;
     v = v2 - v;
     if (x > 0.0) v = -v;
-  } else if (x < 0.0) {
-    v = -v;
+  } else {
+    // w(-x + iy) = conj(w(x + iy)); the sign is flipped without a branch,
+    // since the sign of x is as often one as the other.
+    v = (x < 0.0 ? -1.0 : 1.0) * v;
   }
   w[0] = u;
   w[1] = v;

@@ -3,8 +3,9 @@
 // A template names the dialog (number or text), its upper-case caption, its
 // font (a sans-serif face at 8 points) and its controls, each with id, class,
 // text, style and position. Positions and sizes are dialog units: a quarter
-// of the font's average character width across and an eighth of its height
-// down, so a dialog keeps its proportions with the font. The program hands its
+// of the font's average character width across (widened by the layer's
+// factor for the wider faces of a Linux desktop, see DialogBaseUnits) and an
+// eighth of its height down, so a dialog keeps its proportions with the font. The program hands its
 // tables to PlatformRegisterDialogs once at start; DialogBoxParam and
 // CreateDialogParam look the template up by its name.
 //

@@ -121,7 +121,11 @@ BOOL PlatformRenameOver(const TCHAR *from, const TCHAR *to);
 //   (less set-user/group-id), owner and group (where the process may set
 //   them) of the old file; a file with more than one hard link is written in
 //   place from the complete temporary file, so that every link sees the new
-//   contents (that last step is not atomic, like any overwrite);
+//   contents: that step is not atomic, so the room for the new contents is
+//   reserved first (where the file system can), the old contents are copied
+//   aside into a second temporary file and put back when the write fails
+//   (a full disk); when they cannot be copied aside, the target is not
+//   written and the commit fails;
 // - a new file gets the bits asked for less the process umask.
 struct PLATFORMREPLACE {
   FILE *fp;            // the temporary file, open for writing; nullptr after Commit/Abandon

@@ -96,6 +96,9 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 
 // Suspends the calling thread for `ms` milliseconds (0 yields).
 void Sleep(DWORD ms);
+// Processors this process may run on (its affinity set, as taskset or a
+// container limits it), at least 1: the default number of worker threads.
+int PlatformProcessorCount(void);
 // Milliseconds since an arbitrary start, from a monotonic clock; wraps after 49.7 days.
 DWORD GetTickCount(void);
 ULONGLONG GetTickCount64(void);

@@ -2,6 +2,8 @@
 // and the atomic rename-over.
 #include "platform/file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -315,36 +317,77 @@ static bool SyncFolder(const std::string &folder) {
   return ok;
 }
 
+// Copies what is left of `from` (from its current offset) to `to` (at its
+// current offset). FALSE on a read or write error, a short write included.
+static bool CopyRest(int from, int to) {
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = read(from, buf, sizeof buf);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(to, buf + done, (size_t)(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+// Makes `fd` hold exactly the contents of `source` from its start.
+static bool Overwrite(int fd, int source) {
+  struct stat st;
+  return fstat(source, &st) == 0 && lseek(source, 0, SEEK_SET) == 0 && lseek(fd, 0, SEEK_SET) == 0 &&
+         CopyRest(source, fd) && ftruncate(fd, st.st_size) == 0 && fsync(fd) == 0;
+}
+
 // Copies the finished temporary file into the target in place (the target's
 // inode, and so its other hard links, owner and mode, stay) and syncs it.
+// Such a write is not atomic, so the promise that a failure leaves the target
+// as it was is kept by hand: the room for the new contents is reserved first
+// where the file system can, the old contents are copied aside into a second
+// temporary file beside the target, and a write that fails all the same (a
+// full disk) puts them back. When the room cannot be had or the old contents
+// cannot be copied aside, the target is not touched.
 static bool CopyInPlace(const std::string &source, const std::string &target) {
   int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) return false;
-  int to = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (to < 0) {
+  int to = open(target.c_str(), O_RDWR | O_CLOEXEC);
+  struct stat st;
+  if (to < 0 || fstat(from, &st) != 0) {
+    if (to >= 0) close(to);
     close(from);
     return false;
   }
-  bool ok = true;
-  off_t total = 0;
-  char buf[1 << 16];
-  while (ok) {
-    ssize_t n = read(from, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      ssize_t w = write(to, buf + done, (size_t)(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok = false;
-      else done += w;
-    }
-    total += n;
+  // The blocks the new contents need, without changing the size yet.
+  if (st.st_size > 0 && fallocate(to, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+    close(to);
+    close(from);
+    return false;
   }
-  ok = ok && ftruncate(to, total) == 0 && fsync(to) == 0;
+  std::wstring folder = PlatformFromUtf8(FolderOf(target));
+  std::vector<TCHAR> name(folder.size() + 64);
+  int kept = -1;
+  std::string kept_name;
+  if (PlatformTempFileName(folder.c_str(), L"__vxkeep", name.data(), name.size())) {
+    kept_name = PlatformNativePath(name.data());
+    kept = open(kept_name.c_str(), O_RDWR | O_CLOEXEC);
+    if (kept < 0) unlink(kept_name.c_str());
+  }
+  bool ok = false;
+  if (kept >= 0 && Overwrite(kept, to)) {
+    ok = Overwrite(to, from);
+    // The old contents back in place; they need no more room than they had.
+    if (!ok) (void)Overwrite(to, kept);
+  }
+  if (kept >= 0) {
+    close(kept);
+    unlink(kept_name.c_str());
+  }
   if (close(to) != 0) ok = false;
   close(from);
   return ok;

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 namespace {
@@ -180,3 +182,14 @@ BOOL TerminateThread(HANDLE, DWORD) {
 }
 
 HANDLE GetCurrentThread(void) { return t_self; }
+
+int PlatformProcessorCount(void) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? (int)n : 1;
+}

@@ -11,12 +11,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/test.h"
+#include "support/file_size_limit.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "vexa/core/console_args.h"
@@ -50,20 +52,54 @@ INSTANTIATE_TEST_SUITE_P(
                                  "vexa: unknown option '--fast'\nUsage: vexa [working-file]"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(VexaProgram, MissingWorkingFileWithoutDisplayPrintsItsBoxesAndEnds) {
+TEST(VexaProgram, MissingWorkingFileWithoutDisplayPrintsItsBoxesAndEndsWith1) {
   TempDir dir;
   ProgramRun run = RunProgram(VEXA_EXE, {"missing.VXW"}, dir.Path());
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.code, 1);
   EXPECT_TRUE(Has(run.err, "vexa: no display found, running on the offscreen platform")) << run.err;
   EXPECT_TRUE(Has(run.err,
                   "Warning: WorkFileReadVoskNew()\n  FAILED TO OPEN WORKING FILE [missing.VXW] FOR READING\n  ABORTING\n"))
       << run.err;
-  EXPECT_TRUE(Has(run.err, "Warning: VEXA WORKING FILE\n  CORRUPTED FIELDS | FILE=[missing.VXW] DOES NOT EXIST\n"))
+  EXPECT_TRUE(Has(run.err, "Warning: VEXA WORKING FILE\n  FILE=[missing.VXW] DOES NOT EXIST\n  USING DEFAULT VALUES\n"))
       << run.err;
+  EXPECT_TRUE(Has(run.err, "vexa: the working file missing.VXW could not be read\n")) << run.err;
   ExpectNoQtNoise(run.err);
   std::string png = (dir.Path() / "Vexa_Window.png").string();
   EXPECT_EQ(run.out, "vexa: picture of the window: " + png + "\n");
   EXPECT_TRUE(fs::exists(png));
+}
+
+// A working file that exists but cannot be read: the box says what is wrong
+// with it (not that it does not exist), and the run ends with 1.
+TEST(VexaProgram, CorruptWorkingFilesAreNamedAndEndWith1) {
+  std::ifstream in(fs::path(VEXA_EXAMPLES) / "working" / "Example.VXW", std::ios::binary);
+  const std::string example((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string nan_axis = example;
+  const size_t axis = nan_axis.find("# CHN INIT FREQ");
+  const size_t row = nan_axis.find("\n  0 ", axis) + 5;
+  nan_axis.replace(row, nan_axis.find(' ', row) - row, "nan");
+  struct Case {
+    const char *what;
+    std::string text;
+    std::string fault;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", "THE FILE IS EMPTY"},
+      {"cut after the channel rows", example.substr(0, example.find("# CHN RAW SIZE")), "THE FILE ENDS BEFORE VIEW ROW 0"},
+      {"garbage", "\x7f" "ELF\x02\x01\x01\n\x01\x02\x03 binary\nsome words\nof another\nfile and more words here\n",
+       "CHANNEL ROW 0 DOES NOT SCAN: [file and more words here]"},
+      {"a NaN start frequency", nan_axis, "AXIS ROW 0: START FREQUENCY AND FSR MUST BE FINITE"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::ofstream(dir.Path() / "Work.VXW", std::ios::binary) << c.text;
+    ProgramRun run = RunProgram(VEXA_EXE, {"Work.VXW"}, dir.Path());
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(Has(run.err, "Warning: VEXA WORKING FILE\n  CORRUPTED FIELDS IN FILE=[Work.VXW]:\n  " + c.fault)) << run.err;
+    EXPECT_FALSE(Has(run.err, "DOES NOT EXIST")) << run.err;
+    EXPECT_TRUE(Has(run.err, "vexa: the working file Work.VXW could not be read\n")) << run.err;
+  }
 }
 
 // The line of a run without a display on simulation set A of the example.
@@ -147,6 +183,28 @@ TEST(VexaProgram, ExampleRunsToItsEndAndLeavesAPictureOfTheWindow) {
   EXPECT_GT(etalon, 1000);
   EXPECT_GT(power, 1000);
   EXPECT_GT(band, 1000);
+}
+
+// A full disk: the view files and the picture cannot be written. Each
+// failure is said on standard error, the run ends with 1, and no picture
+// (nor a piece of one) is left.
+TEST(VexaProgram, AFullDiskIsReportedAndLeavesNoPicture) {
+  TempDir dir;
+  MakeExampleSet(dir.Path());
+  ProgramRun run;
+  {
+    FileSizeLimit full(2048);
+    run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path());
+  }
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_TRUE(Has(run.err, "vexa: view build: [2] [spectrum.bin.VXOm] FAILED TO CREATE FILE\n")) << run.err;
+  EXPECT_TRUE(Has(run.err, "vexa: could not write the picture of the window to ")) << run.err;
+  EXPECT_EQ(run.out, "");
+  for (const auto &e : fs::directory_iterator(dir.Path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_NE(name, "Vexa_Window.png");
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  }
 }
 
 // Pixels of a picture: 0xRRGGBB at (x, y).

@@ -1,5 +1,6 @@
 // AOM calibration: synthetic sweeps of known ramp mapping.
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "cal_fixture.h"
@@ -66,6 +67,14 @@ class AomCalibrateTest : public CalTest {
     return true;
   }
 };
+
+TEST_F(AomCalibrateTest, AJumpPointWithAFractionIsRefused) {
+  WriteText("Mks", "2000\n4000.5\n6000\n");
+  EXPECT_FALSE(AomCalibrate(0, 0, 0, FALSE, FALSE, FALSE, FALSE));
+  EXPECT_EQ(CountBoxes(L"Warning", L"MARKER FILE [Mks]\n\nLINE [2]: POSITION [4000.5] IS NOT A WHOLE NUMBER"), 1);
+  EXPECT_FALSE(std::filesystem::exists("Out"));
+  EXPECT_TRUE(NoScratch());
+}
 
 TEST_F(AomCalibrateTest, SweepsGiveTheKnownFunctionOnTheOutputGrid) {
   ASSERT_TRUE(AomCalibrate(0, 0, 0, FALSE, FALSE, TRUE, TRUE));

@@ -41,6 +41,11 @@ TEST_F(MarkerFilesTest, FrequencyAndValueAtTheMarkers) {
   EXPECT_FALSE(ManMks2FrqItnFile(2));
   EXPECT_EQ(CountBoxes(L"Warning", L"MARKER [4] ON LINE [2] OF [Mks] LIES OUTSIDE CHANNEL FILE [Chn] OF [4] POINTS"), 1);
   EXPECT_EQ(ReadText("FrqItn.dat"), "   1000.00000000       1.50000000\n   1001.50000000       4.50000000\n");
+  // A marker with a fraction is refused, not cut to point 1.
+  WriteText("Mks", "1.7\n");
+  EXPECT_FALSE(ManMks2FrqItnFile(2));
+  EXPECT_EQ(CountBoxes(L"Warning", L"MARKER FILE [Mks]\n\nLINE [1]: POSITION [1.7] IS NOT A WHOLE NUMBER"), 1);
+  EXPECT_EQ(ReadText("FrqItn.dat"), "   1000.00000000       1.50000000\n   1001.50000000       4.50000000\n");
   ClearBoxes();
   EXPECT_FALSE(ManMks2FrqItnFile(9));
   EXPECT_TRUE(Boxes().empty());

@@ -61,6 +61,24 @@ TEST_F(MarkerSplineTest, LeadingZeroAndTextLinesDoNotCount) {
   EXPECT_EQ(Held(), (std::vector<long>{100, 200}));
 }
 
+// A marker written with a fraction is refused, not cut to a whole point: the
+// markers held stay as they were.
+TEST_F(MarkerSplineTest, AMarkerWithAFractionIsRefused) {
+  WriteMarkers({100, 200});
+  ASSERT_TRUE(CsMkOpenRead(FALSE));
+  for (const char *text : {"100\n200.7\n300\n", "100\nnan\n", "100\n-200\n"}) {
+    SCOPED_TRACE(text);
+    ClearBoxes();
+    WriteText("Mks", text);
+    EXPECT_FALSE(CsMkOpenRead(FALSE));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(CsMkOpenRead(TRUE));
+    EXPECT_EQ(CountBoxes(L"Warning", L"MARKER FILE [Mks]\n\nLINE [2]: POSITION ["), 1);
+    EXPECT_EQ(CountBoxes(L"Warning", L"(MARKER POSITIONS ARE WRITTEN AS INTEGERS)"), 1);
+    EXPECT_EQ(Held(), (std::vector<long>{100, 200}));
+  }
+}
+
 TEST_F(MarkerSplineTest, MissingFileIsToldOnlyWhenPrompting) {
   EXPECT_FALSE(CsMkOpenRead(FALSE));
   EXPECT_TRUE(Boxes().empty());

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cal_fixture.h"
 #include "support/file_size_limit.h"
@@ -62,6 +65,57 @@ TEST_F(WavemeterTest, PhaseZeroTakesTheMarkedLines) {
   EXPECT_FALSE(THzLinearization(0, 0, TRUE));
   EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO OPEN ASCII WAVEMETER FRQ FILE [Missing.dat]"), 1);
   EXPECT_TRUE(THzLinearization(0, 9, TRUE));  // no such phase
+}
+
+// Files phase 0 cannot take a range from are refused with a message naming
+// the line at fault, and the range members keep their values.
+TEST_F(WavemeterTest, PhaseZeroRefusesFilesWithoutFiniteFrequencies) {
+  struct Case {
+    const char *what;
+    std::string text;
+    LONG lower, upper;
+    const wchar_t *box;
+  };
+  const std::vector<Case> cases = {
+      {"NaN readings", "nan 0\nnan 1\nnan 2\n", 0, 0,
+       L"BEGIN FREQUENCY ON LINE [0] OF WAVEMETER FILE [Wave.dat] IS NOT A FINITE NUMBER:\n[nan 0]"},
+      {"an infinite end", "100.5 0\n101.5 1\ninf 2\n", 0, 0,
+       L"END FREQUENCY ON LINE [2] OF WAVEMETER FILE [Wave.dat] IS NOT A FINITE NUMBER:\n[inf 2]"},
+      {"text only", "wavemeter log\nno readings here\n", 0, 0, L"BEGIN FREQUENCY ON LINE [0]"},
+      {"a text line at the upper mark", "100.5 0\nlost\n102.5 2\n", 0, 1, L"END FREQUENCY ON LINE [1]"},
+      {"an empty file", "", 0, 0, L"WAVEMETER FILE [Wave.dat] IS EMPTY"},
+      {"an upper mark beyond the file", "100.5 0\n101.5 1\n", 0, 7,
+       L"UPPER LINE MARK [7] LIES OUTSIDE THE [2] LINES OF WAVEMETER FILE [Wave.dat]"},
+      {"a negative lower mark", "100.5 0\n101.5 1\n", -1, 0, L"LOWER LINE MARK [-1] LIES OUTSIDE THE [2] LINES"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearBoxes();
+    WriteText("Wave.dat", c.text);
+    Aom.THz_LowerMk = c.lower;
+    Aom.THz_UpperMk = c.upper;
+    Aom.THz_BegFrq = 11.0;
+    Aom.THz_EndFrq = 22.0;
+    Aom.THz_FrqTotPts = 33;
+    EXPECT_FALSE(THzLinearization(0, 0, TRUE));
+    EXPECT_EQ(CountBoxes(L"Warning", c.box), 1);
+    EXPECT_EQ(Aom.THz_BegFrq, 11.0);
+    EXPECT_EQ(Aom.THz_EndFrq, 22.0);
+    EXPECT_EQ(Aom.THz_UpperMk, c.upper);
+    EXPECT_EQ(Aom.THz_FrqTotPts, 33);
+  }
+}
+
+TEST_F(WavemeterTest, PhaseOneRefusesReadingsThatAreNotFinite) {
+  WriteText("Wave.dat", "1000.0 0\n1000.5 1\nnan 2\n1001.5 3\n");
+  WriteFloats("Scan", std::vector<float>(300, 1.0f));
+  Aom.THz_BegFrq = 1000.0;
+  Aom.THz_EndFrq = 1001.5;
+  Aom.THz_ItnTotPts = 100;
+  EXPECT_FALSE(THzLinearization(0, 1, TRUE));
+  EXPECT_EQ(CountBoxes(L"Warning", L"WAVEMETER FILE [Wave.dat]\n\nREADING [2] (FREQUENCY, COLUMN 1) IS NOT A FINITE NUMBER"),
+            1);
+  EXPECT_FALSE(std::filesystem::exists("FRQ_FRQ"));
 }
 
 TEST_F(WavemeterTest, PhaseOneIntervalSizeFromTheFileSizes) {

@@ -71,7 +71,9 @@ TEST(ConsoleOutputs, TheWholeSetOrNothing) {
           Put(cf, c.big, 'c');
           ok = outs.Commit();
         }
-        if (!ok) EXPECT_EQ(outs.Why().rfind("FAILED TO WRITE [c.out]", 0), 0u) << outs.Why();
+        if (!ok) {
+          EXPECT_EQ(outs.Why().rfind("FAILED TO WRITE [c.out]", 0), 0u) << outs.Why();
+        }
       }
     }
     EXPECT_EQ(ok, c.ok);

@@ -5,6 +5,7 @@
 
 #include "support/msgbox_recorder.h"
 #include "support/temp_dir.h"
+#include <cstdint>
 #include <functional>
 
 #include "vexa/core/debug_log.h"
@@ -217,6 +218,39 @@ TEST(TypedArrays, TraceLinesWhileAllocationAreaIsOn) {
   FFree1Dim(&p);
   DebugOpenClose(0, FALSE, FALSE);
   EXPECT_EQ(TempDir::ReadText(DEBUG_LOG_FLNM_UTF8), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorkArrayTest, KeepsItsBlockWhileLargeEnoughAndHonoursTheFailLimit) {
+  WorkArray<double> w;
+  EXPECT_EQ(w.Data(), nullptr);
+  double *a = w.Size(1000);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ((uintptr_t)a % 64, 0u);
+  for (int i = 0; i < 1000; i++) a[i] = i;
+  // Smaller and equal requests reuse the block and leave its contents.
+  EXPECT_EQ(w.Size(10), a);
+  EXPECT_EQ(w.Size(1000), a);
+  EXPECT_EQ(a[999], 999.0);
+  EXPECT_EQ(w.Data(), a);
+  // A larger one replaces it; the new block is as aligned and as usable.
+  double *b = w.Size(100000);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ((uintptr_t)b % 64, 0u);
+  b[99999] = 1.0;
+  EXPECT_EQ(w.Size(0), b);
+  // The fail limit refuses a request at or over it even from the kept block.
+  TypedArraySetFailLimit(8 * 1000);
+  EXPECT_EQ(w.Size(1000), nullptr);
+  EXPECT_EQ(w.Size(999), b);
+  TypedArraySetFailLimit(0);
+  EXPECT_EQ(w.Size(-1), nullptr);
+  w.Free();
+  EXPECT_EQ(w.Data(), nullptr);
+  EXPECT_NE(w.Size(3), nullptr);
 }
 
 }  // namespace

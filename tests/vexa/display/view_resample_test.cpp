@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -114,6 +115,88 @@ INSTANTIATE_TEST_SUITE_P(Blocks, ViewWindowSpline,
                                            SplineCase{"crossing_1024", 1000.0, 0.01, 2 * VIEW_CHUNK_KNOTS},
                                            SplineCase{"short", 2.0, 0.5, 40}, SplineCase{"three_knots", 2.0, 0.5, 3},
                                            SplineCase{"two_knots", 2.0, 0.5, 2}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The natural spline through equally spaced samples by the plain Thomas
+// algorithm on the whole block (no windows, no lanes): second derivatives of
+// the spline with unit knot spacing.
+std::vector<double> ThomasSecondDerivatives(const std::vector<double> &y) {
+  const size_t n = y.size();
+  std::vector<double> M(n, 0.0), c(n, 0.0), d(n, 0.0);
+  if (n < 3) return M;
+  // Unknowns M_1 .. M_(n-2): M_(i-1) + 4 M_i + M_(i+1) = 6 (y_(i+1) - 2 y_i + y_(i-1)).
+  for (size_t i = 1; i + 1 < n; i++) {
+    const double rhs = 6.0 * (y[i + 1] - 2.0 * y[i] + y[i - 1]);
+    const double piv = 4.0 - (i > 1 ? c[i - 1] : 0.0);
+    c[i] = 1.0 / piv;
+    d[i] = (rhs - (i > 1 ? d[i - 1] : 0.0)) / piv;
+  }
+  for (size_t i = n - 2; i >= 1; i--) M[i] = d[i] - c[i] * M[i + 1];
+  return M;
+}
+
+struct ThomasCase {
+  const char *name;
+  long m;
+  double offset;  // added to every sample: relative precision on a raised curve
+};
+
+class ViewWindowThomas : public ::testing::TestWithParam<ThomasCase> {};
+
+// Chunk by chunk, at and between the knots on both sides of every chunk
+// border, the window spline equals the natural spline of the whole block
+// to rounding, for blocks long enough for the vector lanes and short ones.
+TEST_P(ViewWindowThomas, EqualsTheWholeBlockSplineToRounding) {
+  const ThomasCase &c = GetParam();
+  const long m = c.m;
+  std::vector<float> raw(m);
+  uint32_t seed = 7;
+  float walk = 0.0f;
+  for (long i = 0; i < m; i++) {
+    seed = seed * 1664525u + 1013904223u;
+    walk += (float)(seed >> 8) / (float)(1 << 24) - 0.5f;
+    raw[i] = (float)c.offset + walk;
+  }
+  if (m > 50) raw[m / 3] = -3e18f;  // invalid: counts as 0
+  std::vector<double> y(m);
+  double top = 0.0;
+  for (long i = 0; i < m; i++) {
+    y[i] = std::fabs((double)raw[i]) >= 1e18 ? 0.0 : (double)raw[i];
+    top = std::max(top, std::fabs(y[i]));
+  }
+  const std::vector<double> M = ThomasSecondDerivatives(y);
+  const double r = 1.0 / 1024.0;  // exact knot spacing
+  ViewKnots kn;
+  ViewKnotsBuild(&kn, 0.0, r, (LONG)m);
+  std::vector<double> wys(2 * VIEW_WINDOW_SIZE);
+  ViewWindow w;
+  w.ys = wys.data();
+  for (LONG clo = 0; clo < m; clo += VIEW_CHUNK_KNOTS) {
+    const LONG chi = std::min<LONG>(clo + VIEW_CHUNK_KNOTS, (LONG)m);
+    ViewSplineWindow(raw.data(), (LONG)m, clo, chi, &w);
+    std::vector<LONG> knots;
+    for (LONG i = clo; i < chi; i += 7) knots.push_back(i);
+    for (LONG i = std::max<LONG>(clo - 1, 0); i < std::min<LONG>(clo + 3, chi); i++) knots.push_back(i);
+    for (LONG i = std::max<LONG>(chi - 3, clo); i < chi; i++) knots.push_back(i);
+    for (LONG i : knots) {
+      for (double u : {0.0, 0.5, 0.9}) {
+        if (i + 1 >= m && u > 0.0) continue;
+        const LONG j = i + 1 < m ? i + 1 : i;
+        const double a = 1.0 - u, b = u;
+        const double ref = a * y[i] + b * y[j] + ((a * a * a - a) * M[i] + (b * b * b - b) * M[j]) / 6.0;
+        const double got = ViewSplineValue(&w, &kn, ((double)i + u) * r);
+        ASSERT_NEAR(got, ref, 1e-13 * (1.0 + top)) << "knot " << i << " + " << u;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ViewWindowThomas,
+                         ::testing::Values(ThomasCase{"chunks", 3 * VIEW_CHUNK_KNOTS + 1000, 0.0},
+                                           ThomasCase{"raised", 2 * VIEW_CHUNK_KNOTS + 5, 1e4},
+                                           ThomasCase{"one_chunk", 1500, 0.0}, ThomasCase{"short_lanes", 300, 0.0},
+                                           ThomasCase{"shorter_than_lanes", 90, 0.0},
+                                           ThomasCase{"four", 4, 0.0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A block of one sample is a constant, also away from its knot.

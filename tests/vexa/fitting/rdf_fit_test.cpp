@@ -171,6 +171,30 @@ TEST_F(RdfFit, HundredRingdownsGiveTheirRates) {
   EXPECT_NEAR(fun[7 * kSz + 10], amp[7] * std::exp(-rat[7] * 10 * kStp) + ofs[7], 1e-5);
 }
 
+// Two sequence runs in a row on a channel rewritten between them: the second
+// reads the new ringdowns (no window of the first file), and its series and
+// files hold its own ringdowns only, the function file begun anew.
+TEST_F(RdfFit, ASecondRunReadsTheChannelAsItIsThen) {
+  const struct {
+    LONG count;
+    double rate;
+  } runs[] = {{6, 3.0e6}, {4, 6.0e6}};
+  for (const auto &run : runs) {
+    FitResetRecords();
+    Data(run.count, 0.002, 11, [&](LONG) { return run.rate; });
+    Lsf.RdfSeqFit_Stat = 1;
+    Win.Mark_LAry[0][1] = run.count * kSz;
+    Win.Child_Mark_LAry[kSet][0][0] = 2;
+    Win.Child_Mark_LAry[kSet][0][1] = 190;
+    ASSERT_TRUE(FitRunRdf(kSet));
+    const std::vector<float> rat = FitReadFloats("Chan.dat_RAT");
+    ASSERT_EQ(rat.size(), (size_t)run.count);
+    for (LONG i = 0; i < run.count; i++) EXPECT_NEAR(rat[i], run.rate, 0.02 * run.rate) << i;
+    EXPECT_EQ(FitReadFloats("Chan.dat_FUN").size(), (size_t)(run.count * kSz));
+    EXPECT_EQ(FitReadFloats("Chan.dat_BLN").size(), (size_t)(run.count * kSz));
+  }
+}
+
 // A first ringdown below the cut is skipped: zeros in its series entries, and
 // the next ringdowns still fit from the start values and write "_FUN".
 TEST_F(RdfFit, SkippedFirstRingdownLeavesTheStartValues) {

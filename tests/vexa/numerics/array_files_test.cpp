@@ -3,16 +3,23 @@
 // without harming the file already there.
 #include "vexa/numerics/array_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <vector>
 
 #include "support/file_size_limit.h"
 #include "support/msgbox_recorder.h"
 #include "support/temp_dir.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/numerics/channel_io.h"
 
 namespace {
 
@@ -203,6 +210,68 @@ TEST_F(ArrayFilesTest, ReadRefusals) {
   }
 }
 
+TEST_F(ArrayFilesTest, KeptReadGivesTheValuesAndMessagesOfTheFreshOne) {
+  // The same ranges, refusals and warnings, read by both forms in turn into
+  // one kept array that a longer read grows and a shorter one reuses.
+  std::vector<float> v(1000);
+  for (int i = 0; i < 1000; i++) v[i] = 0.5f * (float)i - 7.25f;
+  ASSERT_TRUE(ManBinFileWrite(L"k", nullptr, v.data(), nullptr, 1, 0, 1000, FALSE, FALSE));
+  TempDir::WriteBytes("empty", {});
+  struct Case {
+    const TCHAR *name;
+    ULONG lo, hi;
+  } cases[] = {{L"k", 0, 0}, {L"k", 100, 200}, {L"k", 0, 1500}, {L"k", 900, 0}, {L"k", 1000, 0},
+               {L"missing", 0, 0}, {L"empty", 0, 0}, {L"k", 3, 4}, {L"k", 0, 0}};
+  WorkArray<float> kept;
+  for (const Case &c : cases) {
+    boxes_.Clear();
+    float *fresh = nullptr;
+    ULONG n_fresh = 0;
+    const BOOL ok_fresh = ManBinFileRead(c.name, nullptr, &fresh, nullptr, 1, c.lo, c.hi, &n_fresh, TRUE);
+    const auto boxes_fresh = boxes_.Boxes();
+    boxes_.Clear();
+    float *got = nullptr;
+    ULONG n = 0;
+    const BOOL ok = ManBinFileReadKept(c.name, &kept, &got, c.lo, c.hi, &n, TRUE);
+    ASSERT_EQ(ok, ok_fresh) << c.lo << "-" << c.hi;
+    ASSERT_EQ(boxes_.Boxes().size(), boxes_fresh.size());
+    for (size_t k = 0; k < boxes_fresh.size(); k++) EXPECT_EQ(boxes_.Boxes()[k].text, boxes_fresh[k].text);
+    if (ok) {
+      ASSERT_EQ(n, n_fresh);
+      EXPECT_EQ(got, kept.Data());
+      EXPECT_EQ(std::memcmp(got, fresh, n * sizeof(float)), 0);
+    }
+    FFree1Dim(&fresh);
+  }
+}
+
+TEST_F(ArrayFilesTest, KeptConversionBufferWritesTheBytesOfTheFreshOne) {
+  // Every element type from doubles, a long write before shorter ones (the
+  // kept block then holds bytes beyond them), replacing and appending.
+  std::vector<double> v(3000);
+  for (size_t i = 0; i < v.size(); i++) v[i] = 1e5 * std::sin(0.37 * (double)i) - 7.0;
+  WorkBlock kept;
+  struct Case {
+    short type;
+    LONG lo, hi;
+    BOOL append;
+  } cases[] = {{2, 0, 3000, FALSE}, {1, 5, 900, FALSE}, {0, 100, 700, FALSE}, {1, 0, 40, TRUE}, {2, 10, 20, TRUE}};
+  for (const Case &c : cases) {
+    ASSERT_TRUE(ManBinFileWrite(L"fresh", nullptr, nullptr, v.data(), c.type, c.lo, c.hi, c.append, FALSE));
+    ASSERT_TRUE(ManBinFileWriteWith(L"kept", nullptr, nullptr, v.data(), c.type, c.lo, c.hi, c.append, FALSE, &kept));
+    EXPECT_EQ(TempDir::ReadBytes("kept"), TempDir::ReadBytes("fresh")) << c.type << " " << c.lo << "-" << c.hi;
+  }
+  // A conversion buffer that cannot be made: the writer's Warning, the file as it was.
+  const std::vector<unsigned char> before = TempDir::ReadBytes("kept");
+  boxes_.Clear();
+  TypedArraySetFailLimit(64);
+  EXPECT_FALSE(ManBinFileWriteWith(L"kept", nullptr, nullptr, v.data(), 2, 0, 100, FALSE, FALSE, &kept));
+  TypedArraySetFailLimit(0);
+  EXPECT_EQ(TempDir::ReadBytes("kept"), before);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, L"ManBinFileWrite()/tmp_dpt - CORE ALLOCATION ERROR");
+}
+
 TEST_F(ArrayFilesTest, WriteRangeAppendAndOverwriteQuestion) {
   const float v[] = {1, 2, 3, 4, 5};
   ASSERT_TRUE(ManBinFileWrite(L"w", nullptr, v, nullptr, 1, 2, 5, FALSE, FALSE));
@@ -289,6 +358,27 @@ TEST(SwapBytes, ReversesInPlace) {
   SwapBytes(three, 3);
   EXPECT_EQ(three[0], 3);
   EXPECT_EQ(three[2], 1);
+}
+
+// Freeing the cached pages of an output about to be replaced leaves a regular
+// file's contents alone and returns at once for a FIFO, which an ordinary open
+// for reading would wait on until a writer came.
+TEST_F(ArrayFilesTest, ReleasingCachedPagesNeitherChangesAFileNorWaitsOnAFifo) {
+  TestFiles::WriteBytes("kept.bin", {1, 2, 3, 4, 5});
+  OsiReleaseCache(L"kept.bin");
+  EXPECT_EQ(TestFiles::ReadBytes("kept.bin"), (std::vector<unsigned char>{1, 2, 3, 4, 5}));
+  OsiReleaseCache(L"missing.bin");
+  EXPECT_FALSE(std::filesystem::exists("missing.bin"));
+
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  auto done = std::async(std::launch::async, [] { OsiReleaseCache(L"pipe"); });
+  const bool returned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!returned) {
+    // Let the blocked open go on, so that the test can end.
+    const int w = ::open("pipe", O_WRONLY);
+    if (w >= 0) ::close(w);
+  }
+  EXPECT_TRUE(returned);
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/file_size_limit.h"
@@ -201,11 +203,120 @@ TEST_P(GridSize, WholeStepsSpanTheRange) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, GridSize,
     ::testing::Values(GridCase{"Step0p3Gives334Points", 0.3, 100.0 / 333, nullptr},
-                      GridCase{"TooLongGivesTwoBillionPoints", 1e-9, 100.0 / 1999999999,
-                               L"OUTPUT FILE SIZE TOO LONG (>2e9 POINTS)\n\nREDEFINING OUTPUT RESOLUTION"},
+                      GridCase{"TooLongGivesTheLimit", 1e-9, 100.0 / ((1 << 28) - 1),
+                               L"OUTPUT FILE SIZE TOO LONG: [1.0000e+11] POINTS PER CHANNEL ABOVE THE LIMIT OF "
+                               L"[268435456]\n\nREDEFINING OUTPUT RESOLUTION"},
                       GridCase{"TooShortGivesTwoPoints", 1000.0, 100.0,
                                L"OUTPUT FILE SIZE TOO SHORT (<2 POINTS)\n\nREDEFINING OUTPUT RESOLUTION"}),
     [](const ::testing::TestParamInfo<GridCase> &i) { return std::string(i.param.name); });
+
+// Two-line tables over huge ranges: the grid is held to the limit with a
+// warning naming it, whatever the step asked (1.0 included).
+TEST_F(AsciiImportTest, HugeRangesMeetTheGridLimitWithAWarning) {
+  struct Case {
+    const char *what;
+    const char *table;
+    double step;
+    double span;
+  };
+  const Case cases[] = {
+      {"1e9 at 1e-3", "0 1\n1e9 2\n", 1e-3, 1e9},
+      {"1e300 at 1", "0 1\n1e300 2\n", 1.0, 1e300},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.Clear();
+    std::ofstream("table.txt", std::ios::binary | std::ios::trunc) << c.table;
+    Cnv.A2B_OutFrq_L = Cnv.A2B_OutFrq_H = 0.0;
+    Cnv.A2B_OutDig_Res = c.step;
+    TypedArraySetFailLimit(1 << 16);
+    ASSERT_TRUE(CnvA2BFile(1, FALSE, FALSE));
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].text.rfind(L"OUTPUT FILE SIZE TOO LONG: [", 0), 0u);
+    EXPECT_NE(boxes_.Boxes()[0].text.find(L"] POINTS PER CHANNEL ABOVE THE LIMIT OF [268435456]"), std::wstring::npos);
+    EXPECT_DOUBLE_EQ(Cnv.A2B_OutDig_Res, c.span / ((1 << 28) - 1));
+  }
+}
+
+// A grid above ten million points is converted from the dialog only after a
+// question (No changes nothing and makes no array); a script is not asked,
+// and an array that cannot be made is named.
+TEST_F(AsciiImportTest, LargeGridsAreAskedFromTheDialogAndFailedArraysNamed) {
+  TempDir::WriteBytes("Output1.bin", {1, 2, 3, 4});
+  std::ofstream("table.txt", std::ios::binary) << "0 1\n20000000 2\n";
+  Cnv.A2B_OutDig_Res = 1.0;
+  Cnv.A2B_Min_FrqSp = 1.0;
+  Cnv.A2B_Max_FrqSp = 1e9;
+  TypedArraySetFailLimit(1 << 16);
+  boxes_.Queue(IDNO);
+  EXPECT_FALSE(CnvA2BFile(2, FALSE, TRUE));
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text,
+            L"OUTPUT GRID OF [20000001] POINTS PER CHANNEL\n\n[1] OUTPUT FILE(S) OF [76] MB EACH\n\nCONVERT [YES] | "
+            L"ABORT [NO]?");
+  EXPECT_EQ(TempDir::ReadBytes("Output1.bin"), std::vector<unsigned char>({1, 2, 3, 4}));
+  EXPECT_FALSE(TempFilesLeft());
+  boxes_.Clear();
+  EXPECT_FALSE(CnvA2BFile(2, FALSE, FALSE));
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, L"CnvA2BFile()/o_itn_fpt - CORE ALLOCATION ERROR\n\n[20000001] FLOATS");
+  EXPECT_EQ(TempDir::ReadBytes("Output1.bin"), std::vector<unsigned char>({1, 2, 3, 4}));
+}
+
+struct ProgressLog {
+  std::vector<std::pair<double, double>> calls;
+  size_t stop_at = 0;  // 0: never
+};
+BOOL RecordProgress(void *ctx, double done, double total) {
+  ProgressLog *log = (ProgressLog *)ctx;
+  log->calls.emplace_back(done, total);
+  return log->stop_at == 0 || log->calls.size() < log->stop_at;
+}
+
+// The conversion reports its progress up to the whole work; a stop at any
+// report ends it with every output as it was.
+TEST_F(AsciiImportTest, ProgressReachesTheWholeAndAStopLeavesTheOutputs) {
+  WriteRows("table.txt", Range(100, 200, 1), Line);
+  Cnv.A2B_OutDig_Res = 1e-4;  // a grid of a million points
+  ProgressLog full;
+  ASSERT_TRUE(CnvA2BFileProgress(2, FALSE, FALSE, RecordProgress, &full));
+  ASSERT_GE(full.calls.size(), 10u);
+  for (size_t i = 1; i < full.calls.size(); i++) {
+    EXPECT_GE(full.calls[i].first, full.calls[i - 1].first) << i;
+    EXPECT_LE(full.calls[i].first, full.calls[i].second) << i;
+  }
+  EXPECT_EQ(full.calls.back().first, full.calls.back().second);
+  EXPECT_EQ(Floats(L"Output1.bin").size(), 1000001u);
+  for (size_t stop_at : {(size_t)1, full.calls.size() / 2, full.calls.size() - 1}) {
+    SCOPED_TRACE(stop_at);
+    TempDir::WriteBytes("Output1.bin", {1, 2, 3, 4});
+    boxes_.Clear();
+    ProgressLog stopped;
+    stopped.stop_at = stop_at;
+    EXPECT_FALSE(CnvA2BFileProgress(2, FALSE, FALSE, RecordProgress, &stopped));
+    EXPECT_EQ(stopped.calls.size(), stop_at) << "no report after the stop";
+    EXPECT_TRUE(boxes_.Boxes().empty());
+    EXPECT_EQ(TempDir::ReadBytes("Output1.bin"), std::vector<unsigned char>({1, 2, 3, 4}));
+    EXPECT_FALSE(TempFilesLeft());
+  }
+}
+
+TEST_F(AsciiImportTest, ExistingDataResampledBeyondTheLimitIsRefused) {
+  WriteRows("table.txt", Range(100, 200, 1), Line);
+  std::vector<float> old(1000, 3.0f);
+  std::ofstream("Output1.bin", std::ios::binary).write((const char *)old.data(), 4000);
+  Cnv.A2B_FlAppend_Stat[1] = TRUE;
+  Cnv.A2B_Fl_Sz[1] = 0;
+  Dsp.Init_FrqAbs = 100.0;
+  Dsp.Frq_Stp[3] = 1e6;
+  Cnv.A2B_OutDig_Res = 1.0;
+  TypedArraySetFailLimit(1 << 20);
+  EXPECT_FALSE(CnvA2BFile(2, FALSE, FALSE));
+  EXPECT_TRUE(Seen(L"EXISTING DATA OF [1] FILE [Output1.bin] ON THE NEW STEP WOULD HOLD [1.0000e+09] POINTS, ABOVE THE "
+                   L"LIMIT OF [268435456]\n\nABORTING"));
+  EXPECT_EQ(Floats(L"Output1.bin"), old);
+  EXPECT_FALSE(TempFilesLeft());
+}
 
 TEST_F(AsciiImportTest, XytFileStartsAtLine9LeavesThreeLinesAndScalesBy1000) {
   std::string head;
@@ -243,6 +354,48 @@ TEST_F(AsciiImportTest, GapIsCountedAndZeroedRepeatedFrequencyDropped) {
     else
       EXPECT_NEAR(out[j], Line(j), 2e-5) << j;
   }
+}
+
+TEST_F(AsciiImportTest, KeptMemoryOfAThreadGivesTheBytesOfAFreshThread) {
+  // This thread imports a long three-column table first, so that its kept
+  // arrays hold values beyond a short table's; the short table must then give
+  // the bytes that a new thread, with nothing kept, gives for it.
+  auto rows = [](const std::string &name, int n, double step) {
+    std::ofstream out(name, std::ios::binary);
+    out.precision(12);
+    for (int i = 0; i < n; i++) {
+      const double f = 100.0 + i * step + 0.2 * step * std::sin(0.9 * i);
+      out << f << " " << std::sin(f) << " " << std::cos(3 * f) << " " << 0.01 * i << "\n";
+    }
+  };
+  rows("long.txt", 5000, 0.01);
+  rows("short.txt", 300, 0.05);
+  auto import = [](const TCHAR *table, double step) {
+    Cnv.A2B_Header_Lns = 1;
+    Cnv.A2B_Tailer_Lns = 0;
+    Cnv.A2B_OutFrq_L = Cnv.A2B_OutFrq_H = 0.0;
+    Cnv.A2B_Min_FrqSp = Cnv.A2B_Max_FrqSp = 0.0;
+    Cnv.A2B_OutDig_Res = step;
+    for (int k = 1; k <= 3; k++) Cnv.A2B_Cnv_Chn[k] = (short)(k + 1);
+    wcscpy(Cnv.A2B_Ascii_Path, table);
+    return CnvA2BFile(2, FALSE, FALSE);
+  };
+  std::vector<float> fresh[4];
+  BOOL fresh_ok = FALSE;
+  std::thread([&] {
+    fresh_ok = import(L"short.txt", 0.02);
+    for (int k = 1; k <= 3; k++) fresh[k] = Floats(Cnv.A2B_Bin_TFlnm[k]);
+  }).join();
+  ASSERT_TRUE(fresh_ok);
+  ASSERT_TRUE(import(L"long.txt", 0.003));
+  ASSERT_TRUE(import(L"short.txt", 0.02));
+  for (int k = 1; k <= 3; k++) {
+    const std::vector<float> kept = Floats(Cnv.A2B_Bin_TFlnm[k]);
+    ASSERT_EQ(kept.size(), fresh[k].size()) << k;
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(std::memcmp(kept.data(), fresh[k].data(), kept.size() * sizeof(float)), 0) << "output " << k;
+  }
+  EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
 TEST_F(AsciiImportTest, TextLinesInsideTheDataArePassedOverWithoutStaleValues) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -249,6 +250,27 @@ TEST(FftCorrelate, EqualsTheDirectSumForEveryShift)
   }
   double one = 1.0;
   EXPECT_FALSE(FFTwCorrelateAry(&one, 0, &one, 1, &one));
+}
+
+TEST(FftCorrelate, KeptPlansGiveTheValuesOfFreshOnes)
+{
+  // One work object through lengths that grow, shrink and repeat: every
+  // correlation equals, bit for bit, the one made with buffers and plans of its own.
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  FFTCORRWORK work;
+  for (auto sizes : {std::pair<LONG, LONG>{300, 200}, {300, 200}, {7, 7}, {1000, 999}, {1, 3}, {1000, 999}}) {
+    const LONG na = sizes.first, nb = sizes.second;
+    std::vector<double> a((size_t)na), b((size_t)nb), fresh((size_t)(na + nb - 1)), kept(fresh.size(), 9.0);
+    for (double &v : a) v = u(gen);
+    for (double &v : b) v = u(gen);
+    ASSERT_TRUE(FFTwCorrelateAry(a.data(), na, b.data(), nb, fresh.data()));
+    ASSERT_TRUE(FFTwCorrelateAryWith(a.data(), na, b.data(), nb, kept.data(), &work));
+    EXPECT_EQ(work.n, FFTwFastLength(na + nb - 1));
+    EXPECT_EQ(std::memcmp(fresh.data(), kept.data(), fresh.size() * sizeof(double)), 0) << na << "x" << nb;
+  }
+  double one = 1.0;
+  EXPECT_FALSE(FFTwCorrelateAryWith(&one, 1, &one, 0, &one, &work));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file.h"
 #include "support/file_size_limit.h"
 #include "support/msgbox_recorder.h"
 #include "support/temp_dir.h"
@@ -106,6 +107,57 @@ TEST_F(MarkerFileTest, FailedRewriteKeepsTheOldFile) {
   int files = 0;
   for (auto &e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+TEST(MarkerWord, OnlyWholeNumbersArePositions) {
+  struct Case {
+    const wchar_t *word;
+    int kind;
+    LONG pos;
+  };
+  const Case cases[] = {
+      {L"100", MARKER_WORD_POSITION, 100},
+      {L"+7", MARKER_WORD_POSITION, 7},
+      {L"0", MARKER_WORD_POSITION, 0},
+      {L"2147483647", MARKER_WORD_POSITION, 2147483647},
+      {L"100.7", MARKER_WORD_BAD, 0},
+      {L"100.0", MARKER_WORD_BAD, 0},
+      {L"1e3", MARKER_WORD_BAD, 0},
+      {L"12abc", MARKER_WORD_BAD, 0},
+      {L"-5", MARKER_WORD_BAD, 0},
+      {L"2147483648", MARKER_WORD_BAD, 0},
+      {L"99999999999999999999", MARKER_WORD_BAD, 0},
+      {L"nan", MARKER_WORD_BAD, 0},
+      {L"inf", MARKER_WORD_BAD, 0},
+      {L"+", MARKER_WORD_NONE, 0},
+      {L"MARKERS", MARKER_WORD_NONE, 0},
+      {L"#", MARKER_WORD_NONE, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(PlatformToUtf8(c.word));
+    LONG pos = -1;
+    EXPECT_EQ(ManMarkerWordPosition(c.word, &pos), c.kind);
+    if (c.kind == MARKER_WORD_POSITION) {
+      EXPECT_EQ(pos, c.pos);
+    }
+  }
+  LONG pos = 0;
+  EXPECT_EQ(ManMarkerLinePosition(L" 1.5  2.5   300 x", 3, &pos), MARKER_WORD_POSITION);
+  EXPECT_EQ(pos, 300);
+  EXPECT_EQ(ManMarkerLinePosition(L"1.5 text 300", 3, &pos), MARKER_WORD_NONE);
+  EXPECT_EQ(ManMarkerLinePosition(L"1.5", 3, &pos), MARKER_WORD_NONE);
+  EXPECT_EQ(ManMarkerLinePosition(L"1.5 2.5 300.5", 3, &pos), MARKER_WORD_BAD);
+}
+
+// A line whose position is a fraction is refused, not cut, and the file stays.
+TEST_F(MarkerFileTest, APositionWithAFractionRefusesTheToggle) {
+  std::ofstream("Mks", std::ios::binary) << "10\n100.7\n300\n";
+  EXPECT_FALSE(ManMarkerAddDelete(L"Mks", L"100\n", 1));
+  EXPECT_EQ(TempDir::ReadText("Mks"), "10\n100.7\n300\n");
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text,
+            L"MARKER FILE [Mks]\n\nLINE [2]: POSITION [100.7] IS NOT A WHOLE NUMBER FROM [0] TO [2147483647]\n"
+            L"(MARKER POSITIONS ARE WRITTEN AS INTEGERS)\n\nABORTING");
 }
 
 }  // namespace

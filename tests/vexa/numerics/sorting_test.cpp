@@ -94,6 +94,7 @@ const KeyKind kKeyKinds[] = {
 TEST(IndexSort, EqualsTheHeapsortOnEveryKindOfTable)
 {
   std::mt19937 gen(11);
+  WorkBlock kept;
   for (const KeyKind &kind : kKeyKinds)
     for (LONG n : {1, 2, 15, 16, 17, 100, 5000, 40000}) {
       std::vector<double> key(n + 1);
@@ -105,6 +106,20 @@ TEST(IndexSort, EqualsTheHeapsortOnEveryKindOfTable)
       ReferenceHeapIndex(n, key.data(), want.data());
       ASSERT_EQ(DIndexx(n, key.data(), got.data()), 1);
       ASSERT_EQ(got, want) << kind.name << " n=" << n << " (double)";
+      // The same with the work table kept from the sort before, and the
+      // keys found all different only when no two are equal and none is NaN.
+      BOOL distinct = 2;
+      std::fill(got.begin(), got.end(), 0);
+      ASSERT_EQ(DIndexxWith(n, key.data(), got.data(), &kept, &distinct), 1);
+      ASSERT_EQ(got, want) << kind.name << " n=" << n << " (double, kept table)";
+      bool all_different = true;
+      for (LONG j = 1; j < n; j++) all_different = all_different && key[want[j]] < key[want[j + 1]];
+      if (distinct) {
+        EXPECT_TRUE(all_different) << kind.name << " n=" << n;
+      }
+      if (all_different && n >= 16) {
+        EXPECT_TRUE(distinct) << kind.name << " n=" << n;
+      }
       ReferenceHeapIndex(n, fkey.data(), want.data());
       ASSERT_EQ(FIndexx(n, fkey.data(), got.data()), 1);
       ASSERT_EQ(got, want) << kind.name << " n=" << n << " (float)";

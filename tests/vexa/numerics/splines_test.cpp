@@ -2,8 +2,11 @@
 // analytic results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -69,6 +72,53 @@ TEST(Spline, EndSlopeThresholdAndErrors)
   EXPECT_EQ(DSpline(x.data(), y.data(), 1, 1e30, 1e30, y2.data(), FALSE), -1);
   EXPECT_EQ(FSpline(nullptr, nullptr, 0, 1e30f, 1e30f, nullptr), -1);
   EXPECT_EQ(boxes.Count(L"Error"), 2u);
+}
+
+TEST(Spline, SortedLookupGivesTheBisectionsBracketAndValue)
+{
+  // Knots in order with runs of equal knots; x rising, falling, jumping, at
+  // knots, outside both ends; hints anywhere. Every result, bit for bit and
+  // with its return code, is the bisection's.
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (int table = 0; table < 4; table++) {
+    const LONG n = table == 0 ? 2 : 40 + 300 * table;
+    std::vector<double> x(n + 1), y(n + 1), y2(n + 1);
+    double t = -3.0;
+    for (LONG i = 1; i <= n; i++) {
+      t += table == 3 && i % 7 == 0 ? 0.0 : 0.01 + u(gen);
+      x[i] = t;
+      y[i] = std::sin(t);
+      y2[i] = std::cos(3 * t);
+    }
+    std::vector<double> at;
+    for (LONG i = 1; i <= n; i++) at.insert(at.end(), {x[i], x[i] - 1e-9, x[i] + 0.3});
+    at.insert(at.end(), {x[1] - 5.0, x[n] + 5.0, -1e300, 1e300});
+    for (int k = 0; k < 200; k++) at.push_back(x[1] - 1.0 + (x[n] - x[1] + 2.0) * u(gen));
+    LONG hint = 1;
+    for (int pass = 0; pass < 2; pass++) {
+      for (double v : at) {
+        double want = 7.0, got = 7.0;
+        const int rw = DSplint(x.data(), y.data(), y2.data(), (ULONG)n, v, &want);
+        if (pass == 1) hint = (LONG)(u(gen) * (n + 4)) - 2;
+        const int rg = DSplintSorted(x.data(), y.data(), y2.data(), n, v, &got, &hint);
+        ASSERT_EQ(rg, rw) << "n=" << n << " x=" << v;
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "n=" << n << " x=" << v;
+        EXPECT_GE(hint, 1);
+        EXPECT_LE(hint, n - 1);
+      }
+      std::sort(at.begin(), at.end());
+    }
+  }
+}
+
+TEST(Spline, KeptWorkVectorGivesTheSameSecondDerivatives)
+{
+  std::vector<double> x = {0, 0.0, 0.7, 1.1, 2.5, 2.6, 4.0}, y = {0, 1.0, -2.0, 0.5, 3.0, 2.0, 0.0};
+  std::vector<double> own(7), kept(7), u(7, 1e300);
+  ASSERT_EQ(DSpline(x.data(), y.data(), 6, 1e30, 0.5, own.data(), FALSE), 1);
+  ASSERT_EQ(DSplineWith(x.data(), y.data(), 6, 1e30, 0.5, kept.data(), u.data(), FALSE), 1);
+  for (int i = 1; i <= 6; i++) EXPECT_EQ(std::memcmp(&own[i], &kept[i], sizeof(double)), 0) << i;
 }
 
 TEST(Spline, KnotFileIsWrittenInWorkingFolder)

@@ -6,6 +6,7 @@
 #include "opseq_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <random>
 
@@ -137,6 +138,39 @@ TEST_F(CrossCorrFilesTest, FunctionEqualsTheDirectSum) {
   }
   if (HasFailure()) return;
   EXPECT_EQ(CountBoxes(L"Question", L"ADJUST [YES] | CONTINUE [NO]?"), 4);
+}
+
+TEST_F(CrossCorrFilesTest, KeptMemoryOfASetGivesTheBytesOfAFreshSet) {
+  // Set 5 correlates a long pair first, so that its kept memory holds values
+  // of that pair beyond the short one; every variant of the short pair must
+  // then write the bytes that set 6, fresh, writes for it.
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  auto make = [&](int n) {
+    std::vector<float> v((size_t)n);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = i % 6 == 0 ? 0.0f : u(gen) + 0.2f;
+    return v;
+  };
+  WriteFloats("la.bin", make(700));
+  WriteFloats("lb.bin", make(700));
+  WriteFloats("a.bin", make(90));
+  WriteFloats("b.bin", make(90));
+  ASSERT_TRUE(CrossCorrFiles(5, 1, Name(L"la.bin"), Name(L"lb.bin"), Name(L"long.bin"), 0.5, 3, FALSE, FALSE));
+  struct Case {
+    short cmd;
+    double d;
+    long code;
+    BOOL full;
+  } cases[] = {{0, 0.5, 0, TRUE}, {0, 0.0, 0, FALSE}, {1, 0.7, 2, TRUE}, {1, 2.0, -6, FALSE}, {2, 0.3, 0, TRUE}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "cmd " << c.cmd << " code " << c.code);
+    ASSERT_TRUE(CrossCorrFiles(6, c.cmd, Name(L"a.bin"), Name(L"b.bin"), Name(L"fresh.bin"), c.d, c.code, c.full, FALSE));
+    const std::vector<float> fresh = ReadFloats("fresh.bin");
+    ASSERT_TRUE(CrossCorrFiles(5, c.cmd, Name(L"a.bin"), Name(L"b.bin"), Name(L"kept.bin"), c.d, c.code, c.full, FALSE));
+    const std::vector<float> kept = ReadFloats("kept.bin");
+    ASSERT_EQ(kept.size(), fresh.size());
+    EXPECT_EQ(std::memcmp(kept.data(), fresh.data(), kept.size() * sizeof(float)), 0);
+  }
 }
 
 TEST_F(CrossCorrFilesTest, SinglePointFilesPeakAtZeroShift) {

@@ -121,4 +121,14 @@ TEST_F(CmdOps, ConversionCodeZeroAsksAndStepListNoneMeansNone) {
   EXPECT_TRUE(Begins(Warnings()[0], L"BBMWSEQSPLIT\n\n[BBMWSEQSPLIT] WRONG NUMBER")) << WideToUtf8(Warnings()[0].c_str());
 }
 
+TEST_F(CmdOps, DuplicatesBeyondTheLimitAreRefusedBeforeAnythingIsWritten) {
+  WriteFloats("in.bin", Ramp(400));
+  ASSERT_TRUE(Run("SEQDUP\n-1 in.bin dup -2000000000 4\nCALIB\n1 1 0 0\n"));
+  EXPECT_EQ(CountBoxes(L"Error", L"OUTPUT OF [800000000000] POINTS ([2000000000] DUPLICATES OF [400] POINTS) EXCEEDS THE "
+                                 L"LIMIT OF [268435456] POINTS"),
+            1);
+  EXPECT_EQ(Warnings().back(), L"SEQDUP\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"OpSeq.log", "Run1.dat", "in.bin"}));
+}
+
 } // namespace

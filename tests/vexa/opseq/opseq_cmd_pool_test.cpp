@@ -8,8 +8,10 @@
 #include <mutex>
 #include <set>
 
+#include "platform/file.h"
 #include "vexa/core/threads.h"
 #include "vexa/opseq/file_ops.h"
+#include "vexa/opseq/opseq_run.h"
 
 namespace {
 
@@ -46,6 +48,17 @@ protected:
     OpsLinks.CrossCorrSeqAryFix = FileFixStandIn;
     OpsLinks.CrossCorr2Files = TwoFilesStandIn;
     OpsLinks.ManBinFileCoadd = CoaddStandIn;
+  }
+  // Runs the script under another name (its digits the substitution string).
+  bool RunAs(const std::string &name, const std::string &script) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << script;
+    const std::wstring w = PlatformFromUtf8(name);
+    wcscpy(Cnv.OpSeq_TFlnm, w.c_str());
+    wcscpy(Cnv.OpSeq_Sub_TFlnm, L"001");
+    answers_.assign(1, IDCANCEL);
+    Mti.FuncThread_Stat[1] = TRUE;
+    CnvOperationSequence();
+    return Mti.FuncThread_Stat[1] == FALSE;
   }
   // Scan000 .. Scan009: 6 sequences of 8 points each, different per scan.
   static void Scans() {
@@ -160,6 +173,52 @@ TEST_F(CmdPool, TwoFileCorrelationAndCoadding) {
   OpsLinks.ManBinFileCoadd = nullptr;
   ASSERT_TRUE(Run("COADD_FILE\n4 Scan avg counts 2 7\n"));
   EXPECT_EQ(Warnings().back(), L"COADD_FILE\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING");
+}
+
+TEST_F(CmdPool, APoolWithoutNumberedInputsWarnsAndFails) {
+  Scans();
+  struct Case {
+    std::string script;
+    const wchar_t *warning;
+  };
+  const std::vector<Case> cases = {
+      {"SEQCOADD\n-2 None pool 8 2\nCALIB\n1 1 0 0\n",
+       L"SEQCOADD\n\nNO NUMBERED INPUT FILE: [None000] DOES NOT EXIST\n\nNOTHING DONE\n\nABORTING"},
+      {"SEQCCFILEFIX\n-3 None fixed ccv num 48 8 5 0.01 1 0 8 1 2 0 9 0 9 0\nCALIB\n1 1 0 0\n",
+       L"SEQCCFILEFIX\n\nNO NUMBERED INPUT FILE: [None000] DOES NOT EXIST\n\nNOTHING DONE\n\nABORTING"},
+      {"SEQCOADD\n-2 Scan Run 8 2\n", L"SEQCOADD\n\nFILE NAME [Run] NAMES [Run001.dat]"},
+  };
+  const auto before = Files();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.script);
+    boxes_.clear();
+    g_calls.clear();
+    ASSERT_TRUE(c.script.find("Run ") == std::string::npos ? Run(c.script) : RunAs("Run001.dat", c.script));
+    ASSERT_FALSE(Warnings().empty());
+    EXPECT_TRUE(Begins(Warnings().back(), c.warning)) << WideToUtf8(Warnings().back().c_str());
+    EXPECT_TRUE(g_calls.empty());
+    const std::vector<std::string> log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "   OPSEQ CMD=[CALIB] CMD_ID=[27]"), 0);
+  }
+}
+
+// A window of sequence size times sequences beyond the range of a point
+// index is refused before anything runs (found by fuzzing).
+TEST_F(CmdPool, SeqCoaddWindowsBeyondThePointRangeAreRefused) {
+  Scans();
+  std::ofstream("segs.txt") << "1 2\n";
+  for (const char *args : {"0 Scan000 c1 -2000000000 4", "0 Scan000 c1 2000000000 2", "0 Scan000 c1 2000000000 segs.txt",
+                           "0 Scan000 c1 8 99999999999", "0 Scan000 c1 2000000000 99999999999999999999"}) {
+    SCOPED_TRACE(args);
+    boxes_.clear();
+    ASSERT_TRUE(Run(std::string("SEQCOADD\n") + args + "\nCALIB\n1 1 0 0\n"));
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_TRUE(Begins(Warnings()[0], L"SEQCOADD\n\nSEQUENCE SIZE [")) << WideToUtf8(Warnings()[0].c_str());
+    EXPECT_NE(Warnings()[0].find(L"OUT OF THE RANGE OF A POINT INDEX"), std::wstring::npos);
+    EXPECT_FALSE(std::filesystem::exists("c1"));
+    const std::vector<std::string> log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "   OPSEQ CMD=[CALIB] CMD_ID=[27]"), 0);
+  }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // engine calls made directly, and CUTSECT_FILE's numbered sections.
 #include "opseq_script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -116,6 +117,37 @@ TEST_F(CmdSeq, RefusedLines) {
     EXPECT_TRUE(Begins(Warnings()[0], c.warning)) << WideToUtf8(Warnings()[0].c_str());
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"OpSeq.log", "Run1.dat", "in.bin"}));
+}
+
+TEST_F(CmdSeq, ReversedSectionsAreRefusedWithAWarning) {
+  WriteFloats("in.bin", Ramp(3000));
+  std::ofstream("back.txt") << "0\n500\n400\n1200\n";
+  struct Case {
+    const char *what;
+    std::string script;
+    std::vector<std::string> files; // besides the script, its log and the input
+    const wchar_t *warning;
+  };
+  const std::vector<Case> cases = {
+      {"one section", "CUTSECT_FILE\n2 in.bin one.bin 20 10 0\n", {}, L"SECTION [20]-[10] TO CUT IS REVERSED"},
+      {"one point less than one", "CUTSECT_FILE\n2 in.bin one.bin 10 10 1\n", {}, L"SECTION [10]-[9] TO CUT IS REVERSED"},
+      {"sections of fixed length", "CUTSECT_FILE\n2 in.bin fix 200 100 0 1000\n", {},
+       L"SECTION [200]-[100] OF EVERY SEQUENCE IS REVERSED"},
+      {"a position that goes back", "CUTSECT_FILE\n2 in.bin pos 0 0 0 0 back.txt\n", {"pos000"},
+       L"SECTION [500]-[400] OF THE POSITION FILE IS REVERSED"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    ASSERT_TRUE(Run(c.script));
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find(c.warning), std::wstring::npos) << WideToUtf8(Warnings()[0].c_str());
+    std::vector<std::string> files = {"OpSeq.log", "Run1.dat", "back.txt", "in.bin"};
+    files.insert(files.end(), c.files.begin(), c.files.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(Files(), files);
+    for (auto &f : c.files) std::filesystem::remove(f);
+  }
 }
 
 } // namespace

@@ -27,6 +27,10 @@ protected:
     return s;
   }
   static std::string Chn(int k) { return "CHNSUB\n" + std::to_string(k) + " C" + std::to_string(k) + "\n"; }
+  static std::string Text(const std::string &name) {
+    const std::vector<char> b = ReadBytes(name);
+    return std::string(b.begin(), b.end());
+  }
   static std::vector<std::wstring> Questions() {
     std::vector<std::wstring> q;
     for (auto &b : boxes_)
@@ -186,12 +190,13 @@ TEST_F(OpseqRun, GarbledScriptsEndWithAWarningAndChangeNoFile) {
     std::string script;
     const wchar_t *warning;
   };
-  const std::string long_name(5000, 'x');
+  // Long words on lines that stay within the line limit.
+  const std::string long_name(1000, 'x');
   const std::vector<Case> cases = {
       {"binary bytes", "SCALE\n0 in.bin out.bin 2\x01\x02\n", L"HOLDS BINARY DATA"},
       {"a NUL", std::string("SCALE\n0 in.bin out\0.bin 2\n", 26), L"HOLDS BINARY DATA (CHARACTER CODE [0])"},
-      {"a 5,000-character name", "SCALE\n0 in.bin " + long_name + " 2\n", L"LONGER THAN [199] CHARACTERS"},
-      {"a 5,000-character keyword", long_name + "\n", L"LONGER THAN [255] CHARACTERS"},
+      {"a 1,000-character name", "SCALE\n0 in.bin " + long_name + " 2\n", L"LONGER THAN [199] CHARACTERS"},
+      {"a 1,000-character keyword", long_name + "\n", L"LONGER THAN [255] CHARACTERS"},
       {"a keyword on the last line", Chn(0) + "SCALE\n",
        L"SCALE\n[SCALE] WRONG NUMBER [NEED 4+] OF PARAMETER ARGUMENTS [Run1.dat] IN:\n"},
       {"an unknown keyword", "FOO\n0 in.bin out.bin\n", L"COMMAND STR=[FOO] NOT VALID\n\nTOTAL COMMANDS=[55]\n\nABORTING"},
@@ -214,6 +219,95 @@ TEST_F(OpseqRun, GarbledScriptsEndWithAWarningAndChangeNoFile) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"OpSeq.log", "Run1.dat", "in.bin"}));
     EXPECT_EQ(ReadFloats("in.bin"), Ramp(10));
   }
+}
+
+TEST_F(OpseqRun, ScriptsWithRefusedLinesAreRefusedBeforeAnythingRuns) {
+  struct Case {
+    const char *what;
+    std::string line; // placed between two commands that would run
+    const wchar_t *warning; // empty: the script is accepted
+  };
+  const std::string at_limit(1498, 'y');
+  const std::vector<Case> cases = {
+      {"an argument line of 1,499 bytes", "SCALE\n0 in.bin out.bin 2 0 8" + std::string(1499 - 21, ' ') + "\n",
+       L"LINE [4] LONGER THAN [1498] BYTES"},
+      {"a comment of 5,000 bytes", "# " + std::string(4998, 'c') + "\n", L"LINE [3] LONGER THAN [1498] BYTES"},
+      {"a comment of 1,498 bytes", "#" + at_limit.substr(1) + "\n", L""},
+      {"a comment of 1,498 bytes and a carriage return", "#" + at_limit.substr(1) + "\r\n", L""},
+      {"German and euro signs in a comment", "# Ma\xC3\x9F" "e in \xE2\x82\xAC \xC3\x9F\n", L""},
+      {"a four-byte character", "# \xF0\x9F\x98\x80\n", L""},
+      {"a Latin-1 byte", "# caf\xE9" "\n", L"LINE [3] HOLDS A BYTE [233] THAT IS NOT UTF-8 TEXT AT COLUMN [6]"},
+      {"an overlong form", "# \xC0\xAF\n", L"LINE [3] HOLDS A BYTE [192] THAT IS NOT UTF-8 TEXT"},
+      {"a surrogate", "# \xED\xA0\x80\n", L"LINE [3] HOLDS A BYTE [237] THAT IS NOT UTF-8 TEXT"},
+      {"a cut character at the line end", "# \xE2\x82\n", L"LINE [3] HOLDS A BYTE [226] THAT IS NOT UTF-8 TEXT"},
+      {"a C1 control code", "# \xC2\x85\n", L"LINE [3] HOLDS BINARY DATA (CHARACTER CODE [133])"},
+      {"a carriage return inside a line", "# a\rb\n", L"LINE [3] HOLDS BINARY DATA (CHARACTER CODE [13])"},
+      {"a DEL", "# \x7F\n", L"LINE [3] HOLDS BINARY DATA (CHARACTER CODE [127])"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto &e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    for (int k = 0; k < 9; ++k) Dsp.TFlnm[k][0] = 0;
+    boxes_.clear();
+    ASSERT_TRUE(Run(Chn(1) + c.line + Chn(2)));
+    if (c.warning[0] == 0) {
+      EXPECT_TRUE(Warnings().empty());
+      EXPECT_EQ(Ran(), (std::set<int>{1, 2}));
+      continue;
+    }
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find(c.warning), std::wstring::npos) << WideToUtf8(Warnings()[0].c_str());
+    EXPECT_EQ(Ran(), std::set<int>{}) << "nothing runs";
+    EXPECT_EQ(Files(), (std::vector<std::string>{"OpSeq.log", "Run1.dat"}));
+  }
+}
+
+TEST_F(OpseqRun, UnicodeFileNamesAreTakenAsWritten) {
+  WriteFloats("in.bin", Ramp(10));
+  ASSERT_TRUE(Run("SCALE\n0 in.bin Gr\xC3\xB6\xC3\x9F" "e?.bin 2\n"));
+  EXPECT_TRUE(Warnings().empty());
+  EXPECT_EQ(ReadFloats("Gr\xC3\xB6\xC3\x9F" "e1.bin"), Ramp(10, 0.0f, 2.0f));
+}
+
+TEST_F(OpseqRun, ACommandNeverWritesOverTheScriptOrItsLog) {
+  WriteFloats("in.bin", Ramp(10));
+  std::ofstream("Run1.dat") << "placeholder\n";
+  std::filesystem::create_hard_link("Run1.dat", "alias.dat");
+  struct Case {
+    const char *what;
+    std::string script;
+    const wchar_t *name;
+  };
+  const std::vector<Case> cases = {
+      {"the script as output", "SCALE\n0 in.bin Run1.dat 2\n", L"FILE NAME [Run1.dat] NAMES [Run1.dat]"},
+      {"the script by its number", "SCALE\n0 in.bin Run?.dat 2\n", L"FILE NAME [Run1.dat] NAMES [Run1.dat]"},
+      {"a hard link to the script", "REVERSE_FILE\n0 in.bin alias.dat\n", L"FILE NAME [alias.dat] NAMES [Run1.dat]"},
+      {"the log as output", "SQR\n0 in.bin OpSeq.log\n", L"FILE NAME [OpSeq.log] NAMES [OpSeq.log]"},
+      {"the script deleted", "DELETE_FILE\n0 Run1.dat\n", L"FILE NAME [Run1.dat] NAMES [Run1.dat]"},
+      {"the script as input", "SCALE\n0 Run1.dat out.bin 2\n", L"FILE NAME [Run1.dat] NAMES [Run1.dat]"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    ASSERT_TRUE(Run(c.script));
+    ASSERT_FALSE(Warnings().empty());
+    EXPECT_NE(Warnings().back().find(c.name), std::wstring::npos) << WideToUtf8(Warnings().back().c_str());
+    EXPECT_NE(Warnings().back().find(L"THE RUNNING OPERATIONAL SEQUENCE FILE OR ITS LOG"), std::wstring::npos);
+    EXPECT_EQ(Text("Run1.dat"), c.script);
+    EXPECT_EQ(Text("alias.dat"), c.script);
+    EXPECT_EQ(Log()[0], "OPSEQ LINE=[" + c.script.substr(0, c.script.find('\n')) + "]");
+    EXPECT_FALSE(std::filesystem::exists("out.bin"));
+  }
+  // A script named as the log is not emptied by the log.
+  boxes_.clear();
+  std::ofstream("OpSeq.log", std::ios::trunc) << Chn(3);
+  wcscpy(Cnv.OpSeq_TFlnm, L"OpSeq.log");
+  answers_.assign(1, IDCANCEL);
+  Mti.FuncThread_Stat[1] = TRUE;
+  CnvOperationSequence();
+  EXPECT_FALSE(Mti.FuncThread_Stat[1]);
+  EXPECT_EQ(Warnings(), (std::vector<std::wstring>{L"OPERATIONAL SEQUENCE FILE [OpSeq.log] IS ITS OWN LOG [OpSeq.log]\n\nABORTING"}));
+  EXPECT_EQ(Text("OpSeq.log"), Chn(3));
 }
 
 TEST_F(OpseqRun, CrlfScriptsRunAsLfScripts) {

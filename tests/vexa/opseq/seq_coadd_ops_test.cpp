@@ -168,4 +168,30 @@ TEST_F(SeqCoadd, DuplicationFromTheDialogAndFromScripts) {
   EXPECT_EQ(CountBoxes(L"Warning", L"SIZE READ [20] != SEQUENCE SIZE [70]"), 1);
 }
 
+
+TEST_F(SeqCoadd, DuplicationRefusesOutputsBeyondTheLimitAndSequencesBeyondTheInput) {
+  WriteFloats("in.bin", Ramp(8));
+  struct Case {
+    const char *what;
+    LONG copies, seq;
+    const wchar_t *box;
+  };
+  const Case cases[] = {
+      {"two billion copies", -2000000000, 4, L"EXCEEDS THE LIMIT OF [268435456] POINTS"},
+      {"the most negative count", INT32_MIN, 4, L"EXCEEDS THE LIMIT OF [268435456] POINTS"},
+      {"an output size per sequence", 2000000000, 4, L"EXCEEDS THE LIMIT OF [268435456] POINTS"},
+      {"a sequence longer than the file", -2, 2000000000, L"SEQUENCE SIZE=[2000000000] EXCEEDS THE [8] POINTS"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    Cnv.Limit_Stat[0] = FALSE;
+    Cnv.AvePts_LAry[0] = c.copies;
+    Cnv.Seq_Sz[0] = c.seq;
+    EXPECT_FALSE(OSIFile(0, 0, OSI_SEQDUP, Name(L"in.bin"), Name(L"out.bin"), 1, FALSE, FALSE));
+    EXPECT_EQ(CountBoxes(L"Error", c.box), 1);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.bin"}));
+  }
+}
+
 } // namespace

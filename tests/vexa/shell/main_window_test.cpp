@@ -5,6 +5,7 @@
 
 #include "gui_fixture.h"
 #include "support/temp_dir.h"
+#include "vexa/display/gui/status_parts.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/records/debug.h"
 #include "vexa/simfiles/vxs_file.h"
@@ -164,7 +165,7 @@ TEST_F(MainWindowTest, StatusBarHasFourParts) {
   ASSERT_NE(font, nullptr);
   SelectObject(dc, font);
   GetTextMetrics(dc, &tm);
-  int unit = StatusBarCharWidth();
+  int unit = StatusBarCharWidth(Win.StatusBar_Hwnd);
   ASSERT_GE(unit, tm.tmAveCharWidth);
   EXPECT_EQ(edges[0], 42 * unit);
   EXPECT_EQ(edges[1], 84 * unit);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/records/cnl.h"
 #include "vexa/shell/older_work_files.h"
@@ -215,6 +216,75 @@ TEST_F(MassComp, OldLayoutTakesFourNamesAndCountsOnlyNonZeroMarkers) {
   EXPECT_DOUBLE_EQ(Dsp.Mult[8], 0.25 / 1000);
   EXPECT_EQ(Win.Act_ChnNo, 8);
   for (int c = 4; c < 9; c++) EXPECT_EQ(Dsp.TFlnm[c] == std::wstring(L"extra2"), false);
+}
+
+// Files that cannot be read are refused with a message naming the fault;
+// nothing changes: no "Mks", no converted channel, no ".VXW", the records.
+TEST_F(MassComp, UnreadableFilesAreRefusedAndChangeNothing) {
+  struct Case {
+    const char *what;
+    const char *name;
+    std::string text;
+    const wchar_t *fault;
+  };
+  std::string good = NewLayout(4, "BLUE", "1000\n2000\n3000\n4000\n");
+  std::string truncated = good.substr(0, good.find("FSR ="));
+  std::string bad_size = good;
+  bad_size.replace(bad_size.find("5000 5000 0 0"), 13, "5000 -5 0 0");
+  std::string nan_freq = good;
+  nan_freq.replace(nan_freq.find("17500.25"), 8, "nan");
+  std::string fraction = NewLayout(4, "BLUE", "1000\n2000.5\n3000\n4000\n");
+  const std::vector<Case> cases = {
+      {"an empty NEW file", "wk.scan12", "", L"FIELD 1 IS MISSING: THE FILE ENDS BEFORE ITS \"=\""},
+      {"a NEW file cut before the FSR", "wk.scan12", truncated, L"FIELD 19 IS MISSING"},
+      {"a negative raw size", "wk.scan12", bad_size, L"RAW FILE SIZE 1 [-5] IS NOT A WHOLE NUMBER FROM [0]"},
+      {"a NaN start frequency", "wk.scan12", nan_freq, L"START FREQUENCY [nan] IS NOT A FINITE NUMBER"},
+      {"an unknown scan direction", "wk.scan12", NewLayout(4, "GREEN", "1000\n"),
+       L"SCAN DIRECTION [GREEN] IS NEITHER \"BLUE\" NOR \"RED\""},
+      {"a marker of 2000.5", "wk.scan12", fraction,
+       L"MARKER POSITION [2000.5] IS NOT A MARKER POSITION (A WHOLE NUMBER FROM [0] TO [2147483647])"},
+      {"no marker list", "wk.scan12", good.substr(0, good.find("POSITIONS")), L"THE WORD \"POSITIONS\" IS MISSING"},
+      {"an empty OLD file", "wk-scan7", "", L"SECTION 2 (THE CHANNEL FILE NAMES) IS MISSING"},
+      {"an OLD file without its axis", "wk-scan7", "2 raw0 raw1 stop\n3 1000 2000 stop\n",
+       L"SECTION 6 (THE FREQUENCY AXIS) IS MISSING"},
+      {"an OLD file cut inside a section", "wk-scan7", "2 raw0 raw1 stop\n3 1000 2000\n",
+       L"SECTION 3 DOES NOT END WITH \"stop\""},
+      {"an OLD section number of 9", "wk-scan7", "9 stop\n", L"SECTION NUMBER [9] IS NOT ONE OF 1 TO 6"},
+      {"garbage", "wk-scan7", "\x7f" "ELF\x02\x01\n", L"SECTION NUMBER [\x7f" L"ELF"},
+      {"an OLD marker of 100.7", "wk-scan7", "2 raw0 stop\n3 100.7 stop\n6 1 2 3 4 5 stop\n",
+       L"MARKER POSITION [100.7] IS NOT A MARKER POSITION"},
+      {"an OLD axis of words", "wk-scan7", "2 raw0 stop\n6 1 2 3 start fsr stop\n",
+       L"VALUE 4 [start] OF SECTION 6 IS NOT A FINITE NUMBER"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Asked().clear();
+    Answers().clear();
+    Answers()[L"CONVERT FROM"] = IDYES;
+    WriteText("Mks", "17\n");
+    WriteText(c.name, c.text);
+    for (int ch = 0; ch < 9; ch++) wcscpy(Dsp.TFlnm[ch], L"keep.bin");
+    Dsp.Init_FrqAbs = 3.25;
+    Dsp.Fsr = 7.5;
+    Dsp.Mult[0] = 7.0;
+    const std::wstring name = PlatformFromUtf8(c.name);
+    wcscpy(Dsp.Dir_WkFlnm, name.c_str());
+    ASSERT_TRUE(WorkFileRead());
+    bool named = false;
+    for (auto &t : Asked()) named |= t.find(c.fault) != std::wstring::npos;
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(WasAsked(L"CORRUPTED FIELDS IN [" + name + L"]\n\nABORTING"));
+    EXPECT_EQ(ReadText("Mks"), "17\n");
+    EXPECT_EQ(ReadText(c.name), c.text);
+    EXPECT_FALSE(std::filesystem::exists("scan12.VXW"));
+    EXPECT_FALSE(std::filesystem::exists("scan7.VXW"));
+    EXPECT_FALSE(std::filesystem::exists("raw0F"));
+    EXPECT_STREQ(Dsp.TFlnm[0], L"keep.bin");
+    EXPECT_EQ(Dsp.Init_FrqAbs, 3.25);
+    EXPECT_EQ(Dsp.Fsr, 7.5);
+    EXPECT_EQ(Dsp.Mult[0], 7.0);
+    EXPECT_STREQ(Dsp.Dir_WkFlnm, name.c_str());
+  }
 }
 
 }  // namespace

@@ -173,20 +173,6 @@ TEST_F(OlderWorkFiles, ExistingVxwIsReplacedOnlyWhenTheUserAgrees) {
   ExpectFirstSixChannels();
 }
 
-TEST_F(OlderWorkFiles, OverlongNameIsRefusedAndTheRestStillConverts) {
-  std::string text = kSixChannels;
-  text.replace(text.find("ch3.dat"), 7, std::string(250, 'n'));
-  WriteText("run.WKF", text);
-  wcscpy(Dsp.Dir_WkFlnm, L"run.WKF");
-  ASSERT_TRUE(WorkFileReadVoskOld());
-  EXPECT_STREQ(Dsp.TFlnm[3], L"keep.bin");
-  bool named = false;
-  for (auto &b : boxes_->Boxes()) named |= b.text.rfind(L"WORKING FILE CHANNEL FILE NAME\n\nTEXT [nnn", 0) == 0;
-  EXPECT_TRUE(named);
-  EXPECT_EQ(Dsp.Mult[3], 2.0);
-  EXPECT_EQ(Dsp.Mult[4], 1.5);
-}
-
 TEST_F(OlderWorkFiles, WkSetsTheAxisAndDefaultsAndKeepsTheChannelNames) {
   WriteText("scan.WK", "2500 150.5\n-42.25 anything after\n");
   wcscpy(Dsp.Dir_WkFlnm, L"scan.WK");
@@ -208,14 +194,100 @@ TEST_F(OlderWorkFiles, WkSetsTheAxisAndDefaultsAndKeepsTheChannelNames) {
   for (int s = 0; s < 9; s++) EXPECT_EQ(Sim.LS_NumLWs[s], 10);
 }
 
-TEST_F(OlderWorkFiles, WkThatDoesNotOpenChangesOnlyTheDefaults) {
+TEST_F(OlderWorkFiles, WkThatDoesNotOpenChangesNothing) {
+  Dsp.Fsr = 7.5;
   wcscpy(Dsp.Dir_WkFlnm, L"gone.WK");
   ASSERT_TRUE(WorkFileRead());
   EXPECT_TRUE(BoxSeen(L"CORRUPTED FIELDS IN [gone.WK]\n\nABORTING"));
-  EXPECT_EQ(Dsp.Mult[0], 0.25);
-  EXPECT_EQ(Dsp.Fsr, 1.0);
+  EXPECT_EQ(Dsp.Mult[0], 7.0);
+  EXPECT_EQ(Dsp.Fsr, 7.5);
   EXPECT_STREQ(Dsp.TFlnm[0], L"keep.bin");
   EXPECT_FALSE(std::filesystem::exists("gone.VXW"));
+}
+
+// Files that cannot be read: each is refused with a message naming what is
+// wrong, and nothing changes: the records, the old file, no ".VXW".
+TEST_F(OlderWorkFiles, UnreadableFilesAreRefusedAndChangeNothing) {
+  struct Case {
+    const char *what;
+    const char *name;
+    std::string text;
+    const wchar_t *fault;
+  };
+  std::string truncated = kSixChannels;
+  truncated.resize(truncated.find("-1 3"));
+  std::string nan_scalar = kNineChannels;
+  nan_scalar.replace(nan_scalar.find("ch7.dat 4"), 9, "ch7.dat nan");
+  std::string long_name = kSixChannels;
+  long_name.replace(long_name.find("ch3.dat"), 7, std::string(250, 'n'));
+  std::string bad_assoc = kSixChannels;
+  bad_assoc.replace(bad_assoc.find("-1 3"), 4, "-1 12");
+  std::string bad_pts = kSixChannels;
+  bad_pts.replace(bad_pts.find("3000 29979"), 4, "-2147483648");
+  std::string word_scalar = kSixChannels;
+  word_scalar.replace(word_scalar.find("ch1.dat 0.25"), 12, "ch1.dat 0.25x");
+  const std::vector<Case> cases = {
+      {"an empty .WKF", "run.WKF", "", L"THE FIRST WORD IS MISSING: THE FILE ENDS BEFORE IT"},
+      {"a truncated .WKF", "run.WKF", truncated, L"SET 0 ASSOCIATED CHANNEL IS MISSING: THE FILE ENDS BEFORE IT"},
+      {"garbage", "run.WKF", "\x01\x02garbage\xff\n", L"DATE IS MISSING"},
+      {"text of another kind", "run.WKF", "this is not a working file at all\n", L"CHANNEL 0 SCALAR [working] IS NOT A FINITE"},
+      {"a NaN scalar", "run.WKF", nan_scalar, L"CHANNEL 7 SCALAR [nan] IS NOT A FINITE NUMBER"},
+      {"a scalar with a letter", "run.WKF", word_scalar, L"CHANNEL 1 SCALAR [0.25x] IS NOT A FINITE NUMBER"},
+      {"an overlong name", "run.WKF", long_name, L"CHANNEL 3 FILE NAME [nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...] IS "
+                                                 L"LONGER THAN [199] CHARACTERS"},
+      {"an associated channel of 12", "run.WKF", bad_assoc,
+       L"SET 1 ASSOCIATED CHANNEL [12] IS NOT A WHOLE NUMBER FROM [-1] TO [9]"},
+      {"a negative points per FSR", "run.WKF", bad_pts,
+       L"POINTS PER FSR [-2147483648] IS NOT A WHOLE NUMBER FROM [0] TO [2147483647]"},
+      {"an empty .WK", "scan.WK", "", L"POINTS PER FSR IS MISSING: THE FILE ENDS BEFORE IT"},
+      {"a .WK without the start frequency", "scan.WK", "2500 150.5\n", L"START FREQUENCY IS MISSING"},
+      {"a .WK of words", "scan.WK", "points fsr start\n", L"POINTS PER FSR [points] IS NOT A WHOLE NUMBER"},
+      {"a .WK with -2147483648 points", "scan.WK", "-2147483648 1 0\n",
+       L"POINTS PER FSR [-2147483648] IS NOT A WHOLE NUMBER FROM [0] TO [2147483647]"},
+      {"a .WK with an infinite FSR", "scan.WK", "2500 inf 0\n", L"FSR [inf] IS NOT A FINITE NUMBER"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto &e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    boxes_->Clear();
+    Dsp.Pts_FSR = 777;
+    Dsp.Fsr = 7.5;
+    Dsp.Init_FrqAbs = 3.25;
+    wcscpy(Dsp.Comment_TStr, L"earlier comment");
+    wcscpy(Sim.Pop_Lbl_TStr[0], L"earlier label");
+    WriteText(c.name, c.text);
+    const std::wstring name = PlatformFromUtf8(c.name);
+    wcscpy(Dsp.Dir_WkFlnm, name.c_str());
+    ASSERT_TRUE(WorkFileRead());
+    bool named = false;
+    for (auto &b : boxes_->Boxes()) named |= b.text.find(c.fault) != std::wstring::npos;
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(BoxSeen(L"CORRUPTED FIELDS IN [" + name + L"]\n\n" +
+                        (name.back() == L'F' ? L"USING DEFAULT VALUES" : L"ABORTING")));
+    EXPECT_EQ(ReadText(c.name), c.text) << "the old file stays";
+    EXPECT_FALSE(std::filesystem::exists(name.substr(0, name.find(L'.')) + L".VXW"));
+    EXPECT_STREQ(Dsp.Dir_WkFlnm, name.c_str());
+    EXPECT_STREQ(Dsp.TFlnm[0], L"keep.bin");
+    EXPECT_EQ(Dsp.Mult[0], 7.0);
+    EXPECT_EQ(Dsp.Pts_FSR, 777);
+    EXPECT_EQ(Dsp.Fsr, 7.5);
+    EXPECT_EQ(Dsp.Init_FrqAbs, 3.25);
+    EXPECT_STREQ(Dsp.Comment_TStr, L"earlier comment");
+    EXPECT_STREQ(Sim.Pop_Lbl_TStr[0], L"earlier label");
+    EXPECT_EQ(Sim.LS_NumLWs[4], 1);
+  }
+}
+
+TEST_F(OlderWorkFiles, AFailedWriteKeepsTheOldFileAndTheRecords) {
+  WriteText("run.WKF", kSixChannels);
+  std::filesystem::create_directory("run.VXW");  // a folder where the new file belongs
+  wcscpy(Dsp.Dir_WkFlnm, L"run.WKF");
+  Dsp.Pts_FSR = 777;
+  EXPECT_FALSE(WorkFileReadVoskOld());
+  EXPECT_TRUE(std::filesystem::exists("run.WKF"));
+  EXPECT_STREQ(Dsp.Dir_WkFlnm, L"run.WKF");
+  EXPECT_STREQ(Dsp.TFlnm[0], L"keep.bin");
+  EXPECT_EQ(Dsp.Pts_FSR, 777);
 }
 
 TEST(WorkFileVxwName, ReplacesTheExtensionOfTheFilePart) {

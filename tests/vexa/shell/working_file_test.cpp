@@ -261,7 +261,18 @@ TEST_F(WorksetTest, OlderLineShapeRowsAndShortSimulationRows) {
 struct Corruption {
   const char *name;
   std::function<std::string(const std::string &)> change;
+  const wchar_t *fault;  // the start of what the box says is wrong
 };
+
+// Field k (0: start frequency, 1: FSR, 2: points per FSR) of axis row 0
+// replaced by `to`.
+std::string AxisField(const std::string &s, int k, const std::string &to) {
+  std::string out = s;
+  size_t at = out.find("\n  0 ", out.find("# CHN INIT FREQ")) + 3;
+  for (int i = 0; i <= k; i++) at = out.find_first_not_of(' ', out.find(' ', at));
+  out.replace(at, out.find(' ', at) - at, to);
+  return out;
+}
 
 std::string Replace(const std::string &s, const std::string &from, const std::string &to) {
   std::string out = s;
@@ -287,9 +298,16 @@ TEST_P(WorkFileCorrupted, IsRefusedWithNothingChanged) {
   auto sim_before = std::make_unique<SIMDEF>(Sim);
   auto qor_before = std::make_unique<QORDEF>(Qor);
   WorkFileRead();
-  EXPECT_TRUE(
-      BoxSeen(L"VEXA WORKING FILE\n\nCORRUPTED FIELDS | FILE=[work.VXW] DOES "
-              L"NOT EXIST\n\nUSING DEFAULT VALUES"));
+  EXPECT_FALSE(WorkFileLastReadOk());
+  const std::wstring head = L"VEXA WORKING FILE\n\nCORRUPTED FIELDS IN FILE=[work.VXW]:\n";
+  bool said = false;
+  for (auto &b : boxes_->Boxes()) {
+    EXPECT_EQ(b.text.find(L"DOES NOT EXIST"), std::wstring::npos) << PlatformToUtf8(b.text);
+    if (b.text.rfind(head + GetParam().fault, 0) == 0 && b.text.size() > 22 &&
+        b.text.compare(b.text.size() - 22, 22, L"\n\nUSING DEFAULT VALUES") == 0)
+      said = true;
+  }
+  EXPECT_TRUE(said);
   EXPECT_EQ(0, memcmp(dsp_before.get(), &Dsp, sizeof(DSPDEF)));
   EXPECT_EQ(0, memcmp(sim_before.get(), &Sim, sizeof(SIMDEF)));
   EXPECT_EQ(0, memcmp(qor_before.get(), &Qor, sizeof(QORDEF)));
@@ -298,17 +316,28 @@ TEST_P(WorkFileCorrupted, IsRefusedWithNothingChanged) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorkFileCorrupted,
     ::testing::Values(
-        Corruption{"blank_in_channel_name",
-                   [](const std::string &s) { return Replace(s, "ramp.bin", "ramp file.bin"); }},
-        Corruption{"view_row_short", [](const std::string &s) { return Replace(s, "  1   20000", "  1   "); }},
+        Corruption{"blank_in_channel_name", [](const std::string &s) { return Replace(s, "ramp.bin", "ramp file.bin"); },
+                   L"CHANNEL ROW "},
+        Corruption{"view_row_short", [](const std::string &s) { return Replace(s, "  1   20000", "  1   "); },
+                   L"VIEW ROW "},
         Corruption{"channel_name_too_long",
-                   [](const std::string &s) { return Replace(s, "step.bin", std::string(260, 'q') + ".bin"); }},
+                   [](const std::string &s) { return Replace(s, "step.bin", std::string(260, 'q') + ".bin"); },
+                   L"THE FILE NAME OF CHANNEL "},
         Corruption{"unit_word_too_long",
-                   [](const std::string &s) { return Replace(s, "CM-1 ", std::string(40, 'U') + " "); }},
+                   [](const std::string &s) { return Replace(s, "CM-1 ", std::string(40, 'U') + " "); },
+                   L"AXIS ROW 0 HOLDS A UNIT OR HARMONIC LONGER THAN [24] CHARACTERS"},
+        Corruption{"nan_fsr", [](const std::string &s) { return AxisField(s, 1, "nan"); },
+                   L"AXIS ROW 0: START FREQUENCY AND FSR MUST BE FINITE"},
+        Corruption{"negative_points_per_fsr", [](const std::string &s) { return AxisField(s, 2, "-2147483648"); },
+                   L"AXIS ROW 0: START FREQUENCY AND FSR MUST BE FINITE, POINTS PER FSR FROM [0] TO [2147483647]"},
         Corruption{"ends_after_axis",
-                   [](const std::string &s) { return s.substr(0, s.find("############################ SIMULATION")); }},
-        Corruption{"letters_in_scalar", [](const std::string &s) { return Replace(s, "1.12500000e+00", "one"); }},
-        Corruption{"no_input_names", [](const std::string &s) { return s.substr(0, s.find("# QOR INPUT FILENAME")); }}),
+                   [](const std::string &s) { return s.substr(0, s.find("############################ SIMULATION")); },
+                   L"THE FILE ENDS BEFORE SIMULATION ROW 0"},
+        Corruption{"letters_in_scalar", [](const std::string &s) { return Replace(s, "1.12500000e+00", "one"); },
+                   L"CHANNEL ROW "},
+        Corruption{"no_input_names", [](const std::string &s) { return s.substr(0, s.find("# QOR INPUT FILENAME")); },
+                   L"THE FILE ENDS BEFORE THE ROTOR INPUT FILE NAME"},
+        Corruption{"empty", [](const std::string &) { return std::string(); }, L"THE FILE IS EMPTY"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WorksetTest, OverlongTokenIsNamedInItsMessage) {
@@ -362,9 +391,8 @@ TEST_F(WorksetTest, MissingWorkingFileIsReported) {
   EXPECT_TRUE(
       BoxSeen(L"WorkFileReadVoskNew()\n\nFAILED TO OPEN WORKING FILE "
               L"[gone.VXW] FOR READING\n\nABORTING"));
-  EXPECT_TRUE(
-      BoxSeen(L"VEXA WORKING FILE\n\nCORRUPTED FIELDS | FILE=[gone.VXW] DOES "
-              L"NOT EXIST\n\nUSING DEFAULT VALUES"));
+  EXPECT_TRUE(BoxSeen(L"VEXA WORKING FILE\n\nFILE=[gone.VXW] DOES NOT EXIST\n\nUSING DEFAULT VALUES"));
+  EXPECT_FALSE(WorkFileLastReadOk());
 }
 
 TEST_F(WorksetTest, FailedWriteKeepsTheOldFile) {

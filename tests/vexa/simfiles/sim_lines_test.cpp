@@ -237,6 +237,59 @@ TEST_F(SimLinesTest, SortEqualsTheHeapsortOrderOnRandomSetsWithTies) {
       }
 }
 
+TEST_F(SimLinesTest, RepeatedSortsKeepTheHeapsortOrderOfEqualFrequencies) {
+  // Steps of a trackbar: every line's frequency is a function of its group
+  // and the step, written into the set in its present order; after each sort
+  // the index table and the lines' order must be the heapsort's of the keys
+  // as they stood. Steps alternate between the same two values (the order of
+  // equal keys then repeats), move the groups without passing one another, or
+  // make groups cross, tie or come apart; some tables hold NaNs.
+  struct Pattern {
+    const char *what;
+    LONG n, groups;  // line i belongs to group (i * 7919) % groups
+    int nan_every;   // 0: no NaN
+    double cross;    // how far a step moves the groups relative to their spacing
+  } patterns[] = {
+      {"1,000 lines a frequency", 6000, 6, 0, 0.1},   {"groups of 30", 3000, 100, 0, 0.1},
+      {"all equal", 500, 1, 0, 0.1},                   {"pairs", 1000, 500, 0, 0.1},
+      {"groups that cross", 2000, 40, 0, 3.0},         {"groups of 3 with NaNs", 900, 300, 97, 0.1},
+      {"distinct frequencies", 800, 800, 0, 0.1},      {"few lines", 17, 5, 0, 1.5},
+  };
+  std::mt19937 gen(9);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (const Pattern &p : patterns) {
+    SCOPED_TRACE(p.what);
+    ResetSets();
+    BuildSet(3, p.n, 0);
+    std::vector<double> base((size_t)p.groups), speed((size_t)p.groups);
+    for (LONG g = 0; g < p.groups; g++) {
+      base[(size_t)g] = 1000.0 + 10.0 * (double)g;
+      speed[(size_t)g] = 10.0 * p.cross * (u(gen) - 0.5);
+    }
+    // The line's number travels with it in its intensity.
+    for (LONG i = 0; i < p.n; i++) Sim.FI_Sim_Itn[3][i] = (float)i;
+    for (int step = 0; step < 12; step++) {
+      const double t = step < 6 ? (double)(step % 2) : (double)step;
+      std::vector<double> key((size_t)p.n);
+      std::vector<float> line_before(Sim.FI_Sim_Itn[3], Sim.FI_Sim_Itn[3] + p.n);
+      for (LONG k = 0; k < p.n; k++) {
+        const LONG i = (LONG)line_before[(size_t)k];
+        const LONG g = (LONG)(((long long)i * 7919) % p.groups);
+        double v = base[(size_t)g] + t * speed[(size_t)g];
+        if (p.groups > 2 && step == 9) v = base[0];  // everything tied at once
+        if (p.nan_every && i % p.nan_every == 0) v = std::nan("");
+        key[(size_t)k] = v;
+        Sim.FI_Sim_Erg[3][k] = v;
+      }
+      const std::vector<LONG> order = ReferenceHeapOrder(key);
+      ASSERT_TRUE(SimFISort(3, &Sim)) << "step " << step;
+      ASSERT_EQ(std::vector<LONG>(Sim.FI_SortIdx[3], Sim.FI_SortIdx[3] + p.n), order) << "step " << step;
+      for (LONG k = 0; k < p.n; k++)
+        ASSERT_EQ(Sim.FI_Sim_Itn[3][k], line_before[(size_t)order[(size_t)k] - 1]) << "step " << step << " at " << k;
+    }
+  }
+}
+
 TEST_F(SimLinesTest, SortOfFewerThanTwoLinesChangesNothing) {
   BuildSet(0, 1, 0);
   EXPECT_TRUE(SimFISort(0, &Sim));

@@ -11,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "vexa/core/report.h"
+#include "vexa/display/gui/status_parts.h"
 #include "vexa/records/win.h"
 #include "vexa/resources/resources.h"
 
@@ -53,16 +54,6 @@ void RegisterChildClass(short win_type) {
   wc.lpszMenuName = nullptr;
   wc.lpszClassName = kKinds[win_type].class_name;
   RegisterClass(&wc);
-}
-
-void SetStatusParts(HWND bar) {
-  TEXTMETRIC tm = {};
-  HDC dc = GetDC(bar);
-  GetTextMetrics(dc, &tm);
-  ReleaseDC(bar, dc);
-  int unit = (int)tm.tmAveCharWidth;
-  int edges[4] = {42 * unit, 84 * unit, 126 * unit, -1};
-  SendMessage(bar, SB_SETPARTS, 4, (LPARAM)edges);
 }
 
 }  // namespace
@@ -109,7 +100,7 @@ HWND CreateChildToolBarStatusBar(HWND hwndDlg, short win_set, short win_type) {
     MessageBox(hwndDlg, L"CreateChildToolBarStatusBar()\n\nCreateStatusWindow() RETURNED NULL\n\nABORTING", L"Error",
                MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
   else
-    SetStatusParts(bar);
+    SetStatusBarParts(bar);
   if (toolbar != nullptr) ShowWindow(toolbar, SW_SHOW);
   return toolbar;
 }

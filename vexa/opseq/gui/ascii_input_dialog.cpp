@@ -1,14 +1,18 @@
 // Dialog 103: filling the controls from the A2B_ members of Cnv, reading them
 // back with the questions about existing outputs, the scans of the import
-// after every change, and the conversion.
+// after every change, and the conversion, which runs on a thread of its own
+// while dialog 104 shows its progress and can stop it.
 #include "vexa/opseq/gui/ascii_input_dialog.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cwchar>
 #include <string>
 
 #include "platform/controls.h"
 #include "platform/msgbox.h"
+#include "platform/thread.h"
 #include "platform/window.h"
 #include "vexa/core/links.h"
 #include "vexa/core/picker_links.h"
@@ -255,6 +259,101 @@ void SetViews(int k, ULONG n) {
   }
 }
 
+// The conversion of the dialog on a thread of its own, while dialog 104
+// shows how far it got and offers to stop it: the window stays alive during
+// a long conversion, and a stop leaves every output as it was.
+struct A2BWORK {
+  std::atomic<double> done{0.0}, total{0.0};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> ended{false};
+  BOOL result = FALSE;
+  HANDLE thread = nullptr;
+};
+
+const UINT_PTR kProgressTimer = 1;
+const UINT kProgressMs = 100;
+
+BOOL WorkProgress(void *ctx, double done, double total) {
+  A2BWORK *w = (A2BWORK *)ctx;
+  w->done = done;
+  w->total = total;
+  return w->stop ? FALSE : TRUE;
+}
+
+DWORD WorkThread(LPVOID param) {
+  A2BWORK *w = (A2BWORK *)param;
+  w->result = OpsLinks.CnvA2BFileProgress(2, FALSE, TRUE, WorkProgress, w);
+  w->ended = true;
+  return 0;
+}
+
+void ShowProgress(HWND dlg, const A2BWORK *w) {
+  const double total = w->total, done = w->done;
+  TCHAR text[200];
+  if (w->stop)
+    TStrPrintf(text, 200, L"STOPPING THE CONVERSION");
+  else if (total > 0.0)
+    TStrPrintf(text, 200, L"CONVERTING: [%.0lf] %% DONE", 100.0 * std::min(done, total) / total);
+  else
+    TStrPrintf(text, 200, L"CONVERTING");
+  DlgShowText(dlg, IDC_A2B_PROGRESSTEXT, text);
+}
+
+INT_PTR A2BProgressProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  A2BWORK *w = (A2BWORK *)GetWindowLongPtr(dlg, GWLP_USERDATA);
+  switch (message) {
+  case WM_INITDIALOG:
+    w = (A2BWORK *)lParam;
+    SetWindowLongPtr(dlg, GWLP_USERDATA, (LONG_PTR)w);
+    w->thread = CreateThread(nullptr, 0, WorkThread, w, 0, nullptr);
+    if (w->thread == nullptr) {
+      ShellMessage(L"Warning", L"ASCII CONVERSION\n\nTHREAD NOT CREATED\n\nABORTING");
+      EndDialog(dlg, FALSE);
+      return TRUE;
+    }
+    ShowProgress(dlg, w);
+    SetTimer(dlg, kProgressTimer, kProgressMs, nullptr);
+    return TRUE;
+  case WM_TIMER:
+    if (w == nullptr) return FALSE;
+    ShowProgress(dlg, w);
+    if (w->ended) {
+      KillTimer(dlg, kProgressTimer);
+      WaitForSingleObject(w->thread, INFINITE);
+      EndDialog(dlg, TRUE);
+    }
+    return TRUE;
+  case WM_COMMAND:
+    // CANCEL, Esc and the close box ask the thread to stop; the dialog ends
+    // when it has.
+    if (LOWORD(wParam) == IDCANCEL && w != nullptr) {
+      w->stop = true;
+      EnableWindow(GetDlgItem(dlg, IDCANCEL), FALSE);
+      ShowProgress(dlg, w);
+      return TRUE;
+    }
+    return FALSE;
+  default: return FALSE;
+  }
+}
+
+// Runs the conversion with its progress dialog; TRUE when it converted.
+BOOL ConvertWithProgress(HWND dlg) {
+  if (!OpsLinks.CnvA2BFileProgress) {
+    OpsNotAvailable(L"CONVERT\n\nASCII SPECTRUM IMPORT");
+    return FALSE;
+  }
+  A2BWORK w;
+  DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_A2B_PROGRESS), dlg, A2BProgressProc, (LPARAM)&w);
+  if (w.thread != nullptr) {
+    WaitForSingleObject(w.thread, INFINITE);
+    CloseHandle(w.thread);
+  }
+  if (w.stop && !w.result)
+    ShellMessage(L"Info", L"ASCII CONVERSION STOPPED\n\nNO OUTPUT FILE WAS CHANGED");
+  return w.result;
+}
+
 void Convert(HWND dlg) {
   if (!Cnv.A2B_BlankSpace_Stat && !Cnv.A2B_Filestat) {
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", Cnv.A2B_Ascii_Path);
@@ -280,11 +379,7 @@ void Convert(HWND dlg) {
     if (ans == IDCANCEL) return;
     if (ans == IDNO) Cnv.A2B_OutDig_Res = in;
   }
-  if (!OpsLinks.CnvA2BFile) {
-    OpsNotAvailable(L"CONVERT\n\nASCII SPECTRUM IMPORT");
-    return;
-  }
-  if (!OpsLinks.CnvA2BFile(2, FALSE, TRUE)) return;
+  if (!ConvertWithProgress(dlg)) return;
   for (int j = 1; j <= 3; ++j) {
     if (Cnv.A2B_Cnv_Chn[j] == 0) continue;
     const ULONG n = GetFileStat(-1, Cnv.A2B_Bin_TFlnm[j]);

@@ -3,6 +3,10 @@
 // toolbar's ten buttons and the status bar's four parts.
 #include "child_fixture.h"
 
+#include <cwchar>
+
+#include "vexa/display/gui/status_parts.h"
+
 namespace {
 
 TEST_F(ChildTest, EachKindHasItsTitleAndOpeningTwiceCreatesOnce) {
@@ -117,17 +121,24 @@ TEST_F(ChildTest, StatusBarPartsScaleWithTheFont) {
   HWND bar = GetDlgItem(h, CHILD_STATUSBAR_ID);
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(Win.ChildStatusBar_Hwnd[6][2], bar);
-  TEXTMETRIC tm = {};
-  HDC dc = GetDC(bar);
-  GetTextMetrics(dc, &tm);
-  ReleaseDC(bar, dc);
-  ASSERT_GT(tm.tmAveCharWidth, 0);
+  // The bar writes in the GUI font, as the main window's does, and its parts
+  // are measured in it: a 42-character text of capitals and digits fits.
+  HFONT font = (HFONT)SendMessage(bar, WM_GETFONT, 0, 0);
+  ASSERT_NE(font, nullptr);
+  int unit = StatusBarCharWidth(bar);
   int edges[4] = {};
   ASSERT_EQ(SendMessage(bar, SB_GETPARTS, 4, (LPARAM)edges), 4);
-  EXPECT_EQ(edges[0], 42 * tm.tmAveCharWidth);
-  EXPECT_EQ(edges[1], 84 * tm.tmAveCharWidth);
-  EXPECT_EQ(edges[2], 126 * tm.tmAveCharWidth);
+  EXPECT_EQ(edges[0], 42 * unit);
+  EXPECT_EQ(edges[1], 84 * unit);
+  EXPECT_EQ(edges[2], 126 * unit);
   EXPECT_EQ(edges[3], -1);
+  HDC dc = GetDC(bar);
+  SelectObject(dc, font);
+  const wchar_t text[] = L"AVERAGE PTS/PXL=[1234567] INIT=[1] CUR=[2]";
+  SIZE sz = {};
+  GetTextExtentPoint32(dc, text, (int)wcslen(text), &sz);
+  ReleaseDC(bar, dc);
+  EXPECT_LT(sz.cx, edges[0]) << "a 42-character status text fits its part";
   // The data area ends above the status bar.
   RECT cr = {}, sr = {};
   GetClientRect(h, &cr);

@@ -4,9 +4,13 @@
 // and mark scroll bars, SORT and SHOW REGION.
 #include "opseq_gui_fixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "platform/file.h"
 #include "vexa/opseq/gui/ascii_input_dialog.h"
 #include "vexa/resources/opseq_dialogs.h"
 
@@ -40,11 +44,31 @@ BOOL ImportStandIn(short pre_stat, BOOL, BOOL) {
   return TRUE;
 }
 
+// The conversion with progress: g_steps reports (until the dialog stops it),
+// then the conversion of the stand-in above. Runs on the dialog's thread.
+std::atomic<long> g_steps{1};
+std::atomic<long> g_reports{0};
+std::atomic<bool> g_on_gui_thread{false};
+BOOL ImportProgressStandIn(short pre_stat, BOOL open_stat, BOOL dialog_stat,
+                           BOOL (*progress)(void *, double, double), void *ctx) {
+  g_on_gui_thread = PlatformIsGuiThread() != FALSE;
+  const long steps = g_steps;
+  for (long i = 1; i <= steps; ++i) {
+    ++g_reports;
+    if (!progress(ctx, (double)i, (double)steps)) return FALSE;
+    if (steps > 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return ImportStandIn(pre_stat, open_stat, dialog_stat);
+}
+
 class AsciiInputDialog : public OpseqDialogTest {
 protected:
   void SetUp() override {
     OpseqDialogTest::SetUp();
     OpsLinks.CnvA2BFile = ImportStandIn;
+    OpsLinks.CnvA2BFileProgress = ImportProgressStandIn;
+    g_steps = 1;
+    g_reports = 0;
     g_scans = g_converts = 0;
     g_points = 50000;
     ImportStandIn(0, FALSE, TRUE);
@@ -233,6 +257,59 @@ TEST_F(AsciiInputDialog, SortShowRegionAndTheFileName) {
   EXPECT_EQ(Win.X_View, 0);
   EXPECT_EQ(Win.Mark_LAry[0][0], 100);
   EXPECT_EQ(Win.Mark_LAry[0][1], 200);
+}
+
+// The conversion runs off the GUI thread under the progress dialog, which
+// ends by itself when it is done; CANCEL stops it, and nothing changes.
+TEST_F(AsciiInputDialog, TheConversionShowsItsProgressAndCanBeStopped) {
+  Cnv.A2B_Cnv_Chn[1] = 2;
+  Cnv.A2B_Cnv_Chn[2] = Cnv.A2B_Cnv_Chn[3] = 0;
+  Output(1, L"y1.bin");
+  Cnv.A2B_FlAppend_Stat[1] = FALSE;
+  Cnv.A2B_OutDig_Res = 1.0;
+  g_steps = 500;
+  std::wstring shown;
+  bool ended_itself = false;
+  Run([&](HWND dlg) {
+    TestDriveNextModal([&](HWND progress) {
+      EXPECT_TRUE(TestPumpUntil([] { return g_reports >= 20; }, 20000));
+      TestPumpUntil([] { return false; }, 250);  // a tick of the progress timer
+      shown = Text(progress, IDC_A2B_PROGRESSTEXT);
+      // The dialog ends itself once the conversion is done.
+      ended_itself = TestPumpUntil([progress] { return !IsWindowVisible(progress); }, 20000);
+    });
+    TestClick(dlg, IDC_A2B_CONVERT);
+    TestClick(dlg, IDOK);
+  });
+  EXPECT_TRUE(ended_itself);
+  EXPECT_FALSE(g_on_gui_thread);
+  EXPECT_EQ(g_converts, 1);
+  EXPECT_EQ(g_reports, 500);
+  EXPECT_EQ(shown.rfind(L"CONVERTING: [", 0), 0u) << PlatformToUtf8(shown);
+  EXPECT_EQ(std::wstring(Dsp.TFlnm[1]), L"y1.bin");
+  EXPECT_EQ(Boxes(L"Info", L"STOPPED"), 0);
+
+  // A conversion that would take long: CANCEL stops it at its next report.
+  wcscpy(Dsp.TFlnm[1], L"before.bin");
+  g_converts = 0;
+  g_reports = 0;
+  g_steps = 1000000;
+  Run([&](HWND dlg) {
+    TestDriveNextModal([&](HWND progress) {
+      EXPECT_TRUE(TestPumpUntil([] { return g_reports > 3; }, 20000));
+      TestClick(progress, IDCANCEL);
+      shown = Text(progress, IDC_A2B_PROGRESSTEXT);
+      ended_itself = TestPumpUntil([progress] { return !IsWindowVisible(progress); }, 20000);
+    });
+    TestClick(dlg, IDC_A2B_CONVERT);
+    TestClick(dlg, IDOK);
+  });
+  EXPECT_TRUE(ended_itself);
+  EXPECT_EQ(shown, L"STOPPING THE CONVERSION");
+  EXPECT_LT(g_reports, 1000000);
+  EXPECT_EQ(g_converts, 0);
+  EXPECT_EQ(Boxes(L"Info", L"ASCII CONVERSION STOPPED\n\nNO OUTPUT FILE WAS CHANGED"), 1);
+  EXPECT_EQ(std::wstring(Dsp.TFlnm[1]), L"before.bin");
 }
 
 } // namespace

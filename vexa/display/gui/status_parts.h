@@ -1,0 +1,15 @@
+// The four parts of a status bar, the main window's and every child window's:
+// the bar writes in the GUI font, each of the first three parts holds 42 of
+// the capitals, digits and brackets its texts are made of, and the last part
+// takes the rest of the width.
+#pragma once
+
+#include "platform/window.h"
+
+// Width of one status-text character in the bar's font, in pixels: the mean
+// advance of a typical status text, never less than the font's average
+// character width.
+int StatusBarCharWidth(HWND bar);
+
+// Gives the bar the GUI font and its four parts.
+void SetStatusBarParts(HWND bar);
