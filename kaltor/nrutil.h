@@ -92,8 +92,6 @@ using KtIVec = KtVecOf<int, ivector, free_ivector>;
 // d[1..n], eigenvectors in the columns of H (and Hi). typ 2: Householder and
 // QL; 3: cyclic Jacobi; 6: complex Hermitian (EISPACK). Returns 0.
 int diag(double **H, double **Hi, double *d, int n, int typ);
-void tred2(double **a, int n, double *d, double *e);
-void tqli(double *d, double *e, int n, double **z);
 void jacobi(double **a, int n, double *d, double **v, int *nrot);
 void eigsrt(double *d, double **v, int n);
 double pythag(double a, double b);

@@ -24,7 +24,10 @@ double pythag(double a, double b)
     return absb == 0.0 ? 0.0 : absb * sqrt(1.0 + (absa / absb) * (absa / absb));
 }
 
-void tred2(double **a, int n, double *d, double *e)
+// Householder reduction of kaltor's own diagonaliser. File-local: vexa's
+// numerics have a tred2 of their own with the same link name, and kaltor
+// links both.
+static void tred2(double **a, int n, double *d, double *e)
 {
     for (int i = n; i >= 2; i--) {
         int l = i - 1;
@@ -147,11 +150,6 @@ static void tqli_any(double *d, double *e, int n, double **z, bool rows)
             }
         } while (m != l);
     }
-}
-
-void tqli(double *d, double *e, int n, double **z)
-{
-    tqli_any(d, e, n, z, false);
 }
 
 void jacobi(double **a, int n, double *d, double **v, int *nrot)

@@ -1,6 +1,21 @@
 #!/usr/bin/env bash
-# Configures and builds every program, library, test and benchmark into build/.
+# Configures build/ and builds the five programs (vexa, qor, kaltor, kiv,
+# nembo) and the stand-in of kiv's outside program that scripts/run-example.sh
+# uses. Other targets on request, into the same folder:
+#   bash scripts/build.sh all_tests    # every test program (scripts/test.sh)
+#   bash scripts/build.sh benchmarks   # every benchmark
+#   bash scripts/build.sh all          # everything
+# Optimised (-O2) without debug information; the sources of each library and
+# program compile a few at a time as one unit (VEXA_UNITY); the test programs'
+# own sources at -O1 (the code they test keeps -O2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(vexa qor kaltor kiv nembo wq95)
+gen=()
+# Ninja when a new folder is configured (an existing folder keeps its generator).
+if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then gen=(-G Ninja); fi
+cmake -S . -B build "${gen[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DVEXA_UNITY=ON -DVEXA_TEST_COMPILE_OPTIONS=-O1 >/dev/null
+cmake --build build -j "$(nproc)" --target "${targets[@]}"

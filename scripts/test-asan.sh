@@ -2,13 +2,16 @@
 # Builds every program and test (no benchmarks) with clang, AddressSanitizer
 # (leak detection on) and UndefinedBehaviorSanitizer into build-asan/ and runs
 # the whole suite there. Any finding ends its test program with an error, so
-# the suite fails.
+# the suite fails. The same folder holds the fuzz targets (scripts/fuzz.sh).
 # Usage: bash scripts/test-asan.sh [jobs]   (default: all processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${1:-$(nproc)}"
 source scripts/sanitizer-env.sh
-configure_clang_build build-asan -DVEXA_SANITIZE=ON
-cmake --build build-asan -j "$jobs"
+source scripts/stage-time.sh
+configure_sanitizer_build
+cmake --build build-asan -j "$jobs" --target all_tests
+stage_done "sanitizer build"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
+stage_done "sanitizer suite"

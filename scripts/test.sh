@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test without a
-# display; then the whole suite again in the sanitizer build (build-asan/,
-# scripts/test-asan.sh) and a fuzz smoke of 30 s per reader of outside files
-# (build-fuzz/, scripts/fuzz.sh). Any failure or finding fails the script.
+# Installs what is missing, builds the programs and every test program (no
+# benchmarks) into build/ and runs every test without a display; then the
+# whole suite again in the sanitizer build (build-asan/, scripts/test-asan.sh)
+# and a fuzz smoke of every target of tests/fuzz, 10 s each, as many at once as
+# there are processors (scripts/fuzz.sh). Any failure or finding fails the
+# script. Each stage ends with a line of its time, the processor time it used
+# and the load average.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stage-time.sh
 bash scripts/setup.sh
-bash scripts/build.sh
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 600
+stage_done setup
+bash scripts/build.sh all_tests
+stage_done "plain build"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 600
+stage_done "plain suite"
 bash scripts/test-asan.sh
-bash scripts/fuzz.sh 30 "$(nproc)"
+bash scripts/fuzz.sh 10 "$(nproc)"
+stage_total

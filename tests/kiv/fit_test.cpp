@@ -127,7 +127,12 @@ TEST(KivFit, OneAngleReturnsToTheGeometryOfTheObservedConstants)
 TEST(KivFit, BondAndAngleTogetherReturn)
 {
   KivDir dir;
-  std::string out = FitCh3f(1.40, 105.0, 40, 1e-10, "2\n1 CF\n1 HCF");
+  // The fit reaches the floor of the arithmetic (chi-square near 1e-22) on
+  // its fourth cycle, improving by a few 1e-9 over the third; the threshold
+  // ends it there: the cycles after it could only refuse their steps (each
+  // runs the outside program five times).
+  std::string out = FitCh3f(1.40, 105.0, 40, 1e-6, "2\n1 CF\n1 HCF");
+  EXPECT_NE(out.find("\nCONVERGENCE LIMIT REACHED"), std::string::npos) << out;
   std::vector<FinalPrm> prms = FinalParameters(out);
   ASSERT_EQ(prms.size(), 2u) << out;
   EXPECT_EQ(prms[0].name, "CF");

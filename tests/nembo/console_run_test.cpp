@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "support/console_program.h"
 #include "support/file_size_limit.h"
@@ -21,12 +22,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The example dimer and one good batch run of it in the current folder.
+// The example dimer and the outputs of one good batch run of it in the
+// current folder. The run is made once per test program; later calls copy
+// the files it left, byte for byte (the cases need the files, not the run).
 void ExampleRun() {
+  static std::map<std::string, std::string> made;
+  if (!made.empty()) {
+    for (const auto &[name, bytes] : made) {
+      if (bytes == "<folder>") {
+        fs::create_directories(name);
+        continue;
+      }
+      std::ofstream out(name, std::ios::binary);
+      out << bytes;
+      ASSERT_TRUE(out.good()) << name;
+    }
+    return;
+  }
   fs::copy_file(fs::path(NEMBO_EXAMPLES) / "FG.in", "FG.in");
   ProgramRun r = RunProgram(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
   ASSERT_EQ(r.code, 0) << r.out;
   for (const char *f : {"Dimer.out", "Dimer.txt", "Dimer.fgm"}) ASSERT_TRUE(fs::exists(f)) << f;
+  made = FolderSnapshot(fs::current_path());
 }
 
 // FG.in with line `line` (1-based) set to `text`.

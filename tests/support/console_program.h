@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -34,8 +35,14 @@ inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::
     if (e.is_directory()) {
       snap[rel] = "<folder>";
     } else {
-      std::ifstream in(e.path(), std::ios::binary);
-      snap[rel] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      // Read in one piece: the matrix files of the console programs run to
+      // megabytes, which a character-by-character read takes seconds over.
+      std::ifstream in(e.path(), std::ios::binary | std::ios::ate);
+      std::string bytes((size_t)std::max<std::streamoff>(0, in.tellg()), '\0');
+      in.seekg(0);
+      in.read(bytes.data(), (std::streamsize)bytes.size());
+      bytes.resize((size_t)std::max<std::streamsize>(0, in.gcount()));
+      snap[rel] = std::move(bytes);
     }
   }
   return snap;

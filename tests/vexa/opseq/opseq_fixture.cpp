@@ -22,6 +22,8 @@ void OpseqTest::SetUp() {
   std::filesystem::create_directories(dir_);
   old_cwd_ = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
+  cnl_saved_ = std::make_unique<RecordKeeper<CNLDEF>>(Cnl);
+  cnl_saved_->Owns(&CNLDEF::Mks_Pos).Owns(&CNLDEF::Mks_Dif);
   cnv_saved_ = std::make_unique<RecordKeeper<CNVDEF>>(Cnv);
   OwnArrays(*cnv_saved_);
   dsp_saved_ = std::make_unique<RecordKeeper<DSPDEF>>(Dsp);
@@ -34,6 +36,7 @@ void OpseqTest::SetUp() {
 void OpseqTest::TearDown() {
   box_queue_.reset();
   EXPECT_TRUE(answers_.empty()) << "answers left over: " << answers_.size();
+  cnl_saved_.reset();
   cnv_saved_.reset();
   dsp_saved_.reset();
   win_saved_.reset();

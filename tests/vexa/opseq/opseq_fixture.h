@@ -16,6 +16,7 @@
 #include "support/box_queue.h"
 #include "support/record_arrays.h"
 #include "vexa/opseq/ops_links.h"
+#include "vexa/records/cnl.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
@@ -48,7 +49,8 @@ protected:
   std::filesystem::path old_cwd_;
   std::unique_ptr<BoxQueue> box_queue_;
   // The records the operations change, put back after the test (the arrays
-  // a test made in Cnv freed).
+  // a test made in Cnv and Cnl freed).
+  std::unique_ptr<RecordKeeper<CNLDEF>> cnl_saved_;
   std::unique_ptr<RecordKeeper<CNVDEF>> cnv_saved_;
   std::unique_ptr<RecordKeeper<DSPDEF>> dsp_saved_;
   std::unique_ptr<RecordKeeper<WINDEF>> win_saved_;
