@@ -13,7 +13,9 @@ bash scripts/setup.sh
 stage_done setup
 bash scripts/build.sh all_tests
 stage_done "plain build"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 600
+# Many tests spend part of their time waiting (files, timers, child programs,
+# the start of a process): twice as many at once as processors keeps them busy.
+QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$((2 * $(nproc)))" --output-on-failure --timeout 600
 stage_done "plain suite"
 bash scripts/test-asan.sh
 bash scripts/fuzz.sh 10 "$(nproc)"
