@@ -45,7 +45,9 @@ void ExpectResultsMovedAside(const std::map<std::string, std::string> &before)
 {
   auto after = FolderSnapshot(fs::current_path());
   for (const char *f : kResults) {
-    if (std::strcmp(f, "ExampleOut.log") != 0) EXPECT_FALSE(after.count(f)) << f;
+    if (std::strcmp(f, "ExampleOut.log") != 0) {
+      EXPECT_FALSE(after.count(f)) << f;
+    }
     EXPECT_EQ(after[std::string(f) + ".previous"], before.at(f)) << f;
   }
 }

@@ -463,6 +463,22 @@ inline bool QorInRange(QorScan &s, long v, long lo, long hi, const char *what) {
   return false;
 }
 
+// The row of J_Max, DK_Order and Itn_Cut: the two counts that size qor's
+// arrays are checked against their limits, each named by its token.
+template <class R>
+bool QorCountsRow(QorScan &s, R *t) {
+  if (!QorRow(s, 3, t->J_Max, t->DK_Order, t->Itn_Cut)) return false;
+  std::vector<std::string> row = RotorTokens(s.line);
+  s.bad_index = 0;
+  s.bad_token = row[0];
+  if (!QorInRange(s, (long)t->J_Max, 0, QOR_J_MAX_LIMIT, "MAX J")) return false;
+  s.bad_index = 1;
+  s.bad_token = row[1];
+  if (!QorInRange(s, (long)t->DK_Order, 0, QOR_DK_ORDER_LIMIT, "DELTA K ORDER")) return false;
+  s.bad_index = -1;
+  return true;
+}
+
 // The state blocks and options of the current layout.
 template <class R>
 bool QorReadCurrentLayout(QorScan &s, R *t, int idx) {
@@ -490,16 +506,7 @@ bool QorReadCurrentLayout(QorScan &s, R *t, int idx) {
     t->Fit_State = first;
     t->OneState_Stat = first == 0 ? 1 : 0;
   }
-  if (!QorRow(s, 3, t->J_Max, t->DK_Order, t->Itn_Cut)) return false;
-  // The counts that size qor's arrays, checked on their own row.
-  std::vector<std::string> row = RotorTokens(s.line);
-  s.bad_index = 0;
-  s.bad_token = row[0];
-  if (!QorInRange(s, (long)t->J_Max, 0, QOR_J_MAX_LIMIT, "MAX J")) return false;
-  s.bad_index = 1;
-  s.bad_token = row[1];
-  if (!QorInRange(s, (long)t->DK_Order, 0, QOR_DK_ORDER_LIMIT, "DELTA K ORDER")) return false;
-  s.bad_index = -1;
+  if (!QorCountsRow(s, t)) return false;
   if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3])) return false;
   if (!QorRow(s, 2, t->TDM_Method, t->TDM_Frame)) return false;
   double *tm = t->TDM_Method == 0 ? t->TDM_Ang : t->TDM_Pc;
@@ -553,16 +560,7 @@ bool QorReadLayout3(QorScan &s, R *t) {
   if (!QorRow(s, 1, t->RC_Prm[1][QOR_ORI]) || !QorRow(s, 1, t->Lsf_Stat[1][QOR_ORI])) return false;
   if (!QorRow(s, 2, t->OneState_Stat, t->AReduction_Stat)) return false;
   t->Fit_State = t->OneState_Stat == 1 ? 0 : 1;
-  if (!QorRow(s, 3, t->J_Max, t->DK_Order, t->Itn_Cut)) return false;
-  // The counts that size qor's arrays, checked on their own row.
-  std::vector<std::string> row = RotorTokens(s.line);
-  s.bad_index = 0;
-  s.bad_token = row[0];
-  if (!QorInRange(s, (long)t->J_Max, 0, QOR_J_MAX_LIMIT, "MAX J")) return false;
-  s.bad_index = 1;
-  s.bad_token = row[1];
-  if (!QorInRange(s, (long)t->DK_Order, 0, QOR_DK_ORDER_LIMIT, "DELTA K ORDER")) return false;
-  s.bad_index = -1;
+  if (!QorCountsRow(s, t)) return false;
   if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3])) return false;
   if (!QorRow(s, 2, t->TDM_Method, t->TDM_Frame)) return false;
   double *tm = t->TDM_Method == 0 ? t->TDM_Ang : t->TDM_Pc;
