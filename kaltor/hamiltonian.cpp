@@ -1,8 +1,10 @@
 // Rotor Hamiltonian of one state in the symmetric-top basis |J K M> (K from
 // -J to J within a block, blocks by ascending J), without field one J at a
 // time and in the field for one M with the neighbouring J blocks coupled by
-// the Stark terms; its diagonalisation, the assignment of levels to J, the
-// energy derivatives, and the eigen files the transition calculators read.
+// the Stark terms; its diagonalisation, the assignment of levels to J, their
+// labels from their symmetry classes, the energy derivatives, and the eigen
+// files the transition calculators read (the levels of each J in the order
+// of their labels).
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
 
@@ -545,10 +547,13 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
         mirror = mirror_type(b, cplx, w);
     }
     const int nj = jtake >= 0 ? 2 * jtake + 1 : n, o = jtake >= 0 ? b.idx(jtake, -jtake) : 0;
+    w.split = split;
+    w.mirror = mirror;
     int bw[KT_NCLS];
     int ncls = order_basis(b, split, mirror, w.ops, active, w, bw);
     bool dense = std::max(std::max(bw[0], bw[1]), std::max(bw[2], bw[3])) > BANDEIG_MAX_B;
     if (!dense && mirror) dense = !build_mirror_bands(ncls, n, cplx, w, bw);
+    w.by_class = !dense;
     if (dense) {
         field_solve_dense(s, b, cplx, w);
         if (jtake >= 0) take_by_rank(cplx, n, o, nj, w);
@@ -637,6 +642,78 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
     return n;
 }
 
+namespace {
+
+// Class (as order_basis numbers them) of the level labelled u (Ka = u/2,
+// Kc = J - (u-1)/2) of block J. The mirror of a type is, on the functions of
+// one J, the rotation by pi about c (type 2), about b (type 3), or either
+// times (-1)^J (types 1, 4): |J K> goes to (-1)^(J+K) |J -K> under the
+// rotation about c, whose eigenvalue on a level is (-1)^Kc, and the one about
+// a gives (-1)^Ka.
+int label_class(int J, int u, bool split, int mirror)
+{
+    const int Ka = u / 2, Kc = J - (u - 1) / 2, np = split ? 2 : 1;
+    const int par = split ? (Ka & 1) : 0;
+    if (!mirror) return par;
+    const int e = mirror == 1 ? J + Kc : mirror == 2 ? Kc : mirror == 3 ? Ka + Kc : J + Ka + Kc;
+    return par + np * (e & 1);
+}
+
+// Class of the vector in column t of w.V from its symmetry, for the dense
+// route, whose vectors carry no class: -1 when it is not a pure class vector.
+int vector_class(const Basis &b, bool cplx, int t, const KTFIELDWORK &w)
+{
+    const int n = b.n, np = w.split ? 2 : 1;
+    const double *vr = w.V.data() + (size_t)t * n, *vi = cplx ? w.VI.data() + (size_t)t * n : nullptr;
+    const double tol = 1e-6;
+    double kpar = 0.0, mir = 0.0;
+    for (int J = b.jlo; J <= b.jhi; J++)
+        for (int K = -J; K <= J; K++) {
+            const int i = b.idx(J, K), m = b.idx(J, -K);
+            const double sq = vr[i] * vr[i] + (vi ? vi[i] * vi[i] : 0.0);
+            kpar += (K & 1) ? -sq : sq;
+            if (w.mirror) mir += mirror_phase(w.mirror, J, K) * (vr[i] * vr[m] + (vi ? vi[i] * vi[m] : 0.0));
+        }
+    int cls = 0;
+    if (w.split) {
+        if (std::fabs(std::fabs(kpar) - 1.0) > tol) return -1;
+        cls = kpar > 0.0 ? 0 : 1;
+    }
+    if (w.mirror) {
+        if (std::fabs(std::fabs(mir) - 1.0) > tol) return -1;
+        cls += mir > 0.0 ? 0 : np;
+    }
+    return cls;
+}
+
+} // namespace
+
+void kt_label_order(int M, int jlo, int jhi, int J, bool cplx, const KTFIELDWORK &w, std::vector<int> &order)
+{
+    const Basis b(jlo, jhi, M);
+    const int nj = 2 * J + 1;
+    order.resize(nj);
+    for (int t = 0; t < nj; t++) order[t] = t;
+    if (!w.split && !w.mirror) return;
+    // the class of each taken level; the levels are in ascending energy
+    std::vector<int> cls(nj);
+    for (int t = 0; t < nj; t++) {
+        cls[t] = w.by_class ? w.ocls[w.take[t]] : vector_class(b, cplx, t, w);
+        if (cls[t] < 0) return;
+    }
+    // the r-th label of a class goes to the r-th lowest level of the class
+    std::vector<int> by_label(nj);
+    int next[KT_NCLS] = {0, 0, 0, 0};
+    for (int u = 1; u <= nj; u++) {
+        const int k = label_class(J, u, w.split, w.mirror);
+        int &t = next[k];
+        while (t < nj && cls[t] != k) t++;
+        if (t == nj) return; // a class short of levels: not a class of this J
+        by_label[u - 1] = t++;
+    }
+    order = by_label;
+}
+
 int eigenclc_nf(int jmax, const KTSTATE &s, int st)
 {
     const char *pre;
@@ -656,21 +733,26 @@ int eigenclc_nf(int jmax, const KTSTATE &s, int st)
         fi = kt_fopen(P + "I_NF.dbs", "wb");
         if (!fi) run_time_error("EIGENCLC NF has trouble making file #2i");
     }
+    // Each J alone, solved by its symmetry classes (the field terms are
+    // zero): the two levels of a K doublet stay apart in their classes also
+    // where their energies agree below the rounding, and they are written in
+    // the order of their labels.
+    KTSTATE s0 = s;
+    s0.DPA = s0.DPB = s0.DPC = 0.0;
+    KTFIELDWORK w;
+    std::vector<int> order;
     for (int J = 0; J <= jmax; J++) {
-        Basis b(J, J, 0);
-        int n = b.n;
-        KtMat H(1, n, 1, n), Hi(1, n, 1, n);
-        KtVec d(1, n);
-        fill_hamiltonian(s, b, false, &H[1][1], cplx ? &Hi[1][1] : nullptr);
-        diag(H, Hi, d, n, cplx ? 6 : 2);
+        const int n = kt_field_solve(s0, 0, J, J, -1, cplx, w);
+        kt_label_order(0, J, J, J, cplx, w, order);
         std::vector<double> buf((size_t)n * n);
-        write_or_die(fe, d + 1, n, "NF trouble with file write #1");
-        for (int k = 1; k <= n; k++)
-            for (int m = 1; m <= n; m++) buf[(size_t)(k - 1) * n + (m - 1)] = H[k][m];
+        for (int u = 0; u < n; u++) buf[u] = w.E[w.take[order[u]]];
+        write_or_die(fe, buf.data(), n, "NF trouble with file write #1");
+        for (int k = 0; k < n; k++)
+            for (int u = 0; u < n; u++) buf[(size_t)k * n + u] = w.V[(size_t)order[u] * n + k];
         write_or_die(fv, buf.data(), buf.size(), "NF trouble with file write #2");
         if (cplx) {
-            for (int k = 1; k <= n; k++)
-                for (int m = 1; m <= n; m++) buf[(size_t)(k - 1) * n + (m - 1)] = Hi[k][m];
+            for (int k = 0; k < n; k++)
+                for (int u = 0; u < n; u++) buf[(size_t)k * n + u] = w.VI[(size_t)order[u] * n + k];
             write_or_die(fi, buf.data(), buf.size(), "NF trouble with file write #2i");
         }
         std::vector<int32_t> lbl(3 * (size_t)n);
@@ -721,11 +803,14 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
     // working memory of this thread, kept from one call to the next
     static thread_local KTFIELDWORK w;
     static thread_local std::vector<double> E, D, buf, ders;
+    static thread_local std::vector<int> order;
     for (int J = M; J <= jmax; J++) {
         int jlo = J - basis > M ? J - basis : M;
         Basis b(jlo, J + basis, M);
         // the levels belonging to J: the 2J+1 with the largest weight in block J
         int n = kt_field_solve(s, M, jlo, J + basis, J, cplx, w);
+        // the levels go to the files in the order of their labels
+        kt_label_order(M, jlo, J + basis, J, cplx, w, order);
         const double *V = w.V.data(), *VI = cplx ? w.VI.data() : nullptr;
         int nj = 2 * J + 1;
         E.resize(nj);
@@ -748,8 +833,9 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
                 for (int q = 0; q < k; q++) ders[(size_t)(t0 + q) * 18 + code] = val[q];
             }
         }
-        for (int t = 0; t < nj; t++) {
-            E[t] = w.E[w.take[t]];
+        for (int u = 0; u < nj; u++) {
+            const int t = order[u];
+            E[u] = w.E[w.take[t]];
             double der[18];
             for (int code = 1; code <= NOP; code++) der[code] = ders[(size_t)t * 18 + code];
             if (tilt_terms) dircos_build(st, der, tilt);
@@ -760,7 +846,7 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
                 for (int r = 1; r <= 14; r++) der[r] = -der[r];
             if (pass == 1)
                 for (int r = 9; r <= 11; r++) der[r] = -der[r];
-            for (int r = 1; r <= 14; r++) D[(size_t)t * 14 + r - 1] = der[r];
+            for (int r = 1; r <= 14; r++) D[(size_t)u * 14 + r - 1] = der[r];
         }
         write_or_die(fe, E.data(), E.size(), "trouble with file write #1");
         write_or_die(fd, D.data(), D.size(), "trouble with file write #2");
@@ -768,9 +854,9 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
         auto part = [&](const double *Z, int Jb, FILE *fp, const char *msg) {
             int nb = 2 * Jb + 1, ob = b.idx(Jb, -Jb);
             buf.resize((size_t)nj * nb);
-            for (int t = 0; t < nj; t++) {
-                const double *z = Z + (size_t)t * n + ob;
-                for (int k = 0; k < nb; k++) buf[(size_t)t * nb + k] = z[k];
+            for (int u = 0; u < nj; u++) {
+                const double *z = Z + (size_t)order[u] * n + ob;
+                for (int k = 0; k < nb; k++) buf[(size_t)u * nb + k] = z[k];
             }
             write_or_die(fp, buf.data(), buf.size(), msg);
         };

@@ -165,6 +165,9 @@ struct KTFIELDWORK {
     std::vector<char> used;
     std::vector<double> E, V, VI;                 // eigenvalues (ascending), vectors of `take` by columns
     std::vector<int> take;                        // the levels whose vectors are in V
+    bool split = false;                           // the classes of even and odd K are apart
+    int mirror = 0;                               // mirror type of the classes (0: none)
+    bool by_class = false;                        // ocls holds the class of every level of E
     BANDEIGWORK eig{};
     long eig_n = 0;
     KTFIELDWORK() = default;
@@ -196,6 +199,18 @@ struct KTFIELDWORK {
 // levels add up to 2 jtake + 1); otherwise every vector is computed and the
 // weights ranked.
 int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cplx, KTFIELDWORK &w);
+// The levels of block J that kt_field_solve took (blocks jlo..jhi at M,
+// jtake J; or J alone, every level) in the order of their labels (0, J),
+// (1, J), (1, J-1), (2, J-1), ..., (J, 0): order[u - 1] is the column t of
+// w.V of label u. A level's label comes from its symmetry class and its rank
+// within the class, never from the order of levels of different classes: a
+// class holds the levels of one parity of Ka (when even and odd K are apart)
+// and, at M = 0 with a mirror type, one parity of Kc, J + Kc, Ka + Kc or
+// J + Ka + Kc (types 2, 1, 3, 4); the r-th lowest level of a class takes the
+// r-th label of that class, its zero-field partner. Where the classes are
+// not known (a state of one class, or a vector of the dense route that is
+// not pure) the labels follow the energies, as without symmetry.
+void kt_label_order(int M, int jlo, int jhi, int J, bool cplx, const KTFIELDWORK &w, std::vector<int> &order);
 
 // ---- eigen file contents as the calculators read them (eigen_files.cpp) ----
 struct KTBLOCK {

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -528,5 +530,231 @@ TEST_F(KaltorLines, StarkLineStrengthsOfEveryDeltaMMatchTheDirectionCosines)
             }
             EXPECT_GT(strong, 2);
         }
+    }
+}
+
+namespace {
+
+// The same independent Hamiltonian solved by its symmetry classes: the
+// rotation by pi about a (exp(-i pi P_z), eigenvalue (-1)^Ka) and, at M = 0,
+// the rotation by pi about c (exp(-i pi P_y), computed numerically from P_y,
+// eigenvalue (-1)^Kc) times (-1)^J, the rotation by pi about a space axis
+// normal to the field. Both commute with the Hamiltonian (checked), so each
+// level is a pure class function also where two levels of different classes
+// share their energy, and within a class the levels of J (by their weight
+// in block J) take the asymmetric-top labels of that class in energy order.
+std::map<std::pair<int, int>, IndLevel> ClassLevels(double A, double B, double C, double dpa, int J, int M)
+{
+    std::map<std::pair<int, int>, IndLevel> out;
+    IndBasis b(M, std::max(J - 1, M), J + 1);
+    const int n = b.n;
+    CMat P[3], phi[3];
+    MoleculeFixed(b, P);
+    PhiZ(b, P, phi);
+    CMat h = Zeros(n, n), pz2 = Mul(P[2], P[2], n), px2 = Mul(P[0], P[0], n), py2 = Mul(P[1], P[1], n);
+    for (size_t i = 0; i < h.size(); i++) h[i] = A * pz2[i] + B * px2[i] + C * py2[i] + dpa * phi[2][i];
+    // x = (-1)^K + 2 s, s the eigenvalue of the M = 0 symmetry (0 otherwise)
+    std::vector<double> py_w;
+    CMat py_v;
+    Eigen(P[1], n, py_w, py_v);
+    CMat x = Zeros(n, n);
+    if (M == 0) {
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < n; j++) {
+                cplx sum = 0.0;
+                for (int m = 0; m < n; m++)
+                    sum += py_v[i + (size_t)m * n] * (std::lround(py_w[m]) % 2 == 0 ? 1.0 : -1.0) *
+                           std::conj(py_v[j + (size_t)m * n]);
+                x[i + (size_t)j * n] = 2.0 * sum;
+            }
+        for (int Jb = b.jlo; Jb <= b.jhi; Jb++)
+            if (Jb % 2 == 1)
+                for (int j = 0; j < n; j++)
+                    for (int K = -Jb; K <= Jb; K++) x[b.idx(Jb, K) + (size_t)j * n] *= -1.0;
+    }
+    for (int Jb = b.jlo; Jb <= b.jhi; Jb++)
+        for (int K = -Jb; K <= Jb; K++) x[b.idx(Jb, K) * (size_t)(n + 1)] += (K % 2 == 0) ? 1.0 : -1.0;
+    CMat hx = Mul(h, x, n), xh = Mul(x, h, n);
+    for (size_t i = 0; i < hx.size(); i++) EXPECT_LT(std::abs(hx[i] - xh[i]), 1e-7 * (A + B + C));
+    std::vector<double> xw;
+    CMat q;
+    Eigen(x, n, xw, q);
+    struct Lv {
+        double E, weight;
+        int cls;
+        std::vector<cplx> vec;
+    };
+    std::vector<Lv> levels;
+    for (int c = -3; c <= 3; c += 2) {
+        std::vector<int> cols;
+        for (int m = 0; m < n; m++)
+            if (std::lround(xw[m]) == c) cols.push_back(m);
+        const int nc = (int)cols.size();
+        if (nc == 0) continue;
+        CMat hc = Zeros(nc, nc);
+        for (int r = 0; r < nc; r++)
+            for (int s = 0; s < nc; s++) {
+                cplx sum = 0.0;
+                for (int i = 0; i < n; i++)
+                    for (int j = 0; j < n; j++)
+                        sum += std::conj(q[i + (size_t)cols[r] * n]) * h[i + (size_t)j * n] * q[j + (size_t)cols[s] * n];
+                hc[r + (size_t)s * nc] = sum;
+            }
+        std::vector<double> e;
+        CMat y;
+        Eigen(hc, nc, e, y);
+        for (int m = 0; m < nc; m++) {
+            Lv l{e[m], 0.0, c, std::vector<cplx>(n, 0.0)};
+            for (int i = 0; i < n; i++)
+                for (int r = 0; r < nc; r++) l.vec[i] += q[i + (size_t)cols[r] * n] * y[r + (size_t)m * nc];
+            for (int K = -J; K <= J; K++) l.weight += std::norm(l.vec[b.idx(J, K)]);
+            levels.push_back(l);
+        }
+    }
+    std::sort(levels.begin(), levels.end(), [](const Lv &p, const Lv &r) { return p.weight > r.weight; });
+    levels.resize(2 * J + 1);
+    std::sort(levels.begin(), levels.end(), [](const Lv &p, const Lv &r) { return p.E < r.E; });
+    // labels of J in asymmetric-top order, each to the next level of its class
+    std::vector<char> used(levels.size(), 0);
+    for (int u = 1; u <= 2 * J + 1; u++) {
+        const int Ka = u / 2, Kc = J - (u - 1) / 2;
+        const int a = Ka % 2 == 0 ? 1 : -1, s = (Kc + J) % 2 == 0 ? 1 : -1;
+        const int c = M == 0 ? a + 2 * s : a;
+        size_t m = 0;
+        while (m < levels.size() && (used[m] || levels[m].cls != c)) m++;
+        if (m == levels.size()) {
+            ADD_FAILURE() << "no level of class " << c << " for label " << J << " " << Ka << " " << Kc;
+            continue;
+        }
+        used[m] = 1;
+        out.emplace(std::make_pair(Ka, Kc), IndLevel{b, levels[m].E, levels[m].vec});
+    }
+    return out;
+}
+
+// <up|Phi_Za|lo> of two levels of one M.
+double AType(const IndLevel &lo, const IndLevel &up)
+{
+    cplx amp = 0.0;
+    for (int Jl = lo.basis.jlo; Jl <= lo.basis.jhi; Jl++)
+        for (int Ju = std::max(up.basis.jlo, Jl - 1); Ju <= std::min(up.basis.jhi, Jl + 1); Ju++)
+            for (int K = -std::min(Jl, Ju); K <= std::min(Jl, Ju); K++)
+                amp += std::conj(up.vec[up.basis.idx(Ju, K)]) * PhiZz(Ju, Jl, K, lo.basis.M) *
+                       lo.vec[lo.basis.idx(Jl, K)];
+    return std::norm(amp);
+}
+
+} // namespace
+
+// A near-prolate rotor whose K doublets of high K agree to well below 1e-6
+// MHz, with an a dipole, at fields from 200 to 3000 V/cm: every line at M = 0
+// to 3 carries labels that the a-type selection rules allow (delta Ka even;
+// at M = 0 also delta J + delta Kc even, the rotation symmetry the field
+// keeps), and its strength and frequency are those of the independent
+// calculation for the same labels; every strong line of the independent
+// calculation is listed. Without field the doublet lines keep the
+// symmetric-top strengths of their K.
+TEST_F(KaltorLines, DegenerateKDoubletsAreLabelledByTheirSymmetry)
+{
+    const int jmax = 8, basis = 1;
+    const double lo_abc[3] = {9000.0, 1200.0, 1150.0}, up_abc[3] = {8950.0, 1196.0, 1147.0}, mu_a = 2.0;
+    // the labelling of the independent calculation: the J = 1 levels without field
+    auto j1 = ClassLevels(lo_abc[0], lo_abc[1], lo_abc[2], 0.0, 1, 0);
+    EXPECT_NEAR(j1.at({0, 1}).E, lo_abc[1] + lo_abc[2], 1e-8);
+    EXPECT_NEAR(j1.at({1, 1}).E, lo_abc[0] + lo_abc[2], 1e-8);
+    EXPECT_NEAR(j1.at({1, 0}).E, lo_abc[0] + lo_abc[1], 1e-8);
+
+    KTSTATE lo = rotor(lo_abc[0], lo_abc[1], lo_abc[2]), up = rotor(up_abc[0], up_abc[1], up_abc[2]);
+    double tm[4] = {0, 1, 0, 0};
+    int doublets = 0;
+    for (double field : {200.0, 1000.0, 3000.0}) {
+        lo.DPA = up.DPA = KT_DEBYE_VCM_MHZ * mu_a * field;
+        for (int M = 0; M <= 3; M++) {
+            SCOPED_TRACE("field " + std::to_string(field) + " M " + std::to_string(M));
+            std::vector<std::map<std::pair<int, int>, IndLevel>> ind_lo(jmax + 1), ind_up(jmax + 1);
+            for (int J = M; J <= jmax; J++) {
+                ind_lo[J] = ClassLevels(lo_abc[0], lo_abc[1], lo_abc[2], lo.DPA, J, M);
+                ind_up[J] = ClassLevels(up_abc[0], up_abc[1], up_abc[2], up.DPA, J, M);
+            }
+            if (M == 0)
+                for (int K = 6; K <= jmax; K++)
+                    if (std::fabs(ind_lo[jmax].at({K, jmax - K}).E - ind_lo[jmax].at({K, jmax - K + 1}).E) < 1e-6)
+                        doublets++;
+            eigenclc_nf(jmax, lo, -1);
+            eigenclc(0, M, jmax, lo, 0, basis, nullptr);
+            eigenclc(0, M, jmax, up, 1, basis, nullptr);
+            for (const char *f : {"TRSDAT1.dbs", "TRSDAT4.dbs"}) fclose(kt_fopen(f, "wb"));
+            KTCALC c{jmax, tm, 0.0, -1.0, 99, 0.0, 0};
+            const int n = transclc0gs(0, M, c) + transclc0gm(0, M, c) + transclc0gp(0, M, c);
+            testing::internal::CaptureStdout();
+            const int merged = addfun(0, n, -1.0, 1, 0);
+            testing::internal::GetCapturedStdout();
+            ASSERT_GT(merged, 100);
+            std::vector<double> d(30 * (size_t)merged);
+            std::vector<short> q(10 * (size_t)merged);
+            FILE *f2 = kt_fopen("TRSDAT2.dbs", "rb"), *f3 = kt_fopen("TRSDAT3.dbs", "rb");
+            ASSERT_TRUE(f2 && f3);
+            ASSERT_EQ(fread(d.data(), sizeof(double), d.size(), f2), d.size());
+            ASSERT_EQ(fread(q.data(), sizeof(short), q.size(), f3), q.size());
+            fclose(f2);
+            fclose(f3);
+            std::map<std::array<int, 6>, double> listed;
+            for (int r = 0; r < merged; r++) {
+                const short *l = &q[10 * (size_t)r];
+                const std::array<int, 6> key{l[2], l[3], l[4], l[6], l[7], l[8]};
+                std::ostringstream what;
+                what << "(" << l[2] << "," << l[3] << "," << l[4] << ")<-(" << l[6] << "," << l[7] << "," << l[8]
+                     << ")";
+                const double inten = d[30 * (size_t)r + 1];
+                EXPECT_EQ(listed.count(key), 0u) << what.str() << " listed twice";
+                listed[key] = inten;
+                const IndLevel &gl = ind_lo[l[2]].at({l[3], l[4]});
+                const IndLevel &el = ind_up[l[6]].at({l[7], l[8]});
+                const double want = 10.0 * AType(gl, el);
+                EXPECT_NEAR(inten, want, 1e-8 * (1.0 + want)) << what.str();
+                if (want > 1e-6) {
+                    EXPECT_NEAR(d[30 * (size_t)r], el.E - gl.E, 1e-6) << what.str();
+                }
+                if (inten > 1e-8) {
+                    EXPECT_EQ((l[3] - l[7]) % 2, 0) << what.str();
+                    if (M == 0) {
+                        EXPECT_EQ((l[2] - l[6] + l[4] - l[8]) % 2, 0) << what.str();
+                    }
+                }
+            }
+            // every strong line of the independent calculation is listed
+            for (int J = M; J <= jmax; J++)
+                for (int Jp = std::max(M, J - 1); Jp <= std::min(jmax, J + 1); Jp++)
+                    for (const auto &[lk, gl] : ind_lo[J])
+                        for (const auto &[uk, el] : ind_up[Jp]) {
+                            const double want = 10.0 * AType(gl, el);
+                            if (want < 0.01) continue;
+                            const std::array<int, 6> key{J, lk.first, lk.second, Jp, uk.first, uk.second};
+                            EXPECT_EQ(listed.count(key), 1u) << "missing (" << J << "," << lk.first << ","
+                                                             << lk.second << ")<-(" << Jp << "," << uk.first << ","
+                                                             << uk.second << ") " << want;
+                        }
+        }
+    }
+    EXPECT_GE(doublets, 6); // K = 6, 7, 8 at J = 8, at each field
+
+    // Without field: a-type labels, and for K >= 4 the strength of each
+    // doublet line is the symmetric-top factor of its K.
+    lo.DPA = up.DPA = 0.0;
+    double tm3[3] = {1, 0, 0};
+    for (const NFLine &l : zero_field_lines(lo, up, jmax, tm3)) {
+        std::ostringstream what;
+        what << "zero field (" << l.lo[0] << "," << l.lo[1] << "," << l.lo[2] << ")<-(" << l.up[0] << "," << l.up[1]
+             << "," << l.up[2] << ")";
+        if (l.inten > 1e-8) {
+            EXPECT_EQ((l.lo[1] - l.up[1]) % 2, 0) << what.str();
+            EXPECT_NE((l.lo[2] - l.up[2]) % 2, 0) << what.str();
+        }
+        const int J = l.lo[0], K = l.lo[1];
+        if (K < 4 || l.up[1] != K || l.inten < 1e-8) continue;
+        const double hl = l.up[0] == J + 1 ? ((J + 1.0) * (J + 1) - K * K) / (J + 1.0)
+                          : l.up[0] == J   ? K * K * (2 * J + 1.0) / (J * (J + 1.0))
+                                           : (J * J - (double)K * K) / J;
+        EXPECT_NEAR(l.inten, hl, 1e-3 * hl) << what.str();
     }
 }
