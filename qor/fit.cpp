@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "qor/qor_io.h"
@@ -16,6 +17,14 @@ namespace {
 // normalised standard deviation of the last cycle (1.0 without uniform uncertainty)
 double sigma_n = 1.0;
 LONG cov_rows = 0;
+// A singular value of the weighted design matrix of the varied constants,
+// its columns scaled to unit length, below this fraction of the largest
+// leaves a combination of constants that the lines do not determine. The
+// scaling keeps constants of very different sizes of derivative (the origin
+// beside a sextic term) from counting as undetermined.
+const double kRankTolerance = 1e-10;
+// The constants the last fit could not tell apart ("" when none).
+std::string undetermined;
 
 struct Param {
     int state; // 0 ground, 1 excited
@@ -73,6 +82,65 @@ std::vector<double *> RowPointers(std::vector<double> &block, size_t rows, size_
     std::vector<double *> p(rows);
     for (size_t i = 0; i < rows; ++i) p[i] = block.data() + i * cols;
     return p;
+}
+
+// "GROUND B", "EXCITED A", "ORIGIN".
+std::string ParamName(const Param &p)
+{
+    if (p.entry == QOR_ORI) return "ORIGIN";
+    std::string name = QorNarrow(Qor.RC_TStr[p.entry]);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return (p.state == ST_GND ? "GROUND " : "EXCITED ") + name;
+}
+
+// TRUE when the rows leave a combination of the varied constants (list
+// positions 1..F) undetermined: the singular values of the weighted design
+// matrix with unit-length columns, those below kRankTolerance times the
+// largest, and the constants with a share of their right singular vectors
+// (at least 1e-3 of the vector's largest) into *names; *ratio is the
+// smallest singular value over the largest. A column whose derivatives are
+// all below kZeroDerivative (a constant the levels do not feel, such as a
+// linear term at 0, whose first-order effect vanishes by symmetry) counts
+// as zero: scaled, its rounding would pass for information.
+BOOL RankDeficient(const std::vector<Row> &rows, LONG F, const std::vector<LONG> &lista, const std::vector<Param> &prm,
+                   double *ratio, std::string *names)
+{
+    const double kZeroDerivative = 1e-9;
+    const LONG N = (LONG)rows.size();
+    std::vector<double> ablk((size_t)(N + 1) * (F + 1), 0.0), vblk((size_t)(F + 1) * (F + 1), 0.0), w(F + 1, 0.0);
+    std::vector<double *> a = RowPointers(ablk, N + 1, F + 1), v = RowPointers(vblk, F + 1, F + 1);
+    for (LONG j = 1; j <= F; ++j) {
+        double norm = 0.0, largest = 0.0;
+        for (LONG i = 1; i <= N; ++i) {
+            largest = std::fmax(largest, std::fabs(rows[i - 1].design[lista[j]]));
+            a[i][j] = rows[i - 1].design[lista[j]] / rows[i - 1].sig;
+            norm += a[i][j] * a[i][j];
+        }
+        norm = std::sqrt(norm);
+        for (LONG i = 1; i <= N; ++i) a[i][j] = largest < kZeroDerivative ? 0.0 : a[i][j] / norm;
+    }
+    if (svdcmp(a.data(), N, F, w.data(), v.data()) != 1) return FALSE; // svdfit reports the failure
+    double wmax = 0.0, wmin = HUGE_VAL;
+    for (LONG k = 1; k <= F; ++k) {
+        wmax = std::fmax(wmax, w[k]);
+        wmin = std::fmin(wmin, w[k]);
+    }
+    std::vector<char> named(F + 1, 0);
+    BOOL deficient = FALSE;
+    for (LONG k = 1; k <= F; ++k) {
+        if (wmax > 0.0 && w[k] >= kRankTolerance * wmax) continue;
+        deficient = TRUE;
+        double vmax = 0.0;
+        for (LONG j = 1; j <= F; ++j) vmax = std::fmax(vmax, std::fabs(v[j][k]));
+        for (LONG j = 1; j <= F; ++j)
+            if (std::fabs(v[j][k]) >= 1e-3 * vmax) named[j] = 1;
+    }
+    if (!deficient) return FALSE;
+    *ratio = wmax > 0.0 ? wmin / wmax : 0.0;
+    names->clear();
+    for (LONG j = 1; j <= F; ++j)
+        if (named[j]) *names += (names->empty() ? "" : ", ") + ParamName(prm[lista[j]]);
+    return TRUE;
 }
 
 } // namespace
@@ -152,9 +220,15 @@ void LsfPrntPrm(LONG first, LONG last, const LONG *order, const LONG *labels, co
     }
 }
 
+const char *LsfUndetermined(void)
+{
+    return undetermined.c_str();
+}
+
 BOOL LsfTrs(void)
 {
     QorTrace("LsfTrs", TRUE);
+    undetermined.clear();
     const int kind = Qor.Fit_State;
     QorPrntPhase(4, 0);
     if (kind < 0 || kind > 4) {
@@ -394,6 +468,17 @@ BOOL LsfTrs(void)
             y[i] = rows[i - 1].obs;
             sig[i] = rows[i - 1].sig;
             for (LONG j = 1; j <= M; ++j) funcs[(size_t)i * (M + 1) + j] = rows[i - 1].design[j];
+        }
+        // a combination of constants the lines leave open: no constant is
+        // fitted, since the solution would print arbitrary values for them
+        double ratio = 0.0;
+        if (F > 0 && RankDeficient(rows, F, lista, prm, &ratio, &undetermined)) {
+            const BOOL one = undetermined.find(',') == std::string::npos;
+            QorBoth("LEAST SQUARES FIT - THE ASSIGNED LINES %s [%s] (SINGULAR VALUE %.1le OF THE LARGEST, BELOW "
+                    "%.0le) - NO CONSTANTS FITTED: HOLD %s OR ASSIGN LINES THAT DETERMINE %s!\n",
+                    one ? "DO NOT DETERMINE" : "CANNOT TELL APART", undetermined.c_str(), ratio, kRankTolerance,
+                    one ? "IT FIXED" : "ONE OF THEM FIXED", one ? "IT" : "THEM");
+            return FALSE;
         }
         std::vector<double> ublk((size_t)(N + 1) * (M + 1), 0.0);
         std::vector<double *> u = RowPointers(ublk, N + 1, M + 1);

@@ -386,7 +386,11 @@ BOOL Ham2Trs(void)
 BOOL QorRun(void)
 {
     QorTrace("QorRun", TRUE);
-    if (Qor.Init_Stat == 0 && !QorCoreAlloc()) return FALSE;
+    if (Qor.Init_Stat == 0) {
+        // the terms a scan writes are switched on before the arrays are sized by them
+        if (Qor.Lsf_ECycs < 0) QorScanTerms();
+        if (!QorCoreAlloc()) return FALSE;
+    }
     QorPrntPhase(0, 2);
     if (!RdAsnLines()) return FALSE;
     BOOL ok;

@@ -4,10 +4,44 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "qor/fit.h"
 #include "qor/frames.h"
 #include "qor/qor_io.h"
+
+namespace {
+
+// The ground-state terms the conversion writes at every step that are
+// switched off (entries), and their names ("PZ PXPY").
+std::vector<int> ScanTermsOff(std::string *names)
+{
+    const double *g = Qor.RC_Prm[ST_GND];
+    const BOOL linear = g[QOR_PX] != 0.0 || g[QOR_PY] != 0.0 || g[QOR_PZ] != 0.0;
+    std::vector<int> off;
+    names->clear();
+    for (int k : {QOR_PZ, QOR_PXPY, QOR_PXPZ, QOR_PYPZ}) {
+        if (Qor.RC_Stat[ST_GND][k] == 1 || (k == QOR_PZ && !linear)) continue;
+        off.push_back(k);
+        std::string name = QorNarrow(Qor.RC_TStr[k]);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        *names += (names->empty() ? "" : " ") + name;
+    }
+    return off;
+}
+
+} // namespace
+
+void QorScanTerms(void)
+{
+    std::string names;
+    const std::vector<int> off = ScanTermsOff(&names);
+    if (off.empty()) return;
+    for (int k : off) Qor.RC_Stat[ST_GND][k] = 1;
+    QorBoth("EULER SCAN - GROUND STATE TERMS [%s] SWITCHED ON: THE ROTATION WRITES THEM AT EVERY STEP\n",
+            names.c_str());
+}
 
 BOOL QorEulerScan(void)
 {
@@ -17,6 +51,16 @@ BOOL QorEulerScan(void)
     if (!fp) return FALSE;
     if (Qor.Lsf_Stat[ST_GND][QOR_PYPZ] == 1) {
         std::fprintf(fp, "THE PYPZ CROSS TERM MUST NOT BE VARIED\n");
+        std::fclose(fp);
+        return FALSE;
+    }
+    // a step's Hamiltonian without a term the rotation wrote would be that
+    // of another rotor
+    std::string off;
+    if (!ScanTermsOff(&off).empty()) {
+        std::fprintf(fp, "GROUND STATE TERMS [%s] ARE SWITCHED OFF - THE ROTATION WRITES THEM\n", off.c_str());
+        QorBoth("EULER SCAN REFUSED - GROUND STATE TERMS [%s] ARE SWITCHED OFF BUT THE ROTATION WRITES THEM!\n",
+                off.c_str());
         std::fclose(fp);
         return FALSE;
     }
@@ -43,6 +87,10 @@ BOOL QorEulerScan(void)
             std::fprintf(fp, "%-7.2lf %-7.2lf %-7.2lf %-9.3lf %-9.3lf %-9.3lf %-9.2lf %-9.2lf %-9.2lf %.3lf\n",
                          Qor.P2I_DC[0], Qor.P2I_DC[1], Qor.P2I_DC[2], g[QOR_A], g[QOR_B], g[QOR_C], g[QOR_PXPY],
                          g[QOR_PXPZ], g[QOR_PYPZ], Qor.Omc_StdDev * 1000.0);
+        } else if (*LsfUndetermined()) {
+            // the angles of the step, and the constants its lines leave open
+            std::fprintf(fp, "%-7.2lf %-7.2lf %-7.2lf LSF FIT ERROR - RANK DEFICIENT [%s]\n", Qor.P2I_DC[0],
+                         Qor.P2I_DC[1], Qor.P2I_DC[2], LsfUndetermined());
         } else {
             std::fprintf(fp, "LSF FIT ERROR\n");
         }

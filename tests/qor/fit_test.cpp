@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qor/assignments.h"
@@ -290,6 +292,67 @@ TEST_F(QorFit, RefusesFitsWithTooFewLinesAndRejectsOutliers)
     for (long t = 0; t < Qor.Trs_NoLvls; ++t) marked += Qor.FI_BT_Lbl[t] == 'R';
     EXPECT_EQ(marked, 1);
     EXPECT_EQ(Qor.AsnAcp_NoLvls, Qor.Asn_NoLvls - 1);
+}
+
+// Varied constants that the lines cannot tell apart: B and C of a rotor
+// whose B equals C beside a PXPY cross term (by the rotor's symmetry the
+// derivatives with respect to B and C agree at every level), and a linear
+// term at 0, whose derivative vanishes at every level. The fit names them,
+// changes no constant and fails; varying B without C, it fits.
+TEST_F(QorFit, NamesTheConstantsTheLinesCannotTellApart)
+{
+    auto rotor = [this]() {
+        Constants(kTrue, false);
+        Rotor(0, 9000.0, 2750.0, 2750.0);
+        Term(0, QOR_PXPY, 250.0);
+        Term(0, QOR_PX, 0.0);
+        Rotor(1, 8950.0, 2745.0, 2740.0);
+        Qor.Lsf_ECycs = 2;
+    };
+    struct Case {
+        const char *what;
+        std::vector<std::pair<int, int>> varied; // state, entry
+        const char *names, *message;
+    } cases[] = {
+        {"B and C of a rotor with B = C", {{0, QOR_B}, {0, QOR_C}, {1, QOR_ORI}}, "GROUND B, GROUND C",
+         "CANNOT TELL APART [GROUND B, GROUND C]"},
+        {"a linear term at 0", {{0, QOR_A}, {0, QOR_PX}, {1, QOR_ORI}}, "GROUND PX", "DO NOT DETERMINE [GROUND PX]"},
+        {"B without C", {{0, QOR_A}, {0, QOR_B}, {1, QOR_ORI}}, "", ""},
+    };
+    TempFolder dir;
+    rotor();
+    ASSERT_TRUE(QorCoreAlloc() && Ham2Trs());
+    std::ofstream("rank.asn") << Lines(2, 8, 0.0, false);
+    QorCoreFree();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        rotor();
+        QorWiden(Qor.Asn_TFlnm, 200, "rank.asn");
+        for (const auto &[st, k] : c.varied) {
+            Qor.Lsf_Stat[st][k] = 1;
+            if (k != QOR_PX) Qor.RC_Prm[st][k] += 0.5; // PX stays at 0
+        }
+        double start[2][23];
+        std::memcpy(start, Qor.RC_Prm, sizeof start);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(QorCoreAlloc());
+        ASSERT_TRUE(RdAsnLines());
+        const BOOL ok = LsfTrs();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(LsfUndetermined(), c.names);
+        if (*c.names) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(out.find(std::string("LEAST SQUARES FIT - THE ASSIGNED LINES ") + c.message), std::string::npos)
+                << out;
+            EXPECT_EQ(std::memcmp(start, Qor.RC_Prm, sizeof start), 0);
+        } else {
+            ASSERT_TRUE(ok) << out;
+            EXPECT_NEAR(Qor.RC_Prm[0][QOR_B], 2750.0, 1e-4);
+            EXPECT_NEAR(Qor.RC_Prm[1][QOR_ORI], kTrue.ori, 1e-4);
+        }
+        QorCoreFree();
+    }
 }
 
 } // namespace

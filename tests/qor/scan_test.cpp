@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,10 @@
 #include "qor/frames.h"
 #include "qor/input_file.h"
 #include "qor_fixture.h"
+#include "rigid_reference.h"
+
+extern "C" void zheev_(const char *jobz, const char *uplo, const int *n, std::complex<double> *a, const int *lda,
+                       double *w, std::complex<double> *work, const int *lwork, double *rwork, int *info);
 
 namespace {
 
@@ -189,21 +194,39 @@ TEST_F(QorFrames, ChiZeroDiagonalisesTheTensor)
 
 class QorScan : public QorTest {};
 
+// One row of the scan table: its leading numbers and the text after them.
+struct ScanRow {
+    std::vector<double> v;
+    std::string text;
+};
+
 // Rows of the scan table after its two header lines.
-std::vector<std::vector<double>> ScanRows(const std::string &name)
+std::vector<ScanRow> ScanTable(const std::string &name)
 {
     std::ifstream f(name);
     std::string line;
-    std::vector<std::vector<double>> rows;
+    std::vector<ScanRow> rows;
     for (int k = 0; k < 2 && std::getline(f, line); ++k) {
     }
     while (std::getline(f, line)) {
         std::istringstream in(line);
-        std::vector<double> v;
+        ScanRow r;
         double x;
-        while (in >> x) v.push_back(x);
-        if (v.size() != 10) ADD_FAILURE() << "row [" << line << "]";
-        rows.push_back(v);
+        while (in >> x) r.v.push_back(x);
+        in.clear();
+        std::getline(in, r.text);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// Rows of the scan table, each of ten numbers.
+std::vector<std::vector<double>> ScanRows(const std::string &name)
+{
+    std::vector<std::vector<double>> rows;
+    for (const ScanRow &r : ScanTable(name)) {
+        if (r.v.size() != 10) ADD_FAILURE() << "row of " << r.v.size() << " numbers [" << r.text << "]";
+        rows.push_back(r.v);
     }
     return rows;
 }
@@ -268,6 +291,136 @@ TEST_F(QorScan, RowsHoldTheTransformOfEachAngle)
         EXPECT_NEAR(r[6], iaf.m[0][1], 0.006);
         EXPECT_NEAR(r[7], iaf.m[0][2], 0.006);
         EXPECT_NEAR(r[8], iaf.m[1][2], 0.006);
+    }
+}
+
+// Level energies of each J, ascending, of the rotor A Pz^2 + B Px^2 + C Py^2
+// + px Px + py Py + pz Pz, from the molecule-fixed components of the
+// independent rigid rotor; a level of no symmetry takes the label of its
+// place: (Ka, Kc) = (t/2, J - (t-1)/2), t = 1 .. 2J+1.
+std::vector<std::vector<double>> LinearRotorLevels(double A, double B, double C, const Vec &p, int jmax)
+{
+    const rigid_reference::Rotor r = rigid_reference::Solve(A, B, C, jmax);
+    std::vector<std::vector<double>> out(jmax + 1);
+    for (int J = 0; J <= jmax; ++J) {
+        int n = 2 * J + 1;
+        std::vector<rigid_reference::cplx> h((size_t)n * n, 0.0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                rigid_reference::cplx x2 = 0.0, y2 = 0.0;
+                for (int k = 0; k < n; ++k) {
+                    x2 += r.px[J][i + (size_t)k * n] * r.px[J][k + (size_t)j * n];
+                    y2 += r.py[J][i + (size_t)k * n] * r.py[J][k + (size_t)j * n];
+                }
+                const double K = i - J;
+                h[i + (size_t)j * n] = B * x2 + C * y2 + p[0] * r.px[J][i + (size_t)j * n] +
+                                       p[1] * r.py[J][i + (size_t)j * n] + (i == j ? A * K * K + p[2] * K : 0.0);
+            }
+        out[J].assign(n, 0.0);
+        int lwork = 4 * n, info = 0;
+        std::vector<rigid_reference::cplx> work(lwork);
+        std::vector<double> rwork(3 * n);
+        zheev_("N", "L", &n, h.data(), &n, out[J].data(), work.data(), &lwork, rwork.data(), &info);
+        EXPECT_EQ(info, 0);
+    }
+    return out;
+}
+
+// A rotor given in its principal frame with linear terms, in an input whose
+// statuses of the linear and cross terms are all 0 (as in the shipped
+// example). The scan switches on the terms its rotation writes, so every
+// step's Hamiltonian is the whole rotated rotor: the lines, computed here
+// from the rotor in its principal frame, fit with an O-C of 0 at each of the
+// 360 steps, and the rows hold the independent rotation. With the linear
+// vector along z and A, B and C fitted as well, the steps where the rotated
+// B equals C (chi 45, 135, 225, 315) leave B and C undetermined: those rows
+// are marked and name them, and the others still hold the rotation.
+TEST_F(QorScan, EveryStepUsesTheTermsItsRotationWrites)
+{
+    const double gnd[3] = {9000.0, 3000.0, 2500.0}, exc[3] = {8950.0, 2990.0, 2495.0}, ori = 30000.0;
+    const int jmax = 4;
+    const std::vector<std::vector<double>> up = LinearRotorLevels(exc[0], exc[1], exc[2], {0.0, 0.0, 0.0}, jmax);
+    // J, Ka, Kc of upper and lower level: a-type R and Q lines
+    const int lines[][6] = {{1, 0, 1, 0, 0, 0}, {2, 0, 2, 1, 0, 1}, {2, 1, 2, 1, 1, 1}, {2, 1, 1, 1, 1, 0},
+                            {3, 0, 3, 2, 0, 2}, {3, 1, 3, 2, 1, 2}, {3, 1, 2, 2, 1, 1}, {3, 2, 2, 2, 2, 1},
+                            {3, 2, 1, 2, 2, 0}, {4, 1, 4, 3, 1, 3}, {1, 1, 0, 1, 1, 1}, {2, 1, 1, 2, 1, 2},
+                            {4, 2, 3, 3, 2, 2}, {4, 0, 4, 3, 0, 3}};
+    auto place = [](int J, int Ka, int Kc) { return Ka + Kc == J ? 2 * Ka : 2 * Ka - 1; };
+
+    struct Case {
+        const char *what;
+        Vec lin;
+        bool fit_abc;
+    } cases[] = {{"origin fitted", {-15.0, 6.0, -40.0}, false},
+                 {"A, B, C and origin fitted, linear vector along z", {0.0, 0.0, -40.0}, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vec &lin = c.lin;
+        const std::vector<std::vector<double>> lo = LinearRotorLevels(gnd[0], gnd[1], gnd[2], lin, jmax);
+        std::string asn;
+        for (const auto &l : lines) {
+            char buf[120];
+            const double nu = ori + up[l[0]][place(l[0], l[1], l[2])] - lo[l[3]][place(l[3], l[4], l[5])];
+            std::snprintf(buf, sizeof buf, "A %d %d %d %d %d %d %.9f 0.01\n", l[0], l[1], l[2], l[3], l[4], l[5], nu);
+            asn += buf;
+        }
+        const double rxy = std::hypot(lin[0], lin[1]);
+        const double phi = rxy == 0.0 ? 0.0 : std::atan2(lin[1], lin[0]) * 180.0 / kPi;
+        const double theta = std::atan2(rxy, lin[2]) * 180.0 / kPi;
+        TempFolder dir;
+        SetUp();
+        Qor.J_Max = jmax;
+        Qor.DK_Order = 2;
+        Qor.RTemp[0] = 0.0;
+        Qor.TDM_Method = 1;
+        Qor.TDM_Pc[0] = 34.0;
+        Qor.TDM_Pc[1] = 33.0;
+        Qor.TDM_Pc[2] = 33.0;
+        Qor.Lsf_ECycs = -1;
+        Rotor(0, gnd[0], gnd[1], gnd[2]);
+        Rotor(1, exc[0], exc[1], exc[2]);
+        for (int k = 0; k < 3; ++k) Qor.RC_Prm[ST_GND][QOR_PX + k] = lin[k]; // statuses stay 0
+        Qor.RC_Prm[ST_EXC][QOR_ORI] = ori;
+        Qor.Lsf_Stat[ST_EXC][QOR_ORI] = 1;
+        if (c.fit_abc)
+            for (int k = 0; k < 3; ++k) Qor.Lsf_Stat[ST_GND][k] = 1;
+        const Frame paf = FrameOf(Qor.RC_Prm[ST_GND]);
+        QorWiden(Qor.Base_TFlnm, 200, "SCAN");
+        QorWiden(Qor.Asn_TFlnm, 200, "SCAN.asn");
+        ASSERT_TRUE(QorWriteNextInput("SCAN.in"));
+        SetUp();
+        std::ofstream("SCAN.asn") << asn;
+        testing::internal::CaptureStdout();
+        const int code = QorMain("SCAN.in");
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(code, QOR_EXIT_OK) << out;
+        EXPECT_NE(out.find("GROUND STATE TERMS [PZ PXPY PXPZ PYPZ] SWITCHED ON"), std::string::npos) << out;
+
+        const std::vector<ScanRow> rows = ScanTable("QorScan.txt");
+        ASSERT_EQ(rows.size(), 360u);
+        for (int k = 0; k < 360; ++k) {
+            SCOPED_TRACE("step " + std::to_string(k));
+            const ScanRow &r = rows[(size_t)k];
+            const Frame iaf = Rotated(paf, Euler(phi, theta, k));
+            if (c.fit_abc && k % 90 == 45) {
+                ASSERT_EQ(r.v.size(), 3u) << r.text;
+                EXPECT_NEAR(r.v[2], k, 0.006);
+                EXPECT_NE(r.text.find("LSF FIT ERROR - RANK DEFICIENT [GROUND B, GROUND C]"), std::string::npos)
+                    << r.text;
+                continue;
+            }
+            ASSERT_EQ(r.v.size(), 10u) << r.text;
+            EXPECT_NEAR(r.v[0], phi, 0.006);
+            EXPECT_NEAR(r.v[1], theta, 0.006);
+            EXPECT_NEAR(r.v[2], k, 0.006);
+            EXPECT_NEAR(r.v[3], iaf.m[2][2], 0.0006);
+            EXPECT_NEAR(r.v[4], iaf.m[0][0], 0.0006);
+            EXPECT_NEAR(r.v[5], iaf.m[1][1], 0.0006);
+            EXPECT_NEAR(r.v[6], iaf.m[0][1], 0.006);
+            EXPECT_NEAR(r.v[7], iaf.m[0][2], 0.006);
+            EXPECT_NEAR(r.v[8], iaf.m[1][2], 0.006);
+            EXPECT_LE(r.v[9], 0.0005); // O-C in kHz, printed with three decimals
+        }
     }
 }
 
