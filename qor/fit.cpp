@@ -143,6 +143,33 @@ BOOL RankDeficient(const std::vector<Row> &rows, LONG F, const std::vector<LONG>
     return TRUE;
 }
 
+// A ground-state fit (fit state 0, or a one-state run) has no origin among
+// its constants, while every calculated line carries the origin of the
+// input: with a non-zero origin its lines are off by it, before the fit or
+// after. Says so, beside the lines a failing fit dropped.
+void ExplainGroundOrigin(int kind)
+{
+    const double ori = Qor.RC_Prm[ST_EXC][QOR_ORI];
+    if ((kind == 0 || Qor.OneState_Stat == 1) && ori != 0.0)
+        QorBoth("FIT STATE [%ld] FITS GROUND-STATE CONSTANTS ONLY, WITHOUT A BAND ORIGIN, BUT THE ORIGIN [%.6lf] IS "
+                "ADDED TO EVERY CALCULATED LINE - SET IT TO 0 FOR LINES WITHIN THE GROUND STATE, OR FIT THE LINES OF A "
+                "BAND WITH FIT STATE 1 OR 2!\n",
+                (long)kind, ori);
+}
+
+// One line of the listings of rejected lines: the six quantum numbers (twelve
+// for a combination difference), the observed value and its O-C.
+void PrintRejected(int kind, const Row &r, double omc, const char *why)
+{
+    const short *q = r.qn;
+    if (kind == 3 || kind == 4)
+        QorBoth("%3hd %3hd %3hd  %4hd %3hd %3hd  %5hd %3hd %3hd  %4hd %3hd %3hd  %11.4lf %10.4lf - %s\n", q[0], q[1],
+                q[2], q[3], q[4], q[5], q[6], q[7], q[8], q[9], q[10], q[11], r.obs, omc, why);
+    else
+        QorBoth("%3hd %3hd %3hd  %3hd %3hd %3hd  %11.4lf %10.4lf - %s\n", q[0], q[1], q[2], q[3], q[4], q[5], r.obs, omc,
+                why);
+}
+
 } // namespace
 
 void LsfCovFree(void)
@@ -371,6 +398,7 @@ BOOL LsfTrs(void)
         }
 
         std::vector<Row> rows;
+        LONG candidates = (LONG)lines.size(); // lines, or pairs of a combination-difference fit
         S = 0.0;
         N = 0;
         if (kind == 3 || kind == 4) {
@@ -391,6 +419,7 @@ BOOL LsfTrs(void)
                 return FALSE;
             }
             Qor.AsnAcp_NoLvls = (LONG)pairs.size();
+            candidates = (LONG)pairs.size();
             QorConsole("NUMBER OF COMBINATION DIFFERENCES FOUND   =[%ld]\n", (long)pairs.size());
             QorLog("\nNUMBER OF COMBINATION DIFFERENCES FOUND   =[%ld]\n", (long)pairs.size());
             QorLog(" J'  Ka' Kc'   J\"  Ka\" Kc\" &  J'  Ka' Kc'   J\"  Ka\" Kc\"  Energy         OMC\n");
@@ -408,8 +437,7 @@ BOOL LsfTrs(void)
                 const short *q = r.qn;
                 double omc = r.obs - r.calc;
                 if (std::fabs(omc) >= Qor.Lsf_RejLvl) {
-                    QorBoth("%3hd %3hd %3hd  %4hd %3hd %3hd  %5hd %3hd %3hd  %4hd %3hd %3hd  %11.4lf %10.4lf - REJECTED\n",
-                            q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8], q[9], q[10], q[11], r.obs, omc);
+                    PrintRejected(kind, r, omc, "REJECTED");
                     continue;
                 }
                 QorLog("%2hd %3hd %3hd  %4hd %3hd %3hd  %5hd %3hd %3hd  %4hd %3hd %3hd  %11.4lf %10.4lf\n", q[0], q[1],
@@ -423,10 +451,8 @@ BOOL LsfTrs(void)
             BOOL first_second = TRUE;
             for (Row &r : lines) {
                 double omc = r.obs - r.calc;
-                const short *q = r.qn;
                 if (std::fabs(omc) >= Qor.Lsf_RejLvl) {
-                    QorBoth("%3hd %3hd %3hd  %3hd %3hd %3hd  %11.4lf %10.4lf - REJECTED\n", q[0], q[1], q[2], q[3], q[4],
-                            q[5], r.obs, omc);
+                    PrintRejected(kind, r, omc, "REJECTED");
                     continue;
                 }
                 if (r.set == 1 && first_second) {
@@ -460,6 +486,10 @@ BOOL LsfTrs(void)
         // one rejection cycle
         Qor.Lsf_ACycs = 1;
         if (N < F || N == 0) {
+            if (N < candidates)
+                QorBoth("[%ld] ASSIGNED LINES REJECTED ABOVE: |O-C| >= REJECTION LEVEL [%.4lf]\n", (long)(candidates - N),
+                        Qor.Lsf_RejLvl);
+            ExplainGroundOrigin(kind);
             QorBoth("NUMBER OF ASSIGNED LINES [%ld] MUST BE >= NUMBER OF PARAMETERS TO FIT [%ld] !\n", (long)N, (long)F);
             return FALSE;
         }
@@ -487,12 +517,16 @@ BOOL LsfTrs(void)
                             funcs.data(), sig.data()) != 1)
             return FALSE;
         // re-evaluate with the new constants
+        // lines dropped here are listed: they leave the fit silently otherwise
         std::vector<Row> kept;
         S = 0.0;
         for (Row &r : rows) {
             double model = 0.0;
             for (LONG j = 1; j <= M; ++j) model += a[j] * r.design[j];
-            if (std::fabs(r.obs - model) >= Qor.Lsf_RejLvl) continue;
+            if (std::fabs(r.obs - model) >= Qor.Lsf_RejLvl) {
+                PrintRejected(kind, r, r.obs - model, "REJECTED AFTER THE FIT");
+                continue;
+            }
             S += (r.obs - model) * (r.obs - model);
             kept.push_back(std::move(r));
         }
@@ -504,6 +538,10 @@ BOOL LsfTrs(void)
         QorLogRule('-');
         if (Np < F) {
             // fewer lines than varied constants left: no standard deviation exists
+            QorBoth("[%ld] ASSIGNED LINES REJECTED AFTER THE FIT ABOVE: |O-C| WITH THE NEW CONSTANTS >= REJECTION "
+                    "LEVEL [%.4lf]\n",
+                    (long)(N - Np), Qor.Lsf_RejLvl);
+            ExplainGroundOrigin(kind);
             QorBoth("NUMBER OF ASSIGNED LINES [%ld] MUST BE >= NUMBER OF PARAMETERS TO FIT [%ld] !\n", (long)Np, (long)F);
             return FALSE;
         }

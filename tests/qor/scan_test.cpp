@@ -15,6 +15,7 @@
 
 #include "qor/frames.h"
 #include "qor/input_file.h"
+#include "qor/scan.h"
 #include "qor_fixture.h"
 #include "rigid_reference.h"
 
@@ -422,6 +423,30 @@ TEST_F(QorScan, EveryStepUsesTheTermsItsRotationWrites)
             EXPECT_LE(r.v[9], 0.0005); // O-C in kHz, printed with three decimals
         }
     }
+}
+
+// Reached with a term its rotation writes switched off (its arrays sized
+// without it), the scan refuses before any step and names the terms.
+TEST_F(QorScan, RefusesToStepWithoutTheTermsItsRotationWrites)
+{
+    TempFolder dir;
+    Qor.J_Max = 2;
+    Qor.Lsf_ECycs = -1;
+    Rotor(0, 9000.0, 3000.0, 2500.0);
+    Rotor(1, 8950.0, 2990.0, 2495.0);
+    Term(0, QOR_PXPZ, 0.0);
+    Qor.RC_Prm[ST_GND][QOR_PZ] = -40.0; // status 0
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(QorCoreAlloc());
+    EXPECT_FALSE(QorEulerScan());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("EULER SCAN REFUSED - GROUND STATE TERMS [PZ PXPY PYPZ] ARE SWITCHED OFF"), std::string::npos)
+        << out;
+    std::ifstream f("QorScan.txt");
+    std::string line;
+    ASSERT_TRUE(std::getline(f, line));
+    EXPECT_EQ(line, "GROUND STATE TERMS [PZ PXPY PYPZ] ARE SWITCHED OFF - THE ROTATION WRITES THEM");
+    EXPECT_FALSE(std::getline(f, line));
 }
 
 } // namespace
