@@ -349,6 +349,67 @@ TEST_F(QorProgram, ScanNeverRewritesItsInputFile)
     EXPECT_TRUE(fs::exists("QOR.VXS"));
 }
 
+// A ground-state fit (fit state 0) at T1 = 0: the file holds a second
+// level-energy block and its line indices, and its header says so with the
+// one-state switch, so that vexa reads every block where it stands (the
+// covariance last), clears the excited-state constants, which such a run does
+// not compute, and takes the run's fit state. Written as 0, the switch would
+// hide the two blocks and vexa would take the second energy block for the
+// covariance.
+TEST_F(QorProgram, OneStateRunSaysSoInTheSimulationFile)
+{
+    TempFolder dir;
+    WriteInput("GND", "GND.asn", 2, [] {
+        Qor.Fit_State = 0;
+        Qor.OneState_Stat = 1;
+        Qor.RC_Prm[1][QOR_ORI] = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            Qor.Lsf_Stat[0][k] = 1;
+            Qor.RC_Prm[0][k] += 1.0;
+        }
+    });
+    // a-type lines of the rigid rotor 3000/1200/900 from its closed-form levels
+    const double A = 3000.0, B = 1200.0, C = 900.0;
+    const double e202 = 2.0 * (A + B + C) - 2.0 * std::sqrt((B - C) * (B - C) + (A - C) * (A - B));
+    std::ostringstream asn;
+    asn.precision(12);
+    asn << "A 1 0 1 0 0 0 " << B + C << "\nA 2 0 2 1 0 1 " << e202 - (B + C) << "\nA 2 1 2 1 1 1 " << B + 3 * C
+        << "\nA 2 1 1 1 1 0 " << 3 * B + C << "\nA 1 1 0 1 1 1 " << B - C << "\nA 2 1 1 2 1 2 " << 3 * (B - C) << "\n";
+    std::ofstream("GND.asn") << asn.str();
+    ASSERT_EQ(Run("GND.in"), QOR_EXIT_OK) << last_out;
+
+    std::string vxs = Slurp("GND.VXS");
+    QORSIMDEF hdr;
+    ASSERT_EQ(VxsHeaderDecode((const unsigned char *)vxs.data(), vxs.size(), TRUE, &hdr), 0);
+    EXPECT_EQ(hdr.OneState_Stat, 1);
+    EXPECT_EQ(hdr.Fit_State, 0);
+    ASSERT_EQ(hdr.Lsf_No, 3);
+    const size_t N = hdr.Trs_NoLvls;
+    const size_t expect = VXS_HDR_PACKED_SIZE + N * (8 + 8 + 4 + 4 + 12 + 1 + 12) + N * hdr.Dvs_No * 8 +
+                          2 * (hdr.Erg_Sz * 8 + 4 * N) + 9 * 8;
+    ASSERT_EQ(vxs.size(), expect);
+    const std::vector<double> cov = Doubles(vxs, expect - 9 * 8, 9);
+    EXPECT_GT(cov[0], 0.0);
+
+    TestSimReadLock();
+    wcscpy(Sim.Dsp_TFlnm[0], L"GND");
+    ASSERT_TRUE(SimFIReadVXS(0, &Sim, TRUE, FALSE));
+    EXPECT_EQ(Sim.OneState_Stat[0], 1);
+    EXPECT_EQ(Sim.Fit_State[0], 0);
+    EXPECT_EQ(Sim.Dvs_Stat[0], 1);
+    EXPECT_NEAR(Sim.FI_Prm[0][0][QOR_B], B, 1e-6);
+    for (int k = 0; k < 23; ++k) EXPECT_EQ(Sim.FI_Prm[0][1][k], 0.0) << k;
+    ASSERT_EQ(Sim.FI_CovSz[0], 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(Sim.FI_CovMat[0][i], cov[i]) << i;
+
+    // the header of the design, the switch at 0: the covariance is misread
+    hdr.OneState_Stat = 0;
+    VxsHeaderEncode(&hdr, TRUE, (unsigned char *)&vxs[0]);
+    std::ofstream("GND.VXS", std::ios::binary) << vxs;
+    ASSERT_TRUE(SimFIReadVXS(0, &Sim, TRUE, FALSE));
+    EXPECT_NE(Sim.FI_CovMat[0][0], cov[0]);
+}
+
 // The program as a user starts it from a shell: help, version, a refused
 // option, and no input file at all (nothing computed: a failure, not a success).
 class QorCommandLine : public ::testing::TestWithParam<CommandLineCase>
