@@ -29,13 +29,7 @@ class QorFit : public QorTest
 protected:
     void Constants(const TrueRotor &r, bool one_state)
     {
-        Qor.J_Max = 9;
-        Qor.DK_Order = 2;
-        Qor.RTemp[0] = 0.0;
-        Qor.TDM_Method = 1;
-        Qor.TDM_Pc[0] = 60.0;
-        Qor.TDM_Pc[1] = 40.0;
-        Qor.TDM_Pc[2] = 0.0;
+        BandSettings(9, 60.0, 40.0, 0.0);
         Rotor(0, r.g[0], r.g[1], r.g[2]);
         Term(0, QOR_DJ, r.dj);
         if (one_state) {

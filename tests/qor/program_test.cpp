@@ -42,6 +42,15 @@ std::string Slurp(const std::string &name)
     return ss.str();
 }
 
+// The packed header at the start of the simulation file's bytes.
+QORSIMDEF HeaderOf(const std::string &vxs)
+{
+    QORSIMDEF hdr;
+    std::memset(&hdr, 0, sizeof hdr);
+    EXPECT_EQ(VxsHeaderDecode((const unsigned char *)vxs.data(), vxs.size(), TRUE, &hdr), 0);
+    return hdr;
+}
+
 // The text of file `name` with the first `from` replaced by `to`.
 std::string Edited(const std::string &name, const std::string &from, const std::string &to)
 {
@@ -59,12 +68,7 @@ protected:
     // program's own writer, the record then back at its defaults.
     void WriteInput(const char *base, const char *asn, short cycles, void (*adjust)() = nullptr)
     {
-        Qor.J_Max = 6;
-        Qor.DK_Order = 2;
-        Qor.RTemp[0] = 0.0;
-        Qor.TDM_Method = 1;
-        Qor.TDM_Pc[0] = 100.0;
-        Qor.TDM_Pc[1] = Qor.TDM_Pc[2] = 0.0;
+        BandSettings(6, 100.0, 0.0, 0.0);
         Qor.Lsf_ECycs = cycles;
         Rotor(0, 3000.0, 1200.0, 900.0);
         Rotor(1, 2950.0, 1180.0, 890.0);
@@ -129,8 +133,7 @@ TEST_F(QorProgram, PredictionWritesTheSimulationFileVexaReads)
 
     std::string vxs = Slurp("RUN.VXS");
     ASSERT_GE(vxs.size(), (size_t)VXS_HDR_PACKED_SIZE);
-    QORSIMDEF hdr;
-    ASSERT_EQ(VxsHeaderDecode((const unsigned char *)vxs.data(), vxs.size(), TRUE, &hdr), 0);
+    QORSIMDEF hdr = HeaderOf(vxs);
     EXPECT_STREQ(hdr.Version_CStr, "VXS v1.6");
     EXPECT_STREQ(hdr.SimType_CStr, "QOR v5.6");
     const long N = hdr.Trs_NoLvls;
@@ -204,8 +207,7 @@ TEST_F(QorProgram, FileBlocksFollowTheSettings)
         WriteInput("SET", "none.asn", 0, c.adjust);
         ASSERT_EQ(Run("SET.in"), QOR_EXIT_OK) << c.name << last_out;
         std::string vxs = Slurp("SET.VXS");
-        QORSIMDEF hdr;
-        ASSERT_EQ(VxsHeaderDecode((const unsigned char *)vxs.data(), vxs.size(), TRUE, &hdr), 0);
+        QORSIMDEF hdr = HeaderOf(vxs);
         EXPECT_EQ(hdr.Amp_Stat, c.amp) << c.name;
         EXPECT_EQ(hdr.TDM_Global_Stat, c.amp) << c.name;
         EXPECT_EQ(hdr.RTemp_Global_Stat, c.erg) << c.name;
@@ -317,8 +319,7 @@ TEST_F(QorProgram, UnmatchedAssignmentIsReportedNotLeftDangling)
     EXPECT_NE(last_out.find("[1] ASSIGNED FRQ [1.000000] REJECTED - SIMULATED LINE MISSING"), std::string::npos)
         << last_out;
     std::string vxs = Slurp("ASN.VXS");
-    QORSIMDEF hdr;
-    ASSERT_EQ(VxsHeaderDecode((const unsigned char *)vxs.data(), vxs.size(), TRUE, &hdr), 0);
+    QORSIMDEF hdr = HeaderOf(vxs);
     EXPECT_EQ(hdr.Asn_NoLvls, 3);
     EXPECT_EQ(hdr.AsnAcp_NoLvls, 2);
     EXPECT_EQ(hdr.AsnRej_NoLvls, 1);
@@ -379,8 +380,7 @@ TEST_F(QorProgram, OneStateRunSaysSoInTheSimulationFile)
     ASSERT_EQ(Run("GND.in"), QOR_EXIT_OK) << last_out;
 
     std::string vxs = Slurp("GND.VXS");
-    QORSIMDEF hdr;
-    ASSERT_EQ(VxsHeaderDecode((const unsigned char *)vxs.data(), vxs.size(), TRUE, &hdr), 0);
+    QORSIMDEF hdr = HeaderOf(vxs);
     EXPECT_EQ(hdr.OneState_Stat, 1);
     EXPECT_EQ(hdr.Fit_State, 0);
     ASSERT_EQ(hdr.Lsf_No, 3);

@@ -41,6 +41,18 @@ protected:
     {
         QorCoreFree();
     }
+    // The run settings the tests share: J up to jmax, Delta K order 2, T1 0
+    // (line strengths), the transition moment as percentages on a, b and c.
+    static void BandSettings(LONG jmax, double pa, double pb, double pc)
+    {
+        Qor.J_Max = jmax;
+        Qor.DK_Order = 2;
+        Qor.RTemp[0] = 0.0;
+        Qor.TDM_Method = 1;
+        Qor.TDM_Pc[0] = pa;
+        Qor.TDM_Pc[1] = pb;
+        Qor.TDM_Pc[2] = pc;
+    }
     // Sets A, B, C of state s.
     static void Rotor(int s, double A, double B, double C)
     {

@@ -241,11 +241,7 @@ std::vector<std::vector<double>> ScanRows(const std::string &name)
 TEST_F(QorScan, RowsHoldTheTransformOfEachAngle)
 {
     TempFolder dir;
-    Qor.J_Max = 4;
-    Qor.DK_Order = 2;
-    Qor.RTemp[0] = 0.0;
-    Qor.TDM_Method = 1;
-    Qor.TDM_Pc[0] = 100.0;
+    BandSettings(4, 100.0, 0.0, 0.0);
     Qor.Lsf_ECycs = -1;
     Rotor(0, 3000.0, 1200.0, 900.0);
     Rotor(1, 2950.0, 1180.0, 890.0);
@@ -370,13 +366,7 @@ TEST_F(QorScan, EveryStepUsesTheTermsItsRotationWrites)
         const double theta = std::atan2(rxy, lin[2]) * 180.0 / kPi;
         TempFolder dir;
         SetUp();
-        Qor.J_Max = jmax;
-        Qor.DK_Order = 2;
-        Qor.RTemp[0] = 0.0;
-        Qor.TDM_Method = 1;
-        Qor.TDM_Pc[0] = 34.0;
-        Qor.TDM_Pc[1] = 33.0;
-        Qor.TDM_Pc[2] = 33.0;
+        BandSettings(jmax, 34.0, 33.0, 33.0);
         Qor.Lsf_ECycs = -1;
         Rotor(0, gnd[0], gnd[1], gnd[2]);
         Rotor(1, exc[0], exc[1], exc[2]);
