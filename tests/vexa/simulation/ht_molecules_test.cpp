@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/vexa/simfiles/import_test_util.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/records/sim.h"
 #include "vexa/simulation/ht_line.h"
 #include "vexa/simulation/tips.h"
@@ -60,7 +61,15 @@ double StrengthRatio(double nu, double erg, double t, double q296, double qt) {
          (1.0 - std::exp(-c2 * nu / 296.0));
 }
 
-class TwoMolecules : public ImportTest {};
+class TwoMolecules : public ImportTest {
+ protected:
+  // The other tests of this program take Sim as they find it: the set goes.
+  void TearDown() override {
+    ResetSets();
+    for (short s = 0; s < SIM_SETS; s++) LFree1Dim(&Sim.FI_QN_List_Ary[s]);
+    ImportTest::TearDown();
+  }
+};
 
 TEST_F(TwoMolecules, EveryLineTakesItsOwnPartitionSums) {
   const std::vector<double> water = TableRow(1, 1), co = TableRow(5, 1);
@@ -79,7 +88,7 @@ TEST_F(TwoMolecules, EveryLineTakesItsOwnPartitionSums) {
   SaveAndReload(s, L"TwoMolecules");
   ASSERT_EQ(Sim.FI_Lines[s], 4);
   EXPECT_TRUE(Sim.HT_Tip_Stat[s]);
-  EXPECT_TRUE(boxes.Boxes().size() == 1u);  // the isotope question only
+  EXPECT_EQ(boxes.Boxes().size(), 1u);  // the isotope question only
 
   // The lines after the load's sort, with the values the list gives.
   struct Want {
