@@ -1,8 +1,10 @@
-// The catalog kinds of the line-list import: Pickett catalogs (.cat) and
-// Kleiner line lists, eight quantum numbers per line in fixed columns. Both
-// can divide the catalog's thermal intensities by the Boltzmann factor of the
-// rotor dialog's first temperature (keeping the level energies, so that the
-// synthesis can apply its own temperatures) and apply spin weights.
+// The catalog kinds of the line-list import: Pickett catalogs (.cat, as the
+// JPL and CDMS catalogs and SPCAT write them) and Kleiner line lists, up to
+// eight quantum numbers per line in fixed columns. Both can divide the
+// catalog's thermal intensities by the Boltzmann factor of the rotor dialog's
+// first temperature (keeping the level energies in the rotor's energy unit,
+// so that the synthesis can apply its own temperatures) and apply spin
+// weights. Refused lines are counted by cause in one report.
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -69,6 +71,9 @@ LONG PrepareCatalog(SimImportList *list, const TCHAR *kind, const CatalogAnswers
     return 0;
   }
   if (a.boltzmann) {
+    // The level energies kept are in the rotor's energy unit: the synthesis
+    // turns temperatures into that unit with the set's own factor.
+    Sim.FI_T2Erg_Factor[s] = Qor.T2Erg_Factor;
     Sim.FI_Erg_Sz[s] = n;
     BOOL ok = TRUE;
     for (int st = 0; st < (Sim.OneState_Stat[s] ? 2 : 1) && ok; st++)
@@ -83,20 +88,25 @@ LONG PrepareCatalog(SimImportList *list, const TCHAR *kind, const CatalogAnswers
   return n;
 }
 
-// The Boltzmann factor of entry i with lower-state energy e and frequency nu
-// (rotor energy unit); keeps the level energies. With one state the factor is
-// the population difference of the two levels times nu x 0.0001, and the
-// weight of the second temperature is 0.
-double Boltzmann(short s, LONG i, double e, double nu) {
+// The Boltzmann factor of entry i with lower-state energy e (rotor energy
+// unit) and frequency nu, whose value in the rotor energy unit is nu_erg;
+// keeps the level energies. With one state the factor is the population
+// difference of the two levels (energies e and e + nu_erg) times nu x 0.0001,
+// and the weight of the second temperature is 0. The population difference
+// is the same in either unit, so the stored intensity does not depend on it.
+double Boltzmann(short s, LONG i, double e, double nu, double nu_erg) {
   const double kt = Qor.RTemp[0] * Qor.T2Erg_Factor;
   Sim.FI_Erg_Idx[s][0][i] = i;
   Sim.FI_HamErg_Vector[s][0][i] = e;
   if (!Sim.OneState_Stat[s]) return std::exp(-e / kt);
   Sim.FI_RTemp[s][2] = 0.0;
   Sim.FI_Erg_Idx[s][1][i] = i;
-  Sim.FI_HamErg_Vector[s][1][i] = e + nu;
-  return (std::exp(-e / kt) - std::exp(-(e + nu) / kt)) * nu * 0.0001;
+  Sim.FI_HamErg_Vector[s][1][i] = e + nu_erg;
+  return (std::exp(-e / kt) - std::exp(-(e + nu_erg) / kt)) * nu * 0.0001;
 }
+
+// TRUE when the rotor's energy unit is the text u.
+bool RotorUnitIs(const TCHAR *u) { return wcscmp(Qor.Erg_Units_TStr, u) == 0; }
 
 // One catalog line ready to store.
 struct CatalogLine {
@@ -122,65 +132,99 @@ void StoreLine(short s, LONG i, const CatalogLine &c) {
               (double)c.fm[0], c.q[3], c.q[4], c.q[5], (double)c.fm[1], (wint_t)(unsigned char)c.band);
 }
 
-// An F field: blank or unreadable is 0.
-float ReadF(std::string_view field) {
-  short v = 0;
-  return SimParseShort(field, &v) ? (float)v : 0.0f;
+// Why a catalog line was refused.
+enum CatalogReject { CAT_SHORT, CAT_FIELD, CAT_QN, CAT_ITN, CAT_CAUSES, CAT_OK = CAT_CAUSES };
+
+// The names of the causes in the rejection report.
+const TCHAR *const kRejectName[CAT_CAUSES] = {L"RECORD TOO SHORT", L"FREQUENCY, INTENSITY OR ENERGY NOT READ",
+                                              L"QUANTUM NUMBERS NOT READ", L"INTENSITY BELOW SINGLE PRECISION"};
+
+// A two-column catalog quantum number as the catalogs write it: an integer;
+// from 100 on a capital letter for the hundreds and tens ("A0" 100, "A9" 109,
+// "B0" 110, ... "Z9" 359); below -9 a small letter for the negative tens
+// ("a0" -10, "a9" -19, "b0" -20, ...); or a parity sign alone ("+" 1, "-" -1).
+// FALSE for anything else, blanks included.
+bool ReadCatalogQN(std::string_view field, short *v) {
+  const std::string_view t = SimTrim(field);
+  if (t.size() == 2 && t[1] >= '0' && t[1] <= '9') {
+    const int d = t[1] - '0';
+    if (t[0] >= 'A' && t[0] <= 'Z') {
+      *v = (short)(100 + 10 * (t[0] - 'A') + d);
+      return true;
+    }
+    if (t[0] >= 'a' && t[0] <= 'z') {
+      *v = (short)-(10 + 10 * (t[0] - 'a') + d);
+      return true;
+    }
+  }
+  if (t == "+" || t == "-") {
+    *v = t[0] == '+' ? 1 : -1;
+    return true;
+  }
+  return SimParseShort(t, v);
 }
 
-// Pickett record with the frequency field `w` wide (13, 14 or 15); every
-// later column moves right by w - 13. FALSE when the record is short or a
-// field it needs does not read.
-struct PickettCut {
-  std::string_view frq, unc, itn, erg, tag, q[7], f[2];
-};
-
-bool CutPickett(std::string_view cols, bool ended, int w, PickettCut *c) {
-  // The thirteenth field (Kc'') ends at column w + 60.
-  if (SimLineChars(cols, ended) < (size_t)w + 60) return false;
-  const size_t o = (size_t)w - 13;
-  c->frq = SimField(cols, 1, (size_t)w);
-  c->unc = SimField(cols, 14 + o, 8);
-  c->itn = SimField(cols, 22 + o, 8);
-  c->erg = SimField(cols, 32 + o, 10);
-  c->tag = SimField(cols, 42 + o, 14);
-  static const size_t kQ[6] = {56, 58, 60, 64, 70, 72}, kQw[6] = {2, 2, 2, 6, 2, 2};
-  for (int k = 0; k < 6; k++) c->q[k] = SimField(cols, kQ[k] + o, kQw[k]);
-  c->f[0] = SimField(cols, 62 + o, 2);
-  c->f[1] = SimField(cols, 74 + o, 2);
-  return true;
+// Quantum numbers per state of a Pickett record: the last digit of its
+// quantum-number format (100 Q + 10 H + number), 1 to 6. A format that does
+// not give one reads as four (J, Ka, Kc and F, as an asymmetric rotor with
+// one spin).
+int PickettQNCount(std::string_view qnfmt) {
+  long long f = 0;
+  if (!SimParseLong(qnfmt, &f) || f < 0) return 4;
+  const int n = (int)(f % 10);
+  return n >= 1 && n <= 6 ? n : 4;
 }
 
 // Frequency field width a Pickett frequency needs.
 int PickettWidth(double frq) { return frq > 1.0e9 ? 15 : frq > 1.0e8 ? 14 : 13; }
 
-bool ReadPickett(const SimTextLine &line, short s, LONG i, const CatalogAnswers &a, int *w, std::string *store,
-                 CatalogLine *c) {
+// A Pickett record with the frequency field `w` wide (13, 14 or 15); every
+// later column moves right by w - 13. The quantum numbers of each state come
+// in 2-column fields, the upper state's from column 56, the lower state's
+// from column 68: J, Ka, Kc and F are the first four. A record gives as many
+// per state as its format names; those it does not name (a linear molecule's
+// Ka and Kc) are 0, and the record may end behind the last one it gives.
+CatalogReject ReadPickett(const SimTextLine &line, short s, LONG i, const CatalogAnswers &a, int *w,
+                          std::string *store, CatalogLine *c) {
   std::string_view cols = SimColumns(line.text, store);
-  PickettCut cut;
-  if (!CutPickett(cols, line.ended, *w, &cut) || !SimParseReal(cut.frq, &c->frq)) return false;
+  // The shortest record gives one quantum number per state (column 69).
+  if (!SimParseReal(SimField(cols, 1, (size_t)*w), &c->frq))
+    return SimLineChars(cols, line.ended) < 69 ? CAT_SHORT : CAT_FIELD;
   const int need = PickettWidth(c->frq);
   if (need != *w) {
     *w = need;
-    if (!CutPickett(cols, line.ended, *w, &cut) || !SimParseReal(cut.frq, &c->frq)) return false;
+    if (!SimParseReal(SimField(cols, 1, (size_t)*w), &c->frq)) return CAT_FIELD;
   }
-  for (int k = 0; k < 6; k++)
-    if (!SimParseShort(cut.q[k], &c->q[k])) return false;
-  c->fm[0] = ReadF(cut.f[0]);
-  c->fm[1] = ReadF(cut.f[1]);
-  if (a.half) {
-    c->fm[0] -= 0.5f;
-    c->fm[1] -= 0.5f;
+  const size_t o = (size_t)*w - 13;
+  const int nqn = PickettQNCount(SimField(cols, 52 + o, 4));
+  const int strict = nqn < 3 ? nqn : 3;  // J, Ka, Kc that the record gives
+  if (SimLineChars(cols, line.ended) < 67 + o + 2 * (size_t)strict) return CAT_SHORT;
+  for (int st = 0; st < 2; st++) {
+    const size_t first = (st == 0 ? 56 : 68) + o;
+    for (int k = 0; k < 3; k++) {
+      short &q = c->q[3 * st + k];
+      q = 0;
+      if (k < strict && !ReadCatalogQN(SimField(cols, first + 2 * (size_t)k, 2), &q)) return CAT_QN;
+    }
+    short f = 0;  // F: blank or unreadable is 0
+    c->fm[st] = nqn >= 4 && ReadCatalogQN(SimField(cols, first + 6, 2), &f) ? (float)f : 0.0f;
+    if (a.half) c->fm[st] -= 0.5f;
   }
   c->band = SimBandParity(c->q);
   double log_itn = 0.0, erg = 0.0;
-  if (!SimParseFloat(cut.unc, &c->unc) || !SimParseReal(cut.itn, &log_itn)) return false;
-  if (a.boltzmann && !SimParseReal(cut.erg, &erg)) return false;
-  c->exp_frq = cut.tag.size() >= 5 && cut.tag[4] == '-' ? c->frq : 0.0;
+  if (!SimParseFloat(SimField(cols, 14 + o, 8), &c->unc) || !SimParseReal(SimField(cols, 22 + o, 8), &log_itn))
+    return CAT_FIELD;
+  if (a.boltzmann && !SimParseReal(SimField(cols, 32 + o, 10), &erg)) return CAT_FIELD;
+  // The species tag (7 columns from column 45): negative for a line whose
+  // frequency was measured, the sign where its digits start.
+  const std::string_view tag = SimTrim(SimField(cols, 45 + o, 7));
+  c->exp_frq = !tag.empty() && tag[0] == '-' ? c->frq : 0.0;
   c->itn = std::pow(10.0, log_itn);
   if (a.boltzmann) {
-    if (wcscmp(Qor.Erg_Units_TStr, L"MHz") == 0) erg *= kMHzPerCm;
-    c->itn /= Boltzmann(s, i, erg, c->frq);
+    // The catalog gives energies in cm-1 and frequencies in MHz.
+    const bool mhz = RotorUnitIs(L"MHz");
+    if (mhz) erg *= kMHzPerCm;
+    c->itn /= Boltzmann(s, i, erg, c->frq, mhz ? c->frq : c->frq / kMHzPerCm);
   }
   c->itn = SimImportClampItn(c->itn);
   if (a.spin) {
@@ -188,7 +232,13 @@ bool ReadPickett(const SimTextLine &line, short s, LONG i, const CatalogAnswers 
     int k = !ka_odd ? (kc_odd ? 1 : 0) : (kc_odd ? 2 : 3);
     c->itn *= (double)Qor.NSpin_Wt[k];
   }
-  return true;
+  return SimImportItnBelowFloat(c->itn) ? CAT_ITN : CAT_OK;
+}
+
+// A Kleiner sublevel index as F: blank or unreadable is 0.
+float ReadF(std::string_view field) {
+  short v = 0;
+  return SimParseShort(field, &v) ? (float)v : 0.0f;
 }
 
 // Kleiner symmetry label: its Kc slot (1 for "A1", "B1", "E1"; 2 for "A2",
@@ -205,10 +255,10 @@ short ReadOr0(std::string_view field) {
   return SimParseShort(field, &v) ? v : 0;
 }
 
-bool ReadKleiner(const SimTextLine &line, short s, LONG i, const CatalogAnswers &a, std::string *store,
-                 CatalogLine *c) {
+CatalogReject ReadKleiner(const SimTextLine &line, short s, LONG i, const CatalogAnswers &a, std::string *store,
+                          CatalogLine *c) {
   std::string_view cols = SimColumns(line.text, store);
-  if (SimLineChars(cols, line.ended) < 111) return false;
+  if (SimLineChars(cols, line.ended) < 111) return CAT_SHORT;
   std::string_view upper = SimFirstWord(SimField(cols, 8, 3)), lower = SimFirstWord(SimField(cols, 25, 3));
   c->q[0] = ReadOr0(SimField(cols, 1, 4));
   c->q[1] = ReadOr0(SimField(cols, 5, 3));
@@ -223,31 +273,54 @@ bool ReadKleiner(const SimTextLine &line, short s, LONG i, const CatalogAnswers 
   c->unc = 0.0f;
   double erg = 0.0;
   short wt = 1;
-  if (!SimParseReal(SimField(cols, 53, 13), &c->frq) || !SimParseReal(SimField(cols, 84, 13), &c->itn)) return false;
-  if (a.spin && !SimParseShort(SimField(cols, 97, 2), &wt)) return false;
+  if (!SimParseReal(SimField(cols, 53, 13), &c->frq) || !SimParseReal(SimField(cols, 84, 13), &c->itn))
+    return CAT_FIELD;
+  if (a.spin && !SimParseShort(SimField(cols, 97, 2), &wt)) return CAT_FIELD;
   if (a.boltzmann) {
-    if (!SimParseReal(SimField(cols, 99, 13), &erg)) return false;
-    if (wcscmp(Qor.Erg_Units_TStr, L"CM-1") == 0) erg /= kMHzPerCm;
-    c->itn = SimImportClampItn(c->itn / Boltzmann(s, i, erg, c->frq));
+    if (!SimParseReal(SimField(cols, 99, 13), &erg)) return CAT_FIELD;
+    // The list gives energies and frequencies in MHz.
+    const bool cm = RotorUnitIs(L"CM-1");
+    if (cm) erg /= kMHzPerCm;
+    c->itn = SimImportClampItn(c->itn / Boltzmann(s, i, erg, c->frq, cm ? c->frq / kMHzPerCm : c->frq));
   }
   if (a.spin) c->itn *= wt;
-  return true;
+  return SimImportItnBelowFloat(c->itn) ? CAT_ITN : CAT_OK;
 }
 
-// Reads the lines of a prepared catalog with read(line, entry, line out).
+// The Info of the rejected lines: their number, then each cause with its
+// count and the first line it refused.
+void ReportCatalogRejects(LONG rejected, const LONG *count, const LONG *first, LONG too_long) {
+  if (rejected <= 0) return;
+  std::wstring text = L"REJECTED LINES=[" + std::to_wstring(rejected) + L"]\n";
+  for (int k = 0; k < CAT_CAUSES; k++)
+    if (count[k] > 0)
+      text += L"\n" + std::wstring(kRejectName[k]) + L"=[" + std::to_wstring(count[k]) + L"] FIRST AT LINE [" +
+              std::to_wstring(first[k]) + L"]";
+  if (too_long > 0)
+    text += L"\nLONGER THAN [" + std::to_wstring(SIM_LINE_CHARS) + L"] CHARACTERS=[" + std::to_wstring(too_long) + L"]";
+  ShellMessage(L"Info", L"%ls", text.c_str());
+}
+
+// Reads the lines of a prepared catalog with read(line, entry, line out),
+// which returns CAT_OK or why it refuses the line.
 template <typename Read>
 BOOL ReadCatalog(SimImportList *list, LONG n, Read read) {
   const short s = list->set;
+  LONG count[CAT_CAUSES] = {}, first[CAT_CAUSES] = {};
   const LONG stored = SimImportReadLines(list, n, [&](const SimTextLine &line, LONG i) {
     CatalogLine c;
-    if (!read(line, i, &c)) return false;
+    const CatalogReject why = read(line, i, &c);
+    if (why != CAT_OK) {
+      if (count[why]++ == 0) first[why] = list->line_no;
+      return false;
+    }
     StoreLine(s, i, c);
     if (c.exp_frq != 0.0) Sim.FI_AsnLns[s]++;
     return true;
   });
   Sim.FI_Lines[s] = stored;
   Sim.FI_FM_Stat[s] = 1;
-  SimImportReportRejects(n - stored, list->too_long);
+  ReportCatalogRejects(n - stored, count, first, list->too_long);
   return TRUE;
 }
 

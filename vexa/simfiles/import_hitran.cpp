@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +34,7 @@ namespace {
 const size_t kRecordChars = 122;
 
 // Why a record was refused.
-enum HitranReject { HT_REJ_SHORT, HT_REJ_LONG, HT_REJ_MOL, HT_REJ_ISO, HT_REJ_ERG, HT_REJ_CAUSES };
+enum HitranReject { HT_REJ_SHORT, HT_REJ_LONG, HT_REJ_MOL, HT_REJ_ISO, HT_REJ_ERG, HT_REJ_ITN, HT_REJ_CAUSES };
 
 // Molecule numbers of the two-column field: HITRAN numbers its molecules
 // from 1; the third column is the isotopologue digit.
@@ -54,11 +56,16 @@ bool ReadCoef(std::string_view field, float *v) {
   return SimBlank(field);
 }
 
+// HITRAN's value of a Ka or Kc it does not know.
+const short kUnassignedK = -2;
+
 // The local quanta (columns 98-122): six numbers of an asymmetric rotor, or,
 // with the upper J field blank, a linear molecule's lower J (columns
 // 119-121) in the first slot, 5 or 6 for the parity "e" or "f" in the sixth
 // and the branch letter of column 118 as band letter. Numbers that do not
-// read are six zeros with band letter 'Z'.
+// read are six zeros with band letter 'Z'. A Ka or Kc given as -2 is not
+// known: it is stored as 0, and the line, whose band type is then unknown
+// too, gets band letter 'Z' with its J values kept.
 void ReadQuanta(std::string_view cols, HitranRecord *r) {
   std::memset(r->q, 0, sizeof r->q);
   bool valid = true;
@@ -72,7 +79,15 @@ void ReadQuanta(std::string_view cols, HitranRecord *r) {
   } else {
     static const size_t kFirst[6] = {98, 101, 104, 113, 116, 119};
     for (int k = 0; k < 6 && valid; k++) valid = SimParseShort(SimField(cols, kFirst[k], 3), &r->q[k]);
-    if (valid) r->band = SimBandParity(r->q);
+    if (valid) {
+      bool unassigned = false;
+      for (int k : {1, 2, 4, 5})
+        if (r->q[k] == kUnassignedK) {
+          r->q[k] = 0;
+          unassigned = true;
+        }
+      r->band = unassigned ? 'Z' : SimBandParity(r->q);
+    }
   }
   if (!valid) {
     std::memset(r->q, 0, sizeof r->q);
@@ -103,6 +118,15 @@ bool ReadRecord(const SimTextLine &line, long iso_sel, std::string *store, Hitra
       !ReadCoef(SimField(cols, 41, 5), &r->self) || !SimParseReal(SimField(cols, 46, 10), &r->erg) ||
       !ReadCoef(SimField(cols, 56, 4), &r->temp) || !ReadCoef(SimField(cols, 60, 8), &r->delta))
     return false;
+  // The intensity is kept as a float: a value below its normal range would
+  // be stored with fewer digits or as 0.
+  if (std::fabs(r->itn) < std::numeric_limits<float>::min()) {
+    double itn = 0.0;
+    if (SimParseReal(SimField(cols, 16, 10), &itn) && SimImportItnBelowFloat(itn)) {
+      *cause = HT_REJ_ITN;
+      return false;
+    }
+  }
   *cause = HT_REJ_ISO;
   if (iso_sel >= 10 && r->mol != iso_sel) return false;
   if (iso_sel > 0 && iso_sel < 10 && r->mol - 10 * (r->mol / 10) != iso_sel) return false;
@@ -346,9 +370,11 @@ BOOL SimImportHitran(SimImportList *list) {
     ShellMessage(L"Info",
                  L"HITRAN CONVERSION\n\nREJECTED LINES [%ld] OF [%ld]\n\nSHORT OR UNREADABLE RECORDS=[%ld]\n"
                  L"LINES LONGER THAN [%d] CHARACTERS=[%ld]\nMOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT=[%ld]\n"
-                 L"OTHER ISOTOPOLOGUES=[%ld]\nGND STATE ENERGY=[-1.0]: [%ld]",
+                 L"OTHER ISOTOPOLOGUES=[%ld]\nGND STATE ENERGY=[-1.0]: [%ld]\n"
+                 L"INTENSITY BELOW SINGLE PRECISION (1.18E-38)=[%ld]",
                  (long)all, (long)stored, (long)rejected[HT_REJ_SHORT], SIM_LINE_CHARS, (long)rejected[HT_REJ_LONG],
-                 (long)rejected[HT_REJ_MOL], (long)rejected[HT_REJ_ISO], (long)rejected[HT_REJ_ERG]);
+                 (long)rejected[HT_REJ_MOL], (long)rejected[HT_REJ_ISO], (long)rejected[HT_REJ_ERG],
+                 (long)rejected[HT_REJ_ITN]);
   if (self_zero > 0)
     ShellMessage(L"Info", L"HITRAN CONVERSION\n\nMODIFIED LINES [%ld] OF [%ld] WITH SELF-WIDTHS ZERO", (long)self_zero,
                  (long)stored);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
@@ -42,7 +43,7 @@ BOOL SimFIAscii2Binary(short sim_set, const TCHAR *ascii_flnm, const TCHAR *sim_
     return FALSE;
   }
   Sim.FI_LS_NLLsf_Stat[sim_set] = 0;
-  SimImportList list{sim_set, ascii_flnm, fp, SimLineReader(fp), 0};
+  SimImportList list{sim_set, ascii_flnm, fp, SimLineReader(fp), 0, 0};
   BOOL ok = TRUE;
   for (const ImportKind &kind : kKinds)
     if (wcscmp(sim_type, kind.word) == 0) {
@@ -140,6 +141,10 @@ float SimImportClampItn(double itn) {
   if (!(itn >= -1e20)) return 0.0f;
   if (itn > 1e20) return 1e20f;
   return (float)itn;
+}
+
+bool SimImportItnBelowFloat(double itn) {
+  return itn != 0.0 && std::fabs(itn) < (double)std::numeric_limits<float>::min();
 }
 
 void SimImportReportRejects(LONG rejected, LONG too_long) {

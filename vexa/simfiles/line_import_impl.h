@@ -21,6 +21,7 @@ struct SimImportList {
   FILE *fp;
   SimLineReader reader;
   LONG too_long;      // lines refused for their length
+  LONG line_no;       // number (from 1) of the line SimImportReadLines read last
 };
 
 // The kinds; each returns what SimFIAscii2Binary returns.
@@ -62,12 +63,14 @@ BOOL SimImportAllocFailed(short set, const TCHAR *text);
 // Reads `count` lines from the reader's position and hands each, with the
 // index of the next entry, to store, which returns TRUE when it stored the
 // entry there; a line too long for the buffer is refused before (counted in
-// list->too_long). Returns the number stored.
+// list->too_long). list->line_no counts the lines read. Returns the number
+// stored.
 template <typename Store>
 LONG SimImportReadLines(SimImportList *list, LONG count, Store store) {
   LONG stored = 0;
   SimTextLine line;
   for (LONG k = 0; k < count && list->reader.Next(&line); k++) {
+    list->line_no++;
     if (line.too_long)
       list->too_long++;
     else if (store(line, stored))
@@ -84,6 +87,11 @@ char SimBandParity(const short *jkk);
 // A catalog intensity as stored: below -1e20 (or not a number) 0, above
 // 1e20 1e20.
 float SimImportClampItn(double itn);
+
+// TRUE when an intensity is not 0 but smaller in size than the smallest
+// normal single-precision number (1.18e-38): the stored float would hold it
+// with fewer digits, or as 0. Such lines are refused, not changed.
+bool SimImportItnBelowFloat(double itn);
 
 // The Info "REJECTED LINES=[%ld]" when any line was rejected, with the
 // number of those that were too long for the line buffer.

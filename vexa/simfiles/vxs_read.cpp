@@ -130,6 +130,7 @@ struct VxsLoad {
   BOOL TakeOver();
   BOOL Blocks();
   BOOL Hitran(LONG n);
+  BOOL HitranPartitionSums(LONG n);
 };
 
 BOOL VxsLoad::Header() {
@@ -450,35 +451,56 @@ BOOL VxsLoad::Hitran(LONG n) {
   sp->HT_SelfFixLines[s] = 0;
   for (LONG i = 0; i < n; i++)
     if (sp->HT_Self_Gamma[s][i] == 0.0f) sp->HT_SelfFixLines[s]++;
+  return HitranPartitionSums(n);
+}
+
+// Partition sums at 296 K. Every line takes the sums of its own molecule and
+// isotopologue (the line calculation looks them up per pair), so the set has
+// sums (HT_Tip_Stat) when an isotopologue of any molecule among its lines has
+// them; the molecule of the first line is the set's own, whose reference
+// sums HT_Tip_QTRef keeps for the HITRAN dialog. Isotopologues without sums
+// are named once in part 3 (their lines get no ratio); a first line outside
+// the tables is warned about.
+BOOL VxsLoad::HitranPartitionSums(LONG n) {
   short lbl = n > 0 ? sp->HT_Mol_Lbl[s][0] : 0;
   short mol = lbl / 10, iso = lbl - 10 * mol;
   sp->HT_Tip_MolNum[s] = mol;
   sp->HT_Tip_IsoNum[s] = iso;
   sp->HT_Tip_Stat[s] = 0;
-  if (lbl == 0 || !SimHooks.HTTipFunc) return TRUE;  // no labels: no partition sums
-  if (mol < 1 || mol > HT_TIP_MOLS || iso < 1 || iso > sp->HT_Tip_IsoTot[mol - 1]) {
+  if (!SimHooks.HTTipFunc) return TRUE;
+  bool present[HT_TIP_MOLS] = {}, labelled = false;
+  for (LONG i = 0; i < n; i++) {
+    const short m = sp->HT_Mol_Lbl[s][i] / 10;
+    labelled = labelled || sp->HT_Mol_Lbl[s][i] != 0;
+    if (m >= 1 && m <= HT_TIP_MOLS) present[m - 1] = true;
+  }
+  if (!labelled) return TRUE;  // no labels: no partition sums
+  const bool own = mol >= 1 && mol <= HT_TIP_MOLS && iso >= 1 && iso <= sp->HT_Tip_IsoTot[mol - 1];
+  if (!own)
     ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM=[%d] HT NUM=[%d] ISO=[%d]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID",
-               sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (int)s, (int)mol, (int)iso);
-    return TRUE;
-  }
+                 sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (int)s, (int)mol, (int)iso);
   // Each isotopologue on its own: one without partition sums keeps a
-  // reference sum of 0 (its lines get no ratio) and is named once in part 3;
-  // the set keeps its sums while any isotopologue has them.
-  TCHAR missing[HT_TIP_ISOS * 4 + 1] = L"";
-  size_t pos = 0;
-  for (short i = 1; i <= sp->HT_Tip_IsoTot[mol - 1]; i++) {
-    if (SimHooks.HTTipFunc(mol, 296.0, i, &sp->HT_Tip_QTRef[s][i - 1])) {
-      sp->HT_Tip_Stat[s] = 1;
-      continue;
+  // reference sum of 0 and is named.
+  std::wstring missing;
+  for (short m = 1; m <= HT_TIP_MOLS; m++) {
+    if (!present[m - 1]) continue;
+    std::wstring isos;
+    for (short i = 1; i <= sp->HT_Tip_IsoTot[m - 1]; i++) {
+      double q = 0.0;
+      const BOOL ok = SimHooks.HTTipFunc(m, 296.0, i, &q);
+      if (m == mol) sp->HT_Tip_QTRef[s][i - 1] = ok ? q : 0.0;
+      if (ok) {
+        sp->HT_Tip_Stat[s] = 1;
+        continue;
+      }
+      isos += (isos.empty() ? L"" : L" ") + std::to_wstring(i);
     }
-    sp->HT_Tip_QTRef[s][i - 1] = 0.0;
-    int n = std::swprintf(missing + pos, sizeof missing / sizeof missing[0] - pos, pos ? L" %d" : L"%d", (int)i);
-    if (n > 0) pos += (size_t)n;
+    if (!isos.empty()) missing += L" HT NUM=[" + std::to_wstring(m) + L"] ISO=[" + isos + L"]";
   }
-  if (pos > 0)
-    ShellStatus(3, L"[%ls] SIM [%ls] - SIM=[%d] HT NUM=[%d] ISO=[%ls] - TIP(Q) FUNCTION NOT FOUND | INVALID: NO QT RATIO",
-                sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (int)s, (int)mol, missing);
-  if (sp->HT_Tip_Stat[s])
+  if (!missing.empty())
+    ShellStatus(3, L"[%ls] SIM [%ls] - SIM=[%d]%ls - TIP(Q) FUNCTION NOT FOUND | INVALID: NO QT RATIO",
+                sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (int)s, missing.c_str());
+  if (sp->HT_Tip_Stat[s] && own)
     ShellStatus(1, L"SIM=[%d] HT NUM:ISO=[%d][%d] OF [%d] QT REF=[%lf] LBL=[%ls]", (int)s, (int)mol, (int)iso,
               (int)sp->HT_Tip_IsoTot[mol - 1], sp->HT_Tip_QTRef[s][iso - 1], sp->HT_Tip_MolStr[mol - 1][iso - 1]);
   return TRUE;

@@ -61,13 +61,24 @@ double TempScale(const HTPASSDEF *pass, float n) {
   return pass->Temp == HT_TEMP_REF ? 1.0 : std::pow(HT_TEMP_REF / pass->Temp, (double)n);
 }
 
-// Q(296)/Q(T) of the line's isotopologue into *ratio; FALSE when there is
-// none (reported once per pass).
+// Q(296)/Q(T) of the line's own molecule and isotopologue (a valid pair)
+// into *ratio, looked up at the pair's first line of the pass; FALSE when
+// there is none (reported once per pass).
 BOOL TipRatio(HTPASSDEF *pass, LONG i, const HTLINEDEF *ln, double *ratio) {
-  const short s = pass->Set;
-  const double ref = Sim.HT_Tip_QTRef[s][ln->Iso - 1];
-  if (ref > 0.0 && HTTipFuncSet(s, ln->Mol, pass->Temp, ln->Iso, &Sim.HT_Tip_QT[s]) && Sim.HT_Tip_QT[s] != 0.0) {
-    *ratio = ref / Sim.HT_Tip_QT[s];
+  const short s = pass->Set, m = (short)(ln->Mol - 1), k = (short)(ln->Iso - 1);
+  const uint32_t bit = 1u << k;
+  if (!(pass->TipDone[m] & bit)) {
+    pass->TipDone[m] |= bit;
+    double ref = 0.0, qt = 0.0;
+    if (HTTipFunc(ln->Mol, HT_TEMP_REF, ln->Iso, &ref) && ref > 0.0 &&
+        HTTipFuncSet(s, ln->Mol, pass->Temp, ln->Iso, &qt) && qt != 0.0) {
+      Sim.HT_Tip_QT[s] = qt;
+      pass->TipRatio[m][k] = ref / qt;
+      pass->TipOk[m] |= bit;
+    }
+  }
+  if (pass->TipOk[m] & bit) {
+    *ratio = pass->TipRatio[m][k];
     return TRUE;
   }
   TipMissing(s, i, ln->Mol, ln->Iso);
@@ -386,6 +397,7 @@ void HTPassInit(short s, double air_pres, double self_pres, double temp, double 
   pass->Column = pass->U * Sim.HT_NoDensity[s] * self_pres * path * 100.0;
   if (!Sim.HT_Trans_Stat[s]) pass->Column *= pass->Od * Sim.Dsp_Scalar[s];
   pass->TipStat = Sim.HT_Tip_Stat[s];
+  for (int m = 0; m < HT_TIP_MOLS; m++) pass->TipDone[m] = pass->TipOk[m] = 0;
 }
 
 void HTLinePhysics(HTPASSDEF *pass, LONG i, double frq, HTLINEDEF *ln) {

@@ -6,7 +6,10 @@
 // temperature steps ("mountain-averaged"), whose profile is built here.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/types.h"
+#include "vexa/records/sim.h"
 #include "vexa/simulation/ht2sim.h"
 #include "vexa/simulation/line_shape.h"
 
@@ -33,6 +36,13 @@ struct HTPASSDEF {
   double SelfPres;     // absorber pressure, atm
   double Column;       // u N P_self path 100, times od and the display scalar unless in transmission
   BOOL TipStat;        // the set's partition sums are on
+  // Q(296 K) / Q(T) of each isotopologue a line of the pass has asked for,
+  // by molecule and isotopologue (1-based): looked up once, valid where the
+  // isotopologue's bit of TipDone is set, and there when its bit of TipOk is.
+  // Every line takes the sums of its own molecule and isotopologue.
+  uint32_t TipDone[HT_TIP_MOLS];
+  uint32_t TipOk[HT_TIP_MOLS];
+  double TipRatio[HT_TIP_MOLS][HT_TIP_ISOS];
 };
 
 // One line at the pass's conditions.
@@ -57,7 +67,9 @@ void HTPassInit(short s, double air_pres, double self_pres, double temp, double 
 // Sim.HT_MolMass[s] (with TIPS off the set's HT_MolMass gives the Doppler
 // width); an invalid one puts "... INVALID ISOTOPE ... DOPPER WIDTH ZERO"
 // into status-bar part 3. The temperature factor applies to every line with a
-// lower-state energy of 0 or more; an isotopologue without partition sums
+// lower-state energy of 0 or more, with the ratio Q(296 K) / Q(T) of the
+// line's own molecule and isotopologue (looked up once per pass and pair;
+// Q(T) also goes to Sim.HT_Tip_QT[s]); an isotopologue without partition sums
 // gets no ratio. Both reports come once per label and drawing pass.
 void HTLinePhysics(HTPASSDEF *pass, LONG i, double frq, HTLINEDEF *ln);
 

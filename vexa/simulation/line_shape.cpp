@@ -2,8 +2,12 @@
 //
 // Widths are full widths at half maximum in the data's frequency unit. One
 // component 1000 times narrower than the other is neglected (pure Gaussian or
-// pure Lorentzian), which spares the complex Voigt evaluation. A profile of
-// zero width is a spike on its centre column.
+// pure Lorentzian), which spares the complex Voigt evaluation. A normalised
+// profile is sampled at the line's own offsets from the grid columns in
+// every kind, so a line between two columns keeps its centre; a profile of
+// zero width has no value between columns and is a spike on the column
+// nearest to the line. Templates serve every line of a set alike and are
+// centred on a column.
 #include "vexa/simulation/line_shape.h"
 
 #include <cmath>
@@ -144,12 +148,40 @@ void Spike(double *lo, double *hi, LONG n, double stp) {
   lo[0] = 1.0 / std::fabs(stp);
 }
 
-// The Lorentzian of FWHM lor, symmetric about the centre column.
-void Lorentzian(double *lo, double *hi, LONG n, double lor, double stp) {
+// The line lies `corr` from the column of lo[0]: entry k of the lower half
+// is corr + k stp from the line's centre, entry k of the upper half
+// k stp - corr. Every profile is sampled at those offsets, so a line between
+// two columns keeps its centre.
+inline double LoOffset(LONG k, double stp, double corr) { return corr + k * stp; }
+inline double HiOffset(LONG k, double stp, double corr) { return k * stp - corr; }
+
+// The Lorentzian of FWHM lor.
+void Lorentzian(double *lo, double *hi, LONG n, double lor, double stp, double corr) {
+  const double amp = lor / PIE2, l2 = lor * lor / 4.0;
   for (LONG k = 0; k < n; k++) {
-    double d = k * stp;
-    lo[k] = hi[k] = (lor / PIE2) / (d * d + lor * lor / 4.0);
+    const double dl = LoOffset(k, stp, corr), dh = HiOffset(k, stp, corr);
+    lo[k] = amp / (dl * dl + l2);
+    hi[k] = amp / (dh * dh + l2);
   }
+}
+
+// The Gaussian of FWHM gau.
+void Gaussian(double *lo, double *hi, LONG n, double gau, double stp, double corr) {
+  const double norm = std::sqrt(4.0 * kLn2 / PIE) / gau, a = 4.0 * kLn2 / (gau * gau);
+  for (LONG k = 0; k < n; k++) {
+    const double dl = LoOffset(k, stp, corr), dh = HiOffset(k, stp, corr);
+    lo[k] = norm * std::exp(-a * dl * dl);
+    hi[k] = norm * std::exp(-a * dh * dh);
+  }
+}
+
+// The full Lorentzian (kind 1, with the mirror line at -nu0) or the Van
+// Vleck-Weisskopf profile (kind 2) of the line at nu0, at the frequency
+// nu0 + off.
+double FullProfile(short kind, double off, double nu0, double lor) {
+  const double l2 = lor * lor / 4.0, amp = lor / PIE2, nu = nu0 + off, r = nu / nu0;
+  const double sum = 1.0 / (off * off + l2) + 1.0 / ((nu + nu0) * (nu + nu0) + l2);
+  return (kind == 1 ? r : r * r) * amp * sum;
 }
 
 // The normalised profile of the record into *lo_dpt, *hi_dpt, whose allocated
@@ -186,31 +218,17 @@ BOOL DNrmCore(HT2SIMDEF *ht, double **lo_dpt, double **hi_dpt, LONG *sz_old, LON
     } else if (nu0 == 0.0) {
       // No centre to scale by (the common profile of a set): far from zero
       // frequency both profiles are the plain Lorentzian.
-      Lorentzian(lo, hi, n, lor, stp);
+      Lorentzian(lo, hi, n, lor, stp, corr);
     } else {
-      const double l2 = lor * lor / 4.0, amp = lor / PIE2;
       for (LONG k = 0; k < n; k++) {
-        double d = k * stp;
-        if (kind == 1) {
-          double nl = nu0 - d, nh = nu0 + d;
-          lo[k] = (nl / nu0) * amp * (1.0 / (d * d + l2) + 1.0 / ((nl + nu0) * (nl + nu0) + l2));
-          hi[k] = (nh / nu0) * amp * (1.0 / (d * d + l2) + 1.0 / ((nh + nu0) * (nh + nu0) + l2));
-        } else {
-          double nl = nu0 - corr - d, nh = nu0 - corr + d;
-          double rl = nl / nu0, rh = nh / nu0;
-          lo[k] = rl * rl * amp * (1.0 / ((nl - nu0) * (nl - nu0) + l2) + 1.0 / ((nl + nu0) * (nl + nu0) + l2));
-          hi[k] = rh * rh * amp * (1.0 / ((nh - nu0) * (nh - nu0) + l2) + 1.0 / ((nh + nu0) * (nh + nu0) + l2));
-        }
+        lo[k] = FullProfile(kind, -LoOffset(k, stp, corr), nu0, lor);
+        hi[k] = FullProfile(kind, HiOffset(k, stp, corr), nu0, lor);
       }
     }
   } else if (gau != 0.0 && gau / 1000.0 > lor) {
-    const double norm = std::sqrt(4.0 * kLn2 / PIE) / gau;
-    for (LONG k = 0; k < n; k++) {
-      double d = k * stp;
-      lo[k] = hi[k] = norm * std::exp(-4.0 * kLn2 * d * d / (gau * gau));
-    }
+    Gaussian(lo, hi, n, gau, stp, corr);
   } else if (lor != 0.0 && lor / 1000.0 > gau) {
-    Lorentzian(lo, hi, n, lor, stp);
+    Lorentzian(lo, hi, n, lor, stp, corr);
   } else if (gau != 0.0 && lor != 0.0 && Sim.FI_LS_MtnAve_Stat[s]) {
     DebugArea(kAreaLineShape, L"   MTN LN - VOIGT LOR=%lf GAU=%lf FRQ_COR=%lf\n", lor, gau, corr);
     DebugArea(kAreaPlot, L"   MTN LN - VOIGT LOR=%lf GAU=%lf FRQ_COR=%lf\n", lor, gau, corr);
@@ -230,8 +248,8 @@ BOOL DNrmCore(HT2SIMDEF *ht, double **lo_dpt, double **hi_dpt, LONG *sz_old, LON
     DebugArea(kAreaLineShape, L"   V LN - VOIGT LOR=%lf GAU=%lf FRQ_COR=%lf\n", lor, gau, corr);
     DebugArea(kAreaPlot, L"   V LN - VOIGT LOR=%lf GAU=%lf FRQ_COR=%lf\n", lor, gau, corr);
     for (LONG k = 0; k < n; k++) {
-      VoigtProfile(corr + k * stp, gau, lor, &lo[k]);  // a failed evaluation gives 0
-      VoigtProfile(k * stp - corr, gau, lor, &hi[k]);
+      VoigtProfile(LoOffset(k, stp, corr), gau, lor, &lo[k]);  // a failed evaluation gives 0
+      VoigtProfile(HiOffset(k, stp, corr), gau, lor, &hi[k]);
     }
   } else {
     Spike(lo, hi, n, stp);

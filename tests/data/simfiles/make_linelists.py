@@ -3,8 +3,21 @@
 
   hitran.par   HITRAN 160-character records (I2, I1, F12.6, 2E10.3, F5.4, F5.3,
                F10.4, F4.2, F8.6, 4A15, 6I1, 6I2, A1, 2F7.1)
+  hitran_two_molecules.par
+               carbon monoxide and water lines in one list, interleaved
+  hitran_edge.par
+               intensities at and below the smallest normal single-precision
+               number, and the placeholder -2 of an unknown Ka or Kc
   pickett.cat  Pickett catalog records (F13.4, 2F8.4, I2, F10.4, I3, I7, I4, 12I2;
                frequencies above 1e8 MHz in F14.4)
+  co_linear.cat
+               a linear molecule's catalog (carbon monoxide): one quantum
+               number per state (QNFMT 101), the columns of the others blank,
+               lines cut behind their last number or padded to 80 columns
+  spcat_packed.cat
+               SPCAT output with packed quantum numbers (A0 = 100, a0 = -10),
+               parity signs, tags of 3 to 6 digits, six quantum numbers per
+               state, and lines the reader refuses
   kleiner.txt  Kleiner line-list records (I4, I3, A3, I2, I9, I3, A3, I2, 23X,
                F13.4, 18X, E13.4, I2, F13.4)
 
@@ -94,12 +107,28 @@ BADQN = hitran(1, 1, 1700.654321, 7.7e-22, 1.0e-03, 0.0555, 0.444, 42.3716, 0.69
                I(4, 3) + " **" + I(2, 3) + A("", 6), asym_quanta(3, 1, 2))
 
 
-def pickett(frq, unc, lgint, dr, elo, gup, tag, qnfmt, qup, qlo, wide=False):
+def QN(q):
+    """A catalog quantum number in two columns: from 100 on a capital letter
+    for the hundreds and tens (A0 = 100, Z9 = 359), below -9 a small letter
+    for the negative tens (a0 = -10, b5 = -25), a parity sign as itself, and
+    None as blanks."""
+    if q is None:
+        return "  "
+    if isinstance(q, str):
+        return q.rjust(2)
+    if q >= 100:
+        return chr(ord("A") + (q - 100) // 10) + str(q % 10)
+    if q <= -10:
+        return chr(ord("a") + (-q - 10) // 10) + str(-q % 10)
+    return I(q, 2)
+
+
+def pickett(frq, unc, lgint, dr, elo, gup, tag, qnfmt, qup, qlo, wide=False, pad=False):
+    qup = list(qup) + [None] * (6 - len(qup))
+    qlo = list(qlo) + [None] * (6 - len(qlo))
     rec = (F(frq, 14 if wide else 13, 4) + F(unc, 8, 4) + F(lgint, 8, 4) + I(dr, 2) + F(elo, 10, 4) +
-           I(gup, 3) + I(tag, 7) + I(qnfmt, 4) +
-           "".join(I(q, 2) if q is not None else "  " for q in qup) +
-           "".join(I(q, 2) if q is not None else "  " for q in qlo))
-    return rec.rstrip()
+           I(gup, 3) + I(tag, 7) + I(qnfmt, 4) + "".join(QN(q) for q in qup) + "".join(QN(q) for q in qlo))
+    return rec if pad else rec.rstrip()
 
 
 PICKETT = [
@@ -118,6 +147,65 @@ PICKETT = [
 # a record that ends inside the upper quantum numbers: too short
 PICKETT_SHORT = pickett(90000.0000, 0.0005, -6.0, 3, 1.0, 3, 28503, 303,
                         [1, 0, 1, None, None, None], [0, 0, 0, None, None, None])[:58]
+
+
+# Carbon monoxide as a linear molecule's catalog gives it: J alone (QNFMT
+# 101). The first two lines were measured (negative tags).
+CO_LINEAR = [
+    pickett(115271.2018, 0.0005, -5.0105, 2, 0.0000, 3, -28001, 101, [1], [0]),
+    pickett(230538.0000, 0.0005, -4.1197, 2, 3.8450, 5, -28001, 101, [2], [1]),
+    pickett(345795.9899, 0.0005, -3.6118, 2, 11.5350, 7, 28001, 101, [3], [2], pad=True),
+    pickett(461040.7682, 0.0005, -3.2657, 2, 23.0695, 9, 28001, 101, [4], [3]),
+]
+
+# SPCAT output of an asymmetric rotor (QNFMT 303 and 1306).
+SPCAT = [
+    # J 100 and 99: "A0"; a positive five-digit tag
+    pickett(512345.6789, 0.0100, -4.5000, 3, 1234.5678, 201, 12345, 303, [100, 3, 97], [99, 2, 98]),
+    # J 109 and 108: "A9"; a negative three-digit tag (measured)
+    pickett(523456.7891, 0.0100, -4.6000, 3, 1345.6789, 219, -123, 303, [109, 5, 105], [108, 4, 104]),
+    # J 110 and 109: "B0", "A9"; a negative six-digit tag filling its field
+    pickett(534567.8912, 0.0100, -4.7000, 3, 1456.7891, 221, -100001, 303, [110, 0, 110], [109, 1, 109]),
+    # negative numbers below -9: "a0" = -10, "b5" = -25
+    pickett(45678.9123, 0.0020, -6.1000, 3, 56.7891, 25, 12345, 303, [12, -10, 3], [12, -25, 2]),
+    # parity signs in the third number
+    pickett(56789.1234, 0.0020, -6.2000, 3, 67.8912, 11, 12345, 303, [5, 2, "+"], [4, 2, "-"]),
+    # six numbers per state (J Ka Kc F1 F2 F): J'' is the first lower number
+    pickett(67891.2345, 0.0020, -6.3000, 3, 78.9123, 9, -12345, 1306, [3, 1, 2, 4, 3, 5], [2, 1, 1, 3, 2, 4]),
+    # two numbers per state (N and a second one in the Ka slot)
+    pickett(78912.3456, 0.0020, -6.4000, 3, 89.1234, 5, 12345, 102, [1, 2], [0, 1]),
+    # a Ka that does not read: refused
+    pickett(89123.4567, 0.0020, -6.5000, 3, 91.2345, 7, 12345, 303, [4, "**", 3], [3, 1, 2]),
+    # an intensity below the single-precision range: refused
+    pickett(91234.5678, 0.0020, -40.0000, 3, 12.3456, 7, 12345, 303, [4, 1, 3], [3, 1, 2]),
+]
+
+# One list of two molecules: the lines of each take its own partition sums.
+HITRAN_TWO = [
+    hitran(5, 1, 2158.300400, 4.011e-19, 1.5e+01, 0.0612, 0.067, 11.5350, 0.71, -0.001900,
+           A("", 15), linear_lower("R", 3, "f")),
+    hitran(1, 1, 1000.288940, 2.345e-21, 1.234e-02, 0.0693, 0.351, 1827.9484, 0.74, -0.002700,
+           asym_quanta(3, 2, 1), asym_quanta(2, 1, 2)),
+    hitran(5, 1, 2169.198000, 4.394e-19, 1.7e+01, 0.0594, 0.065, 19.2247, 0.71, -0.002000,
+           A("", 15), linear_lower("R", 4, "f")),
+    hitran(1, 1, 1500.000000, 1.0e-20, 1.0e+00, 0.0800, 0.400, 200.0000, 0.70, -0.005000,
+           asym_quanta(1, 0, 1), asym_quanta(0, 0, 0)),
+]
+
+# Intensities against the single-precision range (smallest normal number
+# 1.1755e-38) and the placeholder -2 of a Ka or Kc HITRAN does not know.
+HITRAN_EDGE = [
+    hitran(1, 1, 1001.000000, 2.354e-44, 1.0e-03, 0.0693, 0.351, 500.0, 0.74, 0.0,
+           asym_quanta(3, 2, 1), asym_quanta(2, 1, 2)),
+    hitran(1, 1, 1002.000000, 1.0e-45, 1.0e-03, 0.0693, 0.351, 500.0, 0.74, 0.0,
+           asym_quanta(3, 2, 1), asym_quanta(2, 1, 2)),
+    hitran(1, 1, 1003.000000, 1.2e-38, 1.0e-03, 0.0693, 0.351, 500.0, 0.74, 0.0,
+           asym_quanta(3, 2, 1), asym_quanta(2, 1, 2)),
+    hitran(1, 1, 1004.000000, 0.0, 1.0e-03, 0.0693, 0.351, 500.0, 0.74, 0.0,
+           asym_quanta(3, 2, 1), asym_quanta(2, 1, 2)),
+    hitran(1, 1, 1005.000000, 3.0e-22, 1.0e-03, 0.0693, 0.351, 500.0, 0.74, 0.0,
+           asym_quanta(7, -2, -2), asym_quanta(6, 3, -2)),
+]
 
 
 def kleiner(ju, ku, symu, subu, jl, kl, syml, subl, frq, itn, wt, erg):
@@ -143,7 +231,11 @@ def write(folder, name, lines):
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     write(folder, "hitran.par", HITRAN + [SHORT, BADQN])
+    write(folder, "hitran_two_molecules.par", HITRAN_TWO)
+    write(folder, "hitran_edge.par", HITRAN_EDGE)
     write(folder, "pickett.cat", PICKETT + [PICKETT_SHORT])
+    write(folder, "co_linear.cat", CO_LINEAR)
+    write(folder, "spcat_packed.cat", SPCAT)
     write(folder, "kleiner.txt", KLEINER)
 
 

@@ -63,7 +63,104 @@ TEST_F(CatalogImport, PickettFieldsWithoutBoltzmannRemoval) {
   EXPECT_EQ(Sim.Fit_State[1], 0);
   // The cut record is rejected; the spin-weight question is not asked with weights 1.
   EXPECT_EQ(Count(L"APPLY ROTOR DIALOG SPIN"), 0);
-  EXPECT_EQ(boxes.Boxes().back().text, L"REJECTED LINES=[1]");
+  EXPECT_EQ(boxes.Boxes().back().text, L"REJECTED LINES=[1]\n\nRECORD TOO SHORT=[1] FIRST AT LINE [5]");
+}
+
+// A linear molecule's catalog gives one quantum number per state (format
+// 101) and leaves the columns of the others blank; its lines end behind
+// their last number or are padded. Every line is taken: J in the J slots,
+// the numbers the format does not give as 0.
+TEST_F(CatalogImport, LinearMoleculeCatalogKeepsEveryLine) {
+  Fixture("co_linear.cat");
+  boxes.Answer(IDNO);  // keep the catalog's intensities
+  boxes.Answer(IDNO);  // integer spin
+  ASSERT_TRUE(Import(0, L"co_linear.cat", L"PICKETT_8QN"));
+  ASSERT_EQ(Sim.FI_Lines[0], 4);
+  const double frq[4] = {115271.2018, 230538.0, 345795.9899, 461040.7682};
+  const double lgint[4] = {-5.0105, -4.1197, -3.6118, -3.2657};
+  for (LONG i = 0; i < 4; i++) {
+    EXPECT_EQ(Sim.FI_Sim_Erg[0][i], frq[i]) << i;
+    EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][i], (float)std::pow(10.0, lgint[i])) << i;
+    // Measured (negative tag) for the first two.
+    EXPECT_EQ(Sim.FI_Exp_Erg[0][i], i < 2 ? frq[i] : 0.0) << i;
+    ExpectQN(0, i, {(short)(i + 1), 0, 0, (short)i, 0, 0}, 0.0f, 0.0f, 'D');
+  }
+  EXPECT_EQ(Sim.FI_AsnLns[0], 2);
+  EXPECT_EQ(Count(L"REJECTED LINES"), 0);
+  SetImage before = SaveAndReload(0, L"CoLinear");
+  ExpectSameSet(before, Snap(0));
+}
+
+// SPCAT output: quantum numbers of 100 and more with a capital letter for
+// the hundreds and tens (A0 = 100, A9 = 109, B0 = 110), below -9 with a small
+// letter (a0 = -10, b5 = -25), parity signs ('+' 1, '-' -1), tags of 3 to 6
+// digits whose sign stands where the digits start, six numbers per state (F
+// the fourth, J'' the first lower one), two numbers per state; a line whose
+// Ka does not read and one whose intensity lies below the single-precision
+// range are refused and named in the count.
+TEST_F(CatalogImport, SpcatPackedQuantumNumbersSignsAndTags) {
+  Fixture("spcat_packed.cat");
+  boxes.Answer(IDNO);
+  boxes.Answer(IDNO);
+  ASSERT_TRUE(Import(0, L"spcat_packed.cat", L"PICKETT_8QN"));
+  ASSERT_EQ(Sim.FI_Lines[0], 7);
+  ExpectQN(0, 0, {100, 3, 97, 99, 2, 98}, 0.0f, 0.0f, 'B');
+  ExpectQN(0, 1, {109, 5, 105, 108, 4, 104}, 0.0f, 0.0f, 'B');
+  ExpectQN(0, 2, {110, 0, 110, 109, 1, 109}, 0.0f, 0.0f, 'B');
+  ExpectQN(0, 3, {12, -10, 3, 12, -25, 2}, 0.0f, 0.0f, 'B');
+  ExpectQN(0, 4, {5, 2, 1, 4, 2, -1}, 0.0f, 0.0f, 'D');
+  ExpectQN(0, 5, {3, 1, 2, 2, 1, 1}, 4.0f, 3.0f, 'A');
+  ExpectQN(0, 6, {1, 2, 0, 0, 1, 0}, 0.0f, 0.0f, 'C');
+  // Tags 12345, -123, -100001, 12345, 12345, -12345, 12345.
+  const bool measured[7] = {false, true, true, false, false, true, false};
+  for (LONG i = 0; i < 7; i++)
+    EXPECT_EQ(Sim.FI_Exp_Erg[0][i] != 0.0 && Sim.FI_Exp_Erg[0][i] == Sim.FI_Sim_Erg[0][i], measured[i]) << i;
+  EXPECT_EQ(Sim.FI_AsnLns[0], 3);
+  EXPECT_EQ(Sim.FI_Sim_Erg[0][2], 534567.8912);
+  EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][6], (float)std::pow(10.0, -6.4));
+  EXPECT_EQ(boxes.Boxes().back().text,
+            L"REJECTED LINES=[2]\n\nQUANTUM NUMBERS NOT READ=[1] FIRST AT LINE [8]\n"
+            L"INTENSITY BELOW SINGLE PRECISION=[1] FIRST AT LINE [9]");
+}
+
+// One-state Boltzmann removal of the carbon monoxide catalog at 10 K with
+// the rotor's energies in MHz and in cm-1: the population difference of the
+// two levels is formed in the unit of the energies (the catalog's lower
+// energy in cm-1, its frequency in MHz), so both settings store the same
+// intensity, and the upper-level energy is lower energy plus frequency in
+// that unit. The set takes the rotor's factor of its energy unit, with which
+// the synthesis restores the catalog's intensity at 10 K.
+TEST_F(CatalogImport, OneStateBoltzmannRemovalInTheUnitOfTheEnergies) {
+  Fixture("co_linear.cat");
+  Qor.OneState_Stat = 1;
+  const double c2 = 1.0 / 0.695038770005;  // second radiation constant, cm K
+  const double e_cm = 3.8450, nu = 230538.0, nu_cm = nu / kMHzPerCm, t = 10.0;
+  const double diff = std::exp(-c2 * e_cm / t) * (1.0 - std::exp(-c2 * nu_cm / t));
+  const double want = std::pow(10.0, -4.1197) / (diff * nu * 1e-4);
+  struct Unit {
+    const wchar_t *name;
+    double factor, to_unit;  // energy per K; energy unit per cm-1
+  } units[] = {{L"MHz", 0.695038770005 * kMHzPerCm, kMHzPerCm}, {L"CM-1", 0.695038770005, 1.0}};
+  for (short s = 0; s < 2; s++) {
+    const Unit &u = units[s];
+    SCOPED_TRACE(testing::Message() << "unit " << (s == 0 ? "MHz" : "CM-1"));
+    wcscpy(Qor.Erg_Units_TStr, u.name);
+    Qor.T2Erg_Factor = u.factor;
+    boxes.Answer(IDYES);
+    boxes.Answer(IDNO);
+    ASSERT_TRUE(Import(s, L"co_linear.cat", L"PICKETT_8QN"));
+    EXPECT_NEAR(Sim.FI_Sim_Itn[s][1], want, 2e-7 * want);
+    EXPECT_NEAR(Sim.FI_HamErg_Vector[s][0][1], e_cm * u.to_unit, 1e-12 * e_cm * u.to_unit);
+    EXPECT_NEAR(Sim.FI_HamErg_Vector[s][1][1], (e_cm + nu_cm) * u.to_unit, 1e-12 * (e_cm + nu_cm) * u.to_unit);
+    EXPECT_EQ(Sim.FI_T2Erg_Factor[s], u.factor);
+    // The synthesis' one-state factor at 10 K in the set's own unit brings
+    // the catalog intensity back.
+    const double kt = t * Sim.FI_T2Erg_Factor[s], e0 = Sim.FI_HamErg_Vector[s][0][1];
+    const double e1 = Sim.FI_HamErg_Vector[s][1][1];
+    const double back = Sim.FI_Sim_Itn[s][1] * (std::exp(-e0 / kt) - std::exp(-e1 / kt)) * nu * 1e-4;
+    EXPECT_NEAR(back, std::pow(10.0, -4.1197), 2e-7 * back);
+  }
+  EXPECT_NEAR(Sim.FI_Sim_Itn[1][1], Sim.FI_Sim_Itn[0][1], 1e-6 * Sim.FI_Sim_Itn[0][1]);
 }
 
 // The catalog line of 230538.0000 MHz, log intensity -4.1197, lower-state

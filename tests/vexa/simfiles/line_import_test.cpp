@@ -75,8 +75,32 @@ TEST_F(HitranImport, EveryFieldLandsInItsMember) {
   EXPECT_EQ(boxes.Boxes()[1].text,
             L"HITRAN CONVERSION\n\nREJECTED LINES [2] OF [7]\n\nSHORT OR UNREADABLE RECORDS=[1]\n"
             L"LINES LONGER THAN [498] CHARACTERS=[0]\nMOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT=[0]\n"
-            L"OTHER ISOTOPOLOGUES=[0]\nGND STATE ENERGY=[-1.0]: [1]");
+            L"OTHER ISOTOPOLOGUES=[0]\nGND STATE ENERGY=[-1.0]: [1]\n"
+            L"INTENSITY BELOW SINGLE PRECISION (1.18E-38)=[0]");
   EXPECT_EQ(boxes.Boxes()[2].text, L"HITRAN CONVERSION\n\nMODIFIED LINES [1] OF [7] WITH SELF-WIDTHS ZERO");
+}
+
+// The intensity is kept in single precision: 2.354E-44 and 1.000E-45 lie
+// below its normal range (1.1755e-38) and would be stored as 2.382e-44 and
+// 0, so those lines are refused and counted; 1.200E-38 and 0 are kept as
+// they stand. A Ka or Kc of -2 is HITRAN's placeholder of a number it does
+// not know: stored as 0, the J values kept, band letter 'Z'.
+TEST_F(HitranImport, IntensitiesBelowSinglePrecisionAndUnknownK) {
+  Fixture("hitran_edge.par");
+  boxes.Answer(IDNO);
+  ASSERT_TRUE(Import(0, L"hitran_edge.par", L"HITRAN"));
+  ASSERT_EQ(Sim.FI_Lines[0], 3);
+  EXPECT_EQ(Sim.FI_Sim_Erg[0][0], 1003.0);
+  EXPECT_EQ(Sim.FI_Sim_Itn[0][0], 1.2e-38f);
+  EXPECT_EQ(Sim.FI_Sim_Erg[0][1], 1004.0);
+  EXPECT_EQ(Sim.FI_Sim_Itn[0][1], 0.0f);
+  EXPECT_EQ(Sim.FI_Sim_Erg[0][2], 1005.0);
+  const short q[6] = {7, 0, 0, 6, 3, 0};
+  for (int k = 0; k < 6; k++) EXPECT_EQ(Sim.FI_Jkk_Lbl[0][12 + k], q[k]) << k;
+  EXPECT_EQ(Sim.FI_BT_Lbl[0][2], 'Z');
+  EXPECT_EQ(Sim.FI_BT_Lbl[0][0], 'B');  // 3 2 1 <- 2 1 2 by the parity rule
+  EXPECT_TRUE(boxes.Saw(L"REJECTED LINES [2] OF [3]"));
+  EXPECT_TRUE(boxes.Saw(L"INTENSITY BELOW SINGLE PRECISION (1.18E-38)=[2]"));
 }
 
 struct IsoCase {

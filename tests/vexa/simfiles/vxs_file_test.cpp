@@ -362,53 +362,60 @@ TEST_F(VxsFileTest, TruncatedOrCorruptFilesAreRefused) {
 std::vector<std::wstring> status_texts;
 void RecordStatus(int part, const TCHAR *text) { status_texts.push_back(std::to_wstring(part) + L"|" + text); }
 
-// Partition sums at 296 K for every isotopologue of the set's molecule. An
-// isotopologue without sums keeps a reference sum of 0 (its lines get no
-// ratio), is named in the status bar, and the set keeps its sums; a molecule
-// outside the tables is warned about.
+// Partition sums at 296 K for every isotopologue of each molecule among the
+// set's lines: the set has sums when any of them has; the first line's
+// molecule is the set's own, whose reference sums are kept. An isotopologue
+// without sums keeps a reference sum of 0 (its lines get no ratio) and is
+// named in the status bar with its molecule; a first line outside the tables
+// is warned about, and the other molecules keep their sums.
 TEST_F(VxsFileTest, HitranPartitionSums) {
   struct Case {
-    short label;
+    short label[3];
     BOOL tip;
     const wchar_t *warning;
     const wchar_t *status;
   } cases[] = {
-      {131, TRUE, nullptr, nullptr},  // OH: three isotopologues, all answer
-      {121, TRUE, nullptr,
+      {{131, 131, 131}, TRUE, nullptr, nullptr},  // OH: three isotopologues, all answer
+      {{121, 121, 121}, TRUE, nullptr,
        L"3|[A] SIM [Ht] - SIM=[0] HT NUM=[12] ISO=[2] - TIP(Q) FUNCTION NOT FOUND | INVALID: NO QT RATIO"},
-      {261, FALSE, L"[A] SIM [Ht]\n\nSIM=[0] HT NUM=[26] ISO=[1]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID", nullptr},
+      {{261, 261, 261}, FALSE, L"[A] SIM [Ht]\n\nSIM=[0] HT NUM=[26] ISO=[1]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID", nullptr},
+      {{261, 51, 51}, TRUE, L"[A] SIM [Ht]\n\nSIM=[0] HT NUM=[26] ISO=[1]\n\nTIP(Q) FUNCTION NOT FOUND | INVALID", nullptr},
+      {{131, 141, 121}, TRUE, nullptr,
+       L"3|[A] SIM [Ht] - SIM=[0] HT NUM=[12] ISO=[2] HT NUM=[14] ISO=[2] - TIP(Q) FUNCTION NOT FOUND | INVALID: NO "
+       L"QT RATIO"},
   };
   ShellGui.StatusText = RecordStatus;
   SimHooks.HTTipFunc = [](short mol, double temp, short iso, double *qt) -> BOOL {
-    if (temp != 296.0 || (mol == 12 && iso > 1)) return FALSE;
+    if (temp != 296.0 || ((mol == 12 || mol == 14) && iso > 1)) return FALSE;
     *qt = 100.0 * mol + iso;
     return TRUE;
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(testing::Message() << c.label[0] << " " << c.label[1] << " " << c.label[2]);
     auto hook = SimHooks.HTTipFunc;
     ResetSets();
     SimHooks.HTTipFunc = hook;
     BuildSet(0, 3, OPT_HT, L"Ht");
-    for (LONG i = 0; i < 3; i++) Sim.HT_Mol_Lbl[0][i] = c.label;
+    for (LONG i = 0; i < 3; i++) Sim.HT_Mol_Lbl[0][i] = c.label[i];
     ASSERT_TRUE(SimFIWriteVXS(0, &Sim));
     BoxRecorder boxes;
     status_texts.clear();
     ASSERT_TRUE(SimFIReadVXS(0, &Sim, FALSE, TRUE));
+    ASSERT_EQ(Sim.HT_Mol_Lbl[0][0], c.label[0]);
     EXPECT_EQ(Sim.HT_Tip_Stat[0], c.tip);
     bool named = false;
     for (const std::wstring &t : status_texts) named = named || (c.status && t == c.status);
     EXPECT_EQ(named, c.status != nullptr);
-    EXPECT_EQ(Sim.HT_Tip_MolNum[0], c.label / 10);
+    EXPECT_EQ(Sim.HT_Tip_MolNum[0], c.label[0] / 10);
     EXPECT_EQ(Sim.HT_SelfFixLines[0], 1);
     if (c.warning) {
       ASSERT_EQ(boxes.Boxes().size(), 1u);
       EXPECT_EQ(boxes.Boxes()[0].text, c.warning);
     } else {
       EXPECT_TRUE(boxes.Boxes().empty());
-      EXPECT_EQ(Sim.HT_Tip_QTRef[0][2], 1303.0);
     }
-    if (c.label == 121) {
+    if (c.label[0] == 131) EXPECT_EQ(Sim.HT_Tip_QTRef[0][2], 1303.0);  // the set's own molecule
+    if (c.label[0] == 121) {
       EXPECT_EQ(Sim.HT_Tip_QTRef[0][0], 1201.0);
       EXPECT_EQ(Sim.HT_Tip_QTRef[0][1], 0.0);
     }

@@ -239,22 +239,23 @@ TEST_F(LineShape, NormalisedSimpleProfilesHaveUnitArea) {
   for (const Case &c : cases) {
     if (Sim.LS_Lo_DAry[S][3] != nullptr)  // what an earlier line left behind
       for (int k = 0; k < 100; k++) Sim.LS_Lo_DAry[S][3][k] = Sim.LS_Hi_DAry[S][3][k] = 7.0;
-    HT2SIMDEF r = Record(3, c.g, c.l, 0.0, 0.3);
+    HT2SIMDEF r = Record(3, c.g, c.l, 0.0, 0.0);
     ASSERT_TRUE(DNrm(&r)) << c.what;
     EXPECT_NEAR(r.Area_DVal, c.area, c.tol) << c.what;
     EXPECT_NEAR(r.Peak_DVal, c.peak, 1e-12) << c.what;
-    EXPECT_EQ(Sim.LS_Lo_DAry[S][3][1], Sim.LS_Hi_DAry[S][3][1]) << c.what;  // symmetric, c ignored
+    EXPECT_EQ(Sim.LS_Lo_DAry[S][3][1], Sim.LS_Hi_DAry[S][3][1]) << c.what;  // a line on its column: symmetric
   }
 }
 
 TEST_F(LineShape, FullLorentzianAndVanVleckWeisskopf) {
   const double l = 1.0, nu0 = 10.0, c = 0.1, st = 0.25, l2 = 0.25, amp = 1.0 / (2.0 * kPi);
-  // Hand-evaluated at k = 4 (offset d = 1).
+  // Hand-evaluated at k = 4: the columns 1 below and above the line's own
+  // column, at 8.9 and 10.9 (the line lies 0.1 above its column).
   Sim.LS_Func_Sel[S] = 1;
   HT2SIMDEF r = Record(3, 0.0, l, nu0, c);
   ASSERT_TRUE(DNrm(&r));
-  EXPECT_NEAR(Sim.LS_Lo_DAry[S][3][4], 0.9 * amp * (1.0 / 1.25 + 1.0 / (19.0 * 19.0 + l2)), 1e-15);
-  EXPECT_NEAR(Sim.LS_Hi_DAry[S][3][4], 1.1 * amp * (1.0 / 1.25 + 1.0 / (21.0 * 21.0 + l2)), 1e-15);
+  EXPECT_NEAR(Sim.LS_Lo_DAry[S][3][4], 0.89 * amp * (1.0 / (1.21 + l2) + 1.0 / (18.9 * 18.9 + l2)), 1e-15);
+  EXPECT_NEAR(Sim.LS_Hi_DAry[S][3][4], 1.09 * amp * (1.0 / (0.81 + l2) + 1.0 / (20.9 * 20.9 + l2)), 1e-15);
 
   Sim.LS_Func_Sel[S] = 2;
   r = Record(3, 0.0, l, nu0, c);
@@ -282,6 +283,65 @@ TEST_F(LineShape, FullLorentzianAndVanVleckWeisskopf) {
     EXPECT_NEAR(r.Area_DVal, 1.0, 1e-15) << kind;
     EXPECT_EQ(Sim.LS_Hi_DAry[S][3][1], 0.0) << kind;
   }
+}
+
+// A line between two grid columns keeps its centre in every kind and width
+// rule: each point holds the profile at that column's own distance from the
+// line, against the formulas (libcerf for the Voigt). Among them the issue's
+// case, CO's pure rotation line R(1) at 1 atm on a grid of 1/64 cm-1: its
+// Lorentzian width is 7,800 times its Doppler width, and its centre 7.68961
+// lies 0.00211 above the column at 7.6875.
+TEST_F(LineShape, EveryBranchKeepsALineBetweenColumns) {
+  auto gauss = [](double d, double g) { return 2.0 * std::sqrt(kLn2 / kPi) / g * std::exp(-4.0 * kLn2 * d * d / (g * g)); };
+  auto lorentz = [](double d, double l) { return (l / (2.0 * kPi)) / (d * d + l * l / 4.0); };
+  // FULL LOR (power 1) and VVWEISS (power 2) of the line at nu0, at nu.
+  auto full = [](int power, double nu, double nu0, double l) {
+    const double l2 = l * l / 4.0, r = nu / nu0;
+    return (power == 1 ? r : r * r) * (l / (2.0 * kPi)) *
+           (1.0 / ((nu - nu0) * (nu - nu0) + l2) + 1.0 / ((nu + nu0) * (nu + nu0) + l2));
+  };
+  struct Case {
+    const char *what;
+    short kind;
+    double g, l, nu0, corr, step;
+    int profile;  // 0 Gaussian, 1 Lorentzian, 2 Voigt, 3 FULL LOR, 4 VVWEISS
+  } cases[] = {
+      {"Gaussian, G/1000 > L", 0, 1.0, 0.0005, 1234.5, 0.1, 0.25, 0},
+      {"Gaussian, no Lorentzian width", 0, 1.0, 0.0, 1234.5, -0.07, 0.25, 0},
+      {"Lorentzian, L/1000 > G", 0, 0.0005, 1.0, 1234.5, 0.1, 0.25, 1},
+      {"Lorentzian, no Gaussian width, falling grid", 0, 0.0, 1.0, 1234.5, -0.1, -0.25, 1},
+      {"CO R(1) at 1 atm", 0, 1.79e-5, 0.14, 7.68961, 7.68961 - 7.6875, 1.0 / 64.0, 1},
+      {"Voigt", 0, 1.0, 0.5, 1234.5, 0.1, 0.25, 2},
+      {"FULL LOR", 1, 0.0, 1.0, 10.0, 0.1, 0.25, 3},
+      {"FULL LOR, falling grid", 1, 0.0, 1.0, 10.0, -0.1, -0.25, 3},
+      {"VVWEISS", 2, 0.0, 1.0, 10.0, 0.1, 0.25, 4},
+      {"FULL LOR without a centre: the Lorentzian", 1, 0.0, 1.0, 0.0, 0.1, 0.25, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Sim.LS_Func_Sel[S] = c.kind;
+    Dsp.Frq_Stp[3] = c.step;
+    HT2SIMDEF r = Record(3, c.g, c.l, c.nu0, c.corr);
+    ASSERT_TRUE(DNrm(&r));
+    const double *lo = Sim.LS_Lo_DAry[S][3], *hi = Sim.LS_Hi_DAry[S][3];
+    const double column = c.nu0 - c.corr;  // the column of lo[0]
+    for (LONG k = 0; k < Sim.LS_FPts[S][3]; k++) {
+      for (int side : {-1, 1}) {
+        if (k == 0 && side == 1) continue;
+        const double nu = column + side * k * c.step, d = nu - c.nu0;
+        double want = 0.0;
+        switch (c.profile) {
+          case 0: want = gauss(d, c.g); break;
+          case 1: want = lorentz(d, c.l); break;
+          case 2: want = RefVoigt(d, c.g, c.l); break;
+          default: want = full(c.profile - 2, nu, c.nu0, c.l); break;
+        }
+        const double got = side < 0 ? lo[k] : hi[k];
+        ASSERT_NEAR(got, want, 1e-12 * std::fabs(want) + 1e-15) << "column " << side * k;
+      }
+    }
+  }
+  Sim.LS_Func_Sel[S] = 0;
 }
 
 TEST_F(LineShape, NormalisedFailures) {

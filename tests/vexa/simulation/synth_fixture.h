@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/thread.h"
 #include "support/sim_arrays.h"
+#include "support/sim_read_lock.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/cnl.h"
@@ -71,7 +72,7 @@ class SynthFixture : public ::testing::Test {
     static bool ready = false;
     if (!ready) {
       InitializeCriticalSection(&SimPlot_lpCritSect);
-      InitializeCriticalSection(&SimRead_lpCritSect);
+      TestSimReadLock();  // made once, whichever fixture of the program asks first
       ready = true;
     }
     Sim = kSim0;

@@ -136,7 +136,8 @@ TEST_F(Synthesis, NormalisedProfileAreaInsideExtent) {
 }
 
 // FULL LOR and VVWEISS (individual widths, profiles per line) against their
-// formulas at every point of the extent; the line lies between grid points.
+// formulas at every point of the extent, at the grid points' own
+// frequencies: the line lies between grid points and keeps its centre.
 TEST_F(Synthesis, FullLorentzianAndVanVleckWeisskopf) {
   const double nu0 = kInit + 400.3 * kRawStep, lor = 0.25, h = 1.5;
   for (short kind : {1, 2}) {
@@ -153,14 +154,9 @@ TEST_F(Synthesis, FullLorentzianAndVanVleckWeisskopf) {
       const double d = k * kRawStep;
       for (int side : {-1, 1}) {
         if (k == 0 && side == 1) continue;
-        double want;
-        if (kind == 1) {
-          double nu = nu0 + side * d;
-          want = (nu / nu0) * amp * (1.0 / (d * d + l2) + 1.0 / ((nu + nu0) * (nu + nu0) + l2));
-        } else {
-          double nu = nu0 - c + side * d, r = nu / nu0;
-          want = r * r * amp * (1.0 / ((nu - nu0) * (nu - nu0) + l2) + 1.0 / ((nu + nu0) * (nu + nu0) + l2));
-        }
+        const double nu = nu0 - c + side * d, r = nu / nu0;
+        const double want = (kind == 1 ? r : r * r) * amp *
+                            (1.0 / ((nu - nu0) * (nu - nu0) + l2) + 1.0 / ((nu + nu0) * (nu + nu0) + l2));
         EXPECT_NEAR(out[(size_t)(x + side * k)], h * want, h * want * 1e-6 + 1e-9)
             << "kind " << kind << " k " << side * k;
       }

@@ -112,18 +112,18 @@ void ShowPartitionSums(HWND dlg, short s) {
   short mol, iso;
   LookedAt(s, &ln, &mol, &iso);
   const bool valid = mol >= 1 && mol <= HT_TIP_MOLS && iso >= 1 && iso <= HT_TIP_ISOS && iso <= Sim.HT_Tip_IsoTot[mol - 1];
-  double q = 1.0;
+  double q = 1.0, ref = 0.0;
   double ratio = 1.0;
   if (!valid) {
     ShellStatus(3, L"[%ls] SIM [%ls] - INVALID ISOTOPE: LN=[%ld] MOL NUM=[%d] ISO=[%d] QT=1", Sim.Chn_Lbl_TList[s],
                 Sim.Dsp_TFlnm[s], (long)ln, (int)mol, (int)iso);
-  } else if (!HTTipFuncSet(s, mol, Sim.HT_Air_Temp[s], iso, &q) || Sim.HT_Tip_QTRef[s][iso - 1] <= 0.0) {
+  } else if (!HTTipFuncSet(s, mol, Sim.HT_Air_Temp[s], iso, &q) || !HTTipFunc(mol, 296.0, iso, &ref) || ref <= 0.0) {
     // No sums for this isotopologue: its lines get no ratio; the set keeps its sums.
     q = 1.0;
     ShellStatus(3, L"[%ls] SIM [%ls] - TIP FUNCTION INVALID | NOT FOUND: LN=[%ld] MOL NUM=[%d] ISO=[%d] - NO QT RATIO",
                 Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s], (long)ln, (int)mol, (int)iso);
   } else if (q != 0.0) {
-    ratio = Sim.HT_Tip_QTRef[s][iso - 1] / q;
+    ratio = ref / q;  // the line's own molecule, as the line calculation takes it
   }
   DlgShowDoubleAs(dlg, IDC_HT_QT, L"%.4le", q);
   DlgShowDoubleAs(dlg, IDC_HT_QT_RATIO, L"%.4le", ratio);

@@ -205,6 +205,32 @@ TEST_F(HitranDialog, PartitionSumsOfTheLineLookedAt) {
   EXPECT_TRUE(Sim.HT_Tip_Stat[S]);
 }
 
+// A set of two molecules: the dialog shows Q(T) and the ratio of the line
+// looked at from that line's own molecule (carbon monoxide), not from the
+// set's first line (water).
+TEST_F(HitranDialog, RatioOfAnotherMoleculesLine) {
+  BuildHitranSet(S, {kWater, {2158.3004, 4.011e-19f, 0.12f, 0.13f, 0.71f, -0.0019f, 11.535, 51}}, L"Two");
+  Sim.HT_Air_Temp[S] = 500.0;
+  Sim.Dsp_Stat[S] = 1;
+  static LONG list[1] = {1};
+  Sim.FI_QN_List_Ary[S] = list;
+  Sim.FI_QN_List_Tot[S] = 1;
+  Sim.FI_QN_List_Sel[S] = 0;
+  HWND dlg = Open();
+  Refresh(dlg);
+  double q296 = 0.0, q500 = 0.0;
+  ASSERT_TRUE(HTTipFunc(5, 296.0, 1, &q296));
+  ASSERT_TRUE(HTTipFunc(5, 500.0, 1, &q500));
+  TCHAR want[40];
+  std::swprintf(want, 40, L"%.4le", q500);
+  EXPECT_EQ(Text(dlg, IDC_HT_QT), want);
+  std::swprintf(want, 40, L"%.4le", q296 / q500);
+  EXPECT_EQ(Text(dlg, IDC_HT_QT_RATIO), want);
+  EXPECT_EQ(Text(dlg, IDC_HT_MASS), L"27.994915");
+  Sim.FI_QN_List_Ary[S] = nullptr;
+  Sim.FI_QN_List_Tot[S] = 0;
+}
+
 TEST_F(HitranDialog, TransmissionCloseBoxAndDensity) {
   HWND dlg = Open();
   Sim.Dsp_Scalar[S] = 2.0;
