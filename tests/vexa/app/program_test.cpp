@@ -116,10 +116,15 @@ void WriteChannel(const fs::path &file, int n, double period) {
 
 // The example working set with its simulation set A named, with its
 // extension, after the simulation file qor wrote beside it; channel files
-// of 30,000 points keep the run short.
+// of 30,000 points (the working file says so) keep the run short.
 void MakeExampleSet(const fs::path &folder) {
   for (const char *f : {"Example.VXW", "Band.in"})
     fs::copy_file(fs::path(VEXA_EXAMPLES) / "working" / f, folder / f);
+  std::ifstream in(folder / "Example.VXW", std::ios::binary);
+  std::string work((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  for (size_t at; (at = work.find("   125000     ")) != std::string::npos;) work.replace(at, 14, "   30000      ");
+  std::ofstream(folder / "Example.VXW", std::ios::binary | std::ios::trunc) << work;
   // Set A shows the band qor predicts from the example's input.
   ProgramRun qor = RunProgram(QOR_EXE, {"Band.in"}, folder);
   ASSERT_EQ(qor.code, 0) << qor.out;

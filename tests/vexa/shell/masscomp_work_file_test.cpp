@@ -167,7 +167,7 @@ TEST_F(MassComp, WrongMarkerCountIsAskedAndNoKeepsTheOldMarkerFile) {
   ASSERT_TRUE(WorkFileRead());
   EXPECT_TRUE(WasAsked(L"INCORRECT MARKER COUNT IN WK FILE\n\nWF=[4] != ACTUAL=[5]\n\nCONTINUE [YES] | ABORT [NO]?"))
       << "stated + 1 positions are read at most";
-  EXPECT_TRUE(WasAsked(L"CORRUPTED FIELDS IN [wk.scan12]\n\nABORTING"));
+  EXPECT_TRUE(WasAsked(L"WORKING FILE [wk.scan12] NOT CONVERTED\n\nABORTING"));
   EXPECT_EQ(ReadText("Mks"), "17\n");
   EXPECT_FALSE(std::filesystem::exists("scan12.VXW"));
   for (auto &e : std::filesystem::directory_iterator("."))

@@ -161,7 +161,7 @@ TEST_F(OlderWorkFiles, ExistingVxwIsReplacedOnlyWhenTheUserAgrees) {
   ASSERT_TRUE(WorkFileRead());
   EXPECT_TRUE(BoxSeen(L"WORKING FILE [run.VXW] ALREADY EXISTS\n\nREPLACE IT BY THE CONVERSION OF [run.WKF] [YES] | "
                       L"ABORT [NO]?"));
-  EXPECT_TRUE(BoxSeen(L"CORRUPTED FIELDS IN [run.WKF]\n\nUSING DEFAULT VALUES"));
+  EXPECT_TRUE(BoxSeen(L"WORKING FILE [run.WKF] NOT CONVERTED\n\nUSING DEFAULT VALUES"));
   EXPECT_EQ(ReadText("run.VXW"), "earlier work\n");
   EXPECT_TRUE(std::filesystem::exists("run.WKF"));
   EXPECT_STREQ(Dsp.TFlnm[0], L"keep.bin") << "nothing read before the answer";
@@ -198,7 +198,7 @@ TEST_F(OlderWorkFiles, WkThatDoesNotOpenChangesNothing) {
   Dsp.Fsr = 7.5;
   wcscpy(Dsp.Dir_WkFlnm, L"gone.WK");
   ASSERT_TRUE(WorkFileRead());
-  EXPECT_TRUE(BoxSeen(L"CORRUPTED FIELDS IN [gone.WK]\n\nABORTING"));
+  EXPECT_TRUE(BoxSeen(L"WORKING FILE [gone.WK] CANNOT BE READ: DOES NOT EXIST\n\nABORTING"));
   EXPECT_EQ(Dsp.Mult[0], 7.0);
   EXPECT_EQ(Dsp.Fsr, 7.5);
   EXPECT_STREQ(Dsp.TFlnm[0], L"keep.bin");
