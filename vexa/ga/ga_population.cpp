@@ -68,6 +68,8 @@ BOOL TextToken(FILE *fp, std::wstring *tok, long *line = nullptr) {
     else cut = TRUE;
     c = fgetc(fp);
   }
+  // The blank after the token is left for the next one, which counts it.
+  if (c != EOF) ungetc(c, fp);
   *tok = Utf8ToWide(s);
   if (cut) *tok += L"~";
   return TRUE;

@@ -7,11 +7,13 @@
 // labels leave the data near the baseline in sight.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -210,6 +212,95 @@ TEST(VexaProgram, AFullDiskIsReportedAndLeavesNoPicture) {
     EXPECT_NE(name, "Vexa_Window.png");
     EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
   }
+}
+
+// Starts that cannot open what they were given end with 1, say why on
+// standard error and touch no file: a channel file that is short against the
+// working file, a folder, a link to nothing, a FIFO, empty, a device, or
+// longer than a channel may hold; a working file that is a device or a FIFO.
+// The views built before stay as they were, and no residual is reported for
+// a channel not shown. No run waits on the FIFO or reads the device.
+TEST(VexaProgram, FailedStartsEndWith1AndKeepTheViewFiles) {
+  struct Case {
+    const char *what;
+    void (*make)(const fs::path &);
+    std::string err;
+  };
+  const std::string ch2 = "vexa: view build: [2] [spectrum.bin] ";
+  const Case cases[] = {
+      {"40 bytes where the working file says 30000 points",
+       [](const fs::path &d) { WriteChannel(d / "spectrum.bin", 10, 7.0); },
+       ch2 + "HOLDS [10] POINTS, THE WORKING FILE SAYS [30000]: THE FILE IS SHORT\n"},
+      {"a folder", [](const fs::path &d) { fs::create_directory(d / "spectrum.bin"); },
+       ch2 + "IS A FOLDER, NOT A DATA FILE\n"},
+      {"a link to nothing", [](const fs::path &d) { fs::create_symlink(d / "gone.bin", d / "spectrum.bin"); },
+       ch2 + "IS A LINK TO A FILE THAT DOES NOT EXIST\n"},
+      {"a FIFO", [](const fs::path &d) { ASSERT_EQ(mkfifo((d / "spectrum.bin").c_str(), 0600), 0); },
+       ch2 + "IS A FIFO (NAMED PIPE), NOT A REGULAR FILE\n"},
+      {"empty", [](const fs::path &d) { std::ofstream(d / "spectrum.bin"); }, ch2 + "HOLDS NO WHOLE POINT (0 BYTES)\n"},
+      {"/dev/zero", [](const fs::path &d) { fs::create_symlink("/dev/zero", d / "spectrum.bin"); },
+       ch2 + "IS A DEVICE, NOT A REGULAR FILE\n"},
+      {"2^31 + 1 points",
+       [](const fs::path &d) {
+         std::ofstream(d / "spectrum.bin");
+         fs::resize_file(d / "spectrum.bin", 8589934592ULL + 4);
+       },
+       ch2 + "HOLDS [2147483649] POINTS, MORE THAN THE LIMIT OF [2147483647] POINTS A CHANNEL\n"},
+      {"a working file linked to /dev/zero",
+       [](const fs::path &d) {
+         fs::remove(d / "Example.VXW");
+         fs::create_symlink("/dev/zero", d / "Example.VXW");
+       },
+       "FILE=[Example.VXW]: THE FILE IS A DEVICE, NOT A REGULAR FILE\n"},
+      {"a working file that is a FIFO",
+       [](const fs::path &d) {
+         fs::remove(d / "Example.VXW");
+         ASSERT_EQ(mkfifo((d / "Example.VXW").c_str(), 0600), 0);
+       },
+       "FILE=[Example.VXW]: THE FILE IS A FIFO (NAMED PIPE), NOT A REGULAR FILE\n"},
+  };
+  TempDir base;
+  MakeExampleSet(base.Path());
+  // The views of a first run, kept to compare.
+  ProgramRun first = RunProgram(VEXA_EXE, {(base.Path() / "Example.VXW").string()}, base.Path());
+  ASSERT_EQ(first.code, 0) << first.err;
+  std::map<std::string, std::string> views;
+  for (const auto &e : fs::directory_iterator(base.Path() / "DARURAR")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    views[e.path().filename().string()] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  ASSERT_EQ(views.size(), 9u);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto &e : fs::directory_iterator(base.Path()))
+      fs::copy(e.path(), dir.Path() / e.path().filename(), fs::copy_options::recursive);
+    fs::remove(dir.Path() / "spectrum.bin");
+    c.make(dir.Path());
+    ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_TRUE(Has(run.err, c.err)) << run.err;
+    EXPECT_FALSE(Has(run.out, "on channel 2 [spectrum.bin]")) << run.out;
+    for (const auto &[name, bytes] : views) {
+      std::ifstream in(dir.Path() / "DARURAR" / name, std::ios::binary);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes) << name;
+    }
+  }
+}
+
+// A working folder longer than the 259 characters its member holds is
+// refused at the start, with its length and the limit, and the run ends with 1.
+TEST(VexaProgram, OverlongWorkingFolderEndsWith1) {
+  TempDir dir;
+  fs::path deep = dir.Path();
+  while (deep.string().size() < 300) deep /= std::string(60, 'd');
+  fs::create_directories(deep);
+  fs::copy_file(fs::path(VEXA_EXAMPLES) / "working" / "Example.VXW", deep / "Example.VXW");
+  ProgramRun run = RunProgram(VEXA_EXE, {(deep / "Example.VXW").string()}, dir.Path());
+  EXPECT_EQ(run.code, 1) << run.err;
+  const std::string length = std::to_string(deep.string().size());
+  EXPECT_TRUE(Has(run.err, "vexa: start-up: WORKING FOLDER [")) << run.err;
+  EXPECT_TRUE(Has(run.err, "] HAS [" + length + "] CHARACTERS, MORE THAN THE LIMIT OF [259]\n")) << run.err;
 }
 
 // Pixels of a picture: 0xRRGGBB at (x, y).

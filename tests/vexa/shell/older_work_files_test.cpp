@@ -4,9 +4,12 @@
 // overlong names are refused; the choice by name reaches the converters.
 #include "vexa/shell/older_work_files.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
+#include "support/file_size_limit.h"
 #include "vexa/shell/old_work_text.h"
 #include "vexa/shell/working_file.h"
 #include "workset_fixture.h"
@@ -171,6 +174,44 @@ TEST_F(OlderWorkFiles, ExistingVxwIsReplacedOnlyWhenTheUserAgrees) {
   EXPECT_FALSE(std::filesystem::exists("run.WKF"));
   ASSERT_TRUE(ReadBack());
   ExpectFirstSixChannels();
+}
+
+// A good ".WKF" whose conversion cannot be written (a full disk) is kept,
+// and the message says that the conversion could not be written, not that
+// its fields are corrupt; one that is no regular file is named as such.
+TEST_F(OlderWorkFiles, FailuresNameTheirRealCause) {
+  WriteText("run.WKF", kSixChannels);
+  wcscpy(Dsp.Dir_WkFlnm, L"run.WKF");
+  {
+    FileSizeLimit full(16);
+    ASSERT_TRUE(WorkFileRead());
+  }
+  EXPECT_TRUE(BoxSeen(L"WORKING FILE [run.WKF] NOT CONVERTED: ITS CONVERSION COULD NOT BE WRITTEN\n\n[run.WKF] IS "
+                      L"KEPT\n\nUSING DEFAULT VALUES"));
+  EXPECT_FALSE(BoxSeen(L"CORRUPTED FIELDS IN [run.WKF]\n\nUSING DEFAULT VALUES"));
+  EXPECT_FALSE(WorkFileLastReadOk());
+  EXPECT_EQ(ReadText("run.WKF"), kSixChannels);
+  EXPECT_FALSE(std::filesystem::exists("run.VXW"));
+  struct Case {
+    const char *what;
+    void (*make)();
+    const wchar_t *cause;
+  };
+  const Case cases[] = {
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("odd.WKF", 0600), 0); }, L"IS A FIFO (NAMED PIPE), NOT A REGULAR FILE"},
+      {"/dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "odd.WKF"); }, L"IS A DEVICE, NOT A REGULAR FILE"},
+      {"a folder", [] { std::filesystem::create_directory("odd.WKF"); }, L"IS A FOLDER, NOT A DATA FILE"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("odd.WKF");
+    c.make();
+    boxes_->Clear();
+    wcscpy(Dsp.Dir_WkFlnm, L"odd.WKF");
+    ASSERT_TRUE(WorkFileRead());
+    EXPECT_TRUE(BoxSeen(L"WORKING FILE [odd.WKF] CANNOT BE READ: " + std::wstring(c.cause) + L"\n\nUSING DEFAULT VALUES"));
+    EXPECT_FALSE(std::filesystem::exists("odd.VXW"));
+  }
 }
 
 TEST_F(OlderWorkFiles, WkSetsTheAxisAndDefaultsAndKeepsTheChannelNames) {
