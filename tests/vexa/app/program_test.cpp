@@ -22,6 +22,7 @@
 #include "platform/test.h"
 #include "support/file_size_limit.h"
 #include "support/run_program.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 #include "vexa/core/console_args.h"
 
@@ -222,43 +223,24 @@ TEST(VexaProgram, AFullDiskIsReportedAndLeavesNoPicture) {
 // a channel not shown. No run waits on the FIFO or reads the device.
 TEST(VexaProgram, FailedStartsEndWith1AndKeepTheViewFiles) {
   struct Case {
-    const char *what;
-    void (*make)(const fs::path &);
+    std::string what;
+    std::string file;  // the file put in place
+    SpecialFile kind;
+    long long bytes;   // > 0: a file of so many bytes (sparse beyond 4 KiB)
     std::string err;
   };
   const std::string ch2 = "vexa: view build: [2] [spectrum.bin] ";
-  const Case cases[] = {
-      {"40 bytes where the working file says 30000 points",
-       [](const fs::path &d) { WriteChannel(d / "spectrum.bin", 10, 7.0); },
+  std::vector<Case> cases = {
+      {"40 bytes where the working file says 30000 points", "spectrum.bin", SpecialFile::kMissing, 40,
        ch2 + "HOLDS [10] POINTS, THE WORKING FILE SAYS [30000]: THE FILE IS SHORT\n"},
-      {"a folder", [](const fs::path &d) { fs::create_directory(d / "spectrum.bin"); },
-       ch2 + "IS A FOLDER, NOT A DATA FILE\n"},
-      {"a link to nothing", [](const fs::path &d) { fs::create_symlink(d / "gone.bin", d / "spectrum.bin"); },
-       ch2 + "IS A LINK TO A FILE THAT DOES NOT EXIST\n"},
-      {"a FIFO", [](const fs::path &d) { ASSERT_EQ(mkfifo((d / "spectrum.bin").c_str(), 0600), 0); },
-       ch2 + "IS A FIFO (NAMED PIPE), NOT A REGULAR FILE\n"},
-      {"empty", [](const fs::path &d) { std::ofstream(d / "spectrum.bin"); }, ch2 + "HOLDS NO WHOLE POINT (0 BYTES)\n"},
-      {"/dev/zero", [](const fs::path &d) { fs::create_symlink("/dev/zero", d / "spectrum.bin"); },
-       ch2 + "IS A DEVICE, NOT A REGULAR FILE\n"},
-      {"2^31 + 1 points",
-       [](const fs::path &d) {
-         std::ofstream(d / "spectrum.bin");
-         fs::resize_file(d / "spectrum.bin", 8589934592ULL + 4);
-       },
-       ch2 + "HOLDS [2147483649] POINTS, MORE THAN THE LIMIT OF [2147483647] POINTS A CHANNEL\n"},
-      {"a working file linked to /dev/zero",
-       [](const fs::path &d) {
-         fs::remove(d / "Example.VXW");
-         fs::create_symlink("/dev/zero", d / "Example.VXW");
-       },
-       "FILE=[Example.VXW]: THE FILE IS A DEVICE, NOT A REGULAR FILE\n"},
-      {"a working file that is a FIFO",
-       [](const fs::path &d) {
-         fs::remove(d / "Example.VXW");
-         ASSERT_EQ(mkfifo((d / "Example.VXW").c_str(), 0600), 0);
-       },
-       "FILE=[Example.VXW]: THE FILE IS A FIFO (NAMED PIPE), NOT A REGULAR FILE\n"},
-  };
+      {"empty", "spectrum.bin", SpecialFile::kEmpty, 0, ch2 + "HOLDS NO WHOLE POINT (0 BYTES)\n"},
+      {"2^31 + 1 points", "spectrum.bin", SpecialFile::kMissing, 8589934592LL + 4,
+       ch2 + "HOLDS [2147483649] POINTS, MORE THAN THE LIMIT OF [2147483647] POINTS A CHANNEL\n"}};
+  for (const SpecialCase &c : NoRegularFiles())
+    cases.push_back({c.what, "spectrum.bin", c.kind, 0, ch2 + PlatformToUtf8(c.fault) + "\n"});
+  for (const SpecialCase &c : PresentNoRegularFiles())
+    cases.push_back({std::string("a working file that is ") + c.what, "Example.VXW", c.kind, 0,
+                     "FILE=[Example.VXW]: THE FILE " + PlatformToUtf8(c.fault) + "\n"});
   TempDir base;
   MakeExampleSet(base.Path());
   // The views of a first run, kept to compare.
@@ -275,8 +257,12 @@ TEST(VexaProgram, FailedStartsEndWith1AndKeepTheViewFiles) {
     TempDir dir;
     for (const auto &e : fs::directory_iterator(base.Path()))
       fs::copy(e.path(), dir.Path() / e.path().filename(), fs::copy_options::recursive);
-    fs::remove(dir.Path() / "spectrum.bin");
-    c.make(dir.Path());
+    fs::remove(dir.Path() / c.file);
+    MakeSpecialFile(c.kind, dir.Path() / c.file);
+    if (c.bytes > 0) {
+      std::ofstream(dir.Path() / c.file);
+      fs::resize_file(dir.Path() / c.file, (uintmax_t)c.bytes);
+    }
     ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
     EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_TRUE(Has(run.err, c.err)) << run.err;

@@ -1,11 +1,10 @@
 // AOM ramp calibration table, ramp polynomial and demodulation.
-#include <sys/stat.h>
-
 #include <cmath>
 #include <filesystem>
 #include <random>
 
 #include "cal_fixture.h"
+#include "support/special_files.h"
 #include "platform/msgbox.h"
 #include "vexa/calibration/aom.h"
 #include "vexa/numerics/splines.h"
@@ -139,23 +138,20 @@ TEST_F(AomRampTest, NonFiniteValuesAreRefusedWithTheirLine) {
 // called missing.
 TEST_F(AomRampTest, TheLinearRampSaysWhyItIsUsed) {
   struct Case {
-    const char *what;
-    void (*make)();
-    const wchar_t *info;
+    std::string what;
+    SpecialFile kind;
+    std::wstring info;
   };
-  const Case cases[] = {
-      {"missing", [] {}, L"CALIBRATION FILE [AomRamp.dat] NOT FOUND\n\nLINEAR CALIBRATION USED"},
-      {"a FIFO", [] { ASSERT_EQ(mkfifo("AomRamp.dat", 0600), 0); },
-       L"CALIBRATION FILE [AomRamp.dat] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE\n\nLINEAR CALIBRATION USED"},
-      {"/dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "AomRamp.dat"); },
-       L"CALIBRATION FILE [AomRamp.dat] IS A DEVICE, NOT A REGULAR FILE\n\nLINEAR CALIBRATION USED"},
-      {"a short header", [] { WriteText("AomRamp.dat", "RF 185.0 315.0\n"); },
-       L"CALIBRATION FILE [AomRamp.dat] NOT USED: ITS HEADER IS INCOMPLETE\n\nLINEAR CALIBRATION USED"},
-  };
+  std::vector<Case> cases = {
+      {"missing", SpecialFile::kMissing, L"CALIBRATION FILE [AomRamp.dat] NOT FOUND\n\nLINEAR CALIBRATION USED"},
+      {"a short header", SpecialFile::kThreeBytes,
+       L"CALIBRATION FILE [AomRamp.dat] NOT USED: ITS HEADER IS INCOMPLETE\n\nLINEAR CALIBRATION USED"}};
+  for (const SpecialCase &c : PresentNoRegularFiles())
+    cases.push_back({c.what, c.kind, L"CALIBRATION FILE [AomRamp.dat] " + std::wstring(c.fault) + L"\n\nLINEAR CALIBRATION USED"});
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove("AomRamp.dat");
-    c.make();
+    std::filesystem::remove_all("AomRamp.dat");
+    MakeSpecialFile(c.kind, "AomRamp.dat");
     ClearBoxes();
     Aom.RmpCal_Stat = 1;
     ASSERT_TRUE(Build());

@@ -3,6 +3,7 @@
 // older view files moved into the sub-folder.
 #include <sys/stat.h>
 
+#include "support/special_files.h"
 #include "view_fixture.h"
 
 namespace {
@@ -221,35 +222,30 @@ TEST_F(ViewTest, ChannelLongerThanTheLimitIsRefusedUnread) {
 // its view files are not touched, also by the pass that follows.
 TEST_F(ViewTest, ChannelFilesThatCannotBeShownAreNamedAndTheirViewsKept) {
   struct Case {
-    const char *what;
-    void (*make)();
-    ULONG stated;
-    const wchar_t *fault;
+    std::string what;
+    SpecialFile kind;
+    ULONG stated;  // points the working file gives; a short file of 10 points when not 0
+    std::wstring fault;
   };
-  const Case cases[] = {
-      {"missing", [] {}, 0, L"DOES NOT EXIST"},
-      {"dangling link", [] { std::filesystem::create_symlink("gone.bin", "s.bin"); }, 0,
-       L"IS A LINK TO A FILE THAT DOES NOT EXIST"},
-      {"folder", [] { std::filesystem::create_directory("s.bin"); }, 0, L"IS A FOLDER, NOT A DATA FILE"},
-      {"fifo", [] { ASSERT_EQ(mkfifo("s.bin", 0600), 0); }, 0, L"IS A FIFO (NAMED PIPE), NOT A REGULAR FILE"},
-      {"device", [] { std::filesystem::create_symlink("/dev/zero", "s.bin"); }, 0, L"IS A DEVICE, NOT A REGULAR FILE"},
-      {"empty", [] { std::ofstream("s.bin"); }, 0, L"HOLDS NO WHOLE POINT (0 BYTES)"},
-      {"three bytes", [] { std::ofstream("s.bin") << "abc"; }, 0, L"HOLDS NO WHOLE POINT (3 BYTES)"},
-      {"short", [] { WriteChannel("s.bin", std::vector<float>(10, 1.0f)); }, 125000,
-       L"HOLDS [10] POINTS, THE WORKING FILE SAYS [125000]: THE FILE IS SHORT"},
-  };
+  std::vector<Case> cases;
+  for (const SpecialCase &c : NoRegularFiles()) cases.push_back({c.what, c.kind, 0, c.fault});
+  cases.push_back({"empty", SpecialFile::kEmpty, 0, L"HOLDS NO WHOLE POINT (0 BYTES)"});
+  cases.push_back({"three bytes", SpecialFile::kThreeBytes, 0, L"HOLDS NO WHOLE POINT (3 BYTES)"});
+  cases.push_back({"short", SpecialFile::kMissing, 125000,
+                   L"HOLDS [10] POINTS, THE WORKING FILE SAYS [125000]: THE FILE IS SHORT"});
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     for (auto &e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
     std::filesystem::create_directory("DARURAR");
     WriteChannel("DARURAR/s.bin.VXOm", std::vector<float>(1000, 5.0f));
     WriteChannel("DARURAR/s.bin.VXIa", std::vector<float>(10000, 6.0f));
-    c.make();
+    MakeSpecialFile(c.kind, "s.bin");
+    if (c.stated != 0) WriteChannel("s.bin", std::vector<float>(10, 1.0f));
     SetChannel(2, L"s.bin", 1, 10, 0, 0, 1, 2);
     Dsp.Fl_Sz[3][2] = c.stated;
     MsgBoxRecorder boxes;
     EXPECT_FALSE(ChannelFilesCheck());
-    const std::wstring fault = std::wstring(L"[2] [s.bin] ") + c.fault;
+    const std::wstring fault = L"[2] [s.bin] " + c.fault;
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text,
               L"CHANNEL FILES OF THE WORKING FILE NOT SHOWN\n\n" + fault + L"\n\nTHEIR VIEW FILES ARE KEPT");

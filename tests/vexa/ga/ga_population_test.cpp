@@ -1,9 +1,8 @@
 // Population files of both forms, the gene list, the means taken into the
 // set, refused and hostile files, and the run-time update file.
-#include <sys/stat.h>
-
 #include <cmath>
 
+#include "support/special_files.h"
 #include "tests/vexa/ga/ga_fixture.h"
 #include "vexa/ga/ga_file.h"
 #include "vexa/ga/ga_population.h"
@@ -254,7 +253,7 @@ TEST_F(GaPopulationTest, NonFiniteMembersAreRefusedWhereTheyAreRead) {
 
 // Members near the largest double average to a finite mean (their plain sum
 // overflows), and a population file that is a FIFO or a device is passed
-// over like a missing one, without waiting.
+// over like a missing one, without waiting (a folder too).
 TEST_F(GaPopulationTest, HugeMembersAverageAndSpecialFilesArePassedOver) {
   std::vector<double> huge = kValues;
   for (int j = 0; j < 4; j++) huge[j] = 1.7e308;
@@ -266,11 +265,12 @@ TEST_F(GaPopulationTest, HugeMembersAverageAndSpecialFilesArePassedOver) {
   g.GetAve_Stat = 0;
   EXPECT_DOUBLE_EQ(g.RC_Prm[0][0], 1.7e308);
   DFree1Dim(&g.Pop_DPt);
-  ASSERT_EQ(mkfifo("Fifo.gaq", 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", "Zero.gap");
-  for (const wchar_t *name : {L"Fifo.gaq", L"Zero.gap"}) {
+  for (const SpecialCase &c : PresentNoRegularFiles()) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("Odd.gaq");
+    MakeSpecialFile(c.kind, "Odd.gaq");
     boxes_.Clear();
-    EXPECT_FALSE(Read(name));
+    EXPECT_FALSE(Read(L"Odd.gaq"));
     EXPECT_EQ(g.Pop_DPt, nullptr);
     EXPECT_TRUE(Texts().empty());
   }

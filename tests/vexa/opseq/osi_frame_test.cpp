@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "support/file_size_limit.h"
+#include "support/special_files.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/osi_frame.h"
 
@@ -114,9 +115,7 @@ TEST_F(OsiFrame, OpeningFailures) {
 
 TEST_F(OsiFrame, ResultMessageNamesTheLimits) {
   WriteFloats("a.bin", Ramp(10));
-  Cnv.Limit_Stat[0] = TRUE;
-  Win.Mark_LAry[0][0] = 2;
-  Win.Mark_LAry[0][1] = 7;
+  Limits(0, 2, 7);
   ASSERT_TRUE(OSIFile(0, 0, OSI_FLIP, Name(L"a.bin"), Name(L"b.bin"), 1, FALSE, TRUE));
   EXPECT_EQ(CountBoxes(L"Info", L"[a.bin] CONVERTED TO [b.bin]\n\nOVER LIMITS FROM [2] TO [7]"), 1);
   Cnv.Limit_Stat[0] = FALSE;
@@ -241,21 +240,16 @@ TEST_F(OsiFrame, FailedOperationLeavesNoNewOutputAndTheOldOneIntact) {
 // blocks or runs on), with the cause named, and out.bin keeps its 32 bytes.
 TEST_F(OsiFrame, InputsThatAreNoDataFileKeepTheOutput) {
   struct Input {
-    const char *what;
-    void (*make)();
-    const wchar_t *msg;
+    std::string what;
+    SpecialFile kind;
+    std::wstring msg;
   };
-  const Input inputs[] = {
-      {"empty", [] { std::ofstream("in.bin"); }, L"INPUT FILE [in.bin] HOLDS NO WHOLE POINT ([0] BYTES)\n\nFILE [out.bin] NOT REPLACED"},
-      {"3 bytes", [] { std::ofstream("in.bin") << "abc"; },
-       L"INPUT FILE [in.bin] HOLDS NO WHOLE POINT ([3] BYTES)\n\nFILE [out.bin] NOT REPLACED"},
-      {"folder", [] { std::filesystem::create_directory("in.bin"); },
-       L"FAILED TO OPEN BINARY FILE [in.bin] FOR READING\n\nTHE FILE IS A FOLDER, NOT A DATA FILE"},
-      {"fifo", [] { ASSERT_EQ(mkfifo("in.bin", 0600), 0); },
-       L"FAILED TO OPEN BINARY FILE [in.bin] FOR READING\n\nTHE FILE IS A FIFO (NAMED PIPE), NOT A REGULAR FILE"},
-      {"device", [] { std::filesystem::create_symlink("/dev/zero", "in.bin"); },
-       L"FAILED TO OPEN BINARY FILE [in.bin] FOR READING\n\nTHE FILE IS A DEVICE, NOT A REGULAR FILE"},
-  };
+  std::vector<Input> inputs = {
+      {"empty", SpecialFile::kEmpty, L"INPUT FILE [in.bin] HOLDS NO WHOLE POINT ([0] BYTES)\n\nFILE [out.bin] NOT REPLACED"},
+      {"3 bytes", SpecialFile::kThreeBytes,
+       L"INPUT FILE [in.bin] HOLDS NO WHOLE POINT ([3] BYTES)\n\nFILE [out.bin] NOT REPLACED"}};
+  for (const SpecialCase &c : PresentNoRegularFiles())
+    inputs.push_back({c.what, c.kind, L"FAILED TO OPEN BINARY FILE [in.bin] FOR READING\n\nTHE FILE " + std::wstring(c.fault)});
   const WPARAM ops[] = {OSI_SCALE, OSI_FFTSMOOTH, OSI_AVERAGE};
   Cnv.Scalar_FAry[0] = 2.0f;
   Cnv.FFT_Win = 4.0f;
@@ -265,7 +259,7 @@ TEST_F(OsiFrame, InputsThatAreNoDataFileKeepTheOutput) {
     for (WPARAM op : ops) {
       SCOPED_TRACE(std::string(in.what) + " " + std::to_string(op));
       std::filesystem::remove_all("in.bin");
-      in.make();
+      MakeSpecialFile(in.kind, "in.bin");
       WriteFloats("out.bin", old_out);
       boxes_.clear();
       EXPECT_FALSE(OSIFile(0, 0, op, Name(L"in.bin"), Name(L"out.bin"), 1, FALSE, FALSE));
@@ -326,9 +320,7 @@ TEST_F(OsiFrame, InputLongerThanThePointLimitIsRefused) {
 // the file smooths as one as wide as the file, with a warning.
 TEST_F(OsiFrame, RangesAndWindowsBeyondTheDataAreCutWithAWarning) {
   WriteFloats("in.bin", Ramp(100));
-  Cnv.Limit_Stat[0] = TRUE;
-  Win.Mark_LAry[0][0] = 0;
-  Win.Mark_LAry[0][1] = 2147483647;
+  Limits(0, 0, 2147483647);
   ASSERT_TRUE(OSIFile(0, 0, OSI_CUTSECT, Name(L"in.bin"), Name(L"cut.bin"), 1, FALSE, FALSE));
   EXPECT_EQ(CountBoxes(L"Warning", L"MARKED RANGE [0]-[2147483647] LIES BEYOND THE [100] POINTS OF FILE [in.bin]\n\n"
                                    L"RANGE CUT TO [0]-[100]"),

@@ -4,12 +4,11 @@
 // overlong names are refused; the choice by name reaches the converters.
 #include "vexa/shell/older_work_files.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 
 #include "support/file_size_limit.h"
+#include "support/special_files.h"
 #include "vexa/shell/old_work_text.h"
 #include "vexa/shell/working_file.h"
 #include "workset_fixture.h"
@@ -192,24 +191,14 @@ TEST_F(OlderWorkFiles, FailuresNameTheirRealCause) {
   EXPECT_FALSE(WorkFileLastReadOk());
   EXPECT_EQ(ReadText("run.WKF"), kSixChannels);
   EXPECT_FALSE(std::filesystem::exists("run.VXW"));
-  struct Case {
-    const char *what;
-    void (*make)();
-    const wchar_t *cause;
-  };
-  const Case cases[] = {
-      {"a FIFO", [] { ASSERT_EQ(mkfifo("odd.WKF", 0600), 0); }, L"IS A FIFO (NAMED PIPE), NOT A REGULAR FILE"},
-      {"/dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "odd.WKF"); }, L"IS A DEVICE, NOT A REGULAR FILE"},
-      {"a folder", [] { std::filesystem::create_directory("odd.WKF"); }, L"IS A FOLDER, NOT A DATA FILE"},
-  };
-  for (const Case &c : cases) {
+  for (const SpecialCase &c : PresentNoRegularFiles()) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all("odd.WKF");
-    c.make();
+    MakeSpecialFile(c.kind, "odd.WKF");
     boxes_->Clear();
     wcscpy(Dsp.Dir_WkFlnm, L"odd.WKF");
     ASSERT_TRUE(WorkFileRead());
-    EXPECT_TRUE(BoxSeen(L"WORKING FILE [odd.WKF] CANNOT BE READ: " + std::wstring(c.cause) + L"\n\nUSING DEFAULT VALUES"));
+    EXPECT_TRUE(BoxSeen(L"WORKING FILE [odd.WKF] CANNOT BE READ: " + std::wstring(c.fault) + L"\n\nUSING DEFAULT VALUES"));
     EXPECT_FALSE(std::filesystem::exists("odd.VXW"));
   }
 }
