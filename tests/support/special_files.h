@@ -47,6 +47,13 @@ inline const std::vector<SpecialCase> &NoRegularFiles() {
   return cases;
 }
 
+// A kind with the message a reader gives for it.
+struct SpecialMessage {
+  std::string what;
+  SpecialFile kind;
+  std::wstring text;
+};
+
 // The same, but only those present under the name (neither missing nor a
 // link to nothing).
 inline std::vector<SpecialCase> PresentNoRegularFiles() {
@@ -54,4 +61,12 @@ inline std::vector<SpecialCase> PresentNoRegularFiles() {
   for (const SpecialCase &c : NoRegularFiles())
     if (c.kind != SpecialFile::kMissing && c.kind != SpecialFile::kDangling) cases.push_back(c);
   return cases;
+}
+
+// The present kinds with their messages: `before`, the fault, `after`; the
+// list starts with `first`.
+inline std::vector<SpecialMessage> PresentNoRegularMessages(const std::wstring &before, const std::wstring &after,
+                                                            std::vector<SpecialMessage> first = {}) {
+  for (const SpecialCase &c : PresentNoRegularFiles()) first.push_back({c.what, c.kind, before + c.fault + after});
+  return first;
 }

@@ -137,25 +137,19 @@ TEST_F(AomRampTest, NonFiniteValuesAreRefusedWithTheirLine) {
 // there but is no regular file, or a header that is not complete, is not
 // called missing.
 TEST_F(AomRampTest, TheLinearRampSaysWhyItIsUsed) {
-  struct Case {
-    std::string what;
-    SpecialFile kind;
-    std::wstring info;
-  };
-  std::vector<Case> cases = {
-      {"missing", SpecialFile::kMissing, L"CALIBRATION FILE [AomRamp.dat] NOT FOUND\n\nLINEAR CALIBRATION USED"},
-      {"a short header", SpecialFile::kThreeBytes,
-       L"CALIBRATION FILE [AomRamp.dat] NOT USED: ITS HEADER IS INCOMPLETE\n\nLINEAR CALIBRATION USED"}};
-  for (const SpecialCase &c : PresentNoRegularFiles())
-    cases.push_back({c.what, c.kind, L"CALIBRATION FILE [AomRamp.dat] " + std::wstring(c.fault) + L"\n\nLINEAR CALIBRATION USED"});
-  for (const Case &c : cases) {
+  const std::vector<SpecialMessage> cases = PresentNoRegularMessages(
+      L"CALIBRATION FILE [AomRamp.dat] ", L"\n\nLINEAR CALIBRATION USED",
+      {{"missing", SpecialFile::kMissing, L"CALIBRATION FILE [AomRamp.dat] NOT FOUND\n\nLINEAR CALIBRATION USED"},
+       {"a short header", SpecialFile::kThreeBytes,
+        L"CALIBRATION FILE [AomRamp.dat] NOT USED: ITS HEADER IS INCOMPLETE\n\nLINEAR CALIBRATION USED"}});
+  for (const SpecialMessage &c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all("AomRamp.dat");
     MakeSpecialFile(c.kind, "AomRamp.dat");
     ClearBoxes();
     Aom.RmpCal_Stat = 1;
     ASSERT_TRUE(Build());
-    EXPECT_EQ(CountBoxes(L"Info", c.info), 1);
+    EXPECT_EQ(CountBoxes(L"Info", c.text), 1);
     EXPECT_EQ(Aom.Volt_RmpPts, 100);
   }
 }

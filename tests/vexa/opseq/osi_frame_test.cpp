@@ -239,23 +239,17 @@ TEST_F(OsiFrame, FailedOperationLeavesNoNewOutputAndTheOldOneIntact) {
 // a FIFO and a link to /dev/zero as the input are refused at once (nothing
 // blocks or runs on), with the cause named, and out.bin keeps its 32 bytes.
 TEST_F(OsiFrame, InputsThatAreNoDataFileKeepTheOutput) {
-  struct Input {
-    std::string what;
-    SpecialFile kind;
-    std::wstring msg;
-  };
-  std::vector<Input> inputs = {
-      {"empty", SpecialFile::kEmpty, L"INPUT FILE [in.bin] HOLDS NO WHOLE POINT ([0] BYTES)\n\nFILE [out.bin] NOT REPLACED"},
-      {"3 bytes", SpecialFile::kThreeBytes,
-       L"INPUT FILE [in.bin] HOLDS NO WHOLE POINT ([3] BYTES)\n\nFILE [out.bin] NOT REPLACED"}};
-  for (const SpecialCase &c : PresentNoRegularFiles())
-    inputs.push_back({c.what, c.kind, L"FAILED TO OPEN BINARY FILE [in.bin] FOR READING\n\nTHE FILE " + std::wstring(c.fault)});
+  const std::vector<SpecialMessage> inputs = PresentNoRegularMessages(
+      L"FAILED TO OPEN BINARY FILE [in.bin] FOR READING\n\nTHE FILE ", L"",
+      {{"empty", SpecialFile::kEmpty, L"INPUT FILE [in.bin] HOLDS NO WHOLE POINT ([0] BYTES)\n\nFILE [out.bin] NOT REPLACED"},
+       {"3 bytes", SpecialFile::kThreeBytes,
+        L"INPUT FILE [in.bin] HOLDS NO WHOLE POINT ([3] BYTES)\n\nFILE [out.bin] NOT REPLACED"}});
   const WPARAM ops[] = {OSI_SCALE, OSI_FFTSMOOTH, OSI_AVERAGE};
   Cnv.Scalar_FAry[0] = 2.0f;
   Cnv.FFT_Win = 4.0f;
   Cnv.AvePts_LAry[0] = 2;
   const std::vector<float> old_out = {1, 2, 3, 4, 5, 6, 7, 8};
-  for (const Input &in : inputs) {
+  for (const SpecialMessage &in : inputs) {
     for (WPARAM op : ops) {
       SCOPED_TRACE(std::string(in.what) + " " + std::to_string(op));
       std::filesystem::remove_all("in.bin");
@@ -263,7 +257,7 @@ TEST_F(OsiFrame, InputsThatAreNoDataFileKeepTheOutput) {
       WriteFloats("out.bin", old_out);
       boxes_.clear();
       EXPECT_FALSE(OSIFile(0, 0, op, Name(L"in.bin"), Name(L"out.bin"), 1, FALSE, FALSE));
-      EXPECT_EQ(CountBoxes(L"Warning", in.msg), 1);
+      EXPECT_EQ(CountBoxes(L"Warning", in.text), 1);
       EXPECT_EQ(ReadFloats("out.bin"), old_out);
       EXPECT_EQ(Files(), (std::vector<std::string>{"in.bin", "out.bin"}));
     }
