@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,4 +172,88 @@ TEST(Paths, ProgramAndNativeForms) {
   EXPECT_EQ(PlatformProgramPath("/home/u/a b.txt"), L"/home/u/a b.txt") << "the program shows the system's form";
   EXPECT_EQ(PlatformFromUtf8(PlatformToUtf8(L"\u00e4\u03bb\U0001F600")), L"\u00e4\u03bb\U0001F600");
   EXPECT_EQ(PlatformFromUtf8("a\xff" "b"), L"a\u00ffb") << "an invalid byte reads as Latin-1";
+}
+
+// Inputs are opened without waiting and only as regular files: what each
+// kind of name leads to, and no open blocks on a FIFO or reads a device.
+TEST(InputFiles, OnlyRegularFilesOpenAndNothingBlocks) {
+  FileDir dir;
+  const std::filesystem::path p = dir.Path();
+  WriteBytes(dir.W(L"data.bin"), "12345678");
+  std::filesystem::create_directory(p / "folder");
+  ASSERT_EQ(mkfifo((p / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", p / "zero");
+  std::filesystem::create_symlink(p / "gone", p / "dangling");
+  struct Case {
+    const wchar_t *name;
+    int kind;
+    int error;
+  };
+  const Case cases[] = {
+      {L"data.bin", PLATFORM_INPUT_REGULAR, 0}, {L"missing", PLATFORM_INPUT_MISSING, ENOENT},
+      {L"dangling", PLATFORM_INPUT_DANGLING, ENOENT}, {L"folder", PLATFORM_INPUT_FOLDER, EISDIR},
+      {L"fifo", PLATFORM_INPUT_FIFO, ENODEV}, {L"zero", PLATFORM_INPUT_DEVICE, ENODEV},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(PlatformToUtf8(c.name));
+    PLATFORMINPUT info;
+    errno = 0;
+    const int fd = PlatformOpenInput(dir.W(c.name).c_str(), &info);
+    EXPECT_EQ(info.kind, c.kind);
+    if (c.kind == PLATFORM_INPUT_REGULAR) {
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(info.size, 8);
+      char buf[16];
+      EXPECT_EQ(read(fd, buf, sizeof buf), 8) << "a blocking descriptor again, read to its end";
+      EXPECT_TRUE(PlatformInputUnchanged(fd, &info));
+      close(fd);
+    } else {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(errno, c.error);
+      EXPECT_EQ(PlatformFOpenInput(dir.W(c.name).c_str()), nullptr);
+    }
+    PLATFORMINPUT probe;
+    PlatformInputProbe(dir.W(c.name).c_str(), &probe);
+    EXPECT_EQ(probe.kind, c.kind);
+  }
+}
+
+// A file written to, or cut, after its open is seen as changed; one only
+// read is not.
+TEST(InputFiles, ChangesAfterTheOpenAreSeen) {
+  FileDir dir;
+  const std::wstring name = dir.W(L"data.bin");
+  for (const char *change : {"append", "cut", "none"}) {
+    SCOPED_TRACE(change);
+    WriteBytes(name, std::string(4096, 'x'));
+    PLATFORMINPUT info;
+    FILE *fp = PlatformFOpenInput(name.c_str(), &info);
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(info.size, 4096);
+    char buf[100];
+    EXPECT_EQ(fread(buf, 1, sizeof buf, fp), sizeof buf);
+    if (std::string(change) == "append") {
+      FILE *w = _wfopen(name.c_str(), L"ab");
+      fputs("more", w);
+      fclose(w);
+    } else if (std::string(change) == "cut") {
+      std::filesystem::resize_file(dir.Path() / "data.bin", 100);
+    }
+    EXPECT_EQ(PlatformInputUnchanged(fileno(fp), &info) == TRUE, std::string(change) == "none");
+    fclose(fp);
+  }
+}
+
+// A file present but closed to the user is named as unreadable with the
+// system's reason (the superuser reads every file, so not for root).
+TEST(InputFiles, UnreadableFileGivesTheReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  FileDir dir;
+  const std::wstring name = dir.W(L"closed.bin");
+  WriteBytes(name, "1234");
+  std::filesystem::permissions(dir.Path() / "closed.bin", std::filesystem::perms::none);
+  PLATFORMINPUT info;
+  EXPECT_EQ(PlatformOpenInput(name.c_str(), &info), -1);
+  EXPECT_EQ(info.kind, PLATFORM_INPUT_UNREADABLE);
+  EXPECT_EQ(info.error, EACCES);
 }

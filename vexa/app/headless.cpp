@@ -100,6 +100,10 @@ static void HeadlessLook(HWND, UINT, UINT_PTR id, DWORD) {
   // What went wrong in the run goes to standard error; any of it ends the
   // run with 1.
   BOOL failed = VexaStartUpFailed();
+  for (const std::wstring &text : VexaStartUpFaults()) {
+    fprintf(stderr, "vexa: start-up: %s\n", WideToUtf8(text.c_str()).c_str());
+    failed = TRUE;
+  }
   if (!WorkFileLastReadOk()) {
     fprintf(stderr, "vexa: the working file %s could not be read\n", WideToUtf8(Dsp.Dir_WkFlnm).c_str());
     failed = TRUE;

@@ -144,7 +144,7 @@ BOOL OpenInputs(AomRun *r) {
     const TCHAR *name = Cnv.Out_TFlnm[r->proc_set][c];
     for (int k = 0; k < kRoles; k++) {
       if (ch[k] != c) continue;
-      r->fd[k] = _wopen(name, _O_RDONLY | _O_BINARY);
+      r->fd[k] = PlatformOpenInput(name);
       if (r->fd[k] < 0) {
         ShellMessage(L"Warning", L"FAILED TO OPEN BINARY %ls FILE [%ls] FOR READING", what[k], name);
         return FALSE;
@@ -153,7 +153,7 @@ BOOL OpenInputs(AomRun *r) {
         if (r->lo > r->hi) std::swap(r->lo, r->hi);
         if (r->lo == r->hi) {
           r->lo = 0;
-          ULONG bytes = 0;
+          ULONGLONG bytes = 0;
           r->hi = StatFile9564(name, &bytes) ? (long long)(bytes / 4) - 1 : 0;
         }
       }
@@ -211,7 +211,7 @@ BOOL SetGrid(AomRun *r) {
 // number; a number that is no position ("100.7") refuses the file with its
 // message. The markers kept also become the record's markers.
 BOOL ReadJumps(AomRun *r) {
-  FILE *fp = _wfopen(Cnl.C_PosFlnm, L"r");
+  FILE *fp = PlatformFOpenInput(Cnl.C_PosFlnm);
   if (fp == nullptr) return TRUE;
   r->have_jumps = true;
   std::vector<LONG> kept;

@@ -1,5 +1,6 @@
 // AOM ramp calibration table, the fixed ramp polynomial and the demodulation.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -11,6 +12,7 @@
 #include "vexa/calibration/aom.h"
 #include "vexa/calibration/cal_common.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/core/input_files.h"
 #include "vexa/core/report.h"
 #include "vexa/numerics/splines.h"
 #include "vexa/records/aom.h"
@@ -24,30 +26,43 @@ constexpr LONG kLinearRows = 100;
 // Samples per block of the demodulation.
 constexpr size_t kBlock = 4096;
 
-// The white-space separated words of a text file, in order. FALSE when the
-// file does not open.
-BOOL ReadWords(const TCHAR *flnm, std::vector<std::wstring> *words) {
-  FILE *fp = _wfopen(flnm, L"r");
+// The white-space separated words of a text file, in order, with the line
+// each stands on. FALSE when the file does not open as a regular file (it is
+// opened without waiting); `info` says what is there.
+BOOL ReadWords(const TCHAR *flnm, std::vector<std::wstring> *words, std::vector<long> *lines, PLATFORMINPUT *info) {
+  FILE *fp = PlatformFOpenInput(flnm, info);
   if (fp == nullptr) return FALSE;
   std::vector<TCHAR> line(4096);
-  while (PlatformReadLine(fp, line.data(), (int)line.size()) >= 0) {
+  for (long no = 1; PlatformReadLine(fp, line.data(), (int)line.size()) >= 0; no++) {
     const TCHAR *p = line.data();
     while (*p) {
       while (*p && std::iswspace(*p)) p++;
       const TCHAR *b = p;
       while (*p && !std::iswspace(*p)) p++;
-      if (p > b) words->emplace_back(b, p);
+      if (p > b) {
+        words->emplace_back(b, p);
+        lines->push_back(no);
+      }
     }
   }
   fclose(fp);
   return TRUE;
 }
 
-// The word as a whole number or a finite double; FALSE for anything else.
-bool WordDouble(const std::wstring &w, double *v) {
+// The word as a number as a whole ("nan" and "inf" included); FALSE for
+// anything else.
+bool WordNumber(const std::wstring &w, double *v) {
   TCHAR *end = nullptr;
   double d = std::wcstod(w.c_str(), &end);
-  if (end == w.c_str() || *end != 0 || !std::isfinite(d)) return false;
+  if (end == w.c_str() || *end != 0) return false;
+  *v = d;
+  return true;
+}
+
+// The word as a whole number or a finite double; FALSE for anything else.
+bool WordDouble(const std::wstring &w, double *v) {
+  double d;
+  if (!WordNumber(w, &d) || !std::isfinite(d)) return false;
   *v = d;
   return true;
 }
@@ -75,11 +90,29 @@ BOOL TableAlloc(float **volt_pt, float **frq_pt, float **v2f_pt, LONG n) {
   return TRUE;
 }
 
+// A number of the ramp file that is no finite number, or whose table value
+// leaves the float range: the Warning naming file, line and value. FALSE.
+BOOL NotFinite(const std::wstring &word, long line, const TCHAR *what) {
+  Aom.RmpCal_Stat = 0;
+  ShellMessage(L"Warning", L"AOM CALIBRATION FILE [%ls]\n\nLINE [%ld]: %ls [%ls] %ls\n\nABORTING", Aom.RmpCal_TFlnm, line,
+               what, word.c_str(), L"IS NOT A FINITE NUMBER WITHIN THE FLOAT RANGE");
+  return FALSE;
+}
+
+bool FloatRange(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+
 // The ramp table from the ramp file's words: -1 when the header is incomplete
 // (the caller falls back to the linear ramp), FALSE or TRUE otherwise.
-int TableFromFile(const std::vector<std::wstring> &w, float **volt_pt, float **frq_pt, float **v2f_pt) {
+int TableFromFile(const std::vector<std::wstring> &w, const std::vector<long> &line, float **volt_pt, float **frq_pt,
+                  float **v2f_pt) {
   double lo, hi;
   LONG rows, aves;
+  // Header numbers that read as numbers but are not finite are named.
+  for (size_t k : {(size_t)1, (size_t)2}) {
+    double x;
+    if (k < w.size() && WordNumber(w[k], &x) && !std::isfinite(x))
+      return NotFinite(w[k], line[k], k == 1 ? L"LOWER RF LIMIT" : L"UPPER RF LIMIT");
+  }
   if (w.size() < 12 || !WordDouble(w[1], &lo) || !WordDouble(w[2], &hi) || !WordLong(w[7], &rows) ||
       !WordLong(w[8], &aves))
     return -1;
@@ -92,7 +125,14 @@ int TableFromFile(const std::vector<std::wstring> &w, float **volt_pt, float **f
   size_t at = 12;
   while ((LONG)volt.size() < rows && at + 3 <= w.size()) {
     double v, f, third;
-    if (!WordDouble(w[at], &v) || !WordDouble(w[at + 1], &f) || !WordDouble(w[at + 2], &third)) break;
+    if (!WordNumber(w[at], &v) || !WordNumber(w[at + 1], &f) || !WordNumber(w[at + 2], &third)) break;
+    // Every value of a row is finite, and the voltage and the frequency the
+    // row gives fit the table's floats.
+    if (!FloatRange(v)) return NotFinite(w[at], line[at], L"RAMP VOLTAGE");
+    if (!FloatRange(f)) return NotFinite(w[at + 1], line[at + 1], L"RF FREQUENCY");
+    if (!std::isfinite(third)) return NotFinite(w[at + 2], line[at + 2], L"THIRD VALUE");
+    const double off = (Aom.RF_RevRmp_Stat == 1 ? hi - f : f - lo) * Aom.RF_Scalar;
+    if (!FloatRange(off)) return NotFinite(w[at + 1], line[at + 1], L"RF FREQUENCY (AS A TABLE FREQUENCY)");
     volt.push_back(v);
     rf.push_back(f);
     at += 3;
@@ -120,9 +160,19 @@ int TableFromFile(const std::vector<std::wstring> &w, float **volt_pt, float **f
   return TRUE;
 }
 
-BOOL TableLinear(float **volt_pt, float **frq_pt, float **v2f_pt) {
+// Why the linear ramp is used: no ramp file asked for or found, a file there
+// that cannot be read (`fault` says why), or one whose header is not usable.
+enum LinearWhy { kNotFound, kUnreadable, kBadHeader };
+
+BOOL TableLinear(float **volt_pt, float **frq_pt, float **v2f_pt, LinearWhy why, const std::wstring &fault) {
   CalTrace(CAL_AREA_AOM, L"USING LINEAR RAMP\n");
-  ShellMessage(L"Info", L"CALIBRATION FILE [%ls] NOT FOUND\n\nLINEAR CALIBRATION USED", Aom.RmpCal_TFlnm);
+  if (why == kUnreadable)
+    ShellMessage(L"Info", L"CALIBRATION FILE [%ls] %ls\n\nLINEAR CALIBRATION USED", Aom.RmpCal_TFlnm, fault.c_str());
+  else if (why == kBadHeader)
+    ShellMessage(L"Info", L"CALIBRATION FILE [%ls] NOT USED: ITS HEADER IS INCOMPLETE\n\nLINEAR CALIBRATION USED",
+                 Aom.RmpCal_TFlnm);
+  else
+    ShellMessage(L"Info", L"CALIBRATION FILE [%ls] NOT FOUND\n\nLINEAR CALIBRATION USED", Aom.RmpCal_TFlnm);
   Aom.RmpCal_Stat = 0;
   Aom.Volt_RmpPts = kLinearRows;
   Aom.RF_Aves = 25;
@@ -155,17 +205,27 @@ BOOL TableLinear(float **volt_pt, float **frq_pt, float **v2f_pt) {
 BOOL AomRFCalib(float **volt_pt, float **frq_pt, float **v2f_pt) {
   if (Debug.Func_Stat == 1) DebugPrint(2, L"AomRFCalib()", 0);
   int built = -1;
+  LinearWhy why = kNotFound;
+  std::wstring fault;
   std::vector<std::wstring> words;
-  if (Aom.RmpCal_Stat == 1 && ReadWords(Aom.RmpCal_TFlnm, &words)) {
-    CalTrace(CAL_AREA_AOM, L"AOM CALIBRATION FILE USED\n");
-    CalMsg(L"   AOM CALIBRATION FILE USED [%ls]\n", Aom.RmpCal_TFlnm);
-    built = TableFromFile(words, volt_pt, frq_pt, v2f_pt);
-    if (built == -1) {
-      Aom.RmpCal_Stat = 0;
-      ShellMessage(L"Warning", L"FORMAT ERROR IN AOM CALIBRATION FILE [%ls]", Aom.RmpCal_TFlnm);
+  std::vector<long> lines;
+  PLATFORMINPUT info;
+  if (Aom.RmpCal_Stat == 1) {
+    if (ReadWords(Aom.RmpCal_TFlnm, &words, &lines, &info)) {
+      CalTrace(CAL_AREA_AOM, L"AOM CALIBRATION FILE USED\n");
+      CalMsg(L"   AOM CALIBRATION FILE USED [%ls]\n", Aom.RmpCal_TFlnm);
+      built = TableFromFile(words, lines, volt_pt, frq_pt, v2f_pt);
+      if (built == -1) {
+        Aom.RmpCal_Stat = 0;
+        why = kBadHeader;
+        ShellMessage(L"Warning", L"FORMAT ERROR IN AOM CALIBRATION FILE [%ls]", Aom.RmpCal_TFlnm);
+      }
+    } else if (info.kind != PLATFORM_INPUT_MISSING && info.kind != PLATFORM_INPUT_DANGLING) {
+      why = kUnreadable;
+      fault = InputFaultText(&info);
     }
   }
-  if (built == -1) built = TableLinear(volt_pt, frq_pt, v2f_pt);
+  if (built == -1) built = TableLinear(volt_pt, frq_pt, v2f_pt, why, fault);
   if (built != TRUE) {
     FFree1Dim(volt_pt);
     FFree1Dim(frq_pt);
@@ -228,14 +288,14 @@ BOOL DemodOpen(short proc_set, DemodFiles *f, TCHAR *out1_flnm) {
   for (short c = 0; c < 9; c++) {
     const TCHAR *name = Cnv.Out_TFlnm[proc_set][c];
     if (roles[0] == c) {
-      f->data = _wopen(name, _O_RDONLY | _O_BINARY);
+      f->data = PlatformOpenInput(name);
       if (f->data < 0) {
         ShellMessage(L"Warning", L"FAILED TO OPEN BINARY CALIBRATION FILE [%ls] FOR READING", name);
         return FALSE;
       }
     }
     if (roles[1] == c) {
-      f->phase = _wopen(name, _O_RDONLY | _O_BINARY);
+      f->phase = PlatformOpenInput(name);
       if (f->phase < 0) {
         ShellMessage(L"Warning", L"FAILED TO OPEN BINARY PHASE FILE [%ls] FOR READING", name);
         return FALSE;

@@ -44,9 +44,9 @@ int CalAskYesNoCancel(const TCHAR *fmt, ...) {
 }
 
 ULONG CalFilePoints(const TCHAR *flnm) {
-  ULONG bytes = 0;
+  ULONGLONG bytes = 0;
   if (!StatFile9564(flnm, &bytes)) return 0;
-  return bytes / 4;
+  return bytes / 4 > 0xFFFFFFFFULL ? 0xFFFFFFFFUL : (ULONG)(bytes / 4);
 }
 
 BOOL CalNameJoin(TCHAR *dst, const TCHAR *base, const TCHAR *suffix, const TCHAR *what) {

@@ -1,6 +1,7 @@
 // Jump points: the entry JumpPointFind and the procedures that write marker
 // positions (0 ramp jumps, 1 wavemeter-log jumps, 4 TTL transitions,
 // 5 transmission points).
+#include "platform/file.h"
 #include "vexa/calibration/jump_points.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ const TCHAR *kCreateTail = L" FOR WRITING";
 } // namespace
 
 BOOL JumpOpenSignal(int *fd, PLATFORMREPLACE *out) {
-  *fd = _wopen(Cnl.C_MkFlnm, _O_RDONLY | _O_BINARY);
+  *fd = PlatformOpenInput(Cnl.C_MkFlnm);
   if (*fd < 0) {
     ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING", Cnl.C_MkFlnm);
     return FALSE;
@@ -77,7 +78,7 @@ namespace {
 
 // The wavemeter file and the marker file, with the texts of the procedure.
 FILE *OpenWavemeter(PLATFORMREPLACE *out, const TCHAR *open_fmt, const TCHAR *tail) {
-  FILE *fp = _wfopen(Aom.WaveMeter_TFlnm, L"r");
+  FILE *fp = PlatformFOpenInput(Aom.WaveMeter_TFlnm);
   if (fp == nullptr) {
     ShellMessage(L"Warning", open_fmt, Aom.WaveMeter_TFlnm);
     return nullptr;

@@ -49,7 +49,7 @@ BOOL CreateMarkerFile(void) {
 BOOL ManMks2FrqItnFile(short chn) {
   if (chn < 0 || chn > 8) return FALSE;
   const TCHAR *data = Dsp.TFlnm[chn];
-  const int fd = _wopen(data, _O_RDONLY | _O_BINARY);
+  const int fd = PlatformOpenInput(data);
   if (fd < 0) {
     ShellMessage(L"Warning", L"FAILED TO OPEN FILE [%ls] FOR READING", data);
     return FALSE;
@@ -63,7 +63,7 @@ BOOL ManMks2FrqItnFile(short chn) {
   }
   const long long points = (long long)CalFilePoints(data);
   BOOL ok = TRUE;
-  FILE *mk = _wfopen(Cnl.C_PosFlnm, L"r");
+  FILE *mk = PlatformFOpenInput(Cnl.C_PosFlnm);
   if (mk != nullptr) {
     TCHAR line[255];
     for (unsigned long n = 1; ok && PlatformReadLine(mk, line, 255) >= 0; n++) {

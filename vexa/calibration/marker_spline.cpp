@@ -43,7 +43,8 @@ std::atomic<int> thread_count{0};
 // over. 0 when the file does not open, -1 for a line whose number is no
 // position ("100.7"; with msg_stat after its message), 1 when read.
 int ReadPositions(const TCHAR *flnm, std::vector<LONG> *pos, BOOL msg_stat) {
-  FILE *fp = _wfopen(flnm, L"r");
+  PLATFORMINPUT info;
+  FILE *fp = PlatformFOpenInput(flnm, &info);
   if (fp == nullptr) return 0;
   TCHAR line[255];
   bool first = true;
@@ -96,6 +97,37 @@ BOOL CsMkSetPositions(const LONG *pos, ULONG n) {
   return TRUE;
 }
 
+namespace {
+
+// Mean spacing of the positions (after the implicit start 0), rounded, and
+// the largest spacing; both 0 without positions.
+void Spacing(const std::vector<LONG> &pos, LONG *ave_dif, LONG *max_dif) {
+  double sum = 0.0;
+  LONG prev = 0, most = 0;
+  for (LONG p : pos) {
+    const LONG d = (LONG)((long long)p - prev);
+    sum += d;
+    if (d > most) most = d;
+    prev = p;
+  }
+  *ave_dif = pos.empty() ? 0 : (LONG)(sum / (double)pos.size() + 0.5);
+  *max_dif = most;
+}
+
+} // namespace
+
+BOOL CsMkFileSpacing(const TCHAR *flnm, LONG *ave_dif, LONG *max_dif) {
+  std::vector<LONG> pos;
+  *ave_dif = *max_dif = 0;
+  try {
+    if (ReadPositions(flnm, &pos, FALSE) != 1) return FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+  Spacing(pos, ave_dif, max_dif);
+  return TRUE;
+}
+
 BOOL CsMkOpenRead(BOOL prompt_stat) {
   std::vector<LONG> pos;
   int opened;
@@ -130,9 +162,8 @@ BOOL CsMkOpenRead(BOOL prompt_stat) {
     Cnl.L_Init_Mk = 0;
     Cnl.L_Fin_Mk = 0;
   }
-  double sum = 0.0, sum_sq = 0.0;
+  double sum_sq = 0.0;
   for (ULONG i = 1; i <= n; i++) {
-    sum += Cnl.Mks_Dif[i];
     if (i >= 4) {
       double den = (double)Cnl.Mks_Dif[i] + Cnl.Mks_Dif[i - 2];
       double x = den != 0.0 ? (2.0 * Cnl.Mks_Dif[i - 1] / den - 1.0) * 100.0 : 0.0;
@@ -143,7 +174,8 @@ BOOL CsMkOpenRead(BOOL prompt_stat) {
       Cnl.L_Fin_Mk = NearestIndex(Cnl.L_Fin_Mk, (LONG)i, Win.Mark_LAry[0][1]);
     }
   }
-  if (n != 0) Cnl.C_Ave_Dif = (LONG)(sum / n + 0.5);
+  LONG max_dif = 0;
+  Spacing(pos, &Cnl.C_Ave_Dif, &max_dif);
   Cnl.C_RelLin_RMS = n > 3 ? std::sqrt(sum_sq / (double)(n - 3)) : 0.0;
   if (prompt_stat)
     ShellMessage(L"Info", L"MARKER SPACING STATISTICS\n\nNUMBER OF MARKERS=[%lu]\nAVE DIFF=[%ld]\nRMS LINEARITY=[%lf]",
@@ -372,7 +404,7 @@ int CsF2ISetup(void) {
   }
   F2IRun run;
   if (!F2ICheck(&run)) return 0;
-  run.in_fd = _wopen(Cnl.L_InFlnm, _O_RDONLY | _O_BINARY);
+  run.in_fd = PlatformOpenInput(Cnl.L_InFlnm);
   if (run.in_fd < 0) {
     ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING", Cnl.L_InFlnm);
     return 0;

@@ -23,6 +23,12 @@
 // the markers are then left as they were) or memory is short.
 BOOL CsMkOpenRead(BOOL prompt_stat);
 
+// The mean marker spacing (rounded, as Cnl.C_Ave_Dif) and the largest
+// spacing of the marker position file flnm, read as CsMkOpenRead reads it,
+// without touching the records or showing anything. FALSE when the file
+// does not open or holds a line whose number is no position.
+BOOL CsMkFileSpacing(const TCHAR *flnm, LONG *ave_dif, LONG *max_dif);
+
 // Makes the marker arrays hold the n positions (1-based, [0] = 0) with their
 // differences, Cnl.Mk_MaxDif and Cnl.Mks_UPts; the statistics are left alone.
 // FALSE after an Error box when the arrays cannot be made (Mks_UPts is then 0).

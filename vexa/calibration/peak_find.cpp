@@ -301,7 +301,7 @@ BOOL Prepare(PEAKRUN *r, short proc_set) {
   r->hi = Win.Mark_LAry[proc_set][1];
   r->limits = r->lo != 0 || r->hi != 0;
   Cnv.Limit_Stat[proc_set] = r->limits;
-  r->fd = _wopen(Cnl.C_MkFlnm, _O_RDONLY | _O_BINARY);
+  r->fd = PlatformOpenInput(Cnl.C_MkFlnm);
   if (r->fd < 0) {
     ShellMessage(L"Error", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING", Cnl.C_MkFlnm);
     return FALSE;

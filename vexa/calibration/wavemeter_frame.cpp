@@ -67,7 +67,7 @@ static BOOL LineFrequency(const TCHAR *line, double *v) {
 int ThzPhase0(short, BOOL prompt_stat) {
   CalMsg(L"PHASE [  0] BEG:\n");
   CalTrace(CAL_AREA_THZ, L"\nPHASE 0 BEG\n\n");
-  FILE *fp = _wfopen(Aom.WaveMeter_TFlnm, L"r");
+  FILE *fp = PlatformFOpenInput(Aom.WaveMeter_TFlnm);
   if (fp == nullptr) {
     if (prompt_stat)
       ShellMessage(L"Warning", L"PHASE [0]\n\nFAILED TO OPEN ASCII WAVEMETER FRQ FILE [%ls] FOR READING",

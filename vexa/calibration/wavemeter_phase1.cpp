@@ -126,7 +126,7 @@ int VariantA(short proc_set, double *smallest, double *largest) {
 int IntervalSize(short proc_set, ULONG n, long long *calc) {
   const TCHAR *in = ThzRoleFile(proc_set, 0);
   *calc = -1;
-  ULONG bytes = 0;
+  ULONGLONG bytes = 0;
   if (n > 1 && StatFile9564(in, &bytes)) {
     long long c = (long long)(bytes / 4) / (long long)(n - 1);
     *calc = c;

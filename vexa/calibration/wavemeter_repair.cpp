@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/calibration/cal_common.h"
 #include "vexa/calibration/jump_procs.h"
@@ -256,7 +257,7 @@ BOOL RepairB(FILE *in, FILE *out, RepairCounts *c) {
 
 // Opens the wavemeter file and its repaired copy (created, or appended to).
 BOOL OpenRepair(FILE **in, PLATFORMREPLACE *out) {
-  *in = _wfopen(Aom.WaveMeter_TFlnm, L"r");
+  *in = PlatformFOpenInput(Aom.WaveMeter_TFlnm);
   if (*in == nullptr) {
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING", Aom.WaveMeter_TFlnm);
     return FALSE;
@@ -284,7 +285,7 @@ BOOL JumpReadErrorRepair(short) {
 }
 
 BOOL JumpRepeatRepair(short) {
-  FILE *in = _wfopen(Aom.WaveMeter_TFlnm, L"r");
+  FILE *in = PlatformFOpenInput(Aom.WaveMeter_TFlnm);
   if (in == nullptr) {
     ShellMessage(L"Warning", L"[3] FAILED TO OPEN|READ ASCII FILE [%ls] FOR READING", Aom.WaveMeter_TFlnm);
     return FALSE;
@@ -363,7 +364,7 @@ BOOL JumpRepeatRepair(short) {
 }
 
 BOOL JumpSectionRepair(short proc_set) {
-  FILE *in = _wfopen(Aom.WaveMeter_TFlnm, L"r");
+  FILE *in = PlatformFOpenInput(Aom.WaveMeter_TFlnm);
   if (in == nullptr) {
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING", Aom.WaveMeter_TFlnm);
     return FALSE;

@@ -26,6 +26,7 @@
 #include "platform/thread.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/input_files.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/display/view_resample.h"
@@ -53,6 +54,8 @@ static void NoteFailure(const TCHAR *text) {
   std::lock_guard<std::mutex> hold(failures_lock);
   failures.push_back(text);
 }
+
+void ViewNoteFailure(const TCHAR *text) { NoteFailure(text); }
 
 std::vector<std::wstring> ViewBuildFailures(void) {
   std::lock_guard<std::mutex> hold(failures_lock);
@@ -168,7 +171,7 @@ static BOOL ReadPath(short chn) {
       return FALSE;
     }
     ViewFileName(chn, v, Win.View_Type[v][chn] == 1 ? L'a' : L'm', name, 620);
-    FILE *fp = _wfopen(name, L"rb");
+    FILE *fp = PlatformFOpenInput(name);
     if (fp == nullptr) {
       FFree1Dim(&ary);
       PublishView(chn, v, &ary, sz);
@@ -523,12 +526,16 @@ static BOOL RebuildPath(short chn) {
   TCHAR raw[600];
   PlatformPathJoin(raw, 600, Dsp.Dir_Path, Dsp.TFlnm[chn]);
   BOOL blank = IsBlankName(Dsp.TFlnm[chn]);
-  FILE *fp = _wfopen(raw, L"rb");
+  // Opened without waiting and only as a regular file; its size and time at
+  // the open tell at the end whether it was read as it stood.
+  PLATFORMINPUT raw_info;
+  FILE *fp = PlatformFOpenInput(raw, &raw_info);
   if (fp == nullptr) {
     for (short u = 0; u < 3; u++) FFree1Dim(&vs[u].ary);
     FreeViews(chn);
     TCHAR text[800];
-    TStrPrintf(text, 800, L"CHN=[%d] FAILED TO READ RAW FILE=[%ls]", (int)chn, Dsp.TFlnm[chn]);
+    TStrPrintf(text, 800, L"CHN=[%d] FAILED TO READ RAW FILE=[%ls]: %ls", (int)chn, Dsp.TFlnm[chn],
+               InputFaultText(&raw_info).c_str());
     ReadFailure(text);
     Dsp.Dsp_Stat[chn] = 0;
     return FALSE;
@@ -660,6 +667,15 @@ static BOOL RebuildPath(short chn) {
       m = fread(bufs[cur], sizeof(float), BLOCK_PTS, fp);
     }
   }
+  // A raw file that could not be read, or changed while it was read, gives
+  // no views: the view files of its last build stay.
+  if (!failed && (ferror(fp) || !PlatformInputUnchanged(fileno(fp), &raw_info))) {
+    TCHAR text[800];
+    TStrPrintf(text, 800, L"CHN=[%d] RAW FILE=[%ls] %ls - VIEW FILES NOT REPLACED", (int)chn, Dsp.TFlnm[chn],
+               ferror(fp) ? L"COULD NOT BE READ WHOLE" : L"CHANGED WHILE IT WAS READ");
+    ReadFailure(text);
+    failed = TRUE;
+  }
   if (failed) {
     Dsp.Dsp_Stat[chn] = 0;
     PoolStop(&pool);
@@ -692,10 +708,12 @@ static BOOL RebuildPath(short chn) {
     TCHAR kind = Win.View_Type[v][chn] == 1 ? L'a' : L'm';
     ViewFileName(chn, v, kind, name, 620);
     ViewFileName(chn, v, kind == L'a' ? L'm' : L'a', other, 620);
-    if (PlatformFileExists(other)) _wunlink(other);
     DebugArea(104, L"   PREP (WRT FILE) - CHN=[%d] VIEW=[%d] TYPE=[%d] FLNM=[%ls]\n", (int)chn, (int)v,
               (int)Win.View_Type[v][chn], Dsp.TFlnm[chn]);
-    if (!WriteViewFile(name, vs[v].ary, vs[v].sz)) {
+    // The file of the other kind goes only once the new one is in place.
+    if (WriteViewFile(name, vs[v].ary, vs[v].sz)) {
+      if (PlatformFileExists(other)) _wunlink(other);
+    } else {
       Dsp.Dsp_Stat[chn] = 0;
       TCHAR text[500];
       TStrPrintf(text, 500, L"[%d] [%ls%ls%lc] FAILED TO CREATE FILE", (int)chn, Dsp.TFlnm[chn], ViewFileExt[v], kind);

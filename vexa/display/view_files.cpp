@@ -1,14 +1,22 @@
 // View-file names and housekeeping, file sizes and dates of the view unit,
-// and the lock that keeps painting away from an array being replaced.
+// the checks of the channel files, and the lock that keeps painting away
+// from an array being replaced. Sizes are taken in 64 bits from the disk;
+// the 32-bit counts of the display record hold a channel of at most
+// CHANNEL_PTS_MAX points.
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
+#include <unistd.h>
 
 #include "platform/file.h"
+#include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/input_files.h"
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
 #include "vexa/records/dsp.h"
+#include "vexa/records/win.h"
 
 const TCHAR *const ViewFileExt[3] = {L".VXO", L".VXI", L".VXM"};
 ULONG DisplayViewPoints[3][10];
@@ -58,16 +66,23 @@ void ViewFilesRenameOld(short chn) {
   }
 }
 
-ULONG ViewFilePoints(const TCHAR *path) {
-  struct stat st;
-  if (_wstat(path, &st) != 0) return 0;
-  return (ULONG)(st.st_size / 4);
+// A byte count as the 32-bit point count of Dsp.Fl_Sz: a file too long for
+// it counts as the largest value, which no channel may have.
+static ULONG PointsOf(ULONGLONG bytes) {
+  const ULONGLONG pts = bytes / 4;
+  return pts > 0xFFFFFFFFULL ? 0xFFFFFFFFUL : (ULONG)pts;
 }
 
-BOOL StatFile9564(const TCHAR *flnm, ULONG *fl_bytes) {
-  struct stat st;
-  if (_wstat(flnm, &st) != 0) return FALSE;
-  *fl_bytes = (ULONG)st.st_size;
+ULONG ViewFilePoints(const TCHAR *path) {
+  ULONGLONG bytes = 0;
+  return StatFile9564(path, &bytes) ? PointsOf(bytes) : 0;
+}
+
+BOOL StatFile9564(const TCHAR *flnm, ULONGLONG *fl_bytes) {
+  PLATFORMINPUT info;
+  PlatformInputProbe(flnm, &info);
+  if (info.kind != PLATFORM_INPUT_REGULAR) return FALSE;
+  *fl_bytes = (ULONGLONG)info.size;
   return TRUE;
 }
 
@@ -75,16 +90,16 @@ ULONG GetFileStat(short file_type, const TCHAR *flnm) {
   TCHAR path[600];
   if (file_type == -1) {
     PlatformPathJoin(path, 600, Dsp.Dir_Path, flnm ? flnm : L"");
-    ULONG bytes = 0;
+    ULONGLONG bytes = 0;
     if (!StatFile9564(path, &bytes)) return 0;
-    return bytes / 4;
+    return PointsOf(bytes);
   }
   if (file_type != 0) return 0;
   for (short c = 0; c < 9; c++) {
     PlatformPathJoin(path, 600, Dsp.Dir_Path, Dsp.TFlnm[c]);
-    ULONG bytes = 0;
+    ULONGLONG bytes = 0;
     if (StatFile9564(path, &bytes)) {
-      Dsp.Fl_Sz[3][c] = bytes / 4;
+      Dsp.Fl_Sz[3][c] = PointsOf(bytes);
     } else {
       for (int v = 0; v < 4; v++) Dsp.Fl_Sz[v][c] = 0;
     }
@@ -93,6 +108,53 @@ ULONG GetFileStat(short file_type, const TCHAR *flnm) {
     GetDateTime(Dsp.TFlnm[c], Dsp.Date_TStr, Dsp.Time_TStr);
   return 0;
 }
+
+std::wstring ChannelFileFault(short chn, ULONG expected, BOOL *present) {
+  if (present != nullptr) *present = FALSE;
+  if (chn < 0 || chn > 8) return L"";
+  TCHAR path[600];
+  PlatformPathJoin(path, 600, Dsp.Dir_Path, Dsp.TFlnm[chn]);
+  std::wstring head = L"[" + std::to_wstring(chn) + L"] [" + Dsp.TFlnm[chn] + L"] ";
+  PLATFORMINPUT info;
+  const int fd = PlatformOpenInput(path, &info);
+  if (present != nullptr)
+    *present = info.kind != PLATFORM_INPUT_MISSING && info.kind != PLATFORM_INPUT_DANGLING ? TRUE : FALSE;
+  if (fd < 0) return head + InputFaultText(&info);
+  close(fd);
+  const ULONGLONG pts = (ULONGLONG)info.size / 4;
+  if (pts == 0)
+    return head + L"HOLDS NO WHOLE POINT (" + std::to_wstring(info.size) + L" BYTES)";
+  if (pts > CHANNEL_PTS_MAX)
+    return head + L"HOLDS [" + std::to_wstring(pts) + L"] POINTS, MORE THAN THE LIMIT OF [" +
+           std::to_wstring(CHANNEL_PTS_MAX) + L"] POINTS A CHANNEL";
+  if (expected != 0 && pts < expected)
+    return head + L"HOLDS [" + std::to_wstring(pts) + L"] POINTS, THE WORKING FILE SAYS [" +
+           std::to_wstring(expected) + L"]: THE FILE IS SHORT";
+  return L"";
+}
+
+// The verdict of the last check of every channel's file.
+static BOOL ChannelShowable[9];
+
+BOOL ChannelFilesCheck(void) {
+  std::wstring refused;
+  for (short c = 0; c < 9; c++) {
+    const std::wstring fault = ChannelFileFault(c, Dsp.Fl_Sz[3][c]);
+    ChannelShowable[c] = fault.empty();
+    if (fault.empty() || Dsp.Dsp_Stat[c] != 1) continue;
+    Dsp.Dsp_Stat[c] = 0;
+    ViewNoteFailure(fault.c_str());
+    refused += fault + L"\n";
+  }
+  if (refused.empty()) return TRUE;
+  // The channels are not shown, so their view files stay as they are.
+  const std::wstring text = L"CHANNEL FILES OF THE WORKING FILE NOT SHOWN\n\n" + refused +
+                            L"\nTHEIR VIEW FILES ARE KEPT";
+  MessageBox(Win.Parent_Hwnd, text.c_str(), L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+  return FALSE;
+}
+
+BOOL ChannelFileShowable(short chn) { return chn >= 0 && chn < 9 && ChannelShowable[chn]; }
 
 void GetDateTime(const TCHAR *flnm, TCHAR *date_str, TCHAR *time_str) {
   TCHAR path[600];

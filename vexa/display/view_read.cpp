@@ -6,6 +6,7 @@
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/input_files.h"
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
 #include "vexa/numerics/splines.h"
@@ -48,16 +49,20 @@ static BOOL ReadReduced(short chn, short view, LONG *x_data_init, LONG x_data_sz
 static BOOL ReadRaw(short chn, LONG *x_data_init, LONG x_data_sz, float *x_ary, LONG *x_totpts) {
   TCHAR path[600];
   PlatformPathJoin(path, 600, Dsp.Dir_Path, Dsp.TFlnm[chn]);
-  FILE *fp = _wfopen(path, L"rb");
+  // Opened without waiting: a FIFO or device put in the channel file's place
+  // would hold the painting thread.
+  PLATFORMINPUT info;
+  FILE *fp = PlatformFOpenInput(path, &info);
   if (fp == nullptr) {
     Dsp.Dsp_Stat[chn] = 0;
     TCHAR text[500];
-    TStrPrintf(text, 500, L"CHN=[%d] FAILED TO READ FILE=[%ls]", (int)chn, Dsp.TFlnm[chn]);
+    TStrPrintf(text, 500, L"CHN=[%d] FAILED TO READ FILE=[%ls]: %ls", (int)chn, Dsp.TFlnm[chn],
+               InputFaultText(&info).c_str());
     ShellStatusText(1, text);
     return FALSE;
   }
-  fseeko(fp, 0, SEEK_END);
-  long long L = (long long)ftello(fp) / 4;
+  long long L = info.size / 4;
+  if (L > (long long)CHANNEL_PTS_MAX) L = (long long)CHANNEL_PTS_MAX;
   long long tot = L < x_data_sz ? L : x_data_sz;
   if (tot > RAW_MAX_PTS) tot = RAW_MAX_PTS;
   if (tot <= 0) {

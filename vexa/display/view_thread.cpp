@@ -5,6 +5,7 @@
 // through the slot's abort event, which the block loop of a rebuild polls.
 #include <cmath>
 #include <cwchar>
+#include <string>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
@@ -64,12 +65,33 @@ static BOOL PagesTooLarge(double p, double p3) {
 
 static BOOL FileHasData(const TCHAR *path) { return ViewFilePoints(path) > 0; }
 
+// Displayed channels whose file cannot be shown (missing, no regular file,
+// unreadable, no whole point, more points than a channel may hold) leave the
+// display before anything reads them, named in part 1 of the status bar and
+// kept as failures; one whose name leads to something gets a Warning too.
+static void DropUnusableChannels(void) {
+  for (short c = 0; c < 9; c++) {
+    if (Dsp.Dsp_Stat[c] != 1 || (Dsp.Fl_Sz[3][c] != 0 && Dsp.Fl_Sz[3][c] <= CHANNEL_PTS_MAX)) continue;
+    BOOL present = FALSE;
+    const std::wstring fault = ChannelFileFault(c, 0, &present);
+    if (fault.empty()) continue;
+    Dsp.Dsp_Stat[c] = 0;
+    Status(1, fault.c_str());
+    ViewNoteFailure(fault.c_str());
+    if (present) {
+      const std::wstring text = L"CHANNEL FILE NOT SHOWN\n\n" + fault;
+      MessageBox(Win.Parent_Hwnd, text.c_str(), L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    }
+  }
+}
+
 void DisplayVxiVxoSetup(void) {
   if (Debug.Func_Stat == 1) DebugMsgBox(L"BF", 1, L"DisplayVxiVxoSetup(B)");
   Status(0, L"VIEW PROCESSING RUNNING");
   BOOL type_chg = Win.View_TypeChg_Stat, prep = Win.View_Prep_Stat;
   if (Win.Act_ChnNo < 0 || Win.Act_ChnNo > 9) Win.Act_ChnNo = 9;
   GetFileStat(0, nullptr);
+  DropUnusableChannels();
   short act = Win.Act_ChnNo;
 
   // View-type change: the active channel's views are rebuilt.

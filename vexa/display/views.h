@@ -38,11 +38,33 @@ BOOL DisplayVxiVxoRead(short chn, short view_ct, LONG *x_data_init, LONG x_data_
 // Marks channel chn for rebuild when one of its view files is older than its
 // raw file (modification times). FALSE when the raw file cannot be dated.
 BOOL CheckDateTime(short chn);
-// file_type -1: points (bytes / 4) of Dsp.Dir_Path/flnm, 0 when missing;
-// 0: refreshes the raw sizes of all channels and returns 0.
+// Most points of one channel file: positions on the display and in the view
+// builder are 32-bit signed numbers (8 GiB of floats).
+#define CHANNEL_PTS_MAX 2147483647ULL
+
+// file_type -1: points (bytes / 4) of Dsp.Dir_Path/flnm, 0 when missing or
+// not a regular file; 0: refreshes the raw sizes of all channels and returns
+// 0. A file of more than 4,294,967,295 points counts as 4,294,967,295 (more
+// than any channel may hold, so the view builder refuses it).
 ULONG GetFileStat(short file_type, const TCHAR *flnm);
-// TRUE and the size in bytes when the file exists; FALSE otherwise.
-BOOL StatFile9564(const TCHAR *flnm, ULONG *fl_bytes);
+// TRUE and the size in bytes (64 bits) when the file exists and is a regular
+// file; FALSE otherwise (a folder, FIFO or device has no size of data).
+BOOL StatFile9564(const TCHAR *flnm, ULONGLONG *fl_bytes);
+// What is wrong with the file of channel chn, as "[chn] [name] <fault>": it
+// does not exist, is no regular file, cannot be read, holds no whole point,
+// holds more than CHANNEL_PTS_MAX points, or (expected non-zero) fewer points
+// than expected. Empty when the channel can be shown. *present (when given)
+// tells whether something is there under the name.
+std::wstring ChannelFileFault(short chn, ULONG expected, BOOL *present = nullptr);
+// The check of a working file just read, before anything reads a channel:
+// every displayed channel whose file has a fault against the raw size the
+// working file gives (Dsp.Fl_Sz[3]) is not shown, with one Warning naming
+// each and a failure kept for ViewBuildFailures; its view files are left
+// alone. FALSE when a channel was refused.
+BOOL ChannelFilesCheck(void);
+// The verdict of the last ChannelFilesCheck on channel chn's file (any
+// channel, displayed or not): TRUE when it could be shown.
+BOOL ChannelFileShowable(short chn);
 // Modification date ("m-d-yyyy") and time ("h:mm") of Dsp.Dir_Path/flnm;
 // "00-00-0000" and "00:00" when it cannot be dated. Buffers of 256.
 void GetDateTime(const TCHAR *flnm, TCHAR *date_str, TCHAR *time_str);
@@ -73,6 +95,8 @@ ULONG ViewFilePoints(const TCHAR *path);
 // could not write (a full disk). A run without a display reports them and
 // ends with exit code 1.
 std::vector<std::wstring> ViewBuildFailures(void);
+// Keeps a failure of the views or the channel files for ViewBuildFailures.
+void ViewNoteFailure(const TCHAR *text);
 
 // Guards Dsp.Fl_Pt and Dsp.Fl_Sz of the reduced views while the builder
 // replaces an array and while the reader copies from it.

@@ -4,6 +4,7 @@
 // whole file was read.
 #include "vexa/ga/ga_population.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -39,6 +40,7 @@ struct PopFile {
   short genes = 0;           // G
   short taken = 0;           // labels taken into Gene_Idx
   std::wstring last;         // the last label read
+  long line = 1;             // line of the text form the reading stands on
   int64_t Left() const { return size - (int64_t)ftello(fp); }
 };
 
@@ -51,11 +53,13 @@ uint64_t LittleEndian(const unsigned char *b, int n) {
 }
 
 // The next white-space separated token of the text form (at most 63
-// characters kept; a longer one is kept cut and marked by a trailing "~").
-BOOL TextToken(FILE *fp, std::wstring *tok) {
+// characters kept; a longer one is kept cut and marked by a trailing "~");
+// *line counts the line ends passed before it.
+BOOL TextToken(FILE *fp, std::wstring *tok, long *line = nullptr) {
   std::string s;
   int c;
   while ((c = fgetc(fp)) != EOF && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')) {
+    if (c == '\n' && line != nullptr) (*line)++;
   }
   if (c == EOF) return FALSE;
   BOOL cut = FALSE;
@@ -64,6 +68,8 @@ BOOL TextToken(FILE *fp, std::wstring *tok) {
     else cut = TRUE;
     c = fgetc(fp);
   }
+  // The blank after the token is left for the next one, which counts it.
+  if (c != EOF) ungetc(c, fp);
   *tok = Utf8ToWide(s);
   if (cut) *tok += L"~";
   return TRUE;
@@ -78,7 +84,7 @@ BOOL ReadVersion(PopFile &f, GADEF *g, std::wstring *version) {
     return wcsncmp(version->c_str(), g->Version_TStr[g->Version_No], 16) == 0 ||
            wcsncmp(version->c_str(), g->Version_TStr[3], 16) == 0;
   }
-  if (!TextToken(f.fp, version)) return FALSE;
+  if (!TextToken(f.fp, version, &f.line)) return FALSE;
   return *version == g->Version_TStr[g->Version_No] || *version == g->Version_TStr[3];
 }
 
@@ -91,7 +97,7 @@ BOOL ReadSizes(PopFile &f) {
     return TRUE;
   }
   std::wstring p, gn;
-  if (!TextToken(f.fp, &p) || !TextToken(f.fp, &gn)) return FALSE;
+  if (!TextToken(f.fp, &p, &f.line) || !TextToken(f.fp, &gn, &f.line)) return FALSE;
   long pv = 0, gv = 0;
   if (swscanf(p.c_str(), L"%ld", &pv) != 1 || swscanf(gn.c_str(), L"%ld", &gv) != 1) return FALSE;
   if (pv < INT32_MIN || pv > INT32_MAX || gv < INT16_MIN || gv > INT16_MAX) return FALSE;
@@ -130,7 +136,7 @@ BOOL IsEol(const PopFile &f, const std::wstring &label) {
 }
 
 BOOL NextLabel(PopFile &f, std::wstring *label) {
-  if (!f.bin) return TextToken(f.fp, label);
+  if (!f.bin) return TextToken(f.fp, label, &f.line);
   char b[8];
   if (fread(b, 1, 8, f.fp) != 8) return FALSE;
   *label = Utf8ToWide(std::string(b, strnlen(b, 8)));
@@ -195,16 +201,40 @@ BOOL ReadValues(PopFile &f, GADEF *g) {
   }
   int64_t got = 0;
   double v = 0.0;
+  // A value that is no finite number (nan, inf) would run into the gene
+  // means and the display: the population is refused, naming where it is.
+  const int64_t width = (int64_t)f.pop + 2;
   if (f.bin) {
     unsigned char b[8];
     while (got < count && fread(b, 1, 8, f.fp) == 8) {
       uint64_t bits = LittleEndian(b, 8);
       std::memcpy(&v, &bits, 8);
       if (got < (int64_t)f.pop + 2) DebugArea(DEBUG_AREA_GA, L"[%ld] %lf\n", (long)got, v);
+      if (!std::isfinite(v)) {
+        const short gene = Gene_Idx[got / width];
+        ShellMessage(L"Warning",
+                     L"GaReadPopFile()\n\nVALUE [%lf] AT ENTRY [%lld] OF GENE [%ls] (BYTE [%lld]) OF POP FILE [%ls] IS "
+                     L"NOT A FINITE NUMBER\n\nABORTING",
+                     v, (long long)(got % width), g->Gene_TList[gene], (long long)(ftello(f.fp) - 8), f.name);
+        return FALSE;
+      }
       g->Pop_DPt[got++] = v;
     }
   } else {
-    while (got < count && fscanf(f.fp, "%le", &v) == 1) g->Pop_DPt[got++] = v;
+    std::wstring tok;
+    while (got < count && TextToken(f.fp, &tok, &f.line)) {
+      TCHAR *end = nullptr;
+      v = std::wcstod(tok.c_str(), &end);
+      if (end == tok.c_str() || *end != 0) break;
+      if (!std::isfinite(v)) {
+        ShellMessage(L"Warning",
+                     L"GaReadPopFile()\n\nVALUE [%ls] ON LINE [%ld] OF POP FILE [%ls] IS NOT A FINITE "
+                     L"NUMBER\n\nABORTING",
+                     tok.c_str(), f.line, f.name);
+        return FALSE;
+      }
+      g->Pop_DPt[got++] = v;
+    }
   }
   if (got == expected) return TRUE;
   SizeMessage(f, expected, got, got > 0 ? g->Pop_DPt[got - 1] : 0.0);
@@ -237,11 +267,12 @@ BOOL GaReadPopFile(GADEF *gapt) {
   f.bin = GaExtIs(f.name, L".gap", L".gap");
   BOOL text = GaExtIs(f.name, L".gaq", L".gaq");
   BOOL ok = FALSE;
-  if (f.bin || text) f.fp = _wfopen(f.name, f.bin ? L"rb" : L"rt");
+  // Only a regular file, opened without waiting (a FIFO or device in its
+  // place is passed over like a missing file).
+  PLATFORMINPUT info;
+  if (f.bin || text) f.fp = PlatformFOpenInput(f.name, &info);
   if (f.fp != nullptr) {
-    fseeko(f.fp, 0, SEEK_END);
-    f.size = (int64_t)ftello(f.fp);
-    rewind(f.fp);
+    f.size = (int64_t)info.size;
     ok = ReadPopulation(f, gapt);
     fclose(f.fp);
   }
@@ -277,7 +308,19 @@ BOOL GaPopAnalysis(GADEF *gapt) {
       const double *row = gapt->Pop_DPt + width * g;
       double sum = 0.0;
       for (LONG j = 0; j < gapt->Pop_Size; j++) sum += row[j];
-      *rows[idx].val = sum / gapt->Pop_Size;
+      double mean = sum / gapt->Pop_Size;
+      // Members near the largest double overflow the plain sum; their mean
+      // is taken as the sum of the shares, which stays within range.
+      if (!std::isfinite(mean)) {
+        mean = 0.0;
+        for (LONG j = 0; j < gapt->Pop_Size; j++) mean += row[j] / gapt->Pop_Size;
+      }
+      if (!std::isfinite(mean)) {
+        ShellMessage(L"Warning", L"GaPopAnalysis()\n\nMEAN OF GENE [%ls] IS NOT A FINITE NUMBER\n\nVALUE NOT TAKEN",
+                     gapt->Gene_TList[idx]);
+        continue;
+      }
+      *rows[idx].val = mean;
     }
   }
   DebugArea(DEBUG_AREA_GA, L"EXIT GaPopAnalysis()\n");

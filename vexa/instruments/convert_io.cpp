@@ -9,7 +9,7 @@
 #include "vexa/core/report.h"
 
 FILE *ConvertOpenInput(const TCHAR *path) {
-  FILE *fp = _wfopen(path, L"rb");
+  FILE *fp = PlatformFOpenInput(path);
   if (fp == nullptr) ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING", path);
   return fp;
 }

@@ -1,4 +1,5 @@
 // Writing and reading the little-endian sensor series files.
+#include "platform/file.h"
 #include "vexa/instruments/sensor_files.h"
 
 #include <dirent.h>
@@ -152,4 +153,4 @@ std::string SensorFindNoCase(const char *name) {
   return found;
 }
 
-FILE *SensorOpenRead(const char *name) { return std::fopen(SensorFindNoCase(name).c_str(), "rb"); }
+FILE *SensorOpenRead(const char *name) { return PlatformFOpenInput(PlatformFromUtf8(SensorFindNoCase(name)).c_str()); }

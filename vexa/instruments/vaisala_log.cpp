@@ -67,7 +67,7 @@ void Trace(short ee) {
 
 BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
   Trace(0);
-  FILE *in = _wfopen(ascii_flnm, L"r");
+  FILE *in = PlatformFOpenInput(ascii_flnm);
   if (in == nullptr) {
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", ascii_flnm);
     Trace(1);
@@ -117,7 +117,7 @@ BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
     ShellMessage(L"Warning", L"VAISALA LINES PROCESSED=[%ld] OF TOTAL LINES [%ld]\n\nSOME LINES SKIPPED - BLANK?",
                  accepted, total);
   std::wstring companion = std::wstring(ascii_flnm) + L"Gage";
-  FILE *gage = _wfopen(companion.c_str(), L"r");
+  FILE *gage = PlatformFOpenInput(companion.c_str());
   if (gage != nullptr) {
     std::fclose(gage);
   } else {

@@ -72,7 +72,7 @@ static const TCHAR *WorkName(short cnv_cmd) {
 // range starts beyond its end (null) or reaches beyond it (reset, going on).
 static FILE *OpenRange(const TCHAR *flnm, short cnv_cmd, ULONG lolim_lval, ULONG hilim_lval, BOOL msg_stat,
                        ULONG *count) {
-  FILE *fp = fopen(WideToUtf8(flnm).c_str(), "rb");
+  FILE *fp = PlatformFOpenInput(flnm);
   if (fp == nullptr) {
     if (msg_stat)
       ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileRead()\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",

@@ -1,5 +1,6 @@
 // Reading columns of ASCII tables and writing a two-column table sorted by its
 // first column.
+#include "platform/file.h"
 #include "vexa/numerics/ascii_files.h"
 
 #include <clocale>
@@ -70,7 +71,7 @@ BOOL ManAsciiFileRead(const TCHAR *flnm, short col, LONG **io_lptpt, float **io_
                       ULONG *sz_ulpt, BOOL msg_stat)
 {
   CNumericLocale c_numbers;
-  FILE *fp = fopen(WideToUtf8(flnm).c_str(), "rb");
+  FILE *fp = PlatformFOpenInput(flnm);
   if (!fp) {
     *sz_ulpt = 0;
     if (msg_stat == 1)

@@ -133,8 +133,10 @@ class TextTable {
  public:
   ~TextTable() { Close(); }
   // Reads through buf (1 MB kept by the caller's workspace) when it is given.
+  // Only a regular file, opened without waiting (a FIFO would hold the
+  // import, a device never end).
   bool Open(const TCHAR *path, char *buf) {
-    fp_ = _wfopen(path, L"rb");
+    fp_ = PlatformFOpenInput(path);
     if (fp_) setvbuf(fp_, buf, _IOFBF, kReadBuf);
     return fp_ != nullptr;
   }
@@ -228,6 +230,7 @@ class A2BImport {
  private:
   void ReadFirstLast();
   BOOL InputRange(LONG *n, BOOL *again);
+  BOOL FiniteRange();
   void WidenForAppend();
   void OutputRange();
   void GridSize(LONG n);
@@ -329,6 +332,20 @@ BOOL A2BImport::InputRange(LONG *n, BOOL *again) {
   Cnv.A2B_InFrq_L = x1 * Cnv.A2B_Frq_Scalar;
   Cnv.A2B_InFrq_H = x2 * Cnv.A2B_Frq_Scalar;
   *n = Cnv.A2B_Tailer_Lns - Cnv.A2B_Header_Lns + 1;
+  return TRUE;
+}
+
+// The first and last data lines give finite frequencies; FALSE after the
+// Warning naming the file and the line that does not.
+BOOL A2BImport::FiniteRange() {
+  const double x[2] = {Cnv.A2B_InFrq_L, Cnv.A2B_InFrq_H};
+  const LONG line[2] = {Cnv.A2B_Header_Lns, Cnv.A2B_Tailer_Lns};
+  for (int i = 0; i < 2; i++) {
+    if (std::isfinite(x[i])) continue;
+    ShellMessage(L"Warning", L"ASCII FILE [%ls]\n\nLINE [%ld]: FREQUENCY [%le] IS NOT A FINITE NUMBER\n\nABORTING",
+                 FilePart(Cnv.A2B_Ascii_Path), (long)line[i], x[i]);
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -475,6 +492,7 @@ BOOL A2BImport::Run() {
     table_.Close();
     return again ? A2BRun(pre_, open_, dialog_, TRUE, progress_) : TRUE;
   }
+  if (!FiniteRange()) return FALSE;
   dir_ = Cnv.A2B_InFrq_L <= Cnv.A2B_InFrq_H ? 1.0 : -1.0;
   Cnv.A2B_FrqScan_Dir = dir_;
   WidenForAppend();
@@ -488,6 +506,19 @@ BOOL A2BImport::Run() {
     ShellMessage(L"Warning",
                  L"INPUT ARRAY SIZE ZERO | INPUT / OUTPUT FRQ RANGE ZERO | OUTPUT RESOLUTION ZERO");
     return TRUE;
+  }
+  // The spline squares the distance between its knots, and the grid runs
+  // over the whole range: a range whose square is no finite number gives no
+  // finite grid step (a table from 0 to 1e300 made non-finite values).
+  const double in_span = std::fabs(Cnv.A2B_InFrq_H - Cnv.A2B_InFrq_L);
+  const double out_span = std::fabs(Cnv.A2B_OutFrq_H - Cnv.A2B_OutFrq_L);
+  if (!std::isfinite(in_span * in_span) || !std::isfinite(out_span * out_span)) {
+    ShellMessage(L"Warning",
+                 L"ASCII FILE [%ls]\n\nFREQUENCIES [%.6le] TO [%.6le] OF LINES [%ld] TO [%ld] SPAN [%.6le]: THE GRID "
+                 L"STEP IS NOT FINITE\n\nABORTING",
+                 FilePart(Cnv.A2B_Ascii_Path), Cnv.A2B_InFrq_L, Cnv.A2B_InFrq_H, (long)Cnv.A2B_Header_Lns,
+                 (long)Cnv.A2B_Tailer_Lns, std::max(in_span, out_span));
+    return FALSE;
   }
   GridSize(n);
   if (pre_ == 2) {
@@ -528,7 +559,7 @@ BOOL A2BImport::LoadExisting() {
   for (int k = 1; k <= 3; k++) {
     const TCHAR *name = Cnv.A2B_Bin_TFlnm[k];
     if (!HasY(k) || !Cnv.A2B_FlAppend_Stat[k] || !PlatformFileExists(name)) continue;
-    FILE *fp = _wfopen(name, L"rb");
+    FILE *fp = PlatformFOpenInput(name);
     if (!fp) {
       ShellMessage(L"Warning", L"FAILED TO OPEN BINARY [%ld] FILE [%ls] FOR READING\n\nABORTING", (long)k, name);
       return FALSE;
@@ -655,6 +686,14 @@ BOOL A2BImport::ReadData() {
     const char *s = AfterSkip(table_.Line());
     double v[4] = {0.0, 0.0, 0.0, 0.0};
     int got = ScanLine(s, full_, v);
+    // A value that is no finite number would spread through the whole
+    // spline of its column: the conversion stops, naming the line.
+    for (int k = 0; got == full_.reads && k <= 3; k++) {
+      if (std::isfinite(v[k])) continue;
+      ShellMessage(L"Warning", L"ASCII FILE [%ls]\n\nLINE [%ld]: VALUE [%le] IS NOT A FINITE NUMBER\n\nABORTING",
+                   FilePart(Cnv.A2B_Ascii_Path), (long)(read + Cnv.A2B_Header_Lns - 1), v[k]);
+      return FALSE;
+    }
     // A line the line check passed over (no X, or a step outside the
     // limits) is passed over here too and does not count.
     double x = 0.0;

@@ -9,7 +9,7 @@
 
 #include "platform/file.h"
 
-int OsiOpenRead(const TCHAR *flnm) { return _wopen(flnm, _O_RDONLY | _O_BINARY | O_CLOEXEC); }
+int OsiOpenRead(const TCHAR *flnm) { return PlatformOpenInput(flnm); }
 
 int OsiCreateWrite(const TCHAR *flnm) {
   return _wopen(flnm, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | O_CLOEXEC, 0666);

@@ -11,7 +11,8 @@
 // Points per work block: files are streamed in blocks of this many values.
 #define OSI_BLK_PTS 65536
 
-// Opens for reading; the descriptor, or -1.
+// Opens a regular file for reading, without waiting (PlatformOpenInput: a
+// FIFO, device or folder is refused); the descriptor, or -1.
 int OsiOpenRead(const TCHAR *flnm);
 // Creates (or empties) for writing; the descriptor, or -1.
 int OsiCreateWrite(const TCHAR *flnm);

@@ -91,7 +91,7 @@ std::wstring ManMarkerFieldWord(const std::wstring &line, LONG field) {
 
 BOOL ManMarkerChkFormat(const TCHAR *flnm, LONG int_field) {
   NumFuncTrace trace(1, L"ManMarkerChkFormat()");
-  FILE *fp = _wfopen(flnm, L"r");
+  FILE *fp = PlatformFOpenInput(flnm);
   std::vector<std::wstring> fields;
   if (fp != nullptr) {
     std::wstring first;
@@ -166,7 +166,7 @@ BOOL ManMarkerAddDelete(const TCHAR *flnm, const TCHAR *wrt_str, LONG int_field)
   NumFuncTrace trace(1, L"ManMarkerAddDelete()");
   if (!ManMarkerChkFormat(flnm, int_field)) return FALSE;
   LONG n = 0;
-  FILE *fp = _wfopen(flnm, L"r");
+  FILE *fp = PlatformFOpenInput(flnm);
   std::wstring line;
   LONG pos = 0;
   BOOL bad = FALSE;

@@ -3,6 +3,8 @@
 // THZLINEARIZE, REPEATLINEARIZE / NLLSF_FIT and the AOM calibration handler
 // that no keyword reaches. They fill the calibration records from the script
 // and call the calibration routines through their link slots.
+#include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 
@@ -277,8 +279,8 @@ BOOL OpsCmdTHzLinearize(OPSEQRUN *r) {
   Dsp.Pts_FSR = 100;
   Dsp.Fsr = 100.0 * Aom.THz_OutFrqStp;
   Dsp.Frq_Stp[3] = Dsp.Fsr / Dsp.Pts_FSR;
-  ULONG bytes = 0;
-  const LONG elements = StatFile9564(RoleFile(0), &bytes) ? (LONG)(bytes / 4) : 0;
+  ULONGLONG bytes = 0;
+  const LONG elements = StatFile9564(RoleFile(0), &bytes) ? (LONG)std::min<ULONGLONG>(bytes / 4, INT32_MAX) : 0;
   Aom.THz_LowerMk = 0;
   Aom.THz_UpperMk = elements / Aom.THz_ItnTotPts;
   Aom.THz_FrqTotPts = Aom.THz_UpperMk - Aom.THz_LowerMk;

@@ -3,6 +3,8 @@
 // SHIFTSECT_FILE, REPSECT_FILE, and CUTSECT_FILE with its loop over
 // numbered sections.
 #include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 
@@ -226,9 +228,9 @@ BOOL OpsCmdCutSect(OPSEQRUN *r) {
   if (have_list && PlatformFileExists(Cnv.Seg_TFlnm)) {
     OpsMsgWindow(L"      MULTIPLE SECTIONING BASED ON POSITIONS IN ASCII FILE=[%ls]\n", Cnv.Seg_TFlnm);
     OpsLog(r, L"CUTSECT_FILE\n\nUSING ASCII FILE=[%ls] FOR SECTIONING\n", Cnv.Seg_TFlnm);
-    ULONG bytes = 0;
+    ULONGLONG bytes = 0;
     const int64_t length = StatFile9564(in, &bytes) ? (int64_t)(bytes / 4) : 0;
-    FILE *fp = _wfopen(Cnv.Seg_TFlnm, L"rt");
+    FILE *fp = PlatformFOpenInput(Cnv.Seg_TFlnm);
     if (!fp) return OpsFail(r, L"CUTSECT_FILE\n\nFAILED TO OPEN ASCII FILE=[%ls]\n\nABORTING", Cnv.Seg_TFlnm);
     TCHAR line[256];
     long start = 0, k = 0;
@@ -260,8 +262,8 @@ BOOL OpsCmdCutSect(OPSEQRUN *r) {
     OpsMsgWindow(L"      MULTIPLE SECTIONING BASED ON SEQUENCE SZ=[%ld]\n", (long)seq);
     if (hi == 0) {
       lo = 0;
-      ULONG bytes = 0;
-      hi = StatFile9564(in, &bytes) ? (LONG)(bytes / 4) : 0;
+      ULONGLONG bytes = 0;
+      hi = StatFile9564(in, &bytes) ? (LONG)std::min<ULONGLONG>(bytes / 4, INT32_MAX) : 0;
     }
     OpsMsgWindow(L"         LO:HI LIMIT=[%ld][%ld]\n", (long)lo, (long)hi);
     long k = 0;

@@ -61,7 +61,7 @@ bool IsTheLog(const std::wstring &script) {
 
 // Copies `from` to a new file `to`; an existing `to` is never replaced.
 void CopyNew(const TCHAR *from, const TCHAR *to) {
-  int in = _wopen(from, _O_RDONLY | O_CLOEXEC);
+  int in = PlatformOpenInput(from);
   if (in < 0) return;
   int out = _wopen(to, _O_WRONLY | _O_CREAT | _O_EXCL | O_CLOEXEC, 0666);
   if (out >= 0) {
@@ -310,7 +310,7 @@ BOOL CnvOperationSequence(void) {
   std::wstring script;
   if (ChooseScript(&script)) {
     run.script_name = script;
-    run.script = _wfopen(script.c_str(), L"rb");
+    run.script = PlatformFOpenInput(script.c_str());
     if (!run.script) {
       ShellMessage(L"Warning", L"FAILED TO OPEN ASCII OPERATIONAL SEQUENCE COMMAND FILE [%ls] FOR READING\n\nABORTING",
                    script.c_str());

@@ -22,6 +22,7 @@
 #include "vexa/records/cnl.h"
 #include "vexa/records/cnv.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/core/input_files.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/win.h"
 
@@ -308,12 +309,27 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
   c->ret_stat = TRUE;
   c->cal = cal;
 
-  // Opening phase: the input.
+  // Opening phase: the input, only a regular file, opened without waiting
+  // (a FIFO would hold the call, a device never end); the message says what
+  // is wrong with anything else.
+  PLATFORMINPUT in_info;
   if (in_flnm) {
-    c->i_fd = OsiOpenRead(in_flnm);
+    c->i_fd = PlatformOpenInput(in_flnm, &in_info);
     if (c->i_fd < 0) {
-      ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
-                 id, in_flnm);
+      ShellMessage(L"Warning",
+                   L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE "
+                   L"%ls\n\nABORTING",
+                   id, in_flnm, InputFaultText(&in_info).c_str());
+      return FALSE;
+    }
+    c->in_info = &in_info;
+    // Point positions are 32-bit: a longer input would be worked on in part.
+    if (in_info.size / 4 > INT32_MAX) {
+      CloseFd(c->i_fd);
+      ShellMessage(L"Warning",
+                   L"OSIFile()\n\nCASE ID=[%d]\n\nINPUT FILE [%ls] HOLDS [%lld] POINTS, MORE THAN THE LIMIT OF [%ld]"
+                   L"\n\nABORTING",
+                   id, in_flnm, (long long)(in_info.size / 4), (long)INT32_MAX);
       return FALSE;
     }
   }
@@ -351,6 +367,15 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
       std::wcscpy(c->target_flnm, out_flnm);
       std::wcscpy(out_flnm, c->unique_flnm);
       c->overwrt_stat = TRUE;
+    } else if (in_flnm && in_info.size < 4 && OsiFileExists(out_flnm)) {
+      // An input without a single whole point gives no result that could
+      // stand for the output there.
+      CloseFd(c->i_fd);
+      ShellMessage(L"Warning",
+                   L"OSIFile()\n\nCASE ID=[%d]\n\nINPUT FILE [%ls] HOLDS NO WHOLE POINT ([%lld] BYTES)\n\nFILE [%ls] "
+                   L"NOT REPLACED\n\nABORTING",
+                   id, in_flnm, (long long)in_info.size, out_flnm);
+      return FALSE;
     } else if (ExistingTarget(out_flnm, c->target_flnm)) {
       // An output that exists already is replaced only by a complete result:
       // it is written to a scratch file beside it that takes its place at the
@@ -394,6 +419,12 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
     LONG m0 = Win.Mark_LAry[proc_set][0], m1 = Win.Mark_LAry[proc_set][1];
     c->lolim_lval = (m0 >= 0 && m0 < c->fl_sz) ? m0 : 0;
     c->hilim_lval = (m1 > c->lolim_lval && m1 < c->fl_sz) ? m1 : c->fl_sz;
+    // Marks beyond the input are cut to it, and the user is told so.
+    if (in_flnm && (m0 < 0 || m0 >= c->fl_sz || m1 > c->fl_sz))
+      ShellMessage(L"Warning",
+                   L"OSIFile()\n\nCASE ID=[%d]\n\nMARKED RANGE [%ld]-[%ld] LIES BEYOND THE [%ld] POINTS OF FILE "
+                   L"[%ls]\n\nRANGE CUT TO [%ld]-[%ld]\n\nCONTINUING",
+                   id, (long)m0, (long)m1, (long)c->fl_sz, in_flnm, (long)c->lolim_lval, (long)c->hilim_lval);
   } else {
     c->lolim_lval = 0;
     c->hilim_lval = c->fl_sz;
@@ -415,7 +446,15 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
 
   if (!nested) kept.busy = false;
 
-  // Closing phase.
+  // Closing phase. An input that changed while it was read (its size or
+  // time moved) gave no result that may stand: it replaces nothing.
+  if (c->i_fd >= 0 && c->ret_stat && !c->discard_output && !PlatformInputUnchanged(c->i_fd, &in_info)) {
+    ShellMessage(L"Warning",
+                 L"OSIFile()\n\nCASE ID=[%d]\n\nINPUT FILE [%ls] CHANGED WHILE IT WAS READ\n\nFILE [%ls] NOT "
+                 L"REPLACED\n\nABORTING",
+                 id, in_flnm, OsiOutName(c));
+    c->ret_stat = FALSE;
+  }
   CloseFd(c->i_fd);
   // A failed close can be the first report of a write that did not reach the disk.
   OsiCloseOutput(c);

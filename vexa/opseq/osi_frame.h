@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/file.h"
 #include "platform/types.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/channel_io.h"
@@ -48,6 +49,7 @@ struct OSICTX {
   BOOL fileprompt_stat;
   BOOL msg_stat;
   int i_fd;          // input, open for reading at its first point (-1: none)
+  const PLATFORMINPUT *in_info; // the input's size and time at its open (null: no input)
   int o_fd;          // binary output (-1: none)
   LONG lolim_lval;   // first point of the range (inclusive)
   LONG hilim_lval;   // end of the range (exclusive)

@@ -134,7 +134,7 @@ void ScaleOffsetExpand(OSICTX *c) {
     return;
   }
   const TCHAR *fname = Cnv.SclOfs_TFlnm[set];
-  FILE *fp = _wfopen(fname, L"rt");
+  FILE *fp = PlatformFOpenInput(fname);
   if (!fp) {
     ShellMessage(L"Warning", L"SCALE & OFFSET FILE\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", fname);
     c->ret_stat = FALSE;

@@ -4,6 +4,7 @@
 #include "vexa/opseq/replace_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -198,8 +199,8 @@ BOOL CnvReplaceFile(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, T
     if (seq_sz < 0 || (seg_no < 0 && seq_sz == 0))
       return ShellMessage(L"Warning", L"CnvReplaceFile()\n\nSEQUENCE SIZE=[%ld] NOT VALID\n\nABORTING", (long)seq_sz), FALSE;
     if (seg_no < 0) {
-      ULONG bytes = 0;
-      seg_no = StatFile9564(input.c_str(), &bytes) ? (LONG)((bytes / 4) / (ULONG)seq_sz) : 1;
+      ULONGLONG bytes = 0;
+      seg_no = StatFile9564(input.c_str(), &bytes) ? (LONG)std::min<ULONGLONG>((bytes / 4) / (ULONGLONG)seq_sz, INT32_MAX) : 1;
     }
     if (seg_no < 1)
       return ShellMessage(L"Warning", L"CnvReplaceFile()\n\nNUMBER OF SEQUENCES=[%ld] NOT > 0\n\nABORTING", (long)seg_no),

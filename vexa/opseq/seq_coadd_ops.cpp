@@ -160,7 +160,7 @@ void CoaddGroups(OSICTX *c, float *seq, GroupSum &g) {
 void CoaddTable(OSICTX *c, float *seq, GroupSum &g) {
   const short set = c->proc_set;
   const LONG len = Cnv.Seq_Sz[set];
-  FILE *fp = _wfopen(Cnv.Seg_TFlnm, L"rt");
+  FILE *fp = PlatformFOpenInput(Cnv.Seg_TFlnm);
   if (!fp) {
     ShellMessage(L"Warning",
                  L"SEQUENCE COADD FILE OPERATION\n\nFAILED TO OPEN ASCII SEG NUMBER FILE [%ls] FOR READING\n\nABORTING",

@@ -175,7 +175,8 @@ void Average(OSICTX *c) {
   LONG count = 0;
   int64_t pos = 0;
   const int64_t lo = c->lolim_lval, hi = c->hilim_lval;
-  for (;;) {
+  // The range ends the reading: points beyond it take no part.
+  while (pos < hi) {
     LONG n = OsiReadPts(c->i_fd, c->blk_fpt, OSI_BLK_PTS);
     if (n <= 0) break;
     const int64_t a = pos < lo ? lo - pos : 0;

@@ -22,11 +22,20 @@ namespace {
 // overlap by 2e points (e = w / 2) so that every written point was smoothed
 // with at least e neighbours on each side, except at the ends of the file.
 void FFTSmooth(OSICTX *c) {
-  const float w = Cnv.FFT_Win;
-  if (!(w >= 0.0f)) {
-    ShellMessage(L"Warning", L"OSIFile()\n\nFFT FILE OPERATION\n\nFFT WINDOW=[%f] NOT >= 0\n\nABORTING", (double)w);
+  float w = Cnv.FFT_Win;
+  if (!(w >= 0.0f) || !std::isfinite(w)) {
+    ShellMessage(L"Warning", L"OSIFile()\n\nFFT FILE OPERATION\n\nFFT WINDOW=[%g] NOT A FINITE NUMBER >= 0\n\nABORTING",
+                 (double)w);
     c->ret_stat = FALSE;
     return;
+  }
+  // A window wider than the file smooths as one as wide as the file.
+  if (c->fl_sz > 0 && w > (float)c->fl_sz) {
+    ShellMessage(L"Warning",
+                 L"OSIFile()\n\nFFT FILE OPERATION\n\nFFT WINDOW=[%g] WIDER THAN THE [%ld] POINTS OF FILE [%ls]\n\n"
+                 L"WINDOW SET TO [%ld]\n\nCONTINUING",
+                 (double)w, (long)c->fl_sz, OsiInName(c), (long)c->fl_sz);
+    w = (float)c->fl_sz;
   }
   const int64_t e = (int64_t)(w / 2.0f);
   int64_t big = OSI_BLK_PTS;

@@ -57,7 +57,7 @@ BOOL AppendZeros(OSICTX *c, const std::wstring &name, int64_t n) {
 
 // Reads the step list: the third number of every line. FALSE after its message.
 BOOL ReadStepList(OSICTX *c, std::vector<LONG> &counts) {
-  FILE *fp = _wfopen(Cnv.Seg_TFlnm, L"rt");
+  FILE *fp = PlatformFOpenInput(Cnv.Seg_TFlnm);
   if (!fp) {
     ShellMessage(L"Warning", L"SEQUENCE SPLIT FILE OPERATION\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING",
                  Cnv.Seg_TFlnm);

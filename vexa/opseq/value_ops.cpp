@@ -145,7 +145,7 @@ void ScaleToPositions(OSICTX *c) {
   const short set = c->proc_set;
   const TCHAR *pos_flnm = c->cal->pos_flnm;
   TextFile pf;
-  pf.fp = _wfopen(pos_flnm, L"rt");
+  pf.fp = PlatformFOpenInput(pos_flnm);
   if (!pf.fp) {
     ShellMessage(L"Warning",
                L"SCALE TO MARKER POSITION FILE OPERATION\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING",

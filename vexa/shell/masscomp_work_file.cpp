@@ -319,14 +319,16 @@ BOOL ConvertChannel(short c, const MassCompRead &r, BOOL old_layout) {
             r.omni[c].c_str());
   std::wstring out = std::wstring(Dsp.TFlnm[c]) + L"F";
   if (!TStrSetMsg(Cnv.Out_TFlnm[0][c], out.c_str(), L"CONVERTED CHANNEL FILE NAME")) return FALSE;
-  OSIFile(0, c, OSI_SQR, Dsp.TFlnm[c], Cnv.Out_TFlnm[0][c], 2, TRUE, FALSE);
+  // A conversion or linearization that fails has said why; the working file
+  // is then not written (it would name stale or missing files).
+  if (!OSIFile(0, c, OSI_SQR, Dsp.TFlnm[c], Cnv.Out_TFlnm[0][c], 2, TRUE, FALSE)) return FALSE;
   TStrSet(Dsp.TFlnm[c], Cnv.Out_TFlnm[0][c]);
   TStrSet(Cnl.L_InFlnm, Dsp.TFlnm[c]);
   Dsp.Pts_FSR = Cnl.C_Ave_Dif;
   Dsp.Frq_Stp[3] = Dsp.Fsr / Dsp.Pts_FSR;
   std::wstring lin = std::wstring(Cnl.L_InFlnm) + L"L";
   if (!TStrSetMsg(Cnl.L_OutFlnm, lin.c_str(), L"LINEARIZED CHANNEL FILE NAME")) return FALSE;
-  CsF2ISetup();
+  if (CsF2ISetup() != 1) return FALSE;
   TStrSet(Dsp.TFlnm[c + 4], Cnl.L_OutFlnm);
   if (!PlatformFileExists(Cnl.L_OutFlnm)) {
     ShellMessage(L"Warning", L"LINEARIZED FILE [%ls] DOES NOT EXIST\n\nABORTING", Cnl.L_OutFlnm);
@@ -396,7 +398,7 @@ BOOL WorkFileParseMassComp(const TCHAR *name, BOOL old_layout, std::wstring *fau
   OldWorkText t;
   fault->clear();
   if (!t.Load(name)) {
-    *fault = L"THE FILE CANNOT BE OPENED";
+    *fault = L"THE FILE " + t.LoadFault();
     return FALSE;
   }
   MassCompRead r;
@@ -409,6 +411,23 @@ BOOL WorkFileParseMassComp(const TCHAR *name, BOOL old_layout, std::wstring *fau
   return f.Ok();
 }
 
+// The markers written to the temporary marker file give a usable spacing:
+// at least one point between markers on average and a rising position.
+// FALSE after the Warning naming the spacing; nothing is then replaced.
+BOOL MarkerSpacingOk(const PLATFORMREPLACE &mks) {
+  LONG ave = 0, most = 0;
+  if (fflush(mks.fp) != 0 || !CsMkFileSpacing(mks.tmp.c_str(), &ave, &most)) {
+    ShellMessage(L"Warning", L"WorkFileReadMassComp()\nFAILED TO CREATE [%ls] FILE FOR WRITING\n\nABORTING", L"mks");
+    return FALSE;
+  }
+  if (ave >= 1 && most >= 1) return TRUE;
+  ShellMessage(L"Warning",
+               L"WorkFileReadMassComp()\n\nTHE MARKER POSITIONS OF [%ls] GIVE A MARKER SPACING OF [%ld] POINTS "
+               L"(LARGEST [%ld])\n\nNO FREQUENCY AXIS CAN BE MADE: NOTHING CHANGED",
+               Dsp.Dir_WkFlnm, (long)ave, (long)most);
+  return FALSE;
+}
+
 BOOL WorkFileReadMassComp(void) {
   BOOL trace = Debug.Func_Stat == 1 || Debug.Local == 125;
   if (trace) DebugPrint(1, L"WorkFileReadMassComp()", 0);
@@ -419,11 +438,15 @@ BOOL WorkFileReadMassComp(void) {
   PLATFORMREPLACE mks{};
   MassCompRead r;
   if (!t.Load(Dsp.Dir_WkFlnm)) {
-    ShellMessage(L"Warning", L"WorkFileReadMassComp()\n\nFAILED TO OPEN WORKING FILE [%ls] FOR READING\n\nABORTING",
-                 Dsp.Dir_WkFlnm);
-  } else if (Ask(old_layout ? L"CONVERT FROM (OLD) MASSCOMP WORKING FILE (DRAV ONLY)?"
-                            : L"CONVERT FROM (NEW) MASSCOMP WORKING FILE (DRAV ONLY)?") &&
-             MassCompVxwName(Dsp.Dir_WkFlnm, new_name) && WorkFileMayReplace(new_name, Dsp.Dir_WkFlnm)) {
+    WorkFileOlder.fault = WORKOLD_OPEN;
+    WorkFileOlder.open_fault = t.LoadFault();
+    ShellMessage(L"Warning", L"WorkFileReadMassComp()\n\nFAILED TO OPEN WORKING FILE [%ls] FOR READING\n\n%ls\n\nABORTING",
+                 Dsp.Dir_WkFlnm, t.LoadFault().c_str());
+  } else if (!(Ask(old_layout ? L"CONVERT FROM (OLD) MASSCOMP WORKING FILE (DRAV ONLY)?"
+                              : L"CONVERT FROM (NEW) MASSCOMP WORKING FILE (DRAV ONLY)?") &&
+               MassCompVxwName(Dsp.Dir_WkFlnm, new_name) && WorkFileMayReplace(new_name, Dsp.Dir_WkFlnm))) {
+    WorkFileOlder.fault = WORKOLD_STOPPED;
+  } else {
     OldWorkFields f(t);
     if (old_layout)
       ReadOld(t, f, &r);
@@ -434,6 +457,7 @@ BOOL WorkFileReadMassComp(void) {
                    L"WorkFileReadMassComp()\n\nWORKING FILE [%ls] CANNOT BE CONVERTED:\n%ls\n\nNOTHING CHANGED",
                    Dsp.Dir_WkFlnm, f.Fault().c_str());
     } else if (!PlatformReplaceOpen(&mks, L"Mks", L"__mks", L"w")) {
+      WorkFileOlder.fault = WORKOLD_WRITE;
       ShellMessage(L"Warning", L"WorkFileReadMassComp()\nFAILED TO CREATE [%ls] FILE FOR WRITING\n\nABORTING", L"mks");
     } else {
       for (size_t i = 0; i < r.markers.size(); i++) {
@@ -441,15 +465,22 @@ BOOL WorkFileReadMassComp(void) {
         DebugArea(125, L"MARKER[%ld]=%ld\n", (long)i, r.markers[i]);
       }
       DebugArea(125, L"AFTER FILE READ & MARKER DIFFERENCES TAKEN\n");
-      if ((r.read != 0 && r.read == r.stated) ||
-          Ask(L"INCORRECT MARKER COUNT IN WK FILE\n\nWF=[%ld] != ACTUAL=[%ld]\n\nCONTINUE [YES] | ABORT [NO]?",
-              r.stated, r.read)) {
-        if (!PlatformReplaceCommit(&mks, PLATFORM_NEW_FILE_BITS))
+      // The spacing the linearization will take is checked before anything
+      // is written: markers that give none leave every file as it was.
+      if (!MarkerSpacingOk(mks)) {
+        PlatformReplaceAbandon(&mks);
+      } else if ((r.read != 0 && r.read == r.stated) ||
+                 Ask(L"INCORRECT MARKER COUNT IN WK FILE\n\nWF=[%ld] != ACTUAL=[%ld]\n\nCONTINUE [YES] | ABORT [NO]?",
+                     r.stated, r.read)) {
+        if (!PlatformReplaceCommit(&mks, PLATFORM_NEW_FILE_BITS)) {
+          WorkFileOlder.fault = WORKOLD_WRITE;
           ShellMessage(L"Warning", L"WorkFileReadMassComp()\nFAILED TO CREATE [%ls] FILE FOR WRITING\n\nABORTING",
                        L"mks");
-        else
+        } else {
           ok = TRUE;
+        }
       } else {
+        WorkFileOlder.fault = WORKOLD_STOPPED;
         PlatformReplaceAbandon(&mks);
       }
     }
@@ -463,6 +494,7 @@ BOOL WorkFileReadMassComp(void) {
     for (int v = 0; v < 4; v++) Win.X_Pages[v] = 1.0;
     Win.Act_ChnNo = 9;
     for (short c = 0; c < 4 && ok; c++) ok = ConvertChannel(c, r, old_layout);
+    if (!ok) WorkFileOlder.fault = WORKOLD_STOPPED;
   }
   if (ok) {
     SettleLinearized();
@@ -473,6 +505,7 @@ BOOL WorkFileReadMassComp(void) {
     }
     TStrSet(Dsp.Dir_WkFlnm, new_name);
     ok = WorkFileWrite();
+    if (!ok) WorkFileOlder.fault = WORKOLD_WRITE;
   }
   if (ok) {
     WorkFileReadFinish();

@@ -6,22 +6,37 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "vexa/core/input_files.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 
 BOOL OldWorkText::Load(const TCHAR *name) {
-  FILE *fp = _wfopen(name, L"rb");
-  if (fp == nullptr) return FALSE;
+  // Only a regular file, opened without waiting: a FIFO would hold the read
+  // and a device such as /dev/zero never end.
+  PLATFORMINPUT info;
+  FILE *fp = PlatformFOpenInput(name, &info);
+  if (fp == nullptr) {
+    load_fault_ = InputFaultText(&info);
+    return FALSE;
+  }
   std::string bytes;
   char buf[65536];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, fp)) > 0) bytes.append(buf, n);
+  const BOOL read_ok = !ferror(fp);
+  const int err = errno;
   fclose(fp);
+  if (!read_ok) {
+    load_fault_ = L"IS PRESENT BUT CANNOT BE READ: " + PlatformFromUtf8(std::strerror(err));
+    return FALSE;
+  }
+  load_fault_.clear();
   text_ = PlatformFromUtf8(bytes);
   pos_ = 0;
   return TRUE;

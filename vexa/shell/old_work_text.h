@@ -11,8 +11,10 @@
 class OldWorkText {
  public:
   // Reads the whole file (UTF-8, bytes that are not taken as Latin-1); FALSE
-  // when it cannot be opened.
+  // when it is no regular file or cannot be read, with LoadFault() saying
+  // why ("DOES NOT EXIST", "IS A DEVICE, NOT A REGULAR FILE", ...).
   BOOL Load(const TCHAR *name);
+  const std::wstring &LoadFault() const { return load_fault_; }
   // Reads from the given text instead (one line of a file, read again).
   void Assign(const std::wstring &text) {
     text_ = text;
@@ -44,6 +46,7 @@ class OldWorkText {
  private:
   void SkipBlanks();
   std::wstring text_;
+  std::wstring load_fault_;
   size_t pos_ = 0;
 };
 

@@ -247,8 +247,18 @@ BOOL Unreadable(const TCHAR *reader, const std::wstring &fault) {
 // not open.
 BOOL LoadOld(OldWorkText *t, const TCHAR *reader, BOOL open_msg) {
   if (t->Load(Dsp.Dir_WkFlnm)) return TRUE;
+  WorkFileOlder.fault = WORKOLD_OPEN;
+  WorkFileOlder.open_fault = t->LoadFault();
   if (open_msg)
     ShellMessage(L"Warning", L"%ls\nFAILED TO OPEN WORKING FILE [%ls] FOR READING\n\nABORTING", reader, Dsp.Dir_WkFlnm);
+  return FALSE;
+}
+
+// The user's answer to the replace question: FALSE (a stopped conversion)
+// unless the new name is free or may be replaced.
+BOOL MayReplace(const TCHAR *new_name) {
+  if (WorkFileMayReplace(new_name, Dsp.Dir_WkFlnm)) return TRUE;
+  WorkFileOlder.fault = WORKOLD_STOPPED;
   return FALSE;
 }
 
@@ -265,6 +275,7 @@ BOOL WriteConverted(const OldWorkState &w, const TCHAR *new_name) {
   if (!WorkFileWrite()) {
     before.Put();
     TStrSet(Dsp.Dir_WkFlnm, old_name);
+    WorkFileOlder.fault = WORKOLD_WRITE;
     return FALSE;
   }
   _wremove(old_name);
@@ -325,7 +336,7 @@ BOOL ConvertWk(BOOL open_msg) {
   OldWorkState w;
   if (!ReadWk(&w, open_msg)) return FALSE;
   TCHAR new_name[200];
-  if (!WorkFileVxwName(Dsp.Dir_WkFlnm, new_name) || !WorkFileMayReplace(new_name, Dsp.Dir_WkFlnm)) return FALSE;
+  if (!WorkFileVxwName(Dsp.Dir_WkFlnm, new_name) || !MayReplace(new_name)) return FALSE;
   return WriteConverted(w, new_name);
 }
 
@@ -348,7 +359,7 @@ BOOL WorkFileParseOlder(const TCHAR *name, std::wstring *fault) {
   OldWorkText t;
   fault->clear();
   if (!t.Load(name)) {
-    *fault = L"THE FILE CANNOT BE OPENED";
+    *fault = L"THE FILE " + t.LoadFault();
     return FALSE;
   }
   OldWorkState w;
@@ -371,7 +382,7 @@ BOOL WorkFileReadVoskOld(void) {
   std::wstring fault;
   if (!ParseWkf(t, w, &fault)) return Unreadable(L"WorkFileReadVoskOld()", fault);
   TCHAR new_name[200];
-  if (!WorkFileVxwName(Dsp.Dir_WkFlnm, new_name) || !WorkFileMayReplace(new_name, Dsp.Dir_WkFlnm)) return FALSE;
+  if (!WorkFileVxwName(Dsp.Dir_WkFlnm, new_name) || !MayReplace(new_name)) return FALSE;
   if (!WriteConverted(w, new_name)) return FALSE;
   WorkFileReadFinish();
   ShellStatusText(3, L"CONVERTED FROM VOSK WORK FILE < v4.0");

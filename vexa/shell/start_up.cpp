@@ -1,8 +1,11 @@
 // Start-up initialisation and the split of the command line.
 #include "vexa/shell/start_up.h"
 
+#include <climits>
 #include <cmath>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
@@ -60,94 +63,106 @@ void VexaInitLocks(void) {
   InitializeCriticalSection(&SimPlot_lpCritSect);
 }
 
-// Text between index from (inclusive) and the next quote or the end.
-static void TextToQuote(const TCHAR *from, TCHAR *dst, size_t size) {
+// Text from `from` up to the next quote or the end.
+static std::wstring TextToQuote(const TCHAR *from) {
   const TCHAR *q = wcschr(from, L'"');
-  size_t n = q ? (size_t)(q - from) : wcslen(from);
-  if (n >= size) n = size - 1;
-  wmemcpy(dst, from, n);
-  dst[n] = 0;
+  return q ? std::wstring(from, (size_t)(q - from)) : std::wstring(from);
 }
+
+// Position of the last folder separator ("\\" or "/"), npos when none.
+static size_t LastSep(const std::wstring &path) { return path.find_last_of(L"\\/"); }
 
 // Cuts a path at its last separator (whole when it has none).
-static void CutAtLastSep(TCHAR *path) {
-  long sep = PathLastSep(path);
-  if (sep >= 0) path[sep] = 0;
+static void CutAtLastSep(std::wstring *path) {
+  const size_t sep = LastSep(*path);
+  if (sep != std::wstring::npos) path->resize(sep);
 }
 
-static BOOL IsAbsolute(const TCHAR *p) { return p[0] == L'/' || p[0] == L'\\' || (p[0] != 0 && p[1] == L':'); }
+static BOOL IsAbsolute(const std::wstring &p) {
+  return !p.empty() && (p[0] == L'/' || p[0] == L'\\' || (p.size() > 1 && p[1] == L':'));
+}
 
 // Folder and file parts of the working-file argument.
-static void SplitArgument(const TCHAR *arg, TCHAR *dir, TCHAR *file) {
-  TextToQuote(arg, file, 2000);
-  long sep = PathLastSep(file);
-  TStrCopyCut(dir, 2000, file);
-  if (sep >= 0) {
-    dir[sep] = 0;
-    TStrCopyCut(file, 2000, file + sep + 1);
+static void SplitArgument(const TCHAR *arg, std::wstring *dir, std::wstring *file) {
+  *file = TextToQuote(arg);
+  const size_t sep = LastSep(*file);
+  if (sep != std::wstring::npos) {
+    *dir = file->substr(0, sep);
+    file->erase(0, sep + 1);
   } else {
-    dir[0] = 0;
+    dir->clear();
   }
 }
 
+static_assert(sizeof(Win.Exec_Path) / sizeof(TCHAR) == VEXA_EXE_PATH_SIZE, "program path member");
+static_assert(sizeof(Dsp.Dir_Path) / sizeof(TCHAR) == VEXA_DIR_PATH_SIZE, "working folder member");
+static_assert(sizeof(Dsp.Dir_WkFlnm) / sizeof(TCHAR) == VEXA_WORK_NAME_SIZE, "working file name member");
+
+// What went wrong in this run's start-up, as the messages said it.
+static std::vector<std::wstring> startup_faults;
+
+std::vector<std::wstring> VexaStartUpFaults(void) { return startup_faults; }
+
+// The part of the command line that does not fit its member: the Warning
+// naming it and the limit, kept as a fault of the start. FALSE.
+static BOOL TooLong(const TCHAR *what, const std::wstring &text, size_t limit) {
+  TCHAR msg[800];
+  TStrPrintf(msg, 800, L"%ls [%.300ls%ls] HAS [%lu] CHARACTERS, MORE THAN THE LIMIT OF [%lu]", what, text.c_str(),
+             text.size() > 300 ? L"..." : L"", (unsigned long)text.size(), (unsigned long)limit);
+  startup_faults.push_back(msg);
+  std::wstring box = std::wstring(L"VexaInitialize()\n\n") + msg + L"\n\nNO WORKING FILE READ";
+  MessageBox(Win.Parent_Hwnd, box.c_str(), L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+  return FALSE;
+}
+
 BOOL VexaCommandLineSplit(const TCHAR *cmd) {
-  TCHAR exe[2000] = L"", dir[2000] = L"", file[2000] = L"";
+  std::wstring exe, dir, file;
   int quotes = 0;
   for (size_t i = 0; cmd[i] != 0; i++)
     if (cmd[i] == L'"') quotes++;
   const char *form = "";
   if (cmd[0] == L'"') {
     const TCHAR *q2 = wcschr(cmd + 1, L'"');
-    TextToQuote(cmd + 1, exe, 2000);
+    exe = TextToQuote(cmd + 1);
     if (quotes >= 4) {
       form = "CLA W/ 4 QUOTES";
       const TCHAR *q3 = wcschr(q2 + 1, L'"');
-      SplitArgument(q3 + 1, dir, file);
+      SplitArgument(q3 + 1, &dir, &file);
     } else if (q2 != nullptr && wcslen(q2 + 1) >= 2) {
       form = "CLA W/ 2 QUOTES";
-      SplitArgument(q2 + 2, dir, file);
+      SplitArgument(q2 + 2, &dir, &file);
     } else {
       form = "NO CLA";
-      TStrCopyCut(dir, 2000, exe);
-      CutAtLastSep(dir);
+      dir = exe;
+      CutAtLastSep(&dir);
     }
   } else if (quotes > 0) {
     form = "WIN95 ONLY - CLA";
     const TCHAR *q1 = wcschr(cmd, L'"');
     size_t n = (size_t)(q1 - cmd);
     if (n > 0 && cmd[n - 1] == L' ') n--;
-    if (n >= 2000) n = 1999;
-    wmemcpy(exe, cmd, n);
-    exe[n] = 0;
-    SplitArgument(q1 + 1, dir, file);
+    exe.assign(cmd, n);
+    SplitArgument(q1 + 1, &dir, &file);
   } else {
-    TStrCopy(exe, 2000, L"C:");
-    TStrCopy(dir, 2000, L"C:");
+    exe = L"C:";
+    dir = L"C:";
   }
   // A working file given without a folder, or with a relative one, lies in
-  // (or below) the current folder.
-  if (file[0] != 0 && !IsAbsolute(dir)) {
-    TCHAR cwd[1000];
-    if (_wgetcwd(cwd, 1000) != nullptr) {
-      TCHAR abs[2000];
-      if (dir[0] == 0)
-        TStrCopyCut(abs, 2000, cwd);
-      else
-        TStrPrintf(abs, 2000, L"%ls/%ls", cwd, dir);
-      TStrCopyCut(dir, 2000, abs);
-    }
+  // (or below) the current folder; a current folder of any length the
+  // system allows is taken.
+  if (!file.empty() && !IsAbsolute(dir)) {
+    std::vector<TCHAR> cwd(PATH_MAX + 1);
+    if (_wgetcwd(cwd.data(), (int)cwd.size()) != nullptr) dir = dir.empty() ? cwd.data() : std::wstring(cwd.data()) + L"/" + dir;
   }
-  if (form[0] != 0) DebugArea(125, L"%hs\nEXE NAME=[%ls]\n", form, exe);
-  if (wcslen(exe) >= 500 || wcslen(dir) >= 260 || wcslen(file) >= 200) {
-    MessageBox(Win.Parent_Hwnd,
-               L"VexaInitialize()\n\nCOMMAND LINE PATH TOO LONG\n\nNO WORKING "
-               L"FILE READ",
-               L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
-    return FALSE;
-  }
-  TStrSet(Win.Exec_Path, exe);
-  TStrSet(Dsp.Dir_Path, dir);
-  TStrSet(Dsp.Dir_WkFlnm, file);
+  if (form[0] != 0) DebugArea(125, L"%hs\nEXE NAME=[%ls]\n", form, exe.c_str());
+  // Each part must fit its member of the records (the limits of the
+  // README's table); a longer one is refused, never cut.
+  if (exe.size() >= VEXA_EXE_PATH_SIZE) return TooLong(L"PROGRAM PATH", exe, VEXA_EXE_PATH_SIZE - 1);
+  if (dir.size() >= VEXA_DIR_PATH_SIZE) return TooLong(L"WORKING FOLDER", dir, VEXA_DIR_PATH_SIZE - 1);
+  if (file.size() >= VEXA_WORK_NAME_SIZE) return TooLong(L"WORKING FILE NAME", file, VEXA_WORK_NAME_SIZE - 1);
+  TStrSet(Win.Exec_Path, exe.c_str());
+  TStrSet(Dsp.Dir_Path, dir.c_str());
+  TStrSet(Dsp.Dir_WkFlnm, file.c_str());
   DebugArea(125, L"EXE NAME=[%ls]\nDIRECTORY PATH=[%ls]\nWORKING FILE=[%ls]\n", Win.Exec_Path, Dsp.Dir_Path,
             Dsp.Dir_WkFlnm);
   return TRUE;
@@ -160,6 +175,7 @@ static void ErrorBox(const TCHAR *text) {
 BOOL VexaInitialize(void) {
   if (Debug.Func_Stat == 1) DebugPrint(1, L"VexaInitialize()", 0);
   startup_failed = FALSE;
+  startup_faults.clear();
   PIE = 4.0 * atan(1.0);
   PIE2 = 2.0 * PIE;
   DEG2RAD = PIE2 / 360.0;

@@ -3,7 +3,16 @@
 // the display, the first view build, the title and the hidden message window.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/types.h"
+
+// Characters of the parts of the command line with their end (the sizes of
+// Win.Exec_Path, Dsp.Dir_Path and Dsp.Dir_WkFlnm).
+#define VEXA_EXE_PATH_SIZE 500
+#define VEXA_DIR_PATH_SIZE 260
+#define VEXA_WORK_NAME_SIZE 200
 
 // TRUE when start-up completed; FALSE when a per-channel drawing array could
 // not be made (start-up then stops, says so, and VexaStartUpFailed() is TRUE
@@ -24,8 +33,13 @@ BOOL VexaDrawingReady(void);
 // either quoted) into Win.Exec_Path, Dsp.Dir_Path and Dsp.Dir_WkFlnm. Folder
 // separators "\" and "/" are both taken; a relative working-file folder is
 // made absolute against the current folder. FALSE when a part is too long
-// for its member (the members then keep what they held).
+// for its member: a Warning names the part and its limit, the fault is kept
+// for VexaStartUpFaults and the members keep what they held (no working file
+// is read).
 BOOL VexaCommandLineSplit(const TCHAR *cmd);
+// The faults of this run's start-up that let it go on without its working
+// file (a part of the command line too long), each as its message says it.
+std::vector<std::wstring> VexaStartUpFaults(void);
 
 // Joins the working-file (with the converters of the older kinds), start-up
 // and back-end-path services to the main window and the units that call

@@ -24,17 +24,14 @@
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/vxs_file.h"
 
-// Shown and active channel: channels whose file is missing or empty are
-// hidden; the last displayed channel with data is active, else the last
-// channel with data is shown and made active.
+// Shown and active channel: channels whose file cannot be shown (the check
+// of ChannelFilesCheck) are hidden; the last displayed channel with data is
+// active, else the last channel with data is shown and made active.
 static void SettleChannels(void) {
   Win.Act_ChnNo = 9;
   short last = 9;
   for (short c = 0; c < 9; c++) {
-    TCHAR path[600];
-    PlatformPathJoin(path, 600, Dsp.Dir_Path, Dsp.TFlnm[c]);
-    ULONG bytes = 0;
-    if (StatFile9564(path, &bytes) && bytes != 0) {
+    if (ChannelFileShowable(c)) {
       if (Dsp.Dsp_Stat[c] == 1) Win.Act_ChnNo = c;
       last = c;
     } else {
@@ -88,6 +85,9 @@ void WorkFileReadFinish(void) {
   if (Dsp.Fsr == 0.0) Dsp.Fsr = 1.0;
   Dsp.Frq_Stp[3] = Dsp.Fsr / Dsp.Pts_FSR;
   Win.FFT_WinSz = (float)(Dsp.Pts_FSR / 10);
+  // The channel files against the sizes just read, before the sizes are
+  // refreshed from the disk and anything reads a channel.
+  ChannelFilesCheck();
   DisplayInitialize();
   WinPensBrushes(TRUE, TRUE, TRUE, FALSE, FALSE);
   SettleChannels();

@@ -16,6 +16,7 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/core/input_files.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/text.h"
 #include "vexa/records/debug.h"
@@ -26,7 +27,7 @@
 #include "vexa/records/win.h"
 #include "vexa/rotor/inline.h"
 
-WORKFILEOLDERDEF WorkFileOlder = {nullptr, nullptr, nullptr};
+WORKFILEOLDERDEF WorkFileOlder = {nullptr, nullptr, nullptr, WORKOLD_FIELDS, L""};
 
 static const char *const RULE40 = "########################################";
 
@@ -512,23 +513,31 @@ static void CommitNew(const WKDATA *w) {
   }
 }
 
-// What the last read of a file of the current layout found wrong with it.
+// What the last read of a file of the current layout found wrong with it,
+// and whether that was the file itself (it could not be opened as a file)
+// rather than its fields.
 static std::wstring last_fault;
+static BOOL last_fault_open = FALSE;
 // FALSE when the last WorkFileRead named a working file it could not read.
 static BOOL last_read_ok = TRUE;
 
 BOOL WorkFileParseNew(TCHAR *version, size_t size) {
   DebugArea(125, L"%ls\n", Dsp.Dir_WkFlnm);
   last_fault.clear();
-  FILE *fp = _wfopen(Dsp.Dir_WkFlnm, L"rt");
+  last_fault_open = FALSE;
+  // Opened without waiting and only as a regular file: a FIFO would block
+  // the start and a device such as /dev/zero never end.
+  PLATFORMINPUT info;
+  FILE *fp = PlatformFOpenInput(Dsp.Dir_WkFlnm, &info);
   if (fp == nullptr) {
-    const int err = errno;
     Warn(L"Warning",
          L"WorkFileReadVoskNew()\n\nFAILED TO OPEN WORKING FILE [%ls] FOR "
          L"READING\n\nABORTING",
          Dsp.Dir_WkFlnm);
-    if (PlatformFileExists(Dsp.Dir_WkFlnm) || PlatformFolderExists(Dsp.Dir_WkFlnm))
-      last_fault = L"THE FILE CANNOT BE OPENED: " + PlatformFromUtf8(std::strerror(err));
+    if (info.kind != PLATFORM_INPUT_MISSING && info.kind != PLATFORM_INPUT_DANGLING) {
+      last_fault = L"THE FILE " + InputFaultText(&info);
+      last_fault_open = TRUE;
+    }
     return FALSE;
   }
   std::unique_ptr<WKDATA> w(new WKDATA());
@@ -568,7 +577,31 @@ static BOOL EndsWith(const TCHAR *s, const TCHAR *end) {
 
 static BOOL BeginsWith(const TCHAR *s, const TCHAR *begin) { return wcsncmp(s, begin, wcslen(begin)) == 0; }
 
-static BOOL RunOlder(BOOL (*reader)(void)) { return reader != nullptr && reader(); }
+static BOOL RunOlder(BOOL (*reader)(void)) {
+  WorkFileOlder.fault = WORKOLD_FIELDS;
+  WorkFileOlder.open_fault.clear();
+  return reader != nullptr && reader();
+}
+
+// The message of a failed converter of an older kind, naming why it failed;
+// `then` is what follows ("USING DEFAULT VALUES" or "ABORTING").
+static void OlderFailed(const TCHAR *name, const TCHAR *then) {
+  switch (WorkFileOlder.fault) {
+    case WORKOLD_OPEN:
+      Warn(L"Warning", L"WORKING FILE [%ls] CANNOT BE READ: %ls\n\n%ls", name, WorkFileOlder.open_fault.c_str(), then);
+      break;
+    case WORKOLD_WRITE:
+      Warn(L"Warning", L"WORKING FILE [%ls] NOT CONVERTED: ITS CONVERSION COULD NOT BE WRITTEN\n\n[%ls] IS KEPT\n\n%ls",
+           name, name, then);
+      break;
+    case WORKOLD_STOPPED:
+      Warn(L"Warning", L"WORKING FILE [%ls] NOT CONVERTED\n\n%ls", name, then);
+      break;
+    default:
+      Warn(L"Warning", L"CORRUPTED FIELDS IN [%ls]\n\n%ls", name, then);
+      break;
+  }
+}
 
 BOOL WorkFileRead(void) {
   BOOL trace = Debug.Func_Stat == 1 || Debug.Local == 125;
@@ -595,6 +628,8 @@ BOOL WorkFileRead(void) {
     // Says what is wrong with a file that exists.
     if (last_fault.empty())
       Warn(L"Warning", L"VEXA WORKING FILE\n\nFILE=[%ls] DOES NOT EXIST\n\nUSING DEFAULT VALUES", name);
+    else if (last_fault_open)
+      Warn(L"Warning", L"VEXA WORKING FILE\n\nFILE=[%ls]: %ls\n\nUSING DEFAULT VALUES", name, last_fault.c_str());
     else
       Warn(L"Warning", L"VEXA WORKING FILE\n\nCORRUPTED FIELDS IN FILE=[%ls]:\n%ls\n\nUSING DEFAULT VALUES", name,
            last_fault.c_str());
@@ -602,17 +637,17 @@ BOOL WorkFileRead(void) {
   if (EndsWith(name, L".wkf") || EndsWith(name, L".WKF")) {
     met = TRUE;
     if (RunOlder(WorkFileOlder.ReadVoskOld)) return TRUE;
-    Warn(L"Warning", L"CORRUPTED FIELDS IN [%ls]\n\nUSING DEFAULT VALUES", name);
+    OlderFailed(name, L"USING DEFAULT VALUES");
   }
   if (BeginsWith(name, L"wk.") || BeginsWith(name, L"wk-") || BeginsWith(name, L"WK.") || BeginsWith(name, L"WK-")) {
     met = TRUE;
     if (RunOlder(WorkFileOlder.ReadMassComp)) return TRUE;
-    Warn(L"Warning", L"CORRUPTED FIELDS IN [%ls]\n\nABORTING", name);
+    OlderFailed(name, L"ABORTING");
   }
   if (EndsWith(name, L".wk") || EndsWith(name, L".WK")) {
     met = TRUE;
     if (RunOlder(WorkFileOlder.ReadDefault)) return TRUE;
-    Warn(L"Warning", L"CORRUPTED FIELDS IN [%ls]\n\nABORTING", name);
+    OlderFailed(name, L"ABORTING");
   }
   if (!met) {
     Dsp.Dir_WkFlnm[0] = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "platform/types.h"
 
@@ -53,7 +54,17 @@ struct WORKFILEOLDERDEF {
   BOOL (*ReadVoskOld)(void);   // ".WKF"
   BOOL (*ReadMassComp)(void);  // "wk." / "wk-" names
   BOOL (*ReadDefault)(void);   // ".WK"
+  // Why the last reader that failed did (WORKOLD_...), for WorkFileRead's
+  // message: fields it could not take, a file it could not read, a
+  // conversion it could not write, or a conversion the user (or a check the
+  // reader reported itself) stopped.
+  short fault;
+  std::wstring open_fault;  // with WORKOLD_OPEN: what is wrong with the file
 };
+#define WORKOLD_FIELDS 0
+#define WORKOLD_OPEN 1
+#define WORKOLD_WRITE 2
+#define WORKOLD_STOPPED 3
 extern WORKFILEOLDERDEF WorkFileOlder;
 
 // MHz per cm-1.

@@ -149,6 +149,43 @@ BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *p
 BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits);
 // Closes and removes the temporary file; the target is untouched.
 void PlatformReplaceAbandon(PLATFORMREPLACE *r);
+// Opening an input without waiting. A name that leads to a FIFO would block
+// the open (or the read) until some writer comes, a device such as
+// /dev/zero never ends, and a folder opens but holds no data: an input of the
+// program must be a regular file. PlatformOpenInput looks at what the name
+// leads to (symbolic links followed) before it opens anything, opens only a
+// regular file, without blocking and close-on-exec, checks again what was
+// opened and then puts the descriptor back into blocking mode. `info` says
+// what was found, and for a regular file its size and modification time at
+// the open, so that a reader can tell afterwards whether the file changed
+// while it was read (PlatformInputUnchanged).
+enum PLATFORMINPUTKIND {
+  PLATFORM_INPUT_REGULAR,    // a regular file, opened
+  PLATFORM_INPUT_MISSING,    // no such file
+  PLATFORM_INPUT_DANGLING,   // a symbolic link to nothing
+  PLATFORM_INPUT_FOLDER,     // a folder
+  PLATFORM_INPUT_FIFO,       // a FIFO (named pipe)
+  PLATFORM_INPUT_DEVICE,     // a character or block device
+  PLATFORM_INPUT_SOCKET,     // a socket
+  PLATFORM_INPUT_UNREADABLE  // present, but the open or the look at it failed (`error` says why)
+};
+struct PLATFORMINPUT {
+  int kind = PLATFORM_INPUT_MISSING;
+  int error = 0;             // errno of a failed look or open, else 0
+  long long size = 0;        // bytes of a regular file
+  struct timespec mtime = {};  // its modification time
+};
+// What `name` leads to, without opening it.
+void PlatformInputProbe(const TCHAR *name, PLATFORMINPUT *info);
+// The read-only descriptor of the regular file `name`; -1 for anything else
+// (errno then EISDIR, ENODEV or the open's own). `info` may be null.
+int PlatformOpenInput(const TCHAR *name, PLATFORMINPUT *info = nullptr);
+// The same as a stream for reading ("rb"); nullptr for anything else.
+FILE *PlatformFOpenInput(const TCHAR *name, PLATFORMINPUT *info = nullptr);
+// TRUE when the open input still has the size and modification time `info`
+// recorded at its open; FALSE when it was written to (or cut) meanwhile.
+BOOL PlatformInputUnchanged(int fd, const PLATFORMINPUT *info);
+
 // TRUE when `name` exists and is a regular file / a folder.
 BOOL PlatformFileExists(const TCHAR *name);
 BOOL PlatformFolderExists(const TCHAR *name);

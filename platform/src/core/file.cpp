@@ -3,6 +3,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <clocale>
@@ -465,6 +466,122 @@ void PlatformReplaceAbandon(PLATFORMREPLACE *r) {
   r->fp = nullptr;
   if (!r->tmp.empty()) _wunlink(r->tmp.c_str());
   r->tmp.clear();
+}
+
+namespace {
+
+int InputKindOf(mode_t mode) {
+  if (S_ISREG(mode)) return PLATFORM_INPUT_REGULAR;
+  if (S_ISDIR(mode)) return PLATFORM_INPUT_FOLDER;
+  if (S_ISFIFO(mode)) return PLATFORM_INPUT_FIFO;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return PLATFORM_INPUT_DEVICE;
+  if (S_ISSOCK(mode)) return PLATFORM_INPUT_SOCKET;
+  return PLATFORM_INPUT_UNREADABLE;
+}
+
+// Fills `info` from the status of what was found.
+void InputTake(const struct stat &st, PLATFORMINPUT *info) {
+  info->kind = InputKindOf(st.st_mode);
+  info->error = 0;
+  info->size = info->kind == PLATFORM_INPUT_REGULAR ? (long long)st.st_size : 0;
+  info->mtime = st.st_mtim;
+}
+
+} // namespace
+
+void PlatformInputProbe(const TCHAR *name, PLATFORMINPUT *info) {
+  *info = PLATFORMINPUT();
+  const std::string path = PlatformNativePath(name ? name : L"");
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    InputTake(st, info);
+    return;
+  }
+  const int err = errno;
+  struct stat ls;
+  if (err == ENOENT && lstat(path.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode)) {
+    info->kind = PLATFORM_INPUT_DANGLING;
+  } else if (err == ENOENT || err == ENOTDIR) {
+    info->kind = PLATFORM_INPUT_MISSING;
+  } else {
+    info->kind = PLATFORM_INPUT_UNREADABLE;
+    info->error = err;
+  }
+}
+
+// errno for an input that is no regular file.
+static int InputErrno(const PLATFORMINPUT &info) {
+  switch (info.kind) {
+    case PLATFORM_INPUT_MISSING:
+    case PLATFORM_INPUT_DANGLING:
+      return ENOENT;
+    case PLATFORM_INPUT_FOLDER:
+      return EISDIR;
+    case PLATFORM_INPUT_UNREADABLE:
+      return info.error != 0 ? info.error : EIO;
+    default:
+      return ENODEV;
+  }
+}
+
+int PlatformOpenInput(const TCHAR *name, PLATFORMINPUT *info_out) {
+  PLATFORMINPUT own;
+  PLATFORMINPUT *info = info_out != nullptr ? info_out : &own;
+  PlatformInputProbe(name, info);
+  if (info->kind != PLATFORM_INPUT_REGULAR) {
+    errno = InputErrno(*info);
+    return -1;
+  }
+  // Not blocking: the name may have been replaced by a FIFO since the look.
+  const int fd = open(PlatformNativePath(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    info->error = errno;
+    info->kind = info->error == ENOENT ? PLATFORM_INPUT_MISSING : PLATFORM_INPUT_UNREADABLE;
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    info->error = errno;
+    info->kind = PLATFORM_INPUT_UNREADABLE;
+    close(fd);
+    return -1;
+  }
+  InputTake(st, info);
+  const int flags = fcntl(fd, F_GETFL);
+  if (info->kind != PLATFORM_INPUT_REGULAR || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (info->kind == PLATFORM_INPUT_REGULAR) {
+      info->kind = PLATFORM_INPUT_UNREADABLE;
+      info->error = errno;
+    }
+    close(fd);
+    errno = InputErrno(*info);
+    return -1;
+  }
+  return fd;
+}
+
+FILE *PlatformFOpenInput(const TCHAR *name, PLATFORMINPUT *info_out) {
+  PLATFORMINPUT own;
+  PLATFORMINPUT *info = info_out != nullptr ? info_out : &own;
+  const int fd = PlatformOpenInput(name, info);
+  if (fd < 0) return nullptr;
+  FILE *fp = fdopen(fd, "rb");
+  if (fp == nullptr) {
+    info->error = errno;
+    info->kind = PLATFORM_INPUT_UNREADABLE;
+    close(fd);
+    errno = info->error;
+  }
+  return fp;
+}
+
+BOOL PlatformInputUnchanged(int fd, const PLATFORMINPUT *info) {
+  struct stat st;
+  if (fd < 0 || info == nullptr || fstat(fd, &st) != 0) return FALSE;
+  return (long long)st.st_size == info->size && st.st_mtim.tv_sec == info->mtime.tv_sec &&
+                 st.st_mtim.tv_nsec == info->mtime.tv_nsec
+             ? TRUE
+             : FALSE;
 }
 
 BOOL PlatformFileExists(const TCHAR *name) {

@@ -7,11 +7,13 @@
 // labels leave the data near the baseline in sight.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "platform/test.h"
 #include "support/file_size_limit.h"
 #include "support/run_program.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 #include "vexa/core/console_args.h"
 
@@ -116,10 +119,15 @@ void WriteChannel(const fs::path &file, int n, double period) {
 
 // The example working set with its simulation set A named, with its
 // extension, after the simulation file qor wrote beside it; channel files
-// of 30,000 points keep the run short.
+// of 30,000 points (the working file says so) keep the run short.
 void MakeExampleSet(const fs::path &folder) {
   for (const char *f : {"Example.VXW", "Band.in"})
     fs::copy_file(fs::path(VEXA_EXAMPLES) / "working" / f, folder / f);
+  std::ifstream in(folder / "Example.VXW", std::ios::binary);
+  std::string work((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  for (size_t at; (at = work.find("   125000     ")) != std::string::npos;) work.replace(at, 14, "   30000      ");
+  std::ofstream(folder / "Example.VXW", std::ios::binary | std::ios::trunc) << work;
   // Set A shows the band qor predicts from the example's input.
   ProgramRun qor = RunProgram(QOR_EXE, {"Band.in"}, folder);
   ASSERT_EQ(qor.code, 0) << qor.out;
@@ -205,6 +213,80 @@ TEST(VexaProgram, AFullDiskIsReportedAndLeavesNoPicture) {
     EXPECT_NE(name, "Vexa_Window.png");
     EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
   }
+}
+
+// Starts that cannot open what they were given end with 1, say why on
+// standard error and touch no file: a channel file that is short against the
+// working file, a folder, a link to nothing, a FIFO, empty, a device, or
+// longer than a channel may hold; a working file that is a device or a FIFO.
+// The views built before stay as they were, and no residual is reported for
+// a channel not shown. No run waits on the FIFO or reads the device.
+TEST(VexaProgram, FailedStartsEndWith1AndKeepTheViewFiles) {
+  struct Case {
+    std::string what;
+    std::string file;  // the file put in place
+    SpecialFile kind;
+    long long bytes;   // > 0: a file of so many bytes (sparse beyond 4 KiB)
+    std::string err;
+  };
+  const std::string ch2 = "vexa: view build: [2] [spectrum.bin] ";
+  std::vector<Case> cases = {
+      {"40 bytes where the working file says 30000 points", "spectrum.bin", SpecialFile::kMissing, 40,
+       ch2 + "HOLDS [10] POINTS, THE WORKING FILE SAYS [30000]: THE FILE IS SHORT\n"},
+      {"empty", "spectrum.bin", SpecialFile::kEmpty, 0, ch2 + "HOLDS NO WHOLE POINT (0 BYTES)\n"},
+      {"2^31 + 1 points", "spectrum.bin", SpecialFile::kMissing, 8589934592LL + 4,
+       ch2 + "HOLDS [2147483649] POINTS, MORE THAN THE LIMIT OF [2147483647] POINTS A CHANNEL\n"}};
+  for (const SpecialCase &c : NoRegularFiles())
+    cases.push_back({c.what, "spectrum.bin", c.kind, 0, ch2 + PlatformToUtf8(c.fault) + "\n"});
+  for (const SpecialCase &c : PresentNoRegularFiles())
+    cases.push_back({std::string("a working file that is ") + c.what, "Example.VXW", c.kind, 0,
+                     "FILE=[Example.VXW]: THE FILE " + PlatformToUtf8(c.fault) + "\n"});
+  TempDir base;
+  MakeExampleSet(base.Path());
+  // The views of a first run, kept to compare.
+  ProgramRun first = RunProgram(VEXA_EXE, {(base.Path() / "Example.VXW").string()}, base.Path());
+  ASSERT_EQ(first.code, 0) << first.err;
+  std::map<std::string, std::string> views;
+  for (const auto &e : fs::directory_iterator(base.Path() / "DARURAR")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    views[e.path().filename().string()] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  ASSERT_EQ(views.size(), 9u);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto &e : fs::directory_iterator(base.Path()))
+      fs::copy(e.path(), dir.Path() / e.path().filename(), fs::copy_options::recursive);
+    fs::remove(dir.Path() / c.file);
+    MakeSpecialFile(c.kind, dir.Path() / c.file);
+    if (c.bytes > 0) {
+      std::ofstream(dir.Path() / c.file);
+      fs::resize_file(dir.Path() / c.file, (uintmax_t)c.bytes);
+    }
+    ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_TRUE(Has(run.err, c.err)) << run.err;
+    EXPECT_FALSE(Has(run.out, "on channel 2 [spectrum.bin]")) << run.out;
+    for (const auto &[name, bytes] : views) {
+      std::ifstream in(dir.Path() / "DARURAR" / name, std::ios::binary);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes) << name;
+    }
+  }
+}
+
+// A working folder longer than the 259 characters its member holds is
+// refused at the start, with its length and the limit, and the run ends with 1.
+TEST(VexaProgram, OverlongWorkingFolderEndsWith1) {
+  TempDir dir;
+  fs::path deep = dir.Path();
+  while (deep.string().size() < 300) deep /= std::string(60, 'd');
+  fs::create_directories(deep);
+  fs::copy_file(fs::path(VEXA_EXAMPLES) / "working" / "Example.VXW", deep / "Example.VXW");
+  ProgramRun run = RunProgram(VEXA_EXE, {(deep / "Example.VXW").string()}, dir.Path());
+  EXPECT_EQ(run.code, 1) << run.err;
+  const std::string length = std::to_string(deep.string().size());
+  EXPECT_TRUE(Has(run.err, "vexa: start-up: WORKING FOLDER [")) << run.err;
+  EXPECT_TRUE(Has(run.err, "] HAS [" + length + "] CHARACTERS, MORE THAN THE LIMIT OF [259]\n")) << run.err;
 }
 
 // Pixels of a picture: 0xRRGGBB at (x, y).

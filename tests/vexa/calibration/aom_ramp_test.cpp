@@ -1,8 +1,10 @@
 // AOM ramp calibration table, ramp polynomial and demodulation.
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 #include "cal_fixture.h"
+#include "support/special_files.h"
 #include "platform/msgbox.h"
 #include "vexa/calibration/aom.h"
 #include "vexa/numerics/splines.h"
@@ -92,6 +94,64 @@ TEST_F(AomRampTest, BrokenHeaderFallsBackToTheLinearRamp) {
   EXPECT_EQ(Aom.RmpCal_Stat, 0);
   EXPECT_EQ(Aom.Volt_RmpPts, 100);
   EXPECT_EQ(CountBoxes(L"Warning", L"FORMAT ERROR IN AOM CALIBRATION FILE [AomRamp.dat]"), 1);
+}
+
+// Numbers that are no finite number, or give a table value beyond the
+// float range, are refused where they are read, naming the file, the line
+// and the value; no table is made (the linear ramp is not put in its place).
+TEST_F(AomRampTest, NonFiniteValuesAreRefusedWithTheirLine) {
+  struct Case {
+    const char *what;
+    std::string text;
+    const wchar_t *box;
+  };
+  const Case cases[] = {
+      {"RF of 1e300", Header(3) + "2.5 200.0 0\n4.0 1e300 0\n6.5 300.0 0\n",
+       L"AOM CALIBRATION FILE [AomRamp.dat]\n\nLINE [3]: RF FREQUENCY [1e300] IS NOT A FINITE NUMBER WITHIN THE FLOAT "
+       L"RANGE\n\nABORTING"},
+      {"RF of 1e38 (a table frequency beyond the floats)", Header(2) + "2.5 200.0 0\n4.0 1e38 0\n",
+       L"AOM CALIBRATION FILE [AomRamp.dat]\n\nLINE [3]: RF FREQUENCY (AS A TABLE FREQUENCY) [1e38] IS NOT A FINITE "
+       L"NUMBER WITHIN THE FLOAT RANGE\n\nABORTING"},
+      {"a nan voltage", Header(2) + "2.5 200.0 0\nnan 250.0 0\n",
+       L"AOM CALIBRATION FILE [AomRamp.dat]\n\nLINE [3]: RAMP VOLTAGE [nan] IS NOT A FINITE NUMBER WITHIN THE FLOAT "
+       L"RANGE\n\nABORTING"},
+      {"a NaN header", "RF NaN 315.0 AVE 1 2 ROWS 2 25 A B C\n2.5 200.0 0\n4.0 250.0 0\n",
+       L"AOM CALIBRATION FILE [AomRamp.dat]\n\nLINE [1]: LOWER RF LIMIT [NaN] IS NOT A FINITE NUMBER WITHIN THE FLOAT "
+       L"RANGE\n\nABORTING"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearBoxes();
+    WriteText("AomRamp.dat", c.text);
+    Aom.RmpCal_Stat = 1;
+    EXPECT_FALSE(Build());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, c.box);
+    EXPECT_EQ(CountBoxes(L"Info", L"LINEAR CALIBRATION USED"), 0);
+    EXPECT_EQ(Aom.RmpVolt_pt, nullptr);
+    EXPECT_EQ(Aom.RmpCal_Stat, 0);
+  }
+}
+
+// When the linear ramp stands in, the message names why: a file that is
+// there but is no regular file, or a header that is not complete, is not
+// called missing.
+TEST_F(AomRampTest, TheLinearRampSaysWhyItIsUsed) {
+  const std::vector<SpecialMessage> cases = PresentNoRegularMessages(
+      L"CALIBRATION FILE [AomRamp.dat] ", L"\n\nLINEAR CALIBRATION USED",
+      {{"missing", SpecialFile::kMissing, L"CALIBRATION FILE [AomRamp.dat] NOT FOUND\n\nLINEAR CALIBRATION USED"},
+       {"a short header", SpecialFile::kThreeBytes,
+        L"CALIBRATION FILE [AomRamp.dat] NOT USED: ITS HEADER IS INCOMPLETE\n\nLINEAR CALIBRATION USED"}});
+  for (const SpecialMessage &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("AomRamp.dat");
+    MakeSpecialFile(c.kind, "AomRamp.dat");
+    ClearBoxes();
+    Aom.RmpCal_Stat = 1;
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(CountBoxes(L"Info", c.text), 1);
+    EXPECT_EQ(Aom.Volt_RmpPts, 100);
+  }
 }
 
 TEST_F(AomRampTest, PolynomialMatchesItsCoefficients) {

@@ -1,6 +1,9 @@
 // The builder pass: view geometry chosen from the raw size, refusals that
 // leave the records consistent, view kinds taken from existing files, and
 // older view files moved into the sub-folder.
+#include <sys/stat.h>
+
+#include "support/special_files.h"
 #include "view_fixture.h"
 
 namespace {
@@ -122,7 +125,7 @@ TEST_F(ViewTest, ViewFilesOfAnotherSizeAreRebuilt) {
 
 TEST_F(ViewTest, DateAndSizeProbes) {
   WriteChannel("d.bin", std::vector<float>(12, 0.0f));
-  ULONG bytes = 7;
+  ULONGLONG bytes = 7;
   EXPECT_TRUE(StatFile9564((std::wstring(Dsp.Dir_Path) + L"/d.bin").c_str(), &bytes));
   EXPECT_EQ(bytes, 48u);
   bytes = 7;
@@ -151,3 +154,140 @@ TEST_F(ViewTest, DateAndSizeProbes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of `bytes` bytes that holds no data blocks (a sparse file), so that
+// sizes beyond 4 GiB cost nothing on the disk.
+void SparseFile(const std::string &name, unsigned long long bytes) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc);
+  std::filesystem::resize_file(name, bytes);
+}
+
+bool FailureKept(const std::wstring &text) {
+  for (const std::wstring &f : ViewBuildFailures())
+    if (f == text) return true;
+  return false;
+}
+
+}  // namespace
+
+// Sizes are taken from the disk in 64 bits: a channel of 4 GiB and 400 bytes
+// is 1,073,741,924 points, not 100; a count beyond the 32-bit members is
+// held at their largest value, which no channel may have.
+TEST_F(ViewTest, SizesBeyond4GiBAreTakenWhole) {
+  struct Case {
+    unsigned long long bytes;
+    ULONG points;
+  };
+  const Case cases[] = {{4294967296ULL + 400, 1073741924u},
+                        {8000000000ULL, 2000000000u},
+                        {17179869184ULL + 4, 4294967295u}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bytes);
+    SparseFile("big.bin", c.bytes);
+    ULONGLONG bytes = 0;
+    EXPECT_TRUE(StatFile9564(L"big.bin", &bytes));
+    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(GetFileStat(-1, L"big.bin"), c.points);
+    wcscpy(Dsp.TFlnm[4], L"big.bin");
+    GetFileStat(0, nullptr);
+    EXPECT_EQ(Dsp.Fl_Sz[3][4], c.points);
+  }
+}
+
+// A channel of more points than a channel can hold (2^31 + 1) is refused by
+// the pass before anything reads it: named with the limit in the status bar,
+// in a Warning and among the failures; its view files stay.
+TEST_F(ViewTest, ChannelLongerThanTheLimitIsRefusedUnread) {
+  SparseFile("huge.bin", 8589934592ULL + 4);
+  std::filesystem::create_directory("DARURAR");
+  WriteChannel("DARURAR/huge.bin.VXOm", std::vector<float>(100, 7.0f));
+  SetChannel(0, L"huge.bin", 1, 10, 50, 0, 0, 0);
+  MsgBoxRecorder boxes;
+  RunPass();
+  const std::wstring fault =
+      L"[0] [huge.bin] HOLDS [2147483649] POINTS, MORE THAN THE LIMIT OF [2147483647] POINTS A CHANNEL";
+  EXPECT_EQ(Dsp.Dsp_Stat[0], 0);
+  EXPECT_TRUE(StatusSeen(L"1:" + fault));
+  EXPECT_TRUE(FailureKept(fault));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, L"CHANNEL FILE NOT SHOWN\n\n" + fault);
+  EXPECT_EQ(ReadFloats("DARURAR/huge.bin.VXOm"), std::vector<float>(100, 7.0f));
+}
+
+// The check of a working file just read: a displayed channel whose file is
+// missing, no regular file, empty or shorter than the working file says is
+// not shown, named with what is wrong in one Warning and kept as a failure;
+// its view files are not touched, also by the pass that follows.
+TEST_F(ViewTest, ChannelFilesThatCannotBeShownAreNamedAndTheirViewsKept) {
+  struct Case {
+    std::string what;
+    SpecialFile kind;
+    ULONG stated;  // points the working file gives; a short file of 10 points when not 0
+    std::wstring fault;
+  };
+  std::vector<Case> cases;
+  for (const SpecialCase &c : NoRegularFiles()) cases.push_back({c.what, c.kind, 0, c.fault});
+  cases.push_back({"empty", SpecialFile::kEmpty, 0, L"HOLDS NO WHOLE POINT (0 BYTES)"});
+  cases.push_back({"three bytes", SpecialFile::kThreeBytes, 0, L"HOLDS NO WHOLE POINT (3 BYTES)"});
+  cases.push_back({"short", SpecialFile::kMissing, 125000,
+                   L"HOLDS [10] POINTS, THE WORKING FILE SAYS [125000]: THE FILE IS SHORT"});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto &e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    std::filesystem::create_directory("DARURAR");
+    WriteChannel("DARURAR/s.bin.VXOm", std::vector<float>(1000, 5.0f));
+    WriteChannel("DARURAR/s.bin.VXIa", std::vector<float>(10000, 6.0f));
+    MakeSpecialFile(c.kind, "s.bin");
+    if (c.stated != 0) WriteChannel("s.bin", std::vector<float>(10, 1.0f));
+    SetChannel(2, L"s.bin", 1, 10, 0, 0, 1, 2);
+    Dsp.Fl_Sz[3][2] = c.stated;
+    MsgBoxRecorder boxes;
+    EXPECT_FALSE(ChannelFilesCheck());
+    const std::wstring fault = L"[2] [s.bin] " + c.fault;
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              L"CHANNEL FILES OF THE WORKING FILE NOT SHOWN\n\n" + fault + L"\n\nTHEIR VIEW FILES ARE KEPT");
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"Warning");
+    EXPECT_EQ(Dsp.Dsp_Stat[2], 0);
+    EXPECT_FALSE(ChannelFileShowable(2));
+    EXPECT_TRUE(FailureKept(fault));
+    RunPass();
+    EXPECT_EQ(ReadFloats("DARURAR/s.bin.VXOm"), std::vector<float>(1000, 5.0f));
+    EXPECT_EQ(ReadFloats("DARURAR/s.bin.VXIa"), std::vector<float>(10000, 6.0f));
+  }
+}
+
+// A channel as long as the working file says, or longer, is shown.
+TEST_F(ViewTest, ChannelFilesOfTheStatedSizeOrMoreAreShown) {
+  WriteChannel("s.bin", std::vector<float>(2000, 1.0f));
+  for (ULONG stated : {0u, 2000u, 1999u}) {
+    SetChannel(1, L"s.bin", 1, 10, 0, 0, 1, 2);
+    Dsp.Fl_Sz[3][1] = stated;
+    MsgBoxRecorder boxes;
+    EXPECT_TRUE(ChannelFilesCheck()) << stated;
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(Dsp.Dsp_Stat[1], 1);
+    EXPECT_TRUE(ChannelFileShowable(1));
+  }
+}
+
+// A channel file replaced by a FIFO after it was opened for display: the next
+// pass takes it off the display without opening it, with a Warning.
+TEST_F(ViewTest, ChannelThatBecameAFifoLeavesTheDisplayAtTheNextPass) {
+  ASSERT_EQ(mkfifo("p.bin", 0600), 0);
+  SetChannel(3, L"p.bin", 1, 10, 50, 0, 0, 0);
+  MsgBoxRecorder boxes;
+  RunPass();
+  const std::wstring fault = L"[3] [p.bin] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE";
+  EXPECT_EQ(Dsp.Dsp_Stat[3], 0);
+  EXPECT_TRUE(StatusSeen(L"1:" + fault));
+  EXPECT_TRUE(FailureKept(fault));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, L"CHANNEL FILE NOT SHOWN\n\n" + fault);
+  // The painting reader refuses it too, without waiting.
+  float buf[100];
+  LONG init = 0, tot = 0;
+  EXPECT_FALSE(DisplayVxiVxoRead(3, 3, &init, 100, buf, &tot));
+}

@@ -1,5 +1,8 @@
 // Population files of both forms, the gene list, the means taken into the
 // set, refused and hostile files, and the run-time update file.
+#include <cmath>
+
+#include "support/special_files.h"
 #include "tests/vexa/ga/ga_fixture.h"
 #include "vexa/ga/ga_file.h"
 #include "vexa/ga/ga_population.h"
@@ -199,4 +202,76 @@ TEST_F(GaPopulationTest, RunTimeUpdateFile) {
   EXPECT_TRUE(GaWaitRunUpd(2));
   wcscpy(g.Update_TFlnm, L"None.upd");
   EXPECT_FALSE(GaWaitRunUpd(1));
+}
+
+// Members that are no finite number are refused where they are read, naming
+// the file and the line (text) or the gene and entry (binary); no population
+// is loaded, so GET AVE cannot put nan or inf into a gene value.
+TEST_F(GaPopulationTest, NonFiniteMembersAreRefusedWhereTheyAreRead) {
+  std::vector<double> with_nan = kValues, with_inf = kValues;
+  with_nan[8] = std::nan("");
+  with_inf[13] = -HUGE_VAL;
+  // One value a line after the labels: the bad one is on line 7 + 13 = 20.
+  std::string lines = "v3.0\n4 3\nA\"\nT1\nGAUS\nEOL\n";
+  for (size_t i = 0; i < kValues.size(); i++) lines += i == 13 ? "inf\n" : std::to_string(kValues[i]) + "\n";
+  struct Case {
+    const char *what;
+    const wchar_t *file;
+    std::string bytes;
+    std::wstring box;
+  } cases[] = {
+      {"nan in the text form", L"Nan.gaq", PopText("v3.0", 4, 3, kLabels, with_nan),
+       L"GaReadPopFile()\n\nVALUE [nan] ON LINE [7] OF POP FILE [Nan.gaq] IS NOT A FINITE NUMBER\n\nABORTING"},
+      {"-inf in the text form", L"Inf.gaq", PopText("v3.0", 4, 3, kLabels, with_inf),
+       L"GaReadPopFile()\n\nVALUE [-inf] ON LINE [7] OF POP FILE [Inf.gaq] IS NOT A FINITE NUMBER\n\nABORTING"},
+      {"inf on its own line", L"Lines.gaq", lines,
+       L"GaReadPopFile()\n\nVALUE [inf] ON LINE [20] OF POP FILE [Lines.gaq] IS NOT A FINITE NUMBER\n\nABORTING"},
+      {"nan in the binary form", L"Nan.gap", PopBinary("v3.0", 4, 3, kLabels, with_nan),
+       L"GaReadPopFile()\n\nVALUE [nan] AT ENTRY [2] OF GENE [" + std::wstring(Ga[0].Gene_TList[39]) +
+           L"] (BYTE [118]) OF POP FILE [Nan.gap] IS NOT A FINITE NUMBER\n\nABORTING"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    GADEF &g = Ga[0];
+    WriteText("Good.gap", PopBinary("v3.0", 4, 3, kLabels, kValues));
+    ASSERT_TRUE(Read(L"Good.gap"));
+    WriteText(std::filesystem::path(c.file), c.bytes);
+    boxes_.Clear();
+    EXPECT_FALSE(Read(c.file));
+    EXPECT_EQ(g.Pop_DPt, nullptr);
+    EXPECT_EQ(Gene_Idx[0], GA_GENE_EOL);
+    auto t = Texts();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0], c.box);
+    const double before = g.RTemp[0];
+    g.GetAve_Stat = 1;
+    GaPopAnalysis(&g);
+    g.GetAve_Stat = 0;
+    EXPECT_EQ(g.RTemp[0], before);
+  }
+}
+
+// Members near the largest double average to a finite mean (their plain sum
+// overflows), and a population file that is a FIFO or a device is passed
+// over like a missing one, without waiting (a folder too).
+TEST_F(GaPopulationTest, HugeMembersAverageAndSpecialFilesArePassedOver) {
+  std::vector<double> huge = kValues;
+  for (int j = 0; j < 4; j++) huge[j] = 1.7e308;
+  WriteText("Huge.gaq", PopText("v3.0", 4, 3, kLabels, huge));
+  GADEF &g = Ga[0];
+  ASSERT_TRUE(Read(L"Huge.gaq"));
+  g.GetAve_Stat = 1;
+  EXPECT_TRUE(GaPopAnalysis(&g));
+  g.GetAve_Stat = 0;
+  EXPECT_DOUBLE_EQ(g.RC_Prm[0][0], 1.7e308);
+  DFree1Dim(&g.Pop_DPt);
+  for (const SpecialCase &c : PresentNoRegularFiles()) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("Odd.gaq");
+    MakeSpecialFile(c.kind, "Odd.gaq");
+    boxes_.Clear();
+    EXPECT_FALSE(Read(L"Odd.gaq"));
+    EXPECT_EQ(g.Pop_DPt, nullptr);
+    EXPECT_TRUE(Texts().empty());
+  }
 }

@@ -221,7 +221,7 @@ TEST_F(AsciiImportTest, HugeRangesMeetTheGridLimitWithAWarning) {
   };
   const Case cases[] = {
       {"1e9 at 1e-3", "0 1\n1e9 2\n", 1e-3, 1e9},
-      {"1e300 at 1", "0 1\n1e300 2\n", 1.0, 1e300},
+      {"1e150 at 1", "0 1\n1e150 2\n", 1.0, 1e150},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -235,6 +235,41 @@ TEST_F(AsciiImportTest, HugeRangesMeetTheGridLimitWithAWarning) {
     EXPECT_EQ(boxes_.Boxes()[0].text.rfind(L"OUTPUT FILE SIZE TOO LONG: [", 0), 0u);
     EXPECT_NE(boxes_.Boxes()[0].text.find(L"] POINTS PER CHANNEL ABOVE THE LIMIT OF [268435456]"), std::wstring::npos);
     EXPECT_DOUBLE_EQ(Cnv.A2B_OutDig_Res, c.span / ((1 << 28) - 1));
+  }
+}
+
+// Tables whose numbers give no finite grid are refused where they are read,
+// naming the file and the line, and the outputs stay as they were: a range
+// whose spline step is not finite (the 12-byte "0 1" / "1e300 2", which made
+// 1 GiB of non-finite values), a frequency of "inf", an intensity of "nan".
+TEST_F(AsciiImportTest, TablesWithoutAFiniteGridAreRefusedWithTheirLine) {
+  struct Case {
+    const char *what;
+    const char *table;
+    const wchar_t *box;
+  };
+  const Case cases[] = {
+      {"a range of 1e300", "0 1\n1e300 2\n",
+       L"ASCII FILE [table.txt]\n\nFREQUENCIES [0.000000e+00] TO [1.000000e+300] OF LINES [1] TO [2] SPAN "
+       L"[1.000000e+300]: THE GRID STEP IS NOT FINITE\n\nABORTING"},
+      {"an infinite last frequency", "0 1\n1 2\ninf 3\n",
+       L"ASCII FILE [table.txt]\n\nLINE [3]: FREQUENCY [inf] IS NOT A FINITE NUMBER\n\nABORTING"},
+      {"a nan intensity", "0 1\n1 nan\n2 3\n3 4\n",
+       L"ASCII FILE [table.txt]\n\nLINE [2]: VALUE [nan] IS NOT A FINITE NUMBER\n\nABORTING"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.Clear();
+    std::ofstream("table.txt", std::ios::binary | std::ios::trunc) << c.table;
+    TempDir::WriteBytes("Output1.bin", {1, 2, 3, 4});
+    Cnv.A2B_OutFrq_L = Cnv.A2B_OutFrq_H = 0.0;
+    Cnv.A2B_Header_Lns = 1;
+    Cnv.A2B_Tailer_Lns = 0;
+    Cnv.A2B_OutDig_Res = 1.0;
+    EXPECT_FALSE(CnvA2BFile(2, FALSE, FALSE));
+    EXPECT_TRUE(Seen(c.box));
+    EXPECT_EQ(TempDir::ReadBytes("Output1.bin"), std::vector<unsigned char>({1, 2, 3, 4}));
+    EXPECT_FALSE(TempFilesLeft());
   }
 }
 

@@ -139,11 +139,12 @@ TEST_F(ArrayOps, DeleteAFileOrItsNumberedSeries) {
   Cnv.DelNumFile_Stat[0] = TRUE;
   ASSERT_TRUE(OSIFile(0, 0, OSI_DELETE, Name(L"scan"), nullptr, 1, FALSE, FALSE));
   EXPECT_EQ(Files(), (std::vector<std::string>{"scan", "scan004"}));
-  // A delete that fails is a failure (a folder cannot be unlinked, also by root).
+  // A folder is no data file: refused as the input, and it stays.
   std::filesystem::create_directory("dir.bin");
   Cnv.DelNumFile_Stat[0] = FALSE;
   EXPECT_FALSE(OSIFile(0, 0, OSI_DELETE, Name(L"dir.bin"), nullptr, 1, FALSE, FALSE));
-  EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO DELETE FILE [dir.bin]"), 1);
+  EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO OPEN BINARY FILE [dir.bin] FOR READING\n\nTHE FILE IS A FOLDER, NOT A DATA FILE"), 1);
+  EXPECT_TRUE(std::filesystem::is_directory("dir.bin"));
 }
 
 int g_pmt_calls = 0;

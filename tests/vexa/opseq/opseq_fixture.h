@@ -42,6 +42,12 @@ protected:
   static void Answer(std::initializer_list<int> answers) { answers_.assign(answers.begin(), answers.end()); }
   static std::deque<int> &answers_;
   static std::vector<QueuedBox> &boxes_;
+  // Limits on for processing set `set`, from mark lo to mark hi.
+  static void Limits(short set, LONG lo, LONG hi) {
+    Cnv.Limit_Stat[set] = TRUE;
+    Win.Mark_LAry[set][0] = lo;
+    Win.Mark_LAry[set][1] = hi;
+  }
   // The boxes with this caption whose text contains `part`.
   static int CountBoxes(const std::wstring &caption, const std::wstring &part) { return BoxQueue::Count(caption, part); }
 

@@ -3,10 +3,15 @@
 // that leave no new output and an existing output unchanged.
 #include "opseq_fixture.h"
 
+#include <sys/stat.h>
+
 #include <cwchar>
+#include <fstream>
+#include <limits>
 #include <optional>
 
 #include "support/file_size_limit.h"
+#include "support/special_files.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/osi_frame.h"
 
@@ -110,9 +115,7 @@ TEST_F(OsiFrame, OpeningFailures) {
 
 TEST_F(OsiFrame, ResultMessageNamesTheLimits) {
   WriteFloats("a.bin", Ramp(10));
-  Cnv.Limit_Stat[0] = TRUE;
-  Win.Mark_LAry[0][0] = 2;
-  Win.Mark_LAry[0][1] = 7;
+  Limits(0, 2, 7);
   ASSERT_TRUE(OSIFile(0, 0, OSI_FLIP, Name(L"a.bin"), Name(L"b.bin"), 1, FALSE, TRUE));
   EXPECT_EQ(CountBoxes(L"Info", L"[a.bin] CONVERTED TO [b.bin]\n\nOVER LIMITS FROM [2] TO [7]"), 1);
   Cnv.Limit_Stat[0] = FALSE;
@@ -229,6 +232,108 @@ TEST_F(OsiFrame, FailedOperationLeavesNoNewOutputAndTheOldOneIntact) {
       }
     }
   }
+}
+
+// Inputs that are no data file, or hold no whole point, never replace an
+// existing output: SCALE, SMOOTH and AVERAGE on an empty, a 3-byte, a folder,
+// a FIFO and a link to /dev/zero as the input are refused at once (nothing
+// blocks or runs on), with the cause named, and out.bin keeps its 32 bytes.
+TEST_F(OsiFrame, InputsThatAreNoDataFileKeepTheOutput) {
+  const std::vector<SpecialMessage> inputs = PresentNoRegularMessages(
+      L"FAILED TO OPEN BINARY FILE [in.bin] FOR READING\n\nTHE FILE ", L"",
+      {{"empty", SpecialFile::kEmpty, L"INPUT FILE [in.bin] HOLDS NO WHOLE POINT ([0] BYTES)\n\nFILE [out.bin] NOT REPLACED"},
+       {"3 bytes", SpecialFile::kThreeBytes,
+        L"INPUT FILE [in.bin] HOLDS NO WHOLE POINT ([3] BYTES)\n\nFILE [out.bin] NOT REPLACED"}});
+  const WPARAM ops[] = {OSI_SCALE, OSI_FFTSMOOTH, OSI_AVERAGE};
+  Cnv.Scalar_FAry[0] = 2.0f;
+  Cnv.FFT_Win = 4.0f;
+  Cnv.AvePts_LAry[0] = 2;
+  const std::vector<float> old_out = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (const SpecialMessage &in : inputs) {
+    for (WPARAM op : ops) {
+      SCOPED_TRACE(std::string(in.what) + " " + std::to_string(op));
+      std::filesystem::remove_all("in.bin");
+      MakeSpecialFile(in.kind, "in.bin");
+      WriteFloats("out.bin", old_out);
+      boxes_.clear();
+      EXPECT_FALSE(OSIFile(0, 0, op, Name(L"in.bin"), Name(L"out.bin"), 1, FALSE, FALSE));
+      EXPECT_EQ(CountBoxes(L"Warning", in.text), 1);
+      EXPECT_EQ(ReadFloats("out.bin"), old_out);
+      EXPECT_EQ(Files(), (std::vector<std::string>{"in.bin", "out.bin"}));
+    }
+  }
+}
+
+// An input that changes while it is read (here: data appended while the
+// operation asks its question) gives no result: an existing output stays,
+// a new one is not left behind, and the warning says why.
+TEST_F(OsiFrame, InputChangedWhileReadReplacesNothing) {
+  static int changed = 0;
+  struct Grow {
+    static int Respond(HWND, const TCHAR *text, const TCHAR *caption, UINT) {
+      OpseqTest::boxes_.push_back({caption, text});
+      if (std::wcscmp(caption, L"Question") != 0) return IDOK;
+      std::ofstream("in.bin", std::ios::binary | std::ios::app) << std::string(400, 'x');
+      changed++;
+      return IDNO;
+    }
+  };
+  for (bool existed : {true, false}) {
+    SCOPED_TRACE(existed ? "output existed" : "new output");
+    WriteFloats("in.bin", Ramp(1000));
+    std::filesystem::remove("out.bin");
+    if (existed) WriteFloats("out.bin", {4, 5, 6});
+    boxes_.clear();
+    SetMessageBoxHandler(&Grow::Respond);
+    const BOOL ok = OSIFile(0, 0, OSI_CUTSECT, Name(L"in.bin"), Name(L"out.bin"), 0, FALSE, TRUE);
+    SetMessageBoxHandler(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(CountBoxes(L"Warning", L"INPUT FILE [in.bin] CHANGED WHILE IT WAS READ\n\nFILE [out.bin] NOT REPLACED"), 1);
+    if (existed)
+      EXPECT_EQ(ReadFloats("out.bin"), (std::vector<float>{4, 5, 6}));
+    else
+      EXPECT_FALSE(std::filesystem::exists("out.bin"));
+    EXPECT_EQ(Files().size(), existed ? 2u : 1u) << "no scratch file left";
+  }
+  EXPECT_EQ(changed, 2);
+}
+
+// An input of more points than a position can count (2^31 + 1, a sparse
+// file) is refused with the limit, the output kept.
+TEST_F(OsiFrame, InputLongerThanThePointLimitIsRefused) {
+  std::ofstream("in.bin");
+  std::filesystem::resize_file("in.bin", 8589934592ULL + 4);
+  WriteFloats("out.bin", {4, 5, 6});
+  EXPECT_FALSE(OSIFile(0, 0, OSI_SCALE, Name(L"in.bin"), Name(L"out.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(CountBoxes(L"Warning", L"INPUT FILE [in.bin] HOLDS [2147483649] POINTS, MORE THAN THE LIMIT OF [2147483647]"),
+            1);
+  EXPECT_EQ(ReadFloats("out.bin"), (std::vector<float>{4, 5, 6}));
+}
+
+// Marks beyond the input are cut to it with a warning; a window wider than
+// the file smooths as one as wide as the file, with a warning.
+TEST_F(OsiFrame, RangesAndWindowsBeyondTheDataAreCutWithAWarning) {
+  WriteFloats("in.bin", Ramp(100));
+  Limits(0, 0, 2147483647);
+  ASSERT_TRUE(OSIFile(0, 0, OSI_CUTSECT, Name(L"in.bin"), Name(L"cut.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(CountBoxes(L"Warning", L"MARKED RANGE [0]-[2147483647] LIES BEYOND THE [100] POINTS OF FILE [in.bin]\n\n"
+                                   L"RANGE CUT TO [0]-[100]"),
+            1);
+  EXPECT_EQ(ReadFloats("cut.bin"), Ramp(100));
+  Cnv.Limit_Stat[0] = FALSE;
+  boxes_.clear();
+  Cnv.FFT_Win = 1e30f;
+  ASSERT_TRUE(OSIFile(0, 0, OSI_FFTSMOOTH, Name(L"in.bin"), Name(L"smooth.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(CountBoxes(L"Warning", L"FFT WINDOW=[1e+30] WIDER THAN THE [100] POINTS OF FILE [in.bin]\n\nWINDOW SET TO "
+                                   L"[100]"),
+            1);
+  Cnv.FFT_Win = 100.0f;
+  ASSERT_TRUE(OSIFile(0, 0, OSI_FFTSMOOTH, Name(L"in.bin"), Name(L"as_wide.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(ReadFloats("smooth.bin"), ReadFloats("as_wide.bin"));
+  Cnv.FFT_Win = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(OSIFile(0, 0, OSI_FFTSMOOTH, Name(L"in.bin"), Name(L"smooth.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(CountBoxes(L"Warning", L"FFT WINDOW=[inf] NOT A FINITE NUMBER >= 0"), 1);
+  EXPECT_EQ(ReadFloats("smooth.bin"), ReadFloats("as_wide.bin"));
 }
 
 // A result that replaces an existing output is written beside it and takes its

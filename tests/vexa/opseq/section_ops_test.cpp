@@ -68,9 +68,7 @@ TEST_F(SectionOps, CutAsksAboutTheUpperEndPoint) {
 
 TEST_F(SectionOps, ZeroOnceStoresTheWindow) {
   WriteFloats("in.bin", Ramp(30));
-  Cnv.Limit_Stat[2] = TRUE;
-  Win.Mark_LAry[2][0] = 10;
-  Win.Mark_LAry[2][1] = 20;
+  Limits(2, 10, 20);
   ASSERT_TRUE(OSIFile(2, 0, OSI_ZEROSECT, Name(L"in.bin"), Name(L"out.bin"), 0, FALSE, FALSE));
   EXPECT_EQ(Cnv.Seq_Sz[2], 1);
   EXPECT_EQ(Cnv.Win_Lo[2], 10);

@@ -167,7 +167,7 @@ TEST_F(MassComp, WrongMarkerCountIsAskedAndNoKeepsTheOldMarkerFile) {
   ASSERT_TRUE(WorkFileRead());
   EXPECT_TRUE(WasAsked(L"INCORRECT MARKER COUNT IN WK FILE\n\nWF=[4] != ACTUAL=[5]\n\nCONTINUE [YES] | ABORT [NO]?"))
       << "stated + 1 positions are read at most";
-  EXPECT_TRUE(WasAsked(L"CORRUPTED FIELDS IN [wk.scan12]\n\nABORTING"));
+  EXPECT_TRUE(WasAsked(L"WORKING FILE [wk.scan12] NOT CONVERTED\n\nABORTING"));
   EXPECT_EQ(ReadText("Mks"), "17\n");
   EXPECT_FALSE(std::filesystem::exists("scan12.VXW"));
   for (auto &e : std::filesystem::directory_iterator("."))
@@ -216,6 +216,43 @@ TEST_F(MassComp, OldLayoutTakesFourNamesAndCountsOnlyNonZeroMarkers) {
   EXPECT_DOUBLE_EQ(Dsp.Mult[8], 0.25 / 1000);
   EXPECT_EQ(Win.Act_ChnNo, 8);
   for (int c = 4; c < 9; c++) EXPECT_EQ(Dsp.TFlnm[c] == std::wstring(L"extra2"), false);
+}
+
+// Markers that give no spacing (all 0) are refused before anything is
+// written: re-converting over an earlier good conversion keeps its ".VXW"
+// (1000 points per FSR), its float and linearized files and "Mks"; in a
+// fresh folder no "raw0F" or "Mks" is left. The run says why and fails.
+TEST_F(MassComp, MarkersWithoutSpacingReplaceNothing) {
+  Answers()[L"CONVERT FROM (NEW) MASSCOMP"] = IDYES;
+  Answers()[L"WORKING FILE [scan12.VXW] ALREADY EXISTS"] = IDYES;
+  WriteText("wk.scan12", NewLayout(4, "BLUE", "1000\n2000\n3000\n4000\n"));
+  wcscpy(Dsp.Dir_WkFlnm, L"wk.scan12");
+  ASSERT_TRUE(WorkFileRead());
+  ASSERT_EQ(Dsp.Pts_FSR, 1000);
+  const std::vector<std::string> kept = {"scan12.VXW", "Mks", "raw0F", "raw0FL", "raw1F", "raw1FL"};
+  std::map<std::string, std::vector<unsigned char>> before;
+  for (const std::string &f : kept) before[f] = TempDir::ReadBytes(f);
+  for (bool fresh : {false, true}) {
+    SCOPED_TRACE(fresh ? "fresh folder" : "over an earlier conversion");
+    if (fresh)
+      for (const std::string &f : kept) std::filesystem::remove(f);
+    Asked().clear();
+    WriteText("wk.scan12", NewLayout(4, "BLUE", "0\n0\n0\n0\n"));
+    wcscpy(Dsp.Dir_WkFlnm, L"wk.scan12");
+    EXPECT_TRUE(WorkFileRead());
+    EXPECT_FALSE(WorkFileLastReadOk());
+    EXPECT_TRUE(WasAsked(L"WorkFileReadMassComp()\n\nTHE MARKER POSITIONS OF [wk.scan12] GIVE A MARKER SPACING OF [0] "
+                         L"POINTS (LARGEST [0])\n\nNO FREQUENCY AXIS CAN BE MADE: NOTHING CHANGED"));
+    EXPECT_FALSE(WasAsked(L"MARKER POSITIONS NOT DEFINED"));
+    for (const std::string &f : kept) {
+      if (fresh)
+        EXPECT_FALSE(std::filesystem::exists(f)) << f;
+      else
+        EXPECT_EQ(TempDir::ReadBytes(f), before[f]) << f;
+    }
+    for (auto &e : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(e.path().filename().string().rfind("__mks", 0), std::string::npos);
+  }
 }
 
 // Files that cannot be read are refused with a message naming the fault;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/file_size_limit.h"
+#include "support/special_files.h"
 #include "vexa/shell/old_work_text.h"
 #include "vexa/shell/working_file.h"
 #include "workset_fixture.h"
@@ -161,7 +163,7 @@ TEST_F(OlderWorkFiles, ExistingVxwIsReplacedOnlyWhenTheUserAgrees) {
   ASSERT_TRUE(WorkFileRead());
   EXPECT_TRUE(BoxSeen(L"WORKING FILE [run.VXW] ALREADY EXISTS\n\nREPLACE IT BY THE CONVERSION OF [run.WKF] [YES] | "
                       L"ABORT [NO]?"));
-  EXPECT_TRUE(BoxSeen(L"CORRUPTED FIELDS IN [run.WKF]\n\nUSING DEFAULT VALUES"));
+  EXPECT_TRUE(BoxSeen(L"WORKING FILE [run.WKF] NOT CONVERTED\n\nUSING DEFAULT VALUES"));
   EXPECT_EQ(ReadText("run.VXW"), "earlier work\n");
   EXPECT_TRUE(std::filesystem::exists("run.WKF"));
   EXPECT_STREQ(Dsp.TFlnm[0], L"keep.bin") << "nothing read before the answer";
@@ -171,6 +173,34 @@ TEST_F(OlderWorkFiles, ExistingVxwIsReplacedOnlyWhenTheUserAgrees) {
   EXPECT_FALSE(std::filesystem::exists("run.WKF"));
   ASSERT_TRUE(ReadBack());
   ExpectFirstSixChannels();
+}
+
+// A good ".WKF" whose conversion cannot be written (a full disk) is kept,
+// and the message says that the conversion could not be written, not that
+// its fields are corrupt; one that is no regular file is named as such.
+TEST_F(OlderWorkFiles, FailuresNameTheirRealCause) {
+  WriteText("run.WKF", kSixChannels);
+  wcscpy(Dsp.Dir_WkFlnm, L"run.WKF");
+  {
+    FileSizeLimit full(16);
+    ASSERT_TRUE(WorkFileRead());
+  }
+  EXPECT_TRUE(BoxSeen(L"WORKING FILE [run.WKF] NOT CONVERTED: ITS CONVERSION COULD NOT BE WRITTEN\n\n[run.WKF] IS "
+                      L"KEPT\n\nUSING DEFAULT VALUES"));
+  EXPECT_FALSE(BoxSeen(L"CORRUPTED FIELDS IN [run.WKF]\n\nUSING DEFAULT VALUES"));
+  EXPECT_FALSE(WorkFileLastReadOk());
+  EXPECT_EQ(ReadText("run.WKF"), kSixChannels);
+  EXPECT_FALSE(std::filesystem::exists("run.VXW"));
+  for (const SpecialCase &c : PresentNoRegularFiles()) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("odd.WKF");
+    MakeSpecialFile(c.kind, "odd.WKF");
+    boxes_->Clear();
+    wcscpy(Dsp.Dir_WkFlnm, L"odd.WKF");
+    ASSERT_TRUE(WorkFileRead());
+    EXPECT_TRUE(BoxSeen(L"WORKING FILE [odd.WKF] CANNOT BE READ: " + std::wstring(c.fault) + L"\n\nUSING DEFAULT VALUES"));
+    EXPECT_FALSE(std::filesystem::exists("odd.VXW"));
+  }
 }
 
 TEST_F(OlderWorkFiles, WkSetsTheAxisAndDefaultsAndKeepsTheChannelNames) {
@@ -198,7 +228,7 @@ TEST_F(OlderWorkFiles, WkThatDoesNotOpenChangesNothing) {
   Dsp.Fsr = 7.5;
   wcscpy(Dsp.Dir_WkFlnm, L"gone.WK");
   ASSERT_TRUE(WorkFileRead());
-  EXPECT_TRUE(BoxSeen(L"CORRUPTED FIELDS IN [gone.WK]\n\nABORTING"));
+  EXPECT_TRUE(BoxSeen(L"WORKING FILE [gone.WK] CANNOT BE READ: DOES NOT EXIST\n\nABORTING"));
   EXPECT_EQ(Dsp.Mult[0], 7.0);
   EXPECT_EQ(Dsp.Fsr, 7.5);
   EXPECT_STREQ(Dsp.TFlnm[0], L"keep.bin");

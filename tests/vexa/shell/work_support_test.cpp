@@ -48,6 +48,51 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"bare_name", L"\"/opt/vexa/bin/vexa\" \"run1.VXW\"", L"/opt/vexa/bin/vexa", L"CWD", L"run1.VXW"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Parts of the command line longer than the members that hold them are
+// refused, not cut: a Warning names the part and its limit, the fault is
+// kept for the run's end and nothing changes. A folder of the longest length
+// that fits, or a relative folder below a long current folder, is taken.
+TEST_F(WorksetTest, OverlongCommandLinePartsAreRefusedWithTheirLimit) {
+  struct Case {
+    const char *what;
+    std::wstring cmd;
+    const wchar_t *part;
+    size_t length, limit;
+  };
+  const std::wstring folder259 = L"/" + std::wstring(258, L'd');
+  const std::wstring folder260 = L"/" + std::wstring(259, L'd');
+  const std::wstring name200 = std::wstring(196, L'n') + L".VXW", name199 = std::wstring(195, L'n') + L".VXW";
+  const std::wstring exe500 = L"/" + std::wstring(499, L'e');
+  const Case cases[] = {
+      {"folder of 260", L"\"/bin/vexa\" \"" + folder260 + L"/run.VXW\"", L"WORKING FOLDER", 260, 259},
+      {"folder of 4000", L"\"/bin/vexa\" \"/" + std::wstring(3999, L'd') + L"/run.VXW\"", L"WORKING FOLDER", 4000, 259},
+      {"name of 200", L"\"/bin/vexa\" \"/data/" + name200 + L"\"", L"WORKING FILE NAME", 200, 199},
+      {"program of 500", L"\"" + exe500 + L"\" \"/data/run.VXW\"", L"PROGRAM PATH", 500, 499},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_->Clear();
+    wcscpy(Dsp.Dir_Path, L"/earlier");
+    wcscpy(Dsp.Dir_WkFlnm, L"earlier.VXW");
+    EXPECT_FALSE(VexaCommandLineSplit(c.cmd.c_str()));
+    EXPECT_STREQ(Dsp.Dir_Path, L"/earlier");
+    EXPECT_STREQ(Dsp.Dir_WkFlnm, L"earlier.VXW");
+    const std::wstring tail = L"] HAS [" + std::to_wstring(c.length) + L"] CHARACTERS, MORE THAN THE LIMIT OF [" +
+                              std::to_wstring(c.limit) + L"]";
+    ASSERT_EQ(boxes_->Boxes().size(), 1u);
+    const std::wstring text = boxes_->Boxes()[0].text;
+    EXPECT_EQ(text.rfind(L"VexaInitialize()\n\n" + std::wstring(c.part) + L" [", 0), 0u) << PlatformToUtf8(text);
+    EXPECT_NE(text.find(tail + L"\n\nNO WORKING FILE READ"), std::wstring::npos) << PlatformToUtf8(text);
+    ASSERT_FALSE(VexaStartUpFaults().empty());
+    EXPECT_NE(VexaStartUpFaults().back().find(tail), std::wstring::npos);
+  }
+  boxes_->Clear();
+  ASSERT_TRUE(VexaCommandLineSplit((L"\"/bin/vexa\" \"" + folder259 + L"/" + name199 + L"\"").c_str()));
+  EXPECT_EQ(std::wstring(Dsp.Dir_Path), folder259);
+  EXPECT_EQ(std::wstring(Dsp.Dir_WkFlnm), name199);
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
 class BackEndPaths : public WorksetTest {
  protected:
   void SetUp() override {

@@ -489,6 +489,8 @@ std::string SimRow(const std::string &text, int s) {
 }
 
 TEST_F(ReadFinish, MissingSimulationFileHidesItsSetSaysSoAndKeepsItsEntry) {
+  // No channel on show: a missing channel file would be named in a box of its own.
+  for (int c = 0; c < 10; c++) Dsp.Dsp_Stat[c] = 0;
   for (int s = 0; s < 9; s++) {
     wcscpy(Sim.Dsp_TFlnm[s], L"NoName");
     Sim.Dsp_Stat[s] = 0;
