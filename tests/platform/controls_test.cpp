@@ -174,7 +174,10 @@ TEST_F(ControlsTest, RightClickPopupMenuFromItsResource) {
   TestPopupMenuAnswer(601);
   EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, hwnd, nullptr), 601);
   TestPopupMenuAnswer(0);
-  EXPECT_FALSE(TrackPopupMenu(popup, 0, 0, 0, 0, hwnd, nullptr)) << "dismissed";
+  // Dismissed (Escape, a click elsewhere): shown all the same, no command.
+  EXPECT_TRUE(TrackPopupMenu(popup, 0, 0, 0, 0, hwnd, nullptr)) << "dismissed";
+  TestPopupMenuAnswer(0);
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, hwnd, nullptr), 0) << "dismissed, its command asked for";
   TestPump();
   EXPECT_EQ(g_commands.size(), 1u);
   DestroyMenu(loaded);

@@ -138,6 +138,12 @@ struct TestTextFit {
   int line_room;
 };
 TestTextFit TestControlTextFit(HWND control);
+// The box or circle a check box or radio button draws, in the control's own
+// client coordinates; an empty rectangle for other controls.
+RECT TestControlMark(HWND control);
+// Makes windows fit a screen whose free area is this rectangle, as on a
+// display, also offscreen (a zero width: the screen's own area again).
+void TestSetScreenArea(int x, int y, int width, int height);
 // Writes one PNG of the given PNG files laid out in rows `width` pixels wide
 // at most, each with its label above it.
 BOOL TestSaveContactSheet(const std::vector<std::wstring> &pngs, const std::vector<std::wstring> &labels, int width,

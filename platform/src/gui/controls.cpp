@@ -141,6 +141,14 @@ public:
     return this->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt,
                                          this);
   }
+  // The box (or circle) the control draws.
+  QRect Mark() const {
+    QStyleOptionButton opt;
+    this->initStyleOption(&opt);
+    bool radio = std::is_same<Base, QRadioButton>::value;
+    return this->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &opt,
+                                         this);
+  }
 
 protected:
   void nextCheckState() override {
@@ -462,6 +470,14 @@ TextFit ControlTextFit(HWND hwnd) {
     fit.line_room = std::max(1, (int)((qw->height() + 2) / fm.lineSpacing()));
   }
   return fit;
+}
+
+QRect ControlMark(HWND hwnd) {
+  PlatformWindow *w = Win(hwnd);
+  QWidget *qw = w ? w->frame.data() : nullptr;
+  if (auto *c = dynamic_cast<CheckButton<QCheckBox> *>(qw)) return c->Mark();
+  if (auto *r = dynamic_cast<CheckButton<QRadioButton> *>(qw)) return r->Mark();
+  return QRect();
 }
 
 QWidget *ControlWidget(HWND hwnd) {

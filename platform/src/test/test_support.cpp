@@ -493,6 +493,17 @@ TestTextFit TestControlTextFit(HWND control) {
   });
 }
 
+RECT TestControlMark(HWND control) {
+  return OnGui<RECT>([&] {
+    QRect m = ControlMark(control);
+    return m.isEmpty() ? RECT{0, 0, 0, 0} : RECT{m.left(), m.top(), m.right() + 1, m.bottom() + 1};
+  });
+}
+
+void TestSetScreenArea(int x, int y, int width, int height) {
+  RunOnGui([&] { SetPretendScreenArea(width > 0 && height > 0 ? QRect(x, y, width, height) : QRect()); });
+}
+
 BOOL TestSaveContactSheet(const std::vector<std::wstring> &pngs, const std::vector<std::wstring> &labels, int width,
                           const std::wstring &path) {
   return OnGui<BOOL>([&]() -> BOOL {

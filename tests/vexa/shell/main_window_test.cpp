@@ -440,6 +440,16 @@ TEST_F(MainWindowDrive, RightClickMenuInsideTheClientArea) {
   // Outside the client area no menu is shown.
   EXPECT_FALSE(OnContextMenu(Win.Parent_Hwnd, -5, 10));
   Win.CursorInfo_Stat = 0;
+  // A menu dismissed (Escape, a click elsewhere) runs nothing and shows no box.
+  calls.log.clear();
+  TestBoxResponderInstall(IDOK, TRUE);
+  TestPopupMenuAnswer(0);
+  TestMouseDown(Win.Parent_Hwnd, 300, 200, 1);
+  TestMouseUp(Win.Parent_Hwnd, 300, 200, 1);
+  TestPump();
+  EXPECT_TRUE(TestBoxResponderRecords().empty());
+  TestBoxResponderRemove();
+  EXPECT_TRUE(calls.log.empty());
 }
 
 TEST_F(MainWindowDrive, QuantumNumberButtonTwice) {
