@@ -34,6 +34,7 @@ struct TestBoxRecord {
   std::wstring text;
   UINT type;
   BOOL on_gui_thread;
+  HWND over; // the window the box stands over: owner's, or the modal dialog running over it
 };
 void TestBoxResponderInstall(int default_answer, BOOL fail_unexpected = FALSE);
 void TestBoxResponderQueue(int answer);
@@ -141,6 +142,20 @@ TestTextFit TestControlTextFit(HWND control);
 // The box or circle a check box or radio button draws, in the control's own
 // client coordinates; an empty rectangle for other controls.
 RECT TestControlMark(HWND control);
+// Windows on a real display (tests that run under an X server).
+// The top-level window a window's frame belongs to as a transient (its
+// owner's top-level window, or the modal dialog it was opened over); null for
+// a window without one.
+HWND TestTransientOwner(HWND hwnd);
+// The native (X) window of a top-level window's frame; 0 without one.
+unsigned long TestNativeWindow(HWND hwnd);
+// The message box shown now (not a responder's): its native window (0 when
+// none is shown), a key pressed in it (VK_ESCAPE, VK_RETURN) and the click
+// of its button `answer` (IDYES, IDNO, IDOK, IDCANCEL); FALSE without a box
+// or such a button.
+unsigned long TestShownBoxNativeWindow(void);
+BOOL TestShownBoxKey(int key);
+BOOL TestShownBoxAnswer(int answer);
 // Makes windows fit a screen whose free area is this rectangle, as on a
 // display, also offscreen (a zero width: the screen's own area again).
 void TestSetScreenArea(int x, int y, int width, int height);

@@ -455,6 +455,7 @@ void FitOnScreen(HWND hwnd) {
     if (w->kind == K_DIALOG) ScrollDialogClient(w);
     else if (w->client) w->client->setMinimumSize(0, 0);
     size = size.boundedTo(room);
+    if (f->layout()) f->layout()->activate(); // the frame's least size from what it holds now
     f->resize(size);
   }
   // The outer rectangle, frame included, is moved inside the area.
