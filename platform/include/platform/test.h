@@ -139,6 +139,9 @@ struct TestTextFit {
   int line_room;
 };
 TestTextFit TestControlTextFit(HWND control);
+// What part `part` of a status bar shows: its whole text, or its end behind
+// an ellipsis ("…") when the part is too narrow for the text.
+std::wstring TestStatusPartShown(HWND status_bar, int part);
 // The box or circle a check box or radio button draws, in the control's own
 // client coordinates; an empty rectangle for other controls.
 RECT TestControlMark(HWND control);

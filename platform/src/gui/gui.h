@@ -249,6 +249,9 @@ struct TextFit {
   int needed = 0, room = 0, lines = 1, line_room = 1;
 };
 TextFit ControlTextFit(HWND hwnd);
+// The text part `part` of a status bar shows: its whole text, or its end
+// behind an ellipsis when the part is too narrow for it.
+std::wstring StatusPartShown(HWND hwnd, int part);
 // The box or circle of a check box or radio button, in the control's own
 // coordinates; empty for other controls.
 QRect ControlMark(HWND hwnd);

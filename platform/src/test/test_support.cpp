@@ -496,6 +496,10 @@ TestTextFit TestControlTextFit(HWND control) {
   });
 }
 
+std::wstring TestStatusPartShown(HWND status_bar, int part) {
+  return OnGui<std::wstring>([&] { return StatusPartShown(status_bar, part); });
+}
+
 RECT TestControlMark(HWND control) {
   return OnGui<RECT>([&] {
     QRect m = ControlMark(control);
