@@ -123,6 +123,9 @@ void TestTextLayoutCache(BOOL on);
 // Dialog layout.
 // Every dialog template registered so far, in the order of their ids.
 std::vector<const DLGTEMPLATEDEF *> TestRegisteredDialogs(void);
+// The live top-level windows (main windows, dialogs, panels) in the order
+// they were made.
+std::vector<HWND> TestTopLevelWindows(void);
 // The child windows of a window in the order they were made (a dialog's
 // controls in template order).
 std::vector<HWND> TestChildWindows(HWND parent);

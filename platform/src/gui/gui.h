@@ -223,6 +223,8 @@ void AdoptWindow(HWND hwnd);
 // client area), then it is moved to lie inside. Nothing offscreen, where no
 // screen limits a window, unless a test set a screen area.
 void FitOnScreen(HWND hwnd);
+// The live top-level windows in the order they were made.
+std::vector<HWND> TopLevelWindows();
 // A test's screen area for FitOnScreen (an empty rectangle: the screen's own).
 void SetPretendScreenArea(const QRect &area);
 // Enables or disables a window as EnableWindow does (keeps WS_DISABLED).

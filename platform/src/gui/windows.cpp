@@ -396,6 +396,13 @@ QRect g_pretend_area; // a test's screen area, used in place of the screen's
 
 void SetPretendScreenArea(const QRect &area) { g_pretend_area = area; }
 
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> all;
+  for (HWND h : g_order)
+    if (Win(h) && Win(h)->top_level) all.push_back(h);
+  return all;
+}
+
 // The free area of the screen a window lies on (without the desktop's
 // panels), or an empty rectangle offscreen, where no screen limits a window.
 static QRect AvailableArea(QWidget *frame) {

@@ -482,6 +482,10 @@ std::vector<const DLGTEMPLATEDEF *> TestRegisteredDialogs(void) {
   return OnGui<std::vector<const DLGTEMPLATEDEF *>>([] { return PlatformRegisteredDialogs(); });
 }
 
+std::vector<HWND> TestTopLevelWindows(void) {
+  return OnGui<std::vector<HWND>>([] { return TopLevelWindows(); });
+}
+
 std::vector<HWND> TestChildWindows(HWND parent) {
   return OnGui<std::vector<HWND>>([&] {
     PlatformWindow *w = Win(parent);
