@@ -6,62 +6,37 @@
 // checked under a real X server by test_platform_x11 (scripts/test-x11.sh).
 #include "platform/test.h"
 
+#include "owned_windows.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-enum { ID_GO = 300, ID_ASK = 301, ID_FIELD = 302 };
+const int ID_GO = ID_OWNED_GO, ID_FIELD = ID_OWNED_FIELD;
 
 const DLGITEMDEF kPanelItems[] = {
     {ID_FIELD, WC_EDIT, L"", ES_LEFT | WS_BORDER | WS_TABSTOP, 4, 4, 60, 12, 0},
     {ID_GO, WC_BUTTON, L"GO", BS_PUSHBUTTON | WS_TABSTOP, 70, 4, 40, 14, 0},
-    {ID_ASK, WC_BUTTON, L"ASK", BS_PUSHBUTTON | WS_TABSTOP, 70, 20, 40, 14, 0},
 };
 const DLGTEMPLATEDEF kOwnerDialogs[] = {
-    {4801, nullptr, L"PANEL", WS_POPUP | WS_CAPTION, 10, 10, 120, 40, nullptr, 0, kPanelItems, 3},
-    {4802, nullptr, L"MODAL", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 20, 120, 40, nullptr, 0, kPanelItems, 3},
+    {4801, nullptr, L"PANEL", WS_POPUP | WS_CAPTION, 10, 10, 120, 40, nullptr, 0, kPanelItems, 2},
+    {4802, nullptr, L"MODAL", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 20, 120, 40, nullptr, 0, kPanelItems, 2},
     // Wider than a 1280-pixel screen, and one placed beyond its right edge.
-    {4803, nullptr, L"WIDE", WS_POPUP | WS_CAPTION, 0, 0, 1100, 60, nullptr, 0, kPanelItems, 3},
-    {4804, nullptr, L"BEYOND", WS_POPUP | WS_CAPTION, 900, 10, 120, 40, nullptr, 0, kPanelItems, 3},
+    {4803, nullptr, L"WIDE", WS_POPUP | WS_CAPTION, 0, 0, 1100, 60, nullptr, 0, kPanelItems, 2},
+    {4804, nullptr, L"BEYOND", WS_POPUP | WS_CAPTION, 900, 10, 120, 40, nullptr, 0, kPanelItems, 2},
 };
-
-int g_go = 0;
-
-INT_PTR CALLBACK PanelProc(HWND dlg, UINT message, WPARAM wparam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
-  if (message == WM_COMMAND && LOWORD(wparam) == ID_GO) {
-    ++g_go;
-    return TRUE;
-  }
-  if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
-    EndDialog(dlg, LOWORD(wparam));
-    return TRUE;
-  }
-  return FALSE;
-}
-
-LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProc(hwnd, message, wparam, lparam);
-}
 
 class OwnerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TestGuiInit();
     PlatformRegisterDialogs(kOwnerDialogs, 4);
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = MainProc;
-      wc.lpszClassName = L"OWNER TEST";
-      ASSERT_NE(RegisterClass(&wc), 0);
-      registered = true;
-    }
+    RegisterOwnedMainClass(L"OWNER TEST");
     main_ = CreateWindowEx(0, L"OWNER TEST", L"MAIN", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, PlatformInstance(), nullptr);
     ASSERT_NE(main_, nullptr);
     ShowWindow(main_, SW_SHOW);
-    g_go = 0;
+    g_owned_go = 0;
   }
   void TearDown() override {
     TestSetScreenArea(0, 0, 0, 0);
@@ -73,11 +48,11 @@ protected:
 };
 
 TEST_F(OwnerTest, DialogsPanelsAndWindowsBelongToTheWindowThatOpenedThem) {
-  HWND panel = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(4801), main_, PanelProc);
+  HWND panel = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(4801), main_, OwnedDialogProc);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(TestTransientOwner(panel), main_);
   // A dialog opened from a control of the panel belongs to the panel.
-  HWND second = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(4801), GetDlgItem(panel, ID_GO), PanelProc);
+  HWND second = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(4801), GetDlgItem(panel, ID_GO), OwnedDialogProc);
   EXPECT_EQ(TestTransientOwner(second), panel);
   HWND owned = CreateWindowEx(0, L"OWNER TEST", L"CHILD PLOT", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, main_, nullptr,
                               PlatformInstance(), nullptr);
@@ -90,18 +65,18 @@ TEST_F(OwnerTest, DialogsPanelsAndWindowsBelongToTheWindowThatOpenedThem) {
 }
 
 TEST_F(OwnerTest, AModalDialogDisablesItsOwnerButNotThePanelsTheOwnerOwns) {
-  HWND panel = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(4801), main_, PanelProc);
+  HWND panel = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(4801), main_, OwnedDialogProc);
   ShowWindow(panel, SW_SHOW);
-  TestRunModal(MAKEINTRESOURCE(4802), main_, PanelProc, 0, [&](HWND modal) {
+  TestRunModal(MAKEINTRESOURCE(4802), main_, OwnedDialogProc, 0, [&](HWND modal) {
     EXPECT_EQ(TestTransientOwner(modal), main_);
     EXPECT_FALSE(IsWindowEnabled(main_));
     EXPECT_TRUE(IsWindowEnabled(modal));
     EXPECT_TRUE(IsWindowEnabled(panel));
     TestClick(modal, ID_GO);
-    EXPECT_EQ(g_go, 1) << "the modal dialog takes clicks while its owner is disabled";
+    EXPECT_EQ(g_owned_go, 1) << "the modal dialog takes clicks while its owner is disabled";
     // A modal dialog asked for by the main window while this one runs stands
     // over this one and disables it in turn.
-    TestRunModal(MAKEINTRESOURCE(4802), main_, PanelProc, 0, [&](HWND inner) {
+    TestRunModal(MAKEINTRESOURCE(4802), main_, OwnedDialogProc, 0, [&](HWND inner) {
       EXPECT_EQ(TestTransientOwner(inner), modal);
       EXPECT_FALSE(IsWindowEnabled(modal));
       EXPECT_FALSE(IsWindowEnabled(main_));
@@ -111,16 +86,16 @@ TEST_F(OwnerTest, AModalDialogDisablesItsOwnerButNotThePanelsTheOwnerOwns) {
   });
   EXPECT_TRUE(IsWindowEnabled(main_));
   TestClick(panel, ID_GO);
-  EXPECT_EQ(g_go, 2);
+  EXPECT_EQ(g_owned_go, 2);
   DestroyWindow(panel);
 }
 
 TEST_F(OwnerTest, ABoxAskedOverADisabledOwnerStandsOverTheModalDialogThatRuns) {
   TestBoxResponderInstall(IDYES);
   MessageBox(main_, L"QUESTION", L"Question", MB_YESNO);
-  TestRunModal(MAKEINTRESOURCE(4802), main_, PanelProc, 0, [&](HWND modal) {
+  TestRunModal(MAKEINTRESOURCE(4802), main_, OwnedDialogProc, 0, [&](HWND modal) {
     EXPECT_EQ(MessageBox(main_, L"COPY PRMS?", L"Question", MB_YESNO), IDYES);
-    TestRunModal(MAKEINTRESOURCE(4802), modal, PanelProc, 0, [&](HWND inner) {
+    TestRunModal(MAKEINTRESOURCE(4802), modal, OwnedDialogProc, 0, [&](HWND inner) {
       MessageBox(main_, L"INNER", L"Question", MB_YESNO);
       EXPECT_EQ(TestBoxResponderRecords().back().over, inner);
     });
@@ -150,7 +125,7 @@ TEST_F(OwnerTest, WindowsFitTheFreeAreaOfTheScreen) {
   // A dialog wider than the area keeps its dialog units and scrolls; one
   // placed beyond the edge is moved inside.
   for (int id : {4803, 4804}) {
-    HWND dlg = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(id), main_, PanelProc);
+    HWND dlg = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(id), main_, OwnedDialogProc);
     ASSERT_NE(dlg, nullptr);
     RECT units{0, 0, id == 4803 ? 1100 : 120, 40};
     MapDialogRect(dlg, &units);
@@ -166,7 +141,7 @@ TEST_F(OwnerTest, WindowsFitTheFreeAreaOfTheScreen) {
     TestClick(dlg, ID_GO);
     DestroyWindow(dlg);
   }
-  EXPECT_EQ(g_go, 2);
+  EXPECT_EQ(g_owned_go, 2);
 }
 
 } // namespace

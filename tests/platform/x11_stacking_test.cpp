@@ -10,6 +10,8 @@
 // suite does not run it.
 #include "platform/test.h"
 
+#include "owned_windows.h"
+
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -25,7 +27,7 @@
 
 namespace {
 
-enum { ID_GO = 300, ID_FIELD = 302 };
+const int ID_GO = ID_OWNED_GO, ID_FIELD = ID_OWNED_FIELD;
 
 const DLGITEMDEF kItems[] = {
     {ID_FIELD, WC_EDIT, L"", ES_LEFT | WS_BORDER | WS_TABSTOP, 4, 4, 60, 12, 0},
@@ -38,19 +40,6 @@ const DLGTEMPLATEDEF kDialogs[] = {
     {4903, nullptr, L"FILE CONVERSION DIALOG", WS_POPUP | WS_CAPTION, 0, 0, 1100, 120, nullptr, 0, kItems, 2},
     {4904, nullptr, L"LINE SHAPE", WS_POPUP | WS_CAPTION, 880, 20, 130, 120, nullptr, 0, kItems, 2},
 };
-
-INT_PTR CALLBACK DialogProc(HWND dlg, UINT message, WPARAM wparam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
-  if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
-    EndDialog(dlg, LOWORD(wparam));
-    return TRUE;
-  }
-  return FALSE;
-}
-
-LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProc(hwnd, message, wparam, lparam);
-}
 
 // What the X server says, through a connection of our own.
 class XServer {
@@ -157,10 +146,7 @@ protected:
   static void SetUpTestSuite() {
     TestGuiInit();
     PlatformRegisterDialogs(kDialogs, 4);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.lpszClassName = L"X11 STACKING";
-    RegisterClass(&wc);
+    RegisterOwnedMainClass(L"X11 STACKING");
   }
 };
 
@@ -184,7 +170,7 @@ TEST_F(X11Stacking, DialogsPanelsAndBoxesStayAboveTheirOwnersAndFocusComesBack) 
 
   // A modeless panel belongs to the main window and stays above it when
   // the main window is clicked.
-  HWND panel = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(4901), main, DialogProc);
+  HWND panel = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(4901), main, OwnedDialogProc);
   ShowWindow(panel, SW_SHOW);
   const uint32_t xpanel = (uint32_t)TestNativeWindow(panel);
   ASSERT_TRUE(TestPumpUntil([&] { return x.Managed(xpanel); }, kWait));
@@ -198,7 +184,7 @@ TEST_F(X11Stacking, DialogsPanelsAndBoxesStayAboveTheirOwnersAndFocusComesBack) 
   // as its owner (as every box of the program is).
   int answer = 0;
   std::atomic<bool> box_checked{false};
-  TestRunModal(MAKEINTRESOURCE(4902), main, DialogProc, 0, [&](HWND modal) {
+  TestRunModal(MAKEINTRESOURCE(4902), main, OwnedDialogProc, 0, [&](HWND modal) {
     const uint32_t xmodal = (uint32_t)TestNativeWindow(modal);
     ASSERT_TRUE(TestPumpUntil([&] { return x.Managed(xmodal) && x.Active() == xmodal; }, kWait));
     EXPECT_EQ(x.TransientFor(xmodal), xmain);
@@ -251,7 +237,7 @@ TEST_F(X11Stacking, DialogsPanelsAndBoxesStayAboveTheirOwnersAndFocusComesBack) 
   // A dialog wider than the screen, and one placed beyond its right edge,
   // lie inside it.
   for (int id : {4903, 4904}) {
-    HWND dlg = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(id), main, DialogProc);
+    HWND dlg = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(id), main, OwnedDialogProc);
     ShowWindow(dlg, SW_SHOW);
     const uint32_t xdlg = (uint32_t)TestNativeWindow(dlg);
     ASSERT_TRUE(TestPumpUntil([&] { return x.Managed(xdlg); }, kWait)) << id;

@@ -135,23 +135,17 @@ public:
   HWND hwnd = nullptr;
   using Base::Base;
   // The part of the control its text is written in (right of the box).
-  QRect Room() const {
-    QStyleOptionButton opt;
-    this->initStyleOption(&opt);
-    bool radio = std::is_same<Base, QRadioButton>::value;
-    return this->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt,
-                                         this);
-  }
+  QRect Room() const { return Part(QStyle::SE_RadioButtonContents, QStyle::SE_CheckBoxContents); }
   // The box (or circle) the control draws.
-  QRect Mark() const {
-    QStyleOptionButton opt;
-    this->initStyleOption(&opt);
-    bool radio = std::is_same<Base, QRadioButton>::value;
-    return this->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &opt,
-                                         this);
-  }
+  QRect Mark() const { return Part(QStyle::SE_RadioButtonIndicator, QStyle::SE_CheckBoxIndicator); }
 
 protected:
+  QRect Part(QStyle::SubElement radio_part, QStyle::SubElement check_part) const {
+    QStyleOptionButton opt;
+    this->initStyleOption(&opt);
+    bool radio = std::is_same<Base, QRadioButton>::value;
+    return this->style()->subElementRect(radio ? radio_part : check_part, &opt, this);
+  }
   void nextCheckState() override {
     PlatformWindow *w = Win(hwnd);
     if (!w) return;

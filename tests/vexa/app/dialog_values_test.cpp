@@ -147,12 +147,7 @@ private:
 
 class DialogLayoutTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    TestGuiInit();
-    ShellConnect();
-    ShellGuiHooksInstall();
-    ASSERT_NE(InitApplication(PlatformInstance()), 0);
-  }
+  static void SetUpTestSuite() { ExampleProgramSetUp(); }
 };
 
 TEST_F(DialogLayoutTest, EveryValueFieldHoldsTheExamplesValueAndTheWidestItsFormatWrites) {

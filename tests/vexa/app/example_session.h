@@ -17,9 +17,20 @@
 #include "platform/test.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "vexa/core/gui_hooks.h"
+#include "vexa/core/links.h"
 #include "vexa/records/mti.h"
 #include "vexa/records/win.h"
 #include "vexa/shell/main_window.h"
+
+// Once per test program: the GUI, every subsystem joined as in vexa, the
+// main window class.
+inline void ExampleProgramSetUp() {
+  TestGuiInit();
+  ShellConnect();
+  ShellGuiHooksInstall();
+  ASSERT_NE(InitApplication(PlatformInstance()), 0);
+}
 
 inline std::wstring ExampleStatusText(int part) {
   TCHAR text[600] = {};

@@ -109,12 +109,7 @@ const Constant kMadeWith[] = {{1, 0, 0.59}, {1, 1, 0.248}, {1, 2, 0.179}, {1, 22
 
 class Walkthrough : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    TestGuiInit();
-    ShellConnect();
-    ShellGuiHooksInstall();
-    ASSERT_NE(InitApplication(PlatformInstance()), 0);
-  }
+  static void SetUpTestSuite() { ExampleProgramSetUp(); }
 };
 
 TEST_F(Walkthrough, AssignFitAndLoadTheFitOnTheExample) {
