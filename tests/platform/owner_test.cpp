@@ -13,11 +13,7 @@
 namespace {
 
 const int ID_GO = ID_OWNED_GO, ID_FIELD = ID_OWNED_FIELD;
-
-const DLGITEMDEF kPanelItems[] = {
-    {ID_FIELD, WC_EDIT, L"", ES_LEFT | WS_BORDER | WS_TABSTOP, 4, 4, 60, 12, 0},
-    {ID_GO, WC_BUTTON, L"GO", BS_PUSHBUTTON | WS_TABSTOP, 70, 4, 40, 14, 0},
-};
+const DLGITEMDEF *const kPanelItems = kOwnedItems;
 const DLGTEMPLATEDEF kOwnerDialogs[] = {
     {4801, nullptr, L"PANEL", WS_POPUP | WS_CAPTION, 10, 10, 120, 40, nullptr, 0, kPanelItems, 2},
     {4802, nullptr, L"MODAL", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 20, 120, 40, nullptr, 0, kPanelItems, 2},

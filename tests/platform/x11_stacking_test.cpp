@@ -28,11 +28,7 @@
 namespace {
 
 const int ID_GO = ID_OWNED_GO, ID_FIELD = ID_OWNED_FIELD;
-
-const DLGITEMDEF kItems[] = {
-    {ID_FIELD, WC_EDIT, L"", ES_LEFT | WS_BORDER | WS_TABSTOP, 4, 4, 60, 12, 0},
-    {ID_GO, WC_BUTTON, L"GO", BS_PUSHBUTTON | WS_TABSTOP, 70, 4, 40, 14, 0},
-};
+const DLGITEMDEF *const kItems = kOwnedItems;
 const DLGTEMPLATEDEF kDialogs[] = {
     {4901, nullptr, L"SIMULATION PANEL", WS_POPUP | WS_CAPTION, 10, 10, 160, 60, nullptr, 0, kItems, 2},
     {4902, nullptr, L"RIGID ROTOR OPTIONS DIALOG", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 40, 40, 200, 80, nullptr, 0,
