@@ -22,14 +22,30 @@
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
 #include "vexa/records/dsp.h"
+#include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
 #include "vexa/resources/dialog_fields.h"
+#include "vexa/resources/fitting_ids.h"
 #include "vexa/resources/resources.h"
 #include "vexa/resources/simulation_ids.h"
+#include "vexa/simulation/gui/simulation_gui.h"
 
 namespace {
 
 const int kRotorReadFile = 8150; // "READ FILE" of the rigid rotor options dialog
+
+// Buttons of a modal dialog that open modal dialogs of their own, and the
+// button of that one that opens the next (0: none).
+struct Nested {
+  int dialog_command, button, inner_button;
+};
+const Nested kNested[] = {
+    {IDM_ROTCALC, 108, 110}, // NON-RR PRMS (201), its CUBIC PRMS (202)
+    {IDM_ROTCALC, 111, 0},   // CDIF (209)
+    {IDM_ROTCALC, 112, 0},   // QUAD PRMS (8000)
+    {IDM_GENETIC, 117, 0},   // rigid rotor parameters (20004)
+    {IDM_GENETIC, 118, 0},   // non-rigid rotor parameters (20005)
+};
 
 // The number forms the field helpers gave each field of each dialog window.
 struct Form {
@@ -133,8 +149,9 @@ public:
   // Checks every shown dialog not checked yet.
   void CheckNew() {
     TestPump();
+    // Dialogs only: the child plot windows have no template.
     for (HWND w : TestTopLevelWindows())
-      if (w != Win.Parent_Hwnd && IsWindowVisible(w)) Check(w);
+      if (w != Win.Parent_Hwnd && IsWindowVisible(w) && TemplateOf(w) != nullptr) Check(w);
   }
   const std::vector<std::string> &Faults() const { return faults_; }
   const std::set<int> &Covered() const { return covered_; }
@@ -174,6 +191,16 @@ TEST_F(DialogLayoutTest, EveryValueFieldHoldsTheExamplesValueAndTheWidestItsForm
         SendMessage(dlg, WM_INITDIALOG, 0, 0);
       }
       values.Check(dlg);
+      for (const Nested &n : kNested) {
+        if (n.dialog_command != command) continue;
+        TestDriveNextModal([&](HWND inner) {
+          values.Check(inner);
+          if (n.inner_button == 0) return;
+          TestDriveNextModal([&](HWND innermost) { values.Check(innermost); });
+          TestClick(inner, n.inner_button);
+        });
+        TestClick(dlg, n.button);
+      }
     });
     TestMenuCommand(Win.Parent_Hwnd, command);
     TestPump();
@@ -193,12 +220,20 @@ TEST_F(DialogLayoutTest, EveryValueFieldHoldsTheExamplesValueAndTheWidestItsForm
     TestClick(panel, box);
     values.CheckNew();
   }
+  // The HITRAN conditions of set A, and the dialogs the fit dialogs open:
+  // Voigt+ and the cavity modes.
+  Sim.HT_TrackBar_Stat[0] = 1;
+  SimModelessDialogUpdate(0, TRUE);
+  values.CheckNew();
+  if (Lsf.VoigtDialog_Hwnd[0] != nullptr) TestClick(Lsf.VoigtDialog_Hwnd[0], IDC_LV_ADDPRMS);
+  if (Lsf.RdfDialog_Hwnd[0] != nullptr) TestClick(Lsf.RdfDialog_Hwnd[0], IDC_RD_MODECALC);
+  values.CheckNew();
   // The message window, made hidden at start-up.
   if (Dsp.MsgPostKill_Hwnd != nullptr) values.Check(Dsp.MsgPostKill_Hwnd);
   DlgSetFieldRecorder(nullptr);
 
   for (const std::string &f : values.Faults()) ADD_FAILURE() << f;
-  for (int id : {101, 112, 200, 211, 1201, 1300, 9001, 11500})
+  for (int id : {101, 112, 200, 201, 202, 211, 1000, 1201, 1300, 1402, 8000, 9001, 10300, 11500, 20004})
     EXPECT_TRUE(values.Covered().count(id)) << "dialog " << id << " was not opened";
   std::ostringstream covered;
   for (int id : values.Covered()) covered << id << " ";
