@@ -21,13 +21,16 @@
 #include "example_session.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
+#include "vexa/display/display_links.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
+#include "vexa/resources/assignment_ids.h"
 #include "vexa/resources/dialog_fields.h"
 #include "vexa/resources/fitting_ids.h"
 #include "vexa/resources/resources.h"
 #include "vexa/resources/simulation_ids.h"
+#include "vexa/shell/message_windows.h"
 #include "vexa/simulation/gui/simulation_gui.h"
 
 namespace {
@@ -228,12 +231,25 @@ TEST_F(DialogLayoutTest, EveryValueFieldHoldsTheExamplesValueAndTheWidestItsForm
   if (Lsf.VoigtDialog_Hwnd[0] != nullptr) TestClick(Lsf.VoigtDialog_Hwnd[0], IDC_LV_ADDPRMS);
   if (Lsf.RdfDialog_Hwnd[0] != nullptr) TestClick(Lsf.RdfDialog_Hwnd[0], IDC_RD_MODECALC);
   values.CheckNew();
+  // The combination differences of set A (from its JKK QN dialog), the time
+  // to frequency transform of window set 0, and the input window.
+  if (Sim.Jkk_QN_Hwnd[0] != nullptr) TestClick(Sim.Jkk_QN_Hwnd[0], IDC_JKK_CD);
+  values.CheckNew();
+  if (DisplayLink.ExpTransformPrmDialog != nullptr) DisplayLink.ExpTransformPrmDialog(0, TRUE, Win.Parent_Hwnd);
+  values.CheckNew();
+  bool input = false;
+  TestDriveNextModal([&](HWND dlg) {
+    input = true;
+    values.Check(dlg);
+  });
+  DspEditPostKillDialog();
+  EXPECT_TRUE(input);
   // The message window, made hidden at start-up.
   if (Dsp.MsgPostKill_Hwnd != nullptr) values.Check(Dsp.MsgPostKill_Hwnd);
   DlgSetFieldRecorder(nullptr);
 
   for (const std::string &f : values.Faults()) ADD_FAILURE() << f;
-  for (int id : {101, 112, 200, 201, 202, 211, 1000, 1201, 1300, 1402, 8000, 9001, 10300, 11500, 20004})
+  for (int id : {101, 112, 200, 201, 202, 211, 302, 744, 1000, 1201, 1270, 1300, 1402, 8000, 9001, 10300, 11500, 20004})
     EXPECT_TRUE(values.Covered().count(id)) << "dialog " << id << " was not opened";
   std::ostringstream covered;
   for (int id : values.Covered()) covered << id << " ";
