@@ -70,6 +70,9 @@ TEST_F(OwnerTest, AModalDialogDisablesItsOwnerButNotThePanelsTheOwnerOwns) {
     EXPECT_TRUE(IsWindowEnabled(panel));
     TestClick(modal, ID_GO);
     EXPECT_EQ(g_owned_go, 1) << "the modal dialog takes clicks while its owner is disabled";
+    TestCloseBox(main_);
+    TestPump();
+    EXPECT_TRUE(IsWindow(main_)) << "the disabled owner's close box did nothing";
     // A modal dialog asked for by the main window while this one runs stands
     // over this one and disables it in turn.
     TestRunModal(MAKEINTRESOURCE(4802), main_, OwnedDialogProc, 0, [&](HWND inner) {

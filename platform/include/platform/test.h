@@ -148,6 +148,9 @@ std::wstring TestStatusPartShown(HWND status_bar, int part);
 // The box or circle a check box or radio button draws, in the control's own
 // client coordinates; an empty rectangle for other controls.
 RECT TestControlMark(HWND control);
+// The close box of a top-level window, as the window manager reports a click
+// on it.
+void TestCloseBox(HWND hwnd);
 // Windows on a real display (tests that run under an X server).
 // The top-level window a window's frame belongs to as a transient (its
 // owner's top-level window, or the modal dialog it was opened over); null for

@@ -228,9 +228,11 @@ protected:
         if (self && Win(self->hwnd)) FitOnScreen(self->hwnd);
       });
   }
+  // The close box asks the window's procedure; a disabled window (the owner
+  // of a running modal dialog) takes no input, its close box included.
   void closeEvent(QCloseEvent *e) override {
     e->ignore();
-    if (Win(hwnd)) CallProc(hwnd, WM_CLOSE, 0, 0);
+    if (Win(hwnd) && !(Win(hwnd)->style & WS_DISABLED)) CallProc(hwnd, WM_CLOSE, 0, 0);
   }
   void moveEvent(QMoveEvent *e) override {
     if (Win(hwnd)) CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(e->pos().x(), e->pos().y()));

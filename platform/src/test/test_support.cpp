@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -508,6 +509,15 @@ RECT TestControlMark(HWND control) {
   return OnGui<RECT>([&] {
     QRect m = ControlMark(control);
     return m.isEmpty() ? RECT{0, 0, 0, 0} : RECT{m.left(), m.top(), m.right() + 1, m.bottom() + 1};
+  });
+}
+
+void TestCloseBox(HWND hwnd) {
+  RunOnGui([&] {
+    PlatformWindow *w = Win(hwnd);
+    if (!w || !w->top_level || !w->frame) return;
+    QCloseEvent close;
+    QApplication::sendEvent(w->frame, &close);
   });
 }
 
