@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the benchmarks need,
 # and only those that are missing. poppler-utils (pdfinfo, pdftoppm) serves
-# the tests only: they read back the PDF pages vexa prints.
+# the tests only: they read back the PDF pages vexa prints; so do xvfb and
+# openbox (a real X server and a window manager for the GUI's stacking test,
+# scripts/test-x11.sh) and libxcb1-dev (that test reads the X server's own
+# stacking).
 set -euo pipefail
 # clang, its sanitizer and libFuzzer runtimes (libclang-rt-14-dev) and llvm
 # (llvm-symbolizer, for readable reports) serve the sanitizer and fuzz builds.
 PKGS="cmake ninja-build g++ make pkg-config qt6-base-dev libfftw3-dev libnetcdf-dev libcups2-dev
       libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libcerf-dev python3
-      libopenblas0-pthread clang libclang-rt-14-dev llvm poppler-utils"
+      libopenblas0-pthread clang libclang-rt-14-dev llvm poppler-utils xvfb openbox libxcb1-dev"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and every test program (no
 # benchmarks) into build/ and runs every test without a display; then the
-# whole suite again in the sanitizer build (build-asan/, scripts/test-asan.sh)
+# owned-window test under Xvfb with a window manager (scripts/test-x11.sh); then
+# the whole suite again in the sanitizer build (build-asan/, scripts/test-asan.sh)
 # and a fuzz smoke of every target of tests/fuzz, 10 s each, as many at once as
 # there are processors (scripts/fuzz.sh). Any failure or finding fails the
 # script. Each stage ends with a line of its time, the processor time it used
@@ -17,6 +18,10 @@ stage_done "plain build"
 # the start of a process): twice as many at once as processors keeps them busy.
 QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$((2 * $(nproc)))" --output-on-failure --timeout 600
 stage_done "plain suite"
+# Dialogs, panels and message boxes under a real X server and a window
+# manager (Xvfb, openbox): the stacking and focus that offscreen cannot show.
+bash scripts/test-x11.sh
+stage_done "real-X stage"
 bash scripts/test-asan.sh
 bash scripts/fuzz.sh 10 "$(nproc)"
 stage_total

@@ -123,6 +123,17 @@ TEST_F(ControlsTest, StatusBarPartsHoldTheirTextsAndStayAtTheBottom) {
   int back[4] = {0};
   EXPECT_EQ(SendMessage(status, SB_GETPARTS, 4, (LPARAM)back), 4);
   EXPECT_EQ(back[3], -1);
+  // A text too long for its part shows its end; the part keeps the whole text.
+  EXPECT_EQ(TestStatusPartShown(status, 2), L"READ ABORTED");
+  const std::wstring path(120, L'd');
+  const std::wstring started = L"[/" + path + L"/qor] STARTED WITH [QOR.in]";
+  SendMessage(status, SB_SETTEXT, 0, (LPARAM)started.c_str());
+  std::wstring shown = TestStatusPartShown(status, 0);
+  ASSERT_GT(shown.size(), 30u);
+  EXPECT_LT(shown.size(), started.size());
+  EXPECT_EQ(shown[0], L'\u2026');
+  EXPECT_EQ(started.substr(started.size() - (shown.size() - 1)), shown.substr(1));
+  EXPECT_EQ(SendMessage(status, SB_GETTEXTLENGTH, 0, 0), (LRESULT)started.size());
   // The bar keeps its own height and sits at the bottom at every size.
   for (int height : {480, 300}) {
     MoveWindow(hwnd, 0, 0, 640, height, TRUE);
@@ -174,7 +185,10 @@ TEST_F(ControlsTest, RightClickPopupMenuFromItsResource) {
   TestPopupMenuAnswer(601);
   EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, hwnd, nullptr), 601);
   TestPopupMenuAnswer(0);
-  EXPECT_FALSE(TrackPopupMenu(popup, 0, 0, 0, 0, hwnd, nullptr)) << "dismissed";
+  // Dismissed (Escape, a click elsewhere): shown all the same, no command.
+  EXPECT_TRUE(TrackPopupMenu(popup, 0, 0, 0, 0, hwnd, nullptr)) << "dismissed";
+  TestPopupMenuAnswer(0);
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, hwnd, nullptr), 0) << "dismissed, its command asked for";
   TestPump();
   EXPECT_EQ(g_commands.size(), 1u);
   DestroyMenu(loaded);

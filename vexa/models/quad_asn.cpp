@@ -218,7 +218,7 @@ BOOL QuadWriteAsnFile(short s, const TCHAR *name, QUADDEF *q, SIMDEF *sp) {
       }
     }
     if (limit)
-      ShellMessage(L"Warning", L"EXCEEDED MAXIMUM NUMBER [%ld] OF QUAD LNS\n\nINCREASE ITN CUT IN Qor.exe & RERUN",
+      ShellMessage(L"Warning", L"EXCEEDED MAXIMUM NUMBER [%ld] OF QUAD LNS\n\nINCREASE ITN CUT IN qor & RERUN",
                    (long)QUAD_ASN_MAX);
   } else {
     for (LONG r = 0; r < q->Asn_Lns[s] && !limit; r++) {

@@ -17,6 +17,8 @@ const DLGNUMFMT DlgNumFmtDefault = {L"%.8lf", L"%.10le", 1e-5, 100000.0};
 
 namespace {
 
+DLGFIELDRECORDER g_recorder = nullptr;
+
 // Field texts are short; a longer text is not a number of any field.
 constexpr int kFieldChars = 512;
 
@@ -54,22 +56,30 @@ void DlgFormatDouble(TCHAR *dst, size_t dst_sz, double v, const DLGNUMFMT &fmt) 
   swprintf(dst, dst_sz, f, v);
 }
 
+void DlgSetFieldRecorder(DLGFIELDRECORDER recorder) { g_recorder = recorder; }
+
 void DlgShowDouble(HWND dlg, int id, double v, const DLGNUMFMT &fmt) {
   TCHAR buf[kFieldChars];
   DlgFormatDouble(buf, kFieldChars, v, fmt);
   SetDlgItemText(dlg, id, buf);
+  if (g_recorder == nullptr) return;
+  if (fmt.fixed)
+    g_recorder(dlg, id, fmt.fixed, fmt.expo && std::isfinite(fmt.hi) ? std::nextafter(fmt.hi, 0.0) : std::fabs(v));
+  if (fmt.expo) g_recorder(dlg, id, fmt.expo, std::fabs(v));
 }
 
 void DlgShowDoubleAs(HWND dlg, int id, const TCHAR *printf_fmt, double v) {
   TCHAR buf[kFieldChars];
   swprintf(buf, kFieldChars, printf_fmt, v);
   SetDlgItemText(dlg, id, buf);
+  if (g_recorder != nullptr) g_recorder(dlg, id, printf_fmt, std::fabs(v));
 }
 
 void DlgShowLong(HWND dlg, int id, long long v) {
   TCHAR buf[32];
   swprintf(buf, 32, L"%lld", v);
   SetDlgItemText(dlg, id, buf);
+  if (g_recorder != nullptr) g_recorder(dlg, id, L"%lld", std::fabs((double)v));
 }
 
 void DlgShowText(HWND dlg, int id, const TCHAR *text) { SetDlgItemText(dlg, id, text ? text : L""); }

@@ -27,6 +27,14 @@ extern const DLGNUMFMT DlgNumFmtDefault;
 // The text a field of format `fmt` shows for v.
 void DlgFormatDouble(TCHAR *dst, size_t dst_sz, double v, const DLGNUMFMT &fmt);
 
+// For the layout test: called with every number a field is given through
+// the helpers below, once for each form the field can take (a banded field:
+// its fixed and its exponent form), with the printf format of that form and
+// the largest magnitude it shows in it (the band's upper end, else the value
+// itself); null: nothing is called.
+typedef void (*DLGFIELDRECORDER)(HWND dlg, int id, const TCHAR *format, double magnitude);
+void DlgSetFieldRecorder(DLGFIELDRECORDER recorder);
+
 // Shows v in field id.
 void DlgShowDouble(HWND dlg, int id, double v, const DLGNUMFMT &fmt = DlgNumFmtDefault);
 // Shows v with one printf format (for fields that use a single notation).

@@ -56,10 +56,11 @@ static const DLGITEMDEF voigt_items[] = {
 
 static const DLGITEMDEF voigt2_items[] = {
     LABEL(2, 3, 16, L"SIM"), ONEROW(IDC_LV2_SIM, 18, 1, 22), VSCROLL(IDC_LV2_SIM_SCROLL, 41, 1),
-    LABEL(52, 3, 26, L"ITN CUT"), EDIT(IDC_LV2_ITNCUT, 78, 2, 24), LABEL(104, 3, 18, L"LINES"),
-    EDIT_RO(IDC_LV2_HTLINES, 122, 2, 15),
+    // The intensity cut and scale ("%f") hold six places and a digit before the point.
+    LABEL(52, 3, 26, L"ITN CUT"), EDIT(IDC_LV2_ITNCUT, 78, 2, 28), LABEL(108, 3, 18, L"LINES"),
+    EDIT_RO(IDC_LV2_HTLINES, 126, 2, 20),
     CHECK(IDC_LV2_EOM, 2, 15, 40, L"EOM 4TH"), LABEL(44, 16, 28, L"CTR FRQ"), EDIT(IDC_LV2_EOM_CTR, 72, 15, 30),
-    LABEL(104, 16, 14, L"SCL"), EDIT(IDC_LV2_EOM_SCL, 118, 15, 19),
+    LABEL(104, 16, 14, L"SCL"), EDIT(IDC_LV2_EOM_SCL, 118, 15, 28),
     CHECK(IDC_LV2_ADDLN, 2, 28, 36, L"ADD LN"), LABEL(40, 29, 14, L"FRQ"), EDIT(IDC_LV2_ADDLN_FRQ, 54, 28, 34),
     LABEL(90, 29, 12, L"ITN"), EDIT(IDC_LV2_ADDLN_ITN, 102, 28, 25), VSCROLL(IDC_LV2_ADDLN_SCROLL, 129, 28),
     LABEL(2, 42, 20, L"STAT"),
@@ -130,7 +131,7 @@ static const DLGITEMDEF cavity_items[] = {
 const DLGTEMPLATEDEF VexaFittingDialogs[] = {
     {IDD_LSF_VOIGT, nullptr, L"VOIGT FIT DIALOG", DIALOG_STYLE, 215, 5, 141, 383, L"MS Sans Serif", 8, voigt_items,
      COUNT(voigt_items)},
-    {IDD_LSF_VOIGT2, nullptr, L"VOIGT+ FIT DIALOG", DIALOG_STYLE, 368, 5, 139, 297, L"MS Sans Serif", 8, voigt2_items,
+    {IDD_LSF_VOIGT2, nullptr, L"VOIGT+ FIT DIALOG", DIALOG_STYLE, 368, 5, 149, 297, L"MS Sans Serif", 8, voigt2_items,
      COUNT(voigt2_items)},
     {IDD_LSF_RDF, nullptr, L"RINGDOWN FIT DIALOG", DIALOG_STYLE, 215, 5, 156, 230, L"MS Sans Serif", 8, rdf_items,
      COUNT(rdf_items)},

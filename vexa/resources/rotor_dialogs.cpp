@@ -47,7 +47,7 @@ struct Items {
 
 std::vector<DLGITEMDEF> RigidRotorItems() {
   Items d;
-  d.Frame(4, 4, 412, 66);
+  d.Frame(4, 4, 428, 66);
   d.Label(L"INPUT FLNM", 8, 8, 44);
   d.Edit(8120, 54, 8, 90);
   d.Button(8150, L"READ FILE", 148, 8, 44);
@@ -77,7 +77,7 @@ std::vector<DLGITEMDEF> RigidRotorItems() {
     d.Edit(11526 + k, 226 + 50 * k, 54, 34);
   }
   d.Button(8161, L"NORM", 366, 40, 30);
-  d.Frame(4, 72, 412, 20);
+  d.Frame(4, 72, 428, 20);
   d.Button(11550, L"OPEN", 8, 76, 26);
   d.Label(L"ASN FLNM", 36, 76, 36);
   d.Edit(8121, 72, 76, 70);
@@ -92,7 +92,7 @@ std::vector<DLGITEMDEF> RigidRotorItems() {
   d.Edit(8635, 350, 76, 20);
   d.Label(L"<=Kc", 372, 76, 18);
   d.Edit(8636, 390, 76, 22);
-  d.Frame(4, 94, 412, 118);
+  d.Frame(4, 94, 428, 118);
   d.Check(8162, L"DELTA", 8, 98, 34);
   d.Button(8155, L"COPY I-->F", 46, 98, 44);
   d.Button(8154, L"COPY I<--F", 92, 98, 44);
@@ -124,15 +124,17 @@ std::vector<DLGITEMDEF> RigidRotorItems() {
     d.Edit(8627 + s, x + 86, 194, 56);
     d.Edit(8629 + s, x + 144, 194, 52);
   }
+  // The origin in cm-1 is written with 15 significant digits and its
+  // exponent ("2.99500000000000e+03"): its fields hold the whole text.
   d.Check(8800, L"ORIGIN", 212, 98, 36);
-  d.Edit(8801, 250, 98, 56);
-  d.Edit(8802, 308, 98, 56);
-  d.Value(8803, 366, 98, 46);
-  d.Frame(4, 214, 412, 20);
+  d.Edit(8801, 250, 98, 64);
+  d.Edit(8802, 316, 98, 64);
+  d.Value(8803, 382, 98, 46);
+  d.Frame(4, 214, 428, 20);
   d.Button(31, L"WORDPAD", 8, 218, 40);
   d.Label(L"ROTOR EXECUTABLE ", 52, 218, 70);
-  d.Edit(8618, 122, 218, 290);
-  d.Frame(4, 236, 412, 38);
+  d.Edit(8618, 122, 218, 306);
+  d.Frame(4, 236, 428, 38);
   d.Label(L"CALC", 8, 240, 20);
   d.Button(8153, L"RUN", 30, 240, 28);
   d.Button(8156, L"READ", 60, 240, 28);
@@ -151,7 +153,7 @@ std::vector<DLGITEMDEF> RigidRotorItems() {
   d.Add(IDOK, WC_BUTTON, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | kChild, 8, 278, 60, 14);
   d.Button(108, L"NON-RR PRMS", 120, 279, 60);
   d.Button(112, L"QUAD PRMS", 186, 279, 60);
-  d.Button(IDCANCEL, L"CANCEL", 352, 279, 60);
+  d.Button(IDCANCEL, L"CANCEL", 368, 279, 60);
   return d.v;
 }
 
@@ -392,7 +394,7 @@ const DLGTEMPLATEDEF *VexaRotorDialogs(int *count) {
     return (short)(bottom + extra);
   };
   static const DLGTEMPLATEDEF dialogs[] = {
-      {200, nullptr, L"RIGID ROTOR OPTIONS DIALOG", kModal, 20, 10, 420, h(rr, 4), L"MS Sans Serif", 8, rr.data(),
+      {200, nullptr, L"RIGID ROTOR OPTIONS DIALOG", kModal, 20, 10, 436, h(rr, 4), L"MS Sans Serif", 8, rr.data(),
        (int)rr.size()},
       {201, nullptr, L"NON-RIGID ROTOR OPTIONS DIALOG", kModal, 20, 10, 440, h(nr, 4), L"MS Sans Serif", 8, nr.data(),
        (int)nr.size()},

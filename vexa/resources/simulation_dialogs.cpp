@@ -78,9 +78,11 @@ static const DLGITEMDEF control_items[] = {
     DLGLBL(286, L"QUADRUPOLE QN | TB"), PAIR(BOX, IDC_SC_QUADQN, 85, 286, 10, L""),
     PAIR(BOX, IDC_SC_QUADTB, 99, 286, 10, L""), PAIR(BOX, IDC_SC_QUADDSP, 112, 286, 22, L"DSP"),
     DLGLBL(298, L"RINGDOWN FIT"), PAIR(BOX, IDC_SC_RDF, 85, 298, 10, L""),
-    LABEL(110, 298, 28, L"LABELS"), BOX(IDC_SC_LBL, 140, 298, 30, L"TYPE"), BOX(IDC_SC_LBLASN, 172, 298, 30, L"ASN"),
 
-    GROUP(2, 309, 202, 58, L"EXTRAS"),
+    // The label switches have a row of their own in the extras: beside the
+    // ringdown boxes they would lie under column B's box.
+    GROUP(2, 309, 202, 70, L"EXTRAS"),
+    ROWLBL(366, L"LABELS"), BOX(IDC_SC_LBL, 61, 366, 30, L"TYPE"), BOX(IDC_SC_LBLASN, 97, 366, 30, L"ASN"),
     ROWLBL(318, L"READ ASCII"), PAIR(BUTTON, IDC_SC_RDSIM, 61, 317, 32, L"SIM"),
     PAIR(BUTTON, IDC_SC_RDASN, 97, 317, 32, L"ASN"),
     ROWLBL(330, L"WRITE SIM"), PAIR(BUTTON, IDC_SC_BIN, 61, 329, 32, L"BIN"), PAIR(BUTTON, IDC_SC_VXS, 97, 329, 32, L"VXS"),
@@ -153,7 +155,7 @@ static const DLGITEMDEF lineshape_items[] = {
 };
 
 const DLGTEMPLATEDEF VexaSimulationDialogs[] = {
-    {IDD_SIM_CONTROL, nullptr, L"SIMULATION CONTROL DIALOG", POPUP, 2, 23, 206, 369, L"MS Sans Serif", 8,
+    {IDD_SIM_CONTROL, nullptr, L"SIMULATION CONTROL DIALOG", POPUP, 2, 23, 206, 381, L"MS Sans Serif", 8,
      control_items, COUNT(control_items)},
     {IDD_SIM_SCALAR_OFFSET, nullptr, L"SIM SCALAR/OFFSET/SLOPE", POPUP, 220, 23, 120, 188, L"MS Sans Serif", 8,
      sos_items, COUNT(sos_items)},

@@ -1,7 +1,11 @@
 // Reading and writing the back-end path file.
 #include "vexa/shell/backend_paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 #include "platform/dialog.h"
@@ -46,14 +50,54 @@ static void WriteLines(FILE *fp) {
   for (int i = 0; i < 4; i++) fprintf(fp, "%s\n", WideToUtf8(Members[i]).c_str());
 }
 
+// The user's configuration folder of vexa: $XDG_CONFIG_HOME/vexa, or
+// ~/.config/vexa when XDG_CONFIG_HOME is unset or not an absolute path (as
+// the desktop's convention says). Empty when no home folder is known.
+static void ConfigFolder(TCHAR *folder, size_t size) {
+  folder[0] = 0;
+  const char *xdg = getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    TStrPrintf(folder, size, L"%ls/vexa", PlatformFromUtf8(xdg).c_str());
+    return;
+  }
+  const char *home = getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const struct passwd *pw = getpwuid(getuid());
+    home = pw != nullptr ? pw->pw_dir : nullptr;
+  }
+  if (home != nullptr && home[0] == '/') TStrPrintf(folder, size, L"%ls/.config/vexa", PlatformFromUtf8(home).c_str());
+}
+
+// Makes the configuration folder and the folders above it that are missing
+// (those made for the user alone); FALSE when it cannot be made.
+static BOOL MakeFolders(const TCHAR *folder) {
+  TCHAR part[600];
+  TStrCopyCut(part, 600, folder);
+  for (size_t i = 1; part[i] != 0; i++) {
+    if (part[i] != L'/') continue;
+    part[i] = 0;
+    if (!PlatformFolderExists(part)) _wmkdir(part);
+    part[i] = L'/';
+  }
+  if (!PlatformFolderExists(part)) _wmkdir(part);
+  return PlatformFolderExists(part);
+}
+
 BOOL ExeResourceFile(BOOL rd_stat) {
   if (Debug.Func_Stat == 1) DebugPrint(1, L"ExecResourceFile()", 0);
-  TCHAR local[600];
-  ProgramFolder(local, 500);
-  TStrAppend(local, 600, L"Vexa.dir");
+  // The user's own file lies in the configuration folder; the file in the
+  // program's folder, where earlier versions kept it, is read while the
+  // user has none yet (the next write makes the user's own).
+  TCHAR config[600], local[600], old_place[600];
+  ConfigFolder(config, 560);
+  local[0] = 0;
+  if (config[0] != 0) TStrPrintf(local, 600, L"%ls/Vexa.dir", config);
+  ProgramFolder(old_place, 500);
+  TStrAppend(old_place, 600, L"Vexa.dir");
   if (rd_stat == TRUE) {
     FILE *fp = _wfopen(UP_DIR_FLNM, L"rt");
-    if (fp == nullptr) fp = _wfopen(local, L"rt");
+    if (fp == nullptr && local[0] != 0) fp = _wfopen(local, L"rt");
+    if (fp == nullptr && (local[0] == 0 || !PlatformFileExists(local))) fp = _wfopen(old_place, L"rt");
     if (fp != nullptr) {
       TCHAR line[500];
       for (int i = 0; i < 4; i++) {
@@ -74,14 +118,15 @@ BOOL ExeResourceFile(BOOL rd_stat) {
     if (Sim.QorCalc_Hwnd != nullptr) SetDlgItemText(Sim.QorCalc_Hwnd, QOR_PATH_ID, Qor.Exe_Path);
     FILE *fp = nullptr;
     if (PlatformFileExists(UP_DIR_FLNM)) fp = _wfopen(UP_DIR_FLNM, L"wt");
-    if (fp == nullptr) fp = _wfopen(local, L"wt");
+    if (fp == nullptr && local[0] != 0 && MakeFolders(config)) fp = _wfopen(local, L"wt");
     if (fp != nullptr) {
       WriteLines(fp);
       fclose(fp);
     } else {
       SetDefaults();
       TCHAR text[800];
-      TStrPrintf(text, 800, L"FAILED TO OPEN EXECUTABLE RESOURCE FILE [%ls] FOR WRITING!", local);
+      TStrPrintf(text, 800, L"FAILED TO OPEN EXECUTABLE RESOURCE FILE [%ls] FOR WRITING!",
+                 local[0] != 0 ? local : L"$HOME/.config/vexa/Vexa.dir");
       MessageBox(Win.Parent_Hwnd, text, L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
     }
   }

@@ -256,7 +256,7 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
     long long d_sz = FileSize(nm(L".d"));
     if (h.Dvs_No <= 0 || d_sz != (long long)h.Dvs_No * n * 8) {
       h.Dvs_Stat = 0;
-      ShellMessage(L"Info", L"SIM [%ls] HAS INCORRECT NUMBER OF DERIVATIVES\n\nRERUN Qor.exe TO USE TRACKBARS", base.c_str());
+      ShellMessage(L"Info", L"SIM [%ls] HAS INCORRECT NUMBER OF DERIVATIVES\n\nRERUN qor TO USE TRACKBARS", base.c_str());
     } else {
       set.dev.assign((size_t)h.Dvs_No * (size_t)n, 0.0);
       h.Dvs_Stat = ReadN(dfp, set.dev.data(), 8, (long long)set.dev.size());
@@ -272,7 +272,7 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
     long long i_sz = FileSize(nm(L".i"));
     long long e = h.OneState_Stat ? (i_sz - 8LL * n) / 16 : (i_sz - 4LL * n) / 8;
     if (e < 1) {
-      ShellMessage(L"Warning", L"ITN FILE CORRUPTED\n\nRERUN Qor.exe TO USE TRACKBARS");
+      ShellMessage(L"Warning", L"ITN FILE CORRUPTED\n\nRERUN qor TO USE TRACKBARS");
     } else {
       h.RTemp_Global_Stat = 1;
       h.Erg_Sz = (LONG)e;
@@ -285,7 +285,7 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
         set.idx1.assign((size_t)n, 0);
         if (!ReadN(ifp, set.erg1.data(), 8, e) || !ReadN(ifp, set.idx1.data(), 4, n)) {
           h.RTemp_Global_Stat = 0;
-          ShellMessage(L"Warning", L"EXCITED STATE ERGS NOT FOUND\n\nRUN Qor.exe WITH SET ONE STATE STAT CHECKED");
+          ShellMessage(L"Warning", L"EXCITED STATE ERGS NOT FOUND\n\nRUN qor WITH SET ONE STATE STAT CHECKED");
         }
       }
     }

@@ -358,7 +358,7 @@ BOOL VxsLoad::Blocks() {
           return Warn(L"[%ls] SIM [%ls]\n\nINCORRECT NUMBER OF GND STATE INDICIES | ERGS\n\n[%ld]!=[%ld]|[%ld]\n\nABORTING",
                       sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)read_vals, (long)esz, (long)n);
         return Warn(L"[%ls] SIM [%ls]\n\nINCORRECT NUMBER OF EXC STATE ERGS | INDICES\n\n[%ld]!=[%ld]|[%ld]\n\n"
-                    L"RUN Qor.exe WITH [MW] SELECTED\n\nABORTING",
+                    L"RUN qor WITH [MW] SELECTED\n\nABORTING",
                     sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)read_vals, (long)esz, (long)n);
       }
       for (LONG i = 0; i < n; i++)

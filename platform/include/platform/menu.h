@@ -77,6 +77,7 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 // Shows `menu` at screen point (x, y) and waits for a choice. The choice is
 // sent as WM_COMMAND to `owner`, or returned when TPM_RETURNCMD is given
-// (0 when nothing was chosen).
+// (0 when nothing was chosen). Without TPM_RETURNCMD the result is non-zero
+// whenever the menu was shown, chosen from or dismissed.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT *rect);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, void *params);

@@ -34,6 +34,7 @@ struct TestBoxRecord {
   std::wstring text;
   UINT type;
   BOOL on_gui_thread;
+  HWND over; // the window the box stands over: owner's, or the modal dialog running over it
 };
 void TestBoxResponderInstall(int default_answer, BOOL fail_unexpected = FALSE);
 void TestBoxResponderQueue(int answer);
@@ -122,6 +123,9 @@ void TestTextLayoutCache(BOOL on);
 // Dialog layout.
 // Every dialog template registered so far, in the order of their ids.
 std::vector<const DLGTEMPLATEDEF *> TestRegisteredDialogs(void);
+// The live top-level windows (main windows, dialogs, panels) in the order
+// they were made.
+std::vector<HWND> TestTopLevelWindows(void);
 // The child windows of a window in the order they were made (a dialog's
 // controls in template order).
 std::vector<HWND> TestChildWindows(HWND parent);
@@ -138,6 +142,32 @@ struct TestTextFit {
   int line_room;
 };
 TestTextFit TestControlTextFit(HWND control);
+// What part `part` of a status bar shows: its whole text, or its end behind
+// an ellipsis ("…") when the part is too narrow for the text.
+std::wstring TestStatusPartShown(HWND status_bar, int part);
+// The box or circle a check box or radio button draws, in the control's own
+// client coordinates; an empty rectangle for other controls.
+RECT TestControlMark(HWND control);
+// The close box of a top-level window, as the window manager reports a click
+// on it.
+void TestCloseBox(HWND hwnd);
+// Windows on a real display (tests that run under an X server).
+// The top-level window a window's frame belongs to as a transient (its
+// owner's top-level window, or the modal dialog it was opened over); null for
+// a window without one.
+HWND TestTransientOwner(HWND hwnd);
+// The native (X) window of a top-level window's frame; 0 without one.
+unsigned long TestNativeWindow(HWND hwnd);
+// The message box shown now (not a responder's): its native window (0 when
+// none is shown), a key pressed in it (VK_ESCAPE, VK_RETURN) and the click
+// of its button `answer` (IDYES, IDNO, IDOK, IDCANCEL); FALSE without a box
+// or such a button.
+unsigned long TestShownBoxNativeWindow(void);
+BOOL TestShownBoxKey(int key);
+BOOL TestShownBoxAnswer(int answer);
+// Makes windows fit a screen whose free area is this rectangle, as on a
+// display, also offscreen (a zero width: the screen's own area again).
+void TestSetScreenArea(int x, int y, int width, int height);
 // Writes one PNG of the given PNG files laid out in rows `width` pixels wide
 // at most, each with its label above it.
 BOOL TestSaveContactSheet(const std::vector<std::wstring> &pngs, const std::vector<std::wstring> &labels, int width,

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QToolTip>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -134,15 +135,17 @@ public:
   HWND hwnd = nullptr;
   using Base::Base;
   // The part of the control its text is written in (right of the box).
-  QRect Room() const {
+  QRect Room() const { return Part(QStyle::SE_RadioButtonContents, QStyle::SE_CheckBoxContents); }
+  // The box (or circle) the control draws.
+  QRect Mark() const { return Part(QStyle::SE_RadioButtonIndicator, QStyle::SE_CheckBoxIndicator); }
+
+protected:
+  QRect Part(QStyle::SubElement radio_part, QStyle::SubElement check_part) const {
     QStyleOptionButton opt;
     this->initStyleOption(&opt);
     bool radio = std::is_same<Base, QRadioButton>::value;
-    return this->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt,
-                                         this);
+    return this->style()->subElementRect(radio ? radio_part : check_part, &opt, this);
   }
-
-protected:
   void nextCheckState() override {
     PlatformWindow *w = Win(hwnd);
     if (!w) return;
@@ -244,10 +247,30 @@ protected:
   }
 };
 
+// A status bar: its parts side by side, each with its text. A text wider
+// than its part shows its end, behind an ellipsis (the end of the program's
+// status texts names what was done: the file, the result), and the whole
+// text is the part's tool tip.
 class StatusWidget : public QWidget {
 public:
   HWND hwnd;
   explicit StatusWidget(HWND h, QWidget *parent) : QWidget(parent), hwnd(h) {}
+
+  // The rectangle of part i and the text written in it.
+  QRect PartRect(PlatformWindow *w, size_t i) const {
+    int left = 0;
+    for (size_t k = 0; k < i && k < w->status_parts.size(); ++k)
+      left = w->status_parts[k] < 0 ? width() : w->status_parts[k];
+    int right = w->status_parts.empty() || i >= w->status_parts.size() || w->status_parts[i] < 0
+                    ? width()
+                    : w->status_parts[i];
+    return QRect(left, 1, right - left, height() - 2);
+  }
+  QString Shown(PlatformWindow *w, size_t i) const {
+    if (i >= w->status_texts.size()) return QString();
+    return fontMetrics().elidedText(ToQString(w->status_texts[i]), Qt::ElideLeft,
+                                    PartRect(w, i).adjusted(3, 0, -3, 0).width());
+  }
 
 protected:
   void paintEvent(QPaintEvent *) override {
@@ -256,18 +279,30 @@ protected:
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
     p.setPen(palette().color(QPalette::WindowText));
-    int left = 0;
     size_t n = w->status_parts.empty() ? 1 : w->status_parts.size();
     for (size_t i = 0; i < n; ++i) {
-      int right = w->status_parts.empty() || w->status_parts[i] < 0 ? width() : w->status_parts[i];
-      QRect r(left, 1, right - left, height() - 2);
+      QRect r = PartRect(w, i);
       p.setPen(Qt::gray);
       p.drawRect(r.adjusted(0, 0, -1, -1));
       p.setPen(palette().color(QPalette::WindowText));
-      if (i < w->status_texts.size())
-        p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, ToQString(w->status_texts[i]));
-      left = right;
+      p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, Shown(w, i));
     }
+  }
+  bool event(QEvent *e) override {
+    PlatformWindow *w = Win(hwnd);
+    if (e->type() == QEvent::ToolTip && w) {
+      QPoint at = static_cast<QHelpEvent *>(e)->pos();
+      size_t n = w->status_parts.empty() ? 1 : w->status_parts.size();
+      for (size_t i = 0; i < n && i < w->status_texts.size(); ++i)
+        if (PartRect(w, i).contains(at) && Shown(w, i) != ToQString(w->status_texts[i])) {
+          QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), ToQString(w->status_texts[i]), this);
+          return true;
+        }
+      QToolTip::hideText();
+      e->ignore();
+      return true;
+    }
+    return QWidget::event(e);
   }
 };
 
@@ -462,6 +497,20 @@ TextFit ControlTextFit(HWND hwnd) {
     fit.line_room = std::max(1, (int)((qw->height() + 2) / fm.lineSpacing()));
   }
   return fit;
+}
+
+std::wstring StatusPartShown(HWND hwnd, int part) {
+  PlatformWindow *w = Win(hwnd);
+  auto *bar = w ? dynamic_cast<StatusWidget *>(w->frame.data()) : nullptr;
+  return bar && part >= 0 ? FromQString(bar->Shown(w, (size_t)part)) : std::wstring();
+}
+
+QRect ControlMark(HWND hwnd) {
+  PlatformWindow *w = Win(hwnd);
+  QWidget *qw = w ? w->frame.data() : nullptr;
+  if (auto *c = dynamic_cast<CheckButton<QCheckBox> *>(qw)) return c->Mark();
+  if (auto *r = dynamic_cast<CheckButton<QRadioButton> *>(qw)) return r->Mark();
+  return QRect();
 }
 
 QWidget *ControlWidget(HWND hwnd) {

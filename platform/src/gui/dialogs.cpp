@@ -3,6 +3,7 @@
 // that move values in and out of controls.
 #include "gui.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace {
 std::map<int, const DLGTEMPLATEDEF *> g_by_id;
 std::map<std::wstring, const DLGTEMPLATEDEF *> g_by_name;
 std::function<void(HWND)> g_modal_hook;
+std::vector<HWND> g_modal_running; // modal dialogs in their loops, innermost last
 
 std::wstring Upper(const std::wstring &s) {
   std::wstring r = s;
@@ -67,6 +69,7 @@ HWND BuildDialog(const DLGTEMPLATEDEF *t, HWND owner, DLGPROC proc, LPARAM param
   LRESULT focus = CallProc(hwnd, WM_INITDIALOG, (WPARAM)first, param);
   if (!Win(hwnd)) return nullptr;
   if (modal || (t->style & WS_VISIBLE)) {
+    if (!child) FitOnScreen(hwnd);
     w->frame->show();
     w->style |= WS_VISIBLE;
   }
@@ -77,6 +80,41 @@ HWND BuildDialog(const DLGTEMPLATEDEF *t, HWND owner, DLGPROC proc, LPARAM param
 } // namespace
 
 void SetModalHook(std::function<void(HWND)> hook) { g_modal_hook = std::move(hook); }
+
+// True when top-level window `w` is `top` or owned by it, directly or through
+// other owned windows.
+static bool OwnedBy(HWND w, HWND top) {
+  for (int depth = 0; Win(w) && depth < 64; ++depth) {
+    if (w == top) return true;
+    w = TopWindowOf(Win(w)->parent);
+  }
+  return false;
+}
+
+// The owner's top-level window, or, while modal dialogs run over it, the
+// innermost of them.
+static HWND ModalOwner(HWND owner) {
+  HWND top = TopWindowOf(owner);
+  PlatformWindow *t = Win(top);
+  if (!t || !(t->style & WS_DISABLED)) return top;
+  for (auto it = g_modal_running.rbegin(); it != g_modal_running.rend(); ++it)
+    if (Win(*it) && !Win(*it)->ended && OwnedBy(*it, top)) return *it;
+  return top;
+}
+
+HWND OwnerInFront(HWND owner) {
+  HWND top = ModalOwner(owner);
+  PlatformWindow *t = Win(top);
+  if (!t || top != TopWindowOf(owner)) return top;
+  // The user works in a window the owner owns (a panel that asks a
+  // question): the box belongs over that window.
+  HWND active = QApplication::activeWindow() ? WindowOfWidget(QApplication::activeWindow()) : nullptr;
+  active = TopWindowOf(active);
+  PlatformWindow *a = Win(active);
+  if (a && active != top && a->frame && a->frame->isVisible() && !(a->style & WS_DISABLED) && OwnedBy(active, top))
+    return active;
+  return top;
+}
 
 // Dialog units. Four horizontal units are the average width of the font's
 // letters and eight vertical units its height, widened across by
@@ -149,11 +187,14 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCTSTR name, HWND owner, DLGPROC proc, LPARAM
     SetLastError(ERROR_FILE_NOT_FOUND);
     return -1;
   }
-  HWND top_owner = TopWindowOf(owner);
+  // A modal dialog asked for while another runs over its owner stands over
+  // that one, which it disables in turn.
+  HWND top_owner = ModalOwner(owner);
   HWND dlg = BuildDialog(t, top_owner, proc, param, true);
   if (!dlg) return -1;
   BOOL owner_was_enabled = FALSE;
   if (Win(top_owner)) owner_was_enabled = !EnableWindow(top_owner, FALSE);
+  g_modal_running.push_back(dlg);
   if (g_modal_hook && Win(dlg) && !Win(dlg)->ended) {
     auto hook = std::move(g_modal_hook);
     g_modal_hook = nullptr;
@@ -168,6 +209,7 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCTSTR name, HWND owner, DLGPROC proc, LPARAM
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
+  g_modal_running.erase(std::remove(g_modal_running.begin(), g_modal_running.end(), dlg), g_modal_running.end());
   INT_PTR result = Win(dlg) ? Win(dlg)->result : -1;
   if (Win(dlg)) {
     // The program's result stays valid even when it destroyed the dialog itself.

@@ -217,7 +217,25 @@ void SetKeyState(int vk, bool down);
 int VirtualKeyOfQt(int qt_key);
 
 void AdoptWindow(HWND hwnd);
+// Keeps a top-level window inside the free area of its screen, its frame and
+// title bar included: a window larger than the area is made smaller (a dialog
+// keeps its layout in dialog units and scrolls, another window gets a smaller
+// client area), then it is moved to lie inside. Nothing offscreen, where no
+// screen limits a window, unless a test set a screen area.
+void FitOnScreen(HWND hwnd);
+// The live top-level windows in the order they were made.
+std::vector<HWND> TopLevelWindows();
+// A test's screen area for FitOnScreen (an empty rectangle: the screen's own).
+void SetPretendScreenArea(const QRect &area);
+// Enables or disables a window as EnableWindow does (keeps WS_DISABLED).
+void SetWindowEnabled(PlatformWindow *w, bool enable);
 void MakeWindowWidgets(HWND hwnd, bool child, int x, int y, int width, int height, bool client_size);
+// The top-level window a modal window asked for by `owner` (a modal dialog or
+// a message box) stands over and gives the focus back to when it closes: the
+// innermost modal dialog running over the owner's top-level window; else the
+// window the user works in when the owner owns it (a panel that asks); else
+// the owner's top-level window. Null without a live owner.
+HWND OwnerInFront(HWND owner);
 // Called once by the next modal dialog after WM_INITDIALOG, when it is shown.
 void SetModalHook(std::function<void(HWND)> hook);
 
@@ -233,6 +251,12 @@ struct TextFit {
   int needed = 0, room = 0, lines = 1, line_room = 1;
 };
 TextFit ControlTextFit(HWND hwnd);
+// The text part `part` of a status bar shows: its whole text, or its end
+// behind an ellipsis when the part is too narrow for it.
+std::wstring StatusPartShown(HWND hwnd, int part);
+// The box or circle of a check box or radio button, in the control's own
+// coordinates; empty for other controls.
+QRect ControlMark(HWND hwnd);
 void PlaceStatusBars(HWND parent);
 void ControlSetText(PlatformWindow *w, const std::wstring &text);
 QWidget *ControlWidget(HWND hwnd);

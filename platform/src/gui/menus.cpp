@@ -333,9 +333,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
       QAction *a = qm.exec(QPoint(x, y));
       if (a && a->data().isValid()) chosen = a->data().toInt();
     }
+    // With TPM_RETURNCMD the result is the item chosen (0: none); without it
+    // the choice goes to the owner as a command, and the result only says
+    // that the menu was shown, whether or not an item was chosen.
     if (flags & TPM_RETURNCMD) return chosen;
     if (chosen && Win(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
-    return chosen ? TRUE : FALSE;
+    return TRUE;
   });
 }
 

@@ -6,15 +6,37 @@
 #include "platform/msgbox.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <atomic>
 
 namespace {
 std::atomic<GuiBoxAnswerer> g_answerer{nullptr};
 
+// Escape and the close box of a box without a Cancel button: nothing happens,
+// the user answers with a button (where "No" is the answer that changes
+// things, a stray Escape must not give it).
+class NoEscape : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *e) override {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) return true;
+    if (e->type() == QEvent::Close) {
+      e->ignore();
+      return true;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+};
+
 int ShowBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type) {
   if (GuiBoxAnswerer answerer = g_answerer.load()) return answerer(owner, text, caption, type);
-  QWidget *parent = Win(owner) && Win(owner)->frame ? Win(owner)->frame->window() : nullptr;
+  // The box is a transient of the window it is asked over, which gets the
+  // focus back when the box closes.
+  HWND over = OwnerInFront(owner);
+  QWidget *parent = Win(over) && Win(over)->frame ? Win(over)->frame->window() : nullptr;
   QMessageBox box(parent);
   box.setWindowTitle(ToQString(caption));
   box.setText(ToQString(text));
@@ -42,8 +64,20 @@ int ShowBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type) {
   for (const B &b : buttons) all |= b.q;
   box.setStandardButtons(all);
   box.setDefaultButton(buttons[(type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0].q);
-  ForeignLoop foreign;
-  int r = box.exec();
+  NoEscape no_escape;
+  if ((type & MB_BUTTONMASK) == MB_YESNO) {
+    box.installEventFilter(&no_escape);
+    box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+  }
+  int r;
+  {
+    ForeignLoop foreign;
+    r = box.exec();
+  }
+  if (Win(over) && Win(over)->frame && Win(over)->frame->isVisible()) {
+    SetActiveWindow(over);
+    RestoreFocus(over);
+  }
   for (const B &b : buttons)
     if (r == b.q) return b.id;
   // Closed without a button: the answer that changes nothing.

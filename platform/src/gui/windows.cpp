@@ -13,6 +13,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cwctype>
@@ -204,15 +207,32 @@ bool DialogKey(HWND hwnd, int key) {
 }
 
 // The outer frame of a top-level window: the menu bar above the client area.
+// A window with an owner is a Qt window inside its owner's frame, so that the
+// X server knows it as a transient of the owner and every window manager keeps
+// it above the owner (a dialog as a dialog window, any other as a plain one).
 class FrameWidget : public QWidget {
 public:
   HWND hwnd;
-  explicit FrameWidget(HWND h) : QWidget(nullptr), hwnd(h) {}
+  FrameWidget(HWND h, QWidget *owner, bool dialog)
+      : QWidget(owner, owner && dialog ? Qt::Dialog : Qt::Window), hwnd(h) {}
 
 protected:
+  // The window manager frames a window only after it is shown: once its frame
+  // and title bar are known, the window is fitted on the screen again.
+  void showEvent(QShowEvent *e) override {
+    QWidget::showEvent(e);
+    if (!PlatformHasDisplay() || e->spontaneous()) return;
+    QPointer<FrameWidget> self(this);
+    for (int ms : {100, 400})
+      QTimer::singleShot(ms, this, [self] {
+        if (self && Win(self->hwnd)) FitOnScreen(self->hwnd);
+      });
+  }
+  // The close box asks the window's procedure; a disabled window (the owner
+  // of a running modal dialog) takes no input, its close box included.
   void closeEvent(QCloseEvent *e) override {
     e->ignore();
-    if (Win(hwnd)) CallProc(hwnd, WM_CLOSE, 0, 0);
+    if (Win(hwnd) && !(Win(hwnd)->style & WS_DISABLED)) CallProc(hwnd, WM_CLOSE, 0, 0);
   }
   void moveEvent(QMoveEvent *e) override {
     if (Win(hwnd)) CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(e->pos().x(), e->pos().y()));
@@ -314,6 +334,24 @@ void DestroyTree(HWND hwnd) {
 
 } // namespace
 
+void SetWindowEnabled(PlatformWindow *w, bool enable) {
+  if (enable) w->style &= ~WS_DISABLED;
+  else w->style |= WS_DISABLED;
+  if (!w->frame) return;
+  if (!w->top_level) {
+    w->frame->setEnabled(enable);
+    return;
+  }
+  // A top-level window switches its own widgets (menu bar, client area and
+  // the controls in it), never its frame: Qt passes a disabled frame on to
+  // the windows inside it, the windows it owns, and a modal dialog must stay
+  // usable while its owner is disabled.
+  for (QObject *o : w->frame->children()) {
+    QWidget *c = qobject_cast<QWidget *>(o);
+    if (c && !c->isWindow()) c->setEnabled(enable);
+  }
+}
+
 void AdoptWindow(HWND hwnd) {
   {
     std::lock_guard<std::mutex> lock(g_windows_mutex);
@@ -335,7 +373,9 @@ void MakeWindowWidgets(HWND hwnd, bool child, int x, int y, int width, int heigh
     c->setGeometry(x, y, width, height);
     return;
   }
-  FrameWidget *f = new FrameWidget(hwnd);
+  PlatformWindow *owner = Win(TopWindowOf(w->parent));
+  QWidget *owner_frame = owner && owner->frame ? owner->frame->window() : nullptr;
+  FrameWidget *f = new FrameWidget(hwnd, owner_frame, w->kind == K_DIALOG);
   RegisterWidget(f, hwnd);
   QVBoxLayout *layout = new QVBoxLayout(f);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -350,6 +390,89 @@ void MakeWindowWidgets(HWND hwnd, bool child, int x, int y, int width, int heigh
   layout->activate();
   if (client_size) c->setMinimumSize(0, 0);
   if (x != CW_USEDEFAULT) f->move(x, y);
+}
+
+namespace {
+QRect g_pretend_area; // a test's screen area, used in place of the screen's
+} // namespace
+
+void SetPretendScreenArea(const QRect &area) { g_pretend_area = area; }
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> all;
+  for (HWND h : g_order)
+    if (Win(h) && Win(h)->top_level) all.push_back(h);
+  return all;
+}
+
+// The free area of the screen a window lies on (without the desktop's
+// panels), or an empty rectangle offscreen, where no screen limits a window.
+static QRect AvailableArea(QWidget *frame) {
+  if (g_pretend_area.isValid()) return g_pretend_area;
+  if (!PlatformHasDisplay()) return QRect();
+  QScreen *screen = frame && frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// The frame and title bar the window manager puts around a window: its own
+// once it is shown and framed, else those of another framed window of the
+// program, else a title bar of the style's height (none offscreen).
+static QMargins FrameMargins(QWidget *frame) {
+  auto of = [](QWidget *f) {
+    QRect outer = f->frameGeometry(), inner = f->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+  };
+  if (frame->isVisible() && !of(frame).isNull()) return of(frame);
+  for (HWND h : g_order) {
+    PlatformWindow *o = Win(h);
+    if (o && o->top_level && o->frame && o->frame->isVisible() && !of(o->frame).isNull()) return of(o->frame);
+  }
+  if (!PlatformHasDisplay()) return QMargins();
+  return QMargins(0, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+}
+
+// Puts the client area of a dialog into a scrolled area: a dialog larger than
+// the screen keeps its layout in dialog units and scrolls.
+static void ScrollDialogClient(PlatformWindow *w) {
+  QWidget *f = w->frame, *c = w->client;
+  QBoxLayout *layout = f ? qobject_cast<QBoxLayout *>(f->layout()) : nullptr;
+  if (!c || !layout || c->parentWidget() != f) return; // scrolled already
+  const int index = layout->indexOf(c);
+  layout->removeWidget(c);
+  QScrollArea *area = new QScrollArea(f);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(false);
+  // A disabled dialog is disabled at its frame's own widgets: now the area.
+  c->setEnabled(true);
+  area->setEnabled(!(w->style & WS_DISABLED));
+  area->setWidget(c);
+  layout->insertWidget(index < 0 ? layout->count() : index, area, 1);
+}
+
+void FitOnScreen(HWND hwnd) {
+  PlatformWindow *w = Win(hwnd);
+  if (!w || !w->top_level || !w->frame) return;
+  QWidget *f = w->frame;
+  const QRect area = AvailableArea(f);
+  if (!area.isValid() || f->isMaximized() || f->isMinimized() || f->isFullScreen()) return;
+  const QMargins m = FrameMargins(f);
+  const QSize room(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom());
+  if (room.width() < 1 || room.height() < 1) return;
+  QSize size = f->size();
+  if (size.width() > room.width() || size.height() > room.height()) {
+    if (w->kind == K_DIALOG) ScrollDialogClient(w);
+    else if (w->client) w->client->setMinimumSize(0, 0);
+    size = size.boundedTo(room);
+    if (f->layout()) f->layout()->activate(); // the frame's least size from what it holds now
+    f->resize(size);
+  }
+  // The outer rectangle, frame included, is moved inside the area.
+  const QSize outer(size.width() + m.left() + m.right(), size.height() + m.top() + m.bottom());
+  QPoint at = f->pos();
+  at.setX(std::max(area.left(), std::min(at.x(), area.left() + area.width() - outer.width())));
+  at.setY(std::max(area.top(), std::min(at.y(), area.top() + area.height() - outer.height())));
+  if (at != f->pos()) f->move(at);
 }
 
 // Size of a top-level window created with CW_USEDEFAULT: wide enough for the
@@ -612,7 +735,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCTSTR class_name, LPCTSTR title, DWORD sty
     if (m) AttachMenuBar(hwnd, m);
   }
   if (w->cursor) w->client->setCursor(QtCursor(w->cursor));
-  if (style & WS_DISABLED) w->frame->setEnabled(false);
+  if (style & WS_DISABLED) SetWindowEnabled(w, false);
   // The client needs its size before WM_CREATE paints or measures anything.
   w->frame->ensurePolished();
   if (w->top_level && w->frame->layout()) w->frame->layout()->activate();
@@ -673,6 +796,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     default:
       if (w->top_level && (command == SW_SHOWNOACTIVATE || command == SW_SHOWNA))
         w->frame->setAttribute(Qt::WA_ShowWithoutActivating);
+      if (w->top_level && !was) FitOnScreen(hwnd);
       if (w->top_level && command == SW_RESTORE) w->frame->showNormal();
       else w->frame->show();
       w->style |= WS_VISIBLE;
@@ -874,10 +998,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   return OnGui<BOOL>([&]() -> BOOL {
     PlatformWindow *w = Win(hwnd);
     if (!w || !w->frame) return FALSE;
-    BOOL was_disabled = w->frame->isEnabled() ? FALSE : TRUE;
-    w->frame->setEnabled(enable != FALSE);
-    if (enable) w->style &= ~WS_DISABLED;
-    else w->style |= WS_DISABLED;
+    BOOL was_disabled = IsWindowEnabled(hwnd) ? FALSE : TRUE;
+    SetWindowEnabled(w, enable != FALSE);
     return was_disabled;
   });
 }
@@ -885,7 +1007,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 BOOL IsWindowEnabled(HWND hwnd) {
   return OnGui<BOOL>([&]() -> BOOL {
     PlatformWindow *w = Win(hwnd);
-    return w && w->frame && w->frame->isEnabled() ? TRUE : FALSE;
+    if (!w || !w->frame) return FALSE;
+    if (w->top_level) return (w->style & WS_DISABLED) ? FALSE : TRUE;
+    return w->frame->isEnabled() ? TRUE : FALSE;
   });
 }
 

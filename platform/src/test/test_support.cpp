@@ -10,10 +10,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,8 +50,10 @@ std::vector<TestRawJob> g_raw_jobs;
 std::deque<int> g_popup_answers;
 
 int Responder(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type) {
+  HWND over = GuiReady() ? OnGui<HWND>([&] { return OwnerInFront(owner); }) : nullptr;
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_boxes.push_back(TestBoxRecord{owner, caption ? caption : L"", text ? text : L"", type, PlatformIsGuiThread()});
+  g_boxes.push_back(
+      TestBoxRecord{owner, caption ? caption : L"", text ? text : L"", type, PlatformIsGuiThread(), over});
   if (!g_box_answers.empty()) {
     int a = g_box_answers.front();
     g_box_answers.pop_front();
@@ -479,6 +483,10 @@ std::vector<const DLGTEMPLATEDEF *> TestRegisteredDialogs(void) {
   return OnGui<std::vector<const DLGTEMPLATEDEF *>>([] { return PlatformRegisteredDialogs(); });
 }
 
+std::vector<HWND> TestTopLevelWindows(void) {
+  return OnGui<std::vector<HWND>>([] { return TopLevelWindows(); });
+}
+
 std::vector<HWND> TestChildWindows(HWND parent) {
   return OnGui<std::vector<HWND>>([&] {
     PlatformWindow *w = Win(parent);
@@ -491,6 +499,90 @@ TestTextFit TestControlTextFit(HWND control) {
     TextFit f = ControlTextFit(control);
     return TestTextFit{f.needed, f.room, f.lines, f.line_room};
   });
+}
+
+std::wstring TestStatusPartShown(HWND status_bar, int part) {
+  return OnGui<std::wstring>([&] { return StatusPartShown(status_bar, part); });
+}
+
+RECT TestControlMark(HWND control) {
+  return OnGui<RECT>([&] {
+    QRect m = ControlMark(control);
+    return m.isEmpty() ? RECT{0, 0, 0, 0} : RECT{m.left(), m.top(), m.right() + 1, m.bottom() + 1};
+  });
+}
+
+void TestCloseBox(HWND hwnd) {
+  RunOnGui([&] {
+    PlatformWindow *w = Win(hwnd);
+    if (!w || !w->top_level || !w->frame) return;
+    QCloseEvent close;
+    QApplication::sendEvent(w->frame, &close);
+  });
+}
+
+HWND TestTransientOwner(HWND hwnd) {
+  return OnGui<HWND>([&]() -> HWND {
+    PlatformWindow *w = Win(hwnd);
+    if (!w || !w->top_level || !w->frame || !w->frame->parentWidget()) return nullptr;
+    return WindowOfWidget(w->frame->parentWidget()->window());
+  });
+}
+
+unsigned long TestNativeWindow(HWND hwnd) {
+  return OnGui<unsigned long>([&]() -> unsigned long {
+    PlatformWindow *w = Win(hwnd);
+    return w && w->top_level && w->frame ? (unsigned long)w->frame->winId() : 0;
+  });
+}
+
+namespace {
+QMessageBox *ShownBox() {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *box = qobject_cast<QMessageBox *>(w))
+      if (box->isVisible()) return box;
+  return nullptr;
+}
+} // namespace
+
+unsigned long TestShownBoxNativeWindow(void) {
+  return OnGui<unsigned long>([]() -> unsigned long {
+    QMessageBox *box = ShownBox();
+    return box ? (unsigned long)box->winId() : 0;
+  });
+}
+
+BOOL TestShownBoxKey(int key) {
+  return OnGui<BOOL>([&]() -> BOOL {
+    QMessageBox *box = ShownBox();
+    if (!box) return FALSE;
+    Qt::Key k = key == VK_ESCAPE ? Qt::Key_Escape : key == VK_RETURN ? Qt::Key_Return : Qt::Key_unknown;
+    if (k == Qt::Key_unknown) return FALSE;
+    QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier), release(QEvent::KeyRelease, k, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    return TRUE;
+  });
+}
+
+BOOL TestShownBoxAnswer(int answer) {
+  return OnGui<BOOL>([&]() -> BOOL {
+    QMessageBox *box = ShownBox();
+    if (!box) return FALSE;
+    QMessageBox::StandardButton b = answer == IDYES      ? QMessageBox::Yes
+                                    : answer == IDNO     ? QMessageBox::No
+                                    : answer == IDCANCEL ? QMessageBox::Cancel
+                                                         : QMessageBox::Ok;
+    QAbstractButton *button = box->button(b);
+    if (!button) return FALSE;
+    button->click();
+    return TRUE;
+  });
+}
+
+void TestSetScreenArea(int x, int y, int width, int height) {
+  RunOnGui([&] { SetPretendScreenArea(width > 0 && height > 0 ? QRect(x, y, width, height) : QRect()); });
 }
 
 BOOL TestSaveContactSheet(const std::vector<std::wstring> &pngs, const std::vector<std::wstring> &labels, int width,

@@ -18,6 +18,7 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "platform/test.h"
+#include "example_session.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "vexa/core/gui_hooks.h"
@@ -43,11 +44,7 @@ enum {
   kRun = 8153, kRead = 8156, kInstallA = 8157, kStatus = 8131, kCalcLines = 8132, kOmc = 8133, kAsnLns = 8134
 };
 
-std::wstring StatusText(int part) {
-  TCHAR text[600] = {};
-  SendMessage(Win.StatusBar_Hwnd, SB_GETTEXT, (WPARAM)part, (LPARAM)text);
-  return text;
-}
+std::wstring StatusText(int part) { return ExampleStatusText(part); }
 
 std::wstring Text(HWND dlg, int id) {
   TCHAR text[600] = {};
@@ -112,37 +109,18 @@ const Constant kMadeWith[] = {{1, 0, 0.59}, {1, 1, 0.248}, {1, 2, 0.179}, {1, 22
 
 class Walkthrough : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    TestGuiInit();
-    ShellConnect();
-    ShellGuiHooksInstall();
-    ASSERT_NE(InitApplication(PlatformInstance()), 0);
-  }
+  static void SetUpTestSuite() { ExampleProgramSetUp(); }
 };
 
 TEST_F(Walkthrough, AssignFitAndLoadTheFitOnTheExample) {
   TempDir dir("vexa_walkthrough_");
-  const fs::path work = dir.Path() / "work", ex = fs::path(VEXA_EXAMPLES) / "working";
-  fs::create_directories(work);
-  for (const char *f : {"Example.VXW", "Band.in"}) fs::copy_file(ex / f, work / f);
-  ASSERT_EQ(RunProgram(QOR_EXE, {"Band.in"}, work).code, 0);
-  ASSERT_EQ(RunProgram("/usr/bin/python3", {(ex / "make_example.py").string(), work.string()}, work).code, 0);
-  // The rotor program that RUN starts: the back-end path file above the
-  // working folder names it.
-  std::ofstream(dir.Path() / "Vexa.dir") << QOR_EXE << "\nhexo\nmutra\nnembo\n";
+  const fs::path work = dir.Path() / "work";
   TestBoxResponderInstall(IDOK);
 
   // 1. vexa opens the example: three channels, the spectrum active, set A
   // (Band.VXS) drawn over it, in the widest of four views.
-  std::string vxw = (work / "Example.VXW").string();
-  char *argv[2] = {const_cast<char *>("vexa"), vxw.data()};
-  PlatformSetCommandLine(2, argv);
-  ASSERT_TRUE(InitInstance(PlatformInstance(), SW_SHOW));
-  Win.HInstance = PlatformInstance();
-  InvalidateRect(Win.Parent_Hwnd, nullptr, TRUE);
-  UpdateWindow(Win.Parent_Hwnd);
-  ASSERT_TRUE(
-      TestPumpUntil([] { return Mti.FuncThread_Stat[0] == 0 && StatusText(0) == L"VIEW PROCESSING COMPLETE"; }, 60000));
+  StartExampleSession(dir);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(StatusText(2), L"TOTAL VIEWS=[4]: USE ANALYSIS MENU TO CHANGE");
   const wchar_t *files[3] = {L"power.bin", L"etalon.bin", L"spectrum.bin"};
   for (int c = 0; c < 3; c++) {

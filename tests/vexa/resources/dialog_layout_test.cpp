@@ -1,8 +1,12 @@
 // Every registered dialog template, opened offscreen at the default font:
 // each control's text fits the control on one line (a label with room for
 // more lines may wrap at its blanks), a push button's caption is never broken,
-// a number field holds the widest value the program writes into it, and a
-// one-row list shows one whole entry. The test also writes one picture of
+// a number field holds the widest value the program writes into it, a
+// one-row list shows one whole entry, and no text, field or box of a check
+// box or radio button (captioned or not) runs into another. The values the
+// dialogs' own procedures write on the example working set, and the widest
+// text of each of their formats, are checked by the whole program's
+// DialogLayoutTest (tests/vexa/app/dialog_values_test.cpp). The test also writes one picture of
 // all the dialogs, "dialog_sheet.png", into its working folder in the build
 // tree (and into the folder named by VEXA_PNG_DIR, when set), for a person to
 // look at.
@@ -191,6 +195,10 @@ TEST_F(DialogLayoutTest, EveryTextFitsItsControlAndTheSheetShowsEveryDialog) {
         }
         // Units round to whole pixels: a pixel's touch is not an overlap.
         if (!group && (fit.needed > 0 || cls == L"edit")) ink[i] = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        // A check box or radio button without a caption draws its box alone.
+        RECT mark = TestControlMark(c);
+        if (fit.needed == 0 && mark.right > mark.left)
+          ink[i] = RECT{r.left + mark.left + 1, r.top + mark.top + 1, r.left + mark.right - 1, r.top + mark.bottom - 1};
         if (fit.needed > fit.room || fit.lines > fit.line_room) {
           std::ostringstream s;
           s << Narrow(name) << " control " << i << " id " << item.id << " \"" << Narrow(text) << "\": needs "

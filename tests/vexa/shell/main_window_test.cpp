@@ -189,6 +189,23 @@ TEST_F(MainWindowTest, StatusBarHasFourParts) {
   ReleaseDC(Win.StatusBar_Hwnd, dc);
   StatusBarText(3, L"NOTE");
   EXPECT_EQ(StatusText(3), L"NOTE");
+  // Longer texts show the end that names the result: the file a rotor run
+  // started with, a simulation file's flags.
+  MoveWindow(Win.Parent_Hwnd, 0, 0, 1280, 800, TRUE);
+  TestPump();
+  struct Tail {
+    int part;
+    std::wstring text, end;
+  } tails[] = {{0, L"[/home/ana/projects/rotor/build/bin/qor] STARTED WITH [QOR.in]", L"STARTED WITH [QOR.in]"},
+               {3, L"[A] SIM VER=[VXS v1.6] SIM TYPE=[QOR v5.6] FLAGS(W)=[DM 0 HT 0 QC 0 LN 0]",
+                L"FLAGS(W)=[DM 0 HT 0 QC 0 LN 0]"}};
+  for (const Tail &t : tails) {
+    StatusBarText(t.part, t.text.c_str());
+    std::wstring shown = TestStatusPartShown(Win.StatusBar_Hwnd, t.part);
+    ASSERT_GE(shown.size(), t.end.size()) << t.part;
+    EXPECT_EQ(shown.substr(shown.size() - t.end.size()), t.end) << t.part;
+    EXPECT_EQ(StatusText(t.part), t.text);
+  }
 }
 
 TEST_F(MainWindowTest, DefaultWindowIsWideEnoughForTheStatusTexts) {
@@ -440,6 +457,16 @@ TEST_F(MainWindowDrive, RightClickMenuInsideTheClientArea) {
   // Outside the client area no menu is shown.
   EXPECT_FALSE(OnContextMenu(Win.Parent_Hwnd, -5, 10));
   Win.CursorInfo_Stat = 0;
+  // A menu dismissed (Escape, a click elsewhere) runs nothing and shows no box.
+  calls.log.clear();
+  TestBoxResponderInstall(IDOK, TRUE);
+  TestPopupMenuAnswer(0);
+  TestMouseDown(Win.Parent_Hwnd, 300, 200, 1);
+  TestMouseUp(Win.Parent_Hwnd, 300, 200, 1);
+  TestPump();
+  EXPECT_TRUE(TestBoxResponderRecords().empty());
+  TestBoxResponderRemove();
+  EXPECT_TRUE(calls.log.empty());
 }
 
 TEST_F(MainWindowDrive, QuantumNumberButtonTwice) {

@@ -93,20 +93,46 @@ TEST_F(WorksetTest, OverlongCommandLinePartsAreRefusedWithTheirLimit) {
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
+// The user's configuration folder is the scratch folder's "config" (and
+// "home" the home folder); the environment comes back afterwards.
 class BackEndPaths : public WorksetTest {
  protected:
   void SetUp() override {
     WorksetTest::SetUp();
+    for (const char *name : {"XDG_CONFIG_HOME", "HOME"}) {
+      const char *v = getenv(name);
+      saved_.push_back({name, v != nullptr, v != nullptr ? v : ""});
+    }
     std::filesystem::create_directories("prog");
     std::filesystem::create_directories("work");
+    std::filesystem::create_directories("home");
+    setenv("XDG_CONFIG_HOME", (dir_->Path() / "config").c_str(), 1);
+    setenv("HOME", (dir_->Path() / "home").c_str(), 1);
     std::filesystem::current_path("work");
     swprintf(Win.Exec_Path, 500, L"%ls/prog/vexa", cwd_.c_str());
     Qor.Stark_Stat = 0;
   }
+  void TearDown() override {
+    for (const Saved &v : saved_) {
+      if (v.set) setenv(v.name, v.value.c_str(), 1);
+      else unsetenv(v.name);
+    }
+    WorksetTest::TearDown();
+  }
   std::wstring Prog(const wchar_t *name) { return cwd_ + L"/prog/" + name; }
+  std::string Defaults() {
+    return PlatformToUtf8(Prog(L"qor") + L"\n" + Prog(L"hexo") + L"\n" + Prog(L"mutra") + L"\n" + Prog(L"nembo") +
+                          L"\n");
+  }
+  struct Saved {
+    const char *name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
 };
 
-TEST_F(BackEndPaths, NoFileGivesDefaultsAndTheNextWriteCreatesIt) {
+TEST_F(BackEndPaths, NoFileGivesDefaultsAndTheNextWriteCreatesItInTheUsersConfiguration) {
   ExeResourceFile(TRUE);
   EXPECT_EQ(std::wstring(Qor.Exe_Path), Prog(L"qor"));
   EXPECT_EQ(std::wstring(Quad.Exe_Path), Prog(L"hexo"));
@@ -114,9 +140,32 @@ TEST_F(BackEndPaths, NoFileGivesDefaultsAndTheNextWriteCreatesIt) {
   EXPECT_EQ(std::wstring(Fg.Exe_Path), Prog(L"nembo"));
   EXPECT_TRUE(StatusSeen(L"0:VEXA.DIR NOT FOUND - DEFAULT EXE PATH USED"));
   ExeResourceFile(FALSE);
-  std::string text = ReadText("../prog/Vexa.dir");
-  EXPECT_EQ(text, PlatformToUtf8(Prog(L"qor") + L"\n" + Prog(L"hexo") + L"\n" + Prog(L"mutra") + L"\n" +
-                                 Prog(L"nembo") + L"\n"));
+  EXPECT_EQ(ReadText("../config/vexa/Vexa.dir"), Defaults());
+  EXPECT_FALSE(std::filesystem::exists("../prog/Vexa.dir")) << "the program's folder is left alone";
+  // Without XDG_CONFIG_HOME (or with a relative one) the folder is ~/.config/vexa.
+  for (const char *xdg : {"", "relative/config"}) {
+    if (xdg[0] == 0) unsetenv("XDG_CONFIG_HOME");
+    else setenv("XDG_CONFIG_HOME", xdg, 1);
+    std::filesystem::remove_all("../home/.config");
+    ExeResourceFile(FALSE);
+    EXPECT_EQ(ReadText("../home/.config/vexa/Vexa.dir"), Defaults()) << xdg;
+  }
+  EXPECT_FALSE(std::filesystem::exists("relative"));
+}
+
+TEST_F(BackEndPaths, TheProgramsFolderIsReadOnlyWhileTheUserHasNoFile) {
+  WriteText("../prog/Vexa.dir", "/old/qor\n/old/hexo\n/old/mutra\n/old/nembo\n");
+  ExeResourceFile(TRUE);
+  EXPECT_STREQ(Qor.Exe_Path, L"/old/qor");
+  EXPECT_STREQ(Fg.Exe_Path, L"/old/nembo");
+  // The next write makes the user's own file; from then on it is read.
+  ExeResourceFile(FALSE);
+  EXPECT_EQ(ReadText("../config/vexa/Vexa.dir"), "/old/qor\n/old/hexo\n/old/mutra\n/old/nembo\n");
+  WriteText("../config/vexa/Vexa.dir", "/mine/qor\n/mine/hexo\n/mine/mutra\n/mine/nembo\n");
+  ExeResourceFile(TRUE);
+  EXPECT_STREQ(Qor.Exe_Path, L"/mine/qor");
+  EXPECT_STREQ(Ga[0].Exe_Path, L"/mine/mutra");
+  EXPECT_EQ(ReadText("../prog/Vexa.dir"), "/old/qor\n/old/hexo\n/old/mutra\n/old/nembo\n");
 }
 
 TEST_F(BackEndPaths, FileAboveTheWorkingFolderComesFirst) {

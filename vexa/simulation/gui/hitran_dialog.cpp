@@ -31,6 +31,9 @@ const int kHiId[3] = {IDC_HT_SELF_HI, IDC_HT_AIR_HI, IDC_HT_TEMP_HI};
 const int kLoId[3] = {IDC_HT_SELF_LO, IDC_HT_AIR_LO, IDC_HT_TEMP_LO};
 const DLGNUMFMT kPresFmt = {L"%.5lf", L"%.3le", 0.01, 100.0};
 const DLGNUMFMT kPathFmt = {L"%.5lf", L"%.3le", 0.01, 100.0};
+// The self-broadening factor with two places while they fit its field; its
+// default, 1e10, and any other factor of 100000 or more in exponent form.
+const DLGNUMFMT kSelfXFmt = {L"%.2lf", L"%.3le", -1.0, 100000.0};
 const int kEdits[] = {IDC_HT_SELF,  IDC_HT_SELF_HI, IDC_HT_SELF_LO, IDC_HT_AIR,    IDC_HT_AIR_HI, IDC_HT_AIR_LO,
                       IDC_HT_TEMP,  IDC_HT_TEMP_HI, IDC_HT_TEMP_LO, IDC_HT_PATH,   IDC_HT_DENSITY, IDC_HT_HICUT,
                       IDC_HT_SELFX, IDC_HT_MASS};
@@ -155,7 +158,7 @@ void Refresh(HWND dlg, short s) {
   DlgShowDoubleAs(dlg, IDC_HT_DENSITY, L"%.6le", Sim.HT_NoDensity[s] * Sim.HT_Self_Pres[s]);
   DlgShowDoubleAs(dlg, IDC_HT_HICUT, L"%.2le", Sim.HT_HiFrqCut[s]);
   ReadOnly(dlg, IDC_HT_HICUT, !Sim.HT_HiFrqCut_Stat[s]);
-  DlgShowDoubleAs(dlg, IDC_HT_SELFX, L"%.2lf", Sim.HT_SelfScalar[s]);
+  DlgShowDouble(dlg, IDC_HT_SELFX, Sim.HT_SelfScalar[s], kSelfXFmt);
   DlgShowLong(dlg, IDC_HT_LNS, Sim.HT_SelfFixLines[s]);
   ReadOnly(dlg, IDC_HT_LNS, TRUE);
   ShowPartitionSums(dlg, s);

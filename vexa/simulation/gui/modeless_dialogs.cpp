@@ -59,7 +59,7 @@ void Refuse(PASS &p, SIMSETDIALOGPROC slot, BOOL *flag, int box, const TCHAR *ca
   ShellMessage(caption, L"[%ls] SIM [%ls]\n\n%ls", Sim.Chn_Lbl_TList[p.s], Sim.Dsp_TFlnm[p.s], why);
 }
 
-const TCHAR *const kNoDerivatives = L"DERIVATIVES NOT FOUND\n\nRERUN Qor.exe TO USE TRACKBARS\n\nOPTION DISABLED";
+const TCHAR *const kNoDerivatives = L"DERIVATIVES NOT FOUND\n\nRERUN qor TO USE TRACKBARS\n\nOPTION DISABLED";
 
 void PlotSearch(void) {
   if (ShellLink.CaseKeyChar != nullptr) ShellLink.CaseKeyChar(Win.Parent_Hwnd, (WPARAM)L'j', 0);
@@ -112,7 +112,7 @@ void Update(PASS &p) {
     if (!Sim.Dvs_Stat[s]) {
       Sim.Quad_Global_Stat[s] = 0;
       Refuse(p, L.Quad1stQNDialog, &Sim.QC1st_QN_Stat[s], IDC_SC_QUADQN, L"Warning",
-             L"DERIVATIVES NOT FOUND\n\nRERUN Qor.exe TO CALC 1ST-ORDER QUADRUPOLE SPECTRUM\n\nOPTION DISABLED");
+             L"DERIVATIVES NOT FOUND\n\nRERUN qor TO CALC 1ST-ORDER QUADRUPOLE SPECTRUM\n\nOPTION DISABLED");
     } else if (Available(p, L.Quad1stQNDialog, &Sim.QC1st_QN_Stat[s], 8002, IDC_SC_QUADQN)) {
       QuadSelection(s);
       Sim.Jkk_QN_Stat[s] = TRUE;
@@ -154,7 +154,7 @@ void Update(PASS &p) {
       Show(p, L.QorTDMDipoleDialog, &Sim.TDM_TrackBar_Stat[s], 207, IDC_SC_TDM);
     else
       Refuse(p, L.QorTDMDipoleDialog, &Sim.TDM_TrackBar_Stat[s], IDC_SC_TDM, L"Warning",
-             L"RERUN Qor.exe WITH 0% | 100% FOR TDM/DIPOLE TRACKBAR\n\nOPTION DISABLED");
+             L"RERUN qor WITH 0% | 100% FOR TDM/DIPOLE TRACKBAR\n\nOPTION DISABLED");
   } else {
     Hide(p, L.QorTDMDipoleDialog, FALSE);
   }
@@ -166,7 +166,7 @@ void Update(PASS &p) {
       Refuse(p, L.QorTempDialog, &Sim.Temp_TrackBar_Stat[s], IDC_SC_TEMP, L"Warning",
              Sim.DM_Global_Stat[s] == 1
                  ? L"GROUND STATE ENERGIES NOT AVAILABLE\n\nOPTION DISABLED"
-                 : L"GROUND STATE ENERGIES NOT FOUND\n\nRERUN Qor.exe WITH ZERO TEMPERATURE (T1)\n\nOPTION DISABLED");
+                 : L"GROUND STATE ENERGIES NOT FOUND\n\nRERUN qor WITH ZERO TEMPERATURE (T1)\n\nOPTION DISABLED");
   } else {
     Hide(p, L.QorTempDialog, FALSE);
   }

@@ -226,7 +226,7 @@ struct RefusalCase {
 };
 
 std::vector<RefusalCase> RefusalCases() {
-  const wchar_t *tb = L"DERIVATIVES NOT FOUND\n\nRERUN Qor.exe TO USE TRACKBARS\n\nOPTION DISABLED";
+  const wchar_t *tb = L"DERIVATIVES NOT FOUND\n\nRERUN qor TO USE TRACKBARS\n\nOPTION DISABLED";
   return {
       {"RotationalTrackbar", IDC_SC_ABC, [] {}, L"Warning", tb},
       {"CoriolisTrackbarIsInfo", IDC_SC_COR, [] {}, L"Info", tb},
@@ -235,11 +235,11 @@ std::vector<RefusalCase> RefusalCases() {
       {"BarrierTrackbar", IDC_SC_V3, [] {}, L"Warning", tb},
       {"QuadrupoleTrackbar", IDC_SC_QUADTB, [] {}, L"Warning", tb},
       {"QuadrupoleQN", IDC_SC_QUADQN, [] {}, L"Warning",
-       L"DERIVATIVES NOT FOUND\n\nRERUN Qor.exe TO CALC 1ST-ORDER QUADRUPOLE SPECTRUM\n\nOPTION DISABLED"},
+       L"DERIVATIVES NOT FOUND\n\nRERUN qor TO CALC 1ST-ORDER QUADRUPOLE SPECTRUM\n\nOPTION DISABLED"},
       {"TransitionMoment", IDC_SC_TDM, [] {}, L"Warning",
-       L"RERUN Qor.exe WITH 0% | 100% FOR TDM/DIPOLE TRACKBAR\n\nOPTION DISABLED"},
+       L"RERUN qor WITH 0% | 100% FOR TDM/DIPOLE TRACKBAR\n\nOPTION DISABLED"},
       {"Temperatures", IDC_SC_TEMP, [] {}, L"Warning",
-       L"GROUND STATE ENERGIES NOT FOUND\n\nRERUN Qor.exe WITH ZERO TEMPERATURE (T1)\n\nOPTION DISABLED"},
+       L"GROUND STATE ENERGIES NOT FOUND\n\nRERUN qor WITH ZERO TEMPERATURE (T1)\n\nOPTION DISABLED"},
       {"TemperaturesOfAStarkSet", IDC_SC_TEMP, [] { Sim.DM_Global_Stat[0] = 1; }, L"Warning",
        L"GROUND STATE ENERGIES NOT AVAILABLE\n\nOPTION DISABLED"},
       {"ResidualsOfAHiddenChannel", IDC_SC_RES, [] { Sim.Dsp_Assoc_Chn[0] = 2; }, L"Warning", nullptr},

@@ -420,7 +420,7 @@ TEST_F(Creators, DialogBookkeepingFromAWorker) {
   std::vector<TestBoxRecord> boxes = TestBoxResponderRecords();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].on_gui_thread);
-  EXPECT_EQ(boxes[0].text, L"[D] SIM [NoName]\n\nDERIVATIVES NOT FOUND\n\nRERUN Qor.exe TO USE TRACKBARS\n\nOPTION DISABLED");
+  EXPECT_EQ(boxes[0].text, L"[D] SIM [NoName]\n\nDERIVATIVES NOT FOUND\n\nRERUN qor TO USE TRACKBARS\n\nOPTION DISABLED");
 }
 
 // A colour change repaints the colour bars of the set's open dialogs with the
