@@ -2,9 +2,9 @@
 // JPL and CDMS catalogs and SPCAT write them) and Kleiner line lists, up to
 // eight quantum numbers per line in fixed columns. Both can divide the
 // catalog's thermal intensities by the Boltzmann factor of the rotor dialog's
-// first temperature (keeping the level energies in the rotor's energy unit,
-// so that the synthesis can apply its own temperatures) and apply spin
-// weights. Refused lines are counted by cause in one report.
+// first temperature (keeping the level energies, so that the synthesis can
+// apply its own temperatures) and apply spin weights. Refused lines are
+// counted by cause in one report.
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -21,6 +21,12 @@
 namespace {
 
 const double kMHzPerCm = 29979.2458;
+
+// The rotor dialog's energy per kelvin in MHz, the unit of the catalogs'
+// frequencies: its own factor, or that of CM-1 times MHz per cm-1.
+double MHzPerKelvin() {
+  return wcscmp(Qor.Erg_Units_TStr, L"CM-1") == 0 ? Qor.T2Erg_Factor * kMHzPerCm : Qor.T2Erg_Factor;
+}
 
 // The answers to the catalog questions.
 struct CatalogAnswers {
@@ -71,9 +77,12 @@ LONG PrepareCatalog(SimImportList *list, const TCHAR *kind, const CatalogAnswers
     return 0;
   }
   if (a.boltzmann) {
-    // The level energies kept are in the rotor's energy unit: the synthesis
-    // turns temperatures into that unit with the set's own factor.
-    Sim.FI_T2Erg_Factor[s] = Qor.T2Erg_Factor;
+    // The level energies kept are in MHz, the unit of the set's frequencies,
+    // whatever the rotor's energy unit: the synthesis takes a line's
+    // frequency as the energy of its transition (one state) and the
+    // combination differences compare frequencies with level energies. The
+    // set's factor turns temperatures into MHz.
+    Sim.FI_T2Erg_Factor[s] = MHzPerKelvin();
     Sim.FI_Erg_Sz[s] = n;
     BOOL ok = TRUE;
     for (int st = 0; st < (Sim.OneState_Stat[s] ? 2 : 1) && ok; st++)
@@ -88,25 +97,21 @@ LONG PrepareCatalog(SimImportList *list, const TCHAR *kind, const CatalogAnswers
   return n;
 }
 
-// The Boltzmann factor of entry i with lower-state energy e (rotor energy
-// unit) and frequency nu, whose value in the rotor energy unit is nu_erg;
-// keeps the level energies. With one state the factor is the population
-// difference of the two levels (energies e and e + nu_erg) times nu x 0.0001,
-// and the weight of the second temperature is 0. The population difference
-// is the same in either unit, so the stored intensity does not depend on it.
-double Boltzmann(short s, LONG i, double e, double nu, double nu_erg) {
-  const double kt = Qor.RTemp[0] * Qor.T2Erg_Factor;
+// The Boltzmann factor at the rotor dialog's first temperature of entry i
+// with lower-state energy e and frequency nu (both MHz); keeps the level
+// energies. With one state the factor is the population difference of the
+// two levels (energies e and e + nu) times nu x 0.0001, and the weight of the
+// second temperature is 0.
+double Boltzmann(short s, LONG i, double e, double nu) {
+  const double kt = Qor.RTemp[0] * Sim.FI_T2Erg_Factor[s];
   Sim.FI_Erg_Idx[s][0][i] = i;
   Sim.FI_HamErg_Vector[s][0][i] = e;
   if (!Sim.OneState_Stat[s]) return std::exp(-e / kt);
   Sim.FI_RTemp[s][2] = 0.0;
   Sim.FI_Erg_Idx[s][1][i] = i;
-  Sim.FI_HamErg_Vector[s][1][i] = e + nu_erg;
-  return (std::exp(-e / kt) - std::exp(-(e + nu_erg) / kt)) * nu * 0.0001;
+  Sim.FI_HamErg_Vector[s][1][i] = e + nu;
+  return (std::exp(-e / kt) - std::exp(-(e + nu) / kt)) * nu * 0.0001;
 }
-
-// TRUE when the rotor's energy unit is the text u.
-bool RotorUnitIs(const TCHAR *u) { return wcscmp(Qor.Erg_Units_TStr, u) == 0; }
 
 // One catalog line ready to store.
 struct CatalogLine {
@@ -220,12 +225,8 @@ CatalogReject ReadPickett(const SimTextLine &line, short s, LONG i, const Catalo
   const std::string_view tag = SimTrim(SimField(cols, 45 + o, 7));
   c->exp_frq = !tag.empty() && tag[0] == '-' ? c->frq : 0.0;
   c->itn = std::pow(10.0, log_itn);
-  if (a.boltzmann) {
-    // The catalog gives energies in cm-1 and frequencies in MHz.
-    const bool mhz = RotorUnitIs(L"MHz");
-    if (mhz) erg *= kMHzPerCm;
-    c->itn /= Boltzmann(s, i, erg, c->frq, mhz ? c->frq : c->frq / kMHzPerCm);
-  }
+  // The catalog gives energies in cm-1 and frequencies in MHz.
+  if (a.boltzmann) c->itn /= Boltzmann(s, i, erg * kMHzPerCm, c->frq);
   c->itn = SimImportClampItn(c->itn);
   if (a.spin) {
     bool ka_odd = (c->q[4] & 1) != 0, kc_odd = (c->q[5] & 1) != 0;
@@ -279,9 +280,7 @@ CatalogReject ReadKleiner(const SimTextLine &line, short s, LONG i, const Catalo
   if (a.boltzmann) {
     if (!SimParseReal(SimField(cols, 99, 13), &erg)) return CAT_FIELD;
     // The list gives energies and frequencies in MHz.
-    const bool cm = RotorUnitIs(L"CM-1");
-    if (cm) erg /= kMHzPerCm;
-    c->itn = SimImportClampItn(c->itn / Boltzmann(s, i, erg, c->frq, cm ? c->frq / kMHzPerCm : c->frq));
+    c->itn = SimImportClampItn(c->itn / Boltzmann(s, i, erg, c->frq));
   }
   if (a.spin) c->itn *= wt;
   return SimImportItnBelowFloat(c->itn) ? CAT_ITN : CAT_OK;

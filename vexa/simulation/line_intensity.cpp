@@ -108,6 +108,8 @@ double DrawnIntensity(short s, LONG i, double stored) {
     return 0.0;
   }
   if (up_erg < 0.0) return 0.0;
+  // The frequency is the energy of the transition: a set keeps its level
+  // energies and its energy per kelvin in the unit of its frequencies.
   const double nu = Sim.FI_Sim_Erg[s][i];
   double f = std::exp(-erg / kt1) * (1.0 - std::exp(-nu / kt1));
   if (two_temp) f += wt2 * std::exp(-erg / kt2) * (1.0 - std::exp(-nu / kt2));

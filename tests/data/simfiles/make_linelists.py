@@ -20,6 +20,9 @@
                state, and lines the reader refuses
   kleiner.txt  Kleiner line-list records (I4, I3, A3, I2, I9, I3, A3, I2, 23X,
                F13.4, 18X, E13.4, I2, F13.4)
+  onestate_mw.cat, onestate_mw.txt
+               one microwave band of an asymmetric rotor as a Pickett catalog
+               and as a Kleiner list, for the one-state Boltzmann removal
 
 F fields are written as Fortran writes them: a leading zero is dropped when the
 number would not fit otherwise (".0693", "-.002700"). The tests hold the same
@@ -222,6 +225,24 @@ KLEINER = [
 ]
 
 
+# A microwave band of an asymmetric rotor in both catalog forms (Pickett: E"
+# in cm-1, base-10 logarithms; Kleiner: E" in MHz, linear intensities), for
+# the one-state Boltzmann removal: lines of a few GHz, whose stimulated
+# emission takes a large share of the absorption at a few kelvin.
+MW_PICKETT = [
+    pickett(12000.0000, 0.0050, -5.5000, 3, 0.0000, 3, 46501, 303, [1, 0, 1], [0, 0, 0]),
+    pickett(23900.5000, 0.0050, -5.0000, 3, 0.4003, 5, 46501, 303, [2, 0, 2], [1, 0, 1]),
+    pickett(6000.2500, 0.0050, -6.2000, 3, 2.1000, 5, 46501, 303, [2, 1, 1], [2, 1, 2]),
+    pickett(33000.7500, 0.0050, -5.3000, 3, 2.1000, 7, 46501, 303, [3, 1, 3], [2, 1, 2]),
+]
+MW_KLEINER = [
+    kleiner(1, 0, "A1", 0, 0, 0, "A1", 0, 12000.0, 3.1623e-06, 1, 0.0),
+    kleiner(2, 0, "A1", 0, 1, 0, "A2", 0, 23900.5, 1.0e-05, 1, 12000.0),
+    kleiner(2, 1, "B2", 0, 2, 1, "B1", 0, 6000.25, 6.3096e-07, 1, 62956.4162),
+    kleiner(3, 1, "B1", 0, 2, 1, "B1", 0, 33000.75, 5.0119e-06, 1, 62956.4162),
+]
+
+
 def write(folder, name, lines):
     with open(os.path.join(folder, name), "w", newline="\n") as f:
         for line in lines:
@@ -237,6 +258,8 @@ def main():
     write(folder, "co_linear.cat", CO_LINEAR)
     write(folder, "spcat_packed.cat", SPCAT)
     write(folder, "kleiner.txt", KLEINER)
+    write(folder, "onestate_mw.cat", MW_PICKETT)
+    write(folder, "onestate_mw.txt", MW_KLEINER)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/vexa/simfiles/import_test_util.h"
+#include "vexa/simulation/line_intensity.h"
 
 namespace {
 
@@ -125,12 +126,13 @@ TEST_F(CatalogImport, SpcatPackedQuantumNumbersSignsAndTags) {
 
 // One-state Boltzmann removal of the carbon monoxide catalog at 10 K with
 // the rotor's energies in MHz and in cm-1: the population difference of the
-// two levels is formed in the unit of the energies (the catalog's lower
-// energy in cm-1, its frequency in MHz), so both settings store the same
-// intensity, and the upper-level energy is lower energy plus frequency in
-// that unit. The set takes the rotor's factor of its energy unit, with which
-// the synthesis restores the catalog's intensity at 10 K.
-TEST_F(CatalogImport, OneStateBoltzmannRemovalInTheUnitOfTheEnergies) {
+// two levels is formed in one unit (the catalog's lower energy in cm-1, its
+// frequency in MHz), so both settings store the same intensity. The level
+// energies are kept in MHz, the unit of the set's frequencies, under either
+// setting (the upper one is the lower one plus the frequency), and the set
+// takes the rotor's energy per kelvin in MHz, with which the synthesis
+// restores the catalog's intensity at 10 K.
+TEST_F(CatalogImport, OneStateBoltzmannRemovalKeepsTheEnergiesInMHz) {
   Fixture("co_linear.cat");
   Qor.OneState_Stat = 1;
   const double c2 = 1.0 / 0.695038770005;  // second radiation constant, cm K
@@ -139,8 +141,8 @@ TEST_F(CatalogImport, OneStateBoltzmannRemovalInTheUnitOfTheEnergies) {
   const double want = std::pow(10.0, -4.1197) / (diff * nu * 1e-4);
   struct Unit {
     const wchar_t *name;
-    double factor, to_unit;  // energy per K; energy unit per cm-1
-  } units[] = {{L"MHz", 0.695038770005 * kMHzPerCm, kMHzPerCm}, {L"CM-1", 0.695038770005, 1.0}};
+    double factor;  // energy per K
+  } units[] = {{L"MHz", 0.695038770005 * kMHzPerCm}, {L"CM-1", 0.695038770005}};
   for (short s = 0; s < 2; s++) {
     const Unit &u = units[s];
     SCOPED_TRACE(testing::Message() << "unit " << (s == 0 ? "MHz" : "CM-1"));
@@ -150,17 +152,91 @@ TEST_F(CatalogImport, OneStateBoltzmannRemovalInTheUnitOfTheEnergies) {
     boxes.Answer(IDNO);
     ASSERT_TRUE(Import(s, L"co_linear.cat", L"PICKETT_8QN"));
     EXPECT_NEAR(Sim.FI_Sim_Itn[s][1], want, 2e-7 * want);
-    EXPECT_NEAR(Sim.FI_HamErg_Vector[s][0][1], e_cm * u.to_unit, 1e-12 * e_cm * u.to_unit);
-    EXPECT_NEAR(Sim.FI_HamErg_Vector[s][1][1], (e_cm + nu_cm) * u.to_unit, 1e-12 * (e_cm + nu_cm) * u.to_unit);
-    EXPECT_EQ(Sim.FI_T2Erg_Factor[s], u.factor);
-    // The synthesis' one-state factor at 10 K in the set's own unit brings
-    // the catalog intensity back.
+    EXPECT_NEAR(Sim.FI_HamErg_Vector[s][0][1], e_cm * kMHzPerCm, 1e-12 * e_cm * kMHzPerCm);
+    EXPECT_NEAR(Sim.FI_HamErg_Vector[s][1][1], e_cm * kMHzPerCm + nu, 1e-12 * (e_cm * kMHzPerCm + nu));
+    EXPECT_NEAR(Sim.FI_T2Erg_Factor[s], 0.695038770005 * kMHzPerCm, 1e-12 * kMHzPerCm);
+    // The population difference at 10 K with the set's own factor brings the
+    // catalog intensity back.
     const double kt = t * Sim.FI_T2Erg_Factor[s], e0 = Sim.FI_HamErg_Vector[s][0][1];
     const double e1 = Sim.FI_HamErg_Vector[s][1][1];
     const double back = Sim.FI_Sim_Itn[s][1] * (std::exp(-e0 / kt) - std::exp(-e1 / kt)) * nu * 1e-4;
     EXPECT_NEAR(back, std::pow(10.0, -4.1197), 2e-7 * back);
   }
   EXPECT_NEAR(Sim.FI_Sim_Itn[1][1], Sim.FI_Sim_Itn[0][1], 1e-6 * Sim.FI_Sim_Itn[0][1]);
+}
+
+// A line of onestate_mw.cat or onestate_mw.txt as the file gives it:
+// frequency (MHz), catalog intensity and lower-state energy (cm-1).
+struct MwLine {
+  double frq, itn, e_cm;
+};
+
+// The population difference of the line's two levels at t kelvin, worked
+// out in cm-1 with k/hc = 0.695038770005 cm-1/K: exp(-E"/kT) (1 - exp(-h nu/kT)).
+double PopulationDifference(const MwLine &l, double t) {
+  const double kt = 0.695038770005 * t;
+  return std::exp(-l.e_cm / kt) * (1.0 - std::exp(-l.frq / kMHzPerCm / kt));
+}
+
+// One microwave band, imported with its Boltzmann factor removed at 2 K for
+// one state, with the rotor's energies in MHz and in cm-1, then drawn: at 2 K
+// each line has the catalog's intensity again, at 6 K the catalog's
+// intensity times the ratio of its population differences at 6 K and 2 K.
+// Both unit settings draw the same intensities, before and after the set is
+// saved and loaded again.
+TEST_F(CatalogImport, OneStateCatalogDrawsAlikeInMHzAndInCm) {
+  Fixture("onestate_mw.cat");
+  Fixture("onestate_mw.txt");
+  Qor.OneState_Stat = 1;
+  Qor.RTemp[0] = 2.0;
+  const double e_up = 62956.4162 / kMHzPerCm;
+  struct Kind {
+    const wchar_t *kind, *file;
+    std::vector<MwLine> lines;
+  } kinds[] = {{L"PICKETT_8QN",
+                L"onestate_mw.cat",
+                {{12000.0, std::pow(10.0, -5.5), 0.0},
+                 {23900.5, std::pow(10.0, -5.0), 0.4003},
+                 {6000.25, std::pow(10.0, -6.2), 2.1},
+                 {33000.75, std::pow(10.0, -5.3), 2.1}}},
+               {L"KLEINER_8QN",
+                L"onestate_mw.txt",
+                {{12000.0, 3.1623e-06, 0.0},
+                 {23900.5, 1.0e-05, 12000.0 / kMHzPerCm},
+                 {6000.25, 6.3096e-07, e_up},
+                 {33000.75, 5.0119e-06, e_up}}}};
+  struct Unit {
+    const wchar_t *name;
+    double factor;  // energy per K
+  } units[] = {{L"MHz", 0.695038770005 * kMHzPerCm}, {L"CM-1", 0.695038770005}};
+  short s = 0;
+  for (const Kind &k : kinds)
+    for (const Unit &u : units) {
+      SCOPED_TRACE(testing::Message() << (k.kind[0] == L'P' ? "Pickett" : "Kleiner") << ", unit "
+                                      << (u.name[0] == L'M' ? "MHz" : "CM-1"));
+      wcscpy(Qor.Erg_Units_TStr, u.name);
+      Qor.T2Erg_Factor = u.factor;
+      boxes.Answer(IDYES);
+      if (k.kind[0] == L'P') boxes.Answer(IDNO);  // integer spin
+      ASSERT_TRUE(Import(s, k.file, k.kind));
+      ASSERT_EQ(Sim.FI_Lines[s], 4);
+      for (bool reloaded : {false, true}) {
+        if (reloaded) SaveAndReload(s, L"OneStateMw");
+        for (double t : {2.0, 6.0}) {
+          Sim.FI_RTemp[s][0] = t;
+          for (LONG i = 0; i < 4; i++) {
+            const MwLine *l = nullptr;
+            for (const MwLine &c : k.lines)
+              if (c.frq == Sim.FI_Sim_Erg[s][i]) l = &c;
+            ASSERT_NE(l, nullptr) << i;
+            const double want = l->itn * PopulationDifference(*l, t) / PopulationDifference(*l, 2.0);
+            EXPECT_NEAR(SimFIItnCalc(s, i), want, 1e-6 * want)
+                << l->frq << " MHz at " << t << " K" << (reloaded ? ", reloaded" : "");
+          }
+        }
+      }
+      s++;
+    }
 }
 
 // The catalog line of 230538.0000 MHz, log intensity -4.1197, lower-state
@@ -193,13 +269,16 @@ TEST_F(CatalogImport, PickettBoltzmannRemovalTwoStatesAndOneState) {
   EXPECT_EQ(Sim.FI_Erg_Idx[1][1][2], 2);
 }
 
-TEST_F(CatalogImport, PickettEnergiesInCmStayInCm) {
+// With the rotor's energies in cm-1 the level energies are kept in MHz, as
+// the frequencies are, with the rotor's energy per kelvin in MHz.
+TEST_F(CatalogImport, PickettEnergiesUnderCmAreKeptInMHz) {
   wcscpy(Qor.Erg_Units_TStr, L"CM-1");
   Qor.T2Erg_Factor = 0.6950348;
   boxes.Answer(IDYES);
   boxes.Answer(IDNO);
   ASSERT_TRUE(Import(0, L"pickett.cat", L"PICKETT_8QN"));
-  EXPECT_EQ(Sim.FI_HamErg_Vector[0][0][0], 3.8450);
+  EXPECT_DOUBLE_EQ(Sim.FI_HamErg_Vector[0][0][0], 3.8450 * kMHzPerCm);
+  EXPECT_DOUBLE_EQ(Sim.FI_T2Erg_Factor[0], 0.6950348 * kMHzPerCm);
   EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[0][0], (float)(std::pow(10.0, -4.1197) / std::exp(-3.8450 / (10.0 * 0.6950348))));
 }
 
@@ -279,7 +358,7 @@ TEST_F(CatalogImport, KleinerBoltzmannInMHzAndInCm) {
   Qor.T2Erg_Factor = 0.6950348;
   boxes.Answer(IDYES);
   ASSERT_TRUE(Import(1, L"kleiner.txt", L"KLEINER_8QN"));
-  EXPECT_DOUBLE_EQ(Sim.FI_HamErg_Vector[1][0][0], 15000.0 / kMHzPerCm);
+  EXPECT_EQ(Sim.FI_HamErg_Vector[1][0][0], 15000.0);  // kept in MHz
   EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[1][0], (float)(1.2345e-5 / std::exp(-15000.0 / kMHzPerCm / (10.0 * 0.6950348))));
 }
 
