@@ -31,7 +31,11 @@ BOOL OsiWriteFd(int fd, const float *buf, LONG n);
 // Frees the cached pages of the existing file flnm that a result is about to
 // replace, so that the system gives those pages, already in use, to the result
 // being written instead of fresh ones (which on a virtual machine may cost a
-// fault to the host each). The file itself is untouched: pages not yet written
-// back are written as usual, and readers read it from the disk. Nothing
-// happens when the file cannot be opened or is not a regular file.
+// fault to the host each). Only a file whose pages are all written back is
+// released: the system would first write a dirty file out (the output of the
+// step before, say) and keep its pages under writeback, which costs far more
+// than fresh pages, while the rename of the result over it drops them
+// unwritten. Nothing happens where the system cannot tell (no cachestat call),
+// when the file cannot be opened or is not a regular file. The file itself is
+// untouched.
 void OsiReleaseCache(const TCHAR *flnm);
