@@ -124,6 +124,23 @@ double DirectSeconds() {
   return BenchSeconds(t0);
 }
 
+// A fresh folder under `base` (null: the system's temporary folder), current
+// while the benchmark runs and removed with its files at the end.
+struct ScratchFolder {
+  std::filesystem::path base, dir;
+  explicit ScratchFolder(const char *under)
+      : base(under ? std::filesystem::path(under) : std::filesystem::temp_directory_path()),
+        dir(base / ("vexa_bench_opseq_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+  }
+  ~ScratchFolder() {
+    std::filesystem::current_path(base);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
 // Pages the system has written to storage since it started (all processes).
 long long WrittenPages() {
   FILE *f = std::fopen("/proc/vmstat", "r");
@@ -139,16 +156,13 @@ long long WrittenPages() {
 // The sequence as a user's run of it goes, without a sync between steps.
 int SequenceMain(int argc, char **argv) {
   const long mb = argc > 1 ? std::atol(argv[1]) : 200;
-  std::filesystem::path base = argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-  std::filesystem::path dir = base / ("vexa_bench_opseq_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
+  const ScratchFolder folder(argc > 2 ? argv[2] : nullptr);
   SetMessageBoxHandler(QuietBox);
   OpsSetPauses(FALSE);
   const int64_t pts = (int64_t)mb * 1024 * 1024 / 4;
   if (!WriteTestFile("chan.bin", pts, 1.0f)) {
-    std::fprintf(stderr, "cannot write the test files in %s\n", dir.c_str());
+    std::fprintf(stderr, "cannot write the test files in %s\n", folder.dir.c_str());
     return 1;
   }
   // The input is a recorded file, long on the disk; the outputs are not.
@@ -184,9 +198,6 @@ int SequenceMain(int argc, char **argv) {
   std::printf("sequence %s s, written %s MB; replace of a dirty output %s s; load %s\n",
               BenchSpreadText(seq_s, "%.3f").c_str(), BenchSpreadText(seq_mb, "%.0f").c_str(),
               BenchSpreadText(dirty_s, "%.3f").c_str(), BenchLoad().c_str());
-  std::filesystem::current_path(base);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return 0;
 }
 
@@ -195,17 +206,14 @@ int SequenceMain(int argc, char **argv) {
 int main(int argc, char **argv) {
   if (argc > 1 && std::strcmp(argv[1], "sequence") == 0) return SequenceMain(argc - 1, argv + 1);
   const long mb = argc > 1 ? std::atol(argv[1]) : 512;
-  std::filesystem::path base = argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
-  std::filesystem::path dir = base / ("vexa_bench_opseq_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
+  const ScratchFolder folder(argc > 2 ? argv[2] : nullptr);
   SetMessageBoxHandler(QuietBox);
 
   const int64_t pts = (int64_t)mb * 1024 * 1024 / 4;
   if (!WriteTestFile("chan.bin", pts, 1.0f) || !WriteTestFile("SubBin", pts, 0.5f) ||
       !WriteTyped<int16_t>("s16.bin", pts) || !WriteTyped<int32_t>("l32.bin", pts) ||
       !WriteTyped<double>("d64.bin", pts)) {
-    std::fprintf(stderr, "cannot write the test files in %s\n", dir.c_str());
+    std::fprintf(stderr, "cannot write the test files in %s\n", folder.dir.c_str());
     return 1;
   }
   const double size_mb = (double)pts * 4 / (1024.0 * 1024.0);
@@ -284,9 +292,5 @@ int main(int argc, char **argv) {
   std::printf("20-step script %s s, the same 20 engine calls %s s: ratio %s (goal <= 1.05), load %s\n",
               BenchSpreadText(script_s, "%.2f").c_str(), BenchSpreadText(direct_s, "%.2f").c_str(),
               BenchSpreadText(step_ratio, "%.3f").c_str(), BenchLoad().c_str());
-
-  std::filesystem::current_path(base);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return failures ? 1 : 0;
 }

@@ -7,8 +7,10 @@ Each of the RUNS rounds (default 3) runs every command once, in turn; with
 more than one command the order alternates from round to round (A B, B A, ...),
 so that two builds of a benchmark meet the same load. Printed per command: the
 load average before each run, then its printout with every number that varies
-from run to run replaced by "median [smallest - largest]" of the runs (a line
-whose wording differs between runs is printed once per run instead). With
+from run to run replaced by "median [smallest - largest]" of the runs, and every
+figure printed as "median [smallest - largest]" of a run's rounds by the median of
+the runs' medians [the smallest and largest of all rounds] (a line whose wording
+differs between runs is printed once per run instead). With
 --figure, the first number after the first match of REGEX (a Python regular
 expression; "^" matches at every line start) in each run's printout is taken
 as the run's figure: printed are its median and range per command and, for
@@ -49,18 +51,35 @@ def fmt(value, like):
     return text
 
 
+# A figure a benchmark prints as "median [smallest - largest]" of its rounds.
+SPREAD = re.compile(r"(%s) ?\[ ?(%s) ?- ?(%s) ?\]" % ((NUMBER.pattern,) * 3))
+TOKEN = re.compile(r"%s|%s" % (SPREAD.pattern, NUMBER.pattern))
+
+
 def combine_line(lines):
-    """One line from the same line of every run: varying numbers as median [range]."""
-    skeletons = [NUMBER.sub("#", l) for l in lines]
+    """One line from the same line of every run: a number that varies becomes
+    the median [smallest - largest] of the runs; a figure printed as median
+    [range] becomes the median of the runs' medians [smallest low - largest
+    high]."""
+    skeletons = [re.sub(r"\s+", " ", TOKEN.sub("#", l)) for l in lines]  # columns may shift with the widths
     if any(s != skeletons[0] for s in skeletons):
         return None
-    tokens = [NUMBER.findall(l) for l in lines]
-    parts = NUMBER.split(lines[0])
+    tokens = [[m.group(0) for m in TOKEN.finditer(l)] for l in lines]
+    parts = TOKEN.split(lines[0])
+    # TOKEN.split also returns the groups of SPREAD: keep every fourth piece.
+    parts = parts[::4]
     out = [parts[0]]
     for k in range(len(tokens[0])):
         column = [t[k] for t in tokens]
+        spreads = [SPREAD.fullmatch(c) for c in column]
         if all(c == column[0] for c in column):
             out.append(column[0])
+        elif all(spreads):
+            med = [m.group(1) for m in spreads]
+            like = max(med, key=decimals)
+            out.append("%s [%s - %s]" % (fmt(statistics.median(parse_number(v) for v in med), like),
+                                         fmt(min(parse_number(m.group(2)) for m in spreads), like),
+                                         fmt(max(parse_number(m.group(3)) for m in spreads), like)))
         else:
             values = [parse_number(c) for c in column]
             like = max(column, key=decimals)
