@@ -65,29 +65,25 @@ RAW_ALLOWED="platform/src/core/file.cpp vexa/core/console_run.cpp qor/run.cpp"
 CALLS='\bf(data)?sync\(|(^|[^A-Za-z_])(std::|::)?rename(at2)?\(|_wrename\(|filesystem::rename\(|PlatformReplaceOpen\(|PlatformRenameOver\(|PlatformSyncWritten\(|PlatformSyncFolderOf\('
 RAW='\bf(data)?sync\(|(^|[^A-Za-z_.>])(std::|::)?rename(at2)?\(|filesystem::rename\('
 bad=0
-listed=$(printf '%s\n' "$WRITERS" | sed -n 's/|.*//p')
-
+listed=$(printf '%s\n' "$WRITERS" | sed -n 's/|.*//p' | sort)
 found=$(grep -rlE "$CALLS" platform/src vexa qor kaltor kiv nembo --include='*.cpp' --include='*.h' 2>/dev/null | sort)
-for f in $found; do
-  if ! printf '%s\n' "$listed" | grep -qxF "$f"; then
-    echo "writer not under the durability rule (add it to WRITERS with how it syncs): $f"
-    grep -nE "$CALLS" "$f" | sed 's/^/    /'
-    bad=1
-  fi
+
+for f in $(comm -23 <(printf '%s\n' "$found") <(printf '%s\n' "$listed")); do
+  echo "writer not under the durability rule (add it to WRITERS with how it syncs): $f"
+  grep -nE "$CALLS" "$f" | sed 's/^/    /'
+  bad=1
 done
-for f in $listed; do
-  if ! grep -qE "$CALLS" "$f" 2>/dev/null; then
-    echo "listed writer no longer syncs or renames (update WRITERS): $f"
-    bad=1
-  fi
+for f in $(comm -13 <(printf '%s\n' "$found") <(printf '%s\n' "$listed")); do
+  echo "listed writer no longer syncs or renames (update WRITERS): $f"
+  bad=1
 done
-for f in $found; do
-  case " $RAW_ALLOWED " in *" $f "*) continue ;; esac
+checked=$(printf '%s\n' $found | grep -vxF -f <(printf '%s\n' $RAW_ALLOWED))
+if [ -n "$checked" ]; then
   while IFS= read -r hit; do
-    echo "raw fsync or rename outside the platform layer (use the calls of platform/file.h): $f:$hit"
+    echo "raw fsync or rename outside the platform layer (use the calls of platform/file.h): $hit"
     bad=1
-  done < <(grep -nE "$RAW" "$f" | grep -vE '^\s*[0-9]+:\s*//')
-done
+  done < <(grep -nHE "$RAW" $checked | grep -vE '^[^:]*:[0-9]+:\s*//')
+fi
 if ! grep -qE 'OpsLinks\.SimFIWriteBin = SimFIWriteBinScratch;' vexa/app/connect.cpp 2>/dev/null; then
   echo "the scratch spectrum of the file operations and the GA scoring is not written plainly (vexa/app/connect.cpp)"
   bad=1

@@ -28,27 +28,8 @@ change() {
   esac
 }
 
-# expect_refusal <what> <text the report must hold>: the check fails and says so.
-expect_refusal() {
-  local out
-  if out=$(bash "$check" "$scratch/tree" 2>&1); then
-    echo "FAIL: $1: the check passed"
-    fail=1
-  elif [[ "$out" != *"$2"* ]]; then
-    echo "FAIL: $1: the report does not name [$2]:"
-    echo "$out"
-    fail=1
-  else
-    echo "ok: $1"
-  fi
-}
-
-if ! out=$(bash "$check" "$scratch/tree" 2>&1); then
-  echo "FAIL: the copy of the tree does not pass:"
-  echo "$out"
-  exit 1
-fi
-echo "ok: the tree passes"
+source "$src/tests/scripts/check_refusals.sh"
+expect_pass
 
 change vexa/opseq/split_ops.cpp '+static int Move(const char *a, const char *b) { return std::rename(a, b); }'
 expect_refusal "an unlisted source renames" 'writer not under the durability rule (add it to WRITERS with how it syncs): vexa/opseq/split_ops.cpp'

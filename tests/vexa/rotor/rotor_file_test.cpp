@@ -276,27 +276,6 @@ TEST_F(RotorFile, RunFileUsesCalcValuesAndRecomputesStatus) {
   EXPECT_EQ(r.RC_Stat[1][QOR_DJ], 1);
 }
 
-// An input file the user keeps is synced with its folder before it replaces
-// the old one; the run file "QOR.in", which the pick-up of the result deletes,
-// is written plainly.
-TEST_F(RotorFile, KeptInputIsDurableRunFileIsPlain) {
-  QORDEF q = kDefaults;
-  for (int st = 0; st < 2; ++st) {
-    q.RC_Prm_A[st][QOR_A] = 3000.0;
-    q.RC_Prm_A[st][QOR_B] = 2000.0;
-    q.RC_Prm_A[st][QOR_C] = 1000.0;
-  }
-  for (const char *name : {"mine.in", "QOR.in"}) {
-    ASSERT_TRUE(QorWriteInputPrm(&q, PlatformFromUtf8(name).c_str()));  // an older file of the name
-    SyncRecorder::Get().Clear();
-    ASSERT_TRUE(QorWriteInputPrm(&q, PlatformFromUtf8(name).c_str()));
-    EXPECT_EQ(SyncKindOf(SyncRecorder::Get().Events(), name), std::string(name) == "QOR.in" ? "plain" : "durable")
-        << name;
-    QORDEF r;
-    EXPECT_TRUE(ReadInto(&r, name)) << name;
-  }
-}
-
 struct CheckCase {
   const char *name;
   void (*setup)(QORDEF *);
@@ -311,6 +290,23 @@ void Valid(QORDEF *q) {
     q->RC_Prm_A[st][QOR_A] = 3.0;
     q->RC_Prm_A[st][QOR_B] = 2.0;
     q->RC_Prm_A[st][QOR_C] = 1.0;
+  }
+}
+
+// An input file the user keeps is synced with its folder before it replaces
+// the old one; the run file "QOR.in", which the pick-up of the result deletes,
+// is written plainly.
+TEST_F(RotorFile, KeptInputIsDurableRunFileIsPlain) {
+  QORDEF q = kDefaults;
+  Valid(&q);
+  for (const char *name : {"mine.in", "QOR.in"}) {
+    ASSERT_TRUE(QorWriteInputPrm(&q, PlatformFromUtf8(name).c_str()));  // an older file of the name
+    SyncRecorder::Get().Clear();
+    ASSERT_TRUE(QorWriteInputPrm(&q, PlatformFromUtf8(name).c_str()));
+    EXPECT_EQ(SyncKindOf(SyncRecorder::Get().Events(), name), std::string(name) == "QOR.in" ? "plain" : "durable")
+        << name;
+    QORDEF r;
+    EXPECT_TRUE(ReadInto(&r, name)) << name;
   }
 }
 
