@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/file.h"
@@ -62,42 +61,4 @@ BOOL OsiWriteFd(int fd, const float *buf, LONG n) {
     left -= w;
   }
   return TRUE;
-}
-
-namespace {
-
-// The system's count of an open file's cached pages that are dirty or being
-// written back (the cachestat call, Linux 6.5 on). FALSE where the system
-// cannot tell.
-#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
-struct CacheStatRange {
-  uint64_t off, len;  // len 0: to the end of the file
-};
-struct CacheStat {
-  uint64_t nr_cache, nr_dirty, nr_writeback, nr_evicted, nr_recently_evicted;
-};
-constexpr long kCacheStatCall = 451;  // the same number on both architectures
-bool UnwrittenPages(int fd, uint64_t *pages) {
-  CacheStatRange range = {0, 0};
-  CacheStat st = {};
-  if (::syscall(kCacheStatCall, (unsigned)fd, &range, &st, 0u) != 0) return false;
-  *pages = st.nr_dirty + st.nr_writeback;
-  return true;
-}
-#else
-bool UnwrittenPages(int, uint64_t *) { return false; }
-#endif
-
-}  // namespace
-
-void OsiReleaseCache(const TCHAR *flnm) {
-  // Opened without waiting, so that an output named by a FIFO does not block
-  // here for a writer; only a regular file has pages to free.
-  const int fd = _wopen(flnm, _O_RDONLY | _O_BINARY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
-  struct stat info;
-  uint64_t unwritten = 0;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && UnwrittenPages(fd, &unwritten) && unwritten == 0)
-    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  ::close(fd);
 }

@@ -28,14 +28,3 @@ LONG OsiReadPts(int fd, float *buf, LONG n);
 int64_t OsiReadBytes(int fd, void *buf, int64_t n);
 // Writes n floats to the descriptor; FALSE on a failed or short write.
 BOOL OsiWriteFd(int fd, const float *buf, LONG n);
-// Frees the cached pages of the existing file flnm that a result is about to
-// replace, so that the system gives those pages, already in use, to the result
-// being written instead of fresh ones (which on a virtual machine may cost a
-// fault to the host each). Only a file whose pages are all written back is
-// released: the system would first write a dirty file out (the output of the
-// step before, say) and keep its pages under writeback, which costs far more
-// than fresh pages, while the rename of the result over it drops them
-// unwritten. Nothing happens where the system cannot tell (no cachestat call),
-// when the file cannot be opened or is not a regular file. The file itself is
-// untouched.
-void OsiReleaseCache(const TCHAR *flnm);

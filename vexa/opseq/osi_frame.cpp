@@ -362,7 +362,6 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
         return FALSE;
       }
       c->replace_stat = TRUE;
-      OsiReleaseCache(c->target_flnm);
     }
     if (c->overwrt_stat || c->replace_stat) {
       c->o_fd = OsiCreateWrite(c->unique_flnm);

@@ -3,17 +3,11 @@
 // without harming the file already there.
 #include "vexa/numerics/array_files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <vector>
 
 #include "support/file_size_limit.h"
@@ -21,7 +15,6 @@
 #include "support/sync_recorder.h"
 #include "support/temp_dir.h"
 #include "vexa/core/typed_arrays.h"
-#include "vexa/numerics/channel_io.h"
 
 namespace {
 
@@ -360,84 +353,6 @@ TEST(SwapBytes, ReversesInPlace) {
   SwapBytes(three, 3);
   EXPECT_EQ(three[0], 3);
   EXPECT_EQ(three[2], 1);
-}
-
-// Freeing the cached pages of an output about to be replaced leaves a regular
-// file's contents alone and returns at once for a FIFO, which an ordinary open
-// for reading would wait on until a writer came.
-TEST_F(ArrayFilesTest, ReleasingCachedPagesNeitherChangesAFileNorWaitsOnAFifo) {
-  TestFiles::WriteBytes("kept.bin", {1, 2, 3, 4, 5});
-  OsiReleaseCache(L"kept.bin");
-  EXPECT_EQ(TestFiles::ReadBytes("kept.bin"), (std::vector<unsigned char>{1, 2, 3, 4, 5}));
-  OsiReleaseCache(L"missing.bin");
-  EXPECT_FALSE(std::filesystem::exists("missing.bin"));
-
-  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  auto done = std::async(std::launch::async, [] { OsiReleaseCache(L"pipe"); });
-  const bool returned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  if (!returned) {
-    // Let the blocked open go on, so that the test can end.
-    const int w = ::open("pipe", O_WRONLY);
-    if (w >= 0) ::close(w);
-  }
-  EXPECT_TRUE(returned);
-}
-
-// The page-cache state of a file: pages cached, dirty and under writeback
-// (the system's cachestat call); FALSE where the system has no such call.
-struct CacheState {
-  uint64_t cached = 0, dirty = 0, writeback = 0;
-};
-bool ReadCacheState(const char *name, CacheState *c) {
-#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
-  struct {
-    uint64_t off, len;
-  } range = {0, 0};
-  struct {
-    uint64_t cache, dirty, writeback, evicted, recently_evicted;
-  } st = {};
-  const int fd = ::open(name, O_RDONLY);
-  const long rc = fd < 0 ? -1 : ::syscall(451, (unsigned)fd, &range, &st, 0u);
-  if (fd >= 0) ::close(fd);
-  *c = {st.cache, st.dirty, st.writeback};
-  return rc == 0;
-#else
-  (void)name, (void)c;
-  return false;
-#endif
-}
-
-// A file whose pages are not all written back is left alone: freeing them
-// would make the system write the file out first (its dirty pages would go
-// to writeback). Once it is on the disk its pages are freed. The system's
-// own writeback may take the dirty pages meanwhile, so the first part is
-// tried on up to three fresh files and must hold on one of them.
-TEST_F(ArrayFilesTest, ReleasingCachedPagesWaitsUntilTheFileIsWritten) {
-  std::vector<unsigned char> bytes(1 << 20, 7);
-  bool untouched = false;
-  for (int attempt = 0; attempt < 3 && !untouched; attempt++) {
-    std::filesystem::remove("fresh.bin");
-    TestFiles::WriteBytes("fresh.bin", bytes);
-    CacheState before, after;
-    if (!ReadCacheState("fresh.bin", &before) || before.dirty == 0)
-      GTEST_SKIP() << "the system cannot tell, or the file was written out at once";
-    OsiReleaseCache(L"fresh.bin");
-    ASSERT_TRUE(ReadCacheState("fresh.bin", &after));
-    untouched = after.dirty == before.dirty && after.cached == before.cached;
-  }
-  EXPECT_TRUE(untouched) << "the dirty pages of a file not yet written went to writeback or were dropped";
-
-  const int fd = ::open("fresh.bin", O_RDONLY);
-  ASSERT_GE(fd, 0);
-  ::fsync(fd);
-  ::close(fd);
-  CacheState c;
-  ASSERT_TRUE(ReadCacheState("fresh.bin", &c));
-  if (c.dirty + c.writeback != 0) GTEST_SKIP() << "this file system keeps its pages dirty (a memory file system)";
-  OsiReleaseCache(L"fresh.bin");
-  ASSERT_TRUE(ReadCacheState("fresh.bin", &c));
-  EXPECT_EQ(c.cached, 0u) << "the pages of a written file are freed";
-  EXPECT_EQ(TestFiles::ReadBytes("fresh.bin"), bytes);
 }
 
 // The array writer's result replaces an older file only once it is on the
