@@ -6,10 +6,7 @@
 # folder outside the order) makes the check fail and name the place.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
-check="$src/scripts/check-layout.sh"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vexa_layout_test_XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-fail=0
+source "$src/tests/scripts/check_refusals.sh" check-layout.sh vexa_layout_test
 
 mkdir -p "$scratch/tree"
 cp -r "$src/vexa" "$src/platform" "$src/qor" "$src/kaltor" "$src/nembo" "$src/kiv" "$scratch/tree/"
@@ -24,7 +21,6 @@ plant() {
   echo "$2" >>"$scratch/tree/$1"
 }
 
-source "$src/tests/scripts/check_refusals.sh"
 expect_pass
 
 plant vexa/simulation/synthesis.cpp '#include "vexa/opseq/file_ops.h"'

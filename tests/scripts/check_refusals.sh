@@ -1,5 +1,11 @@
-# Shared by the tests of the tree checks (sourced): with $check the check's
-# script and $scratch/tree the copy of the tree it runs on, and $fail set to 0.
+# Shared by the tests of the tree checks, sourced with the check's script (in
+# scripts/) and a prefix for the scratch folder, $src the top of the checkout:
+# sets $check, makes the scratch folder $scratch (removed at the end; the copy
+# of the tree goes to $scratch/tree) and sets $fail to 0.
+check="$src/scripts/$1"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/$2_XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+fail=0
 
 # expect_refusal <what> <text the report must hold>: the check fails and says so.
 expect_refusal() {

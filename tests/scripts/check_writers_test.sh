@@ -6,10 +6,7 @@
 # fail and name the place.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
-check="$src/scripts/check-writers.sh"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vexa_writers_test_XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-fail=0
+source "$src/tests/scripts/check_refusals.sh" check-writers.sh vexa_writers_test
 
 mkdir -p "$scratch/tree/platform"
 cp -r "$src/vexa" "$src/qor" "$src/kaltor" "$src/nembo" "$src/kiv" "$scratch/tree/"
@@ -28,7 +25,6 @@ change() {
   esac
 }
 
-source "$src/tests/scripts/check_refusals.sh"
 expect_pass
 
 change vexa/opseq/split_ops.cpp '+static int Move(const char *a, const char *b) { return std::rename(a, b); }'
