@@ -127,8 +127,8 @@ void Linearization(long long pts, int rounds) {
   int ok = 1;
   const std::string load = BenchLoad();
   // The copy writes over its copy of the round before (its pages freed as
-  // the file is emptied and taken again at once), as the linearization writes
-  // its result into the freed pages of the one it replaces.
+  // the file is emptied and taken again at once); the linearization writes
+  // its result beside the file it replaces.
   for (int r = 0; r < rounds; r++) {
     auto t0 = std::chrono::steady_clock::now();
     BenchPlainCopy("Scan", "Copy", 1 << 22);

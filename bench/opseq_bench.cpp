@@ -6,10 +6,19 @@
 // directly (pauses off), as a time ratio.
 //
 //   bench_opseq [megabytes] [folder] [rounds]
+//   bench_opseq sequence [megabytes] [folder] [rounds]
 //
 // Each operation runs in turn with its copy in every round (at least 5);
 // printed are the median and range of both rates and of the rounds' ratios,
 // with the load average.
+//
+// "sequence" runs the 20-step script as a user's run of it goes (default
+// 200 MB, 3 rounds): no sync() before a step or between rounds, so each step
+// replaces the output of the step before while its pages are still dirty;
+// and one operation that replaces a freshly written (dirty) output. It prints
+// both times per round, their median and range, the pages the system wrote
+// out meanwhile (all processes) and the load average. Run two builds of it in
+// turn (bench/runs.py) to compare them.
 //
 // The files are made in a fresh folder under `folder` (default: the system's
 // temporary folder) and removed at the end.
@@ -71,9 +80,10 @@ const Step kSteps[20] = {
 const char *StepIn(int k) { return k == 0 ? "chan.bin" : (k % 2 ? "s1" : "s2"); }
 const char *StepOut(int k) { return k % 2 ? "s2" : "s1"; }
 
-// The 20 steps as a script "Run1.dat", run by the interpreter.
-double ScriptSeconds() {
+// The 20 steps as a script "Run1.dat", named for the interpreter.
+bool WriteScript() {
   FILE *f = std::fopen("Run1.dat", "w");
+  if (!f) return false;
   for (int k = 0; k < 20; ++k) {
     if (kSteps[k].id == OSI_SCALE)
       std::fprintf(f, "%s\n0 %s %s %g\n", kSteps[k].keyword, StepIn(k), StepOut(k), (double)kSteps[k].value);
@@ -83,6 +93,12 @@ double ScriptSeconds() {
   std::fclose(f);
   std::wcscpy(Cnv.OpSeq_TFlnm, L"Run1.dat");
   std::wcscpy(Cnv.OpSeq_Sub_TFlnm, L"1");
+  return true;
+}
+
+// The script run by the interpreter, timed after a sync.
+double ScriptSeconds() {
+  WriteScript();
   ::sync();
   auto t0 = std::chrono::steady_clock::now();
   CnvOperationSequence();
@@ -108,21 +124,96 @@ double DirectSeconds() {
   return BenchSeconds(t0);
 }
 
+// A fresh folder under `base` (null: the system's temporary folder), current
+// while the benchmark runs and removed with its files at the end.
+struct ScratchFolder {
+  std::filesystem::path base, dir;
+  explicit ScratchFolder(const char *under)
+      : base(under ? std::filesystem::path(under) : std::filesystem::temp_directory_path()),
+        dir(base / ("vexa_bench_opseq_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+  }
+  ~ScratchFolder() {
+    std::filesystem::current_path(base);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+// Pages the system has written to storage since it started (all processes).
+long long WrittenPages() {
+  FILE *f = std::fopen("/proc/vmstat", "r");
+  if (!f) return -1;
+  char key[64];
+  long long v, found = -1;
+  while (std::fscanf(f, "%63s %lld", key, &v) == 2)
+    if (std::strcmp(key, "nr_written") == 0) found = v;
+  std::fclose(f);
+  return found;
+}
+
+// The sequence as a user's run of it goes, without a sync between steps.
+int SequenceMain(int argc, char **argv) {
+  const long mb = argc > 1 ? std::atol(argv[1]) : 200;
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+  const ScratchFolder folder(argc > 2 ? argv[2] : nullptr);
+  SetMessageBoxHandler(QuietBox);
+  OpsSetPauses(FALSE);
+  const int64_t pts = (int64_t)mb * 1024 * 1024 / 4;
+  if (!WriteTestFile("chan.bin", pts, 1.0f)) {
+    std::fprintf(stderr, "cannot write the test files in %s\n", folder.dir.c_str());
+    return 1;
+  }
+  // The input is a recorded file, long on the disk; the outputs are not.
+  ::sync();
+  std::printf("sequence: 20 steps on %ld MB, %d rounds without sync, load %s\n", mb, rounds, BenchLoad().c_str());
+  std::vector<double> seq_s, dirty_s, seq_mb;
+  for (int r = 0; r < rounds; ++r) {
+    if (!WriteScript()) return 1;
+    const long long w0 = WrittenPages();
+    auto t0 = std::chrono::steady_clock::now();
+    CnvOperationSequence();
+    seq_s.push_back(BenchSeconds(t0));
+    const long long w1 = WrittenPages();
+    seq_mb.push_back(w0 >= 0 && w1 >= 0 ? (double)(w1 - w0) * ::getpagesize() / (1024.0 * 1024.0) : 0.0);
+    std::printf("  round %d: sequence %.3f s, %.0f MB written by the system meanwhile\n", r + 1, seq_s.back(),
+                seq_mb.back());
+  }
+  // One operation over an output written just before as a new file, so that
+  // its pages are all dirty (a file emptied and written again, or one renamed
+  // over another, is soon written out by the file system itself), with no
+  // other dirty pages of this program pending.
+  Cnv.Limit_Stat[0] = FALSE;
+  Cnv.Scalar_FAry[0] = 1.5f;
+  for (int r = 0; r < rounds; ++r) {
+    std::remove("dirty.bin");
+    ::sync();
+    if (!WriteTestFile("dirty.bin", pts, 2.0f)) return 1;
+    TCHAR in[200] = L"chan.bin", out[200] = L"dirty.bin";
+    auto t0 = std::chrono::steady_clock::now();
+    OSIFile(0, 0, OSI_SCALE, in, out, 1, FALSE, FALSE);
+    dirty_s.push_back(BenchSeconds(t0));
+  }
+  std::printf("sequence %s s, written %s MB; replace of a dirty output %s s; load %s\n",
+              BenchSpreadText(seq_s, "%.3f").c_str(), BenchSpreadText(seq_mb, "%.0f").c_str(),
+              BenchSpreadText(dirty_s, "%.3f").c_str(), BenchLoad().c_str());
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc > 1 && std::strcmp(argv[1], "sequence") == 0) return SequenceMain(argc - 1, argv + 1);
   const long mb = argc > 1 ? std::atol(argv[1]) : 512;
-  std::filesystem::path base = argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
-  std::filesystem::path dir = base / ("vexa_bench_opseq_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
+  const ScratchFolder folder(argc > 2 ? argv[2] : nullptr);
   SetMessageBoxHandler(QuietBox);
 
   const int64_t pts = (int64_t)mb * 1024 * 1024 / 4;
   if (!WriteTestFile("chan.bin", pts, 1.0f) || !WriteTestFile("SubBin", pts, 0.5f) ||
       !WriteTyped<int16_t>("s16.bin", pts) || !WriteTyped<int32_t>("l32.bin", pts) ||
       !WriteTyped<double>("d64.bin", pts)) {
-    std::fprintf(stderr, "cannot write the test files in %s\n", dir.c_str());
+    std::fprintf(stderr, "cannot write the test files in %s\n", folder.dir.c_str());
     return 1;
   }
   const double size_mb = (double)pts * 4 / (1024.0 * 1024.0);
@@ -201,9 +292,5 @@ int main(int argc, char **argv) {
   std::printf("20-step script %s s, the same 20 engine calls %s s: ratio %s (goal <= 1.05), load %s\n",
               BenchSpreadText(script_s, "%.2f").c_str(), BenchSpreadText(direct_s, "%.2f").c_str(),
               BenchSpreadText(step_ratio, "%.3f").c_str(), BenchLoad().c_str());
-
-  std::filesystem::current_path(base);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return failures ? 1 : 0;
 }

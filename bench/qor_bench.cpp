@@ -18,6 +18,12 @@
 // Usage: bench_qor [-rN] [-tN] [J_max ...]
 //   (default 35 70 100 150; N = 5 rounds; -tN the thread count of the
 //   all-threads column, default one per processor)
+//        bench_qor -pQOR [-rN] [-tN] [J_max ...]
+//   the whole program as a user runs it instead: the input file of each case
+//   written into a scratch folder, then in each round "QOR --threads 1" and
+//   "QOR --threads N" on it, in turn, each timed from its start to its end
+//   (reading, calculation, its outputs committed to the disk); printed are
+//   the median and range of both and of their ratio.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,7 +31,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/bench_lapack.h"
 #include "platform/thread.h"
@@ -33,7 +46,10 @@
 #include "qor/pool.h"
 #include "qor/qor_io.h"
 #include "qor/run.h"
+#include "qor/input_file.h"
 #include "qor/solve.h"
+
+extern char **environ;
 
 namespace {
 
@@ -224,6 +240,83 @@ double LapackBlocks(const BenchLapack &lib, long J, Case c, bool full, double *d
     return total;
 }
 
+// One run of the program `qor` on `input` with `threads` threads, started
+// as a user starts it; seconds from its start to its end, -1 when it could not
+// be started or failed. Its console lines go to /dev/null.
+double ProgramOnce(const std::string &qor, const std::string &input, int threads)
+{
+    std::string count = std::to_string(threads);
+    char *argv[] = {(char *)qor.c_str(), (char *)"--threads", count.data(), (char *)input.c_str(), nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    double t0 = Now();
+    pid_t pid;
+    const int rc = posix_spawn(&pid, qor.c_str(), &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1.0;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const double seconds = Now() - t0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+// The whole-program table: each case's input file in a scratch folder, then
+// rounds of the program on one thread and on `all`.
+int WholeProgram(const std::string &qor_path, const std::vector<long> &jmax, int rounds, int all)
+{
+    std::error_code ec;
+    const std::string qor = std::filesystem::absolute(qor_path, ec).string();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vexa_bench_qor_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    FILE *out = stderr;
+    std::fprintf(out, "whole program %s, as a user runs it: median [range] of %d interleaved rounds, seconds\n"
+                      "load average before: %s\n",
+                 qor.c_str(), rounds, BenchLoad().c_str());
+    const char *names[] = {"D2 symmetry", "symmetry broken (tilt)", "complex path (PY)"};
+    std::fprintf(out, "%-24s %5s %21s %21s %16s\n", "case", "J_max", "--threads 1", "--threads N", "1/N");
+    int failed = 0;
+    for (Case c : {kSymmetric, kBroken, kComplex})
+        for (long J : jmax) {
+            Configure(J, c);
+            const std::string base = "case" + std::to_string((int)c) + "_" + std::to_string(J);
+            QorWiden(Qor.Base_TFlnm, 200, base.c_str());
+            const std::string input = base + ".in";
+            FILE *f = std::fopen(input.c_str(), "w");
+            const std::string text = QorNextInputText();
+            if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
+                std::fprintf(out, "cannot write %s\n", input.c_str());
+                return 1;
+            }
+            std::vector<double> r1, rn, sp;
+            for (int r = 0; r < rounds; ++r) {
+                const double a = ProgramOnce(qor, input, 1), b = ProgramOnce(qor, input, all);
+                if (a < 0 || b < 0) {
+                    failed = 1;
+                    break;
+                }
+                r1.push_back(a);
+                rn.push_back(b);
+                sp.push_back(a / b);
+            }
+            if (r1.empty()) {
+                std::fprintf(out, "%-24s %5ld run failed\n", names[c], J);
+                continue;
+            }
+            std::fprintf(out, "%-24s %5ld %21s %21s %16s\n", names[c], J, BenchText(BenchSummary(r1)).c_str(),
+                         BenchText(BenchSummary(rn)).c_str(), BenchText(BenchSummary(sp), "%.2f").c_str());
+            std::fflush(out);
+        }
+    std::fprintf(out, "%d threads in the N column; load average after: %s\n", all, BenchLoad().c_str());
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(dir, ec);
+    return failed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -231,12 +324,15 @@ int main(int argc, char **argv)
     std::vector<long> jmax;
     int rounds = 5;
     int all = PlatformProcessorCount();
+    std::string program;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "-r", 2) == 0) rounds = std::max(1, std::atoi(argv[i] + 2));
+        if (std::strncmp(argv[i], "-p", 2) == 0) program = argv[i] + 2;
+        else if (std::strncmp(argv[i], "-r", 2) == 0) rounds = std::max(1, std::atoi(argv[i] + 2));
         else if (std::strncmp(argv[i], "-t", 2) == 0) all = std::max(1, std::atoi(argv[i] + 2));
         else jmax.push_back(std::atol(argv[i]));
     }
     if (jmax.empty()) jmax = {35, 70, 100, 150};
+    if (!program.empty()) return WholeProgram(program, jmax, rounds, all);
     BenchLapack ob;
     if (!BenchLoadOpenBlas(&ob)) {
         std::fprintf(stderr, "bench_qor: OpenBLAS not found under %s\n", BenchLibDir());

@@ -7,7 +7,10 @@
 //    columns against a plain multiply-add of the same numbers and std::sort,
 //    with pseudo-random derivatives (every frequency distinct) and with
 //    derivatives that repeat every 100 lines (each frequency shared by 1,000
-//    lines, whose order the re-sort keeps as its heapsort gives it).
+//    lines, whose order the re-sort keeps as its heapsort gives it); each as
+//    a slider nudged back and forth (0.05) and as a drag (+0.5 at every step,
+//    one way), which moves the frequencies past one another and reorders
+//    the lines at every step.
 // 3. W36DevRun, milliseconds per step.
 #include <algorithm>
 #include <chrono>
@@ -51,7 +54,8 @@ double Uniform(unsigned long long k) {
 
 // Trackbar steps on set 0 (100,000 lines x 10 derivative columns, element i of
 // the derivative table dev(i)): the first constant moves by 0.05 and back on
-// alternate steps, as a slider nudged back and forth; after each move
+// alternate steps, as a slider nudged back and forth, or (drag) by 0.5 at every
+// step the same way, as a slider dragged along; after each move
 // SimFIDevRun computes the frequencies and re-sorts the set. The reference
 // computes the same frequencies from a copy of the table by a plain
 // multiply-add and sorts them with std::sort. Rounds of four steps of each in
@@ -60,9 +64,11 @@ double Uniform(unsigned long long k) {
 // touch fresh memory in round 1 only. Prints the median and range of the
 // times and of the rounds' ratios.
 template <typename Dev>
-void TrackbarStep(const char *label, Dev dev_of) {
+void TrackbarStep(const char *label, Dev dev_of, bool drag) {
   const LONG n = 100000, cols = 10;
-  const double step = 0.05;
+  const double step = drag ? 0.5 : 0.05;
+  // The first constant at step k of round r.
+  auto at = [&](int r, int k) { return 1000.0 + (drag ? (r * 4 + k + 1) * step : (k & 1) * step); };
   SimFIFreeVXS(0, &Sim, FALSE);
   Sim.FI_Lines[0] = n;
   Sim.Dvs_Stat[0] = 1;
@@ -83,14 +89,14 @@ void TrackbarStep(const char *label, Dev dev_of) {
   for (int r = 0; r < rounds; r++) {
     double t0 = Now();
     for (int k = 0; k < steps; k++) {
-      *p0 = 1000.0 + (k & 1) * step;
+      *p0 = at(r, k);
       SimFIDevRun(0, &Sim);
     }
     td.push_back((Now() - t0) / steps * 1e3);
     for (LONG k = 0; k < n; k++) moved += Sim.FI_SortIdx[0][k] != k + 1;
     t0 = Now();
     for (int k = 0; k < steps; k++) {
-      prm[0] = 1000.0 + (k & 1) * step;
+      prm[0] = at(r, k);
       for (LONG i = 0; i < n; i++) {
         double s = 0.0;
         for (int c = 0; c < cols; c++) s += prm[c] * dev[i * cols + c];
@@ -102,9 +108,10 @@ void TrackbarStep(const char *label, Dev dev_of) {
     tp.push_back((Now() - t0) / steps * 1e3);
     ratio.push_back(td.back() / tp.back());
   }
-  printf("trackbar step, %s (%.0f %% of the lines move a step), %d rounds, load %s -> %s:\n"
+  printf("trackbar step, %s, %s (%.0f %% of the lines out of their first place), %d rounds, load %s -> %s:\n"
          "  SimFIDevRun %s ms, multiply-add + std::sort %s ms, ratio %s (goal <= 1.5)\n",
-         label, 100.0 * (double)moved / ((double)rounds * n), rounds, load.c_str(), BenchLoad().c_str(),
+         drag ? "drag of +0.5 a step" : "nudge of 0.05 back and forth", label,
+         100.0 * (double)moved / ((double)rounds * n), rounds, load.c_str(), BenchLoad().c_str(),
          BenchSpreadText(td, "%.2f").c_str(), BenchSpreadText(tp, "%.2f").c_str(),
          BenchSpreadText(ratio, "%.2f").c_str());
   SimFIFreeVXS(0, &Sim, FALSE);
@@ -145,8 +152,11 @@ int main() {
          BenchSpreadText(rk, "%.2f").c_str());
 
   // 2. One trackbar step, on two sets of derivatives.
-  TrackbarStep("distinct frequencies", [](LONG i) { return Uniform((unsigned long long)i); });
-  TrackbarStep("1,000 lines a frequency", [](LONG i) { return (double)(((long long)i * 7919) % 1000) * 1e-3; });
+  for (bool drag : {false, true}) {
+    TrackbarStep("distinct frequencies", [](LONG i) { return Uniform((unsigned long long)i); }, drag);
+    TrackbarStep("1,000 lines a frequency", [](LONG i) { return (double)(((long long)i * 7919) % 1000) * 1e-3; },
+                 drag);
+  }
 
   // 3. W36DevRun per step (set 1 is the E-state set, set 0 its partner).
   Sim.FI_Prm[1][0][0] = 9000.0;

@@ -1,11 +1,21 @@
-// Throughput and accuracy of FaddeevaNLLsf against libcerf's w(z) on 10^6
-// points spread over the regions of the algorithm: a third inside the
-// power-series disc, a third in the accelerated continued fraction, a third
-// far out (plain continued fraction), a tenth of each on or near the real axis.
-// Prints the time per call of both, overall and per region, as the median
-// and range of seven rounds in which the two are timed one after the other
-// (the machine is shared), the rate ratio per round, the largest difference
-// |dw| / |w| and the load average.
+// Throughput and accuracy of FaddeevaNLLsf against libcerf's w(z) in every
+// region a Voigt line reaches (y >= 0), each region sampled evenly over its
+// area (uniform in x and y, the sign of x drawn at random):
+//   - the power-series disc (rho < 0.292, rho = |(x/6.3, y/4.4)|);
+//   - the accelerated continued fraction (0.292 <= rho < 1) with y >= 0.3;
+//   - the same with y < 0.3, |x| about 1.8 to 6.3: the line core of every
+//     Doppler-dominated Voigt line;
+//   - the plain continued fraction (rho >= 1) with |x|, y <= 30;
+//   - its Doppler line wings: y < 0.3, 6.3 <= |x| <= 100;
+//   - far out: 100 <= |x| <= 1e4, y <= 100.
+// Prints the time per call of both, per region and over all points, as the
+// median and range of the rounds in which the two are timed one after the
+// other (the machine is shared), the rate ratio libcerf time / ours per round,
+// the largest |dw|/|w| and the largest difference of the real part relative to
+// itself (against libcerf, which is itself good to about 1e-13), and the load
+// average.
+//
+//   bench_simulation [points per region] [rounds]     (default 200000, 7)
 #include <stdlib.h>
 
 #include <algorithm>
@@ -30,78 +40,95 @@ struct Lcg {
   }
 };
 
-// A point whose scaled radius rho = |(x/6.3, y/4.4)| lies in [lo, hi).
-void Point(Lcg &g, double lo, double hi, bool log_rho, double *x, double *y) {
-  double rho = log_rho ? lo * std::pow(hi / lo, g.Next()) : lo + (hi - lo) * g.Next();
-  double phi = 0.5 * M_PI * g.Next();
-  if (g.Next() < 0.1) phi = g.Next() < 0.5 ? 0.0 : 1e-9 * g.Next();
-  *x = 6.3 * rho * std::cos(phi) * (g.Next() < 0.5 ? -1.0 : 1.0);
-  *y = 4.4 * rho * std::sin(phi);
+double Rho2(double x, double y) { return (x / 6.3) * (x / 6.3) + (y / 4.4) * (y / 4.4); }
+
+// A region: a box of |x| and y, with the points of the box outside the region
+// (by rho) drawn again.
+struct Region {
+  const char *name;
+  double x0, x1, y0, y1;
+  double rho_lo, rho_hi;
+};
+
+const Region kRegions[] = {
+    {"series disc (rho < 0.292)              ", 0.0, 1.84, 0.0, 1.29, 0.0, 0.292},
+    {"accelerated fraction, y >= 0.3         ", 0.0, 6.3, 0.3, 4.4, 0.292, 1.0},
+    {"accelerated, y < 0.3 (Doppler cores)   ", 1.8, 6.3, 0.0, 0.3, 0.292, 1.0},
+    {"plain fraction, |x|, y <= 30           ", 0.0, 30.0, 0.0, 30.0, 1.0, 1e300},
+    {"plain, y < 0.3, 6.3 <= |x| <= 100      ", 6.3, 100.0, 0.0, 0.3, 1.0, 1e300},
+    {"plain far out, 100 <= |x| <= 1e4, y<=100", 100.0, 1e4, 0.0, 100.0, 1.0, 1e300},
+};
+constexpr int kNumRegions = sizeof kRegions / sizeof kRegions[0];
+
+void Draw(Lcg &g, const Region &r, double *x, double *y) {
+  for (;;) {
+    const double ax = r.x0 + (r.x1 - r.x0) * g.Next(), ay = r.y0 + (r.y1 - r.y0) * g.Next();
+    const double q = Rho2(ax, ay);
+    if (q < r.rho_lo * r.rho_lo || q >= r.rho_hi * r.rho_hi) continue;
+    *x = g.Next() < 0.5 ? -ax : ax;
+    *y = ay;
+    return;
+  }
 }
 
 }  // namespace
 
-static void PrintLoad(const char *when) {
-  double la[3] = {0, 0, 0};
-  if (getloadavg(la, 3) == 3) std::printf("load average %-6s %.2f %.2f %.2f\n", when, la[0], la[1], la[2]);
-}
-
-int main() {
-  const int n = 1000000, rounds = 7;
+int main(int argc, char **argv) {
+  const int per = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 200000;
+  const int rounds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 7;
+  const int n = per * kNumRegions;
   std::vector<double> xs(n), ys(n), ours(2 * n);
   std::vector<std::complex<double>> ref(n);
   Lcg g;
-  for (int i = 0; i < n; i++) {
-    int region = i % 3;
-    if (region == 0) Point(g, 1e-6, 0.292, false, &xs[i], &ys[i]);
-    else if (region == 1) Point(g, 0.292, 1.0, false, &xs[i], &ys[i]);
-    else Point(g, 1.0, 1000.0, true, &xs[i], &ys[i]);
-  }
-  PrintLoad("start");
+  for (int k = 0; k < kNumRegions; k++)
+    for (int i = 0; i < per; i++) Draw(g, kRegions[k], &xs[k * per + i], &ys[k * per + i]);
+  std::printf("load average at the start %s\n", BenchLoad().c_str());
 
-  // Whole set, then each region alone (its points are every third one); in
-  // every round each part is timed for both, one after the other.
-  std::vector<double> t_ours[4], t_cerf[4];
+  // Each region alone, then all points; in every round each part is timed for
+  // both, one after the other.
+  const int parts = kNumRegions + 1;
+  std::vector<std::vector<double>> t_ours(parts), t_cerf(parts);
   double sink = 0.0;
   for (int rep = 0; rep < rounds; rep++)
-    for (int part = 0; part < 4; part++) {
-      const int first = part == 0 ? 0 : part - 1, step = part == 0 ? 1 : 3;
+    for (int part = 0; part < parts; part++) {
+      const int first = part < kNumRegions ? part * per : 0, end = part < kNumRegions ? first + per : n;
       auto t0 = std::chrono::steady_clock::now();
-      for (int i = first; i < n; i += step) {
+      for (int i = first; i < end; i++) {
         double z[2] = {xs[i], ys[i]};
         FaddeevaNLLsf(z, &ours[2 * i]);
       }
       t_ours[part].push_back(BenchSeconds(t0));
       t0 = std::chrono::steady_clock::now();
-      for (int i = first; i < n; i += step) ref[i] = w_of_z({xs[i], ys[i]});
+      for (int i = first; i < end; i++) ref[i] = w_of_z({xs[i], ys[i]});
       t_cerf[part].push_back(BenchSeconds(t0));
       sink += ours[2 * first] + ref[first].real();
     }
 
-  double worst = 0.0, wx = 0.0, wy = 0.0;
-  double worst_region[3] = {0, 0, 0};
-  for (int i = 0; i < n; i++) {
-    double d = std::hypot(ours[2 * i] - ref[i].real(), ours[2 * i + 1] - ref[i].imag()) / std::abs(ref[i]);
-    if (d > worst_region[i % 3]) worst_region[i % 3] = d;
-    if (d > worst) worst = d, wx = xs[i], wy = ys[i];
+  std::printf("%d points in each of %d regions, %d interleaved rounds; ns per call and rate libcerf time / ours: "
+              "median [range]\n",
+              per, kNumRegions, rounds);
+  std::printf("%-41s %22s %22s %20s %9s %9s\n", "region", "FaddeevaNLLsf", "libcerf w_of_z", "rate ours/libcerf",
+              "|dw|/|w|", "dRe/Re");
+  for (int part = 0; part < parts; part++) {
+    const int first = part < kNumRegions ? part * per : 0, end = part < kNumRegions ? first + per : n;
+    const double scale = 1e9 / (end - first);
+    std::vector<double> a, b, ratio;
+    for (int r = 0; r < rounds; r++) {
+      a.push_back(scale * t_ours[part][r]);
+      b.push_back(scale * t_cerf[part][r]);
+      ratio.push_back(t_cerf[part][r] / t_ours[part][r]);
+    }
+    double worst = 0.0, worst_re = 0.0;
+    for (int i = first; i < end; i++) {
+      const double d = std::hypot(ours[2 * i] - ref[i].real(), ours[2 * i + 1] - ref[i].imag()) / std::abs(ref[i]);
+      worst = std::max(worst, d);
+      if (ref[i].real() != 0.0)
+        worst_re = std::max(worst_re, std::fabs(ours[2 * i] - ref[i].real()) / std::fabs(ref[i].real()));
+    }
+    std::printf("%-41s %22s %22s %20s %9.1e %9.1e\n", part < kNumRegions ? kRegions[part].name : "all points",
+                BenchSpreadText(a, "%.1f").c_str(), BenchSpreadText(b, "%.1f").c_str(),
+                BenchSpreadText(ratio, "%.2f").c_str(), worst, worst_re);
   }
-  const char *names[4] = {"all points          ", "series disc         ", "accelerated fraction",
-                          "plain fraction      "};
-  std::printf("points %d, %d interleaved rounds; ns per call: median (range)\n", n, rounds);
-  std::printf("%s %24s %24s %s\n", "                    ", "FaddeevaNLLsf", "libcerf w_of_z", "rate ours/libcerf");
-  for (int part = 0; part < 4; part++) {
-    const double per = 1e9 / (part == 0 ? n : (n + 2) / 3);
-    auto lo = [&](const std::vector<double> &v) { return per * *std::min_element(v.begin(), v.end()); };
-    auto hi = [&](const std::vector<double> &v) { return per * *std::max_element(v.begin(), v.end()); };
-    std::vector<double> ratio;
-    for (int r = 0; r < rounds; r++) ratio.push_back(t_cerf[part][r] / t_ours[part][r]);
-    std::printf("%s %7.1f (%6.1f-%6.1f) %7.1f (%6.1f-%6.1f) %6.2f (%.2f-%.2f)\n", names[part],
-                per * BenchMedian(t_ours[part]), lo(t_ours[part]), hi(t_ours[part]), per * BenchMedian(t_cerf[part]),
-                lo(t_cerf[part]), hi(t_cerf[part]), BenchMedian(ratio), *std::min_element(ratio.begin(), ratio.end()),
-                *std::max_element(ratio.begin(), ratio.end()));
-  }
-  std::printf("largest |dw|/|w|       %.3e at %.17g + %.17gi\n", worst, wx, wy);
-  for (int r = 0; r < 3; r++) std::printf("  %s %.3e\n", names[r + 1], worst_region[r]);
-  PrintLoad("end");
+  std::printf("load average at the end %s\n", BenchLoad().c_str());
   return sink == 12345.0;  // keeps the loops from being dropped
 }

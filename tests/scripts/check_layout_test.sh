@@ -6,10 +6,7 @@
 # folder outside the order) makes the check fail and name the place.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
-check="$src/scripts/check-layout.sh"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vexa_layout_test_XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-fail=0
+source "$src/tests/scripts/check_refusals.sh" check-layout.sh vexa_layout_test
 
 mkdir -p "$scratch/tree"
 cp -r "$src/vexa" "$src/platform" "$src/qor" "$src/kaltor" "$src/nembo" "$src/kiv" "$scratch/tree/"
@@ -24,27 +21,7 @@ plant() {
   echo "$2" >>"$scratch/tree/$1"
 }
 
-# expect_refusal <what> <text the report must hold>: the check fails and says so.
-expect_refusal() {
-  local out
-  if out=$(bash "$check" "$scratch/tree" 2>&1); then
-    echo "FAIL: $1: the check passed"
-    fail=1
-  elif [[ "$out" != *"$2"* ]]; then
-    echo "FAIL: $1: the report does not name [$2]:"
-    echo "$out"
-    fail=1
-  else
-    echo "ok: $1"
-  fi
-}
-
-if ! out=$(bash "$check" "$scratch/tree" 2>&1); then
-  echo "FAIL: the copy of the tree does not pass:"
-  echo "$out"
-  exit 1
-fi
-echo "ok: the tree passes"
+expect_pass
 
 plant vexa/simulation/synthesis.cpp '#include "vexa/opseq/file_ops.h"'
 expect_refusal "worker includes a worker above it" 'upward include: vexa/simulation/synthesis.cpp'

@@ -134,7 +134,7 @@ void SimulationConnect(void) {
   SimHooks.JkkQNDialog = SimDialogRow<&SIMDIALOGLINKDEF::JkkQNDialog>;
   ShellLink.Quad1stQNDialog = SimDialogRow<&SIMDIALOGLINKDEF::Quad1stQNDialog>;
   PickerServices.SimFIWriteBin = SimFIWriteBin;
-  OpsLinks.SimFIWriteBin = SimFIWriteBin;
+  OpsLinks.SimFIWriteBin = SimFIWriteBinScratch;  // every caller reads it back and deletes it
   DisplayLink.SimFIPlot = SimFIPlot;
   SimSynthLink.QuadCalc = QuadCalc;
   SimSynthLink.QuadGetAsn = QuadGetAsn;

@@ -23,7 +23,6 @@
 #include "platform/thread.h"
 #include "vexa/calibration/cal_common.h"
 #include "vexa/core/report.h"
-#include "vexa/numerics/channel_io.h"
 #include "vexa/numerics/marker_file.h"
 #include "vexa/numerics/splines.h"
 #include "vexa/records/cnl.h"
@@ -409,7 +408,6 @@ int CsF2ISetup(void) {
     ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING", Cnl.L_InFlnm);
     return 0;
   }
-  OsiReleaseCache(Cnl.L_OutFlnm);
   if (!PlatformReplaceOpen(&run.out, Cnl.L_OutFlnm, L"__vxcsf2i", L"wb")) {
     _close(run.in_fd);
     ShellMessage(L"Warning", L"FAILED TO OPEN BINARY OUTPUT FILE [%ls] FOR WRITING", Cnl.L_OutFlnm);

@@ -109,7 +109,7 @@ BOOL SensorOutCloseAll(SENSOROUT *outs, int n, int *failed) {
   for (int k = 0; k < n && *failed < 0; k++) {
     FILE *fp = outs[k].append_fp ? outs[k].append_fp : outs[k].replace.fp;
     if (!outs[k].ok || fp == nullptr || std::fflush(fp) != 0 || std::ferror(fp) ||
-        (fsync(fileno(fp)) != 0 && errno != EINVAL))
+        !PlatformSyncWritten(fileno(fp)))
       *failed = k;
   }
   if (*failed >= 0) {

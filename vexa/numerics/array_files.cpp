@@ -18,7 +18,6 @@
 #include "platform/msgbox.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
-#include "vexa/numerics/channel_io.h"
 #include "vexa/records/win.h"
 
 static void ArrayFileMsg(const TCHAR *caption, UINT modal, const TCHAR *fmt, ...) {
@@ -236,7 +235,6 @@ static bool ReplaceFile(const std::string &path, const char *data, size_t len) {
   std::wstring target = PlatformFromUtf8(path);
   std::wstring base = target.substr(target.find_last_of(L"\\/") + 1);
   PLATFORMREPLACE out;
-  OsiReleaseCache(target.c_str());
   if (!PlatformReplaceOpen(&out, target.c_str(), (L"." + base + L".").c_str(), L"wb")) return false;
   if (len > 0 && fwrite(data, 1, len, out.fp) != len) {
     PlatformReplaceAbandon(&out);

@@ -33,7 +33,6 @@
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_stats.h"
-#include "vexa/numerics/channel_io.h"
 #include "vexa/numerics/data_limits.h"
 #include "vexa/numerics/grid_linearize.h"
 #include "vexa/numerics/report.h"
@@ -637,7 +636,6 @@ BOOL A2BImport::OpenOutputs() {
       Cnv.A2B_Fl_Sz[k] = 0;
       old_[k].clear();
     }
-    OsiReleaseCache(name);
     if (!PlatformReplaceOpen(&dest_[k], name, L"__a2b", L"wb")) {
       ShellMessage(L"Warning",
                    appended_[k] ? L"FAILED TO CREATE BINARY [%ld] FILE [%ls] FOR WRITING\n\nABORTING"

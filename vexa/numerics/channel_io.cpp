@@ -62,13 +62,3 @@ BOOL OsiWriteFd(int fd, const float *buf, LONG n) {
   }
   return TRUE;
 }
-
-void OsiReleaseCache(const TCHAR *flnm) {
-  // Opened without waiting, so that an output named by a FIFO does not block
-  // here for a writer; only a regular file has pages to free.
-  const int fd = _wopen(flnm, _O_RDONLY | _O_BINARY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  ::close(fd);
-}

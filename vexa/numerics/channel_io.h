@@ -29,10 +29,3 @@ LONG OsiReadPts(int fd, float *buf, LONG n);
 int64_t OsiReadBytes(int fd, void *buf, int64_t n);
 // Writes n floats to the descriptor; FALSE on a failed or short write.
 BOOL OsiWriteFd(int fd, const float *buf, LONG n);
-// Frees the cached pages of the existing file flnm that a result is about to
-// replace, so that the system gives those pages, already in use, to the result
-// being written instead of fresh ones (which on a virtual machine may cost a
-// fault to the host each). The file itself is untouched: pages not yet written
-// back are written as usual, and readers read it from the disk. Nothing
-// happens when the file cannot be opened or is not a regular file.
-void OsiReleaseCache(const TCHAR *flnm);

@@ -23,7 +23,8 @@ struct OPSLINKSDEF {
                           const float *prt_fary, const double *prt_dary, BOOL e_stat, double scalar);
 
   // Simulated spectrum of set sim_set as a float channel file on the axis of
-  // its channel (sine baseline with sine_stat).
+  // its channel (sine baseline with sine_stat): a scratch file that the
+  // caller reads back and deletes, written plainly (no sync).
   BOOL (*SimFIWriteBin)(TCHAR *out_flnm, short sim_set, BOOL sine_stat);
 
   // ASCII spectrum import driven by the A2B_ members of Cnv.

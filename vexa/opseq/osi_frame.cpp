@@ -387,7 +387,6 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
         return FALSE;
       }
       c->replace_stat = TRUE;
-      OsiReleaseCache(c->target_flnm);
     }
     if (c->overwrt_stat || c->replace_stat) {
       c->o_fd = OsiCreateWrite(c->unique_flnm);
@@ -456,6 +455,8 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
     c->ret_stat = FALSE;
   }
   CloseFd(c->i_fd);
+  // A result that is kept reaches the disk before it takes its name.
+  if (c->ret_stat && !c->discard_output && c->o_fd >= 0 && !PlatformSyncWritten(c->o_fd)) OsiReportCloseFailure(c);
   // A failed close can be the first report of a write that did not reach the disk.
   OsiCloseOutput(c);
   if (c->discard_output) {
@@ -486,6 +487,8 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
   } else if (out_flnm && c->created_stat && !c->ret_stat) {
     // A failed operation leaves no new output behind that could pass for a result.
     OsiRemoveFile(out_flnm);
+  } else if (out_flnm && c->created_stat) {
+    PlatformSyncFolderOf(out_flnm);  // the new output's name, on the disk with it
   }
   if (out_flnm && msg_stat && c->ret_stat) {
     const TCHAR *in_name = in_flnm ? in_flnm : L"";

@@ -321,6 +321,7 @@ BOOL CnvReplaceFile(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, T
       }
     }
     ok = Rewrite(f, s, mode, mode == 1 ? CursorValue(a) : 0.0, &mods);
+    if (ok && !PlatformSyncWritten(f.out_fd)) ok = FALSE;  // on the disk before it replaces the target
     if (::close(f.out_fd) != 0) ok = FALSE;
     f.out_fd = -1;
     if (ok) ShellStatus(1, L"MODS=[%ld]", mods);

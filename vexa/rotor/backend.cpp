@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/thread.h"
@@ -115,12 +116,12 @@ BOOL QorFinish(QORDEF *rotor) {
   return FALSE;
 }
 
-// Moves `from` over `to` in one rename when `from` exists.
+// Moves `from` over `to` in one rename when `from` exists; the back end has
+// put `from` on the disk, the rename's folder entry follows it there.
 static void MoveOver(const std::string &from, const std::string &to) {
   if (!Exists(from) || from == to) return;
-  std::error_code ec;
-  std::filesystem::rename(from, to, ec);
-  if (ec) RotorMessage("Warning", RotorFormat("FAILED TO RENAME [%s] TO [%s]", from.c_str(), to.c_str()));
+  if (!PlatformRenameOver(PlatformFromUtf8(from).c_str(), PlatformFromUtf8(to).c_str()))
+    RotorMessage("Warning", RotorFormat("FAILED TO RENAME [%s] TO [%s]", from.c_str(), to.c_str()));
 }
 
 BOOL QorRenameFiles(short set) {

@@ -110,7 +110,7 @@ BOOL KaltorWriteInputPrm(QORDEF *q, const TCHAR *out_flnm) {
   o += "# FITTING TYPE - 0=PREDICT, 1=SVD, 2=GJ, 3=DELTA\n";
   o += RotorFormat("  %hd\n", q->Lsf_ECycs);
   BOOL created;
-  if (!QorWriteWhole(flnm.c_str(), o, &created)) {
+  if (!QorWriteWhole(flnm.c_str(), o, &created, run)) {
     if (!created)
       RotorMessage("Warning", RotorFormat("FAILED TO OPEN ASCII OUTPUT FILE [%s] FOR WRITING\n\nABORTING", flnm.c_str()));
     else

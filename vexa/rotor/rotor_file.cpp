@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "platform/file.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/dsp.h"
@@ -105,10 +106,12 @@ static BOOL QorScaleAsnFile(const std::string &asn_flnm, bool console) {
   while ((c = fgetc(in)) != EOF) body += (char)c;
   fclose(in);
   bool ok = fwrite(body.data(), 1, body.size(), out) == body.size();
+  // On the disk before it replaces the assignment file.
+  if (fflush(out) != 0 || !PlatformSyncWritten(fileno(out))) ok = false;
   if (fclose(out) != 0) ok = false;
   std::error_code ec;
-  if (ok) std::filesystem::rename(tmp, target, ec);
-  if (!ok || ec) {
+  if (ok) ok = PlatformRenameOver(PlatformFromUtf8(tmp.string()).c_str(), PlatformFromUtf8(target.string()).c_str());
+  if (!ok) {
     std::filesystem::remove(tmp, ec);
     if (console) printf("FAILED TO REWRITE ASSIGNMENT FILE [%s]!\n", asn_flnm.c_str());
     else RotorMessage("Warning", RotorFormat("FAILED TO REWRITE ASSIGNMENT FILE [%s]\n\nABORTING", asn_flnm.c_str()));

@@ -172,17 +172,26 @@ inline std::string QorCommentLine(const std::string &c) {
 }
 
 // Writes the whole text into the named file through a temporary file beside
-// it, renamed over it only when every byte is written: FALSE when the
-// temporary cannot be created (*created FALSE) or a write or the rename fails
-// (*created TRUE); either way an older file of that name stays as it was.
+// it, synced and renamed over it only when every byte is written: FALSE when
+// the temporary cannot be created (*created FALSE) or a write or the rename
+// fails (*created TRUE); either way an older file of that name stays as it
+// was. A run file (scratch: the back end's input, which the pick-up of its
+// result deletes) is written plainly in place instead.
 template <class C>
-BOOL QorWriteWhole(const C *flnm, const std::string &text, BOOL *created) {
+BOOL QorWriteWhole(const C *flnm, const std::string &text, BOOL *created, bool scratch = false) {
   *created = FALSE;
   std::wstring target;
   if constexpr (std::is_same_v<C, char>)
     target = PlatformFromUtf8(flnm);
   else
     target = flnm;
+  if (scratch) {
+    FILE *fp = _wfopen(target.c_str(), L"w");
+    if (fp == nullptr) return FALSE;
+    *created = TRUE;
+    bool ok = fwrite(text.data(), 1, text.size(), fp) == text.size();
+    return fclose(fp) == 0 && ok ? TRUE : FALSE;
+  }
   PLATFORMREPLACE r;
   if (!PlatformReplaceOpen(&r, target.c_str(), L".qorin", L"w")) return FALSE;
   *created = TRUE;
@@ -938,7 +947,7 @@ BOOL QorWriteInputPrmT(R *qorpt, const std::string &out_flnm, const QorFileMode 
   const double(*Rc_A)[23] = mode.console ? nullptr : qorpt->RC_Prm_A;
   std::string text = QorInputText(qorpt, Rc, Rc_A, base, mode.console);
   BOOL created;
-  if (!QorWriteWhole(flnm.c_str(), text, &created)) {
+  if (!QorWriteWhole(flnm.c_str(), text, &created, run)) {
     if (mode.console) printf("FAILED TO CREATE ASCII INPUT FILE [%s] FOR WRITING!\n", flnm.c_str());
     else if (!created)
       RotorMessage("Warning", RotorFormat("FAILED TO OPEN ASCII OUTPUT FILE [%s] FOR WRITING\n\nABORTING", flnm.c_str()));

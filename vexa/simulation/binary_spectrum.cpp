@@ -126,7 +126,11 @@ BOOL WriteChunks(FILE *fp, short s, ULONG n, BOOL sine_stat) {
 
 }  // namespace
 
-BOOL SimFIWriteBin(TCHAR *out_flnm, short sim_set, BOOL sine_stat) {
+namespace {
+
+// The writer of both forms: a kept file through the replace-file writer
+// (synced, then renamed over an older one), a scratch file plainly in place.
+BOOL WriteBin(TCHAR *out_flnm, short sim_set, BOOL sine_stat, bool scratch) {
   const short s = sim_set;
   if (Debug.Func_Stat == 1) DebugPrint(2, L"SimFIWriteBin()", 0);
   BOOL created = FALSE;
@@ -137,7 +141,8 @@ BOOL SimFIWriteBin(TCHAR *out_flnm, short sim_set, BOOL sine_stat) {
   }
   const TCHAR *lbl = Sim.Chn_Lbl_TList[s], *nm = Sim.Dsp_TFlnm[s];
   PLATFORMREPLACE r;
-  if (!PlatformReplaceOpen(&r, out_flnm, L"__simbin", L"wb")) {
+  FILE *fp = scratch ? _wfopen(out_flnm, L"wb") : PlatformReplaceOpen(&r, out_flnm, L"__simbin", L"wb") ? r.fp : nullptr;
+  if (fp == nullptr) {
     ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", lbl,
                  nm, out_flnm);
     if (Debug.Func_Stat == 1) DebugPrint(2, L"SimFIWriteBin()", 1);
@@ -149,9 +154,12 @@ BOOL SimFIWriteBin(TCHAR *out_flnm, short sim_set, BOOL sine_stat) {
     for (short t = 0; t < SIM_SETS; t++)
       if (Sim.Sum_Stat[t] && Sim.FI_Lines[t] == 0) Sim.Sum_Stat[t] = FALSE;
   }
-  BOOL ok = WriteChunks(r.fp, s, Dsp.Fl_Sz[3][c], sine_stat);
+  BOOL ok = WriteChunks(fp, s, Dsp.Fl_Sz[3][c], sine_stat);
   if (Sim.FI_Lines[s] == 0) ShellMessage(L"Info", L"[%ls] SIM [%ls]\n\nSIM HAS ZERO LINES\n\nCONTINUUING", lbl, nm);
-  if (!ok) {
+  if (scratch) {
+    if (fclose(fp) != 0) ok = FALSE;
+    if (!ok) _wremove(out_flnm);
+  } else if (!ok) {
     PlatformReplaceAbandon(&r);
   } else {
     ok = PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS);
@@ -165,4 +173,12 @@ BOOL SimFIWriteBin(TCHAR *out_flnm, short sim_set, BOOL sine_stat) {
   if (created && !Mti.FuncThread_Stat[0] && DisplayViewBuildStart(FALSE, TRUE)) CnvAutoScalarOffSetChn(-1);
   if (Debug.Func_Stat == 1) DebugPrint(2, L"SimFIWriteBin()", 1);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL SimFIWriteBin(TCHAR *out_flnm, short sim_set, BOOL sine_stat) { return WriteBin(out_flnm, sim_set, sine_stat, false); }
+
+BOOL SimFIWriteBinScratch(TCHAR *out_flnm, short sim_set, BOOL sine_stat) {
+  return WriteBin(out_flnm, sim_set, sine_stat, true);
 }

@@ -12,7 +12,13 @@
 // channel 0 (100000 points unless channel 0 has a count, from the first to
 // the last line frequency). The file is produced in chunks of Win.X_Data_Sz
 // points, each one synthesis (sine baselines with sine_stat), into buffers of
-// its own, and replaces out_flnm only when it is complete. TRUE when written;
+// its own, and replaces out_flnm only when it is complete and on the disk
+// (a file the user keeps). TRUE when written;
 // FALSE after a refusal, a declined question, a failed synthesis or a file
 // that cannot be written (the old file is then untouched).
 BOOL SimFIWriteBin(TCHAR *out_flnm, short sim_set, BOOL sine_stat);
+// The same as a scratch file that its caller reads back and deletes (the file
+// replacement across the lines of a set, the ASCII export with simulation
+// columns, the GA scoring): written plainly in place, without a sync; a file
+// whose write failed is removed.
+BOOL SimFIWriteBinScratch(TCHAR *out_flnm, short sim_set, BOOL sine_stat);

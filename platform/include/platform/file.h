@@ -98,9 +98,28 @@ wchar_t *PlatformFGetWs(wchar_t *line, int size, FILE *stream);
 // `size` characters). The file exists when this returns, so no other caller
 // gets the same name. FALSE when the folder cannot be written.
 BOOL PlatformTempFileName(const TCHAR *folder, const TCHAR *prefix, TCHAR *path, size_t size);
+// Durability. A result the user keeps (channel files, line lists, fits,
+// working files) is on the disk, with its folder entry, before it replaces an
+// older file of its name; a scratch file the program deletes again is written
+// plainly (created or emptied in place, never synced). Results written as a
+// stream go through PlatformReplaceOpen/Commit below; results written by a
+// descriptor are synced by their writer with PlatformSyncWritten before it
+// closes them, then take their name with PlatformRenameOver (or, written in
+// place as a new file, have their folder synced with PlatformSyncFolderOf).
+//
+// Puts the data of the file open on `fd` on the disk (fsync). TRUE on
+// success, also where the file system cannot sync (EINVAL).
+BOOL PlatformSyncWritten(int fd);
+// Puts the folder entry of `path` (its name in its folder) on the disk: the
+// folder part of `path`, either separator; none: the current folder.
+BOOL PlatformSyncFolderOf(const TCHAR *path);
 // Replaces `to` by `from` in one step: readers see either the old or the new
-// file, never a partial one. Both must lie on the same file system (the
+// file, never a partial one; the folder is synced afterwards, so that the new
+// name survives a power cut. `from` must be complete and already synced by its
+// writer (PlatformSyncWritten). Both must lie on the same file system (the
 // temporary name from PlatformTempFileName in the target's folder does).
+// FALSE when the rename fails (`to` is untouched) or the folder cannot be
+// synced (`to` is then the new file).
 BOOL PlatformRenameOver(const TCHAR *from, const TCHAR *to);
 // Writing a file safely: the new contents go to a uniquely named temporary
 // file beside the target, and only a complete, checked file that is on the

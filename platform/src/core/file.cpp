@@ -256,8 +256,17 @@ BOOL PlatformTempFileName(const TCHAR *folder, const TCHAR *prefix, TCHAR *path,
   return TRUE;
 }
 
+static bool SyncFolder(const std::string &folder);
+static std::string FolderOf(const std::string &path);
+
+BOOL PlatformSyncWritten(int fd) { return fsync(fd) == 0 || errno == EINVAL ? TRUE : FALSE; }
+
+BOOL PlatformSyncFolderOf(const TCHAR *path) { return SyncFolder(FolderOf(PlatformNativePath(path))) ? TRUE : FALSE; }
+
 BOOL PlatformRenameOver(const TCHAR *from, const TCHAR *to) {
-  return rename(PlatformNativePath(from).c_str(), PlatformNativePath(to).c_str()) == 0 ? TRUE : FALSE;
+  const std::string target = PlatformNativePath(to);
+  if (rename(PlatformNativePath(from).c_str(), target.c_str()) != 0) return FALSE;
+  return SyncFolder(FolderOf(target)) ? TRUE : FALSE;
 }
 
 // The umask, read without changing it (umask() itself would set it, which
@@ -342,7 +351,7 @@ static bool CopyRest(int from, int to) {
 static bool Overwrite(int fd, int source) {
   struct stat st;
   return fstat(source, &st) == 0 && lseek(source, 0, SEEK_SET) == 0 && lseek(fd, 0, SEEK_SET) == 0 &&
-         CopyRest(source, fd) && ftruncate(fd, st.st_size) == 0 && fsync(fd) == 0;
+         CopyRest(source, fd) && ftruncate(fd, st.st_size) == 0 && PlatformSyncWritten(fd);
 }
 
 // Copies the finished temporary file into the target in place (the target's
@@ -447,7 +456,7 @@ BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits) {
     // Best effort, as before: some file systems keep no permission bits.
     (void)fchmod(fd, bits);
   }
-  if (ok && fsync(fd) != 0 && errno != EINVAL) ok = false;
+  if (ok && !PlatformSyncWritten(fd)) ok = false;
   // A file with other hard links is written in place so that every name sees
   // the new contents; the complete temporary file is its source.
   if (fclose(r->fp) != 0) ok = false;

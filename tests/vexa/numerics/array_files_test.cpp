@@ -3,23 +3,18 @@
 // without harming the file already there.
 #include "vexa/numerics/array_files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <vector>
 
 #include "support/file_size_limit.h"
 #include "support/msgbox_recorder.h"
+#include "support/sync_recorder.h"
 #include "support/temp_dir.h"
 #include "vexa/core/typed_arrays.h"
-#include "vexa/numerics/channel_io.h"
 
 namespace {
 
@@ -360,25 +355,14 @@ TEST(SwapBytes, ReversesInPlace) {
   EXPECT_EQ(three[2], 1);
 }
 
-// Freeing the cached pages of an output about to be replaced leaves a regular
-// file's contents alone and returns at once for a FIFO, which an ordinary open
-// for reading would wait on until a writer came.
-TEST_F(ArrayFilesTest, ReleasingCachedPagesNeitherChangesAFileNorWaitsOnAFifo) {
-  TestFiles::WriteBytes("kept.bin", {1, 2, 3, 4, 5});
-  OsiReleaseCache(L"kept.bin");
-  EXPECT_EQ(TestFiles::ReadBytes("kept.bin"), (std::vector<unsigned char>{1, 2, 3, 4, 5}));
-  OsiReleaseCache(L"missing.bin");
-  EXPECT_FALSE(std::filesystem::exists("missing.bin"));
-
-  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  auto done = std::async(std::launch::async, [] { OsiReleaseCache(L"pipe"); });
-  const bool returned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  if (!returned) {
-    // Let the blocked open go on, so that the test can end.
-    const int w = ::open("pipe", O_WRONLY);
-    if (w >= 0) ::close(w);
-  }
-  EXPECT_TRUE(returned);
+// The array writer's result replaces an older file only once it is on the
+// disk with its folder entry.
+TEST_F(ArrayFilesTest, WrittenArrayIsDurable) {
+  const float f[3] = {1, 2, 3};
+  TestFiles::WriteBytes("arr.bin", {1, 2});
+  SyncRecorder::Get().Clear();
+  ASSERT_TRUE(ManBinFileWrite(L"arr.bin", nullptr, f, nullptr, 1, 0, 3, FALSE, FALSE));
+  EXPECT_EQ(SyncKindOf(SyncRecorder::Get().Events(), "arr.bin"), "durable");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <random>
 #include <string>
 
+#include "platform/file.h"
 #include "rotor_test_util.h"
+#include "support/sync_recorder.h"
 #include "vexa/rotor/rotor_file.h"
 #include "vexa/rotor/rotor_text.h"
 
@@ -288,6 +290,23 @@ void Valid(QORDEF *q) {
     q->RC_Prm_A[st][QOR_A] = 3.0;
     q->RC_Prm_A[st][QOR_B] = 2.0;
     q->RC_Prm_A[st][QOR_C] = 1.0;
+  }
+}
+
+// An input file the user keeps is synced with its folder before it replaces
+// the old one; the run file "QOR.in", which the pick-up of the result deletes,
+// is written plainly.
+TEST_F(RotorFile, KeptInputIsDurableRunFileIsPlain) {
+  QORDEF q = kDefaults;
+  Valid(&q);
+  for (const char *name : {"mine.in", "QOR.in"}) {
+    ASSERT_TRUE(QorWriteInputPrm(&q, PlatformFromUtf8(name).c_str()));  // an older file of the name
+    SyncRecorder::Get().Clear();
+    ASSERT_TRUE(QorWriteInputPrm(&q, PlatformFromUtf8(name).c_str()));
+    EXPECT_EQ(SyncKindOf(SyncRecorder::Get().Events(), name), std::string(name) == "QOR.in" ? "plain" : "durable")
+        << name;
+    QORDEF r;
+    EXPECT_TRUE(ReadInto(&r, name)) << name;
   }
 }
 

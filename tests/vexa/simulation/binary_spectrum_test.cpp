@@ -1,7 +1,9 @@
 // The binary simulation spectrum: its size and contents against one
 // synthesis of the whole grid, independence of the chunk size, the choice of
 // the grid channel, the grid made from the lines when there are no data, the
-// sum of sets, and failures that leave an old file untouched.
+// sum of sets, failures that leave an old file untouched, and the two forms of
+// the file: kept (synced with its folder before it replaces the old one) and
+// scratch (written plainly).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "support/file_size_limit.h"
+#include "support/sync_recorder.h"
 #include "support/temp_dir.h"
 #include "tests/vexa/simulation/synth_fixture.h"
 #include "vexa/records/mti.h"
@@ -75,6 +78,20 @@ TEST_F(BinarySpectrum, WholeGridInChunksEqualsOneSynthesis) {
   // Without the sine permission the sine baseline is left out.
   ASSERT_TRUE(Write(L"NoSine.bin", S, FALSE));
   EXPECT_NE(TempDir::ReadBytes("NoSine.bin"), TempDir::ReadBytes("Sim.bin"));
+}
+
+TEST_F(BinarySpectrum, KeptFileIsDurableScratchFileIsPlain) {
+  TempDir::WriteBytes("Sim.bin", {1, 2, 3, 4});
+  SyncRecorder::Get().Clear();
+  ASSERT_TRUE(Write(L"Sim.bin"));
+  EXPECT_EQ(SyncKindOf(SyncRecorder::Get().Events(), "Sim.bin"), "durable");
+  TempDir::WriteBytes("Sim__Tmp.bin", {1, 2, 3, 4});
+  SyncRecorder::Get().Clear();
+  std::wstring scratch = L"Sim__Tmp.bin";
+  ASSERT_TRUE(SimFIWriteBinScratch(scratch.data(), S, TRUE));
+  EXPECT_EQ(SyncKindOf(SyncRecorder::Get().Events(), "Sim__Tmp.bin"), "plain");
+  EXPECT_TRUE(SyncRecorder::Get().Events().empty());
+  EXPECT_EQ(TempDir::ReadBytes("Sim__Tmp.bin"), TempDir::ReadBytes("Sim.bin"));
 }
 
 TEST_F(BinarySpectrum, ActiveChannelWhenNoAssociatedData) {

@@ -97,8 +97,11 @@ TEST(Faddeeva, AgreesWithLibcerfOverAllRegions) {
 // to 1000 and |x| up to 1e5 (fixture faddeeva_re_grid.txt, mpmath), where
 // Re w is mostly far smaller than |w| (near the real axis beyond |x| = 2, and
 // in the far wings). The grid leaves out points whose real part under- or
-// overflows. The worst errors of libcerf on the same points are printed
-// beside ours.
+// overflows. It ends with points of the lower half-plane where exp(-z^2)
+// dominates and 2xy lies just off an odd multiple of pi/2: there Re w is
+// the cosine of 2xy near its zero, right only when 2xy is taken to the last
+// bit (rounded, it is off by 5e-10 of itself, as libcerf is). The worst
+// errors of libcerf on the same points are printed beside ours.
 TEST(Faddeeva, RealPartToItsOwnPrecision) {
   std::vector<Ref> refs = ReadReference("faddeeva_re_grid.txt");
   ASSERT_GE(refs.size(), 1000u) << "fixture faddeeva_re_grid.txt missing";

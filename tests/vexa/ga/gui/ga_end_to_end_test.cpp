@@ -43,7 +43,7 @@ class GaEndToEndTest : public GaGuiTest {
   void SetUp() override {
     GaGuiTest::SetUp();
     saved_write_bin_ = OpsLinks.SimFIWriteBin;
-    OpsLinks.SimFIWriteBin = SimFIWriteBin;
+    OpsLinks.SimFIWriteBin = SimFIWriteBinScratch;  // as the program links it
   }
   void TearDown() override {
     OpsLinks.SimFIWriteBin = saved_write_bin_;
