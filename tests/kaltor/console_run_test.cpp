@@ -101,9 +101,11 @@ TEST(KaltorConsole, OutputsAreReplacedAllOrNothing)
          "[KALTOR.log] IS A FOLDER - NOT REPLACED"},
         {"folder_for_the_next_input", [] { fs::remove("KALTOR.in"); fs::create_directory("KALTOR.in"); }, 0,
          KT_EXIT_OUTPUT, "[KALTOR.in] IS A FOLDER - NOT REPLACED"},
-        // A disk that fills up while the run writes its line files (they
-        // outgrow every output, so the disk is full before the outputs).
-        {"full_disk", [] {}, 60000, KT_EXIT_RUNTIME, "trouble with file write"},
+        // A disk (here the TMPDIR of the scratch folder) that fills up while
+        // the run writes its line files (they outgrow every output, so the
+        // disk is full before the outputs): the message names the file and
+        // the cause, and the code is that of files not written.
+        {"full_disk", [] {}, 60000, KT_EXIT_OUTPUT, "TRSDAT1.dbs cannot be written: File too large"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -129,8 +129,9 @@ TEST(NemboConsole, OutputsAreReplacedAllOrNothing) {
   } cases[] = {
       {"folder_for_the_table", [] { fs::remove("Dimer.txt"); fs::create_directory("Dimer.txt"); }, 0, 4,
        "[Dimer.txt] IS A FOLDER - NOT REPLACED - NOTHING COMPUTED, NO FILE CHANGED"},
-      // A disk that fills up while the matrix file is written.
-      {"full_disk", [] {}, 1000000, 1, "NO FILE CHANGED"},
+      // A disk that fills up while the matrix file is written: the cause is
+      // named, and it is that of outputs not written.
+      {"full_disk", [] {}, 1000000, 4, "FAILED TO WRITE FILE [Dimer.fgm]: File too large"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +213,7 @@ TEST(NemboConsole, DamagedMatrixFilesAreRefusedByTheMenu) {
     ProgramRun r = RunProgram(NEMBO_EXE, {}, fs::current_path(), 60, (fs::current_path() / "keys").string());
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("FG MATRIX NOT FOUND!"), std::string::npos) << r.out;
+    // The file is there: the message names what is wrong with it, and only that.
+    EXPECT_EQ(r.out.find("FG MATRIX NOT FOUND!"), std::string::npos) << r.out;
   }
 }
