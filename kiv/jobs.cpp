@@ -67,7 +67,7 @@ int ZMatrixToJob(const char *zmat, const char *shown)
   FILE *in = ConsoleOpenInput(zmat, "r", &why);
   if (!in) {
     if (errno == ENOENT) KivError("FAILED TO OPEN JOB FILE [%s]\n", shown);
-    else KivError("JOB FILE %s\n", why.c_str());
+    else KivError("JOB FILE [%s]%s\n", shown, why.substr(why.find(']') + 1).c_str());
     return 0;
   }
   FILE *out = fopen("wq.job", "w");

@@ -25,15 +25,23 @@
 #include "support/file_size_limit.h"
 #include "support/run_program.h"
 
-// Every file below a folder with its bytes ("<folder>" for a folder), by
-// path relative to it; the files of the test's own program runs left out.
+// Every file below a folder with its bytes ("<folder>" for a folder, what a
+// symbolic link leads to, "<special file>" for a FIFO or a device), by path
+// relative to it; the files of the test's own program runs left out.
 inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path &folder) {
   std::map<std::string, std::string> snap;
   for (const auto &e : std::filesystem::recursive_directory_iterator(folder)) {
     std::string rel = std::filesystem::relative(e.path(), folder).string();
     if (rel == ".run_stdout" || rel == ".run_stderr") continue;
-    if (e.is_directory()) {
+    // Links, FIFOs and devices by what they are: a FIFO would block the
+    // read, a device never end it.
+    const std::filesystem::file_status own = e.symlink_status();
+    if (std::filesystem::is_symlink(own)) {
+      snap[rel] = "<link to " + std::filesystem::read_symlink(e.path()).string() + ">";
+    } else if (e.is_directory()) {
       snap[rel] = "<folder>";
+    } else if (!std::filesystem::is_regular_file(own)) {
+      snap[rel] = "<special file>";
     } else {
       // Read in one piece: the matrix files of the console programs run to
       // megabytes, which a character-by-character read takes seconds over.
