@@ -744,6 +744,8 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
   stop_id_ = ConsoleAtStop([path] { unlink(path.c_str()); });
   struct stat st;
   if (lstat(journal_.c_str(), &st) == 0) {
+    // Not cut by a stop either.
+    ConsoleStopGuard guard;
     std::string note;
     if (!RecoverJournal(journal_, dir, &note, why)) {
       Release();
