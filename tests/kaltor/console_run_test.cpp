@@ -17,7 +17,6 @@
 #include "support/console_program.h"
 #include "support/file_size_limit.h"
 #include "support/run_program.h"
-#include "vexa/core/console_run.h"
 
 namespace fs = std::filesystem;
 
@@ -280,17 +279,13 @@ TEST(KaltorConsole, AKillInsideTheCommitLeavesTheOldOrTheNewSet)
         ASSERT_EQ(RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path()).code, KT_EXIT_OK);
         new_set = Outputs();
     }
-    ASSERT_EQ(old_set.size(), 6u);
-    for (const auto &[name, bytes] : old_set) ASSERT_NE(bytes, new_set[name]) << name;
+    ExpectEveryFileDiffers(old_set, new_set, 6);
     for (int k = 0; k <= 7; k++) {
         SCOPED_TRACE("killed before point " + std::to_string(k));
         KtWorkDir wd;
         ExampleRun();
         SetLine(4, " 3001.0 1000.2 902.7");
-        StartedProgram killed(KALTOR_EXE, {"kaltor.in"}, fs::current_path(),
-                              {std::string(CONSOLE_TEST_KILL_ENV) + "=" + std::to_string(k)});
-        EXPECT_EQ(killed.Wait(), -1) << killed.Err();
-        killed.RemoveCapture();
+        EXPECT_TRUE(RunKilledInCommit(KALTOR_EXE, {"kaltor.in"}, std::to_string(k)));
         fs::create_directory("asn.dir");
         SetLine(67, " asn.dir");
         ProgramRun next = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());

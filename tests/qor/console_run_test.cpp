@@ -21,7 +21,6 @@
 #include "support/file_size_limit.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-#include "vexa/core/console_run.h"
 
 namespace fs = std::filesystem;
 
@@ -359,8 +358,7 @@ TEST(QorConsole, AKillInsideAMoveOrACommitLeavesAWholeSet)
     ASSERT_EQ(RunProgram(QOR_EXE, {"Example.in"}, fs::current_path()).code, QOR_EXIT_OK);
     new_set = Results();
   }
-  ASSERT_EQ(old_set.size(), 4u);
-  for (const auto &[name, bytes] : old_set) ASSERT_NE(bytes, new_set[name]) << name;
+  ExpectEveryFileDiffers(old_set, new_set, 4);
   struct Point {
     int step, points;  // the journaled step and its kill points 0 .. points
     const char *before, *after;  // the state after the next run for point 0 and for the others
@@ -371,10 +369,7 @@ TEST(QorConsole, AKillInsideAMoveOrACommitLeavesAWholeSet)
       TempFolder dir;
       ExampleRun();
       SetLine(13, "  5001.0  1500.0  1200.0");
-      StartedProgram killed(QOR_EXE, {"Example.in"}, fs::current_path(),
-                            {std::string(CONSOLE_TEST_KILL_ENV) + "=" + std::to_string(s.step) + ":" + std::to_string(k)});
-      EXPECT_EQ(killed.Wait(), -1) << killed.Out();
-      killed.RemoveCapture();
+      EXPECT_TRUE(RunKilledInCommit(QOR_EXE, {"Example.in"}, std::to_string(s.step) + ":" + std::to_string(k)));
       fs::create_directory("asn.dir");
       TestFiles::WriteText("Next.in", TestFiles::ReadText("Example.in"));
       SetFileLine("Next.in", 9, "  ExampleOut        asn.dir       NextInput.in");

@@ -99,31 +99,6 @@ std::string Absolute(const std::string &path) {
   return std::string(buf) + (rel.empty() || rel == "." ? "" : "/" + rel);
 }
 
-// Follows the symbolic links of `path` to the name they finally lead to (a
-// link that leads nowhere gives the missing name it names: that file is
-// created). False with errno set on a loop or an unreadable link.
-bool FollowLinks(std::string path, std::string *out) {
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      *out = path;
-      return true;
-    }
-    std::vector<char> buf((size_t)(st.st_size > 0 ? st.st_size : 255) + 1);
-    ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
-    if (n <= 0 || (size_t)n >= buf.size()) {
-      if (n > 0) errno = ENAMETOOLONG;
-      return false;
-    }
-    std::string link(buf.data(), (size_t)n);
-    size_t cut = path.rfind('/');
-    if (link[0] != '/' && cut != std::string::npos) link = path.substr(0, cut + 1) + link;
-    path = link;
-  }
-  errno = ELOOP;
-  return false;
-}
-
 // Makes the entries of a folder durable (some file systems cannot sync one).
 bool SyncFolder(const std::string &folder) {
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -817,7 +792,7 @@ namespace {
 // another non-file. *real is the file it leads to.
 std::string NotReplaced(const std::string &target, std::string *real, struct stat *st, bool *exists) {
   *exists = false;
-  if (!FollowLinks(target, real)) return "FAILED TO CREATE [" + target + "]: " + Err(errno);
+  if (!PlatformFollowLinks(target, real)) return "FAILED TO CREATE [" + target + "]: " + Err(errno);
   *exists = stat(real->c_str(), st) == 0;
   if (*exists && !S_ISREG(st->st_mode))
     return "[" + target + "] IS " + (S_ISDIR(st->st_mode) ? "A FOLDER" : "NO FILE") + " - NOT REPLACED";

@@ -149,6 +149,11 @@ BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *p
 BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits);
 // Closes and removes the temporary file; the target is untouched.
 void PlatformReplaceAbandon(PLATFORMREPLACE *r);
+// The name the symbolic links of `path` finally lead to, as the replace
+// writer follows them (a link that leads nowhere gives the missing name it
+// names); `path` itself when it is no link. FALSE, with errno set, on a loop
+// or an unreadable link.
+BOOL PlatformFollowLinks(const std::string &path, std::string *real);
 // TRUE when `name` exists and is a regular file / a folder.
 BOOL PlatformFileExists(const TCHAR *name);
 BOOL PlatformFolderExists(const TCHAR *name);

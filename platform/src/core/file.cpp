@@ -467,6 +467,8 @@ void PlatformReplaceAbandon(PLATFORMREPLACE *r) {
   r->tmp.clear();
 }
 
+BOOL PlatformFollowLinks(const std::string &path, std::string *real) { return FollowLinks(path, real) ? TRUE : FALSE; }
+
 BOOL PlatformFileExists(const TCHAR *name) {
   struct stat st;
   return name && stat(PlatformNativePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? TRUE : FALSE;
