@@ -208,7 +208,12 @@ void read_input(FILE *fp, KALTORRUN &r, const char *flnm)
          {D("DK", r.par[18]), D("DJK", r.par[19]), D("DJ", r.par[20]), D("dK", r.par[21]), D("dJ", r.par[22])});
     item(in, fit, {I("DK", r.fit[18]), I("DJK", r.fit[19]), I("DJ", r.fit[20]), I("dK", r.fit[21]), I("dJ", r.fit[22])});
     item(in, "ORIGIN AND FIT ON|OFF 1|0", {D("ORIGIN", r.par[29]), I("FIT", r.fit[29])});
-    item(in, "TM/DIPOLE METHOD PROJ A/B/C | MAG+2 ANGLES 0|1", {I("METHOD", r.tm_met)});
+    const char *method = "TM/DIPOLE METHOD PROJ A/B/C | MAG+2 ANGLES 0|1";
+    item(in, method, {I("METHOD", r.tm_met)});
+    // 0 projections; 1 and 2 magnitude and two angles in the lower and the
+    // upper state's axes.
+    if (r.tm_met < 0 || r.tm_met > 2)
+        in.refuse(std::string(method) + ", field METHOD", "the method must be 0, 1 or 2, not " + std::to_string(r.tm_met));
     item(in, "TRANSITION MOMENT (A/B/C OR MAG/THETA/CHI)", {D("1", r.tm[1]), D("2", r.tm[2]), D("3", r.tm[3])});
     item(in, "LOWER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)",
          {D("1", r.dip[1]), D("2", r.dip[2]), D("3", r.dip[3])});

@@ -18,9 +18,9 @@
 enum {
     KT_EXIT_OK = 0,       // normal end
     KT_EXIT_NUMERIC = 1,  // failure of a numerical routine (nrerror) or of memory
-    KT_EXIT_RUNTIME = 1,  // failure while calculating (temporary files, counts, fit)
+    KT_EXIT_RUNTIME = 1,  // failure while calculating (counts, fit)
     KT_EXIT_INPUT = 3,    // input file missing, malformed or refused
-    KT_EXIT_OUTPUT = 4    // the output files could not be written
+    KT_EXIT_OUTPUT = 4    // the output files (or the temporary files of the scratch folder) could not be written
 };
 
 // Dipole (Debye) times field (V/cm) in MHz.
@@ -296,9 +296,23 @@ void kt_dircos_field(int branch, int g, int m, int dmt, const double *tm, KTDIRC
 void kt_level_label(int J, int t, short lbl[4]);
 
 // ---- matching and output (output.cpp) ----
+// One line of the assignment file: upper J Ka Kc M, lower J Ka Kc M, and the
+// observed frequency.
+struct KTASSIGNMENT {
+    int lbl[8];
+    double freq;
+};
+// Reads the assignment file `name` whole, before the run moves or writes
+// anything: false when it does not exist; fatal (exit 3) when it is no
+// regular file (a FIFO, a device) or cannot be read, and on a line longer
+// than the assignment-line limit. Lines that do not hold nine values are
+// passed over.
+bool kt_read_assignments(const std::string &name, std::vector<KTASSIGNMENT> &out);
 void mkout_nf(int fittype, int numlines, const std::string &outname);
+// Matches the calculated lines with the assignments `asn` (null: there was
+// no assignment file `asnname`) and writes the in-field line lists.
 int mkout(int fittype, int n0, int n1, const std::string &outname, const std::string &asnname,
-          const double *par, double lsq_cutoff);
+          const std::vector<KTASSIGNMENT> *asn, const double *par, double lsq_cutoff);
 
 // ---- fit (fit.cpp) ----
 void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double uncertainty,

@@ -35,6 +35,10 @@ class ConsoleOutputs;
 void kt_outputs_begin(ConsoleOutputs *outs);
 void kt_outputs_commit();
 void kt_outputs_end();
+// Ends the run with exit code 4 and the cause when a file of the scratch
+// folder could not be written (run_time_error and nrerror do so too: an
+// error met after such a write is its consequence).
+void kt_scratch_check();
 void kt_scratch_close();
 // Full path of a temporary file name in the scratch folder.
 std::string kt_path(const std::string &name);

@@ -3,7 +3,9 @@
 // against the assignment file. Lists are ordered by falling frequency.
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
+#include "vexa/core/console_run.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -11,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-struct Assignment {
-    int lbl[8];   // upper J Ka Kc M, lower J Ka Kc M
-    double freq;
-};
 
 const char *band_prefix(int band)
 {
@@ -28,27 +25,29 @@ const char *band_prefix(int band)
     }
 }
 
-// Reads the assignment file; false when it cannot be opened. Lines longer
-// than the assignment-line limit are refused; a last line without a line end
-// is read like the others; lines that do not hold nine values are passed over.
-bool read_assignments(const std::string &name, std::vector<Assignment> &out)
+} // namespace
+
+bool kt_read_assignments(const std::string &name, std::vector<KTASSIGNMENT> &out)
 {
-    FILE *fp = fopen(name.c_str(), "r");
-    if (!fp) return false;
+    std::string text, why;
+    if (!ConsoleReadInput(name, &text, &why)) {
+        if (errno == ENOENT) return false;
+        std::string msg = "assignment file " + why;
+        input_error(msg.c_str());
+    }
     std::string line;
     int lineno = 0;
     auto take = [&]() {
         lineno++;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if ((int)line.size() > KT_ASN_LINE_MAX) {
-            fclose(fp);
             char msg[200];
             snprintf(msg, sizeof msg, "assignment file %.119s: line %i is longer than %i characters", name.c_str(),
                      lineno, KT_ASN_LINE_MAX);
             input_error(msg);
         }
         if (line.size() > 2) {
-            Assignment a;
+            KTASSIGNMENT a;
             float mu, ml;
             if (sscanf(line.c_str() + 2, "%i%i%i%f%i%i%i%f%lf", &a.lbl[0], &a.lbl[1], &a.lbl[2], &mu, &a.lbl[4],
                        &a.lbl[5], &a.lbl[6], &ml, &a.freq) == 9) {
@@ -59,17 +58,14 @@ bool read_assignments(const std::string &name, std::vector<Assignment> &out)
         }
         line.clear();
     };
-    int ch;
-    while ((ch = fgetc(fp)) != EOF) {
+    // A last line without a line end is read like the others.
+    for (char ch : text) {
         if (ch == '\n') take();
-        else line.push_back((char)ch);
+        else line.push_back(ch);
     }
     if (!line.empty()) take();
-    fclose(fp);
     return true;
 }
-
-} // namespace
 
 void mkout_nf(int, int numlines, const std::string &outname)
 {
@@ -102,12 +98,13 @@ void mkout_nf(int, int numlines, const std::string &outname)
     kt_out_close(nfname);
 }
 
-int mkout(int, int n0, int n1, const std::string &outname, const std::string &asnname, const double *,
-          double lsq_cutoff)
+int mkout(int, int n0, int n1, const std::string &outname, const std::string &asnname,
+          const std::vector<KTASSIGNMENT> *assigned, const double *, double lsq_cutoff)
 {
     if (n0 == 0 && n1 == 0) run_time_error("STOP no lines calculated!");
-    std::vector<Assignment> asn;
-    bool have_asn = read_assignments(asnname, asn);
+    static const std::vector<KTASSIGNMENT> none;
+    const std::vector<KTASSIGNMENT> &asn = assigned ? *assigned : none;
+    bool have_asn = assigned != nullptr;
     if (!have_asn) printf("no assignment file (%s) found!\n", asnname.c_str());
     int found = 0;
     for (int typ = 0; typ <= 1; typ++) {
@@ -146,8 +143,8 @@ int mkout(int, int n0, int n1, const std::string &outname, const std::string &as
             if (fwrite(rec + 2, sizeof(double), 28, fdv) != 28)
                 output_error(typ == 0 ? "mkout has trouble writing derivatives 1" : "mkout has trouble writing derivatives 2");
             int key[8] = {l[6], l[7], l[8], l[9], l[2], l[3], l[4], l[5]};
-            const Assignment *hit = nullptr;
-            for (const Assignment &a : asn)
+            const KTASSIGNMENT *hit = nullptr;
+            for (const KTASSIGNMENT &a : asn)
                 if (memcmp(a.lbl, key, sizeof key) == 0) {
                     hit = &a;
                     break;

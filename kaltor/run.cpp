@@ -5,13 +5,17 @@
 // an error. The diagonalisations of different M values are independent and
 // run in parallel, and so do the transition calculators of different M, each
 // into line files of its own M that are joined in M order afterwards; the
-// output does not depend on the number of threads.
+// output does not depend on the number of threads. One run at a time per
+// output name (the lock of the set); the input and assignment files are read
+// and checked, and refused when they are outputs of the run, before anything
+// is written.
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
 #include "platform/thread.h"
 #include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_limits.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -114,7 +118,36 @@ void append_file(const std::string &dst, const std::string &src)
     fclose(out);
 }
 
-void run(int argc, char **argv)
+// Every name an output of a run with output name `out` may have, and the
+// journal of its set.
+std::vector<std::string> output_names(const std::string &out, const ConsoleLock &lock)
+{
+    std::vector<std::string> names;
+    for (const char *ext : {"NF.a", ".a", ".d", "0.a", "0.d", "1.a", "1.d", ".log", "d.a", ".in"})
+        names.push_back(out + ext);
+    names.push_back(lock.Journal());
+    return names;
+}
+
+// Refuses an input file that is one of the run's outputs (a hard link
+// counts). The input file may be the next input file <out>.in: it is read
+// whole before anything is written and replaced only by a successful fit.
+void refuse_outputs_as_inputs(const KALTORRUN &r, const std::string &inname, const ConsoleLock &lock)
+{
+    const std::vector<std::string> names = output_names(r.outname, lock);
+    std::string hit = ConsoleInputIsOutput(inname, names);
+    if (!hit.empty() && hit != r.outname + ".in") {
+        std::string msg = "the input file " + inname + " is the output file " + hit + " of this run";
+        input_error(msg.c_str());
+    }
+    hit = ConsoleInputIsOutput(r.asnname, names);
+    if (!hit.empty()) {
+        std::string msg = "the assignment file " + r.asnname + " is the output file " + hit + " of this run";
+        input_error(msg.c_str());
+    }
+}
+
+void run(int argc, char **argv, ConsoleLock &lock)
 {
     KALTORRUN r{};
     std::string inname = argc == 2 ? argv[1] : "kaltor.in";
@@ -123,9 +156,10 @@ void run(int argc, char **argv)
         snprintf(msg, sizeof msg, "the input file name is longer than %i characters", KT_NAME_MAX);
         input_error(msg);
     }
-    FILE *fp = fopen(inname.c_str(), "r");
+    std::string why;
+    FILE *fp = ConsoleOpenInput(inname, "r", &why);
     if (!fp) {
-        std::string msg = "I still can't open " + inname;
+        std::string msg = errno == ENOENT ? "I still can't open " + inname : "the input file " + why;
         input_error(msg.c_str());
     }
     try {
@@ -136,12 +170,20 @@ void run(int argc, char **argv)
     }
     fclose(fp);
     // The output folder takes new files before anything is computed.
-    std::string why;
     if (!ConsoleFolderWritable("", &why)) {
         std::string msg = "the output files cannot be written: " + why;
         output_error(msg.c_str());
     }
-    ConsoleRemoveStale("", false);
+    // One run at a time with these outputs; a commit that a killed run left
+    // is finished first, then every input is read and checked before
+    // anything is written.
+    if (!lock.Take("", r.outname, &why)) {
+        std::string msg = "the output files cannot be written: " + why;
+        output_error(msg.c_str());
+    }
+    refuse_outputs_as_inputs(r, inname, lock);
+    std::vector<KTASSIGNMENT> assigned;
+    const bool have_asn = kt_read_assignments(r.asnname, assigned);
 
     if (is_zero_sp(r.uncertainty)) r.uncertainty = 1.0;
     if (r.updelta == 1)
@@ -166,7 +208,7 @@ void run(int argc, char **argv)
     for (int i : {9, 10, 11, 23, 24, 25})
         if (fabs(r.par[i]) > 1e-6) r.pflag = 1;
 
-    if (!kt_scratch_open()) input_error("can't make a folder for the temporary files");
+    if (!kt_scratch_open()) run_time_error("can't make a folder for the temporary files");
 
     KTCALC c{r.jmax, r.tm, r.temperature, r.cutoff, r.dksearch, r.par[29], r.fittype};
     eigenclc_nf(r.jmax, kt_state_of(0, r.par, r.dip), -1);
@@ -254,11 +296,14 @@ void run(int argc, char **argv)
     printf("Delta M = 0 lines: %i \n", r.m0_lines);
     printf("Delta M = 1 lines: %i \n", r.m1_lines);
     fflush(stdout);
-    int nfound = mkout(r.fittype, r.m0_lines, r.m1_lines, r.outname, r.asnname, r.par, r.lsq_cutoff);
+    kt_scratch_check();
+    int nfound =
+        mkout(r.fittype, r.m0_lines, r.m1_lines, r.outname, r.asnname, have_asn ? &assigned : nullptr, r.par, r.lsq_cutoff);
     if (r.fittype > 0) {
         mklsf(r.par, r.fit, r.dip[7], r.lsq_cutoff, r.uncertainty, nfound, r.outname, r.dm, r.fittype);
         write_next_input(r);
     }
+    kt_scratch_check();
     kt_outputs_commit();
 }
 
@@ -269,10 +314,11 @@ int kaltor_main(int argc, char **argv)
     setlocale(LC_NUMERIC, "C");
     if (!*ConsoleProgram()) ConsoleSetProgram("kaltor");
     int code = KT_EXIT_OK;
-    ConsoleOutputs outs;
+    ConsoleLock lock;
+    ConsoleOutputs outs(&lock);
     kt_outputs_begin(&outs);
     try {
-        run(argc, argv);
+        run(argc, argv, lock);
     } catch (const KtFatal &f) {
         code = f.code;
     } catch (const std::bad_alloc &) {
@@ -281,7 +327,7 @@ int kaltor_main(int argc, char **argv)
         code = KT_EXIT_NUMERIC;
     }
     kt_outputs_end();
-    if (code != KT_EXIT_OK) fprintf(stderr, "no output file was changed\n");
+    if (code != KT_EXIT_OK && outs.Unchanged()) fprintf(stderr, "no output file was changed\n");
     fflush(stdout);
     kt_scratch_close();
     return code;

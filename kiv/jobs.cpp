@@ -4,9 +4,11 @@
 // search that the readers of the outside program's files use.
 #include "kiv/kiv.h"
 #include "kiv/text.h"
+#include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_text.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,9 +48,12 @@ int OpenJobPair(const char *from, const char *to, FILE **in, FILE **out)
 // Closes a written file; FALSE after a message when any write failed.
 bool CloseWritten(FILE *f, const char *name)
 {
-  bool ok = !ferror(f);
-  ok = fclose(f) == 0 && ok;
-  if (!ok) KivError("FAILED TO WRITE FILE %s\n", name);
+  // The error of a write that failed before, when nothing has overwritten it.
+  const int earlier = errno;
+  int err = fflush(f) != 0 ? errno : 0;
+  bool ok = !ferror(f) && err == 0;
+  if (fclose(f) != 0 && ok) ok = false, err = errno;
+  if (!ok) KivError("FAILED TO WRITE FILE %s: %s\n", name, strerror(err ? err : earlier ? earlier : EIO));
   return ok;
 }
 
@@ -57,16 +62,19 @@ bool CloseWritten(FILE *f, const char *name)
 int ZMatrixToJob(const char *zmat, const char *shown)
 {
   if (!shown) shown = zmat;
-  FILE *in = fopen(zmat, "r");
+  // Never a FIFO or a device: they would block the read or never end.
+  std::string why;
+  FILE *in = ConsoleOpenInput(zmat, "r", &why);
   if (!in) {
-    KivError("FAILED TO OPEN JOB FILE [%s]\n", shown);
+    if (errno == ENOENT) KivError("FAILED TO OPEN JOB FILE [%s]\n", shown);
+    else KivError("JOB FILE [%s]%s\n", shown, why.substr(why.find(']') + 1).c_str());
     return 0;
   }
   FILE *out = fopen("wq.job", "w");
   if (!out) {
     fclose(in);
-    KivError("FAILED TO CREATE TEMPORARY JOB FILE [%s]\n", "wq.job");
-    return 0;
+    KivError("FAILED TO CREATE TEMPORARY JOB FILE [%s]: %s\n", "wq.job", strerror(errno));
+    return -1;
   }
   std::string line;
   long line_no = 0;
@@ -106,8 +114,14 @@ int ZMatrixToJob(const char *zmat, const char *shown)
       KivPrintBoth(out, "%s\n", line.c_str());
     }
   }
+  bool read = !ferror(in);
   fclose(in);
-  if (!CloseWritten(out, "wq.job")) ok = false;
+  if (!read) {
+    KivError("FAILED TO READ JOB FILE [%s]\n", shown);
+    ok = false;
+  }
+  // A job file that could not be written (a full work folder) is no fault of the input.
+  if (!CloseWritten(out, "wq.job")) return -1;
   return ok ? 1 : 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -21,7 +22,7 @@ enum {
   KIV_EXIT_USAGE = 2,    // refused command line (unknown option, no input file)
   KIV_EXIT_INPUT = 3,    // input refused: the input file, its folder, the Z-matrix file or a value
   KIV_EXIT_FOLDER = 3,   // the folder of the input file could not be made current (input refused)
-  KIV_EXIT_OUTPUT = 4    // a file of the run could not be written
+  KIV_EXIT_OUTPUT = 4    // a file of the run could not be written (a result, a file of the work folder)
 };
 // Longest wait for one run of the outside program, in seconds, unless the
 // command line sets another (--timeout; 0 waits for ever).
@@ -89,14 +90,19 @@ void KivPause(unsigned ms);
 // message (naming the line of the input file and the item); returns
 // KIV_EXIT_OK or the exit code of the refusal. The Z-matrix it names is
 // converted into "wq.job" on the way; a relative Z-matrix name is taken from
-// folder `home` ("" = the current folder).
-int KivReadInput(FILE *fp, const char *flnm, KIVRUN *run, const std::string &home = "");
+// folder `home` ("" = the current folder), and a Z-matrix file that is one of
+// the files `results` (a result of the run, the journal of their set) is
+// refused.
+int KivReadInput(FILE *fp, const char *flnm, KIVRUN *run, const std::string &home = "",
+                 const std::vector<std::string> &results = {});
 
 // ---- job files (jobs.cpp) ----
 // Converts the user's Z-matrix file into "wq.job": Z-matrix lines in fields of
 // six with labels numbered and reference atoms bare, an empty line, then
-// "name value" lines. 1 done, 0 refused or failed (message printed).
-// `shown` names the file in the messages (null: zmat).
+// "name value" lines. 1 done, 0 refused (the file is missing, no regular
+// file, unreadable or holds a word too long), -1 when "wq.job" could not be
+// written (message printed). `shown` names the file in the messages (null:
+// zmat).
 int ZMatrixToJob(const char *zmat, const char *shown = nullptr);
 // Writes "t1.job" from "wq.job" with the parameter values (parameter k,
 // 0-based, gets trial instead; k = -1 for none) and stores in *held the value

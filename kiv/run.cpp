@@ -40,6 +40,9 @@ const char *const kUsage =
 
 static_assert(KIV_EXIT_USAGE == CONSOLE_EXIT_USAGE, "kiv refuses a command line like every program");
 
+// The results of a run, in the folder of the input file.
+const char *const kResults[] = {"kiv.out", "t1.job", "coord.out", "Opt.gjf"};
+
 // Names of the rotor axis methods.
 const char *const kMethodName[3] = {"C1-C2 AXIS", "C1-C2H3(COM) AXIS", "C2-H3(COM) AXIS"};
 
@@ -252,15 +255,20 @@ void KivPause(unsigned ms)
   if (isatty(STDIN_FILENO)) Sleep(ms);
 }
 
-int KivReadInput(FILE *fp, const char *flnm, KIVRUN *run, const std::string &home)
+int KivReadInput(FILE *fp, const char *flnm, KIVRUN *run, const std::string &home,
+                 const std::vector<std::string> &results)
 {
   InputItems in(fp, flnm);
   if (!in.Name(run->zmat_flnm, "THE Z-MATRIX FILE NAME")) return KIV_EXIT_INPUT;
   std::string zmat = run->zmat_flnm;
   if (!home.empty() && !zmat.empty() && zmat[0] != '/') zmat = home + "/" + zmat;
-  if (!ZMatrixToJob(zmat.c_str(), run->zmat_flnm)) {
+  std::string hit = ConsoleInputIsOutput(zmat, results);
+  if (!hit.empty())
+    return in.Refuse("THE Z-MATRIX FILE [%s] IS THE RESULT [%s] OF THIS RUN", run->zmat_flnm, hit.c_str());
+  int job = ZMatrixToJob(zmat.c_str(), run->zmat_flnm);
+  if (job != 1) {
     KivError("FAILED TO COPY Z-MATRIX TO WQ FORMAT [%s]\n\nABORTING\n", "wq.job");
-    return KIV_EXIT_INPUT;
+    return job < 0 ? KIV_EXIT_OUTPUT : KIV_EXIT_INPUT;
   }
   if (!in.Long(&run->cycles, "THE CYCLE LIMIT")) return KIV_EXIT_INPUT;
   long cycles_line = in.Line();
@@ -319,27 +327,33 @@ class WorkFolder {
 
 // Copies the run's results from the work folder into the output set (the
 // files that exist; "kiv.out" always).
-bool CopyResults(ConsoleOutputs &outs, const std::string &home)
+bool CopyResults(ConsoleOutputs &outs, const std::string &home, std::string *why)
 {
-  for (const char *name : {"kiv.out", "t1.job", "coord.out", "Opt.gjf"}) {
+  for (const char *name : kResults) {
     FILE *in = fopen(name, "rb");
     if (!in) continue;
     FILE *out = outs.Open(home + "/" + name, "wb");
     if (!out) {
       fclose(in);
+      *why = outs.Why();
       return false;
     }
     char buf[1 << 14];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, in)) > 0) fwrite(buf, 1, n, out);
+    bool read = !ferror(in);
     fclose(in);
+    if (!read) {
+      *why = std::string("FAILED TO READ [") + name + "] OF THE WORK FOLDER";
+      return false;
+    }
   }
   return true;
 }
 
 // The run inside the work folder: the report, the keystroke file, the
 // input, the initial values, then the fit or the scan. Returns the exit code.
-int KivRunIn(FILE *fp, const char *flnm, const std::string &home)
+int KivRunIn(FILE *fp, const char *flnm, const std::string &home, const std::vector<std::string> &results)
 {
   KIVRUN run{};
   run.first_eval = true;
@@ -362,7 +376,7 @@ int KivRunIn(FILE *fp, const char *flnm, const std::string &home)
     KivError("FAILED TO CREATE INPUT FILE TO WQ [%s]\n", KIV_WQ_KEYS);
     return KIV_EXIT_OUTPUT;
   }
-  int code = KivReadInput(fp, flnm, &run, home);
+  int code = KivReadInput(fp, flnm, &run, home, results);
   if (code != KIV_EXIT_OK) return code;
   for (int r = 0; r < KIV_MAX_ROTORS; r++)
     if (run.rotor_atoms[r] > 0)
@@ -430,22 +444,40 @@ int KivMain(int argc, char **argv)
       return Finish(KIV_EXIT_FOLDER);
     }
   }
-  // The name is opened as given, now from the new folder.
-  FILE *fp = fopen(flnm.c_str(), "r");
+  // The name is opened as given, now from the new folder; never a FIFO or
+  // a device, which would block the read or never end.
+  std::string why;
+  FILE *fp = ConsoleOpenInput(flnm, "r", &why);
   if (!fp) {
-    KivError("FAILED TO OPEN INPUT FILE [%s]\n", flnm.c_str());
+    if (errno == ENOENT) KivError("FAILED TO OPEN INPUT FILE [%s]\n", flnm.c_str());
+    else KivError("INPUT FILE %s\n", why.c_str());
     return Finish(KIV_EXIT_INPUT);
   }
   char cwd[4096];
   std::string home = getcwd(cwd, sizeof cwd) ? cwd : ".";
-  ConsoleRemoveStale(home, false);
-  std::string why;
   if (!ConsoleFolderWritable(home, &why)) {
     fclose(fp);
     KivError("THE RESULTS CANNOT BE WRITTEN: %s\n", why.c_str());
     return Finish(KIV_EXIT_OUTPUT);
   }
-  for (const char *name : {"kiv.out", "t1.job", "coord.out", "Opt.gjf"}) {
+  // One run at a time in this folder; a commit that a killed run left is
+  // finished first.
+  ConsoleLock lock;
+  if (!lock.Take(home, "kiv", &why)) {
+    fclose(fp);
+    KivError("THE RESULTS CANNOT BE WRITTEN: %s\n", why.c_str());
+    return Finish(KIV_EXIT_OUTPUT);
+  }
+  std::vector<std::string> results;
+  for (const char *name : kResults) results.push_back(home + "/" + name);
+  results.push_back(lock.Journal());
+  std::string hit = ConsoleInputIsOutput(flnm, results);
+  if (!hit.empty()) {
+    fclose(fp);
+    KivError("INPUT FILE [%s] IS THE RESULT [%s] OF THIS RUN - REFUSED\n", flnm.c_str(), hit.c_str());
+    return Finish(KIV_EXIT_INPUT);
+  }
+  for (const char *name : kResults) {
     struct stat st;
     if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
       fclose(fp);
@@ -464,12 +496,19 @@ int KivMain(int argc, char **argv)
     return Finish(KIV_EXIT_OUTPUT);
   }
   std::string input_name = flnm.substr(slash == std::string::npos ? 0 : slash + 1);
-  code = KivRunIn(fp, input_name.c_str(), home);
+  code = KivRunIn(fp, input_name.c_str(), home, results);
   fclose(fp);
   if (code == KIV_EXIT_OK) {
-    ConsoleOutputs outs;
-    if (!CopyResults(outs, home) || !outs.Commit()) {
+    ConsoleOutputs outs(&lock);
+    if (!CopyResults(outs, home, &why)) {
+      KivError("%s\n", why.c_str());
+      code = KIV_EXIT_OUTPUT;
+    } else if (!outs.Commit()) {
       KivError("%s\n", outs.Why().c_str());
+      if (!outs.Unchanged()) {
+        KivPause(3000);
+        return KIV_EXIT_OUTPUT;
+      }
       code = KIV_EXIT_OUTPUT;
     }
   }

@@ -1,6 +1,7 @@
 // nembo's reader of the exciton input file.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "nembo/nembo.h"
+#include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_text.h"
 
 namespace {
@@ -123,9 +125,12 @@ BOOL Longs(const ValueLines &in, const char *line, int n, long *v, const char *c
 }  // namespace
 
 BOOL NemboReadInput(FGCDEF *fg) {
-  FILE *fp = fopen(fg->Input_TFlnm, "rb");
+  // Never a FIFO or a device: they would block the read or never end.
+  std::string why;
+  FILE *fp = ConsoleOpenInput(fg->Input_TFlnm, "rb", &why);
   if (fp == nullptr) {
-    printf("\nFAILED TO OPEN INPUT FILE [%s] !", fg->Input_TFlnm);
+    if (errno == ENOENT) printf("\nFAILED TO OPEN INPUT FILE [%s] !", fg->Input_TFlnm);
+    else printf("\nINPUT FILE %s !", why.c_str());
     return FALSE;
   }
   struct Closer {
@@ -134,6 +139,10 @@ BOOL NemboReadInput(FGCDEF *fg) {
   } closer{fp};
   char line[kLineSz] = "";
   fg->Mat_Stat = 0;
+  // A UTF-8 byte-order mark (as some editors write one) is passed over:
+  // the first line is then the comment line it is.
+  const long start = fread(line, 1, 3, fp) == 3 && memcmp(line, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  fseek(fp, start, SEEK_SET);
   // Version: the seventh word of the second line.
   std::string version = "v1.0";
   if (fgets(line, kLineSz, fp) && fgets(line, kLineSz, fp)) {
@@ -153,7 +162,7 @@ BOOL NemboReadInput(FGCDEF *fg) {
     if (stem == fg->Major_Revision_TStr[i]) major = i;
   printf("INPUT FILE [%s] HAS VERSION NUMBER [%s]\n", fg->Input_TFlnm, stem.c_str());
   if (major == 0) return FALSE;
-  rewind(fp);
+  fseek(fp, start, SEEK_SET);
   ValueLines in(fp, fg->Input_TFlnm);
 
   if (!in.Next(line) || !SetText(fg->Comment_TStr, 500, line, "COMMENT")) return FALSE;

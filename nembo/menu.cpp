@@ -1,4 +1,5 @@
 // nembo's run modes: the batch run of an input file and the single-key menu.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -58,9 +59,15 @@ int Compute(Session &s) {
   s.N = N;
   s.R = 2 * N * N;
   ClampPrintSizes(fg, s.R);
-  if (!FgPrntHeader(&fg, N) || !FgMatFull(&fg, N) || !FgCharacterize(&fg, N)) return NEMBO_EXIT_FAILED;
+  if (!FgPrntHeader(&fg, N) || !FgMatFull(&fg, N) || !FgCharacterize(&fg, N))
+    return FgConsoleWriteFailure.empty() ? NEMBO_EXIT_FAILED : NEMBO_EXIT_OUTPUT;
   s.mat_N = N;
   return NEMBO_EXIT_OK;
+}
+
+// The names of the batch run's outputs and the journal of their set.
+std::vector<std::string> OutputNames(const FGCDEF &fg, const ConsoleLock &lock) {
+  return {std::string(fg.Base_TFlnm) + ".out", fg.Txt_TFlnm, fg.Mat_TFlnm, lock.Journal()};
 }
 
 // Temporaries of the batch run's output set, by target name (FgConsolePath).
@@ -84,14 +91,29 @@ int Batch(Session &s) {
   if (!ConsoleFolderWritable(folder, &why)) {
     printf("\nTHE OUTPUT FILES [%s.out/.txt/.fgm] CANNOT BE WRITTEN: %s - NOTHING COMPUTED !\n", base.c_str(),
            why.c_str());
-    return CONSOLE_EXIT_OUTPUT;
+    return NEMBO_EXIT_OUTPUT;
   }
-  ConsoleRemoveStale(folder, false);
-  ConsoleOutputs outs;
+  // One run at a time with these outputs; a commit that a killed run left is
+  // finished first, and the input file may not be one of the outputs.
+  ConsoleLock lock;
+  size_t cut = base.find_last_of('/');
+  if (!lock.Take(folder, cut == std::string::npos ? base : base.substr(cut + 1), &why)) {
+    printf("\nTHE OUTPUT FILES [%s.out/.txt/.fgm] CANNOT BE WRITTEN: %s - NOTHING COMPUTED !\n", base.c_str(),
+           why.c_str());
+    return NEMBO_EXIT_OUTPUT;
+  }
+  std::string hit = ConsoleInputIsOutput(fg.Input_TFlnm, OutputNames(fg, lock));
+  if (!hit.empty()) {
+    printf("\nINPUT FILE [%s] IS THE OUTPUT FILE [%s] OF THIS RUN - NOTHING COMPUTED, NO FILE CHANGED !\n",
+           fg.Input_TFlnm, hit.c_str());
+    return NEMBO_EXIT_REFUSED;
+  }
+  FgConsoleWriteFailure.clear();
+  ConsoleOutputs outs(&lock);
   for (const std::string &name : {base + ".out", std::string(fg.Txt_TFlnm), std::string(fg.Mat_TFlnm)}) {
     if (!outs.Open(name, "wb")) {
       printf("\n%s - NOTHING COMPUTED, NO FILE CHANGED !\n", outs.Why().c_str());
-      return CONSOLE_EXIT_OUTPUT;
+      return NEMBO_EXIT_OUTPUT;
     }
     g_batch_paths[name] = outs.TempPath(name);
   }
@@ -111,9 +133,14 @@ int Batch(Session &s) {
   FgPrntEmission(&fg, fg.Matrix, s.N, fg.Smp1st_Ele[0], fg.Erg_PrtSz);
   FgPrntEmission(&fg, fg.Matrix, s.N, fg.Smp1st_Ele[1], fg.Erg_PrtSz);
   FgPrntItnMatrix(&fg, fg.Matrix, s.N, 3);
+  // A listing or a table cut short by a full disk is never put in place.
+  if (!FgConsoleWriteFailure.empty()) {
+    printf("\n%s - NO FILE CHANGED !\n", FgConsoleWriteFailure.c_str());
+    return NEMBO_EXIT_OUTPUT;
+  }
   if (!outs.Commit()) {
-    printf("\n%s - NO FILE CHANGED !\n", outs.Why().c_str());
-    return CONSOLE_EXIT_OUTPUT;
+    printf("\n%s%s !\n", outs.Why().c_str(), outs.Unchanged() ? " - NO FILE CHANGED" : "");
+    return NEMBO_EXIT_OUTPUT;
   }
   fflush(stdout);
   return NEMBO_EXIT_OK;
@@ -301,15 +328,21 @@ int NemboMain(int argc, char **argv, FILE *in) {
       case 'R': {
         printf("RUNNING CALC\n");
         fg.Mat_Stat = 0;
+        FgConsoleWriteFailure.clear();
         int code = Compute(s);
-        if (code == NEMBO_EXIT_FAILED) return code;
+        if (code == NEMBO_EXIT_FAILED || code == NEMBO_EXIT_OUTPUT) return code;
         break;
       }
       case 'Z': {
-        std::string version;
+        std::string version, why;
         BOOL older = FALSE;
-        BOOL existed = fopen(fg.Mat_TFlnm, "rb") != nullptr;
-        if (FgLoadMatrix(&fg, fg.Mat_TFlnm, &version, &older)) {
+        // A FIFO or a device is never read from; a missing file and a
+        // damaged one are named by the reader.
+        FILE *probe = ConsoleOpenInput(fg.Mat_TFlnm, "rb", &why);
+        if (probe) fclose(probe);
+        if (!probe && errno != ENOENT) {
+          printf("FG MATRIX %s!\n", why.c_str());
+        } else if (FgLoadMatrix(&fg, fg.Mat_TFlnm, &version, &older)) {
           s.N = s.mat_N = fg.HO_TotBssz;
           s.R = fg.FG_Bssz;
           ClampPrintSizes(fg, s.R);
@@ -317,8 +350,6 @@ int NemboMain(int argc, char **argv, FILE *in) {
           if (older)
             printf("\nS0 FRQS AND S2 b PRM AND OFF DIAGONAL b PRM DAMPING NOT SAVED IN FG MATRIX IN THIS VERSION - "
                    "USING INPUT VALUES!\n");
-        } else if (existed) {
-          printf("FG MATRIX NOT FOUND!\n");
         }
         break;
       }

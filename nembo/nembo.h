@@ -13,11 +13,14 @@
 #define NEMBO_EXIT_OK 0
 #define NEMBO_EXIT_FAILED 1    // the header, the matrix or the characterisation failed
 #define NEMBO_EXIT_REFUSED 3   // batch run: the input file was refused
+#define NEMBO_EXIT_OUTPUT 4    // batch run: the outputs could not be written
 
 // Reads fg->Input_TFlnm line by line (lines beginning with "#", a blank or
 // a line end are skipped): comment, base name (which names the outputs),
 // moments, vibration count and that many slots, the flag line (version 2),
-// the print sizes. Messages on the console. FALSE when refused.
+// the print sizes. Messages on the console. FALSE when refused, also when
+// the file is no regular file (a FIFO, a device). A UTF-8 byte-order mark at
+// its start is passed over.
 BOOL NemboReadInput(FGCDEF *fg);
 
 // The whole program after the common options: returns the exit code.

@@ -2,13 +2,17 @@
 #include "qor/assignments.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "qor/qor_io.h"
+#include "qor/run.h"
 #include "qor/transitions.h"
+#include "vexa/core/console_run.h"
 
 namespace {
 
@@ -57,6 +61,16 @@ LONG Limit(LONG v)
     return (v >= 0 && v <= Qor.J_Max) ? v : Qor.J_Max;
 }
 
+// The outcome of reading the assignment file.
+enum AsnRead { ASN_READ, ASN_REFUSED, ASN_NO_MEMORY };
+
+// The log lines of the assignment file read before the run log opened
+// (QorAsnPrepare), for RdAsnLines to write into the log in their place.
+std::string g_prepared_log;
+BOOL g_prepared = FALSE;
+
+AsnRead ReadAsnLines(void);
+
 } // namespace
 
 LONGLONG AsnLevelCode(LONG j1, LONG ka1, LONG kc1, LONG j2, LONG ka2, LONG kc2)
@@ -73,6 +87,47 @@ void AsnFree(void)
 
 BOOL RdAsnLines(void)
 {
+    if (g_prepared) {
+        g_prepared = FALSE;
+        QorLog("%s", g_prepared_log.c_str());
+        g_prepared_log.clear();
+        return TRUE;
+    }
+    return ReadAsnLines() == ASN_READ;
+}
+
+int QorAsnPrepare(void)
+{
+    g_prepared = FALSE;
+    g_prepared_log.clear();
+    // The log lines go to memory until the run log is open.
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *log = Qor.Log_fp;
+    Qor.Log_fp = open_memstream(&text, &size);
+    AsnRead r = ReadAsnLines();
+    if (Qor.Log_fp) std::fclose(Qor.Log_fp);
+    Qor.Log_fp = log;
+    std::string lines = text ? std::string(text, size) : std::string();
+    std::free(text);
+    if (r == ASN_READ) {
+        g_prepared_log = lines;
+        g_prepared = TRUE;
+        return QOR_EXIT_OK;
+    }
+    if (r == ASN_NO_MEMORY) {
+        QorConsole("QOR RUN FAILED - CORE ALLOCATION ERROR WHILE READING THE ASSIGNMENT FILE [%s] - NOTHING CHANGED\n",
+                   QorNarrow(Qor.Asn_TFlnm).c_str());
+        return QOR_EXIT_FAILED;
+    }
+    QorConsole("ASSIGNMENT FILE [%s] REFUSED - NOTHING CHANGED\n", QorNarrow(Qor.Asn_TFlnm).c_str());
+    return QOR_EXIT_INPUT;
+}
+
+namespace {
+
+AsnRead ReadAsnLines(void)
+{
     QorTrace("RdAsnLines", TRUE);
     QorLogRule('-');
     QorLog("                              ASSIGNMENT INFORMATION\n");
@@ -83,10 +138,17 @@ BOOL RdAsnLines(void)
     const std::string flnm = QorNarrow(Qor.Asn_TFlnm);
     long zero_unc = 0;
 
-    FILE *fp = std::fopen(flnm.c_str(), "rb");
+    // No file: a prediction without comparison. A file that is no regular
+    // file (a FIFO, a device) is refused before it is read from.
+    std::string why;
+    FILE *fp = ConsoleOpenInput(flnm, "rb", &why);
     if (!fp) {
+        if (errno != ENOENT) {
+            QorBoth("ASSIGNMENT FILE %s\n", why.c_str());
+            return ASN_REFUSED;
+        }
         QorTrace("RdAsnLines", FALSE);
-        return TRUE;
+        return ASN_READ;
     }
     std::string line;
     BOOL eof = FALSE;
@@ -144,15 +206,15 @@ BOOL RdAsnLines(void)
         QorLog("REJECTED ASN Ka:Kc > Ka:Kc MAX   = %ld\n", read - (long)stored.size());
         if (stored.empty()) {
             if (set == 1) {
-                QorLog("ASSIGNMENT FILE [%s] EXISTS BUT ZERO LINES ACCEPTED!\n", flnm.c_str());
+                QorBoth("ASSIGNMENT FILE [%s] EXISTS BUT ZERO LINES ACCEPTED!\n", flnm.c_str());
                 std::fclose(fp);
-                return FALSE;
+                return ASN_REFUSED;
             }
             QorLogRule('-');
             QorLog("ASSIGNMENT FILE [%s] EXISTS BUT NO ASSIGNED LINES ACCEPTED\n", flnm.c_str());
             std::fclose(fp);
             QorTrace("RdAsnLines", FALSE);
-            return TRUE;
+            return ASN_READ;
         }
         if (Qor.Debug0_Stat == 1) QorLog("ACCEPTED=%ld\n", (long)stored.size());
         QorLogRule('-');
@@ -162,19 +224,19 @@ BOOL RdAsnLines(void)
                          [](const AsnLine &a, const AsnLine &b) { return a.code < b.code; });
         const LONG total = Qor.Asn_NoLvls + ns;
         if (!QorReAlloc(&Qor.AsnQN_Vector, total)) {
-            QorLog("RdAsnLines()/Qor.AsnQN_Vector - CORE ALLOCATION ERROR!\n");
+            QorBoth("RdAsnLines()/Qor.AsnQN_Vector - CORE ALLOCATION ERROR!\n");
             std::fclose(fp);
-            return FALSE;
+            return ASN_NO_MEMORY;
         }
         if (!QorReAlloc(&Qor.AsnErg_Vector, total)) {
-            QorLog("RdAsnLines()/Qor.AsnErg_Vector - CORE ALLOCATION ERROR!\n");
+            QorBoth("RdAsnLines()/Qor.AsnErg_Vector - CORE ALLOCATION ERROR!\n");
             std::fclose(fp);
-            return FALSE;
+            return ASN_NO_MEMORY;
         }
         if (!QorReAlloc(&QorAsnUnc_Vector, total)) {
-            QorLog("RdAsnLines()/Qor.AsnUnc_Vector - CORE ALLOCATION ERROR!\n");
+            QorBoth("RdAsnLines()/Qor.AsnUnc_Vector - CORE ALLOCATION ERROR!\n");
             std::fclose(fp);
-            return FALSE;
+            return ASN_NO_MEMORY;
         }
         for (LONG i = 0; i < ns; ++i) {
             Qor.AsnQN_Vector[Qor.Asn_NoLvls + i] = stored[i].code;
@@ -199,5 +261,7 @@ BOOL RdAsnLines(void)
     }
     if (Qor.Lsf_Nrm_Stat == 1) QorBoth("ASN UNCERTAINTIES IGNORED - PRM STD DEV BASED ON OMC\n");
     QorTrace("RdAsnLines", FALSE);
-    return TRUE;
+    return ASN_READ;
 }
+
+} // namespace

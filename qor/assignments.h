@@ -9,8 +9,15 @@
 // J + Ka - Kc, 16 bits per field (the same packing as TrsKey).
 LONGLONG AsnLevelCode(LONG j1, LONG ka1, LONG kc1, LONG j2, LONG ka2, LONG kc2);
 // Reads Qor.Asn_TFlnm into Qor.AsnQN_Vector, Qor.AsnErg_Vector and the
-// uncertainties; TRUE also without a file. FALSE when the first set has no
-// acceptable line or memory runs out.
+// uncertainties; TRUE also without a file. FALSE when the file is no regular
+// file (a FIFO, a device: never read from), when the first set has no
+// acceptable line or when memory runs out. After QorAsnPrepare it only
+// writes the log lines of that reading into the run log.
 BOOL RdAsnLines(void);
+// Reads the assignment file whole and checks it before the run moves or
+// writes anything (the run log is not open yet: its lines are kept for
+// RdAsnLines). QOR_EXIT_OK, QOR_EXIT_INPUT when the file is refused, or
+// QOR_EXIT_FAILED when memory runs out, after a console message.
+int QorAsnPrepare(void);
 // Releases the assignment arrays.
 void AsnFree(void);

@@ -4,6 +4,7 @@
 #include "qor/input_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 
 #include "qor/qor_io.h"
@@ -71,6 +72,25 @@ void LocateValue(const std::string &flnm, long pos, int index, long *line_no, st
 }
 
 } // namespace
+
+BOOL QorCheckInputFile(const char *flnm)
+{
+  std::string why;
+  FILE *fp = ConsoleOpenInput(flnm, "rb", &why);
+  if (!fp) {
+    if (errno == ENOENT) return TRUE;
+    QorConsole("QOR INPUT FILE %s\n", why.c_str());
+    return FALSE;
+  }
+  unsigned char head[3] = {0, 0, 0};
+  size_t n = fread(head, 1, 3, fp);
+  fclose(fp);
+  if (n == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+    QorConsole("QOR INPUT FILE [%s] LINE 1: BEGINS WITH A UTF-8 BYTE-ORDER MARK - SAVE THE FILE WITHOUT ONE\n", flnm);
+    return FALSE;
+  }
+  return TRUE;
+}
 
 BOOL QorReadRunInput(void)
 {

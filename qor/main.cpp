@@ -16,11 +16,13 @@ static const char *const kUsage =
     "<base>.asc (transition table) and <base>.in (the next input file, with the\n"
     "fitted constants); <base> is the output base name of the input file, a\n"
     "folder part included. The results of the earlier run are kept as\n"
-    "<name>.previous until the new ones are complete.\n"
+    "<name>.previous until the new ones are complete; a failed run keeps its\n"
+    "log as <base>.log.failed. One run at a time per output base.\n"
     "--threads N limits the threads of the calculation to N (default: one per\n"
     "processor).\n"
     "Exit codes: 0 success, 1 failed run (see the log), 2 refused command line,\n"
-    "3 input file refused, 4 results not written, 130 Ctrl-C, 143 SIGTERM.\n";
+    "3 input file refused, 4 results not written (or being written by another\n"
+    "run), 130 Ctrl-C, 143 SIGTERM.\n";
 
 int main(int argc, char **argv)
 {

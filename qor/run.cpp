@@ -1,5 +1,7 @@
 // Run control of qor: the run driver, the per-calculation driver, the core
-// arrays, the phase lines of the console and the run log, output file names.
+// arrays, the phase lines of the console and the run log, output file names,
+// the lock of the results, the inputs checked before anything moves, the
+// results moved aside and put in place as sets.
 #include "qor/run.h"
 
 #include <sys/stat.h>
@@ -10,6 +12,8 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "qor/assignments.h"
 #include "qor/fit.h"
@@ -34,6 +38,8 @@ const char *kResultExts[] = {".VXS", ".asc", ".in", ".log"};
 // one of its files could not be written.
 ConsoleOutputs *g_outputs = nullptr;
 BOOL g_output_failed = FALSE;
+// The open log is a stream of the output set (which closes it).
+BOOL g_log_in_set = FALSE;
 
 BOOL AnyAngle(short s)
 {
@@ -116,8 +122,11 @@ BOOL QorPrntPhase(short phase, short step)
             QorConsole("QOR VERSION %s\n\n", QorNarrow(Qor.VersionOut_TStr).c_str());
             QorConsole("PHASE    0 - PARAMETER INPUT\n");
             if (!Qor.Log_fp) {
+                // In a run the log belongs to the output set: the results
+                // and their log are put in place together.
                 std::string log = QorOutName(".log");
-                Qor.Log_fp = std::fopen(log.c_str(), "w");
+                Qor.Log_fp = g_outputs ? g_outputs->Open(log, "w") : std::fopen(log.c_str(), "w");
+                g_log_in_set = g_outputs != nullptr;
                 if (!Qor.Log_fp) {
                     QorConsole("FAILED TO CREATE ASCII LOG FILE %s FOR WRITING!\n", log.c_str());
                     return FALSE;
@@ -226,8 +235,10 @@ BOOL QorPrntPhase(short phase, short step)
         QorConsole("PHASE    X - PROGRAM TERMINATION\n");
         QorLog("%s%s\n\n", eq, eq);
         if (Qor.Log_fp) {
-            std::fclose(Qor.Log_fp);
+            // The output set closes its own streams when it commits.
+            if (!g_log_in_set) std::fclose(Qor.Log_fp);
             Qor.Log_fp = nullptr;
+            g_log_in_set = FALSE;
         }
         break;
     }
@@ -440,23 +451,67 @@ BOOL OutputsWritable(void)
   return TRUE;
 }
 
-// Moves the results of the earlier run aside: none of them stands under a
-// result name while the new run has not succeeded, and none is lost. A
-// backup left by an earlier run that did not succeed holds the latest good
-// results and stays when there is no newer result to take its place.
-void MoveResultsAside(void)
+BOOL Exists(const std::string &name)
 {
-  for (const char *ext : kResultExts) {
-    if (ResultIsInput(ext)) continue;
-    struct stat st;
-    if (stat(QorOutName(ext).c_str(), &st) == 0) std::rename(QorOutName(ext).c_str(), BackupName(ext).c_str());
-  }
+  struct stat st;
+  return lstat(name.c_str(), &st) == 0;
 }
 
-// After a successful run the backups go.
-void RemoveBackups(void)
+// The name a failed run's log is kept under.
+std::string FailedLogName(void)
 {
-  for (const char *ext : kResultExts) std::remove(BackupName(ext).c_str());
+  return QorOutName(".log.failed");
+}
+
+// Refuses an input file of the run that is one of the files the run writes,
+// moves aside or removes: the results, their backups, the failed run's log
+// and the journal of the set (a hard link counts). The rotor input file may
+// be the next input file <base>.in: it is read whole before anything is
+// written and replaced only by a successful run.
+int CheckInputsAreNoResults(const ConsoleLock &lock)
+{
+  std::vector<std::string> names;
+  for (const char *ext : kResultExts) names.push_back(QorOutName(ext));
+  for (const char *ext : kResultExts) names.push_back(BackupName(ext));
+  names.push_back(FailedLogName());
+  names.push_back(lock.Journal());
+  const std::string input = QorNarrow(Qor.Input_TFlnm), asn = QorNarrow(Qor.Asn_TFlnm);
+  auto refuse = [](const char *what, const std::string &name, const std::string &hit) {
+    if (hit == name)
+      QorConsole("%s [%s] IS A FILE THAT THIS RUN WRITES OR MOVES ASIDE - REFUSED, NOTHING CHANGED\n", what,
+                 name.c_str());
+    else
+      QorConsole("%s [%s] IS THE SAME FILE AS [%s], WHICH THIS RUN WRITES OR MOVES ASIDE - REFUSED, NOTHING CHANGED\n",
+                 what, name.c_str(), hit.c_str());
+    return QOR_EXIT_INPUT;
+  };
+  std::string hit = ConsoleInputIsOutput(input, names);
+  if (!hit.empty() && !(hit == QorOutName(".in") && NextInputIsInput())) return refuse("INPUT FILE", input, hit);
+  hit = ConsoleInputIsOutput(asn, names);
+  if (!hit.empty()) return refuse("ASSIGNMENT FILE", asn, hit);
+  return QOR_EXIT_OK;
+}
+
+// Moves the results of the earlier run aside, as one step: none of them
+// stands under a result name while the new run has not succeeded, and none
+// is lost. They replace the whole earlier backup set, so that the backups
+// are always one set, the last that a run completed. When no result is there
+// (the last run did not succeed) the backups are that set and stay.
+BOOL MoveResultsAside(const ConsoleLock &lock)
+{
+  BOOL any = FALSE;
+  for (const char *ext : kResultExts)
+    if (!ResultIsInput(ext) && Exists(QorOutName(ext))) any = TRUE;
+  if (!any) return TRUE;
+  std::vector<std::pair<std::string, std::string>> moves;
+  for (const char *ext : kResultExts) {
+    if (!ResultIsInput(ext) && Exists(QorOutName(ext))) moves.push_back({QorOutName(ext), BackupName(ext)});
+    else moves.push_back({BackupName(ext), ""});
+  }
+  std::string why;
+  if (ConsoleMoveFiles(lock, moves, &why)) return TRUE;
+  QorConsole("THE EARLIER RESULTS CANNOT BE MOVED ASIDE: %s - NOTHING CHANGED\n", why.c_str());
+  return FALSE;
 }
 
 // Where the previous results are, after a run that did not succeed.
@@ -470,13 +525,27 @@ void TellBackups(void)
   if (!kept.empty()) QorConsole("THE PREVIOUS RESULTS ARE KEPT AS%s\n", kept.c_str());
 }
 
+// After a run that did not succeed only its log is put in place, under a
+// name of its own beside the backups; the other files of the set go.
+// TRUE when the log was kept.
+BOOL KeepFailedLog(ConsoleOutputs &outs)
+{
+  const std::string log = QorOutName(".log");
+  for (const std::string &t : outs.Targets())
+    if (t != log) outs.Drop(t);
+  if (!outs.Stream(log)) return FALSE;
+  if (outs.Rename(log, FailedLogName()) && outs.Commit()) return TRUE;
+  QorConsole("THE LOG OF THE RUN CANNOT BE KEPT: %s\n", outs.Why().c_str());
+  return FALSE;
+}
+
 int QorMainRun(const char *input_flnm)
 {
   Qor.Log_Stat = 1;
   Qor.Trs_MaxLvls = 100000; // the program's initial capacity of the line arrays
   QorPrntPhase(0, 0);
   QorWiden(Qor.Input_TFlnm, 200, input_flnm);
-  if (!QorReadRunInput()) {
+  if (!QorCheckInputFile(input_flnm) || !QorReadRunInput()) {
     QorConsole("ERROR ON INPUT FILE [%s]!\n", input_flnm);
     QorPause(5);
     return QOR_EXIT_INPUT;
@@ -495,41 +564,58 @@ int QorMainRun(const char *input_flnm)
     QorPause(5);
     return QOR_EXIT_OUTPUT;
   }
-  ConsoleRemoveStale(ConsoleFolderOf(QorOutName("")), false);
-  MoveResultsAside();
-  // A stop (Ctrl-C, SIGTERM): the output set removes its temporaries; the
-  // partial log goes too, and the console says where the previous results are.
-  const std::string log = QorOutName(".log");
-  // (The log stays open: the run may still write to it until the process
-  // ends, into the removed file.)
-  int stop_id = ConsoleAtStop([log] {
-    std::remove(log.c_str());
+  // One run at a time with these results; a commit that a killed run left
+  // is finished first.
+  ConsoleLock lock;
+  std::string why;
+  if (!lock.Take(ConsoleFolderOf(QorOutName("")), bare, &why)) {
+    QorConsole("THE RESULTS [%s.*] CANNOT BE WRITTEN: %s - NOTHING CHANGED\n", base.c_str(), why.c_str());
+    QorPause(5);
+    return QOR_EXIT_OUTPUT;
+  }
+  // Every input read and checked before anything is moved or written.
+  int code = CheckInputsAreNoResults(lock);
+  if (code == QOR_EXIT_OK) code = QorAsnPrepare();
+  if (code != QOR_EXIT_OK) {
+    QorPause(5);
+    return code;
+  }
+  if (!MoveResultsAside(lock)) {
+    QorPause(5);
+    return QOR_EXIT_OUTPUT;
+  }
+  // A stop (Ctrl-C, SIGTERM): the output set removes its temporaries, the
+  // partial log among them, and the console says where the previous results
+  // are.
+  int stop_id = ConsoleAtStop([] {
     QorConsole("QOR RUN STOPPED - NO RESULT WRITTEN\n");
     TellBackups();
   });
 
-  int code = QOR_EXIT_OK;
-  ConsoleOutputs outs;
+  ConsoleOutputs outs(&lock);
   g_outputs = &outs;
   g_output_failed = FALSE;
-  if (!QorPrntPhase(0, 1)) {
-    Qor.Log_fp = nullptr;
-    code = QOR_EXIT_OUTPUT;
-  } else if (!QorRun()) {
-    code = g_output_failed ? QOR_EXIT_OUTPUT : QOR_EXIT_FAILED;
-  } else if (!outs.Commit()) {
-    QorBoth("%s\n", outs.Why().c_str());
-    code = QOR_EXIT_OUTPUT;
-  }
-  g_outputs = nullptr;
-  outs.Abandon();
+  if (!QorPrntPhase(0, 1)) code = QOR_EXIT_OUTPUT;
+  else if (!QorRun()) code = g_output_failed ? QOR_EXIT_OUTPUT : QOR_EXIT_FAILED;
   QorCoreFree();
   QorPrntPhase(10, 0);
-  ConsoleStopCancel(stop_id);
   if (code == QOR_EXIT_OK) {
-    RemoveBackups();
-  } else {
-    QorConsole("QOR RUN FAILED - SEE LOG FILE [%s]\n", log.c_str());
+    // The new set in place, and the backups of the set before it gone, in
+    // one step.
+    for (const char *ext : kResultExts) outs.RemoveOnCommit(BackupName(ext));
+    outs.RemoveOnCommit(FailedLogName());
+    if (!outs.Commit()) {
+      QorConsole("%s%s\n", outs.Why().c_str(), outs.Unchanged() ? " - NO RESULT WRITTEN" : "");
+      code = QOR_EXIT_OUTPUT;
+    }
+  }
+  BOOL log_kept = code != QOR_EXIT_OK && KeepFailedLog(outs);
+  g_outputs = nullptr;
+  outs.Abandon();
+  ConsoleStopCancel(stop_id);
+  if (code != QOR_EXIT_OK) {
+    if (log_kept) QorConsole("QOR RUN FAILED - SEE LOG FILE [%s]\n", FailedLogName().c_str());
+    else QorConsole("QOR RUN FAILED\n");
     TellBackups();
     QorPause(3);
   }
@@ -548,6 +634,9 @@ int QorMain(const char *input_flnm)
     return QorMainRun(input_flnm);
   } catch (const std::bad_alloc &) {
     g_outputs = nullptr;
+    // The output set went with the run, and its log stream with it.
+    if (g_log_in_set) Qor.Log_fp = nullptr;
+    g_log_in_set = FALSE;
     QorConsole("QOR RUN FAILED - CORE ALLOCATION ERROR (A WORK ARRAY OF THE RUN)!\n");
     QorCoreFree();
     QorPrntPhase(10, 0);

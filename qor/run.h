@@ -2,14 +2,19 @@
 // arrays, reads the assignments, predicts, fits or scans, and writes the
 // simulation file, the transition table and the next input file.
 //
-// Results: no result of an earlier run stands under a result name while a
-// new run has not succeeded (vexa judges a run by the files it finds), and
-// none is lost: the earlier <base>.VXS, .asc, .in and .log are moved aside to
-// <name>.previous at the start and removed only when the new set is
-// complete. The new .VXS, .asc and .in are written as one output set
-// (vexa/core/console_run.h) that replaces nothing until the whole run has
-// succeeded; the log is written as the run goes. After a failure the console
-// names the log and the backups; after a stop the partial log is removed.
+// Results: one run at a time per output base (the lock of the set,
+// vexa/core/console_run.h). Every input file is read and checked, and none
+// may be a result, a backup or the journal, before anything moves. No result
+// of an earlier run stands under a result name while a new run has not
+// succeeded (vexa judges a run by the files it finds), and none is lost: the
+// earlier <base>.VXS, .asc, .in and .log are moved aside, as one step, to
+// <name>.previous at the start, where they replace the backups of the set
+// before them; the backups are always the last set a run completed. The new
+// .VXS, .asc, .in and .log are written as one output set that is put in place
+// only when the whole run has succeeded, together with the removal of the
+// backups. A run that fails keeps only its log, as <base>.log.failed (the
+// backups stay); after a stop nothing of the run is kept. A kill or a power
+// cut inside a move or a commit is finished or undone by the next run.
 #pragma once
 
 #include <string>

@@ -1,12 +1,14 @@
-// kaltor run as a user runs it, against bad input, failing disks and stop
-// signals: the exit code, the message naming the line and the field, and
-// every file of the folder byte for byte as it was before a run that did not
-// succeed, with no temporary left behind.
+// kaltor run as a user runs it, against bad input, inputs that would block
+// or are outputs, failing disks, stop signals, kills inside its commit and a
+// second run at once: the exit code, the message naming the line and the
+// field, and every file of the folder byte for byte as it was before a run
+// that did not succeed (or the whole new set), with no temporary left behind.
 #include "kaltor/kaltor.h"
 #include "kaltor_test_util.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -38,6 +40,24 @@ void SetLine(int line, const std::string &text) { SetFileLine("kaltor.in", line,
 bool NoTemporaries()
 {
     return NamesStartingWith(fs::current_path(), ".kaltor-").empty() && count_scratch_folders() == 0;
+}
+
+// Nothing of a run left beside the outputs: no temporary, journal or lock
+// (a killed run's scratch folder goes with the next run that computes).
+bool NothingLeft()
+{
+    return NamesStartingWith(fs::current_path(), ".kaltor-").empty() &&
+           NamesStartingWith(fs::current_path(), ".KALTOR.").empty();
+}
+
+const char *const kOutputs[] = {"KALTORNF.a", "KALTOR.a", "KALTOR.d", "KALTOR.log", "KALTORd.a", "KALTOR.in"};
+
+std::map<std::string, std::string> Outputs()
+{
+    std::map<std::string, std::string> r;
+    for (const char *f : kOutputs)
+        if (fs::exists(f)) r[f] = read_text(f);
+    return r;
 }
 
 } // namespace
@@ -101,9 +121,11 @@ TEST(KaltorConsole, OutputsAreReplacedAllOrNothing)
          "[KALTOR.log] IS A FOLDER - NOT REPLACED"},
         {"folder_for_the_next_input", [] { fs::remove("KALTOR.in"); fs::create_directory("KALTOR.in"); }, 0,
          KT_EXIT_OUTPUT, "[KALTOR.in] IS A FOLDER - NOT REPLACED"},
-        // A disk that fills up while the run writes its line files (they
-        // outgrow every output, so the disk is full before the outputs).
-        {"full_disk", [] {}, 60000, KT_EXIT_RUNTIME, "trouble with file write"},
+        // A disk (here the TMPDIR of the scratch folder) that fills up while
+        // the run writes its line files (they outgrow every output, so the
+        // disk is full before the outputs): the message names the file and
+        // the cause, and the code is that of files not written.
+        {"full_disk", [] {}, 60000, KT_EXIT_OUTPUT, "TRSDAT1.dbs cannot be written: File too large"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,4 +191,106 @@ TEST(KaltorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_TRUE(fs::exists(alive));
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / scratch));
+}
+
+// Inputs that would never end (a FIFO, a link to /dev/zero), inputs that are
+// outputs of the run (a hard link counts) and a transition-moment method
+// outside 0 to 2: refused with exit 3 and the line or file, at once, before
+// anything is written.
+TEST(KaltorConsole, InputsAreReadAndCheckedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char *name;
+        const char *input;  // the input file run
+        const char *asn;    // the assignment file named in it
+        int line;           // a line of the input set to `text` (0: none)
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"fifo_input", "fifo.in", "kaltor.asn", 0, "", "the input file [fifo.in] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)"},
+        {"dev_zero_input", "zero.in", "kaltor.asn", 0, "", "the input file [zero.in] IS NO REGULAR FILE"},
+        {"fifo_assignments", "kaltor.in", "fifo.asn", 0, "", "assignment file [fifo.asn] IS NO REGULAR FILE"},
+        {"dev_zero_assignments", "kaltor.in", "zero.asn", 0, "", "assignment file [zero.asn] IS NO REGULAR FILE"},
+        {"log_as_assignments", "kaltor.in", "KALTOR.log", 0, "",
+         "the assignment file KALTOR.log is the output file KALTOR.log of this run"},
+        {"hard_link_to_the_derivatives", "kaltor.in", "linked.asn", 0, "",
+         "the assignment file linked.asn is the output file KALTOR.d of this run"},
+        {"transition_moment_method_4", "kaltor.in", "kaltor.asn", 36, " 4",
+         "kaltor.in line 36: TM/DIPOLE METHOD PROJ A/B/C | MAG+2 ANGLES 0|1, field METHOD: the method must be 0, 1 "
+         "or 2, not 4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KtWorkDir wd;
+        ExampleRun();
+        ASSERT_EQ(mkfifo("fifo.in", 0600), 0);
+        ASSERT_EQ(mkfifo("fifo.asn", 0600), 0);
+        fs::create_symlink("/dev/zero", "zero.in");
+        fs::create_symlink("/dev/zero", "zero.asn");
+        fs::create_hard_link("KALTOR.d", "linked.asn");
+        SetLine(67, std::string(" ") + c.asn);
+        if (c.line) SetLine(c.line, c.text);
+        auto before = FolderSnapshot(fs::current_path());
+        ProgramRun r = RunProgram(KALTOR_EXE, {c.input}, fs::current_path(), 20);
+        EXPECT_EQ(r.code, KT_EXIT_INPUT);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("no output file was changed"), std::string::npos) << r.err;
+        EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+        EXPECT_TRUE(NoTemporaries());
+        EXPECT_TRUE(NothingLeft());
+    }
+}
+
+// A second run with the same outputs while the first one computes: refused
+// at once with exit 4, naming the process of the first.
+TEST(KaltorConsole, ASecondRunWithTheSameOutputsIsRefused)
+{
+    KtWorkDir wd;
+    ExampleRun();
+    SetLine(2, " 30 30");
+    SetLine(52, " 2");
+    StartedProgram first(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
+    ASSERT_TRUE(first.WaitUntil([] { return count_scratch_folders() == 1; }));
+    ProgramRun second = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
+    EXPECT_EQ(second.code, KT_EXIT_OUTPUT);
+    EXPECT_NE(second.err.find("the output files cannot be written: THE OUTPUTS [KALTOR*] ARE BEING WRITTEN BY ANOTHER "
+                              "RUN (PROCESS " + std::to_string((long)first.Pid()) + ")"),
+              std::string::npos)
+        << second.err;
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 143);
+    first.RemoveCapture();
+    EXPECT_TRUE(NoTemporaries());
+    EXPECT_TRUE(NothingLeft());
+}
+
+// A run killed (SIGKILL, by the commit's test hook) at every point of its
+// commit of six files: the next run (refused after it has taken the lock:
+// its assignment file is a folder) finds the old set (killed before the
+// journal was written) or the whole new one; never a mix.
+TEST(KaltorConsole, AKillInsideTheCommitLeavesTheOldOrTheNewSet)
+{
+    std::map<std::string, std::string> old_set, new_set;
+    {
+        KtWorkDir wd;
+        ExampleRun();
+        old_set = Outputs();
+        SetLine(4, " 3001.0 1000.2 902.7");
+        ASSERT_EQ(RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path()).code, KT_EXIT_OK);
+        new_set = Outputs();
+    }
+    ExpectEveryFileDiffers(old_set, new_set, 6);
+    for (int k = 0; k <= 7; k++) {
+        SCOPED_TRACE("killed before point " + std::to_string(k));
+        KtWorkDir wd;
+        ExampleRun();
+        SetLine(4, " 3001.0 1000.2 902.7");
+        EXPECT_TRUE(RunKilledInCommit(KALTOR_EXE, {"kaltor.in"}, std::to_string(k)));
+        fs::create_directory("asn.dir");
+        SetLine(67, " asn.dir");
+        ProgramRun next = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
+        EXPECT_EQ(next.code, KT_EXIT_INPUT) << next.err;
+        EXPECT_EQ(Outputs(), k == 0 ? old_set : new_set);
+        EXPECT_TRUE(NothingLeft());
+    }
 }

@@ -2,6 +2,7 @@
 // options, the folder of the input file, every refusal of the input with its
 // message and exit code, the keystroke file, and a missing outside program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "vexa/core/console_args.h"
 #include "kiv_test_util.h"
 #include "support/console_program.h"
+#include "support/file_size_limit.h"
+#include "vexa/core/console_run.h"
 
 namespace fs = std::filesystem;
 
@@ -294,4 +297,70 @@ TEST(KivProgram, ASignalEndsTheOutsideProgramAndChangesNothing)
     EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(dir.Path())), "");
     EXPECT_TRUE(NamesStartingWith(aside.Path(), "kiv-").empty()) << "the work folder stays";
   }
+}
+
+// An input file or Z-matrix file that would never end (a FIFO, a link to
+// /dev/zero) or that is a result of the run, and a run while another holds
+// the folder's results: refused at once, before the outside program runs,
+// with no file of the folder changed.
+TEST(KivProgram, InputsThatWouldBlockOrAreResultsAndResultsInUseAreRefused)
+{
+  struct Case {
+    const char *name;
+    const char *input;  // the input file run
+    const char *zmat;   // the Z-matrix file it names
+    int code;
+    const char *message;
+  } cases[] = {
+      {"fifo_input", "fifo.in", "user.zmt", KIV_EXIT_INPUT,
+       "INPUT FILE [fifo.in] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)\n"},
+      {"dev_zero_input", "zero.in", "user.zmt", KIV_EXIT_INPUT,
+       "INPUT FILE [zero.in] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)\n"},
+      {"fifo_zmatrix", "kiv.in", "fifo.zmt", KIV_EXIT_INPUT, "JOB FILE [fifo.zmt] IS NO REGULAR FILE"},
+      {"result_as_zmatrix", "kiv.in", "t1.job", KIV_EXIT_INPUT, "THE Z-MATRIX FILE [t1.job] IS THE RESULT ["},
+      {"results_in_use", "kiv.in", "user.zmt", KIV_EXIT_OUTPUT,
+       "THE RESULTS CANNOT BE WRITTEN: THE OUTPUTS ["},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    KivDir dir;
+    WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+    WriteFile("t1.job", Ch3fZMatrix(1.383, 1.086, 105.0));
+    WriteFile("kiv.in", KivInput(c.zmat, 20, 1e-8, {1, 2, 3}, {1, 1, 1}, "0", "1\n1 HCF"));
+    ASSERT_EQ(mkfifo("fifo.in", 0600), 0);
+    ASSERT_EQ(mkfifo("fifo.zmt", 0600), 0);
+    fs::create_symlink("/dev/zero", "zero.in");
+    ConsoleLock held;
+    std::string why;
+    if (c.code == KIV_EXIT_OUTPUT) ASSERT_TRUE(held.Take(fs::current_path().string(), "kiv", &why)) << why;
+    auto before = FolderSnapshot(fs::current_path());
+    KivRun r = RunKiv({c.input});
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("NO FILE OF THE FOLDER WAS CHANGED\n"), std::string::npos) << r.err;
+    EXPECT_EQ(StandInRuns(), 0);
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+  }
+}
+
+// A work folder (under TMPDIR) that fills up while the Z-matrix is copied
+// into it: the cause is named, with the exit code of files not written, not
+// that of a refused input.
+TEST(KivProgram, AFullWorkFolderIsAFileNotWritten)
+{
+  KivDir dir;
+  std::string zmat = Ch3fZMatrix(1.383, 1.086, 105.0);
+  for (int i = 0; i < 100; i++) zmat += "a note line that the job file carries along, number " + std::to_string(i) + "\n";
+  WriteFile("user.zmt", zmat);
+  WriteFile("kiv.in", Ch3fInput("0", "1\n1 HCF"));
+  auto before = FolderSnapshot(fs::current_path());
+  KivRun r;
+  {
+    FileSizeLimit limit(1024);
+    r = RunKiv({"kiv.in"});
+  }
+  EXPECT_EQ(r.code, KIV_EXIT_OUTPUT);
+  EXPECT_EQ(r.err, "FAILED TO WRITE FILE wq.job: File too large\nFAILED TO COPY Z-MATRIX TO WQ FORMAT [wq.job]\n\n"
+                   "ABORTING\nNO FILE OF THE FOLDER WAS CHANGED\n");
+  EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
 }

@@ -1,10 +1,12 @@
-// nembo run as a user runs it, against bad input, a mode letter it does not
-// know, outputs that cannot be written, a stop signal and damaged matrix
-// files: the exit code, the message naming the line and the field, and every
-// file of the folder byte for byte as it was before a batch run that did not
+// nembo run as a user runs it, against bad input, inputs that would block or
+// are outputs, a mode letter it does not know, outputs that cannot be
+// written, a second run at once, a stop signal and damaged matrix files: the
+// exit code, the message naming the line and the field, and every file of
+// the folder byte for byte as it was before a batch run that did not
 // succeed, with no temporary left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "support/file_size_limit.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "vexa/core/console_run.h"
 
 namespace fs = std::filesystem;
 
@@ -68,8 +71,11 @@ TEST(NemboConsole, ARefusedValueNamesItsLineAndFieldAndChangesNothing) {
     int line;
     std::string text;
     const char *message;
+    bool bom = false;  // the file begins with a UTF-8 byte-order mark (passed over)
   } cases[] = {
       {"nan_coupling", 29, Slot0("nan", "100.0"), "FG INPUT FILE [FG.in] LINE 29: VIB [0] C PRM [nan] IS NOT FINITE !"},
+      {"after_a_byte_order_mark", 29, Slot0("nan", "100.0"),
+       "FG INPUT FILE [FG.in] LINE 29: VIB [0] C PRM [nan] IS NOT FINITE !", true},
       {"word_for_a_coupling", 29, Slot0("abc", "100.0"), "LINE 29: VIB [0] C PRM [abc] IS NOT A NUMBER !"},
       {"infinite_moment", 15, "inf   0.707000", "FG INPUT FILE [FG.in] LINE 15: M- TDM [inf] IS NOT FINITE !"},
       {"zero_frequency", 29, Slot0("0.8", "0.0"), "LINE 29: VIB [0] Q+ S1 FRQ [0] MUST BE ABOVE ZERO !"},
@@ -86,6 +92,7 @@ TEST(NemboConsole, ARefusedValueNamesItsLineAndFieldAndChangesNothing) {
     TempDir dir;
     ExampleRun();
     SetLine(c.line, c.text);
+    if (c.bom) TestFiles::WriteText("FG.in", "\xEF\xBB\xBF" + TestFiles::ReadText("FG.in"));
     auto before = FolderSnapshot(fs::current_path());
     ProgramRun r = RunProgram(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
     EXPECT_EQ(r.code, 3);
@@ -129,8 +136,9 @@ TEST(NemboConsole, OutputsAreReplacedAllOrNothing) {
   } cases[] = {
       {"folder_for_the_table", [] { fs::remove("Dimer.txt"); fs::create_directory("Dimer.txt"); }, 0, 4,
        "[Dimer.txt] IS A FOLDER - NOT REPLACED - NOTHING COMPUTED, NO FILE CHANGED"},
-      // A disk that fills up while the matrix file is written.
-      {"full_disk", [] {}, 1000000, 1, "NO FILE CHANGED"},
+      // A disk that fills up while the matrix file is written: the cause is
+      // named, and it is that of outputs not written.
+      {"full_disk", [] {}, 1000000, 4, "FAILED TO WRITE FILE [Dimer.fgm]: File too large"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +220,59 @@ TEST(NemboConsole, DamagedMatrixFilesAreRefusedByTheMenu) {
     ProgramRun r = RunProgram(NEMBO_EXE, {}, fs::current_path(), 60, (fs::current_path() / "keys").string());
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("FG MATRIX NOT FOUND!"), std::string::npos) << r.out;
+    // The file is there: the message names what is wrong with it, and only that.
+    EXPECT_EQ(r.out.find("FG MATRIX NOT FOUND!"), std::string::npos) << r.out;
   }
+}
+
+// An input that would never end (a FIFO, a link to /dev/zero) or that is an
+// output of the run: refused with exit 3, at once, before anything is
+// written; and a run while another holds the outputs: refused with exit 4.
+TEST(NemboConsole, InputsThatWouldBlockOrAreOutputsAndOutputsInUseAreRefused) {
+  struct Case {
+    const char *name;
+    std::function<void()> make;
+    const char *input;
+    int code;
+    const char *message;
+  } cases[] = {
+      {"fifo", [] { ASSERT_EQ(mkfifo("fifo.in", 0600), 0); }, "fifo.in", 3,
+       "INPUT FILE [fifo.in] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET) !"},
+      {"dev_zero", [] { fs::create_symlink("/dev/zero", "zero.in"); }, "zero.in", 3,
+       "INPUT FILE [zero.in] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET) !"},
+      {"input_linked_to_the_listing",
+       [] {
+         fs::remove("Dimer.out");
+         fs::create_hard_link("FG.in", "Dimer.out");
+       },
+       "FG.in", 3, "INPUT FILE [FG.in] IS THE OUTPUT FILE [Dimer.out] OF THIS RUN - NOTHING COMPUTED, NO FILE CHANGED"},
+      {"outputs_in_use", [] {}, "FG.in", 4,
+       "CANNOT BE WRITTEN: THE OUTPUTS [Dimer*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS "},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ExampleRun();
+    c.make();
+    // The test holds the lock of the outputs for the last case.
+    ConsoleLock held;
+    std::string why;
+    if (c.code == 4) ASSERT_TRUE(held.Take("", "Dimer", &why)) << why;
+    auto before = FolderSnapshot(fs::current_path());
+    ProgramRun r = RunProgram(NEMBO_EXE, {c.input, "R"}, fs::current_path(), 20);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+    EXPECT_TRUE(NoTemporaries());
+  }
+}
+
+// The menu's "Z" never reads from a FIFO.
+TEST(NemboConsole, TheMenuRefusesAMatrixFileThatWouldBlock) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo("fg.fgm", 0600), 0);
+  TestFiles::WriteText("keys", "Z\nQ\n");
+  ProgramRun r = RunProgram(NEMBO_EXE, {}, fs::current_path(), 20, (fs::current_path() / "keys").string());
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("FG MATRIX [fg.fgm] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)!"), std::string::npos) << r.out;
 }

@@ -1,10 +1,13 @@
 // qor run as a user runs it, against bad input, results that cannot be
-// written and stop signals: the exit code, the message naming the line and
-// the value, and every file of the folder afterwards. qor keeps its rule
-// that no earlier result stands under a result name while a new run has not
-// succeeded, but loses none: the earlier results wait as "<name>.previous".
+// written, stop signals, kills inside its moves and commits and a second run
+// at once: the exit code, the message naming the line and the value, and
+// every file of the folder afterwards. qor keeps its rule that no earlier
+// result stands under a result name while a new run has not succeeded, but
+// loses none: the earlier results wait as "<name>.previous", always the last
+// set a run completed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -38,6 +41,21 @@ void ExampleRun()
 void SetLine(int line, const std::string &text) { SetFileLine("Example.in", line, text); }
 
 bool NoTemporaries() { return NamesStartingWith(fs::current_path(), ".qor-").empty(); }
+
+// Nothing of a run left beside the results: no temporary, journal or lock.
+bool NothingLeft()
+{
+  return NoTemporaries() && NamesStartingWith(fs::current_path(), ".ExampleOut.").empty();
+}
+
+// The results in the current folder, by name (missing ones left out).
+std::map<std::string, std::string> Results(const char *suffix = "")
+{
+  std::map<std::string, std::string> r;
+  for (const char *f : kResults)
+    if (fs::exists(std::string(f) + suffix)) r[f] = TestFiles::ReadText(std::string(f) + suffix);
+  return r;
+}
 
 // The results of the earlier run: moved aside whole, nothing under the
 // result names, every backup byte for byte the earlier result.
@@ -216,5 +234,156 @@ TEST(QorConsole, TheSimulationFileCarriesTheFitStateOfTheRun)
     ASSERT_EQ(r.code, QOR_EXIT_OK) << r.out;
     EXPECT_EQ(HeaderShort("ExampleOut.VXS", 5420), c.fit);
     EXPECT_EQ(HeaderShort("ExampleOut.VXS", 2964), c.one_state);
+  }
+}
+
+// An input that would never end (a FIFO, a link to /dev/zero), one that is a
+// result or a backup of the run (the log as the assignment file made the
+// run read its own growing log), one that begins with a byte-order mark and
+// an assignment file without an acceptable line: refused with exit 3, at
+// once, before anything is moved or written.
+TEST(QorConsole, InputsAreReadAndCheckedBeforeAnythingMoves)
+{
+  struct Case {
+    const char *name;
+    const char *input;  // the input file run
+    const char *asn;    // the assignment file named in it
+    const char *message;
+  } cases[] = {
+      {"log_as_assignments", "Example.in", "ExampleOut.log",
+       "ASSIGNMENT FILE [ExampleOut.log] IS A FILE THAT THIS RUN WRITES OR MOVES ASIDE - REFUSED, NOTHING CHANGED"},
+      {"table_as_assignments", "Example.in", "ExampleOut.asc",
+       "ASSIGNMENT FILE [ExampleOut.asc] IS A FILE THAT THIS RUN WRITES OR MOVES ASIDE"},
+      {"backup_as_assignments", "Example.in", "ExampleOut.log.previous",
+       "ASSIGNMENT FILE [ExampleOut.log.previous] IS A FILE THAT THIS RUN WRITES OR MOVES ASIDE"},
+      {"hard_link_to_the_log", "Example.in", "linked.asn",
+       "ASSIGNMENT FILE [linked.asn] IS THE SAME FILE AS [ExampleOut.log], WHICH THIS RUN WRITES OR MOVES ASIDE"},
+      {"fifo_assignments", "Example.in", "fifo.asn",
+       "ASSIGNMENT FILE [fifo.asn] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)"},
+      {"dev_zero_assignments", "Example.in", "zero.asn",
+       "ASSIGNMENT FILE [zero.asn] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)"},
+      {"no_acceptable_assignment", "Example.in", "bad.asn",
+       "ASSIGNMENT FILE [bad.asn] EXISTS BUT ZERO LINES ACCEPTED!\nASSIGNMENT FILE [bad.asn] REFUSED - NOTHING CHANGED"},
+      {"fifo_input", "fifo.in", "Example.asn", "QOR INPUT FILE [fifo.in] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)"},
+      {"dev_zero_input", "zero.in", "Example.asn", "QOR INPUT FILE [zero.in] IS NO REGULAR FILE"},
+      {"byte_order_mark", "bom.in", "Example.asn",
+       "QOR INPUT FILE [bom.in] LINE 1: BEGINS WITH A UTF-8 BYTE-ORDER MARK - SAVE THE FILE WITHOUT ONE"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    ExampleRun();
+    TestFiles::WriteText("ExampleOut.log.previous", "an earlier log");
+    fs::create_hard_link("ExampleOut.log", "linked.asn");
+    ASSERT_EQ(mkfifo("fifo.asn", 0600), 0);
+    ASSERT_EQ(mkfifo("fifo.in", 0600), 0);
+    fs::create_symlink("/dev/zero", "zero.asn");
+    fs::create_symlink("/dev/zero", "zero.in");
+    TestFiles::WriteText("bad.asn", "A 1 0 1\n");
+    TestFiles::WriteText("bom.in", "\xEF\xBB\xBF" + TestFiles::ReadText("Example.in"));
+    SetLine(9, std::string("  ExampleOut        ") + c.asn + "       NextInput.in");
+    auto before = FolderSnapshot(fs::current_path());
+    ProgramRun r = RunProgram(QOR_EXE, {c.input}, fs::current_path(), 20);
+    EXPECT_EQ(r.code, QOR_EXIT_INPUT) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("PHASE    0"), std::string::npos) << r.out;
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+  }
+}
+
+// Two failed runs after a good one: the backups stay the good set, each
+// failed run's log is kept as <base>.log.failed (never over a backup), and
+// the next good run puts a whole new set in place and drops the backups.
+TEST(QorConsole, FailedRunsKeepTheLastCompletedSetAndTheirOwnLog)
+{
+  TempFolder dir;
+  ExampleRun();
+  const auto good = Results();
+  SetLine(158, "  y                  E                  O");  // fails after the input was read
+  for (int run = 1; run <= 2; run++) {
+    SCOPED_TRACE("failed run " + std::to_string(run));
+    ProgramRun r = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
+    EXPECT_EQ(r.code, QOR_EXIT_FAILED);
+    EXPECT_NE(r.out.find("QOR RUN FAILED - SEE LOG FILE [ExampleOut.log.failed]"), std::string::npos) << r.out;
+    EXPECT_TRUE(Results().empty());
+    EXPECT_EQ(Results(".previous"), good);
+    EXPECT_NE(TestFiles::ReadText("ExampleOut.log.failed").find("PARITY SELECTION STATUS 'y' INCORRECT"),
+              std::string::npos);
+    EXPECT_TRUE(NothingLeft());
+  }
+  SetLine(158, "  N                  E                  O");
+  ProgramRun r = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
+  EXPECT_EQ(r.code, QOR_EXIT_OK) << r.out;
+  EXPECT_EQ(Results(), good);
+  EXPECT_TRUE(Results(".previous").empty());
+  EXPECT_FALSE(fs::exists("ExampleOut.log.failed"));
+}
+
+// A second run with the same results while the first one runs: refused at
+// once with exit 4, naming the process of the first, which finishes alone.
+TEST(QorConsole, ASecondRunWithTheSameResultsIsRefused)
+{
+  TempFolder dir;
+  ExampleRun();
+  SetLine(133, "  120  2  0.01");  // a run of a few seconds
+  StartedProgram first(QOR_EXE, {"Example.in"}, fs::current_path());
+  ASSERT_TRUE(first.WaitUntil([&] { return first.Out().find("PHASE    I") != std::string::npos; }));
+  ProgramRun second = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
+  EXPECT_EQ(second.code, QOR_EXIT_OUTPUT);
+  EXPECT_NE(second.out.find("THE RESULTS [ExampleOut.*] CANNOT BE WRITTEN: THE OUTPUTS [ExampleOut*] ARE BEING "
+                            "WRITTEN BY ANOTHER RUN (PROCESS " + std::to_string((long)first.Pid()) + ") - NOTHING CHANGED"),
+            std::string::npos)
+      << second.out;
+  EXPECT_EQ(first.Wait(), QOR_EXIT_OK) << first.Out();
+  first.RemoveCapture();
+  EXPECT_EQ(Results().size(), 4u);
+  EXPECT_TRUE(Results(".previous").empty());
+  EXPECT_TRUE(NothingLeft());
+}
+
+// A run killed (SIGKILL, by the commit's test hook) at every point of its
+// two journaled steps: moving the earlier results aside (step 1), and
+// putting the new set in place with the backups removed (step 2). The next
+// run (refused after it has taken the lock: its assignment file is a folder)
+// finds the old results in place, the old results aside, or the new results
+// in place; never a mix, and nothing of the killed run left.
+TEST(QorConsole, AKillInsideAMoveOrACommitLeavesAWholeSet)
+{
+  std::map<std::string, std::string> old_set, new_set;
+  {
+    TempFolder ref;
+    ExampleRun();
+    old_set = Results();
+    SetLine(13, "  5001.0  1500.0  1200.0");
+    ASSERT_EQ(RunProgram(QOR_EXE, {"Example.in"}, fs::current_path()).code, QOR_EXIT_OK);
+    new_set = Results();
+  }
+  ExpectEveryFileDiffers(old_set, new_set, 4);
+  struct Point {
+    int step, points;  // the journaled step and its kill points 0 .. points
+    const char *before, *after;  // the state after the next run for point 0 and for the others
+  } steps[] = {{1, 5, "old in place", "old aside"}, {2, 9, "old aside", "new"}};
+  for (const Point &s : steps) {
+    for (int k = 0; k <= s.points; k++) {
+      SCOPED_TRACE("step " + std::to_string(s.step) + ", killed before point " + std::to_string(k));
+      TempFolder dir;
+      ExampleRun();
+      SetLine(13, "  5001.0  1500.0  1200.0");
+      EXPECT_TRUE(RunKilledInCommit(QOR_EXE, {"Example.in"}, std::to_string(s.step) + ":" + std::to_string(k)));
+      fs::create_directory("asn.dir");
+      TestFiles::WriteText("Next.in", TestFiles::ReadText("Example.in"));
+      SetFileLine("Next.in", 9, "  ExampleOut        asn.dir       NextInput.in");
+      ProgramRun next = RunProgram(QOR_EXE, {"Next.in"}, fs::current_path());
+      EXPECT_EQ(next.code, QOR_EXIT_INPUT) << next.out;
+      EXPECT_EQ(next.err.empty(), k == 0) << next.err;
+      const auto in_place = Results(), aside = Results(".previous");
+      std::string state = in_place == old_set && aside.empty()   ? "old in place"
+                          : in_place.empty() && aside == old_set ? "old aside"
+                          : in_place == new_set && aside.empty() ? "new"
+                                                                 : "a mix";
+      EXPECT_EQ(state, k == 0 ? s.before : s.after);
+      EXPECT_FALSE(fs::exists("ExampleOut.log.failed"));
+      EXPECT_TRUE(NothingLeft());
+    }
   }
 }

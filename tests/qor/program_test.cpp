@@ -240,7 +240,9 @@ TEST_F(QorProgram, FailedRunLeavesNoOldSimulationFile)
     EXPECT_NE(last_out.find("THE PREVIOUS RESULTS ARE KEPT AS [BAD.VXS.previous] [BAD.asc.previous]"),
               std::string::npos) << last_out;
     EXPECT_TRUE(Slurp("BAD.in") == in) << "a failed run replaced its input file";
-    EXPECT_NE(Slurp("BAD.log").find("PARITY SELECTION STATUS 'y' INCORRECT"), std::string::npos);
+    // The failed run's log under a name of its own, never under a result name.
+    EXPECT_FALSE(fs::exists("BAD.log"));
+    EXPECT_NE(Slurp("BAD.log.failed").find("PARITY SELECTION STATUS 'y' INCORRECT"), std::string::npos);
 }
 
 TEST_F(QorProgram, AFolderPartOfTheOutputBaseNameIsHonouredOrRefused)

@@ -24,16 +24,25 @@
 
 #include "support/file_size_limit.h"
 #include "support/run_program.h"
+#include "vexa/core/console_run.h"
 
-// Every file below a folder with its bytes ("<folder>" for a folder), by
-// path relative to it; the files of the test's own program runs left out.
+// Every file below a folder with its bytes ("<folder>" for a folder, what a
+// symbolic link leads to, "<special file>" for a FIFO or a device), by path
+// relative to it; the files of the test's own program runs left out.
 inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path &folder) {
   std::map<std::string, std::string> snap;
   for (const auto &e : std::filesystem::recursive_directory_iterator(folder)) {
     std::string rel = std::filesystem::relative(e.path(), folder).string();
     if (rel == ".run_stdout" || rel == ".run_stderr") continue;
-    if (e.is_directory()) {
+    // Links, FIFOs and devices by what they are: a FIFO would block the
+    // read, a device never end it.
+    const std::filesystem::file_status own = e.symlink_status();
+    if (std::filesystem::is_symlink(own)) {
+      snap[rel] = "<link to " + std::filesystem::read_symlink(e.path()).string() + ">";
+    } else if (e.is_directory()) {
       snap[rel] = "<folder>";
+    } else if (!std::filesystem::is_regular_file(own)) {
+      snap[rel] = "<special file>";
     } else {
       // Read in one piece: the matrix files of the console programs run to
       // megabytes, which a character-by-character read takes seconds over.
@@ -117,6 +126,27 @@ class StartedProgram {
   pid_t pid_ = -1;
   bool ended_ = false;
 };
+
+// Runs `program` with `args` in the current folder and lets the commit's
+// test hook kill it (SIGKILL) at `point` ("k", or "step:k" for the step-th
+// journaled step of the run; CONSOLE_TEST_KILL_ENV). True when it was
+// killed.
+inline bool RunKilledInCommit(const std::string &program, const std::vector<std::string> &args,
+                              const std::string &point) {
+  StartedProgram p(program, args, std::filesystem::current_path(), {std::string(CONSOLE_TEST_KILL_ENV) + "=" + point});
+  const bool killed = p.Wait() == -1;
+  p.RemoveCapture();
+  return killed;
+}
+
+// Two sets of files by name (the results of two runs): the same names, every
+// file different, so that a folder can only hold one or the other whole.
+inline void ExpectEveryFileDiffers(const std::map<std::string, std::string> &a,
+                                   const std::map<std::string, std::string> &b, size_t count) {
+  ASSERT_EQ(a.size(), count);
+  ASSERT_EQ(b.size(), count);
+  for (const auto &[name, bytes] : a) ASSERT_NE(bytes, b.at(name)) << name;
+}
 
 // The text file `path` with its line `line` (1-based) set to `text`; a
 // missing last line end stays missing.

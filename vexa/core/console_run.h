@@ -1,7 +1,9 @@
 // Run control shared by the console programs qor, kaltor, nembo and kiv: the
 // exit codes they share, the stop on Ctrl-C (SIGINT) and SIGTERM with its
-// clean-up, output sets written all or nothing, and the removal of what a
-// killed run left behind in an output folder.
+// clean-up, input files opened without blocking and never taken for an
+// output, one run at a time per output set (a lock), output sets put in place
+// all or nothing through a journal that survives a kill or a power cut, and
+// the removal of what a killed run left behind in an output folder.
 //
 // Exit codes (console_args.h adds 2, a refused command line):
 //   0    the run succeeded
@@ -10,15 +12,18 @@
 //   3    input refused (a file that cannot be read, a value that is no number
 //        of its type, not finite or outside its range)
 //   4    the outputs could not be written (a folder that takes no files, a
-//        folder where a file belongs, a full disk)
+//        folder where a file belongs, a full disk, the outputs locked by
+//        another run)
 //   130  stopped by SIGINT (Ctrl-C), 143 stopped by SIGTERM
 // After 1, 3, 4, 130 and 143 every output of the folder is as it was before
 // the run (qor moves its results aside instead; see qor/run.h).
+// Input refusals (3) come before anything is moved or written.
 #pragma once
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -66,7 +71,9 @@ std::string ConsoleScratchPrefix(void);
 // Removes from `folder` ("" = the current folder) the temporary files, and
 // the scratch folders when `folders` is set, that runs of this program left
 // whose process no longer exists (a run killed with SIGKILL, a power cut).
-// Temporaries of runs still going are left alone.
+// Temporaries of runs still going are left alone, and so are the files that
+// a commit journal in the folder names (the run that takes that journal's
+// lock needs them to finish or undo the commit).
 void ConsoleRemoveStale(const std::string &folder, bool folders);
 
 // Whether `folder` ("" = the current folder) takes new files: a file is
@@ -75,15 +82,105 @@ bool ConsoleFolderWritable(const std::string &folder, std::string *why);
 // Folder part of a path ("" for a bare name).
 std::string ConsoleFolderOf(const std::string &path);
 
+// ---- inputs ----
+// Opens an input file of a run for reading (mode "r" or "rb") without ever
+// blocking on it: only a regular file (or a link to one) is opened; a folder,
+// a FIFO, a device or a socket is refused before anything is read from it.
+// nullptr with *why set ("[x] DOES NOT EXIST", "[x] IS A FOLDER", "[x] IS NO
+// REGULAR FILE (A FIFO, DEVICE OR SOCKET)", "[x] CANNOT BE READ: ...") and
+// errno ENOENT for a file that does not exist.
+FILE *ConsoleOpenInput(const std::string &path, const char *mode, std::string *why);
+// Reads a whole input file into *text, refused as by ConsoleOpenInput or on
+// a read error. False with *why set (errno ENOENT when it does not exist).
+bool ConsoleReadInput(const std::string &path, std::string *text, std::string *why);
+// The name among `names` that is the same file as the input `input` (same
+// device and inode: a hard link counts, symbolic links are followed), or
+// `input` itself when its name is that of a console run's temporary
+// (".<program>-<pid>-XXXXXX.tmp"); "" when it is none of them. A run refuses
+// such an input before it moves or writes anything.
+std::string ConsoleInputIsOutput(const std::string &input, const std::vector<std::string> &names);
+
+// ---- the lock of an output set ----
+// One run at a time per output folder and base name: the lock is the file
+// "<folder>/.<base>.lock", locked (flock) while the run lives and removed when
+// it ends; the kernel releases it when the process dies, and the next run
+// takes the file over. A second run with the same outputs does not wait: it
+// is refused (exit 4) with the process that holds the lock. The lock also
+// names the journal "<folder>/.<base>.journal" of the output set's commit
+// (see ConsoleOutputs::Commit).
+class ConsoleLock {
+ public:
+  ConsoleLock();
+  ~ConsoleLock();
+  ConsoleLock(const ConsoleLock &) = delete;
+  ConsoleLock &operator=(const ConsoleLock &) = delete;
+
+  // Takes the lock of the outputs `base`* in `folder` ("" = the current
+  // folder). Then finishes the commit that a run killed inside it left (its
+  // journal): forward when every file the journal names is there and whole,
+  // else back to the files as they were; a note goes to standard error. Last
+  // it removes the temporaries that ended runs of this program left in the
+  // folder (ConsoleRemoveStale, the files a journal still names kept).
+  // False with *why set when another run holds the lock ("THE OUTPUTS
+  // [base*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS 1234)"), when the lock
+  // file cannot be made, or when a left journal cannot be finished.
+  bool Take(const std::string &folder, const std::string &base, std::string *why);
+  // Removes the lock file and releases the lock (also done on destruction
+  // and by a stop).
+  void Release(void);
+  bool Held(void) const { return fd_ >= 0; }
+  // The path of the set's journal ("" while the lock is not held).
+  std::string Journal(void) const;
+
+ private:
+  int fd_;
+  int stop_id_;
+  std::string path_, journal_;
+};
+
+// Moves files as one step of the set held by `lock`: each `from` is renamed
+// over its `to` (a `to` of "" removes `from`). All of them or none, also
+// across a kill or a power cut: the step runs through the lock's journal like
+// a commit (the files a move replaces are kept until the step is complete).
+// False, with *why set and every file as it was, when a move failed.
+bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::string, std::string>> &moves,
+                      std::string *why);
+
+// Environment variable of the tests of the commit: "k" kills the process
+// (SIGKILL) inside the next commit or move step, before its step k (1 = the
+// first rename; 0 = before the journal is written; one past the last = after
+// every rename, before the journal is removed).
+#define CONSOLE_TEST_KILL_ENV "VEXA_TEST_COMMIT_KILL"
+
 // An output set written all or nothing. Each file goes to a temporary beside
-// its target; Commit first checks and syncs every temporary, then renames
-// them over their targets (the platform's replace writer: links followed,
-// modes kept). On any failure, on Abandon, on destruction without Commit
-// and on a stop, every temporary is removed and every target stays as it
-// was. A target that is a folder (or any other non-file) is refused at Open.
+// its target (".<program>-<pid>-XXXXXX.tmp", created with the bits a new file
+// gets); Commit first checks, completes and syncs every temporary (giving it
+// the permission bits, owner and group of the file it replaces), then puts
+// the set in place:
+// 1. every target that exists is kept aside under a name of its own (a hard
+//    link, or a copy where the file system has none);
+// 2. the journal of the lock (a list of every temporary, its target and the
+//    file kept aside) is written, synced and renamed into place, the folders
+//    synced;
+// 3. every temporary is renamed over its target (symbolic links followed:
+//    the file a link leads to is replaced); a target with other hard links
+//    is written in place from its temporary, so that every link sees the new
+//    contents;
+// 4. the folders are synced, the journal removed, and the files kept aside
+//    removed.
+// A failure in step 3 puts back every target already replaced. A kill or a
+// power cut in steps 2 to 4 leaves the journal, and the next run that takes
+// the lock finishes the set or puts it back (ConsoleLock::Take): the folder
+// never holds a mix of old and new files of one set. Without a lock (a writer
+// of one file) there is no journal: a failure still puts every target back.
+// On any failure, on Abandon, on destruction without Commit and on a stop,
+// every temporary is removed and every target stays as it was. A target that
+// is a folder (or any other non-file) is refused at Open.
 class ConsoleOutputs {
  public:
   ConsoleOutputs();
+  // A set committed through the journal of `lock` (once it is held).
+  explicit ConsoleOutputs(const ConsoleLock *lock);
   ~ConsoleOutputs();
   ConsoleOutputs(const ConsoleOutputs &) = delete;
   ConsoleOutputs &operator=(const ConsoleOutputs &) = delete;
@@ -100,24 +197,39 @@ class ConsoleOutputs {
   bool Flush(const std::string &target);
   // Drops one target of the set (its temporary is removed).
   void Drop(const std::string &target);
+  // Gives the file written for `target` the name `other` instead (qor keeps
+  // a failed run's log under a name of its own); false, with Why() set, when
+  // `other` is a folder or no file.
+  bool Rename(const std::string &target, const std::string &other);
+  // A file the commit removes together with putting the set in place (qor's
+  // backups after a successful run); nothing when it does not exist then.
+  void RemoveOnCommit(const std::string &path);
   // The targets opened, in order.
   std::vector<std::string> Targets(void) const;
-  // Renames the whole set over its targets; false, with Why() set and every
-  // target as it was, when any file could not be written.
+  // Puts the whole set in place (see above); false, with Why() set, when any
+  // file could not be written or replaced: then every target is as it was,
+  // unless Unchanged() says otherwise (a target that could not be put back,
+  // named in Why()).
   bool Commit(void);
+  // Whether every target is as it was before the last failed Commit.
+  bool Unchanged(void) const { return unchanged_; }
   // Removes every temporary; the targets stay as they were.
   void Abandon(void);
-  // Why the last Open, Flush or Commit failed, e.g. "[out.a] IS A FOLDER" or
-  // "FAILED TO WRITE [out.a]: No space left on device".
+  // Why the last Open, Flush or Commit failed, e.g. "[out.a] IS A FOLDER -
+  // NOT REPLACED" or "FAILED TO WRITE [out.a]: No space left on device".
   const std::string &Why(void) const { return why_; }
 
  private:
   struct Entry {
-    std::string target;
-    PLATFORMREPLACE r;
+    std::string target;  // as given
+    std::string tmp;     // the temporary beside the file the target leads to
+    FILE *fp;
   };
+  const ConsoleLock *lock_;
   std::vector<Entry> entries_;
+  std::vector<std::string> removals_;
   std::string why_;
+  bool unchanged_;
   int stop_id_;
   void RemoveTemporaries(void);
 };

@@ -17,6 +17,7 @@ static_assert(std::endian::native == std::endian::little, "the FG matrix file ho
 
 int (*FgConsoleQl)(integer *nm, integer *n, doublereal *d, doublereal *e, doublereal *z, integer *ierr) = nullptr;
 std::string (*FgConsolePath)(const std::string &name) = nullptr;
+std::string FgConsoleWriteFailure;
 
 namespace {
 
@@ -391,8 +392,12 @@ BOOL FgMatFull(R *fg, LONG N) {
       fwrite(head.data(), 1, head.size(), fp);
       fwrite(fg->Erg, sizeof(double), (size_t)RR, fp);
       fwrite(M, sizeof(double), (size_t)RR * RR, fp);
-      ok = fflush(fp) == 0 && !ferror(fp);
-      if (fclose(fp) != 0) ok = FALSE;
+      if (!FgCloseOutput(fp, name)) {
+        // Opened but not written whole (a full disk): that is the cause.
+        printf("\n%s\n", FgConsoleWriteFailure.c_str());
+        if (fg->O_Fp) fprintf(fg->O_Fp, "\n%s\n", FgConsoleWriteFailure.c_str());
+        return FALSE;
+      }
     }
   } else {
     PLATFORMREPLACE out;

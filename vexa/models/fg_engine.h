@@ -113,6 +113,10 @@ FGCDEF FgConsoleInitial(void);
 // (a removal empties the mapped file instead of deleting it), and writes the
 // matrix file straight into it. Null: the names themselves.
 extern std::string (*FgConsolePath)(const std::string &name);
+// The first file the console engine could not write whole (a full disk), as
+// "FAILED TO WRITE FILE [name]: cause"; "" while none. nembo clears it before
+// a batch run and refuses to put a set in place after one.
+extern std::string FgConsoleWriteFailure;
 
 // The tridiagonal QL solver of the console build (nembo sets tql2_ of the
 // rotor programs); null: the numerical library's imtql2_.

@@ -2,8 +2,10 @@
 // text, message boxes, debug log) and nembo's (8-bit text, console, listing).
 #pragma once
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -34,6 +36,20 @@ inline void FgRemove(const std::string &name) {
   } else if (FILE *fp = _wfopen(Utf8ToWide(path).c_str(), L"w")) {
     fclose(fp);
   }
+}
+// Closes a console output stream; a write that failed goes into
+// FgConsoleWriteFailure (the first one). FALSE when one did.
+inline BOOL FgCloseOutput(FILE *fp, const std::string &name) {
+  // The error of the write that failed, when nothing has overwritten it.
+  const int earlier = errno;
+  int err = fflush(fp) != 0 ? errno : 0;
+  bool bad = ferror(fp) != 0;
+  if (fclose(fp) != 0 && err == 0) err = errno, bad = true;
+  if (!bad && err == 0) return TRUE;
+  if (err == 0) err = earlier;
+  if (FgConsoleWriteFailure.empty())
+    FgConsoleWriteFailure = "FAILED TO WRITE FILE [" + name + "]: " + strerror(err ? err : EIO);
+  return FALSE;
 }
 inline BOOL FgExists(const std::string &name) { return PlatformFileExists(Utf8ToWide(FgPath(name)).c_str()); }
 

@@ -66,7 +66,7 @@ class Listing {
   }
   ~Listing() {
     if (owned_ && fg_->O_Fp) {
-      fclose(fg_->O_Fp);
+      FgCloseOutput(fg_->O_Fp, FgListingName(fg_));
       fg_->O_Fp = nullptr;
     }
   }
@@ -192,8 +192,9 @@ BOOL FgPrntHeader(R *fg, LONG n) {
   }
   FgRemove(FgNarrow(fg->Txt_TFlnm));
   if constexpr (FgConsole<R>()) {
-    fclose(fg->O_Fp);
+    BOOL written = FgCloseOutput(fg->O_Fp, FgListingName(fg));
     fg->O_Fp = nullptr;
+    return written;
   }
   return TRUE;
 }
@@ -275,7 +276,7 @@ BOOL FgPrntAbsorption(R *fg, double *mat, LONG n, LONG Qp_ele, LONG Qm_ele, LONG
     }
   }
   fprintf(fp, "\n[-] SUM=%lf [+] SUM=%lf\n\n\n", sum_m, sum_p);
-  if (tab) fclose(tab);
+  if (tab) FgCloseOutput(tab, FgNarrow(fg->Txt_TFlnm));
   PrintTrace(fg, "FgPrntAbsorption", TRUE);
   fflush(fp);
   return TRUE;
@@ -318,7 +319,7 @@ BOOL FgPrntEmission(R *fg, double *mat, LONG n, LONG e, LONG prt_tot) {
     }
   }
   fprintf(fp, "\n[-] SUM=%lf [+] SUM=%lf\n\n\n", sums[0], sums[1]);
-  if (tab) fclose(tab);
+  if (tab) FgCloseOutput(tab, FgNarrow(fg->Txt_TFlnm));
   PrintTrace(fg, "FgPrntEmission", TRUE);
   fflush(fp);
   return TRUE;

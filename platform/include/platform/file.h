@@ -205,6 +205,11 @@ FILE *PlatformFOpenInput(const TCHAR *name, PLATFORMINPUT *info = nullptr);
 // recorded at its open; FALSE when it was written to (or cut) meanwhile.
 BOOL PlatformInputUnchanged(int fd, const PLATFORMINPUT *info);
 
+// The name the symbolic links of `path` finally lead to, as the replace
+// writer follows them (a link that leads nowhere gives the missing name it
+// names); `path` itself when it is no link. FALSE, with errno set, on a loop
+// or an unreadable link.
+BOOL PlatformFollowLinks(const std::string &path, std::string *real);
 // TRUE when `name` exists and is a regular file / a folder.
 BOOL PlatformFileExists(const TCHAR *name);
 BOOL PlatformFolderExists(const TCHAR *name);

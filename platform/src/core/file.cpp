@@ -592,6 +592,7 @@ BOOL PlatformInputUnchanged(int fd, const PLATFORMINPUT *info) {
              ? TRUE
              : FALSE;
 }
+BOOL PlatformFollowLinks(const std::string &path, std::string *real) { return FollowLinks(path, real) ? TRUE : FALSE; }
 
 BOOL PlatformFileExists(const TCHAR *name) {
   struct stat st;

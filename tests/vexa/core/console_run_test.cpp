@@ -1,13 +1,19 @@
 // Output sets of the console programs written all or nothing: a full disk,
 // a folder where a file belongs and a write error leave every target as it
-// was and no temporary behind; a committed set replaces every target; the
-// temporaries of runs that no longer exist are removed, those of running
-// ones kept.
+// was and no temporary behind; a committed set replaces every target; a
+// failure in the middle of a commit puts the set back; a kill at any point of
+// a commit leaves the old or the new set once the next run has taken the
+// lock; one run at a time per set; inputs that would block or that are
+// outputs are refused; the temporaries of runs that no longer exist are
+// removed, those of running ones and those a journal names kept.
 #include "vexa/core/console_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +29,47 @@ namespace {
 void Put(FILE *fp, size_t bytes, char c) {
   std::string s(bytes, c);
   fwrite(s.data(), 1, s.size(), fp);
+}
+
+// A set of four files in the current folder: a.out replaced, b.out new,
+// c.out replaced in place (it has a second hard link, c.link, that must see
+// the new contents), d.old removed by the commit.
+struct FourFiles {
+  static constexpr size_t kNewC = 20000;  // bytes of the new c.out
+  static void WriteOld() {
+    TestFiles::WriteText("a.out", "old a");
+    TestFiles::WriteText("c.out", "old c");
+    fs::create_hard_link("c.out", "c.link");
+    TestFiles::WriteText("d.old", "old d");
+  }
+  // Opens and writes the new set (flushed: nothing waits in a buffer).
+  static void WriteNew(ConsoleOutputs &outs) {
+    for (const char *name : {"a.out", "b.out", "c.out"}) {
+      FILE *fp = outs.Open(name, "wb");
+      ASSERT_NE(fp, nullptr) << outs.Why();
+      if (name[0] == 'c') Put(fp, kNewC, 'c');
+      else fprintf(fp, "new %c", name[0]);
+      ASSERT_TRUE(outs.Flush(name)) << outs.Why();
+    }
+    outs.RemoveOnCommit("d.old");
+  }
+  // "old", "new", or what the folder holds when it is a mix.
+  static std::string State() {
+    std::string a = TestFiles::ReadText("a.out"), c = TestFiles::ReadText("c.out"), link = TestFiles::ReadText("c.link");
+    bool b = fs::exists("b.out"), d = fs::exists("d.old");
+    if (a == "old a" && !b && c == "old c" && link == c && d) return "old";
+    if (a == "new a" && b && TestFiles::ReadText("b.out") == "new b" && c == std::string(kNewC, 'c') && link == c && !d)
+      return "new";
+    return "mix: a=" + a + " b=" + (b ? "yes" : "no") + " c=" + c.substr(0, 8) + " link=" + link.substr(0, 8) +
+           " d=" + (d ? "yes" : "no");
+  }
+};
+
+// Nothing of a commit left in the folder: no temporary, no journal, no lock.
+void ExpectNothingLeft() {
+  EXPECT_TRUE(NamesStartingWith(fs::current_path(), ".ctest-").empty());
+  EXPECT_FALSE(fs::exists(".set.journal"));
+  EXPECT_FALSE(fs::exists(".set.lock"));
 }
 
 }  // namespace
@@ -118,7 +165,11 @@ TEST(ConsoleRun, StaleTemporariesOfEndedRunsOnly) {
       {".ctest-" + dead + "-aBcDeF.txt", false, false},      // no temporary
       {"ctest-" + dead + "-aBcDeF", true, true},             // a scratch folder
       {"ctest-" + alive + "-aBcDeF", true, false},
+      {".ctest-" + dead + "-kEpTaS.tmp", false, false},   // named by a journal: its run is not finished
   };
+  const std::string here = fs::current_path().string();
+  TestFiles::WriteText(".set.journal", "VEXA COMMIT JOURNAL 1\nPID " + dead + "\nSTEP Rt- 1 1 " + here + "/.ctest-" +
+                                           dead + "-kEpTaS.tmp " + here + "/set.out -\nEND\n");
   for (const Entry &e : entries) {
     if (e.folder) fs::create_directories(fs::path(e.name) / "inner");
     else std::ofstream(e.name) << "x";
@@ -143,4 +194,183 @@ TEST(ConsoleRun, AFolderThatTakesNoFiles) {
     EXPECT_EQ(why.rfind("FOLDER [ro] TAKES NO NEW FILES", 0), 0u) << why;
     fs::permissions("ro", fs::perms::owner_write, fs::perm_options::add);
   }
+}
+
+// The commit of a set whose third target (written in place, as it has a
+// second hard link) meets a full disk after the first two were replaced:
+// every target is put back, the link too, and nothing is left behind.
+TEST(ConsoleOutputs, AFailingLaterTargetPutsTheSetBack) {
+  TempDir dir;
+  ConsoleSetProgram("ctest");
+  FourFiles::WriteOld();
+  {
+    ConsoleLock lock;
+    std::string why;
+    ASSERT_TRUE(lock.Take("", "set", &why)) << why;
+    ConsoleOutputs outs(&lock);
+    FourFiles::WriteNew(outs);
+    bool ok;
+    {
+      FileSizeLimit limit(FourFiles::kNewC / 2);
+      ok = outs.Commit();
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(outs.Why(), "FAILED TO REPLACE [c.out]: File too large");
+    EXPECT_TRUE(outs.Unchanged());
+    EXPECT_EQ(FourFiles::State(), "old");
+  }
+  ExpectNothingLeft();
+}
+
+// A run killed (SIGKILL) at every point of its commit: before the journal is
+// written, before each of its four steps, and before the journal goes. The
+// next run that takes the lock finds the old set (killed before the journal)
+// or the new one (finished from the journal); when a temporary that the
+// journal names has gone, the set is put back. Never a mix.
+TEST(ConsoleOutputs, AKillAnywhereInACommitLeavesTheOldOrTheNewSet) {
+  for (int k = 0; k <= 5; k++) {
+    for (bool lost : {false, true}) {
+      SCOPED_TRACE("killed before point " + std::to_string(k) + (lost ? ", b's temporary lost" : ""));
+      TempDir dir;
+      ConsoleSetProgram("ctest");
+      FourFiles::WriteOld();
+      pid_t pid = fork();
+      if (pid == 0) {
+        setenv(CONSOLE_TEST_KILL_ENV, std::to_string(k).c_str(), 1);
+        ConsoleLock lock;
+        std::string why;
+        if (!lock.Take("", "set", &why)) _exit(10);
+        ConsoleOutputs outs(&lock);
+        FourFiles::WriteNew(outs);
+        outs.Commit();
+        _exit(11);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      EXPECT_EQ(fs::exists(".set.journal"), k >= 1);
+      // b.out is the second step: its temporary is still there before point 2.
+      bool rolled_back = false;
+      if (lost) {
+        for (const std::string &name : NamesStartingWith(fs::current_path(), ".ctest-"))
+          if (TestFiles::ReadText(name) == "new b") {
+            fs::remove(name);
+            rolled_back = true;
+          }
+        EXPECT_EQ(rolled_back, k <= 2);
+      }
+      {
+        ConsoleLock next;
+        std::string why;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(next.Take("", "set", &why)) << why;
+        std::string note = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(FourFiles::State(), k == 0 || rolled_back ? "old" : "new");
+        if (k >= 1)
+          EXPECT_EQ(note, std::string("ctest: THE OUTPUTS OF A RUN THAT ENDED WHILE PUTTING THEM IN PLACE WERE ") +
+                              (rolled_back ? "PUT BACK AS THEY WERE: [a.out] [b.out] [c.out] [d.old]\n"
+                                           : "COMPLETED: [a.out] [b.out] [c.out]; REMOVED: [d.old]\n"));
+      }
+      ExpectNothingLeft();
+    }
+  }
+}
+
+// Moves run through the journal like a commit: all of them or none.
+TEST(ConsoleOutputs, MovesAreOneStep) {
+  TempDir dir;
+  ConsoleSetProgram("ctest");
+  TestFiles::WriteText("r.VXS", "result");
+  TestFiles::WriteText("r.log", "log");
+  TestFiles::WriteText("r.VXS.previous", "older result");
+  TestFiles::WriteText("r.in.previous", "older input");
+  ConsoleLock lock;
+  std::string why;
+  ASSERT_TRUE(lock.Take("", "r", &why)) << why;
+  std::vector<std::pair<std::string, std::string>> moves = {
+      {"r.VXS", "r.VXS.previous"}, {"r.log", "r.log.previous"}, {"r.in.previous", ""}, {"r.asc.previous", ""}};
+  ASSERT_TRUE(ConsoleMoveFiles(lock, moves, &why)) << why;
+  auto after = FolderSnapshot(fs::current_path());
+  std::map<std::string, std::string> want = {{"r.VXS.previous", "result"}, {"r.log.previous", "log"}};
+  after.erase(".r.lock");
+  EXPECT_EQ(after, want);
+  // A source that is not there refuses the step before anything moves.
+  EXPECT_FALSE(ConsoleMoveFiles(lock, {{"r.log.previous", "r.log"}, {"none", "r.VXS"}}, &why));
+  EXPECT_EQ(why, "FAILED TO MOVE [none]: No such file or directory");
+  EXPECT_EQ(TestFiles::ReadText("r.log.previous"), "log");
+}
+
+TEST(ConsoleLock, OneRunAtATimePerFolderAndBaseName) {
+  TempDir dir;
+  ConsoleSetProgram("ctest");
+  std::string why;
+  ConsoleLock first, second, other;
+  ASSERT_TRUE(first.Take("", "out", &why)) << why;
+  EXPECT_TRUE(fs::exists(".out.lock"));
+  EXPECT_FALSE(second.Take("", "out", &why));
+  EXPECT_EQ(why, "THE OUTPUTS [out*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS " + std::to_string((long)getpid()) + ")");
+  EXPECT_TRUE(other.Take("", "other", &why)) << why;
+  // Released: the lock file goes and the next run gets the lock.
+  first.Release();
+  EXPECT_FALSE(fs::exists(".out.lock"));
+  EXPECT_TRUE(second.Take("", "out", &why)) << why;
+  second.Release();
+  // A lock file that a killed run left (no process holds it) is taken over.
+  TestFiles::WriteText(".out.lock", std::to_string(DeadPid()) + "\n");
+  EXPECT_TRUE(first.Take("", "out", &why)) << why;
+  // A folder part: the lock lives beside the outputs.
+  fs::create_directory("sub");
+  ConsoleLock sub;
+  EXPECT_TRUE(sub.Take("sub", "out", &why)) << why;
+  EXPECT_TRUE(fs::exists("sub/.out.lock"));
+}
+
+TEST(ConsoleInputs, OnlyRegularFilesAreRead) {
+  TempDir dir;
+  TestFiles::WriteText("file", "text");
+  fs::create_symlink("file", "link");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  fs::create_symlink("/dev/zero", "zero");
+  fs::create_directory("folder");
+  struct Case {
+    const char *name;
+    const char *why;  // "" read
+    int err;
+  } cases[] = {
+      {"file", "", 0},
+      {"link", "", 0},
+      {"fifo", "[fifo] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)", EINVAL},
+      {"zero", "[zero] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)", EINVAL},
+      {"folder", "[folder] IS A FOLDER", EISDIR},
+      {"missing", "[missing] DOES NOT EXIST", ENOENT},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text, why;
+    bool ok = ConsoleReadInput(c.name, &text, &why);
+    EXPECT_EQ(ok, c.why[0] == 0);
+    if (ok) {
+      EXPECT_EQ(text, "text");
+    } else {
+      EXPECT_EQ(errno, c.err);
+      EXPECT_EQ(why, c.why);
+    }
+  }
+}
+
+TEST(ConsoleInputs, AnInputThatIsAnOutputIsFound) {
+  TempDir dir;
+  TestFiles::WriteText("out.a", "output");
+  TestFiles::WriteText("other.a", "output");
+  fs::create_hard_link("out.a", "hard.a");
+  fs::create_symlink("out.a", "soft.a");
+  const std::string temp = ".kaltor-" + std::to_string(DeadPid()) + "-aBcDeF.tmp";
+  TestFiles::WriteText(temp, "a temporary");
+  const std::vector<std::string> outputs = {"none.a", "out.a"};
+  EXPECT_EQ(ConsoleInputIsOutput("out.a", outputs), "out.a");
+  EXPECT_EQ(ConsoleInputIsOutput("hard.a", outputs), "out.a");
+  EXPECT_EQ(ConsoleInputIsOutput("soft.a", outputs), "out.a");
+  EXPECT_EQ(ConsoleInputIsOutput("other.a", outputs), "");
+  EXPECT_EQ(ConsoleInputIsOutput("missing.a", outputs), "");
+  EXPECT_EQ(ConsoleInputIsOutput(temp, outputs), temp);
 }
