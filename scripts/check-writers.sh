@@ -55,12 +55,11 @@ vexa/simfiles/gaussian_frq.cpp|durable stream: quantum-chemistry frequency table
 vexa/simfiles/legacy_set.cpp|durable stream: converted ".VXS" set; moves ".a" to a free ".asc" name (no replacement)
 vexa/simfiles/vxs_write.cpp|durable stream: ".VXS" simulation file
 vexa/simulation/binary_spectrum.cpp|durable stream: binary spectrum the user keeps; SimFIWriteBinScratch plain
-vexa/core/console_run.cpp|console programs'"'"' own commit of their outputs (its journal is being rewritten)
-qor/run.cpp|console program qor: backup of an older output by rename
+vexa/core/console_run.cpp|console programs'"'"' own commit of their outputs and backups: every temporary synced, a synced journal, the renames, the folder synced, the journal removed
 '
 # Sources that may call fsync or rename themselves: the platform layer and
 # the console programs' commit.
-RAW_ALLOWED="platform/src/core/file.cpp vexa/core/console_run.cpp qor/run.cpp"
+RAW_ALLOWED="platform/src/core/file.cpp vexa/core/console_run.cpp"
 
 CALLS='\bf(data)?sync\(|(^|[^A-Za-z_])(std::|::)?rename(at2)?\(|_wrename\(|filesystem::rename\(|PlatformReplaceOpen\(|PlatformRenameOver\(|PlatformSyncWritten\(|PlatformSyncFolderOf\('
 RAW='\bf(data)?sync\(|(^|[^A-Za-z_.>])(std::|::)?rename(at2)?\(|filesystem::rename\('
