@@ -55,6 +55,7 @@ inline void ResetSets() {
     Sim.FI_Erg_Sz[s] = 0;
     Sim.Dvs_Stat[s] = Sim.OneState_Stat[s] = Sim.FI_Amp_Stat[s] = Sim.FI_Imag_Stat[s] = Sim.FI_FM_Stat[s] = 0;
     Sim.TDM_Global_Stat[s] = 0;
+    for (double &pc : Sim.FI_TDM_Pc[s]) pc = 100.0;  // the record's default weights
     Sim.Quad_Global_Stat[s] = 0;
     Sim.FI_Dvs_No[0][s] = Sim.FI_Dvs_No[1][s] = 0;
     std::memset(Sim.FI_DevStat[s], 0, sizeof Sim.FI_DevStat[s]);
