@@ -667,6 +667,19 @@ bool QorReadTemperatures(QorScan &s, R *t) {
   return true;
 }
 
+// The rows from MAX J to the temperatures, alike in the current layout and
+// layout 3; the fit state is known, so the excited state's A, B and C are
+// checked first.
+template <class R>
+bool QorReadScope(QorScan &s, R *t) {
+  if (!QorCheckExcitedABC(s, t) || !QorCountsRow(s, t)) return false;
+  if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3]) ||
+      !QorRowRanges(s, {QorNotNegative("SPIN WEIGHT EE"), QorNotNegative("SPIN WEIGHT EO"),
+                        QorNotNegative("SPIN WEIGHT OO"), QorNotNegative("SPIN WEIGHT OE")}))
+    return false;
+  return QorReadMoment(s, t) && QorReadTemperatures(s, t);
+}
+
 // The old output format's switch and factors, and the debug switches.
 template <class R>
 bool QorReadSwitches(QorScan &s, R *t) {
@@ -705,12 +718,7 @@ bool QorReadCurrentLayout(QorScan &s, R *t, int idx) {
     t->Fit_State = first;
     t->OneState_Stat = first == 0 ? 1 : 0;
   }
-  if (!QorCheckExcitedABC(s, t) || !QorCountsRow(s, t)) return false;
-  if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3]) ||
-      !QorRowRanges(s, {QorNotNegative("SPIN WEIGHT EE"), QorNotNegative("SPIN WEIGHT EO"),
-                        QorNotNegative("SPIN WEIGHT OO"), QorNotNegative("SPIN WEIGHT OE")}))
-    return false;
-  if (!QorReadMoment(s, t) || !QorReadTemperatures(s, t)) return false;
+  if (!QorReadScope(s, t)) return false;
   if (!QorRow(s, 3, t->Lsf_ECycs, t->Lsf_Nrm_Stat, t->Lsf_RejLvl)) return false;
   s.bad_index = 0;
   s.bad_token = RotorTokens(s.line)[0];
@@ -756,12 +764,7 @@ bool QorReadLayout3(QorScan &s, R *t) {
       !QorRowRanges(s, {QorFlag("ONE STATE STATUS"), QorBetween("A REDUCTION STATUS", 0, 3)}))
     return false;
   t->Fit_State = t->OneState_Stat == 1 ? 0 : 1;
-  if (!QorCheckExcitedABC(s, t) || !QorCountsRow(s, t)) return false;
-  if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3]) ||
-      !QorRowRanges(s, {QorNotNegative("SPIN WEIGHT EE"), QorNotNegative("SPIN WEIGHT EO"),
-                        QorNotNegative("SPIN WEIGHT OO"), QorNotNegative("SPIN WEIGHT OE")}))
-    return false;
-  if (!QorReadMoment(s, t) || !QorReadTemperatures(s, t)) return false;
+  if (!QorReadScope(s, t)) return false;
   if (!QorRow(s, 3, t->Lsf_ECycs, t->Lsf_ACycs, t->Lsf_RejLvl) ||
       !QorRowRanges(s, {QorAny(), QorAny(), QorAbove0("REJECTION LEVEL")}))
     return false;
