@@ -1029,6 +1029,9 @@ BOOL QorReadOldInputPrmT(R *qorpt, short ver_no, FILE *in_fp, const QorFileMode 
   fclose(in_fp);
   ok = ok && QorCheckLimits(s, t.get());
   if (!ok) {
+    // The console names a value that is no number of its type too.
+    if (s.err.empty() && mode.console && s.number_fault && s.bad_index >= 0)
+      s.err = "VALUE [" + s.bad_token + "] " + s.number_fault;
     if (!s.err.empty()) {
       std::string m = s.err + RotorFormat("\n\nQOR INPUT FILE [%s]\n\nABORTING", input.c_str());
       if (mode.console) printf("%s\n", m.c_str());
