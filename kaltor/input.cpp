@@ -27,7 +27,9 @@ std::string read_input_item(KtInputFile &in, int nwant, const std::function<std:
         if (!(fread(bom, 1, 3, in.fp) == 3 && bom[0] == 0xEF && bom[1] == 0xBB && bom[2] == 0xBF))
             fseek(in.fp, start, SEEK_SET);
     }
-    while ((int)in.lines.size() < nwant) {
+    // Asked for no count, the item is one value and the rest of its line.
+    const int want = nwant > 0 ? nwant : 1;
+    while ((int)in.lines.size() < want) {
         while ((ch = fgetc(in.fp)) != EOF && isspace(ch))
             if (ch == '\n') in.line++;
         if (ch == EOF) {
@@ -52,6 +54,13 @@ std::string read_input_item(KtInputFile &in, int nwant, const std::function<std:
         if (!buf.empty()) buf.push_back(' ');
         buf += tok;
         in.lines.push_back(in.line);
+        if (nwant <= 0 && ch != '\n') {
+            while (ch != EOF && ch != '\n' && buf.size() < KT_ITEM_MAX) {
+                buf.push_back((char)ch);
+                ch = fgetc(in.fp);
+            }
+            if (ch == '\n') ungetc(ch, in.fp);
+        }
     }
     return buf;
 }

@@ -40,6 +40,8 @@ inline bool kt_zero_sp(double x)
 constexpr int KT_NAME_MAX = 119;
 // Longest output base when the next input file is written (base + ".in").
 constexpr int KT_OUTNAME_NEXT_MAX = 96;
+// Longest text of an item that is a value and the rest of its line.
+constexpr size_t KT_ITEM_MAX = 249;
 // Longest assignment line (characters, line end not counted).
 constexpr int KT_ASN_LINE_MAX = 99;
 
@@ -113,7 +115,8 @@ struct KtInputFile {
 };
 // Reads the next nwant value tokens (a token beginning with "#" drops itself
 // and the rest of its line) joined by single blanks, and notes the line of
-// each in in.lines. Fatal (exit 3) at the end of the file, naming the line of
+// each in in.lines; nwant 0 takes one value and the rest of its line, at most
+// KT_ITEM_MAX characters in all (no item of the file is read so). Fatal (exit 3) at the end of the file, naming the line of
 // the last token and what(k), the k-th token of the item that is missing.
 std::string read_input_item(KtInputFile &in, int nwant, const std::function<std::string(int)> &what = {});
 // Reads all 34 items into run; fatal (exit 3) on a token that is not a

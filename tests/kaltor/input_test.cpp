@@ -44,6 +44,7 @@ TEST(KaltorInput, TokenReaderSkipsCommentsToTheEndOfTheirLine)
         {" 4 # comment 5\n 6\n", 2, "4 6"},
         {"#a\n#b\n\n 7", 1, "7"},
         {"\r\n 1.5\t2.5\r\n 3.5\r\n", 3, "1.5 2.5 3.5"},
+        {"# text\n NAME and # the rest\n 9\n", 0, "NAME and # the rest"},
     };
     for (const auto &c : cases) {
         std::string text = c.text;
