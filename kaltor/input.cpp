@@ -5,123 +5,90 @@
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
 #include "vexa/rotor/rotor_limits.h"
+#include "vexa/rotor/rotor_text.h"
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <climits>
-#include <cstdlib>
-#include <clocale>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 
-std::string read_input_item(FILE *fp, int nwant)
+std::string read_input_item(KtInputFile &in, int nwant, const std::function<std::string(int)> &what)
 {
     std::string buf;
-    int count = 0;
-    for (;;) {
-        int ch;
-        do ch = fgetc(fp);
-        while (ch != EOF && isspace(ch));
-        if (ch == EOF) input_error("trouble reading input file, check format");
+    in.lines.clear();
+    int ch = EOF;
+    if (in.at_start) {
+        // A UTF-8 byte-order mark (some editors write one) is no part of the text.
+        in.at_start = false;
+        long start = ftell(in.fp);
+        unsigned char bom[3];
+        if (!(fread(bom, 1, 3, in.fp) == 3 && bom[0] == 0xEF && bom[1] == 0xBB && bom[2] == 0xBF))
+            fseek(in.fp, start, SEEK_SET);
+    }
+    // Asked for no count, the item is one value and the rest of its line.
+    const int want = nwant > 0 ? nwant : 1;
+    while ((int)in.lines.size() < want) {
+        while ((ch = fgetc(in.fp)) != EOF && isspace(ch))
+            if (ch == '\n') in.line++;
+        if (ch == EOF) {
+            std::string msg = "trouble reading input file, check format";
+            if (what)
+                msg += ": " + std::string(in.flnm) + " line " + std::to_string(in.last_line) + ": the file ends before " +
+                       what((int)in.lines.size());
+            input_error(msg.c_str());
+        }
         std::string tok;
+        in.last_line = in.line;
         while (ch != EOF && !isspace(ch)) {
             tok.push_back((char)ch);
-            ch = fgetc(fp);
+            ch = fgetc(in.fp);
         }
+        if (ch == '\n') ungetc(ch, in.fp);
         if (tok[0] == '#') {
-            while (ch != EOF && ch != '\n') ch = fgetc(fp);
+            while (ch != EOF && ch != '\n') ch = fgetc(in.fp);
+            if (ch == '\n') ungetc(ch, in.fp);
             continue;
         }
-        if (nwant == 0) {
-            buf = tok;
-            while (ch != EOF && ch != '\n' && buf.size() < 249) {
-                buf.push_back((char)ch);
-                ch = fgetc(fp);
-            }
-            return buf;
-        }
-        if (ch == '\n') ungetc(ch, fp);
+        if (!buf.empty()) buf.push_back(' ');
         buf += tok;
-        if (++count == nwant) return buf;
-        buf.push_back(' ');
+        in.lines.push_back(in.line);
+        if (nwant <= 0 && ch != '\n') {
+            while (ch != EOF && ch != '\n' && buf.size() < KT_ITEM_MAX) {
+                buf.push_back((char)ch);
+                ch = fgetc(in.fp);
+            }
+            if (ch == '\n') ungetc(ch, in.fp);
+        }
     }
+    return buf;
 }
 
 namespace {
 
-// The value tokens of the input file with the line each stands on; "#"
-// starts a comment to the end of its line.
-class KtTokens {
-public:
-    KtTokens(FILE *fp, const char *flnm) : fp_(fp), flnm_(flnm) {}
-
-    // The next value token; fatal at the end of the file, naming what was
-    // still expected.
-    std::string next(const std::string &what)
-    {
-        for (;;) {
-            int ch;
-            while ((ch = fgetc(fp_)) != EOF && isspace(ch))
-                if (ch == '\n') line_++;
-            if (ch == EOF) {
-                std::string msg = "trouble reading input file, check format: " + where() + " the file ends before " +
-                                  what;
-                input_error(msg.c_str());
-            }
-            tok_line_ = line_;
-            std::string tok;
-            while (ch != EOF && !isspace(ch)) {
-                tok.push_back((char)ch);
-                ch = fgetc(fp_);
-            }
-            if (ch == '\n') ungetc(ch, fp_);
-            if (tok[0] != '#') return tok;
-            while (ch != EOF && ch != '\n') ch = fgetc(fp_);
-            if (ch == '\n') ungetc(ch, fp_);
-        }
-    }
-    // "<file> line <n>:" of the token read last.
-    std::string where() const
-    {
-        return std::string(flnm_) + " line " + std::to_string(tok_line_) + ":";
-    }
-    [[noreturn]] void refuse(const std::string &what, const std::string &why) const
-    {
-        std::string msg = where() + " " + what + ": " + why;
-        input_error(msg.c_str());
-    }
-
-private:
-    FILE *fp_;
-    const char *flnm_;
-    long line_ = 1, tok_line_ = 1;
-};
-
-// A whole-number token as scanf's %i reads it (decimal, 0 octal, 0x
-// hexadecimal); the whole token must be the number and fit an int.
-bool parse_int(const std::string &tok, int *out)
+// "<file> line <n>:" of token `i` of the item read last.
+std::string where(const KtInputFile &in, size_t i)
 {
-    const char *q = tok.c_str();
-    char *end;
-    errno = 0;
-    long long v = strtoll(q, &end, 0);
-    if (end == q || *end || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-    *out = (int)v;
-    return true;
+    long line = i < in.lines.size() ? in.lines[i] : in.last_line;
+    return std::string(in.flnm) + " line " + std::to_string(line) + ":";
 }
 
-// A finite number as %lf reads it; the whole token must be the number.
-bool parse_real(const std::string &tok, double *out)
+[[noreturn]] void refuse(const KtInputFile &in, size_t i, const std::string &what, const std::string &why)
 {
-    const char *q = tok.c_str();
-    char *end;
-    errno = 0;
-    double v = strtod(q, &end);
-    if (end == q || *end || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
+    std::string msg = where(in, i) + " " + what + ": " + why;
+    input_error(msg.c_str());
+}
+
+// Why a token is no number of its field, in the messages' words.
+std::string number_fault(RotorNumberFault f, bool whole)
+{
+    switch (f) {
+    case ROTOR_NUMBER_NOT_FINITE: return "is not finite";
+    case ROTOR_NUMBER_TOO_SMALL: return "is not 0 but below the smallest double (it would be read as 0)";
+    case ROTOR_NUMBER_TOO_LARGE: return whole ? "is not a whole number that fits its type" : "is too large for a double";
+    default: return whole ? "is not a whole number in decimal notation" : "is not a number in decimal notation";
+    }
 }
 
 // One field of an item: its name, its type ('i' whole number, 'd' real
@@ -132,33 +99,47 @@ struct KtField {
     void *to;
 };
 
-// Reads one item (its caption as the keyword line names it) field by field.
-void item(KtTokens &in, const char *caption, std::initializer_list<KtField> fields)
+// Reads one item (its caption as the keyword line names it) and takes its
+// tokens field by field, through the number reader of the rotor files: a
+// number as written in decimal, nothing else. A whole number with a leading
+// zero is refused rather than read: the C conversion of the item reads it as
+// octal ("010" as 8), a reader of decimals as 10, and only the writer knows.
+void item(KtInputFile &in, const char *caption, std::initializer_list<KtField> fields)
 {
+    const std::string text = read_input_item(in, (int)fields.size(), [&](int i) {
+        return std::string(caption) + ", field " + fields.begin()[i].name;
+    });
+    const std::vector<std::string> tok = RotorTokens(text);
+    size_t i = 0;
     for (const KtField &f : fields) {
         std::string what = std::string(caption) + ", field " + f.name;
-        std::string tok = in.next(what);
-        std::string shown = tok.size() > 40 ? tok.substr(0, 40) + "..." : tok;
+        const std::string &t = tok[i];
+        std::string shown = t.size() > 40 ? t.substr(0, 40) + "..." : t;
         if (f.kind == 'i') {
-            if (!parse_int(tok, (int *)f.to))
-                in.refuse(what, "the value " + shown + " is not a whole number that fits its type");
-        } else if (!parse_real(tok, (double *)f.to)) {
-            double v;
-            char *end;
-            v = strtod(tok.c_str(), &end);
-            bool number = end != tok.c_str() && !*end;
-            in.refuse(what, "the value " + shown + (number && !std::isfinite(v) ? " is not finite" : " is not a number"));
+            long long v = 0;
+            RotorNumberFault fault = RotorNumberWhole(t, &v);
+            if (fault == ROTOR_NUMBER_OK && (v < INT32_MIN || v > INT32_MAX)) fault = ROTOR_NUMBER_TOO_LARGE;
+            if (fault != ROTOR_NUMBER_OK) refuse(in, i, what, "the value " + shown + " " + number_fault(fault, true));
+            size_t digit = t.find_first_of("0123456789");
+            if (digit + 1 < t.size() && t[digit] == '0')
+                refuse(in, i, what, "the value " + shown + " has a leading zero, which would make it octal: write it "
+                                                           "without the zero");
+            *(int *)f.to = (int)v;
+        } else {
+            RotorNumberFault fault = RotorNumberReal(t, (double *)f.to);
+            if (fault != ROTOR_NUMBER_OK) refuse(in, i, what, "the value " + shown + " " + number_fault(fault, false));
         }
+        ++i;
     }
 }
 
-void name(KtTokens &in, std::string &out, const char *caption, const char *what)
+void name(KtInputFile &in, std::string &out, const char *caption, const char *what)
 {
-    std::string s = in.next(std::string(caption));
+    std::string s = read_input_item(in, 1, [&](int) { return std::string(caption); });
     if ((int)s.size() > KT_NAME_MAX) {
         char msg[200];
         snprintf(msg, sizeof msg, "the %s in the input file is longer than %i characters", what, KT_NAME_MAX);
-        in.refuse(caption, msg);
+        refuse(in, 0, caption, msg);
     }
     out = s;
 }
@@ -168,88 +149,147 @@ bool bare_name(const std::string &s)
     return s.find('/') == std::string::npos && s.find('\\') == std::string::npos && s != "." && s != "..";
 }
 
+// Field `i` of the item read last against a range: refused, naming the
+// field, unless `ok`.
+void check(const KtInputFile &in, size_t i, const char *caption, const char *field, bool ok, const std::string &why)
+{
+    if (!ok) refuse(in, i, std::string(caption) + ", field " + field, why);
+}
+
+// The fit flags of the item read last: 0 (fixed) or 1 (fitted).
+void flags(const KtInputFile &in, const char *caption, std::initializer_list<std::pair<const char *, int>> f)
+{
+    size_t i = 0;
+    for (const auto &[field, v] : f) {
+        check(in, i, caption, field, v == 0 || v == 1, "the flag " + std::to_string(v) + " must be 0 or 1");
+        ++i;
+    }
+}
+
 } // namespace
 
 void read_input(FILE *fp, KALTORRUN &r, const char *flnm)
 {
-    KtTokens in(fp, flnm);
+    KtInputFile in{fp, flnm};
     auto I = [](const char *n, int &v) { return KtField{n, 'i', &v}; };
     auto D = [](const char *n, double &v) { return KtField{n, 'd', &v}; };
-    item(in, "J MAX AND M MAX", {I("J MAX", r.jmax)});
-    if (r.jmax < 0) in.refuse("J MAX AND M MAX, field J MAX", "Max J and max M must not be negative");
-    if (r.jmax > KT_J_MAX_LIMIT) {
-        char msg[200];
-        snprintf(msg, sizeof msg, "max J must not be above %ld and the basis set size not above %ld", KT_J_MAX_LIMIT,
-                 KT_BASIS_LIMIT);
-        in.refuse("J MAX AND M MAX, field J MAX", msg);
-    }
-    item(in, "J MAX AND M MAX", {I("M MAX", r.mmax)});
-    if (r.mmax < 0) in.refuse("J MAX AND M MAX, field M MAX", "Max J and max M must not be negative");
-    if (r.mmax > r.jmax) in.refuse("J MAX AND M MAX, field M MAX", "Max M must not be greater than max J");
+    auto above0 = [](double v) { return "the value " + kt_shortest(v) + " must be above 0"; };
+    auto not_negative = [](double v) { return "the value " + kt_shortest(v) + " must not be negative"; };
+    char msg[200];
+    const char *jm = "J MAX AND M MAX";
+    item(in, jm, {I("J MAX", r.jmax), I("M MAX", r.mmax)});
+    snprintf(msg, sizeof msg, "max J must not be above %ld and the basis set size not above %ld", KT_J_MAX_LIMIT,
+             KT_BASIS_LIMIT);
+    check(in, 0, jm, "J MAX", r.jmax >= 0, "Max J and max M must not be negative");
+    check(in, 0, jm, "J MAX", r.jmax <= KT_J_MAX_LIMIT, msg);
+    check(in, 1, jm, "M MAX", r.mmax >= 0, "Max J and max M must not be negative");
+    check(in, 1, jm, "M MAX", r.mmax <= r.jmax, "Max M must not be greater than max J");
     const char *lo_abc = "LOWER STATE RIGID ROTOR CONSTANTS (A/B/C)", *fit = "FIT ON|OFF 1|0";
     item(in, lo_abc, {D("A", r.par[1]), D("B", r.par[2]), D("C", r.par[3])});
+    const char *abc[3] = {"A", "B", "C"};
+    for (int i = 0; i < 3; i++) check(in, i, lo_abc, abc[i], r.par[1 + i] > 0, above0(r.par[1 + i]));
     item(in, fit, {I("A", r.fit[1]), I("B", r.fit[2]), I("C", r.fit[3])});
+    flags(in, fit, {{"A", r.fit[1]}, {"B", r.fit[2]}, {"C", r.fit[3]}});
     item(in, "LOWER STATE AXIS TILTING ANGLES (PHI/THETA/CHI)",
          {D("PHI", r.tilt[1]), D("THETA", r.tilt[2]), D("CHI", r.tilt[3])});
     item(in, "LOWER STATE INTERNAL ROTATION TERMS (PX/PY/PZ)", {D("PX", r.par[9]), D("PY", r.par[10]), D("PZ", r.par[11])});
     item(in, fit, {I("PX", r.fit[9]), I("PY", r.fit[10]), I("PZ", r.fit[11])});
+    flags(in, fit, {{"PX", r.fit[9]}, {"PY", r.fit[10]}, {"PZ", r.fit[11]}});
     item(in, "LOWER STATE WATSON DISTORTION TERMS (DK/DJK/DJ/dK/dJ)",
          {D("DK", r.par[4]), D("DJK", r.par[5]), D("DJ", r.par[6]), D("dK", r.par[7]), D("dJ", r.par[8])});
     item(in, fit, {I("DK", r.fit[4]), I("DJK", r.fit[5]), I("DJ", r.fit[6]), I("dK", r.fit[7]), I("dJ", r.fit[8])});
-    item(in, "UPPER STATE RR CONSTANTS AS ABS OR DELTA 0|1", {I("ABS OR DELTA", r.updelta)});
-    item(in, "UPPER STATE RIGID ROTOR CONSTANTS (A/B/C)", {D("A", r.par[15]), D("B", r.par[16]), D("C", r.par[17])});
+    flags(in, fit, {{"DK", r.fit[4]}, {"DJK", r.fit[5]}, {"DJ", r.fit[6]}, {"dK", r.fit[7]}, {"dJ", r.fit[8]}});
+    const char *delta = "UPPER STATE RR CONSTANTS AS ABS OR DELTA 0|1";
+    item(in, delta, {I("ABS OR DELTA", r.updelta)});
+    check(in, 0, delta, "ABS OR DELTA", r.updelta == 0 || r.updelta == 1,
+          "the switch " + std::to_string(r.updelta) + " must be 0 (absolute) or 1 (differences)");
+    const char *up_abc = "UPPER STATE RIGID ROTOR CONSTANTS (A/B/C)";
+    item(in, up_abc, {D("A", r.par[15]), D("B", r.par[16]), D("C", r.par[17])});
+    const KtInputFile up_abc_at = in;  // for the check below, once the origin is known
     item(in, fit, {I("A", r.fit[15]), I("B", r.fit[16]), I("C", r.fit[17])});
+    flags(in, fit, {{"A", r.fit[15]}, {"B", r.fit[16]}, {"C", r.fit[17]}});
     item(in, "UPPER STATE AXIS TILTING ANGLES (PHI/THETA/CHI)",
          {D("PHI", r.tilt[4]), D("THETA", r.tilt[5]), D("CHI", r.tilt[6])});
     item(in, "UPPER STATE INTERNAL ROTATION TERMS (PX/PY/PZ)",
          {D("PX", r.par[23]), D("PY", r.par[24]), D("PZ", r.par[25])});
     item(in, fit, {I("PX", r.fit[23]), I("PY", r.fit[24]), I("PZ", r.fit[25])});
+    flags(in, fit, {{"PX", r.fit[23]}, {"PY", r.fit[24]}, {"PZ", r.fit[25]}});
     item(in, "UPPER STATE WATSON DISTORTION TERMS (DK/DJK/DJ/dK/dJ)",
          {D("DK", r.par[18]), D("DJK", r.par[19]), D("DJ", r.par[20]), D("dK", r.par[21]), D("dJ", r.par[22])});
     item(in, fit, {I("DK", r.fit[18]), I("DJK", r.fit[19]), I("DJ", r.fit[20]), I("dK", r.fit[21]), I("dJ", r.fit[22])});
-    item(in, "ORIGIN AND FIT ON|OFF 1|0", {D("ORIGIN", r.par[29]), I("FIT", r.fit[29])});
+    flags(in, fit, {{"DK", r.fit[18]}, {"DJK", r.fit[19]}, {"DJ", r.fit[20]}, {"dK", r.fit[21]}, {"dJ", r.fit[22]}});
+    const char *origin = "ORIGIN AND FIT ON|OFF 1|0";
+    item(in, origin, {D("ORIGIN", r.par[29]), I("FIT", r.fit[29])});
+    check(in, 1, origin, "FIT", r.fit[29] == 0 || r.fit[29] == 1, "the flag " + std::to_string(r.fit[29]) + " must be 0 or 1");
+    // The upper state's A, B and C (differences added to the lower ones) are
+    // rotational constants above 0, unless the origin 0 makes the upper
+    // state a copy of the lower one.
+    if (!kt_zero_sp(r.par[29]))
+        for (int i = 0; i < 3; i++) {
+            double v = r.par[15 + i] + (r.updelta == 1 ? r.par[1 + i] : 0.0);
+            check(up_abc_at, i, up_abc, abc[i], v > 0,
+                  r.updelta == 1 ? "the upper constant " + kt_shortest(v) + " (lower plus difference) must be above 0"
+                                 : above0(v));
+        }
     const char *method = "TM/DIPOLE METHOD PROJ A/B/C | MAG+2 ANGLES 0|1";
     item(in, method, {I("METHOD", r.tm_met)});
     // 0 projections; 1 and 2 magnitude and two angles in the lower and the
     // upper state's axes.
-    if (r.tm_met < 0 || r.tm_met > 2)
-        in.refuse(std::string(method) + ", field METHOD", "the method must be 0, 1 or 2, not " + std::to_string(r.tm_met));
+    check(in, 0, method, "METHOD", r.tm_met >= 0 && r.tm_met <= 2,
+          "the method must be 0, 1 or 2, not " + std::to_string(r.tm_met));
     item(in, "TRANSITION MOMENT (A/B/C OR MAG/THETA/CHI)", {D("1", r.tm[1]), D("2", r.tm[2]), D("3", r.tm[3])});
     item(in, "LOWER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)",
          {D("1", r.dip[1]), D("2", r.dip[2]), D("3", r.dip[3])});
     item(in, "UPPER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)",
          {D("1", r.dip[4]), D("2", r.dip[5]), D("3", r.dip[6])});
-    item(in, "FIELD STRENGTH (VOLTS/CM) AND DIRECTION (AS delta M)", {D("FIELD STRENGTH", r.dip[7]), I("DIRECTION", r.dm)});
-    item(in, "FIT LOWER DIPOLE MOMENT COMPONENTS A/B/C", {I("A", r.dipfit[1]), I("B", r.dipfit[2]), I("C", r.dipfit[3])});
-    item(in, "FIT UPPER DIPOLE MOMENT COMPONENTS A/B/C", {I("A", r.dipfit[4]), I("B", r.dipfit[5]), I("C", r.dipfit[6])});
-    item(in, "FIT FIELD STRENGTH AND CALC TRUE INTENSITIES (0|1 = NO|YES)",
-         {I("FIT FIELD STRENGTH", r.dipfit[7]), I("TRUE INTENSITIES", r.trueint)});
+    const char *field = "FIELD STRENGTH (VOLTS/CM) AND DIRECTION (AS delta M)";
+    item(in, field, {D("FIELD STRENGTH", r.dip[7]), I("DIRECTION", r.dm)});
+    check(in, 1, field, "DIRECTION", r.dm >= 0 && r.dm <= 2,
+          "delta M must be 0, 1 or 2 (both), not " + std::to_string(r.dm));
+    const char *lo_dip = "FIT LOWER DIPOLE MOMENT COMPONENTS A/B/C", *up_dip = "FIT UPPER DIPOLE MOMENT COMPONENTS A/B/C";
+    item(in, lo_dip, {I("A", r.dipfit[1]), I("B", r.dipfit[2]), I("C", r.dipfit[3])});
+    flags(in, lo_dip, {{"A", r.dipfit[1]}, {"B", r.dipfit[2]}, {"C", r.dipfit[3]}});
+    item(in, up_dip, {I("A", r.dipfit[4]), I("B", r.dipfit[5]), I("C", r.dipfit[6])});
+    flags(in, up_dip, {{"A", r.dipfit[4]}, {"B", r.dipfit[5]}, {"C", r.dipfit[6]}});
+    const char *field_fit = "FIT FIELD STRENGTH AND CALC TRUE INTENSITIES (0|1 = NO|YES)";
+    item(in, field_fit, {I("FIT FIELD STRENGTH", r.dipfit[7]), I("TRUE INTENSITIES", r.trueint)});
+    flags(in, field_fit, {{"FIT FIELD STRENGTH", r.dipfit[7]}, {"TRUE INTENSITIES", r.trueint}});
     const char *basis = "BASIS SET SIZE TO USE (+/- J TO INCLUDE)";
     item(in, basis, {I("BASIS", r.basis)});
-    if (r.basis < 1) in.refuse(std::string(basis), "the basis set size must be at least 1");
-    if (r.basis > KT_BASIS_LIMIT) {
-        char msg[200];
-        snprintf(msg, sizeof msg, "max J must not be above %ld and the basis set size not above %ld", KT_J_MAX_LIMIT,
-                 KT_BASIS_LIMIT);
-        in.refuse(std::string(basis), msg);
-    }
-    item(in, "ROTATIONAL TEMPERATURE (K)", {D("TEMPERATURE", r.temperature)});
-    item(in, "NUCLEAR SPIN WEIGHTS (EE/EO/OE/OO)",
-         {I("EE", r.spin[0][0]), I("EO", r.spin[0][1]), I("OE", r.spin[1][0]), I("OO", r.spin[1][1])});
-    item(in, "DELTA K SEARCH PARAMETER", {I("DELTA K SEARCH", r.dksearch)});
+    if (r.basis < 1) refuse(in, 0, basis, "the basis set size must be at least 1");
+    if (r.basis > KT_BASIS_LIMIT) refuse(in, 0, basis, msg);
+    const char *temp = "ROTATIONAL TEMPERATURE (K)";
+    item(in, temp, {D("TEMPERATURE", r.temperature)});
+    // 0 (below 0.01) weighs no level by its population.
+    check(in, 0, temp, "TEMPERATURE", r.temperature >= 0, not_negative(r.temperature));
+    const char *spin = "NUCLEAR SPIN WEIGHTS (EE/EO/OE/OO)";
+    item(in, spin, {I("EE", r.spin[0][0]), I("EO", r.spin[0][1]), I("OE", r.spin[1][0]), I("OO", r.spin[1][1])});
+    const char *spin_names[4] = {"EE", "EO", "OE", "OO"};
+    for (int i = 0; i < 4; i++)
+        check(in, i, spin, spin_names[i], r.spin[i / 2][i % 2] >= 0, not_negative(r.spin[i / 2][i % 2]));
+    const char *dk = "DELTA K SEARCH PARAMETER";
+    item(in, dk, {I("DELTA K SEARCH", r.dksearch)});
+    check(in, 0, dk, "DELTA K SEARCH", r.dksearch >= 0, not_negative(r.dksearch));
+    // Any cut-off: one below 0 keeps every candidate line, those of strength
+    // 0 and the merge's marks -1 of negative frequencies included.
     item(in, "CUTOFF INTENSITY", {D("CUTOFF", r.cutoff)});
-    item(in, "LEAST SQUARES FIT CUTOFF AND LINE POSITION UNCERTAINTY",
-         {D("FIT CUTOFF", r.lsq_cutoff), D("UNCERTAINTY", r.uncertainty)});
+    const char *lsq = "LEAST SQUARES FIT CUTOFF AND LINE POSITION UNCERTAINTY";
+    item(in, lsq, {D("FIT CUTOFF", r.lsq_cutoff), D("UNCERTAINTY", r.uncertainty)});
+    check(in, 0, lsq, "FIT CUTOFF", r.lsq_cutoff >= 0, not_negative(r.lsq_cutoff));
+    // 0 stands for the uncertainty 1.
+    check(in, 1, lsq, "UNCERTAINTY", r.uncertainty >= 0, not_negative(r.uncertainty));
     const char *out = "OUTPUT FILE NAME";
     name(in, r.outname, out, "output file name");
-    if (!bare_name(r.outname)) in.refuse(out, "the output file name must be a bare name in the working folder");
+    if (!bare_name(r.outname)) refuse(in, 0, out, "the output file name must be a bare name in the working folder");
     name(in, r.asnname, "ASSIGNMENT FILE NAME", "assignment file name");
-    item(in, "FITTING TYPE", {I("FITTING TYPE", r.fittype)});
+    const char *fittype = "FITTING TYPE";
+    item(in, fittype, {I("FITTING TYPE", r.fittype)});
+    check(in, 0, fittype, "FITTING TYPE", r.fittype >= 0 && r.fittype <= 3,
+          "the fitting type must be 0 (predict), 1, 2 or 3, not " + std::to_string(r.fittype));
     if (r.fittype > 0 && (int)r.outname.size() > KT_OUTNAME_NEXT_MAX) {
-        char msg[200];
         snprintf(msg, sizeof msg, "the output file name must not be longer than %i characters when fitting",
                  KT_OUTNAME_NEXT_MAX);
-        in.refuse("FITTING TYPE", msg);
+        refuse(in, 0, fittype, msg);
     }
     memcpy(r.dip_read, r.dip, sizeof r.dip);
 }

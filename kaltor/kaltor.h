@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,19 @@ constexpr double KT_DEBYE_VCM_MHZ = 0.50341125;
 // Boltzmann constant in MHz per K, as the calculators use it.
 constexpr double KT_MHZ_PER_K = 20840.4749;
 
+// The test for 0 the run applies to the origin and the uncertainty: 0 in
+// single precision, so that a value of rounding size counts as 0.
+inline bool kt_zero_sp(double x)
+{
+    return (float)(x + 1.0) == 1.0f;
+}
+
 // Longest input-file, output-base and assignment-file name (characters).
 constexpr int KT_NAME_MAX = 119;
 // Longest output base when the next input file is written (base + ".in").
 constexpr int KT_OUTNAME_NEXT_MAX = 96;
+// Longest text of an item that is a value and the rest of its line.
+constexpr size_t KT_ITEM_MAX = 249;
 // Longest assignment line (characters, line end not counted).
 constexpr int KT_ASN_LINE_MAX = 99;
 
@@ -92,9 +102,23 @@ void kt_out_close(const std::string &name);
 std::string kt_out_read_path(const std::string &name);
 
 // ---- input and next input (input.cpp) ----
-// Reads the next nwant value tokens of fp (comments "#..." skip the rest of
-// their line) joined by blanks into buf; fatal at end of file.
-std::string read_input_item(FILE *fp, int nwant);
+// The input file as its token reader goes through it: the open file, its
+// name for the messages, and the line of each value token of the item read
+// last.
+struct KtInputFile {
+    FILE *fp;
+    const char *flnm = "kaltor.in";
+    long line = 1;         // line of the stream position
+    long last_line = 1;    // line of the token (value or comment) read last
+    bool at_start = true;  // nothing read yet: a UTF-8 byte-order mark is passed over
+    std::vector<long> lines;
+};
+// Reads the next nwant value tokens (a token beginning with "#" drops itself
+// and the rest of its line) joined by single blanks, and notes the line of
+// each in in.lines; nwant 0 takes one value and the rest of its line, at most
+// KT_ITEM_MAX characters in all (no item of the file is read so). Fatal (exit 3) at the end of the file, naming the line of
+// the last token and what(k), the k-th token of the item that is missing.
+std::string read_input_item(KtInputFile &in, int nwant, const std::function<std::string(int)> &what = {});
 // Reads all 34 items into run; fatal (exit 3) on a token that is not a
 // number of its item's type or not finite, on a count outside its range
 // and on refused names, with a message naming the line and the field.

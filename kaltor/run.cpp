@@ -34,11 +34,6 @@ void kaltor_set_threads(int n)
 
 namespace {
 
-bool is_zero_sp(double x)
-{
-    return (float)(x + 1.0) == 1.0f;
-}
-
 void remove_temp_files(int M, int lo_res, int up_res)
 {
     std::string sfx = M < 0 ? std::string("_NF.dbs") : "_" + std::to_string(M) + ".dbs";
@@ -185,13 +180,13 @@ void run(int argc, char **argv, ConsoleLock &lock)
     std::vector<KTASSIGNMENT> assigned;
     const bool have_asn = kt_read_assignments(r.asnname, assigned);
 
-    if (is_zero_sp(r.uncertainty)) r.uncertainty = 1.0;
+    if (kt_zero_sp(r.uncertainty)) r.uncertainty = 1.0;
     if (r.updelta == 1)
         for (int i = 0; i < 3; i++) r.par[15 + i] += r.par[1 + i];
     memcpy(r.par0, r.par, sizeof r.par);
     for (int i = 12; i <= 14; i++) r.par0[i] = r.par0[i + 14] = 0.0;
     memcpy(r.tm0, r.tm, sizeof r.tm);
-    if (is_zero_sp(r.par[29])) {
+    if (kt_zero_sp(r.par[29])) {
         r.zero_origin = 1;
         for (int i = 15; i <= 28; i++) r.par[i] = r.par[i - 14];
         for (int i = 4; i <= 6; i++) r.dip[i] = r.dip[i - 3];

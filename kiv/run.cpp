@@ -77,8 +77,8 @@ class InputItems {
     std::string w;
     if (!Word(w, what)) return false;
     if (KivNumber(w, v)) return true;
-    KivError("INPUT FILE [%s] LINE %ld: [%s] IS NOT A %s FOR %s\n\nABORTING\n", flnm_, item_line_, w.c_str(),
-             std::is_integral_v<T> ? "WHOLE NUMBER" : "FINITE NUMBER", what);
+    KivError("INPUT FILE [%s] LINE %ld: [%s] %s FOR %s\n\nABORTING\n", flnm_, item_line_, w.c_str(),
+             KivNumberWhy(w, std::is_integral_v<T>), what);
     return false;
   }
   bool Long(long *v, const char *what) { return Number(v, what); }
@@ -150,6 +150,8 @@ int ReadObservables(InputItems &in, KIVRUN *run)
   for (long i = 0; i < run->nobs; i++) {
     if (!in.Double(&run->sig[i], "AN UNCERTAINTY")) return KIV_EXIT_INPUT;
     if (run->sig[i] == 0) return in.Refuse("UNCERTAINTY OF OBSERVED VALUE [%ld] IS ZERO", i + 1);
+    if (run->sig[i] < 0)
+      return in.Refuse("UNCERTAINTY OF OBSERVED VALUE [%ld] IS NEGATIVE [%g]", i + 1, run->sig[i]);
   }
   for (long i = 0; i < run->nobs && i < 3; i++) {
     double b = run->obs[i];
@@ -273,6 +275,8 @@ int KivReadInput(FILE *fp, const char *flnm, KIVRUN *run, const std::string &hom
   if (!in.Long(&run->cycles, "THE CYCLE LIMIT")) return KIV_EXIT_INPUT;
   long cycles_line = in.Line();
   if (!in.Double(&run->threshold, "THE CONVERGENCE THRESHOLD")) return KIV_EXIT_INPUT;
+  if (run->threshold < 0)
+    return in.Refuse("THE CONVERGENCE THRESHOLD MUST NOT BE NEGATIVE - %g", run->threshold);
   int code = ReadObservables(in, run);
   if (code == KIV_EXIT_OK) code = ReadRotors(in, run);
   if (code == KIV_EXIT_OK) code = ReadParameters(in, run);

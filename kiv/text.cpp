@@ -2,7 +2,6 @@
 #include "kiv/text.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdarg>
 
 #include "vexa/rotor/rotor_text.h"
@@ -30,10 +29,7 @@ void KivPrintBoth(FILE *fp, const char *fmt, ...)
 
 bool KivNumber(const std::string &word, double *v)
 {
-  double d;
-  if (!RotorParseDouble(word, &d) || !std::isfinite(d)) return false;
-  *v = d;
-  return true;
+  return RotorParseDouble(word, v) == TRUE;
 }
 
 bool KivNumber(const std::string &word, long *v)
@@ -42,4 +38,18 @@ bool KivNumber(const std::string &word, long *v)
   if (!RotorParseLong(word, &l) || l < LONG_MIN || l > LONG_MAX) return false;
   *v = (long)l;
   return true;
+}
+
+const char *KivNumberWhy(const std::string &word, bool whole)
+{
+  long long l;
+  double d;
+  RotorNumberFault f = whole ? RotorNumberWhole(word, &l) : RotorNumberReal(word, &d);
+  if (f == ROTOR_NUMBER_OK && whole && (l < LONG_MIN || l > LONG_MAX)) f = ROTOR_NUMBER_TOO_LARGE;
+  switch (f) {
+    case ROTOR_NUMBER_OK: return nullptr;
+    case ROTOR_NUMBER_TOO_LARGE:
+    case ROTOR_NUMBER_TOO_SMALL: return RotorNumberFaultText(f);
+    default: return whole ? "IS NOT A WHOLE NUMBER" : "IS NOT A FINITE NUMBER";
+  }
 }

@@ -97,13 +97,8 @@ BOOL Reals(const ValueLines &in, const char *line, int n, double *v, const char 
   *got = (int)std::min(w.size(), (size_t)n);
   for (int i = 0; i < *got; i++) {
     double x;
-    if (!RotorParseDouble(w[i], &x)) {
-      bool number = false;
-      char *end = nullptr;
-      double y = strtod(w[i].c_str(), &end);
-      number = end != w[i].c_str() && *end == 0 && !std::isfinite(y);
-      return in.Refuse(names[i], Shown(w[i]) + (number ? " IS NOT FINITE" : " IS NOT A NUMBER"));
-    }
+    RotorNumberFault f = RotorNumberReal(w[i], &x);
+    if (f != ROTOR_NUMBER_OK) return in.Refuse(names[i], Shown(w[i]) + " " + RotorNumberFaultText(f));
     v[i] = x;
   }
   return TRUE;
@@ -115,11 +110,49 @@ BOOL Longs(const ValueLines &in, const char *line, int n, long *v, const char *c
   *got = (int)std::min(w.size(), (size_t)n);
   for (int i = 0; i < *got; i++) {
     long long x;
-    if (!RotorParseLong(w[i], &x) || x < INT32_MIN || x > INT32_MAX)
-      return in.Refuse(names[i], Shown(w[i]) + " IS NOT A WHOLE NUMBER");
+    RotorNumberFault f = RotorNumberWhole(w[i], &x);
+    if (f == ROTOR_NUMBER_OK && (x < INT32_MIN || x > INT32_MAX)) f = ROTOR_NUMBER_TOO_LARGE;
+    if (f == ROTOR_NUMBER_NONE) f = ROTOR_NUMBER_NOT_WHOLE;
+    if (f != ROTOR_NUMBER_OK) return in.Refuse(names[i], Shown(w[i]) + " " + RotorNumberFaultText(f));
     v[i] = (long)x;
   }
   return TRUE;
+}
+
+// The version that the banner of the input file names ("#", then
+// "FG INPUT FILE : VERSION v2.0", as the writer puts it first), looked for
+// among the blank and comment lines before the first value line (a line that
+// begins with neither "#" nor white space), wherever it stands there. ""
+// when there is none; *banner_line is its line and *first_value the line of
+// the first value line (0: none). The file is read from where it stands.
+std::string FindBanner(FILE *fp, long *banner_line, long *first_value) {
+  *banner_line = *first_value = 0;
+  std::string line;
+  for (long n = 1;; n++) {
+    line.clear();
+    int c;
+    while ((c = fgetc(fp)) != EOF && c != '\n')
+      if (line.size() < (size_t)kLineSz) line.push_back((char)c);
+    if (c == EOF && line.empty()) return "";
+    char first = line.empty() ? '\n' : line[0];
+    if (!(first == '#' || first == ' ' || first == '\r' || first == '\t' || first == '\n')) {
+      *first_value = n;
+      return "";
+    }
+    size_t b = line.find_first_not_of(" \t\r");
+    size_t text = b == std::string::npos || line[b] != '#' ? std::string::npos : line.find_first_not_of("# \t", b);
+    if (text != std::string::npos) {
+      std::vector<std::string> w = Words(line.c_str() + text);
+      static const char *const kBanner[5] = {"FG", "INPUT", "FILE", ":", "VERSION"};
+      bool banner = w.size() >= 6;
+      for (int i = 0; banner && i < 5; i++) banner = w[i] == kBanner[i];
+      if (banner) {
+        *banner_line = n;
+        return w[5];
+      }
+    }
+    if (c == EOF) return "";
+  }
 }
 
 }  // namespace
@@ -140,15 +173,19 @@ BOOL NemboReadInput(FGCDEF *fg) {
   char line[kLineSz] = "";
   fg->Mat_Stat = 0;
   // A UTF-8 byte-order mark (as some editors write one) is passed over:
-  // the first line is then the comment line it is.
+  // the first line is then the line it is.
   const long start = fread(line, 1, 3, fp) == 3 && memcmp(line, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
   fseek(fp, start, SEEK_SET);
-  // Version: the seventh word of the second line.
-  std::string version = "v1.0";
-  if (fgets(line, kLineSz, fp) && fgets(line, kLineSz, fp)) {
-    char *save = nullptr, *tok = strtok_r(line, " \t\r\n", &save);
-    for (int i = 1; tok && i < 7; i++) tok = strtok_r(nullptr, " \t\r\n", &save);
-    if (tok) version = tok;
+  long banner_line = 0, first_value = 0;
+  std::string version = FindBanner(fp, &banner_line, &first_value);
+  if (version.empty()) {
+    if (first_value > 0)
+      printf("\nFG INPUT FILE [%s] LINE %ld: NO BANNER \"# FG INPUT FILE : VERSION vX.Y\" BEFORE THE FIRST VALUE"
+             " - THE LAYOUT OF THE FILE IS UNKNOWN !",
+             fg->Input_TFlnm, first_value);
+    else
+      printf("\nFG INPUT FILE [%s] HOLDS NO BANNER \"# FG INPUT FILE : VERSION vX.Y\" AND NO VALUE !", fg->Input_TFlnm);
+    return FALSE;
   }
   size_t dot = version.rfind('.');
   if (dot == std::string::npos) {
@@ -161,7 +198,11 @@ BOOL NemboReadInput(FGCDEF *fg) {
   for (int i = 1; i <= fg->Version_No; i++)
     if (stem == fg->Major_Revision_TStr[i]) major = i;
   printf("INPUT FILE [%s] HAS VERSION NUMBER [%s]\n", fg->Input_TFlnm, stem.c_str());
-  if (major == 0) return FALSE;
+  if (major == 0) {
+    printf("\nFG INPUT FILE [%s] LINE %ld: VERSION [%s] IS NONE OF THE LAYOUTS v1.x AND v2.x !", fg->Input_TFlnm,
+           banner_line, version.c_str());
+    return FALSE;
+  }
   fseek(fp, start, SEEK_SET);
   ValueLines in(fp, fg->Input_TFlnm);
 
@@ -251,6 +292,12 @@ BOOL NemboReadInput(FGCDEF *fg) {
                                           "P- ON|OFF",             "P+ ON|OFF",            "S1 [-] EMISSION LEVEL",
                                           "S2 [+] EMISSION LEVEL"};
     if (!in.Next(line) || !Longs(in, line, 7, f, kFlags, &got) || got != 7) return FALSE;
+    for (int k = 0; k < 5; k++)
+      if (f[k] != 0 && f[k] != 1) return in.Refuse(kFlags[k], Shown(std::to_string(f[k])) + " MUST BE 0 OR 1");
+    // -1 takes the lowest level of the side's character.
+    for (int k = 0; k < 2; k++)
+      if (f[5 + k] < -1)
+        return in.Refuse(kFlags[5 + k], Shown(std::to_string(f[5 + k])) + " IS NEITHER A LEVEL NOR -1 (THE LOWEST LEVEL OF ITS SIDE)");
     for (int k = 0; k < 2; k++)
       if (f[5 + k] >= R)
         return in.Refuse(kFlags[5 + k], Shown(std::to_string(f[5 + k])) + " IS NOT A LEVEL OF THE MATRIX (0 TO " +

@@ -82,13 +82,7 @@ BOOL QorCheckInputFile(const char *flnm)
     QorConsole("QOR INPUT FILE %s\n", why.c_str());
     return FALSE;
   }
-  unsigned char head[3] = {0, 0, 0};
-  size_t n = fread(head, 1, 3, fp);
   fclose(fp);
-  if (n == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
-    QorConsole("QOR INPUT FILE [%s] LINE 1: BEGINS WITH A UTF-8 BYTE-ORDER MARK - SAVE THE FILE WITHOUT ONE\n", flnm);
-    return FALSE;
-  }
   return TRUE;
 }
 
@@ -103,8 +97,9 @@ BOOL QorReadRunInput(void)
     long line = 0;
     LocateValue(flnm, where.row_pos, where.bad_index, &line, &caption);
     std::string what = where.bad_token.empty() ? std::string("IS MISSING")
-                       : where.why.empty()     ? "[" + where.bad_token + "] IS NOT A NUMBER OF ITS TYPE OR NOT FINITE"
-                                               : "[" + where.bad_token + "] REFUSED: " + where.why;
+                       : !where.why.empty()    ? "[" + where.bad_token + "] REFUSED: " + where.why
+                       : where.number_fault    ? "[" + where.bad_token + "] " + where.number_fault
+                                               : "[" + where.bad_token + "] IS NOT A NUMBER OF ITS TYPE";
     if (line > 0)
       QorConsole("QOR INPUT FILE [%s] LINE %ld, VALUE %d OF [%s]: %s\n", flnm.c_str(), line, where.bad_index + 1,
                  caption.c_str(), what.c_str());

@@ -8,12 +8,13 @@
 
 // Checks the rotor input file `flnm` before it is read: a file that exists
 // must be a regular file (never a FIFO or a device, which would block or
-// never end) and must not begin with a UTF-8 byte-order mark (the reader
-// would take the first line for a value line). FALSE after a console message
-// naming the file; a missing file is left to the reader's message.
+// never end). FALSE after a console message naming the file; a missing file
+// is left to the reader's message. (A UTF-8 byte-order mark at its start is
+// passed over by the reader.)
 BOOL QorCheckInputFile(const char *flnm);
 // Reads the file named by Qor.Input_TFlnm into Qor (console messages; a
-// refused value is named by its line, its place in the row and the caption
+// value that is no number of its type or lies outside the range qor
+// computes with is named by its line, its place in the row and the caption
 // of its row).
 BOOL QorReadRunInput(void);
 // The next input file (current layout, version Qor.VersionOut_TStr, the

@@ -16,7 +16,7 @@ FILE *from_text(const std::string &s)
     return fmemopen(const_cast<char *>(s.data()), s.size(), "r");
 }
 
-int fatal_code(const std::function<void()> &f)
+int fatal_code(const std::function<void()> &f, std::string *message = nullptr)
 {
     testing::internal::CaptureStderr();
     int code = -1;
@@ -25,7 +25,8 @@ int fatal_code(const std::function<void()> &f)
     } catch (const KtFatal &e) {
         code = e.code;
     }
-    testing::internal::GetCapturedStderr();
+    std::string text = testing::internal::GetCapturedStderr();
+    if (message) *message = text;
     return code;
 }
 
@@ -43,20 +44,30 @@ TEST(KaltorInput, TokenReaderSkipsCommentsToTheEndOfTheirLine)
         {" 4 # comment 5\n 6\n", 2, "4 6"},
         {"#a\n#b\n\n 7", 1, "7"},
         {"\r\n 1.5\t2.5\r\n 3.5\r\n", 3, "1.5 2.5 3.5"},
+        {"# text\n NAME and # the rest\n 9\n", 0, "NAME and # the rest"},
     };
     for (const auto &c : cases) {
         std::string text = c.text;
         FILE *fp = from_text(text);
-        EXPECT_EQ(read_input_item(fp, c.n), c.want) << c.text;
+        KtInputFile in{fp};
+        EXPECT_EQ(read_input_item(in, c.n), c.want) << c.text;
         fclose(fp);
     }
+    // The line of each value, a byte-order mark passed over.
+    std::string marked = "\xEF\xBB\xBF# J MAX AND M MAX\n 4\n # two\n 3\n";
+    FILE *fp = from_text(marked);
+    KtInputFile in{fp};
+    EXPECT_EQ(read_input_item(in, 2), "4 3");
+    EXPECT_EQ(in.lines, (std::vector<long>{2, 4}));
+    fclose(fp);
     std::string text = "# nothing but a comment\n";
-    FILE *fp = from_text(text);
-    EXPECT_EQ(fatal_code([&] { read_input_item(fp, 1); }), KT_EXIT_INPUT);
+    fp = from_text(text);
+    KtInputFile none{fp};
+    EXPECT_EQ(fatal_code([&] { read_input_item(none, 1); }), KT_EXIT_INPUT);
     fclose(fp);
 }
 
-TEST(KaltorInput, ItemsAreReadInOrderWithIntegerBases)
+TEST(KaltorInput, ItemsAreReadInOrder)
 {
     KtWorkDir wd;
     KtInput in;
@@ -66,15 +77,14 @@ TEST(KaltorInput, ItemsAreReadInOrderWithIntegerBases)
     in.dm = 2;
     in.outname = "OUT";
     write_input("a.in", in);
-    // Replace the J MAX line with octal and hexadecimal forms.
     std::string t = read_text("a.in");
-    t.replace(t.find(" 6 2\n"), 5, " 010 0x3\n");
+    t.replace(t.find(" 6 2\n"), 5, " +6 2\n");
     FILE *fp = from_text(t);
     KALTORRUN r{};
     read_input(fp, r);
     fclose(fp);
-    EXPECT_EQ(r.jmax, 8);
-    EXPECT_EQ(r.mmax, 3);
+    EXPECT_EQ(r.jmax, 6);
+    EXPECT_EQ(r.mmax, 2);
     EXPECT_EQ(r.par[1], 3000.0);
     EXPECT_EQ(r.par[17], 896.0);
     EXPECT_EQ(r.par[29], 123456.75);
@@ -96,7 +106,7 @@ TEST(KaltorInput, NumbersThatDoNotFitAreRefused)
         const char *from, *to;
     } cases[] = {
         {" 3 3\n", " 3000000000 3\n"},  // J max beyond int
-        {" 3 3\n", " 3 -0x80000001\n"}, // M max below int
+        {" 3 3\n", " 3 -2147483649\n"}, // M max below int
         {" 3000 1000 900\n", " 3000 nan 900\n"},
         {" 3000 1000 900\n", " 3000 1000 -inf\n"},
         {" 3000 1000 900\n", " 1e999 1000 900\n"},
@@ -113,6 +123,93 @@ TEST(KaltorInput, NumbersThatDoNotFitAreRefused)
         KALTORRUN r{};
         EXPECT_EQ(fatal_code([&] { read_input(fp, r); }), KT_EXIT_INPUT);
         fclose(fp);
+    }
+}
+
+// Every value as written and within the range the run computes with: the
+// spellings the C conversions read as something else (hexadecimal, octal,
+// "+-1", a non-zero value that becomes 0) and each value outside its range
+// are refused, naming the line and the field; the values a Part gives a
+// meaning (a temperature, cut-off or Delta K search of 0, an upper state of
+// differences, an origin of 0 that copies the lower state) are taken.
+TEST(KaltorInput, SpellingsAndRangesOfTheItems)
+{
+    KtWorkDir wd;
+    struct Case {
+        const char *name;
+        std::function<void(KtInput &)> set;  // the settings written
+        const char *from, *to;               // then one text replaced (null: none)
+        const char *refusal;                 // "" when the file is taken
+    } cases[] = {
+        {"hexadecimal_j_max", nullptr, " 3 3\n", " 0x3 3\n",
+         "line 2: J MAX AND M MAX, field J MAX: the value 0x3 is not a whole number in decimal notation"},
+        {"octal_j_max", nullptr, " 3 3\n", " 010 3\n", "field J MAX: the value 010 has a leading zero, which would make it octal"},
+        {"zero_j_max", nullptr, " 3 3\n", " 0 0\n", ""},
+        {"hexadecimal_constant", nullptr, " 3000 1000 900\n", " 0x1p12 1000 900\n",
+         "line 4: LOWER STATE RIGID ROTOR CONSTANTS (A/B/C), field A: the value 0x1p12 is not a number in decimal notation"},
+        {"plus_minus", nullptr, " 3000 1000 900\n", " +-1 1000 900\n", "field A: the value +-1 is not a number in decimal notation"},
+        {"underflow_to_zero", nullptr, " 3000 1000 900\n", " 3000 1e-400 900\n",
+         "field B: the value 1e-400 is not 0 but below the smallest double (it would be read as 0)"},
+        {"overflow", nullptr, " 3000 1000 900\n", " 3000 1000 1e999\n", "field C: the value 1e999 is too large for a double"},
+        {"negative_constant", [](KtInput &i) { i.lo_abc[0] = -3000; }, nullptr, nullptr,
+         "field A: the value -3000 must be above 0"},
+        {"zero_constant", [](KtInput &i) { i.lo_abc[2] = 0; }, nullptr, nullptr, "field C: the value 0 must be above 0"},
+        {"fit_flag_2", [](KtInput &i) { i.lo_fit_p[1] = 2; }, nullptr, nullptr,
+         "line 12: FIT ON|OFF 1|0, field PY: the flag 2 must be 0 or 1"},
+        {"delta_switch_2", [](KtInput &i) { i.updelta = 2; }, nullptr, nullptr,
+         "field ABS OR DELTA: the switch 2 must be 0 (absolute) or 1 (differences)"},
+        {"upper_constant_zero", [](KtInput &i) { i.up_abc[1] = 0; }, nullptr, nullptr,
+         "line 20: UPPER STATE RIGID ROTOR CONSTANTS (A/B/C), field B: the value 0 must be above 0"},
+        {"upper_state_copied_at_origin_0", [](KtInput &i) { i.up_abc[1] = 0; i.origin = 0; }, nullptr, nullptr, ""},
+        {"upper_differences", [](KtInput &i) { i.updelta = 1; i.up_abc[0] = -10; i.up_abc[1] = -5; i.up_abc[2] = -4; },
+         nullptr, nullptr, ""},
+        {"upper_difference_below_0", [](KtInput &i) { i.updelta = 1; i.up_abc[2] = -950; }, nullptr, nullptr,
+         "field C: the upper constant -50 (lower plus difference) must be above 0"},
+        {"method_3", [](KtInput &i) { i.tm_met = 3; }, nullptr, nullptr, "field METHOD: the method must be 0, 1 or 2, not 3"},
+        {"direction_3", [](KtInput &i) { i.dm = 3; }, nullptr, nullptr, "field DIRECTION: delta M must be 0, 1 or 2 (both), not 3"},
+        {"dipole_fit_flag_2", [](KtInput &i) { i.dipfit[4] = 2; }, nullptr, nullptr,
+         "FIT UPPER DIPOLE MOMENT COMPONENTS A/B/C, field B: the flag 2 must be 0 or 1"},
+        {"true_intensities_2", [](KtInput &i) { i.trueint = 2; }, nullptr, nullptr,
+         "field TRUE INTENSITIES: the flag 2 must be 0 or 1"},
+        {"negative_temperature", [](KtInput &i) { i.temperature = -5; }, nullptr, nullptr,
+         "ROTATIONAL TEMPERATURE (K), field TEMPERATURE: the value -5 must not be negative"},
+        {"temperature_0", [](KtInput &i) { i.temperature = 0; }, nullptr, nullptr, ""},
+        {"negative_spin_weight", nullptr, " 1 1 1 1\n", " 1 1 -1 1\n", "field OE: the value -1 must not be negative"},
+        {"negative_delta_k_search", [](KtInput &i) { i.dksearch = -1; }, nullptr, nullptr,
+         "field DELTA K SEARCH: the value -1 must not be negative"},
+        {"delta_k_search_0", [](KtInput &i) { i.dksearch = 0; }, nullptr, nullptr, ""},
+        {"cutoff_below_0_keeps_every_line", [](KtInput &i) { i.cutoff = -1; }, nullptr, nullptr, ""},
+        {"negative_fit_cutoff", [](KtInput &i) { i.lsq_cutoff = -5; }, nullptr, nullptr,
+         "field FIT CUTOFF: the value -5 must not be negative"},
+        {"negative_uncertainty", [](KtInput &i) { i.uncertainty = -0.1; }, nullptr, nullptr,
+         "field UNCERTAINTY: the value -0.1 must not be negative"},
+        {"uncertainty_0", [](KtInput &i) { i.uncertainty = 0; }, nullptr, nullptr, ""},
+        {"fitting_type_9", [](KtInput &i) { i.fittype = 9; }, nullptr, nullptr,
+         "field FITTING TYPE: the fitting type must be 0 (predict), 1, 2 or 3, not 9"},
+        {"fitting_type_3", [](KtInput &i) { i.fittype = 3; }, nullptr, nullptr, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KtInput in;
+        if (c.set) c.set(in);
+        write_input("a.in", in);
+        std::string t = read_text("a.in");
+        if (c.from) {
+            size_t at = t.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            t.replace(at, strlen(c.from), c.to);
+        }
+        FILE *fp = from_text(t);
+        KALTORRUN r{};
+        std::string message;
+        int code = fatal_code([&] { read_input(fp, r, "a.in"); }, &message);
+        fclose(fp);
+        if (*c.refusal) {
+            EXPECT_EQ(code, KT_EXIT_INPUT);
+            EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+        } else {
+            EXPECT_EQ(code, -1) << message;
+        }
     }
 }
 

@@ -222,7 +222,7 @@ TEST(KaltorRun, RefusalsHaveClearMessagesAndDistinctCodes)
         {"missing input", [](KtInput &) {}, {"nosuch.in"}, KT_EXIT_INPUT, "I still can't open nosuch.in"},
         {"long input file name", [](KtInput &) {}, {std::string(130, 'i')}, KT_EXIT_INPUT,
          "input file name is longer than 119"},
-        {"no in-field direction", [](KtInput &in) { in.dm = 3; }, {}, KT_EXIT_RUNTIME, "STOP no lines calculated!"},
+        {"no in-field direction", [](KtInput &in) { in.dm = 3; }, {}, KT_EXIT_INPUT, "delta M must be 0, 1 or 2 (both), not 3"},
         {"delta M 1 at M 0 only", [](KtInput &in) { in.dm = 1; in.mmax = 0; }, {}, KT_EXIT_RUNTIME,
          "STOP no lines calculated!"},
         // Counts that would wrap the matrix order or its index arithmetic.

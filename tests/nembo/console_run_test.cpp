@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "support/console_program.h"
@@ -76,7 +77,7 @@ TEST(NemboConsole, ARefusedValueNamesItsLineAndFieldAndChangesNothing) {
       {"nan_coupling", 29, Slot0("nan", "100.0"), "FG INPUT FILE [FG.in] LINE 29: VIB [0] C PRM [nan] IS NOT FINITE !"},
       {"after_a_byte_order_mark", 29, Slot0("nan", "100.0"),
        "FG INPUT FILE [FG.in] LINE 29: VIB [0] C PRM [nan] IS NOT FINITE !", true},
-      {"word_for_a_coupling", 29, Slot0("abc", "100.0"), "LINE 29: VIB [0] C PRM [abc] IS NOT A NUMBER !"},
+      {"word_for_a_coupling", 29, Slot0("abc", "100.0"), "LINE 29: VIB [0] C PRM [abc] IS NOT A NUMBER IN DECIMAL NOTATION !"},
       {"infinite_moment", 15, "inf   0.707000", "FG INPUT FILE [FG.in] LINE 15: M- TDM [inf] IS NOT FINITE !"},
       {"zero_frequency", 29, Slot0("0.8", "0.0"), "LINE 29: VIB [0] Q+ S1 FRQ [0] MUST BE ABOVE ZERO !"},
       {"negative_frequency", 29, Slot0("0.8", "-100"), "LINE 29: VIB [0] Q+ S1 FRQ [-100] MUST BE ABOVE ZERO !"},
@@ -101,6 +102,62 @@ TEST(NemboConsole, ARefusedValueNamesItsLineAndFieldAndChangesNothing) {
     EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
     EXPECT_TRUE(NoTemporaries());
   }
+}
+
+// The layout of the input file is that of the version its banner names,
+// wherever the banner stands among the blank and comment lines before the
+// first value; a file without a banner, or with a version of no known
+// layout, is refused, never read as the oldest layout (whose values stand
+// a line earlier and would make another model). The flag switches and the
+// emission levels are checked against their meaning.
+TEST(NemboConsole, TheLayoutComesFromTheBanner) {
+  const std::string banner = "#                         FG INPUT FILE : VERSION v2.0                         #";
+  struct Case {
+    const char *name;
+    std::function<void()> edit;  // of the example's FG.in
+    const char *refusal;         // null: the run succeeds with the example's listing
+  } cases[] = {
+      {"after_blank_and_comment_lines", [&] { SetLine(2, "#"); SetLine(1, "\n# the dimer of the example\n" + banner); },
+       nullptr},
+      {"banner_below_the_title_box", [&] { SetLine(2, "#"); SetLine(4, banner); }, nullptr},
+      {"no_banner", [] { SetLine(2, "#                         THE DIMER OF THE EXAMPLE"); },
+       "FG INPUT FILE [FG.in] LINE 6: NO BANNER \"# FG INPUT FILE : VERSION vX.Y\" BEFORE THE FIRST VALUE"},
+      {"version_as_seventh_word_only", [] { SetLine(2, "# x x x x x v2.0"); }, "LINE 6: NO BANNER"},
+      {"banner_after_the_first_value", [&] { SetLine(2, "#"); SetLine(7, banner); }, "LINE 6: NO BANNER"},
+      {"unknown_version", [] { SetLine(2, "# FG INPUT FILE : VERSION v3.0"); },
+       "FG INPUT FILE [FG.in] LINE 2: VERSION [v3.0] IS NONE OF THE LAYOUTS v1.x AND v2.x !"},
+      {"flag_2", [] { SetLine(75, "1   1 2   1 0   -1 -1"); }, "LINE 75: S2 [+] ON|OFF [2] MUST BE 0 OR 1 !"},
+      {"emission_level_below_minus_1", [] { SetLine(75, "1   1 1   1 0   -2 -1"); },
+       "LINE 75: S1 [-] EMISSION LEVEL [-2] IS NEITHER A LEVEL NOR -1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ExampleRun();
+    const std::string listing = TestFiles::ReadText("Dimer.out");
+    c.edit();
+    if (!c.refusal) {
+      for (const char *f : {"Dimer.out", "Dimer.txt", "Dimer.fgm"}) fs::remove(f);
+      ProgramRun r = RunProgram(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
+      EXPECT_EQ(r.code, 0) << r.out;
+      EXPECT_EQ(TestFiles::ReadText("Dimer.out"), listing);
+      continue;
+    }
+    auto before = FolderSnapshot(fs::current_path());
+    ProgramRun r = RunProgram(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.out.find(c.refusal), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("NOTHING COMPUTED, NO FILE CHANGED"), std::string::npos) << r.out;
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+  }
+  // A file of the oldest layout (no flag line) read under its own banner.
+  TempDir dir;
+  ExampleRun();
+  SetLine(2, "# FG INPUT FILE : VERSION v1.0");
+  SetLine(75, "");
+  ProgramRun r = RunProgram(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("INPUT FILE [FG.in] HAS VERSION NUMBER [v1]"), std::string::npos) << r.out;
 }
 
 TEST(NemboConsole, OnlyTheListedModeRuns) {

@@ -72,7 +72,7 @@ TEST_P(NemboCommandLine, Answers) {
 }
 
 const std::string kOneVib =
-    "#\n# v2.0 x x x x v2.0\nCOMMENT\nout\n1.0 1.0\n1\n3\n0.5 0.2 0.2 0.2 100 100 100 100 100 100\n1 1 1 1 1 0 1\n"
+    "#\n# FG INPUT FILE : VERSION v2.0\nCOMMENT\nout\n1.0 1.0\n1\n3\n0.5 0.2 0.2 0.2 100 100 100 100 100 100\n1 1 1 1 1 0 1\n"
     "100 100\n";
 
 INSTANTIATE_TEST_SUITE_P(

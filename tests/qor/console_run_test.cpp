@@ -90,7 +90,7 @@ TEST(QorConsole, ARefusedValueNamesItsLineAndValueAndChangesNothing)
   } cases[] = {
       {"word_for_a_constant", 13, "  abc  1500.0  1200.0",
        "QOR INPUT FILE [Example.in] LINE 13, VALUE 1 OF [GROUND STATE A, B AND C ROTATIONAL CONSTANTS]: [abc] IS NOT "
-       "A NUMBER OF ITS TYPE OR NOT FINITE"},
+       "A NUMBER IN DECIMAL NOTATION"},
       {"nan_constant", 13, "  5000.0  nan  1200.0", "LINE 13, VALUE 2 OF [GROUND STATE A, B AND C ROTATIONAL CONSTANTS]: [nan]"},
       {"fraction_for_a_flag", 17, "  1  1.5  1", "LINE 17, VALUE 2 OF [GROUND STATE FIT INDICATORS: 0|1=OFF|ON]: [1.5]"},
       {"j_max_above_limit", 133, "  201  2  0.01",
@@ -239,9 +239,9 @@ TEST(QorConsole, TheSimulationFileCarriesTheFitStateOfTheRun)
 
 // An input that would never end (a FIFO, a link to /dev/zero), one that is a
 // result or a backup of the run (the log as the assignment file made the
-// run read its own growing log), one that begins with a byte-order mark and
-// an assignment file without an acceptable line: refused with exit 3, at
-// once, before anything is moved or written.
+// run read its own growing log) and an assignment file without an
+// acceptable line: refused with exit 3, at once, before anything is moved or
+// written.
 TEST(QorConsole, InputsAreReadAndCheckedBeforeAnythingMoves)
 {
   struct Case {
@@ -266,8 +266,6 @@ TEST(QorConsole, InputsAreReadAndCheckedBeforeAnythingMoves)
        "ASSIGNMENT FILE [bad.asn] EXISTS BUT ZERO LINES ACCEPTED!\nASSIGNMENT FILE [bad.asn] REFUSED - NOTHING CHANGED"},
       {"fifo_input", "fifo.in", "Example.asn", "QOR INPUT FILE [fifo.in] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)"},
       {"dev_zero_input", "zero.in", "Example.asn", "QOR INPUT FILE [zero.in] IS NO REGULAR FILE"},
-      {"byte_order_mark", "bom.in", "Example.asn",
-       "QOR INPUT FILE [bom.in] LINE 1: BEGINS WITH A UTF-8 BYTE-ORDER MARK - SAVE THE FILE WITHOUT ONE"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,7 +278,6 @@ TEST(QorConsole, InputsAreReadAndCheckedBeforeAnythingMoves)
     fs::create_symlink("/dev/zero", "zero.asn");
     fs::create_symlink("/dev/zero", "zero.in");
     TestFiles::WriteText("bad.asn", "A 1 0 1\n");
-    TestFiles::WriteText("bom.in", "\xEF\xBB\xBF" + TestFiles::ReadText("Example.in"));
     SetLine(9, std::string("  ExampleOut        ") + c.asn + "       NextInput.in");
     auto before = FolderSnapshot(fs::current_path());
     ProgramRun r = RunProgram(QOR_EXE, {c.input}, fs::current_path(), 20);
@@ -289,6 +286,30 @@ TEST(QorConsole, InputsAreReadAndCheckedBeforeAnythingMoves)
     EXPECT_EQ(r.out.find("PHASE    0"), std::string::npos) << r.out;
     EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
   }
+}
+
+// A UTF-8 byte-order mark that an editor put before the first line is no
+// part of the file: the run reads the file as it reads it without one, and
+// a refused value is named by its own line.
+TEST(QorConsole, AByteOrderMarkIsPassedOver)
+{
+  TempFolder dir;
+  ExampleRun();
+  const auto plain = Results();
+  for (const char *f : kResults) fs::remove(f);
+  TestFiles::WriteText("Example.in", "\xEF\xBB\xBF" + TestFiles::ReadText("Example.in"));
+  ProgramRun r = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
+  ASSERT_EQ(r.code, QOR_EXIT_OK) << r.out;
+  auto marked = Results();
+  EXPECT_EQ(marked.at("ExampleOut.VXS"), plain.at("ExampleOut.VXS"));
+  EXPECT_EQ(marked.at("ExampleOut.asc"), plain.at("ExampleOut.asc"));
+  EXPECT_EQ(marked.at("ExampleOut.in"), plain.at("ExampleOut.in"));
+  SetLine(13, "  5000.0  abc  1200.0");
+  r = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
+  EXPECT_EQ(r.code, QOR_EXIT_INPUT);
+  EXPECT_NE(r.out.find("QOR INPUT FILE [Example.in] LINE 13, VALUE 2 OF [GROUND STATE A, B AND C ROTATIONAL CONSTANTS]"),
+            std::string::npos)
+      << r.out;
 }
 
 // Two failed runs after a good one: the backups stay the good set, each

@@ -98,26 +98,101 @@ TEST_F(QorProgram, MissingInputFileFailsWithCodeOne)
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-// MAX J, the Delta K order and the fit cycles beyond their limits are refused
-// when the input is read, before anything is sized by them.
-TEST_F(QorProgram, CountsBeyondTheirLimitsAreRefused)
+// Every value of the input file as written and within the range qor
+// computes with. The spellings that other readers take for something else
+// (hexadecimal, a second sign, a non-zero value that becomes 0) and each
+// value outside its range are refused with exit code 3 when the input is
+// read, before anything is sized or written, naming the line, the place in
+// the row and the field; the values a Part gives a meaning are taken: a
+// first temperature of 0 (line strengths), a second of 0 (none), cut-off,
+// weights and orders of 0, assignment limits -1 (all) and -2, and an excited
+// state of zeros when only the ground state is calculated.
+TEST_F(QorProgram, ValuesAreReadAsWrittenAndWithinTheirRanges)
 {
     TempFolder dir;
     struct Case {
-        void (*adjust)();
-        const char *message;
+        const char *name;
+        void (*adjust)();      // of the record written
+        const char *caption;   // then the value line below this comment replaced (null: none)
+        const char *line;
+        const char *refusal;   // "" when the file is taken and the run succeeds
     } cases[] = {
-        {[] { Qor.J_Max = 2147483647; }, "MAX J [2147483647] OUT OF RANGE [0 TO 200]"},
-        {[] { Qor.J_Max = 1000; }, "MAX J [1000] OUT OF RANGE"},
-        {[] { Qor.DK_Order = 2147483647; }, "DELTA K ORDER [2147483647] OUT OF RANGE"},
-        {[] { Qor.Lsf_ECycs = 1000; }, "LS FIT CYCLES [1000] OUT OF RANGE"},
+        {"plus_minus", nullptr, "# GROUND STATE A, B AND C", "  +-1  1200  900",
+         "VALUE 1 OF [GROUND STATE A, B AND C ROTATIONAL CONSTANTS]: [+-1] IS NOT A NUMBER IN DECIMAL NOTATION"},
+        {"underflow_to_zero", nullptr, "# GROUND STATE A, B AND C", "  3000  1e-400  900",
+         "VALUE 2 OF [GROUND STATE A, B AND C ROTATIONAL CONSTANTS]: [1e-400] IS NOT 0 BUT BELOW THE SMALLEST DOUBLE"},
+        {"overflow", nullptr, "# GROUND STATE A, B AND C", "  3000  1200  1e400", "[1e400] IS TOO LARGE FOR ITS TYPE"},
+        {"hexadecimal_real", nullptr, "# GROUND STATE A, B AND C", "  0x1p12  1200  900",
+         "[0x1p12] IS NOT A NUMBER IN DECIMAL NOTATION"},
+        {"hexadecimal_whole", nullptr, "# MAX J", "  0x5  2  0.01", "[0x5] IS NOT A NUMBER IN DECIMAL NOTATION"},
+        {"fraction_for_j_max", nullptr, "# MAX J", "  6.5  2  0.01", "[6.5] IS NOT A WHOLE NUMBER"},
+        {"not_finite", nullptr, "# MAX J", "  6  2  nan", "[nan] IS NOT FINITE"},
+        {"leading_plus_and_zero", nullptr, "# MAX J", "  +06  2  +0.01", ""},
+        {"j_max_2^31-1", [] { Qor.J_Max = 2147483647; }, nullptr, nullptr, "MAX J [2147483647] OUT OF RANGE [0 TO 200]"},
+        {"j_max_1000", [] { Qor.J_Max = 1000; }, nullptr, nullptr, "MAX J [1000] OUT OF RANGE"},
+        {"fit_cycles_1000", [] { Qor.Lsf_ECycs = 1000; }, nullptr, nullptr, "LS FIT CYCLES [1000] OUT OF RANGE"},
+        {"negative_constant", [] { Qor.RC_Prm[0][QOR_A] = -5000; }, nullptr, nullptr,
+         "LINE 13, VALUE 1 OF [GROUND STATE A, B AND C ROTATIONAL CONSTANTS]: [-5.0000000000e+03] REFUSED: GROUND A "
+         "[-5.0000000000e+03] MUST BE ABOVE 0"},
+        {"zero_constant", [] { Qor.RC_Prm[0][QOR_C] = 0; }, nullptr, nullptr, "GROUND C [0.0000000000e+00] MUST BE ABOVE 0"},
+        {"excited_zero_with_both_states", [] { Qor.RC_Prm[1][QOR_B] = 0; }, nullptr, nullptr,
+         "VALUE 2 OF [EXCITED STATE A, B AND C ROTATIONAL CONSTANTS]: [0.0000000000e+00] REFUSED: EXCITED B"},
+        {"excited_zeros_with_the_ground_state_alone",
+         [] { Qor.Fit_State = 0; for (int k = QOR_A; k <= QOR_C; ++k) Qor.RC_Prm[1][k] = 0; }, nullptr, nullptr, ""},
+        {"status_2", [] { Qor.RC_Stat[0][QOR_PZ] = 2; }, nullptr, nullptr, "GROUND STATUS OF PZ [2] OUT OF RANGE [0 TO 1]"},
+        {"fit_flag_2", [] { Qor.Lsf_Stat[1][QOR_B] = 2; }, nullptr, nullptr, "EXCITED FIT OF B [2] OUT OF RANGE [0 TO 1]"},
+        {"origin_fit_flag_2", [] { Qor.Lsf_Stat[1][QOR_ORI] = 2; }, nullptr, nullptr, "FIT OF ORI [2] OUT OF RANGE"},
+        {"fit_state_5", [] { Qor.Fit_State = 5; }, nullptr, nullptr, "FIT STATE [5] OUT OF RANGE [0 TO 4]"},
+        {"fit_state_-1", [] { Qor.Fit_State = -1; }, nullptr, nullptr, "FIT STATE [-1] OUT OF RANGE [0 TO 4]"},
+        {"a_reduction_4", [] { Qor.AReduction_Stat = 4; }, nullptr, nullptr, "A REDUCTION STATUS [4] OUT OF RANGE [0 TO 3]"},
+        {"delta_k_order_7", [] { Qor.DK_Order = 7; }, nullptr, nullptr, "DELTA K ORDER [7] OUT OF RANGE [0 TO 2]"},
+        {"delta_k_order_2^31-1", [] { Qor.DK_Order = 2147483647; }, nullptr, nullptr,
+         "DELTA K ORDER [2147483647] OUT OF RANGE"},
+        {"delta_k_order_0", [] { Qor.DK_Order = 0; }, nullptr, nullptr, ""},
+        {"negative_cut_off", [] { Qor.Itn_Cut = -1; }, nullptr, nullptr,
+         "INTENSITY CUT-OFF [-1.000000] MUST BE AT LEAST 0"},
+        {"cut_off_0", [] { Qor.Itn_Cut = 0; }, nullptr, nullptr, ""},
+        {"negative_spin_weight", [] { Qor.NSpin_Wt[3] = -1; }, nullptr, nullptr, "SPIN WEIGHT OE [-1] MUST BE AT LEAST 0"},
+        {"spin_weight_0", [] { Qor.NSpin_Wt[1] = 0; }, nullptr, nullptr, ""},
+        {"moment_method_5", [] { Qor.TDM_Method = 5; }, nullptr, nullptr,
+         "TRANSITION MOMENT METHOD [5] OUT OF RANGE [0 TO 1]"},
+        {"moment_frame_2", [] { Qor.TDM_Frame = 2; }, nullptr, nullptr, "TRANSITION MOMENT FRAME [2] OUT OF RANGE [0 TO 1]"},
+        {"negative_squared_moment", [] { Qor.TDM_Method = 0; Qor.TDM_Ang[0] = -1; }, nullptr, nullptr,
+         "SQUARED TRANSITION MOMENT [-1.000000] MUST BE AT LEAST 0"},
+        {"negative_t1", [] { Qor.RTemp[0] = -5; }, nullptr, nullptr, "T1 [-5.000000] MUST BE AT LEAST 0"},
+        {"negative_t2", [] { Qor.RTemp[1] = -1; }, nullptr, nullptr, "T2 [-1.000000] MUST BE AT LEAST 0"},
+        {"negative_weight", [] { Qor.RTemp_Wt = -0.5; }, nullptr, nullptr, "T2 WEIGHT [-0.500000] MUST BE AT LEAST 0"},
+        {"t1_above_0", [] { Qor.RTemp[0] = 5; }, nullptr, nullptr, ""},
+        {"unknown_unit", [] { QorWiden(Qor.Erg_Units_TStr, 25, "CM"); }, nullptr, nullptr,
+         "[CM] REFUSED: UNDEFINED TEMPERATURE CONVERSION UNIT [CM] - MHz OR CM-1"},
+        {"uniform_uncertainty_2", [] { Qor.Lsf_Nrm_Stat = 2; }, nullptr, nullptr,
+         "UNIFORM UNCERTAINTY STATUS [2] OUT OF RANGE"},
+        {"rejection_level_0", [] { Qor.Lsf_RejLvl = 0; }, nullptr, nullptr, "REJECTION LEVEL [0.000000] MUST BE ABOVE 0"},
+        {"assignment_limits_-2", [] { Qor.Asn_Ka_Max = -2; Qor.Asn_Kc_Max = -2; }, nullptr, nullptr, ""},
+        {"old_format_2", [] { Qor.MC_Stat = 2; }, nullptr, nullptr, "OLD MC FORMAT STATUS [2] OUT OF RANGE"},
+        {"debug_2", [] { Qor.Debug3_Stat = 2; }, nullptr, nullptr, "DEBUG STATUS III [2] OUT OF RANGE"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.name);
+        for (auto &e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
         WriteInput("LIM", "none.asn", 0, c.adjust);
-        EXPECT_EQ(Run("LIM.in"), QOR_EXIT_INPUT);
-        EXPECT_NE(last_out.find(c.message), std::string::npos) << last_out;
-        EXPECT_FALSE(fs::exists("LIM.VXS"));
+        if (c.caption) {
+            std::string text = Slurp("LIM.in");
+            size_t at = text.find(c.caption);
+            ASSERT_NE(at, std::string::npos);
+            size_t b = text.find('\n', at) + 1, e = text.find('\n', b);
+            text.replace(b, e - b, c.line);
+            std::ofstream("LIM.in", std::ios::binary) << text;
+        }
+        int code = Run("LIM.in");
+        if (*c.refusal) {
+            EXPECT_EQ(code, QOR_EXIT_INPUT);
+            EXPECT_NE(last_out.find(c.refusal), std::string::npos) << last_out;
+            EXPECT_FALSE(fs::exists("LIM.VXS"));
+        } else {
+            EXPECT_EQ(code, QOR_EXIT_OK) << last_out;
+            EXPECT_TRUE(fs::exists("LIM.VXS"));
+        }
     }
 }
 

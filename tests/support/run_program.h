@@ -52,10 +52,21 @@ inline pid_t SpawnProgram(const std::string &program, const std::vector<std::str
                           const std::filesystem::path &out, const std::filesystem::path &err,
                           const std::vector<std::string> &env_extra = {}) {
   std::vector<std::string> env_store;
+  // An entry of env_extra replaces the inherited one of its name: the
+  // program would see only the first of two (a TMPDIR the test sets after
+  // the one the test itself runs with would never reach it).
+  auto replaced = [&](const std::string &v) {
+    for (const std::string &x : env_extra) {
+      const size_t name = x.find('=');
+      if (name != std::string::npos && v.compare(0, name + 1, x, 0, name + 1) == 0) return true;
+    }
+    return false;
+  };
   for (char **e = environ; *e; e++) {
     std::string v = *e;
     if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 || v.rfind("QT_QPA_PLATFORM=", 0) == 0)
       continue;
+    if (replaced(v)) continue;
     env_store.push_back(v);
   }
   env_store.insert(env_store.end(), env_extra.begin(), env_extra.end());

@@ -610,24 +610,34 @@ bool ConsoleFolderWritable(const std::string &folder, std::string *why) {
 
 
 FILE *ConsoleOpenInput(const std::string &path, const char *mode, std::string *why) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  PLATFORMINPUT info;
+  const int fd = PlatformOpenInputNative(path, &info);
   if (fd < 0) {
     int err = errno;
-    *why = "[" + path + (err == ENOENT ? "] DOES NOT EXIST" : "] CANNOT BE READ: " + Err(err));
+    switch (info.kind) {
+      case PLATFORM_INPUT_MISSING:
+      case PLATFORM_INPUT_DANGLING:
+        *why = "[" + path + "] DOES NOT EXIST";
+        err = ENOENT;
+        break;
+      case PLATFORM_INPUT_FOLDER:
+        *why = "[" + path + "] IS A FOLDER";
+        err = EISDIR;
+        break;
+      case PLATFORM_INPUT_FIFO:
+      case PLATFORM_INPUT_DEVICE:
+      case PLATFORM_INPUT_SOCKET:
+        *why = "[" + path + "] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)";
+        err = EINVAL;
+        break;
+      default:
+        if (info.error != 0) err = info.error;
+        *why = "[" + path + "] CANNOT BE READ: " + Err(err);
+        break;
+    }
     errno = err;
     return nullptr;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    bool folder = S_ISDIR(st.st_mode);
-    *why = "[" + path + (folder ? "] IS A FOLDER" : "] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)");
-    close(fd);
-    errno = folder ? EISDIR : EINVAL;
-    return nullptr;
-  }
-  // A regular file never blocks a read; the flag goes so that the stream
-  // reads as any other.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   FILE *fp = fdopen(fd, mode ? mode : "rb");
   if (fp == nullptr) {
     int err = errno;

@@ -84,8 +84,11 @@ std::string ConsoleFolderOf(const std::string &path);
 
 // ---- inputs ----
 // Opens an input file of a run for reading (mode "r" or "rb") without ever
-// blocking on it: only a regular file (or a link to one) is opened; a folder,
-// a FIFO, a device or a socket is refused before anything is read from it.
+// blocking on it, through the platform's opening of inputs
+// (PlatformOpenInputNative, the path taken byte for byte): only a regular
+// file (or a link to one) is opened; a folder, a FIFO, a device or a socket
+// is refused before anything is read from it (a link to nothing counts as
+// missing).
 // nullptr with *why set ("[x] DOES NOT EXIST", "[x] IS A FOLDER", "[x] IS NO
 // REGULAR FILE (A FIFO, DEVICE OR SOCKET)", "[x] CANNOT BE READ: ...") and
 // errno ENOENT for a file that does not exist.

@@ -37,7 +37,8 @@ static void Remove(const std::string &name) {
 }
 
 void QorDeleteResultFiles(BOOL stark_stat) {
-  for (const char *f : {"QOR.VXS", "QOR.log", "QOR.asc", "QOR.e", "QOR.q", "QOR.f", "QOR.m", "QOR.d", "QOR.p", "QOR.i"})
+  for (const char *f : {"QOR.VXS", "QOR.log", "QOR.log.failed", "QOR.asc", "QOR.e", "QOR.q", "QOR.f", "QOR.m", "QOR.d",
+                        "QOR.p", "QOR.i"})
     Remove(f);
   if (stark_stat)
     for (const char *f : {"KALTOR.a", "KALTORd.a", "KALTOR.log", "KALTOR.d", "KALTOR.A", "KALTORD.A", "KALTOR.LOG", "KALTOR.D"})
@@ -64,6 +65,19 @@ static BOOL ReadResultHeader(QORSIMDEF *hdr) {
   return VxsHeaderDecode(buf.data(), need, packed, hdr) == 0;
 }
 
+// The log that the run left for the user: qor keeps the log of a run that
+// did not succeed as "QOR.log.failed" (while it runs the log is a hidden
+// temporary, and "QOR.log" is put in place only with a result); the Stark
+// program writes no log of a failed run, only the fit log "KALTOR.log" (or
+// "KALTOR.LOG") of a run that fitted. "" when the run left none.
+static std::string RunLog(BOOL stark) {
+  static const char *const qor_logs[] = {"QOR.log.failed", "QOR.log"};
+  static const char *const stark_logs[] = {"KALTOR.log", "KALTOR.LOG"};
+  for (const char *name : stark ? stark_logs : qor_logs)
+    if (PlatformFileExists(PlatformFromUtf8(name).c_str())) return name;
+  return "";
+}
+
 static void DebugHeader(const QORSIMDEF &h) {
   if (Debug.Local != 126 || !Debug.fp) return;
   fprintf(Debug.fp, "RUN_STAT=[%d] QOR_NOPRM=[%ld]\n", h.RunExit_Code, (long)h.Qor_NoPrm);
@@ -86,6 +100,8 @@ BOOL QorFinish(QORDEF *rotor) {
   // fit the 23 slots of the record.
   if (ok && (h->Qor_NoPrm < 0 || h->Qor_NoPrm > QOR_ORI)) ok = FALSE;
   if (ok && h->RunExit_Code != 0) ok = FALSE;
+  // A fit state beyond the five fits is no result of a run.
+  if (ok && (h->Fit_State < 0 || h->Fit_State > 4)) ok = FALSE;
   if (ok) {
     LONG np = h->Qor_NoPrm;
     for (int s = 0; s < 2; ++s)
@@ -111,8 +127,11 @@ BOOL QorFinish(QORDEF *rotor) {
   }
   delete h;
   RotorSetText(rotor->Sim_TFlnm, "NO_SIM");
-  if (RotorMessage("Question", "QOR FAILED\n\nOPEN LOG FILE?") == IDYES)
-    ShellExecute(Win.Parent_Hwnd, L"open", L"wordpad", L"QOR.log", L"", SW_SHOWNOACTIVATE);
+  const std::string log = RunLog(rotor->Stark_Stat == 1);
+  if (log.empty())
+    RotorMessage("Warning", "QOR FAILED\n\nTHE RUN LEFT NO LOG FILE (ITS INPUT WAS REFUSED, OR IT HAS NOT ENDED YET)");
+  else if (RotorMessage("Question", "QOR FAILED\n\nOPEN LOG FILE?") == IDYES)
+    ShellExecute(Win.Parent_Hwnd, L"open", L"wordpad", PlatformFromUtf8(log).c_str(), L"", SW_SHOWNOACTIVATE);
   return FALSE;
 }
 

@@ -12,8 +12,9 @@
 // by the shell at start-up (null: the path is used as it stands).
 extern BOOL (*RotorExeResourceFile)(BOOL read_stat);
 
-// Deletes the results of an earlier run ("QOR.VXS", "QOR.log", "QOR.asc",
-// "QOR.e" and the older set; in Stark mode also the Stark program's outputs
+// Deletes the results of an earlier run ("QOR.VXS", "QOR.log", the log of a
+// failed run "QOR.log.failed", "QOR.asc", "QOR.e" and the older set; in
+// Stark mode also the Stark program's outputs
 // "KALTOR.a", "KALTORd.a", "KALTOR.log", "KALTOR.d" in either spelling)
 // so that a pick-up before the new run has finished finds nothing rather
 // than old data. Missing files are no error.
@@ -24,8 +25,10 @@ void QorDeleteResultFiles(BOOL stark_stat);
 // status 0 and a sound header the calc/fit constants, their deviations and the
 // run counts go into the record, Sim_TFlnm becomes "SIM_READ" and the result
 // is TRUE. Otherwise (no file, a short header, a constant count beyond the
-// record's slots, a non-zero run status) the constants stay as they were,
-// Sim_TFlnm becomes "NO_SIM", "QOR FAILED\n\nOPEN LOG FILE?" offers the log,
+// record's slots, a fit state outside 0-4, a non-zero run status) the
+// constants stay as they were, Sim_TFlnm becomes "NO_SIM", "QOR FAILED\n\nOPEN
+// LOG FILE?" offers the log the run left (qor: "QOR.log.failed", else
+// "QOR.log"; in Stark mode "KALTOR.log") or a Warning says that it left none,
 // and the result is FALSE.
 BOOL QorFinish(QORDEF *rotor);
 

@@ -195,6 +195,7 @@ static bool KaltorReadFile(QorScan &s, QORDEF *t) {
 BOOL KaltorReadInputPrm(QORDEF *q) {
   FILE *fp = RotorFOpen(q->Input_TFlnm, "rb");
   if (!fp) return FALSE;
+  QorRewind(fp);
   std::unique_ptr<QORDEF> t(new QORDEF(*q));
   RotorSetText(t->VersionIn_TStr, "vKL");
   t->Stark_Stat = 1;

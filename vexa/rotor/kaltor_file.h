@@ -17,6 +17,7 @@
 BOOL KaltorWriteInputPrm(QORDEF *qorpt, const TCHAR *out_flnm);
 
 // Reads the Stark input file named by Input_TFlnm into the record (Stark
-// mode on, VersionIn_TStr "vKL"). The record changes only when the whole file
-// was read. FALSE when it cannot be opened or a value is missing.
+// mode on, VersionIn_TStr "vKL"); a UTF-8 byte-order mark before the first
+// line is passed over. The record changes only when the whole file was read.
+// FALSE when it cannot be opened or a value is missing.
 BOOL KaltorReadInputPrm(QORDEF *qorpt);

@@ -146,6 +146,6 @@ BOOL QorReadInputPrm(QORDEF *qorpt) {
 }
 
 BOOL QorReadOldInputPrm(QORDEF *qorpt, short ver_no, FILE *in_fp) {
-  rewind(in_fp);
+  QorRewind(in_fp);
   return QorReadOldInputPrmT(qorpt, ver_no, in_fp, VexaMode, VexaHooks, RotorUtf8(Major_Revision_TStr));
 }

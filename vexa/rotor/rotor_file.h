@@ -28,13 +28,14 @@ void QorWriteHamPrm(QORDEF *qorpt, double *Rc, short st_ct, FILE *out_fp);
 
 // Reads the file named by Input_TFlnm (current folder) into the record: a
 // Stark input file goes to the Stark reader, older layouts to
-// QorReadOldInputPrm. The file is read into a copy of the record that
-// replaces it only when the whole file was read: on FALSE the record is
-// unchanged. FALSE when the file cannot be opened, its version is unknown or
-// a value is missing or malformed.
+// QorReadOldInputPrm. A UTF-8 byte-order mark before the first line is passed
+// over; numbers are read as rotor_text.h reads them. The file is read into a
+// copy of the record that replaces it only when the whole file was read: on
+// FALSE the record is unchanged. FALSE when the file cannot be opened, its
+// version is unknown or a value is missing or malformed.
 BOOL QorReadInputPrm(QORDEF *qorpt);
 
 // Reads an older layout (ver_no 1, 2 or 3; anything else is refused) from the
-// open, rewound file, which it closes on every path. The record changes only
-// on success.
+// open file, rewound (past a byte-order mark), which it closes on every path.
+// The record changes only on success.
 BOOL QorReadOldInputPrm(QORDEF *qorpt, short ver_no, FILE *in_fp);

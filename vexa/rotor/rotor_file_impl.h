@@ -40,6 +40,17 @@ struct QorScan {
   long row_pos = -1;
   int bad_index = -1;
   std::string bad_token;
+  // Why the refused value is no number of its type (RotorNumberFaultText),
+  // when that was the cause.
+  const char *number_fault = nullptr;
+  // The console program checks every value against the range it computes
+  // with (QorRowRanges); vexa's reader takes what its dialogs may hold.
+  bool ranges = false;
+  // The row of the excited state's A, B and C, checked once the fit state
+  // tells whether that state is calculated (row_pos -1: read raw).
+  bool abc_marked = false;
+  long abc_pos = -1;
+  std::string abc_line;
 };
 
 // Where a refused input file went wrong, for the console program's message:
@@ -49,21 +60,35 @@ struct QorReadError {
   long row_pos = -1;
   int bad_index = -1;
   std::string bad_token, why;
+  const char *number_fault = nullptr;  // the value is no number of its type: why
 };
 
-inline bool QorScanOne(QorScan &, const std::string &tok, short &v) {
+// A whole number of the range lo..hi; false with the cause in s.number_fault.
+inline bool QorScanWhole(QorScan &s, const std::string &tok, long long lo, long long hi, long long *v) {
+  RotorNumberFault f = RotorNumberWhole(tok, v);
+  if (f == ROTOR_NUMBER_OK && (*v < lo || *v > hi)) f = ROTOR_NUMBER_TOO_LARGE;
+  if (f == ROTOR_NUMBER_OK) return true;
+  s.number_fault = RotorNumberFaultText(f);
+  return false;
+}
+inline bool QorScanOne(QorScan &s, const std::string &tok, short &v) {
   long long x;
-  if (!RotorParseLong(tok, &x) || x < -32768 || x > 32767) return false;
+  if (!QorScanWhole(s, tok, -32768, 32767, &x)) return false;
   v = (short)x;
   return true;
 }
-inline bool QorScanOne(QorScan &, const std::string &tok, int &v) {
+inline bool QorScanOne(QorScan &s, const std::string &tok, int &v) {
   long long x;
-  if (!RotorParseLong(tok, &x) || x < INT32_MIN || x > INT32_MAX) return false;
+  if (!QorScanWhole(s, tok, INT32_MIN, INT32_MAX, &x)) return false;
   v = (int)x;
   return true;
 }
-inline bool QorScanOne(QorScan &, const std::string &tok, double &v) { return RotorParseDouble(tok, &v); }
+inline bool QorScanOne(QorScan &s, const std::string &tok, double &v) {
+  RotorNumberFault f = RotorNumberReal(tok, &v);
+  if (f == ROTOR_NUMBER_OK) return true;
+  s.number_fault = RotorNumberFaultText(f);
+  return false;
+}
 template <class C, size_t N>
 bool QorScanOne(QorScan &s, const std::string &tok, C (&dst)[N]) {
   if (RotorSetText(dst, tok)) return true;
@@ -125,6 +150,103 @@ bool QorRowSlots(QorScan &s, V *arr, const int *slot, int n) {
   s.row_pos = ftell(s.fp);
   InLineUtf8(s.fp, s.line, (short)n, &s.eof);
   return QorScanLineSlots(s, arr, slot, n);
+}
+
+// ---------------------------------------------------------------------------
+// Ranges of the values the rotor program computes with.
+
+// Names of the constant slots in refusals.
+static const char *const QorSlotName[23] = {"A",   "B",   "C",     "PX",    "PY",    "PZ",    "PXPY", "PXPZ",
+                                            "PYPZ", "DK",  "DJK",   "DJ",    "dK",    "dJ",    "PZ3",  "PX3",
+                                            "PY3",  "PZ2PX", "PZ2PY", "PX2PZ", "PY2PZ", "PZ5", "ORI"};
+
+// The range of one value of a row: from lo to hi, lo itself excluded when
+// above_lo; an empty name takes any value.
+struct QorRange {
+  std::string name;
+  double lo = 0.0, hi = 0.0;
+  bool above_lo = false;
+};
+inline QorRange QorAny() { return QorRange{}; }
+inline QorRange QorBetween(const std::string &name, double lo, double hi) { return QorRange{name, lo, hi, false}; }
+inline QorRange QorFlag(const std::string &name) { return QorBetween(name, 0, 1); }
+inline QorRange QorNotNegative(const std::string &name) { return QorBetween(name, 0, HUGE_VAL); }
+inline QorRange QorAbove0(const std::string &name) { return QorRange{name, 0, HUGE_VAL, true}; }
+
+// Refuses value `index` of the row read last (s.line) with `why`; false.
+inline bool QorRefuseValue(QorScan &s, int index, const std::string &why) {
+  std::vector<std::string> tok = RotorTokens(s.line);
+  s.bad_index = index;
+  s.bad_token = index < (int)tok.size() ? tok[index] : std::string();
+  if (s.err.empty()) s.err = why;
+  return false;
+}
+
+// Checks the values of the row read last against their ranges, in row
+// order; only where the reader checks ranges (s.ranges). False, naming the
+// value, at the first one outside its range.
+inline bool QorRowRanges(QorScan &s, const std::vector<QorRange> &ranges) {
+  if (!s.ranges) return true;
+  std::vector<std::string> tok = RotorTokens(s.line);
+  for (size_t i = 0; i < ranges.size() && i < tok.size(); ++i) {
+    const QorRange &r = ranges[i];
+    double v;
+    if (r.name.empty() || !RotorParseDouble(tok[i], &v)) continue;
+    if (r.above_lo ? v > r.lo && v <= r.hi : v >= r.lo && v <= r.hi) continue;
+    std::string why;
+    if (r.hi == HUGE_VAL)
+      why = RotorFormat("%s [%s] MUST BE %s %g", r.name.c_str(), tok[i].c_str(), r.above_lo ? "ABOVE" : "AT LEAST", r.lo);
+    else
+      why = RotorFormat("%s [%s] OUT OF RANGE [%g TO %g]", r.name.c_str(), tok[i].c_str(), r.lo, r.hi);
+    return QorRefuseValue(s, (int)i, why);
+  }
+  return true;
+}
+
+// The ranges of n slots of a state: `kind` "STATUS" and "FIT" are switches
+// (0 or 1), anything else takes any value.
+inline std::vector<QorRange> QorSlotRanges(const char *state, const char *kind, const int *slot, int n) {
+  std::vector<QorRange> r;
+  bool flag = std::string(kind) == "STATUS" || std::string(kind) == "FIT";
+  for (int i = 0; i < n; ++i)
+    r.push_back(flag ? QorFlag(RotorFormat("%s %s OF %s", state, kind, QorSlotName[slot[i]])) : QorAny());
+  return r;
+}
+
+inline const char *QorStateName(short st) { return st == 0 ? "GROUND" : "EXCITED"; }
+
+// Notes the row just read as that of the excited state's A, B and C.
+inline void QorMarkExcitedABC(QorScan &s, bool raw) {
+  s.abc_marked = true;
+  s.abc_pos = raw ? -1 : s.row_pos;
+  s.abc_line = s.line;
+}
+
+// A, B and C of the excited state are rotational constants above 0 when
+// that state is calculated (a fit state other than 0); with the ground state
+// alone they are not used.
+template <class R>
+bool QorCheckExcitedABC(QorScan &s, const R *t) {
+  if (!s.ranges || t->Fit_State == 0 || t->OneState_Stat) return true;
+  std::vector<QorRange> abc;
+  for (int k = QOR_A; k <= QOR_C; ++k) abc.push_back(QorAbove0(RotorFormat("EXCITED %s", QorSlotName[k])));
+  if (s.abc_marked) {
+    std::string line = s.line;
+    long pos = s.row_pos;
+    s.line = s.abc_line;
+    s.row_pos = s.abc_pos;
+    if (!QorRowRanges(s, abc)) return false;
+    s.line = line;
+    s.row_pos = pos;
+    return true;
+  }
+  for (int k = QOR_A; k <= QOR_C; ++k)
+    if (!(t->RC_Prm[1][k] > 0.0)) {
+      if (s.err.empty()) s.err = RotorFormat("EXCITED %s [%g] MUST BE ABOVE 0", QorSlotName[k], t->RC_Prm[1][k]);
+      s.bad_index = -1;
+      return false;
+    }
+  return true;
 }
 
 // The slot groups of a state block in file order (current layout).
@@ -412,6 +534,15 @@ BOOL QorRunChecks(R *q, bool stark) {
 // ---------------------------------------------------------------------------
 // Readers.
 
+// Puts the file at its start, past a UTF-8 byte-order mark that some editors
+// write before the first line: the mark is no part of the file's text, for
+// every program that reads the file.
+inline void QorRewind(FILE *fp) {
+  rewind(fp);
+  unsigned char b[3];
+  if (fread(b, 1, 3, fp) != 3 || b[0] != 0xEF || b[1] != 0xBB || b[2] != 0xBF) rewind(fp);
+}
+
 // Next n tokens straight from the stream, without comment skipping (the
 // oldest layout), joined by blanks.
 inline void QorRawTokens(FILE *fp, std::string &line, int n, BOOL *eof) {
@@ -437,12 +568,14 @@ inline void QorRawTokens(FILE *fp, std::string &line, int n, BOOL *eof) {
 // A row of the oldest layout: like QorRow, straight from the stream.
 template <class... T>
 bool QorRawRow(QorScan &s, T &...dst) {
+  s.row_pos = -1;
   QorRawTokens(s.fp, s.line, (int)sizeof...(T), &s.eof);
   return QorScanLine(s, dst...);
 }
 
 template <class V>
 bool QorRawSlots(QorScan &s, V *arr, const int *slot, int n) {
+  s.row_pos = -1;
   QorRawTokens(s.fp, s.line, n, &s.eof);
   return QorScanLineSlots(s, arr, slot, n);
 }
@@ -450,11 +583,28 @@ bool QorRawSlots(QorScan &s, V *arr, const int *slot, int n) {
 // Reads a group (status, constants, fit flags) of n slots.
 template <class R>
 bool QorReadGroup(QorScan &s, R *t, short st, const int *slot, int n, bool raw) {
-  if (raw)
-    return QorRawSlots(s, t->RC_Stat[st], slot, n) && QorRawSlots(s, t->RC_Prm[st], slot, n) &&
-           QorRawSlots(s, t->Lsf_Stat[st], slot, n);
-  return QorRowSlots(s, t->RC_Stat[st], slot, n) && QorRowSlots(s, t->RC_Prm[st], slot, n) &&
-         QorRowSlots(s, t->Lsf_Stat[st], slot, n);
+  const char *sn = QorStateName(st);
+  auto row = [&](auto *arr, const char *kind) {
+    return (raw ? QorRawSlots(s, arr, slot, n) : QorRowSlots(s, arr, slot, n)) &&
+           QorRowRanges(s, QorSlotRanges(sn, kind, slot, n));
+  };
+  return row(t->RC_Stat[st], "STATUS") && row(t->RC_Prm[st], "VALUE") && row(t->Lsf_Stat[st], "FIT");
+}
+
+// A, B and C of a state, the Euler angles and the fit flags of A, B and C.
+// The ground state's constants are above 0; the excited state's are checked
+// once the fit state is known (QorCheckExcitedABC).
+template <class R>
+bool QorReadABC(QorScan &s, R *t, short st, bool raw) {
+  static const int abc[3] = {QOR_A, QOR_B, QOR_C};
+  if (!(raw ? QorRawSlots(s, t->RC_Prm[st], abc, 3) : QorRowSlots(s, t->RC_Prm[st], abc, 3))) return false;
+  if (st == 0 && !QorRowRanges(s, {QorAbove0("GROUND A"), QorAbove0("GROUND B"), QorAbove0("GROUND C")})) return false;
+  if (st == 1) QorMarkExcitedABC(s, raw);
+  if (!(raw ? QorRawRow(s, t->AR_Phi_DC[st], t->AR_The_DC[st], t->AR_Chi_DC[st])
+            : QorRow(s, 3, t->AR_Phi_DC[st], t->AR_The_DC[st], t->AR_Chi_DC[st])))
+    return false;
+  return (raw ? QorRawSlots(s, t->Lsf_Stat[st], abc, 3) : QorRowSlots(s, t->Lsf_Stat[st], abc, 3)) &&
+         QorRowRanges(s, QorSlotRanges(QorStateName(st), "FIT", abc, 3));
 }
 
 template <class R>
@@ -483,9 +633,62 @@ bool QorCountsRow(QorScan &s, R *t) {
   if (!QorInRange(s, (long)t->J_Max, 0, QOR_J_MAX_LIMIT, "MAX J")) return false;
   s.bad_index = 1;
   s.bad_token = row[1];
-  if (!QorInRange(s, (long)t->DK_Order, 0, QOR_DK_ORDER_LIMIT, "DELTA K ORDER")) return false;
+  if (!QorInRange(s, (long)t->DK_Order, 0, s.ranges ? QOR_DK_ORDER_RUN : QOR_DK_ORDER_LIMIT, "DELTA K ORDER"))
+    return false;
   s.bad_index = -1;
+  return QorRowRanges(s, {QorAny(), QorAny(), QorNotNegative("INTENSITY CUT-OFF")});
+}
+
+// The transition moment: its method and frame, then the three values of
+// the method (the squared moment is not negative).
+template <class R>
+bool QorReadMoment(QorScan &s, R *t) {
+  if (!QorRow(s, 2, t->TDM_Method, t->TDM_Frame) ||
+      !QorRowRanges(s, {QorFlag("TRANSITION MOMENT METHOD"), QorFlag("TRANSITION MOMENT FRAME")}))
+    return false;
+  double *tm = t->TDM_Method == 0 ? t->TDM_Ang : t->TDM_Pc;
+  if (!QorRow(s, 3, tm[0], tm[1], tm[2])) return false;
+  if (t->TDM_Method == 0 && !QorRowRanges(s, {QorNotNegative("SQUARED TRANSITION MOMENT")})) return false;
+  TransMomentConvert(t->TDM_Method, t->TDM_Ang, t->TDM_Pc);
   return true;
+}
+
+// The temperatures, the weight of the second and the energy unit. A first
+// temperature of 0 asks for line strengths without a Boltzmann factor, a
+// second of 0 for none.
+template <class R>
+bool QorReadTemperatures(QorScan &s, R *t) {
+  if (!QorRow(s, 4, t->RTemp[0], t->RTemp[1], t->RTemp_Wt, t->Erg_Units_TStr)) return false;
+  if (!QorRowRanges(s, {QorNotNegative("T1"), QorNotNegative("T2"), QorNotNegative("T2 WEIGHT")})) return false;
+  if (s.ranges && !RotorTextIs(t->Erg_Units_TStr, "MHz") && !RotorTextIs(t->Erg_Units_TStr, "CM-1"))
+    return QorRefuseValue(s, 3, RotorFormat("UNDEFINED TEMPERATURE CONVERSION UNIT [%s] - MHz OR CM-1",
+                                            RotorUtf8(t->Erg_Units_TStr).c_str()));
+  QorSetT2Erg(t);
+  return true;
+}
+
+// The rows from MAX J to the temperatures, alike in the current layout and
+// layout 3; the fit state is known, so the excited state's A, B and C are
+// checked first.
+template <class R>
+bool QorReadScope(QorScan &s, R *t) {
+  if (!QorCheckExcitedABC(s, t) || !QorCountsRow(s, t)) return false;
+  if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3]) ||
+      !QorRowRanges(s, {QorNotNegative("SPIN WEIGHT EE"), QorNotNegative("SPIN WEIGHT EO"),
+                        QorNotNegative("SPIN WEIGHT OO"), QorNotNegative("SPIN WEIGHT OE")}))
+    return false;
+  return QorReadMoment(s, t) && QorReadTemperatures(s, t);
+}
+
+// The old output format's switch and factors, and the debug switches.
+template <class R>
+bool QorReadSwitches(QorScan &s, R *t) {
+  if (!QorRow(s, 4, t->MC_Stat, t->MC_ErgFactor, t->MC_ItnFactor, t->MC_Fsr) ||
+      !QorRowRanges(s, {QorFlag("OLD MC FORMAT STATUS")}))
+    return false;
+  return QorRow(s, 6, t->Debug_Stat, t->Debug0_Stat, t->Debug1_Stat, t->Debug2_Stat, t->Debug3_Stat, t->Debug4_Stat) &&
+         QorRowRanges(s, {QorFlag("DEBUG STATUS"), QorFlag("DEBUG STATUS 0"), QorFlag("DEBUG STATUS I"),
+                          QorFlag("DEBUG STATUS II"), QorFlag("DEBUG STATUS III"), QorFlag("DEBUG STATUS IV")});
 }
 
 // The state blocks and options of the current layout.
@@ -496,18 +699,18 @@ bool QorReadCurrentLayout(QorScan &s, R *t, int idx) {
   InLineUtf8(s.fp, s.line, 0, &s.eof);
   if (s.line.empty() || !RotorSetText(t->Comment_TStr, s.line)) return false;
   if (!QorRow(s, 3, t->Base_TFlnm, t->Asn_TFlnm, t->NextInput_TFlnm)) return false;
-  static const int abc[3] = {QOR_A, QOR_B, QOR_C};
   for (short st = 0; st < 2; ++st) {
-    if (!QorRowSlots(s, t->RC_Prm[st], abc, 3)) return false;
-    if (!QorRow(s, 3, t->AR_Phi_DC[st], t->AR_The_DC[st], t->AR_Chi_DC[st])) return false;
-    if (!QorRowSlots(s, t->Lsf_Stat[st], abc, 3)) return false;
+    if (!QorReadABC(s, t, st, false)) return false;
     for (const QorGroup &g : QorCurrentGroups)
       if (!QorReadGroup(s, t, st, g.slot, g.n, false)) return false;
   }
   if (!QorRow(s, 1, t->RC_Prm[1][QOR_ORI])) return false;
-  if (!QorRow(s, 1, t->Lsf_Stat[1][QOR_ORI])) return false;
+  if (!QorRow(s, 1, t->Lsf_Stat[1][QOR_ORI]) || !QorRowRanges(s, {QorFlag("FIT OF ORI")})) return false;
   short first;
   if (!QorRow(s, 2, first, t->AReduction_Stat)) return false;
+  if (!QorRowRanges(s, {idx == 4 || early5 ? QorFlag("ONE STATE STATUS") : QorBetween("FIT STATE", 0, 4),
+                        QorBetween("A REDUCTION STATUS", 0, 3)}))
+    return false;
   if (idx == 4 || early5) {
     t->OneState_Stat = first;
     t->Fit_State = first == 1 ? 0 : 1;
@@ -515,19 +718,13 @@ bool QorReadCurrentLayout(QorScan &s, R *t, int idx) {
     t->Fit_State = first;
     t->OneState_Stat = first == 0 ? 1 : 0;
   }
-  if (!QorCountsRow(s, t)) return false;
-  if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3])) return false;
-  if (!QorRow(s, 2, t->TDM_Method, t->TDM_Frame)) return false;
-  double *tm = t->TDM_Method == 0 ? t->TDM_Ang : t->TDM_Pc;
-  if (!QorRow(s, 3, tm[0], tm[1], tm[2])) return false;
-  TransMomentConvert(t->TDM_Method, t->TDM_Ang, t->TDM_Pc);
-  if (!QorRow(s, 4, t->RTemp[0], t->RTemp[1], t->RTemp_Wt, t->Erg_Units_TStr)) return false;
-  QorSetT2Erg(t);
+  if (!QorReadScope(s, t)) return false;
   if (!QorRow(s, 3, t->Lsf_ECycs, t->Lsf_Nrm_Stat, t->Lsf_RejLvl)) return false;
   s.bad_index = 0;
   s.bad_token = RotorTokens(s.line)[0];
   if (!QorInRange(s, (long)t->Lsf_ECycs, -QOR_FIT_CYCLES_LIMIT, QOR_FIT_CYCLES_LIMIT, "LS FIT CYCLES")) return false;
   s.bad_index = -1;
+  if (!QorRowRanges(s, {QorAny(), QorFlag("UNIFORM UNCERTAINTY STATUS"), QorAbove0("REJECTION LEVEL")})) return false;
   if (idx == 4 || ver == "v5.0") {
     t->Asn_Ka_Max = -1;
     t->Asn_Kc_Max = -1;
@@ -537,23 +734,17 @@ bool QorReadCurrentLayout(QorScan &s, R *t, int idx) {
   if (!QorRow(s, 2, t->Prt_EigErg[0], t->Prt_EigErg[1])) return false;
   if (!QorRow(s, 2, t->Prt_EigVec[0], t->Prt_EigVec[1])) return false;
   if (!QorRow(s, 3, t->Parity_TStr, t->ParKa_TStr, t->ParKc_TStr)) return false;
-  if (!QorRow(s, 4, t->MC_Stat, t->MC_ErgFactor, t->MC_ItnFactor, t->MC_Fsr)) return false;
-  if (!QorRow(s, 6, t->Debug_Stat, t->Debug0_Stat, t->Debug1_Stat, t->Debug2_Stat, t->Debug3_Stat, t->Debug4_Stat))
-    return false;
-  return true;
+  return QorReadSwitches(s, t);
 }
 
 // Per-state block of layouts 2 and 3.
 template <class R>
 bool QorReadHamV2(QorScan &s, R *t, short st) {
-  static const int abc[3] = {QOR_A, QOR_B, QOR_C};
   static const int g[4][3] = {{QOR_PX, QOR_PY, QOR_PZ},
                               {QOR_PXPY, QOR_PXPZ, QOR_PYPZ},
                               {QOR_DK, QOR_DJK, QOR_DJ},
                               {QOR_dK, QOR_dJ, QOR_PZ3}};
-  if (!QorRowSlots(s, t->RC_Prm[st], abc, 3)) return false;
-  if (!QorRow(s, 3, t->AR_Phi_DC[st], t->AR_The_DC[st], t->AR_Chi_DC[st])) return false;
-  if (!QorRowSlots(s, t->Lsf_Stat[st], abc, 3)) return false;
+  if (!QorReadABC(s, t, st, false)) return false;
   for (int i = 0; i < 4; ++i)
     if (!QorReadGroup(s, t, st, g[i], 3, false)) return false;
   for (int k = QOR_PX3; k <= QOR_PZ5; ++k) QorClearSlot(t, st, k);
@@ -566,25 +757,22 @@ bool QorReadLayout3(QorScan &s, R *t) {
   if (s.line.empty() || !RotorSetText(t->Comment_TStr, s.line)) return false;
   if (!QorRow(s, 3, t->Base_TFlnm, t->Asn_TFlnm, t->NextInput_TFlnm)) return false;
   if (!QorReadHamV2(s, t, 0) || !QorReadHamV2(s, t, 1)) return false;
-  if (!QorRow(s, 1, t->RC_Prm[1][QOR_ORI]) || !QorRow(s, 1, t->Lsf_Stat[1][QOR_ORI])) return false;
-  if (!QorRow(s, 2, t->OneState_Stat, t->AReduction_Stat)) return false;
+  if (!QorRow(s, 1, t->RC_Prm[1][QOR_ORI]) || !QorRow(s, 1, t->Lsf_Stat[1][QOR_ORI]) ||
+      !QorRowRanges(s, {QorFlag("FIT OF ORI")}))
+    return false;
+  if (!QorRow(s, 2, t->OneState_Stat, t->AReduction_Stat) ||
+      !QorRowRanges(s, {QorFlag("ONE STATE STATUS"), QorBetween("A REDUCTION STATUS", 0, 3)}))
+    return false;
   t->Fit_State = t->OneState_Stat == 1 ? 0 : 1;
-  if (!QorCountsRow(s, t)) return false;
-  if (!QorRow(s, 4, t->NSpin_Wt[0], t->NSpin_Wt[1], t->NSpin_Wt[2], t->NSpin_Wt[3])) return false;
-  if (!QorRow(s, 2, t->TDM_Method, t->TDM_Frame)) return false;
-  double *tm = t->TDM_Method == 0 ? t->TDM_Ang : t->TDM_Pc;
-  if (!QorRow(s, 3, tm[0], tm[1], tm[2])) return false;
-  TransMomentConvert(t->TDM_Method, t->TDM_Ang, t->TDM_Pc);
-  if (!QorRow(s, 4, t->RTemp[0], t->RTemp[1], t->RTemp_Wt, t->Erg_Units_TStr)) return false;
-  QorSetT2Erg(t);
-  if (!QorRow(s, 3, t->Lsf_ECycs, t->Lsf_ACycs, t->Lsf_RejLvl)) return false;
+  if (!QorReadScope(s, t)) return false;
+  if (!QorRow(s, 3, t->Lsf_ECycs, t->Lsf_ACycs, t->Lsf_RejLvl) ||
+      !QorRowRanges(s, {QorAny(), QorAny(), QorAbove0("REJECTION LEVEL")}))
+    return false;
   t->Lsf_Nrm_Stat = 1;
   if (!QorRow(s, 2, t->Prt_EigErg[0], t->Prt_EigErg[1])) return false;
   if (!QorRow(s, 2, t->Prt_EigVec[0], t->Prt_EigVec[1])) return false;
   if (!QorRow(s, 3, t->Parity_TStr, t->ParKa_TStr, t->ParKc_TStr)) return false;
-  if (!QorRow(s, 4, t->MC_Stat, t->MC_ErgFactor, t->MC_ItnFactor, t->MC_Fsr)) return false;
-  if (!QorRow(s, 6, t->Debug_Stat, t->Debug0_Stat, t->Debug1_Stat, t->Debug2_Stat, t->Debug3_Stat, t->Debug4_Stat))
-    return false;
+  if (!QorReadSwitches(s, t)) return false;
   t->Asn_Ka_Max = -1;
   t->Asn_Kc_Max = -1;
   return true;
@@ -598,19 +786,26 @@ bool QorReadLayout2(QorScan &s, R *t) {
   int dummy;
   if (!QorRow(s, 2, t->Asn_J_Max, dummy) || !QorRow(s, 1, t->J_Max)) return false;
   if (!QorReadHamV2(s, t, 0) || !QorReadHamV2(s, t, 1)) return false;
-  if (!QorRow(s, 1, t->RC_Prm[1][QOR_ORI]) || !QorRow(s, 1, t->Lsf_Stat[1][QOR_ORI])) return false;
-  if (!QorRow(s, 2, t->TDM_Method, t->TDM_Frame)) return false;
-  double *tm = t->TDM_Method == 0 ? t->TDM_Ang : t->TDM_Pc;
-  if (!QorRow(s, 3, tm[0], tm[1], tm[2])) return false;
-  TransMomentConvert(t->TDM_Method, t->TDM_Ang, t->TDM_Pc);
-  if (!QorRow(s, 2, t->DK_Order, t->Amp_Stat)) return false;
-  if (!QorRow(s, 2, t->RTemp[0], t->Itn_Cut)) return false;
-  if (!QorRow(s, 4, t->MC_Stat, t->MC_ErgFactor, t->MC_ItnFactor, t->MC_Fsr)) return false;
+  if (!QorRow(s, 1, t->RC_Prm[1][QOR_ORI]) || !QorRow(s, 1, t->Lsf_Stat[1][QOR_ORI]) ||
+      !QorRowRanges(s, {QorFlag("FIT OF ORI")}))
+    return false;
+  if (!QorCheckExcitedABC(s, t) || !QorReadMoment(s, t)) return false;
+  if (!QorRow(s, 2, t->DK_Order, t->Amp_Stat) ||
+      !QorRowRanges(s, {QorBetween("DELTA K ORDER", 0, QOR_DK_ORDER_RUN), QorFlag("AMPLITUDE STATUS")}))
+    return false;
+  if (!QorRow(s, 2, t->RTemp[0], t->Itn_Cut) ||
+      !QorRowRanges(s, {QorNotNegative("T1"), QorNotNegative("INTENSITY CUT-OFF")}))
+    return false;
+  if (!QorRow(s, 4, t->MC_Stat, t->MC_ErgFactor, t->MC_ItnFactor, t->MC_Fsr) ||
+      !QorRowRanges(s, {QorFlag("OLD MC FORMAT STATUS")}))
+    return false;
   if (!QorRow(s, 3, t->Parity_TStr, t->ParKa_TStr, t->ParKc_TStr)) return false;
-  if (!QorRow(s, 3, t->Lsf_ECycs, t->Lsf_ACycs, t->Lsf_RejLvl)) return false;
+  if (!QorRow(s, 3, t->Lsf_ECycs, t->Lsf_ACycs, t->Lsf_RejLvl) ||
+      !QorRowRanges(s, {QorAny(), QorAny(), QorAbove0("REJECTION LEVEL")}))
+    return false;
   if (!QorRow(s, 2, t->Prt_EigErg[0], t->Prt_EigErg[1])) return false;
   if (!QorRow(s, 2, t->Prt_EigVec[0], t->Prt_EigVec[1])) return false;
-  if (!QorRow(s, 1, t->Debug_Stat)) return false;
+  if (!QorRow(s, 1, t->Debug_Stat) || !QorRowRanges(s, {QorFlag("DEBUG STATUS")})) return false;
   t->RTemp[1] = 0.0;
   t->RTemp_Wt = 1.0;
   RotorSetText(t->Erg_Units_TStr, RotorUtf8(t->Erg_Units_TList[0]));
@@ -631,8 +826,9 @@ bool QorCheckLimits(QorScan &s, const R *t) {
 // number: it must be a whole number that fits an int; anything else
 // (3e9, 1.5, inf, nan) is refused, not converted.
 inline bool QorStatusOf(QorScan &s, double v, int *out) {
-  if (!(v >= INT32_MIN && v <= INT32_MAX) || v != std::floor(v)) {
-    if (s.err.empty()) s.err = RotorFormat("STATUS VALUE [%g] IS NO WHOLE NUMBER IN RANGE", v);
+  if (!(v >= INT32_MIN && v <= INT32_MAX) || v != std::floor(v) || (s.ranges && v != 0 && v != 1)) {
+    if (s.err.empty()) s.err = RotorFormat(s.ranges ? "STATUS VALUE [%g] OUT OF RANGE [0 TO 1]"
+                                                    : "STATUS VALUE [%g] IS NO WHOLE NUMBER IN RANGE", v);
     return false;
   }
   *out = (int)v;
@@ -653,10 +849,12 @@ bool QorReadHamV1(QorScan &s, R *t, short st, int *filever, std::string *status)
   static const int gd[3] = {QOR_DJ, QOR_DJK, QOR_DK};
   static const int gd2[3] = {QOR_dJ, QOR_dK, QOR_PZ3};
   static const int g12[2] = {QOR_DJ, QOR_PZ3};
-  if (!(st == 1 && *filever == 11))
-    if (!QorRawSlots(s, t->RC_Prm[st], abc, 3)) return false;
-  if (!QorRawRow(s, t->AR_Phi_DC[st], t->AR_The_DC[st], t->AR_Chi_DC[st])) return false;
-  if (!QorRawSlots(s, t->Lsf_Stat[st], abc, 3)) return false;
+  if (!(st == 1 && *filever == 11)) {
+    if (!QorReadABC(s, t, st, true)) return false;
+  } else if (!QorRawRow(s, t->AR_Phi_DC[st], t->AR_The_DC[st], t->AR_Chi_DC[st]) ||
+             !QorRawSlots(s, t->Lsf_Stat[st], abc, 3) || !QorRowRanges(s, QorSlotRanges("EXCITED", "FIT", abc, 3))) {
+    return false;
+  }
   if (!QorReadGroup(s, t, st, gp, 3, true) || !QorReadGroup(s, t, st, gx, 3, true)) return false;
   if (st == 0) {
     // The version test: the next line whose first token is a number.
@@ -679,7 +877,9 @@ bool QorReadHamV1(QorScan &s, R *t, short st, int *filever, std::string *status)
       if (!QorStatusOf(s, num[0], &t->RC_Stat[0][QOR_DJ]) || !QorStatusOf(s, num[1], &t->RC_Stat[0][QOR_PZ3]))
         return false;
       *status = "FILE VERSION [1.2]";
-      if (!QorRawSlots(s, t->RC_Prm[0], g12, 2) || !QorRawSlots(s, t->Lsf_Stat[0], g12, 2)) return false;
+      if (!QorRawSlots(s, t->RC_Prm[0], g12, 2) || !QorRawSlots(s, t->Lsf_Stat[0], g12, 2) ||
+          !QorRowRanges(s, QorSlotRanges("GROUND", "FIT", g12, 2)))
+        return false;
     } else if (num.size() == 3 && num[0] >= 10.0) {
       *filever = 11;
       t->RC_Prm[1][QOR_A] = num[0];
@@ -692,7 +892,9 @@ bool QorReadHamV1(QorScan &s, R *t, short st, int *filever, std::string *status)
           !QorStatusOf(s, num[2], &t->RC_Stat[0][QOR_DK]))
         return false;
       *status = "FILE VERSION [1.3]";
-      if (!QorRawSlots(s, t->RC_Prm[0], gd, 3) || !QorRawSlots(s, t->Lsf_Stat[0], gd, 3)) return false;
+      if (!QorRawSlots(s, t->RC_Prm[0], gd, 3) || !QorRawSlots(s, t->Lsf_Stat[0], gd, 3) ||
+          !QorRowRanges(s, QorSlotRanges("GROUND", "FIT", gd, 3)))
+        return false;
       if (!QorReadGroup(s, t, 0, gd2, 3, true)) return false;
     } else {
       return false;
@@ -747,19 +949,27 @@ bool QorReadLayout1(QorScan &s, R *t, double *angle, std::string *status) {
   if (!QorRawRow(s, t->Asn_J_Max, t->Asn_Ka_Max) || !QorRawRow(s, t->J_Max)) return false;
   int filever = 0;
   if (!QorReadHamV1(s, t, 0, &filever, status) || !QorReadHamV1(s, t, 1, &filever, status)) return false;
-  if (!QorRawRow(s, t->RC_Prm[1][QOR_ORI], t->Lsf_Stat[1][QOR_ORI])) return false;
-  if (!QorRawRow(s, t->Band_TStr, t->DK_Order, t->Amp_Stat)) return false;
+  if (!QorRawRow(s, t->RC_Prm[1][QOR_ORI], t->Lsf_Stat[1][QOR_ORI]) ||
+      !QorRowRanges(s, {QorAny(), QorFlag("FIT OF ORI")}))
+    return false;
+  if (!QorCheckExcitedABC(s, t)) return false;
+  if (!QorRawRow(s, t->Band_TStr, t->DK_Order, t->Amp_Stat) ||
+      !QorRowRanges(s, {QorAny(), QorBetween("DELTA K ORDER", 0, QOR_DK_ORDER_RUN), QorFlag("AMPLITUDE STATUS")}))
+    return false;
   if (!QorRawRow(s, *angle)) return false;
-  if (!QorRawRow(s, t->RTemp[0], t->Itn_Cut)) return false;
+  if (!QorRawRow(s, t->RTemp[0], t->Itn_Cut) ||
+      !QorRowRanges(s, {QorNotNegative("T1"), QorNotNegative("INTENSITY CUT-OFF")}))
+    return false;
   t->MC_Stat = 0;
   t->MC_ItnFactor = 100.0;
   if (!QorRawRow(s, t->MC_ErgFactor, t->MC_Fsr)) return false;
   if (!QorRawRow(s, t->Parity_TStr, t->ParKa_TStr, t->ParKc_TStr)) return false;
-  if (!QorRawRow(s, t->Lsf_ECycs, t->Lsf_ACycs, t->Lsf_RejLvl)) return false;
+  if (!QorRawRow(s, t->Lsf_ECycs, t->Lsf_ACycs, t->Lsf_RejLvl) ||
+      !QorRowRanges(s, {QorAny(), QorAny(), QorAbove0("REJECTION LEVEL")}))
+    return false;
   if (!QorRawRow(s, t->Prt_EigErg[0], t->Prt_EigErg[1])) return false;
   if (!QorRawRow(s, t->Prt_EigVec[0], t->Prt_EigVec[1])) return false;
-  if (!QorRawRow(s, t->Debug_Stat)) return false;
-  return true;
+  return QorRawRow(s, t->Debug_Stat) && QorRowRanges(s, {QorFlag("DEBUG STATUS")});
 }
 
 // ---------------------------------------------------------------------------
@@ -792,6 +1002,7 @@ BOOL QorReadOldInputPrmT(R *qorpt, short ver_no, FILE *in_fp, const QorFileMode 
   std::unique_ptr<R> t(new R(*qorpt));
   QorScan s;
   s.fp = in_fp;
+  s.ranges = mode.console;
   bool ok;
   if (ver_no == 3) {
     ok = QorReadLayout3(s, t.get());
@@ -818,6 +1029,9 @@ BOOL QorReadOldInputPrmT(R *qorpt, short ver_no, FILE *in_fp, const QorFileMode 
   fclose(in_fp);
   ok = ok && QorCheckLimits(s, t.get());
   if (!ok) {
+    // The console names a value that is no number of its type too.
+    if (s.err.empty() && mode.console && s.number_fault && s.bad_index >= 0)
+      s.err = "VALUE [" + s.bad_token + "] " + s.number_fault;
     if (!s.err.empty()) {
       std::string m = s.err + RotorFormat("\n\nQOR INPUT FILE [%s]\n\nABORTING", input.c_str());
       if (mode.console) printf("%s\n", m.c_str());
@@ -851,6 +1065,7 @@ BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &
     return FALSE;
   }
   std::string line;
+  QorRewind(fp);
   QorReadLine(fp, line);
   std::vector<std::string> tok = RotorTokens(line);
   if (!mode.console && tok.size() >= 5 && tok[4] == "M" && hooks.stark_reader) {
@@ -876,7 +1091,7 @@ BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &
       break;
     }
   if (mode.console) printf("VERSION NUMBER OF INPUT FILE [%s] IS [%s]\n\n", input.c_str(), ver.c_str());
-  rewind(fp);
+  QorRewind(fp);
 
   std::unique_ptr<R> t(new R(*qorpt));
   if (!RotorSetText(t->VersionIn_TStr, ver)) {
@@ -901,6 +1116,7 @@ BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &
   }
   QorScan s;
   s.fp = fp;
+  s.ranges = mode.console;
   bool ok = QorReadCurrentLayout(s, t.get(), idx) && QorCheckLimits(s, t.get());
   fclose(fp);
   if (!ok && where) {
@@ -908,13 +1124,12 @@ BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &
     where->bad_index = s.bad_index;
     where->bad_token = s.bad_token;
     where->why = s.err;
-  }
-  if (ok && mode.console && !RotorTextIs(t->Erg_Units_TStr, "MHz") && !RotorTextIs(t->Erg_Units_TStr, "CM-1")) {
-    printf("\nUNDEFINED TEMPERATURE CONVERSION UNIT [%s]!\n", RotorUtf8(t->Erg_Units_TStr).c_str());
-    return FALSE;
+    where->number_fault = s.number_fault;
   }
   if (!ok) {
-    if (!s.err.empty()) {
+    // A caller that names the place itself (where) says it all.
+    bool placed = where && s.row_pos >= 0 && s.bad_index >= 0;
+    if (!s.err.empty() && !placed) {
       std::string m = s.err + RotorFormat("\n\nQOR INPUT FILE [%s]\n\nABORTING", input.c_str());
       if (mode.console) printf("%s\n", m.c_str());
       else RotorMessage("Warning", m);

@@ -8,9 +8,11 @@
 
 // qor: highest J (levels (J+1)^2, eigenvectors about 4/3 J^3 doubles a state).
 constexpr long QOR_J_MAX_LIMIT = 200;
-// qor: Delta K order (|Delta Ka| searched around each level, 0, 1 or 2 in use);
-// beyond J max it selects nothing more.
+// qor: Delta K order (|Delta Ka| searched around each level); beyond J max
+// it selects nothing more. vexa's reader takes any order up to that limit,
+// as its dialog may hold one; qor computes with the orders 0, 1 and 2 alone.
 constexpr long QOR_DK_ORDER_LIMIT = QOR_J_MAX_LIMIT;
+constexpr long QOR_DK_ORDER_RUN = 2;
 // qor: least-squares cycles, either sign (a negative count asks for the
 // Euler-angle scan).
 constexpr long QOR_FIT_CYCLES_LIMIT = 100;

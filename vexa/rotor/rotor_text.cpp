@@ -71,36 +71,99 @@ std::vector<std::string> RotorTokens(const std::string &line) {
   return out;
 }
 
-BOOL RotorParseDouble(const std::string &tok, double *val) {
+// Whether the whole token is written as a decimal number (see rotor_text.h);
+// *nonzero tells whether a digit of its mantissa is not 0.
+static bool DecimalShape(const std::string &tok, bool *nonzero) {
+  const char *p = tok.c_str(), *e = p + tok.size();
+  if (p < e && (*p == '+' || *p == '-')) ++p;
+  *nonzero = false;
+  size_t digits = 0;
+  auto run = [&] {
+    for (; p < e && *p >= '0' && *p <= '9'; ++p, ++digits)
+      if (*p != '0') *nonzero = true;
+  };
+  run();
+  if (p < e && *p == '.') {
+    ++p;
+    run();
+  }
+  if (digits == 0) return false;
+  if (p < e && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < e && (*p == '+' || *p == '-')) ++p;
+    const char *exp = p;
+    while (p < e && *p >= '0' && *p <= '9') ++p;
+    if (p == exp) return false;
+  }
+  return p == e;
+}
+
+RotorNumberFault RotorNumberReal(const std::string &tok, double *val) {
   const char *b = tok.c_str(), *e = b + tok.size();
-  if (b < e && *b == '+') ++b;
-  if (b == e) return FALSE;
+  bool nonzero;
+  if (!DecimalShape(tok, &nonzero)) {
+    // NaN and infinity, in any of their spellings, are numbers but no finite ones.
+    const char *p = b + (b < e && (*b == '+' || *b == '-'));
+    double v = 0.0;
+    auto res = std::from_chars(p, e, v);
+    bool special = p < e && res.ec == std::errc() && res.ptr == e && !std::isfinite(v);
+    return special ? ROTOR_NUMBER_NOT_FINITE : ROTOR_NUMBER_NONE;
+  }
+  if (*b == '+') ++b;
   double v = 0.0;
   auto res = std::from_chars(b, e, v);
   if (res.ec == std::errc::result_out_of_range) {
-    // Denormal or huge values: take what strtod of the C locale gives.
+    // Below the smallest or beyond the largest double: what strtod of the C
+    // locale makes of it tells which.
     locale_t c = newlocale(LC_NUMERIC_MASK, "C", (locale_t)0);
-    if (c == (locale_t)0) return FALSE;
-    v = strtod_l(b, nullptr, c);
-    freelocale(c);
-  } else if (res.ec != std::errc() || res.ptr != e) {
-    return FALSE;
+    double w = c != (locale_t)0 ? strtod_l(b, nullptr, c) : HUGE_VAL;
+    if (c != (locale_t)0) freelocale(c);
+    return std::isinf(w) ? ROTOR_NUMBER_TOO_LARGE : ROTOR_NUMBER_TOO_SMALL;
   }
-  // NaN, infinity and values too large for a double are refused.
-  if (!std::isfinite(v)) return FALSE;
+  if (res.ec != std::errc() || res.ptr != e) return ROTOR_NUMBER_NONE;
+  if (v == 0.0 && nonzero) return ROTOR_NUMBER_TOO_SMALL;
+  if (!std::isfinite(v)) return ROTOR_NUMBER_TOO_LARGE;
   *val = v;
-  return TRUE;
+  return ROTOR_NUMBER_OK;
+}
+
+RotorNumberFault RotorNumberWhole(const std::string &tok, long long *val) {
+  const char *b = tok.c_str(), *e = b + tok.size();
+  // One sign at most: a "-" stays for from_chars, a "+" is passed over.
+  const char *first = b + (b < e && (*b == '+' || *b == '-'));
+  bool digits = first < e && *first >= '0' && *first <= '9';
+  if (*b == '+') ++b;
+  long long v = 0;
+  auto res = digits ? std::from_chars(b, e, v) : std::from_chars_result{b, std::errc::invalid_argument};
+  if (res.ec == std::errc() && res.ptr == e) {
+    *val = v;
+    return ROTOR_NUMBER_OK;
+  }
+  if (res.ec == std::errc::result_out_of_range && res.ptr == e) return ROTOR_NUMBER_TOO_LARGE;
+  // Not a whole number: a real one ("1.5", "1e3") or no number at all.
+  double d;
+  RotorNumberFault real = RotorNumberReal(tok, &d);
+  return real == ROTOR_NUMBER_OK ? ROTOR_NUMBER_NOT_WHOLE : real;
+}
+
+const char *RotorNumberFaultText(RotorNumberFault fault) {
+  switch (fault) {
+    case ROTOR_NUMBER_OK: return "IS A NUMBER";
+    case ROTOR_NUMBER_NONE: return "IS NOT A NUMBER IN DECIMAL NOTATION";
+    case ROTOR_NUMBER_NOT_FINITE: return "IS NOT FINITE";
+    case ROTOR_NUMBER_TOO_LARGE: return "IS TOO LARGE FOR ITS TYPE";
+    case ROTOR_NUMBER_TOO_SMALL: return "IS NOT 0 BUT BELOW THE SMALLEST DOUBLE (IT WOULD BE READ AS 0)";
+    case ROTOR_NUMBER_NOT_WHOLE: return "IS NOT A WHOLE NUMBER";
+  }
+  return "IS NOT A NUMBER";
+}
+
+BOOL RotorParseDouble(const std::string &tok, double *val) {
+  return RotorNumberReal(tok, val) == ROTOR_NUMBER_OK ? TRUE : FALSE;
 }
 
 BOOL RotorParseLong(const std::string &tok, long long *val) {
-  const char *b = tok.c_str(), *e = b + tok.size();
-  if (b < e && *b == '+') ++b;
-  if (b == e) return FALSE;
-  long long v = 0;
-  auto res = std::from_chars(b, e, v);
-  if (res.ec != std::errc() || res.ptr != e) return FALSE;
-  *val = v;
-  return TRUE;
+  return RotorNumberWhole(tok, val) == ROTOR_NUMBER_OK ? TRUE : FALSE;
 }
 
 std::string RotorFormat(const char *fmt, ...) {

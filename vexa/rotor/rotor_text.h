@@ -40,9 +40,31 @@ bool QorReadLine(FILE *fp, std::string &line, size_t max = 498);
 // Splits a line into its white-space separated tokens.
 std::vector<std::string> RotorTokens(const std::string &line);
 
-// Whole-token number conversion in the "C" convention. FALSE when the token is
-// not entirely a number of that kind, when an integer does not fit its type,
-// or when a real is NaN, infinite or too large for a double.
+// The one number reader of the parameter files and the console programs'
+// inputs: a whole token is a number only when it is written in decimal, as
+// the writers write it: an optional sign ("+" or "-", one of them), digits
+// with an optional decimal point (a real), an optional exponent ("e" or "E",
+// an optional sign, digits). Hexadecimal ("0x5", "0x1p12"), a second sign
+// ("+-1"), a comma, a trailing letter and NaN or infinity are refused, never
+// read as something else; so is a real that is not zero as written but
+// would become 0 (below the smallest double, "1e-400") or one beyond the
+// largest double. A whole number is read in base 10 (a leading zero is no
+// octal mark) and must fit 64 bits; "1.0" and "1e3" are no whole numbers.
+enum RotorNumberFault {
+  ROTOR_NUMBER_OK = 0,
+  ROTOR_NUMBER_NONE,       // no decimal number as a whole token
+  ROTOR_NUMBER_NOT_FINITE, // NaN or infinity
+  ROTOR_NUMBER_TOO_LARGE,  // beyond the largest double, or a whole number beyond 64 bits
+  ROTOR_NUMBER_TOO_SMALL,  // not zero as written, but below the smallest double
+  ROTOR_NUMBER_NOT_WHOLE,  // a real number where a whole number is due
+};
+RotorNumberFault RotorNumberReal(const std::string &tok, double *val);
+RotorNumberFault RotorNumberWhole(const std::string &tok, long long *val);
+// Why a token was refused, in the console programs' voice (upper case, to
+// follow the token: "[1e-400] IS NOT 0 BUT BELOW THE SMALLEST DOUBLE ...").
+const char *RotorNumberFaultText(RotorNumberFault fault);
+
+// The same as TRUE (taken) or FALSE (refused, *val unchanged).
 BOOL RotorParseDouble(const std::string &tok, double *val);
 BOOL RotorParseLong(const std::string &tok, long long *val);
 

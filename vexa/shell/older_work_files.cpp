@@ -396,7 +396,7 @@ BOOL WorkFileReadQern(void) {
 
 BOOL WorkFileReadDefault(void) {
   WorkTrace trace(L"WorkFileReadDefaul()");
-  if (!ConvertWk(FALSE)) return FALSE;
+  if (!WorkFileReadQern()) return FALSE;
   WorkFileReadFinish();
   ShellStatusText(3, L"CONVERTED FROM QERN WORK FILE");
   return TRUE;

@@ -170,6 +170,11 @@ BOOL VxsLoad::Header() {
   if (h.Erg_Sz < 0 || (h.RTemp_Global_Stat && h.Erg_Sz == 0)) return Corrupt(L"LEVEL ENERGY COUNT OUT OF RANGE");
   if (h.RC_CovSz < 0) return Corrupt(L"COVARIANCE SIZE OUT OF RANGE");
   if (h.Dvs_Stat && (h.Dvs_No < 0 || h.Dvs_No > 2 * SIM_RC_NO)) return Corrupt(L"DERIVATIVE COUNT OUT OF RANGE");
+  // The fit state names one of the five fits ("GND ONLY" .. "EXC CD"); the
+  // set's deviations and the dialogs follow it.
+  if (h.Fit_State < 0 || h.Fit_State > 4)
+    return Warn(L"[%ls] SIM [%ls]\n\nFIT STATE [%d] OUT OF RANGE [0 TO 4]\n\nNOT LOADED", sp->Chn_Lbl_TList[s],
+                sp->Dsp_TFlnm[s], (int)h.Fit_State);
   // The blocks that every line has must be in the file before anything is made:
   // 37 bytes a line, 33 for the versions without uncertainties.
   BOOL no_unc = strncmp(h.Version_CStr, "VXS v1.", 7) == 0 && h.Version_CStr[7] >= '0' && h.Version_CStr[7] <= '3' &&

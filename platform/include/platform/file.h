@@ -199,6 +199,11 @@ void PlatformInputProbe(const TCHAR *name, PLATFORMINPUT *info);
 // The read-only descriptor of the regular file `name`; -1 for anything else
 // (errno then EISDIR, ENODEV or the open's own). `info` may be null.
 int PlatformOpenInput(const TCHAR *name, PLATFORMINPUT *info = nullptr);
+// The same for a path in the system's own form, byte for byte as the
+// console programs get it on their command line (no "\" turned into "/",
+// no bytes that are not UTF-8 changed).
+void PlatformInputProbeNative(const std::string &path, PLATFORMINPUT *info);
+int PlatformOpenInputNative(const std::string &path, PLATFORMINPUT *info = nullptr);
 // The same as a stream for reading ("rb"); nullptr for anything else.
 FILE *PlatformFOpenInput(const TCHAR *name, PLATFORMINPUT *info = nullptr);
 // TRUE when the open input still has the size and modification time `info`

@@ -499,8 +499,11 @@ void InputTake(const struct stat &st, PLATFORMINPUT *info) {
 } // namespace
 
 void PlatformInputProbe(const TCHAR *name, PLATFORMINPUT *info) {
+  PlatformInputProbeNative(PlatformNativePath(name ? name : L""), info);
+}
+
+void PlatformInputProbeNative(const std::string &path, PLATFORMINPUT *info) {
   *info = PLATFORMINPUT();
-  const std::string path = PlatformNativePath(name ? name : L"");
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {
     InputTake(st, info);
@@ -534,15 +537,19 @@ static int InputErrno(const PLATFORMINPUT &info) {
 }
 
 int PlatformOpenInput(const TCHAR *name, PLATFORMINPUT *info_out) {
+  return PlatformOpenInputNative(PlatformNativePath(name ? name : L""), info_out);
+}
+
+int PlatformOpenInputNative(const std::string &path, PLATFORMINPUT *info_out) {
   PLATFORMINPUT own;
   PLATFORMINPUT *info = info_out != nullptr ? info_out : &own;
-  PlatformInputProbe(name, info);
+  PlatformInputProbeNative(path, info);
   if (info->kind != PLATFORM_INPUT_REGULAR) {
     errno = InputErrno(*info);
     return -1;
   }
   // Not blocking: the name may have been replaced by a FIFO since the look.
-  const int fd = open(PlatformNativePath(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     info->error = errno;
     info->kind = info->error == ENOENT ? PLATFORM_INPUT_MISSING : PLATFORM_INPUT_UNREADABLE;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/msgbox.h"
 #include "platform/thread.h"
@@ -70,7 +71,7 @@ TEST_F(Backend, FinishTakesTheResultHeader) {
 }
 
 TEST_F(Backend, FailedRunAsksAndChangesNoConstant) {
-  for (const char *mode : {"none", "truncated", "fail", "many"}) {
+  for (const char *mode : {"none", "truncated", "fail", "many", "fitstate"}) {
     SCOPED_TRACE(mode);
     fs::remove("QOR.VXS");
     Qor = kQor;
@@ -80,6 +81,7 @@ TEST_F(Backend, FailedRunAsksAndChangesNoConstant) {
     RotorInstallBoxes();
     ASSERT_TRUE(WriteStandInResult(mode, ""));
     Touch("KALTOR.in");
+    Touch("KALTOR.log");  // the log of the Stark run
     Touch("QOR.in");
     QORDEF before = Qor;
     EXPECT_FALSE(QorFinish(&Qor));
@@ -94,6 +96,53 @@ TEST_F(Backend, FailedRunAsksAndChangesNoConstant) {
     EXPECT_EQ(Qor.Sim_Lines, before.Sim_Lines);
     EXPECT_EQ(Qor.Fit_State, before.Fit_State);
   }
+}
+
+// The failure question offers the log that the run left: qor keeps the log
+// of a failed run as "QOR.log.failed", the Stark program its fit log
+// "KALTOR.log"; a run that left none (its input refused, or not ended yet)
+// is said so, and nothing is opened. The opener is a stand-in on PATH that
+// notes what it was asked to open.
+TEST_F(Backend, FailedRunOffersTheLogItLeft) {
+  const fs::path opener = fs::current_path() / "xdg-open";
+  RotorWriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> opened.txt\n");
+  fs::permissions(opener, fs::perms::owner_all);
+  const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (fs::current_path().string() + ":" + old_path).c_str(), 1);
+  struct Case {
+    const char *name;
+    bool stark;
+    std::vector<const char *> logs;  // the files the run left
+    const char *opened;              // "" when no log is offered
+  } cases[] = {
+      {"failed_qor_run", false, {"QOR.log.failed"}, "QOR.log.failed"},
+      {"result_header_unreadable", false, {"QOR.log"}, "QOR.log"},
+      {"input_refused", false, {}, ""},
+      {"stark_fit_log", true, {"KALTOR.log", "QOR.log.failed"}, "KALTOR.log"},
+      {"stark_run_without_log", true, {"QOR.log.failed"}, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char *f : {"QOR.VXS", "QOR.log", "QOR.log.failed", "KALTOR.log", "opened.txt"}) fs::remove(f);
+    for (const char *f : c.logs) Touch(f, "log");
+    Qor = kQor;
+    Qor.Stark_Stat = c.stark ? 1 : 0;
+    RotorInstallBoxes();
+    g_boxes.answers = {IDYES};
+    EXPECT_FALSE(QorFinish(&Qor));
+    ASSERT_EQ(g_boxes.seen.size(), 1u);
+    if (*c.opened) {
+      EXPECT_EQ(g_boxes.seen[0].text, "QOR FAILED\n\nOPEN LOG FILE?");
+      for (int i = 0; i < 500 && RotorReadFile("opened.txt").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_EQ(RotorReadFile("opened.txt"), std::string(c.opened) + "\n");
+    } else {
+      EXPECT_EQ(g_boxes.seen[0].caption, "Warning");
+      EXPECT_EQ(g_boxes.seen[0].text, "QOR FAILED\n\nTHE RUN LEFT NO LOG FILE (ITS INPUT WAS REFUSED, OR IT HAS NOT ENDED YET)");
+      EXPECT_FALSE(fs::exists("opened.txt"));
+    }
+  }
+  setenv("PATH", old_path.c_str(), 1);
 }
 
 TEST_F(Backend, RenameGivesTheSetsName) {
@@ -216,6 +265,19 @@ TEST_F(Backend, TrackBarRunDoesNotTakeAnOldResultAsNew) {
   EXPECT_EQ(g_boxes.seen[1].text, "QOR FAILED\n\nOPEN LOG FILE?");
   EXPECT_FALSE(fs::exists("Run1.VXS"));
   EXPECT_EQ(RotorUtf8(Qor.Sim_TFlnm), "NO_SIM");
+}
+
+// The log of an earlier failed run is no log of this one: a run whose input
+// the back end refused (it leaves no file) is told as such.
+TEST_F(Backend, TrackBarRunDoesNotOfferAnOlderRunsLog) {
+  Touch("QOR.log.failed", "log of an earlier failed run");
+  PrepareRun("refused");
+  g_boxes.answers = {IDYES, IDYES};
+  EXPECT_FALSE(QorRunTrackBarCalculation(0, FALSE));
+  ASSERT_EQ(g_boxes.seen.size(), 2u);
+  EXPECT_EQ(g_boxes.seen[1].caption, "Warning");
+  EXPECT_EQ(g_boxes.seen[1].text, "QOR FAILED\n\nTHE RUN LEFT NO LOG FILE (ITS INPUT WAS REFUSED, OR IT HAS NOT ENDED YET)");
+  EXPECT_FALSE(fs::exists("QOR.log.failed"));
 }
 
 TEST_F(Backend, TrackBarRunRefusesMissingProgramAndAbortAtQuestion) {

@@ -113,6 +113,14 @@ TEST_F(KaltorFile, RoundTripThroughTheRotorReader) {
     EXPECT_EQ(RotorUtf8(r.NextInput_TFlnm), "None.in");
     EXPECT_EQ(r.Fit_State, 2);  // fitting type 3
     EXPECT_EQ(r.OneState_Stat, 0);
+    // A byte-order mark before the first line changes nothing.
+    RotorWriteFile("marked.in", "\xEF\xBB\xBF" + t);
+    QORDEF m;
+    ASSERT_TRUE(ReadStark(&m, "marked.in"));
+    EXPECT_EQ(m.Stark_Stat, 1);
+    EXPECT_EQ(memcmp(m.RC_Prm, r.RC_Prm, sizeof m.RC_Prm), 0);
+    EXPECT_EQ(m.J_Max, r.J_Max);
+    EXPECT_EQ(RotorUtf8(m.Asn_TFlnm), "stark.asn");
   }
 }
 

@@ -245,14 +245,23 @@ TEST_F(RotorFile, ManyHandMadeRecordsRoundTrip) {
   EXPECT_TRUE(g_boxes.seen.empty());
 }
 
-TEST_F(RotorFile, WindowsLineEndsReadTheSame) {
+// Windows line ends, and a UTF-8 byte-order mark that an editor put before
+// the first line, read as the plain file does (the mark is no part of the
+// comment or of the version line).
+TEST_F(RotorFile, WindowsLineEndsAndAByteOrderMarkReadTheSame) {
   QORDEF q = MakeRecord(77);
   ASSERT_TRUE(QorWriteInputPrm(&q, L"unix.in"));
   RotorWriteFile("dos.in", ToCrlf(RotorReadFile("unix.in")));
-  QORDEF a, b;
+  RotorWriteFile("mark.in", "\xEF\xBB\xBF" + ToCrlf(RotorReadFile("unix.in")));
+  QORDEF a, b, c;
   ASSERT_TRUE(ReadInto(&a, "unix.in"));
   ASSERT_TRUE(ReadInto(&b, "dos.in"));
   ExpectSameFileMembers(a, b, "crlf");
+  ASSERT_TRUE(ReadInto(&c, "mark.in"));
+  ExpectSameFileMembers(a, c, "byte-order mark");
+  EXPECT_EQ(RotorUtf8(c.VersionIn_TStr), "v5.6");
+  EXPECT_EQ(RotorUtf8(c.Comment_TStr), RotorUtf8(a.Comment_TStr));
+  EXPECT_TRUE(g_boxes.seen.empty());
 }
 
 TEST_F(RotorFile, RunFileUsesCalcValuesAndRecomputesStatus) {

@@ -26,8 +26,10 @@ static void Append(std::vector<unsigned char> &out, const T *v, size_t n) {
 
 bool WriteStandInResult(const std::string &mode, const std::string &note) {
   std::string log = "STAND-IN BACK END " + mode + " " + note + "\n";
+  if (mode == "refused") return true;  // an input refused before anything is written
+  // A run that leaves no result keeps its log under a name of its own, as qor does.
+  if (mode == "none") return WriteBytes("QOR.log.failed", log.data(), log.size());
   if (!WriteBytes("QOR.log", log.data(), log.size())) return false;
-  if (mode == "none") return true;
   if (mode == "stark") {
     // The Stark program's outputs under the names it writes: a line list of
     // two lines and their derivatives.
@@ -55,7 +57,7 @@ bool WriteStandInResult(const std::string &mode, const std::string &note) {
     }
   h->RC_Prm_A[1][22] = kStandInOrigin;
   h->RC_StdDev[1][22] = 0.5;
-  h->Fit_State = mode == "delta" ? 2 : 1;
+  h->Fit_State = mode == "delta" ? 2 : mode == "fitstate" ? 7 : 1;
   const int n = 3;
   h->Trs_NoLvls = n;
   h->AsnAcp_NoLvls = 1;

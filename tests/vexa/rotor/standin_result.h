@@ -13,6 +13,8 @@ const double kStandInOrigin = 12345.678;
 // Writes the result files into the current folder. Modes: "ok" (run status 0),
 // "delta" (fit state 2), "fail" (run status 1), "truncated" (header cut short),
 // "many" (constant count 30), "current" (current header layout "VXS v6.0"),
-// "none" (a log only), "stark" (the Stark program's line list "KALTOR.A" of
+// "none" (no result: the log only, as "QOR.log.failed"), "refused" (no
+// file at all), "fitstate" (fit
+// state 7, which no run writes), "stark" (the Stark program's line list "KALTOR.A" of
 // two lines at 1500.25 and 2750.75 and its derivative file, and a log). `note` goes into the log.
 bool WriteStandInResult(const std::string &mode, const std::string &note);

@@ -9,6 +9,7 @@
 
 #include "support/file_size_limit.h"
 #include "support/special_files.h"
+#include "vexa/records/debug.h"
 #include "vexa/shell/old_work_text.h"
 #include "vexa/shell/working_file.h"
 #include "workset_fixture.h"
@@ -222,6 +223,36 @@ TEST_F(OlderWorkFiles, WkSetsTheAxisAndDefaultsAndKeepsTheChannelNames) {
     EXPECT_STREQ(Dsp.TFlnm[c], L"keep.bin");
   }
   for (int s = 0; s < 9; s++) EXPECT_EQ(Sim.LS_NumLWs[s], 10);
+}
+
+// The ".WK" conversion runs through WorkFileReadQern, whose entry and exit
+// stand inside those of WorkFileReadDefault in the trace.
+TEST_F(OlderWorkFiles, WkConversionTracesBothSteps) {
+  WriteText("scan.WK", "2500 150.5\n-42.25\n");
+  wcscpy(Dsp.Dir_WkFlnm, L"scan.WK");
+  FILE *fp = tmpfile();
+  ASSERT_NE(fp, nullptr);
+  FILE *old_fp = Debug.fp;
+  const short old_area = Debug.Local;
+  Debug.fp = fp;
+  Debug.Local = 125;
+  BOOL read = WorkFileRead();
+  Debug.fp = old_fp;
+  Debug.Local = old_area;
+  ASSERT_TRUE(read);
+  rewind(fp);
+  std::string trace;
+  for (int c; (c = fgetc(fp)) != EOF;) trace += (char)c;
+  fclose(fp);
+  size_t enter = trace.find("ENTER      WorkFileReadDefaul()"), qern = trace.find("ENTER      WorkFileReadQern()"),
+         qern_exit = trace.find("EXIT       WorkFileReadQern()"), exit = trace.find("EXIT       WorkFileReadDefaul()");
+  ASSERT_NE(enter, std::string::npos) << trace;
+  ASSERT_NE(qern, std::string::npos) << trace;
+  ASSERT_NE(qern_exit, std::string::npos) << trace;
+  ASSERT_NE(exit, std::string::npos) << trace;
+  EXPECT_LT(enter, qern);
+  EXPECT_LT(qern, qern_exit);
+  EXPECT_LT(qern_exit, exit);
 }
 
 TEST_F(OlderWorkFiles, WkThatDoesNotOpenChangesNothing) {

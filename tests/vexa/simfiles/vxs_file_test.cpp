@@ -357,6 +357,25 @@ TEST_F(VxsFileTest, TruncatedOrCorruptFilesAreRefused) {
     EXPECT_EQ(Sim.FI_Lines[3], 0);
     EXPECT_EQ(ReadAll("Full.VXS"), bad);
   }
+
+  // A fit state other than the five fits ("GND ONLY" .. "EXC CD", 0 to 4),
+  // which no run writes, loads nothing; 0 and 4 load.
+  for (int16_t fit_state : {-1, 5, 7, 32767, 0, 4}) {
+    SCOPED_TRACE(testing::Message() << "fit state " << fit_state);
+    std::vector<unsigned char> file = good;
+    PutLE<int16_t>(file, 5448, fit_state);
+    WriteAll("Full.VXS", file);
+    ResetSets();
+    wcscpy(Sim.Dsp_TFlnm[3], L"Full");
+    BoxRecorder boxes;
+    bool known = fit_state >= 0 && fit_state <= 4;
+    EXPECT_EQ(SimFIReadVXS(3, &Sim, FALSE, TRUE), known ? TRUE : FALSE);
+    EXPECT_EQ(boxes.Saw(L"FIT STATE [" + std::to_wstring(fit_state) + L"] OUT OF RANGE [0 TO 4]"), !known);
+    EXPECT_EQ(Sim.FI_Lines[3], known ? n : 0);
+    if (known) {
+      EXPECT_EQ(Sim.Fit_State[3], fit_state);
+    }
+  }
 }
 
 std::vector<std::wstring> status_texts;
