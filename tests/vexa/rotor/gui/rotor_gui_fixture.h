@@ -33,9 +33,11 @@ inline void RotorSavePng(HWND dlg, const std::string &name) {
 }
 
 // The colour bar (control 60) is painted in set A's red: the picture of the
-// dialog has red across the middle of a row near its bottom.
+// dialog has red across the middle of a row near its bottom. The picture is
+// named after the test, since tests of this program run at once.
 inline void RotorExpectColourBar(HWND dlg) {
-  std::wstring path = L"" VEXA_TEST_OUT "/colour_bar_check.png";
+  const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::wstring path = L"" VEXA_TEST_OUT "/colour_bar_" + std::wstring(test.begin(), test.end()) + L".png";
   ASSERT_TRUE(TestSaveWindowPng(dlg, path));
   int w = 0, h = 0;
   std::vector<uint32_t> px;
