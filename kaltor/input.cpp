@@ -91,6 +91,34 @@ std::string number_fault(RotorNumberFault f, bool whole)
     }
 }
 
+std::string shown(const std::string &t)
+{
+    return t.size() > 40 ? t.substr(0, 40) + "..." : t;
+}
+
+} // namespace
+
+std::string kt_whole_value(const std::string &t, int *v)
+{
+    long long x = 0;
+    RotorNumberFault fault = RotorNumberWhole(t, &x);
+    if (fault == ROTOR_NUMBER_OK && (x < INT32_MIN || x > INT32_MAX)) fault = ROTOR_NUMBER_TOO_LARGE;
+    if (fault != ROTOR_NUMBER_OK) return "the value " + shown(t) + " " + number_fault(fault, true);
+    size_t digit = t.find_first_of("0123456789");
+    if (digit + 1 < t.size() && t[digit] == '0')
+        return "the value " + shown(t) + " has a leading zero, which would make it octal: write it without the zero";
+    *v = (int)x;
+    return std::string();
+}
+
+std::string kt_real_value(const std::string &t, double *v)
+{
+    RotorNumberFault fault = RotorNumberReal(t, v);
+    return fault == ROTOR_NUMBER_OK ? std::string() : "the value " + shown(t) + " " + number_fault(fault, false);
+}
+
+namespace {
+
 // One field of an item: its name, its type ('i' whole number, 'd' real
 // number) and where it goes.
 struct KtField {
@@ -100,10 +128,7 @@ struct KtField {
 };
 
 // Reads one item (its caption as the keyword line names it) and takes its
-// tokens field by field, through the number reader of the rotor files: a
-// number as written in decimal, nothing else. A whole number with a leading
-// zero is refused rather than read: the C conversion of the item reads it as
-// octal ("010" as 8), a reader of decimals as 10, and only the writer knows.
+// tokens field by field (kt_whole_value, kt_real_value).
 void item(KtInputFile &in, const char *caption, std::initializer_list<KtField> fields)
 {
     const std::string text = read_input_item(in, (int)fields.size(), [&](int i) {
@@ -113,22 +138,8 @@ void item(KtInputFile &in, const char *caption, std::initializer_list<KtField> f
     size_t i = 0;
     for (const KtField &f : fields) {
         std::string what = std::string(caption) + ", field " + f.name;
-        const std::string &t = tok[i];
-        std::string shown = t.size() > 40 ? t.substr(0, 40) + "..." : t;
-        if (f.kind == 'i') {
-            long long v = 0;
-            RotorNumberFault fault = RotorNumberWhole(t, &v);
-            if (fault == ROTOR_NUMBER_OK && (v < INT32_MIN || v > INT32_MAX)) fault = ROTOR_NUMBER_TOO_LARGE;
-            if (fault != ROTOR_NUMBER_OK) refuse(in, i, what, "the value " + shown + " " + number_fault(fault, true));
-            size_t digit = t.find_first_of("0123456789");
-            if (digit + 1 < t.size() && t[digit] == '0')
-                refuse(in, i, what, "the value " + shown + " has a leading zero, which would make it octal: write it "
-                                                           "without the zero");
-            *(int *)f.to = (int)v;
-        } else {
-            RotorNumberFault fault = RotorNumberReal(t, (double *)f.to);
-            if (fault != ROTOR_NUMBER_OK) refuse(in, i, what, "the value " + shown + " " + number_fault(fault, false));
-        }
+        std::string why = f.kind == 'i' ? kt_whole_value(tok[i], (int *)f.to) : kt_real_value(tok[i], (double *)f.to);
+        if (!why.empty()) refuse(in, i, what, why);
         ++i;
     }
 }

@@ -119,6 +119,15 @@ struct KtInputFile {
 // KT_ITEM_MAX characters in all (no item of the file is read so). Fatal (exit 3) at the end of the file, naming the line of
 // the last token and what(k), the k-th token of the item that is missing.
 std::string read_input_item(KtInputFile &in, int nwant, const std::function<std::string(int)> &what = {});
+// A token as the value of a field, through the number reader of the rotor
+// files: a number as written in decimal, nothing else. A whole number must
+// fit 32 bits and have no leading zero: the C conversion of kaltor's design
+// ("%i") reads "010" as octal 8, a reader of decimals as 10, and only the
+// writer knows which was meant. "" when taken (*v set), else why not, to
+// follow the field's name ("the value 0x5 is not a whole number in decimal
+// notation").
+std::string kt_whole_value(const std::string &tok, int *v);
+std::string kt_real_value(const std::string &tok, double *v);
 // Reads all 34 items into run; fatal (exit 3) on a token that is not a
 // number of its item's type or not finite, on a count outside its range
 // and on refused names, with a message naming the line and the field.
@@ -319,7 +328,7 @@ void kt_dircos_field(int branch, int g, int m, int dmt, const double *tm, KTDIRC
 // Level label (Ka, Kc) of position t of a J block.
 void kt_level_label(int J, int t, short lbl[4]);
 
-// ---- matching and output (output.cpp) ----
+// ---- assignment file (assignments.cpp) ----
 // One line of the assignment file: upper J Ka Kc M, lower J Ka Kc M, and the
 // observed frequency.
 struct KTASSIGNMENT {
@@ -327,11 +336,21 @@ struct KTASSIGNMENT {
     double freq;
 };
 // Reads the assignment file `name` whole, before the run moves or writes
-// anything: false when it does not exist; fatal (exit 3) when it is no
-// regular file (a FIFO, a device) or cannot be read, and on a line longer
-// than the assignment-line limit. Lines that do not hold nine values are
-// passed over.
+// anything: false when it does not exist. A line holds, after its first two
+// characters (the band type), the upper J Ka Kc M, the lower J Ka Kc M and
+// the frequency; words after them (the uncertainty vexa writes) are not
+// read; a line of at most two characters or without a word after them (the
+// "//" of a set's end) holds none. Every value is read as written: J, Ka, Kc
+// whole numbers in decimal notation (kt_whole_value) that name a level (Ka,
+// Kc from 0 to J, Ka + Kc = J or J + 1), M a number whose value is whole
+// (3, 3.0) within -J .. J, the frequency finite. Fatal (exit 3), naming the
+// line and the field: a file that is no regular file (a FIFO, a device) or
+// cannot be read, a line longer than the assignment-line limit, a line with
+// fewer than the nine values, and a value of another spelling or outside its
+// range. A UTF-8 byte-order mark before the first line is passed over.
 bool kt_read_assignments(const std::string &name, std::vector<KTASSIGNMENT> &out);
+
+// ---- matching and output (output.cpp) ----
 void mkout_nf(int fittype, int numlines, const std::string &outname);
 // Matches the calculated lines with the assignments `asn` (null: there was
 // no assignment file `asnname`) and writes the in-field line lists.

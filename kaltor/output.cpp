@@ -27,46 +27,6 @@ const char *band_prefix(int band)
 
 } // namespace
 
-bool kt_read_assignments(const std::string &name, std::vector<KTASSIGNMENT> &out)
-{
-    std::string text, why;
-    if (!ConsoleReadInput(name, &text, &why)) {
-        if (errno == ENOENT) return false;
-        std::string msg = "assignment file " + why;
-        input_error(msg.c_str());
-    }
-    std::string line;
-    int lineno = 0;
-    auto take = [&]() {
-        lineno++;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if ((int)line.size() > KT_ASN_LINE_MAX) {
-            char msg[200];
-            snprintf(msg, sizeof msg, "assignment file %.119s: line %i is longer than %i characters", name.c_str(),
-                     lineno, KT_ASN_LINE_MAX);
-            input_error(msg);
-        }
-        if (line.size() > 2) {
-            KTASSIGNMENT a;
-            float mu, ml;
-            if (sscanf(line.c_str() + 2, "%i%i%i%f%i%i%i%f%lf", &a.lbl[0], &a.lbl[1], &a.lbl[2], &mu, &a.lbl[4],
-                       &a.lbl[5], &a.lbl[6], &ml, &a.freq) == 9) {
-                a.lbl[3] = (int)mu;
-                a.lbl[7] = (int)ml;
-                out.push_back(a);
-            }
-        }
-        line.clear();
-    };
-    // A last line without a line end is read like the others.
-    for (char ch : text) {
-        if (ch == '\n') take();
-        else line.push_back(ch);
-    }
-    if (!line.empty()) take();
-    return true;
-}
-
 void mkout_nf(int, int numlines, const std::string &outname)
 {
     FILE *fd = kt_fopen("TRSDAT2NF.dbs", "rb");

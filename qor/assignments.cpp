@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,8 @@
 #include "qor/run.h"
 #include "qor/transitions.h"
 #include "vexa/core/console_run.h"
+#include "vexa/rotor/rotor_limits.h"
+#include "vexa/rotor/rotor_text.h"
 
 namespace {
 
@@ -44,16 +49,83 @@ std::string FirstWord(const std::string &line)
     return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
 }
 
-// Fields of an assignment line after its label; the count scanned (0..8).
-int ScanFields(const std::string &line, long q[6], double *erg, double *unc)
+// The fields of an assignment line after its label, as the messages name
+// them (the label is field 1).
+const char *const kFieldName[8] = {"J'", "KA'", "KC'", "J\"", "KA\"", "KC\"", "FREQUENCY", "UNCERTAINTY"};
+
+// An assignment line read as written: after the label six whole numbers
+// (J' Ka' Kc' J" Ka" Kc"), the frequency and an optional uncertainty (0 when
+// the line gives none); words after the uncertainty are not read. `values`
+// counts the fields present after the label (at most 8); a field present is
+// a number of its type in decimal notation within its range, or the line is
+// refused: `bad_first` .. `bad_last` (0-based after the label) name the
+// fields, `why` the cause.
+struct AsnFields {
+    LONG q[6] = {0, 0, 0, 0, 0, 0};
+    double erg = 0.0, unc = 0.0;
+    int values = 0;
+    int bad_first = -1, bad_last = -1;
+    std::string why;
+};
+
+// A token as a message shows it: a long one cut.
+std::string Shown(const std::string &tok)
 {
-    size_t b = line.find_first_not_of(" \t\r\f\v");
-    if (b == std::string::npos) return 0;
-    size_t e = line.find_first_of(" \t\r\f\v", b);
-    if (e == std::string::npos) return 1;
-    int n = std::sscanf(line.c_str() + e, "%ld%ld%ld%ld%ld%ld%lf%lf", &q[0], &q[1], &q[2], &q[3], &q[4], &q[5], erg,
-                        unc);
-    return n < 0 ? 1 : 1 + n;
+    return "[" + (tok.size() > 40 ? tok.substr(0, 40) + "..." : tok) + "]";
+}
+
+AsnFields ScanFields(const std::string &line)
+{
+    AsnFields f;
+    const std::vector<std::string> tok = RotorTokens(line);
+    f.values = tok.empty() ? 0 : (int)std::min<size_t>(tok.size() - 1, 8);
+    auto refuse = [&](int first, int last, const std::string &why) {
+        f.bad_first = first;
+        f.bad_last = last;
+        f.why = why;
+        return f;
+    };
+    for (int i = 0; i < f.values; ++i) {
+        const std::string &t = tok[i + 1];
+        if (i < 6) {
+            long long v = 0;
+            RotorNumberFault fault = RotorNumberWhole(t, &v);
+            if (fault == ROTOR_NUMBER_OK && v > INT32_MAX) fault = ROTOR_NUMBER_TOO_LARGE;
+            if (fault != ROTOR_NUMBER_OK) return refuse(i, i, Shown(t) + " " + RotorNumberFaultText(fault));
+            if (v < 0) return refuse(i, i, Shown(t) + " IS BELOW 0");
+            f.q[i] = (LONG)v;
+            continue;
+        }
+        double v = 0.0;
+        RotorNumberFault fault = RotorNumberReal(t, &v);
+        if (fault != ROTOR_NUMBER_OK) return refuse(i, i, Shown(t) + " " + RotorNumberFaultText(fault));
+        if (i == 6) {
+            // the frequency scale of old files (MC_Stat) applies as it is read
+            f.erg = Qor.MC_Stat == 1 ? v * Qor.MC_ErgFactor : v;
+            if (!std::isfinite(f.erg))
+                return refuse(i, i, Shown(t) + " TIMES THE OLD-FORMAT FREQUENCY FACTOR " +
+                                        RotorFormat("[%g]", Qor.MC_ErgFactor) + " IS NOT FINITE");
+            continue;
+        }
+        // 0 stands for "none"; the simulation file keeps an uncertainty as a
+        // float, which must hold it.
+        if (v < 0.0) return refuse(i, i, Shown(t) + " IS BELOW 0");
+        if (v != 0.0 && !(v >= FLT_MIN && v <= FLT_MAX))
+            return refuse(i, i, Shown(t) + " IS NOT 0 AND OUTSIDE THE FLOAT RANGE OF THE SIMULATION FILE (1.2E-38 TO "
+                                           "3.4E+38)");
+        f.unc = v;
+    }
+    // The quantum numbers of a usable line name a level each.
+    if (f.values >= 7) {
+        for (int l = 0; l < 2; ++l) {
+            const LONG *q = f.q + 3 * l;
+            if (!RotorLevelLabel(q[0], q[1], q[2]))
+                return refuse(3 * l, 3 * l + 2,
+                              "[" + std::to_string(q[0]) + " " + std::to_string(q[1]) + " " + std::to_string(q[2]) +
+                                  "] NAME NO LEVEL: KA AND KC MUST BE AT MOST J AND KA + KC MUST BE J OR J + 1");
+        }
+    }
+    return f;
 }
 
 LONG Limit(LONG v)
@@ -151,6 +223,7 @@ AsnRead ReadAsnLines(void)
         return ASN_READ;
     }
     std::string line;
+    long lineno = 0;
     BOOL eof = FALSE;
     int set = 0;
     while (!eof) {
@@ -163,6 +236,7 @@ AsnRead ReadAsnLines(void)
                 eof = TRUE;
                 break;
             }
+            ++lineno;
             std::string w = FirstWord(line);
             if (w.empty()) continue;
             if (w == "//") {
@@ -171,29 +245,38 @@ AsnRead ReadAsnLines(void)
             }
             any_line = TRUE;
             ++read;
-            long q[6];
-            double erg = 0.0, unc = 0.0;
-            int n = ScanFields(line, q, &erg, &unc);
-            if (n < 8) {
+            AsnFields f = ScanFields(line);
+            // A value of another spelling or outside its range refuses the
+            // file: it is never read as something else, nor passed over.
+            if (f.bad_first >= 0) {
+                std::string fields = f.bad_first == f.bad_last
+                                         ? "FIELD " + std::to_string(f.bad_first + 2) + " (" + kFieldName[f.bad_first] + ")"
+                                         : "FIELDS " + std::to_string(f.bad_first + 2) + "-" +
+                                               std::to_string(f.bad_last + 2) + " (" + kFieldName[f.bad_first] + " " +
+                                               kFieldName[f.bad_first + 1] + " " + kFieldName[f.bad_last] + ")";
+                QorBoth("ASSIGNMENT FILE [%s] LINE %ld, %s: %s\n", flnm.c_str(), lineno, fields.c_str(), f.why.c_str());
+                std::fclose(fp);
+                return ASN_REFUSED;
+            }
+            if (f.values < 7) {
                 QorBoth("ASN LINE FORMAT INCORRECT IN [%s]\n  %s\n", flnm.c_str(), line.c_str());
                 QorBoth("PROPER FORMAT:  BT J'Ka' Kc'  J\"Ka\"Kc\"  Expt Frq  Expt Uncertainty\n");
                 continue;
             }
-            if (q[0] > jlim || q[3] > jlim || q[1] > kalim || q[4] > kalim || q[2] > kclim || q[5] > kclim ||
-                q[0] < 0 || q[3] < 0 || q[1] < 0 || q[4] < 0 || q[2] < 0 || q[5] < 0) {
+            const LONG *q = f.q;
+            if (q[0] > jlim || q[3] > jlim || q[1] > kalim || q[4] > kalim || q[2] > kclim || q[5] > kclim) {
                 QorBoth("QUANTUM NUMBERS OF LINE EXCEED MAX VALUES IN [%s]\n  %s\n", flnm.c_str(), line.c_str());
                 continue;
             }
             if (Qor.Debug0_Stat == 1) QorLog("F [%ld][%ld] %s\n", read, (long)stored.size() + 1, line.c_str());
             // a line without an uncertainty field has none: it never takes
             // the value of an earlier line
-            if (n < 9) unc = 0.0;
+            double unc = f.unc;
             if (unc == 0.0) {
                 unc = 1.0e20;
                 ++zero_unc;
             }
-            if (Qor.MC_Stat == 1) erg *= Qor.MC_ErgFactor;
-            stored.push_back({AsnLevelCode(q[0], q[1], q[2], q[3], q[4], q[5]), erg, unc});
+            stored.push_back({AsnLevelCode(q[0], q[1], q[2], q[3], q[4], q[5]), f.erg, unc});
         }
         if (!any_line) break; // nothing after the last separator: no further set
         ++set;

@@ -16,20 +16,6 @@ FILE *from_text(const std::string &s)
     return fmemopen(const_cast<char *>(s.data()), s.size(), "r");
 }
 
-int fatal_code(const std::function<void()> &f, std::string *message = nullptr)
-{
-    testing::internal::CaptureStderr();
-    int code = -1;
-    try {
-        f();
-    } catch (const KtFatal &e) {
-        code = e.code;
-    }
-    std::string text = testing::internal::GetCapturedStderr();
-    if (message) *message = text;
-    return code;
-}
-
 } // namespace
 
 TEST(KaltorInput, TokenReaderSkipsCommentsToTheEndOfTheirLine)
@@ -63,7 +49,7 @@ TEST(KaltorInput, TokenReaderSkipsCommentsToTheEndOfTheirLine)
     std::string text = "# nothing but a comment\n";
     fp = from_text(text);
     KtInputFile none{fp};
-    EXPECT_EQ(fatal_code([&] { read_input_item(none, 1); }), KT_EXIT_INPUT);
+    EXPECT_EQ(kt_fatal_code([&] { read_input_item(none, 1); }), KT_EXIT_INPUT);
     fclose(fp);
 }
 
@@ -121,7 +107,7 @@ TEST(KaltorInput, NumbersThatDoNotFitAreRefused)
         t.replace(at, strlen(c.from), c.to);
         FILE *fp = from_text(t);
         KALTORRUN r{};
-        EXPECT_EQ(fatal_code([&] { read_input(fp, r); }), KT_EXIT_INPUT);
+        EXPECT_EQ(kt_fatal_code([&] { read_input(fp, r); }), KT_EXIT_INPUT);
         fclose(fp);
     }
 }
@@ -202,7 +188,7 @@ TEST(KaltorInput, SpellingsAndRangesOfTheItems)
         FILE *fp = from_text(t);
         KALTORRUN r{};
         std::string message;
-        int code = fatal_code([&] { read_input(fp, r, "a.in"); }, &message);
+        int code = kt_fatal_code([&] { read_input(fp, r, "a.in"); }, &message);
         fclose(fp);
         if (*c.refusal) {
             EXPECT_EQ(code, KT_EXIT_INPUT);
@@ -222,14 +208,14 @@ TEST(KaltorInput, TruncatedFilesAndLongNamesAreRefused)
     std::string cut = full.substr(0, full.find("# ASSIGNMENT FILE NAME"));
     KALTORRUN r{};
     FILE *fp = from_text(cut);
-    EXPECT_EQ(fatal_code([&] { read_input(fp, r); }), KT_EXIT_INPUT);
+    EXPECT_EQ(kt_fatal_code([&] { read_input(fp, r); }), KT_EXIT_INPUT);
     fclose(fp);
 
     in.asnname = std::string(120, 'x');
     write_input("b.in", in);
     std::string longname = read_text("b.in");
     fp = from_text(longname);
-    EXPECT_EQ(fatal_code([&] { read_input(fp, r); }), KT_EXIT_INPUT);
+    EXPECT_EQ(kt_fatal_code([&] { read_input(fp, r); }), KT_EXIT_INPUT);
     fclose(fp);
 }
 

@@ -1,5 +1,6 @@
 // Helpers of the kaltor tests.
 #include "kaltor_test_util.h"
+#include "kaltor/nrutil.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,20 @@ KtWorkDir::~KtWorkDir()
 {
     if (had_tmp_) setenv("TMPDIR", old_tmp_.c_str(), 1);
     else unsetenv("TMPDIR");
+}
+
+int kt_fatal_code(const std::function<void()> &f, std::string *message)
+{
+    testing::internal::CaptureStderr();
+    int code = -1;
+    try {
+        f();
+    } catch (const KtFatal &e) {
+        code = e.code;
+    }
+    std::string text = testing::internal::GetCapturedStderr();
+    if (message) *message = text;
+    return code;
 }
 
 int run_kaltor(const std::vector<std::string> &args, std::string *stderr_text)

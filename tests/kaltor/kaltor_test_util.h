@@ -6,6 +6,7 @@
 #include "support/temp_dir.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ private:
 // Runs kaltor in the current folder with the given arguments; returns the exit
 // code; stderr_text receives what it printed on standard error.
 int run_kaltor(const std::vector<std::string> &args, std::string *stderr_text = nullptr);
+
+// Runs f in this process; the exit code of the fatal error it ends with (-1:
+// none), and in *message what it printed on standard error.
+int kt_fatal_code(const std::function<void()> &f, std::string *message = nullptr);
 
 // One line of an in-field text list.
 struct KtLine {

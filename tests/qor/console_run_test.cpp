@@ -239,9 +239,9 @@ TEST(QorConsole, TheSimulationFileCarriesTheFitStateOfTheRun)
 
 // An input that would never end (a FIFO, a link to /dev/zero), one that is a
 // result or a backup of the run (the log as the assignment file made the
-// run read its own growing log) and an assignment file without an
-// acceptable line: refused with exit 3, at once, before anything is moved or
-// written.
+// run read its own growing log), an assignment file without an acceptable
+// line and one with a value of another spelling: refused with exit 3, at
+// once, before anything is moved or written.
 TEST(QorConsole, InputsAreReadAndCheckedBeforeAnythingMoves)
 {
   struct Case {
@@ -264,6 +264,9 @@ TEST(QorConsole, InputsAreReadAndCheckedBeforeAnythingMoves)
        "ASSIGNMENT FILE [zero.asn] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)"},
       {"no_acceptable_assignment", "Example.in", "bad.asn",
        "ASSIGNMENT FILE [bad.asn] EXISTS BUT ZERO LINES ACCEPTED!\nASSIGNMENT FILE [bad.asn] REFUSED - NOTHING CHANGED"},
+      {"hexadecimal_assigned_frequency", "Example.in", "hex.asn",
+       "ASSIGNMENT FILE [hex.asn] LINE 2, FIELD 8 (FREQUENCY): [0x1p12] IS NOT A NUMBER IN DECIMAL NOTATION\n"
+       "ASSIGNMENT FILE [hex.asn] REFUSED - NOTHING CHANGED"},
       {"fifo_input", "fifo.in", "Example.asn", "QOR INPUT FILE [fifo.in] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)"},
       {"dev_zero_input", "zero.in", "Example.asn", "QOR INPUT FILE [zero.in] IS NO REGULAR FILE"},
   };
@@ -278,6 +281,7 @@ TEST(QorConsole, InputsAreReadAndCheckedBeforeAnythingMoves)
     fs::create_symlink("/dev/zero", "zero.asn");
     fs::create_symlink("/dev/zero", "zero.in");
     TestFiles::WriteText("bad.asn", "A 1 0 1\n");
+    TestFiles::WriteText("hex.asn", "A 7 0 7 6 0 6 917329.2515 0.05\nA 6 0 6 5 0 5 0x1p12 0.05\n");
     SetLine(9, std::string("  ExampleOut        ") + c.asn + "       NextInput.in");
     auto before = FolderSnapshot(fs::current_path());
     ProgramRun r = RunProgram(QOR_EXE, {c.input}, fs::current_path(), 20);

@@ -21,6 +21,8 @@
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simfiles/vxs_header.h"
 #include "support/sim_read_lock.h"
+#include "tests/vexa/simfiles/sim_fixture.h"
+#include "tests/vexa/simfiles/sim_test_util.h"
 
 namespace {
 
@@ -383,6 +385,148 @@ TEST_F(QorProgram, AssignmentFileFaults)
         for (long i = 0; i < Qor.Asn_NoLvls; ++i) found |= QorAsnUnc_Vector[i] == c.unc_last;
         EXPECT_TRUE(found) << c.name;
         AsnFree();
+    }
+}
+
+// Every value of the assignment file as written and within its range: a
+// spelling that other readers take for something else (hexadecimal, a second
+// sign, a non-zero value that becomes 0), a fraction or a negative number
+// where a quantum number belongs, a label that names no level, and an
+// uncertainty below 0 or beyond the float the simulation file keeps refuse
+// the file, naming its line and field; the values the reader gives a meaning
+// are taken: an uncertainty of 0 (none), a line without one, words after it.
+TEST_F(QorProgram, AssignmentValuesAreReadAsWrittenAndWithinTheirRanges)
+{
+    struct Case {
+        const char *name;
+        const char *line;    // the second line of the file, after a good one
+        const char *refusal; // "" when the file is taken
+        double erg, unc;     // then the values stored for the line
+        double factor = 0.0; // the old-format frequency factor (MC_Stat 1), 0: off
+    } cases[] = {
+        {"hexadecimal_j", "A 0x2 0 2 1 0 1 4000.0 0.1", "FIELD 2 (J'): [0x2] IS NOT A NUMBER IN DECIMAL NOTATION"},
+        {"hexadecimal_frequency", "A 2 0 2 1 0 1 0x1p12 0.1",
+         "FIELD 8 (FREQUENCY): [0x1p12] IS NOT A NUMBER IN DECIMAL NOTATION"},
+        {"plus_minus_uncertainty", "A 2 0 2 1 0 1 4000.0 +-1",
+         "FIELD 9 (UNCERTAINTY): [+-1] IS NOT A NUMBER IN DECIMAL NOTATION"},
+        {"plus_minus_ka", "A 2 +-0 2 1 0 1 4000.0 0.1", "FIELD 3 (KA'): [+-0] IS NOT A NUMBER IN DECIMAL NOTATION"},
+        {"underflow_frequency", "A 2 0 2 1 0 1 1e-400 0.1",
+         "FIELD 8 (FREQUENCY): [1e-400] IS NOT 0 BUT BELOW THE SMALLEST DOUBLE"},
+        {"underflow_uncertainty", "A 2 0 2 1 0 1 4000.0 1e-400", "FIELD 9 (UNCERTAINTY): [1e-400] IS NOT 0 BUT BELOW"},
+        {"nan_frequency", "A 2 0 2 1 0 1 nan 0.1", "FIELD 8 (FREQUENCY): [nan] IS NOT FINITE"},
+        {"infinite_uncertainty", "A 2 0 2 1 0 1 4000.0 inf", "FIELD 9 (UNCERTAINTY): [inf] IS NOT FINITE"},
+        {"fraction_kc", "A 2 0 2.0 1 0 1 4000.0 0.1", "FIELD 4 (KC'): [2.0] IS NOT A WHOLE NUMBER"},
+        {"word_j", "A 2 0 2 J 0 1 4000.0 0.1", "FIELD 5 (J\"): [J] IS NOT A NUMBER IN DECIMAL NOTATION"},
+        {"negative_kc", "A 2 0 2 1 0 -1 4000.0 0.1", "FIELD 7 (KC\"): [-1] IS BELOW 0"},
+        {"beyond_32_bits", "A 2 0 2 4294967297 0 1 4000.0 0.1", "FIELD 5 (J\"): [4294967297] IS TOO LARGE"},
+        // (2 2 2) would pack as the level 2 1 1, (1 0 0) as 1 1 1
+        {"upper_label_of_no_level", "A 2 2 2 1 0 1 4000.0 0.1",
+         "FIELDS 2-4 (J' KA' KC'): [2 2 2] NAME NO LEVEL"},
+        {"lower_label_of_no_level", "A 2 0 2 1 0 0 4000.0 0.1", "FIELDS 5-7 (J\" KA\" KC\"): [1 0 0] NAME NO LEVEL"},
+        {"ka_beyond_j", "A 2 3 0 1 0 1 4000.0 0.1", "FIELDS 2-4 (J' KA' KC'): [2 3 0] NAME NO LEVEL"},
+        {"negative_uncertainty", "A 2 0 2 1 0 1 4000.0 -0.1", "FIELD 9 (UNCERTAINTY): [-0.1] IS BELOW 0"},
+        {"uncertainty_beyond_float", "A 2 0 2 1 0 1 4000.0 1e39", "[1e39] IS NOT 0 AND OUTSIDE THE FLOAT RANGE"},
+        {"uncertainty_below_float", "A 2 0 2 1 0 1 4000.0 1e-39", "[1e-39] IS NOT 0 AND OUTSIDE THE FLOAT RANGE"},
+        {"scaled_beyond_double", "A 2 0 2 1 0 1 1e300 0.1",
+         "FIELD 8 (FREQUENCY): [1e300] TIMES THE OLD-FORMAT FREQUENCY FACTOR [1e+10] IS NOT FINITE", 0, 0, 1e10},
+        {"as_vexa_writes_it", " A   2   0   2     1   0   1       4000.0000          0.1000", "", 4000.0, 0.1},
+        {"exponent_and_sign", "A +2 0 2 1 0 1 4.5e3 1E-2", "", 4500.0, 0.01},
+        {"uncertainty_0_is_none", "A 2 0 2 1 0 1 4000.0 0", "", 4000.0, 1.0e20},
+        {"no_uncertainty", "A 2 0 2 1 0 1 4000.0", "", 4000.0, 1.0e20},
+        {"words_after_the_uncertainty", "A 2 0 2 1 0 1 4000.0 0.1 1.0 0x5", "", 4000.0, 0.1},
+        {"crlf", "A 2 0 2 1 0 1 4000.0 0.1\r", "", 4000.0, 0.1},
+        {"negative_frequency", "A 2 0 2 1 0 1 -4000.0 0.1", "", -4000.0, 0.1},
+        {"old_format_factor", "A 2 0 2 1 0 1 400.0 0.1", "", 4000.0, 0.1, 10.0},
+        {"uncertainty_largest_float", "A 2 0 2 1 0 1 4000.0 3.4e38", "", 4000.0, 3.4e38},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        SetUp();
+        Qor.J_Max = 6;
+        Qor.Lsf_Nrm_Stat = 0;
+        Qor.MC_Stat = c.factor != 0.0;
+        Qor.MC_ErgFactor = c.factor;
+        const double scale = c.factor != 0.0 ? c.factor : 1.0;
+        // the refusal names the line of the file, blank lines counted
+        std::ofstream("t.asn") << "A 1 0 1 0 0 0 " << 2100.0 / scale << " 0.5\n\n" << c.line << "\n";
+        QorWiden(Qor.Asn_TFlnm, 200, "t.asn");
+        testing::internal::CaptureStdout();
+        int code = QorAsnPrepare();
+        std::string out = testing::internal::GetCapturedStdout();
+        if (*c.refusal) {
+            EXPECT_EQ(code, QOR_EXIT_INPUT) << out;
+            EXPECT_NE(out.find("ASSIGNMENT FILE [t.asn] LINE 3, "), std::string::npos) << out;
+            EXPECT_NE(out.find(c.refusal), std::string::npos) << out;
+            EXPECT_NE(out.find("ASSIGNMENT FILE [t.asn] REFUSED - NOTHING CHANGED"), std::string::npos) << out;
+            continue;
+        }
+        ASSERT_EQ(code, QOR_EXIT_OK) << out;
+        EXPECT_TRUE(RdAsnLines()); // the prepared reading goes into the log
+        ASSERT_EQ(Qor.Asn_NoLvls, 2) << out;
+        // sorted by level code: 1_01 <- 0_00 before 2_02 <- 1_01
+        EXPECT_EQ(Qor.AsnQN_Vector[1], AsnLevelCode(2, 0, 2, 1, 0, 1));
+        EXPECT_DOUBLE_EQ(Qor.AsnErg_Vector[0], 2100.0);
+        EXPECT_DOUBLE_EQ(Qor.AsnErg_Vector[1], c.erg);
+        EXPECT_DOUBLE_EQ(QorAsnUnc_Vector[1], c.unc);
+        AsnFree();
+    }
+}
+
+// The assignment files vexa's "WRT" writes (the JKK kind, with its closing
+// "//") are read with every line, level, frequency and uncertainty they hold:
+// also the absolute frequencies the offset question adds, a line of J = 0,
+// and an uncertainty of 0 (none).
+TEST_F(QorProgram, AssignmentFilesVexaWritesReadBack)
+{
+    struct Line {
+        short qn[6];
+        double obs;
+        float unc;
+    };
+    const Line lines[] = {
+        {{1, 0, 1, 0, 0, 0}, 32110.1234, 0.05f}, {{2, 1, 2, 1, 1, 1}, 34100.5, 0.0f},
+        {{6, 3, 4, 5, 2, 3}, 123456.7891, 0.002f}, {{3, 3, 0, 2, 2, 1}, 98765.0001, 12.5f},
+        {{2, 2, 1, 3, 0, 3}, 8.25, 1.0f},
+    };
+    const LONG n = (LONG)(sizeof lines / sizeof lines[0]);
+    for (double offset : {0.0, 7.25e9}) {
+        SCOPED_TRACE(offset);
+        TempWorkDir dir;
+        SetUp();
+        ResetSets();
+        BuildSet(0, n + 1, 0, L"RT");
+        for (LONG i = 0; i < n; ++i) {
+            for (int k = 0; k < 6; ++k) Sim.FI_Jkk_Lbl[0][6 * i + k] = lines[i].qn[k];
+            Sim.FI_Exp_Erg[0][i] = lines[i].obs;
+            Sim.FI_Exp_Unc[0][i] = lines[i].unc;
+        }
+        Sim.FI_Exp_Erg[0][n] = 0.0; // not assigned: not written
+        ASSERT_TRUE(WriteAsnAsWrt(0, L"RT.asn", offset));
+
+        Qor.J_Max = 10;
+        Qor.Lsf_Nrm_Stat = 0;
+        QorWiden(Qor.Asn_TFlnm, 200, "RT.asn");
+        testing::internal::CaptureStdout();
+        int code = QorAsnPrepare();
+        std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(code, QOR_EXIT_OK) << out;
+        ASSERT_TRUE(RdAsnLines());
+        ASSERT_EQ(Qor.Asn_NoLvls, n) << out;
+        EXPECT_EQ(Qor.AsnRej_NoLvls, 0);
+        for (const Line &l : lines) {
+            const LONGLONG code_of = AsnLevelCode(l.qn[0], l.qn[1], l.qn[2], l.qn[3], l.qn[4], l.qn[5]);
+            LONG at = -1;
+            for (LONG i = 0; i < Qor.Asn_NoLvls; ++i)
+                if (Qor.AsnQN_Vector[i] == code_of) at = i;
+            ASSERT_GE(at, 0) << l.obs;
+            // written with four decimals
+            EXPECT_NEAR(Qor.AsnErg_Vector[at], l.obs + offset, 5e-5) << l.obs;
+            if (l.unc == 0.0f) EXPECT_EQ(QorAsnUnc_Vector[at], 1.0e20);
+            else EXPECT_NEAR(QorAsnUnc_Vector[at], l.unc, 5e-5);
+        }
+        AsnFree();
+        ResetSets();
     }
 }
 

@@ -23,3 +23,11 @@ constexpr long KT_J_MAX_LIMIT = 100;
 // field; with J max it fixes the matrix order, at most
 // (J max + basis + 1)^2 - (J max - basis)^2 = 4221 at the limits.
 constexpr long KT_BASIS_LIMIT = 10;
+
+// An asymmetric-top level label J Ka Kc: J >= 0, Ka and Kc from 0 to J and
+// Ka + Kc = J or J + 1, the 2J + 1 levels of J (tau = J + Ka - Kc = 0 .. 2J).
+// Any other triple names no level: it matches none, or, packed by its tau,
+// another level of the same J.
+inline bool RotorLevelLabel(long long j, long long ka, long long kc) {
+  return j >= 0 && ka >= 0 && kc >= 0 && ka <= j && kc <= j && (ka + kc == j || ka + kc == j + 1);
+}

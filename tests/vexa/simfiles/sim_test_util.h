@@ -15,6 +15,9 @@
 
 #include "platform/msgbox.h"
 #include "support/temp_dir.h"
+#include "vexa/records/dsp.h"
+#include "vexa/records/win.h"
+#include "vexa/simfiles/asn_files.h"
 
 struct SeenBox {
   std::wstring caption;
@@ -80,6 +83,20 @@ class TempWorkDir : public ScratchDir {
  private:
   std::filesystem::path old_;
 };
+
+// Writes the assignment file of set s as the panel's "WRT" does, with no
+// channel active and the data starting at init_frq (a start of 1 MHz or more
+// makes the writer offer to add it to offsets); every question answered YES.
+inline BOOL WriteAsnAsWrt(short s, const wchar_t *name, double init_frq) {
+  Win.Act_ChnNo = 9;
+  const double saved = Dsp.Init_FrqAbs;
+  Dsp.Init_FrqAbs = init_frq;
+  BoxRecorder boxes;
+  boxes.default_answer = IDYES;
+  BOOL ok = QorWriteAsnFile(s, (TCHAR *)name, 0.0);
+  Dsp.Init_FrqAbs = saved;
+  return ok;
+}
 
 inline std::vector<unsigned char> ReadAll(const std::filesystem::path &p) {
   std::ifstream f(p, std::ios::binary);
