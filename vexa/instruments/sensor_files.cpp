@@ -108,8 +108,8 @@ BOOL SensorOutCloseAll(SENSOROUT *outs, int n, int *failed) {
   *failed = -1;
   for (int k = 0; k < n && *failed < 0; k++) {
     FILE *fp = outs[k].append_fp ? outs[k].append_fp : outs[k].replace.fp;
-    if (!outs[k].ok || fp == nullptr || std::fflush(fp) != 0 || std::ferror(fp) ||
-        !PlatformSyncWritten(fileno(fp)))
+    const int fd = outs[k].append_fp ? fileno(fp) : outs[k].replace.fd;
+    if (!outs[k].ok || fp == nullptr || std::fflush(fp) != 0 || std::ferror(fp) || !PlatformSyncWritten(fd))
       *failed = k;
   }
   if (*failed >= 0) {

@@ -107,9 +107,35 @@ BOOL PlatformTempFileName(const TCHAR *folder, const TCHAR *prefix, TCHAR *path,
 // closes them, then take their name with PlatformRenameOver (or, written in
 // place as a new file, have their folder synced with PlatformSyncFolderOf).
 //
+// The wait for a kept result to reach the disk is cut short by starting its
+// write-back while it is still being written: every time a stretch of
+// PLATFORM_WRITEBACK_STRETCH bytes is complete, the system is asked to start
+// writing it out (sync_file_range, SYNC_FILE_RANGE_WRITE), without waiting,
+// so the disk works while the writer computes and the sync at the end waits
+// only for the tail. The sync at the end stays what makes the file durable;
+// a file below one stretch is left to it alone. The replace-file writer does
+// this for its byte streams; a writer by descriptor calls PlatformWriteBack
+// after each write.
+#define PLATFORM_WRITEBACK_STRETCH (8LL << 20)
+struct PLATFORMWRITEBACK {
+  long long unsent = 0;   // bytes written since the last start
+  long long started = 0;  // file offset up to which the write-back was started
+};
+// Counts `bytes` more written to the file open on `fd`, and once a stretch
+// has gathered starts the write-back of the file from where the last one
+// ended up to the descriptor's offset (the end of what was written; from the
+// start of the file after a seek back). Failures are left to the sync at the
+// end, which reports them.
+void PlatformWriteBack(int fd, PLATFORMWRITEBACK *wb, long long bytes);
 // Puts the data of the file open on `fd` on the disk (fsync). TRUE on
 // success, also where the file system cannot sync (EINVAL).
 BOOL PlatformSyncWritten(int fd);
+// Closes a stream written in place under its own name, whose older contents
+// stay (a log or a series appended while the program runs): flushes it,
+// puts its data on the disk, closes it and syncs the folder of `name` (its
+// name, when the file was new). FALSE when any step failed (the stream is
+// closed all the same).
+BOOL PlatformCloseSynced(FILE *fp, const TCHAR *name);
 // Puts the folder entry of `path` (its name in its folder) on the disk: the
 // folder part of `path`, either separator; none: the current folder.
 BOOL PlatformSyncFolderOf(const TCHAR *path);
@@ -146,8 +172,14 @@ BOOL PlatformRenameOver(const TCHAR *from, const TCHAR *to);
 //   (a full disk); when they cannot be copied aside, the target is not
 //   written and the commit fails;
 // - a new file gets the bits asked for less the process umask.
+// - a binary mode ("wb", "w+b") gives a byte stream that starts the
+//   write-back of each completed stretch while it is written (see
+//   PlatformWriteBack): write bytes to it (fwrite, fputc, fprintf), never
+//   wide text; a text mode ("w", "wt") gives a plain stream that also takes
+//   wide text (fwprintf), synced at the commit alone.
 struct PLATFORMREPLACE {
   FILE *fp;            // the temporary file, open for writing; nullptr after Commit/Abandon
+  int fd = -1;         // its descriptor (for fsync and fstat, not for writing)
   std::wstring tmp;    // its name, "<prefix>XXXXXX.tmp" in the target's folder
   std::wstring target; // the file it is to replace (symbolic links followed)
 };
