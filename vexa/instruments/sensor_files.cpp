@@ -84,7 +84,9 @@ BOOL SensorOutClose(SENSOROUT *out) {
   if (out->append_fp != nullptr) {
     FILE *fp = out->append_fp;
     out->append_fp = nullptr;
-    BOOL ok = out->ok && std::fflush(fp) == 0;
+    // The series grows in place: what was appended is on the disk before
+    // the close reports success.
+    BOOL ok = out->ok && std::fflush(fp) == 0 && PlatformSyncWritten(fileno(fp));
     if (ok) return std::fclose(fp) == 0;
     // The series keeps what it held before this run: cut back after the
     // stream is closed, since closing writes out what it still buffers.

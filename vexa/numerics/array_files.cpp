@@ -243,10 +243,12 @@ static bool ReplaceFile(const std::string &path, const char *data, size_t len) {
   return PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS) == TRUE;
 }
 
+// Appends data to path in place: the file keeps its older contents and
+// grows; what was appended is on the disk before the write reports success.
 static bool AppendFile(const std::string &path, const char *data, size_t len) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data, len);
+  bool ok = WriteAll(fd, data, len) && PlatformSyncWritten(fd);
   if (close(fd) != 0) ok = false;
   return ok;
 }

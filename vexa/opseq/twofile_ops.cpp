@@ -127,6 +127,9 @@ void Append(OSICTX *c) {
     return;
   }
   OsiCopyPts(c, sf.fd, second_pts);
+  // The file grows in place under its own name: what was appended is on the
+  // disk when the operation reports success.
+  if (c->ret_stat && !PlatformSyncWritten(c->o_fd)) OsiReportCloseFailure(c);
   if (::close(c->o_fd) != 0) OsiReportCloseFailure(c);
   c->o_fd = -1;
 }

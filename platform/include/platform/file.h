@@ -136,6 +136,9 @@ BOOL PlatformSyncWritten(int fd);
 // name, when the file was new). FALSE when any step failed (the stream is
 // closed all the same).
 BOOL PlatformCloseSynced(FILE *fp, const TCHAR *name);
+// The same for a file that another library wrote and closed by its name (a
+// netCDF part file): its data and its folder entry on the disk.
+BOOL PlatformSyncFile(const TCHAR *name);
 // Puts the folder entry of `path` (its name in its folder) on the disk: the
 // folder part of `path`, either separator; none: the current folder.
 BOOL PlatformSyncFolderOf(const TCHAR *path);
@@ -200,6 +203,40 @@ BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *p
 BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits);
 // Closes and removes the temporary file; the target is untouched.
 void PlatformReplaceAbandon(PLATFORMREPLACE *r);
+// For a writer that fills many results in turn (more than it may keep open
+// at once): Pause closes the stream and keeps the temporary, Resume opens it
+// again as a byte stream that appends. A paused replace ends in Resume and
+// Commit, or in Abandon. FALSE when the stream had a write error or the
+// temporary cannot be opened again.
+BOOL PlatformReplacePause(PLATFORMREPLACE *r);
+BOOL PlatformReplaceResume(PLATFORMREPLACE *r);
+// The replace-file writer as an object, for writers with many ways out: Open
+// and Commit as above; one destroyed while still open abandons its
+// temporary, so every return before the Commit leaves the target as it was.
+class PlatformReplaceFile {
+ public:
+  PlatformReplaceFile() = default;
+  ~PlatformReplaceFile() { PlatformReplaceAbandon(&r_); }
+  PlatformReplaceFile(const PlatformReplaceFile &) = delete;
+  PlatformReplaceFile &operator=(const PlatformReplaceFile &) = delete;
+  BOOL Open(const TCHAR *target, const TCHAR *prefix, const TCHAR *mode) {
+    PlatformReplaceAbandon(&r_);
+    return PlatformReplaceOpen(&r_, target, prefix, mode);
+  }
+  FILE *Fp() const { return r_.fp; }
+  BOOL IsOpen() const { return r_.fp != nullptr ? TRUE : FALSE; }
+  // TRUE when the `n` values of `size` bytes at `data` went to the stream.
+  BOOL Write(const void *data, size_t size, size_t n) {
+    return r_.fp != nullptr && (n == 0 || fwrite(data, size, n, r_.fp) == n) ? TRUE : FALSE;
+  }
+  BOOL Commit(int new_bits = PLATFORM_NEW_FILE_BITS) { return PlatformReplaceCommit(&r_, new_bits); }
+  void Abandon() { PlatformReplaceAbandon(&r_); }
+  BOOL Pause() { return PlatformReplacePause(&r_); }
+  BOOL Resume() { return PlatformReplaceResume(&r_); }
+
+ private:
+  PLATFORMREPLACE r_{};
+};
 // Opening an input without waiting. A name that leads to a FIFO would block
 // the open (or the read) until some writer comes, a device such as
 // /dev/zero never ends, and a folder opens but holds no data: an input of the

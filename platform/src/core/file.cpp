@@ -284,6 +284,16 @@ BOOL PlatformCloseSynced(FILE *fp, const TCHAR *name) {
   return ok ? TRUE : FALSE;
 }
 
+BOOL PlatformSyncFile(const TCHAR *name) {
+  if (name == nullptr) return FALSE;
+  const std::string path = PlatformNativePath(name);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FALSE;
+  bool ok = PlatformSyncWritten(fd);
+  close(fd);
+  return ok && SyncFolder(FolderOf(path)) ? TRUE : FALSE;
+}
+
 BOOL PlatformSyncFolderOf(const TCHAR *path) { return SyncFolder(FolderOf(PlatformNativePath(path))) ? TRUE : FALSE; }
 
 BOOL PlatformRenameOver(const TCHAR *from, const TCHAR *to) {
@@ -475,6 +485,19 @@ int ByteStreamClose(void *cookie) {
   return r;
 }
 
+// A byte stream over the descriptor `d` (closed with it); on failure the
+// descriptor is closed and nullptr returned.
+FILE *ByteStreamOn(int d, const char *mode) {
+  ByteStream *s = new ByteStream{d, {}};
+  cookie_io_functions_t io = {ByteStreamRead, ByteStreamWrite, ByteStreamSeek, ByteStreamClose};
+  FILE *fp = fopencookie(s, mode, io);
+  if (fp == nullptr) {
+    close(d);
+    delete s;
+  }
+  return fp;
+}
+
 // Opens the new temporary `path` as a stream of `mode`: a byte stream with
 // early write-back for a binary mode, a plain stream otherwise. Its
 // descriptor goes to *fd.
@@ -488,15 +511,8 @@ FILE *OpenTemporary(const std::string &path, const std::string &mode, int *fd) {
   const bool both = mode.find('+') != std::string::npos;
   int d = open(path.c_str(), (both ? O_RDWR : O_WRONLY) | O_TRUNC | O_CLOEXEC);
   if (d < 0) return nullptr;
-  ByteStream *s = new ByteStream{d, {}};
-  cookie_io_functions_t io = {ByteStreamRead, ByteStreamWrite, ByteStreamSeek, ByteStreamClose};
-  FILE *fp = fopencookie(s, both ? "w+b" : "wb", io);
-  if (fp == nullptr) {
-    close(d);
-    delete s;
-    return nullptr;
-  }
-  *fd = d;
+  FILE *fp = ByteStreamOn(d, both ? "w+b" : "wb");
+  if (fp != nullptr) *fd = d;
   return fp;
 }
 
@@ -568,6 +584,25 @@ BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits) {
   r->tmp.clear();
   if (renamed) return SyncFolder(FolderOf(target)) ? TRUE : FALSE;
   return ok && in_place ? TRUE : FALSE;
+}
+
+BOOL PlatformReplacePause(PLATFORMREPLACE *r) {
+  if (r == nullptr || r->fp == nullptr) return FALSE;
+  bool ok = fflush(r->fp) == 0 && !ferror(r->fp);
+  if (fclose(r->fp) != 0) ok = false;
+  r->fp = nullptr;
+  r->fd = -1;
+  return ok ? TRUE : FALSE;
+}
+
+BOOL PlatformReplaceResume(PLATFORMREPLACE *r) {
+  if (r == nullptr || r->fp != nullptr || r->tmp.empty()) return FALSE;
+  const int d = open(PlatformNativePath(r->tmp.c_str()).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (d < 0) return FALSE;
+  r->fp = ByteStreamOn(d, "ab");
+  if (r->fp == nullptr) return FALSE;
+  r->fd = d;
+  return TRUE;
 }
 
 void PlatformReplaceAbandon(PLATFORMREPLACE *r) {
