@@ -132,6 +132,7 @@ void Append(OSICTX *c) {
   if (c->ret_stat && !PlatformSyncWritten(c->o_fd)) OsiReportCloseFailure(c);
   if (::close(c->o_fd) != 0) OsiReportCloseFailure(c);
   c->o_fd = -1;
+  if (c->ret_stat) PlatformSyncFolderOf(c->in_flnm);
 }
 
 void MixingRatio(OSICTX *c) {
