@@ -313,24 +313,16 @@ TEST(ReplaceFile, BinaryStreamsStartTheWriteBackOfEachStretchAndTheCommitStillSy
     ASSERT_TRUE(PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS));
 
     const std::vector<SyncEvent> ev = SyncRecorder::Get().Events();
-    long long covered = 0;
-    int starts = 0, synced_at = -1;
-    for (int i = 0; i < (int)ev.size(); i++) {
-      if (ev[i].call == "sync_file_range" && ev[i].path == tmp) {
-        EXPECT_LT(synced_at, 0) << "a write-back started after the sync";
-        EXPECT_EQ(ev[i].from, covered) << "the stretches follow each other";
-        covered = ev[i].from + ev[i].bytes;
-        starts++;
-      }
-      if (ev[i].call == "fsync" && ev[i].path == tmp) synced_at = i;
-    }
-    EXPECT_GE(synced_at, 0);
+    const WriteBackStarts w = WriteBackOf(ev, tmp);
+    EXPECT_TRUE(w.synced);
+    EXPECT_TRUE(w.in_order) << "the stretches follow each other";
+    EXPECT_TRUE(w.before_sync) << "a write-back started after the sync";
     if (binary) {
-      EXPECT_EQ(starts, 2);
-      EXPECT_GE(covered, 2 * stretch);
-      EXPECT_LE(covered, total);
+      EXPECT_EQ(w.starts, 2);
+      EXPECT_GE(w.covered, 2 * stretch);
+      EXPECT_LE(w.covered, total);
     } else {
-      EXPECT_EQ(starts, 0);
+      EXPECT_EQ(w.starts, 0);
     }
     EXPECT_EQ(SyncKindOf(ev, PlatformNativePath(target.c_str())), "durable");
     const std::string got = Get(target);

@@ -109,6 +109,34 @@ inline std::string SyncKindOf(const std::vector<SyncEvent> &ev, const std::files
   return data >= 0 ? "data synced, its folder entry not" : "folder synced, the data not";
 }
 
+// The write-back started on the file `name` (as SyncKindOf names it) while
+// it was written: the number of starts, the bytes they cover from the file's
+// start, whether each began where the one before ended, and whether all came
+// before the first sync of the file (synced: there was one).
+struct WriteBackStarts {
+  int starts = 0;
+  long long covered = 0;
+  bool in_order = true;
+  bool before_sync = true;
+  bool synced = false;
+};
+inline WriteBackStarts WriteBackOf(const std::vector<SyncEvent> &ev, const std::filesystem::path &name) {
+  const std::string path = SyncRecorder::Absolute(name);
+  WriteBackStarts w;
+  for (const SyncEvent &e : ev) {
+    if (e.path != path) continue;
+    if (e.call == "sync_file_range") {
+      if (e.from != w.covered) w.in_order = false;
+      if (w.synced) w.before_sync = false;
+      w.covered = e.from + e.bytes;
+      w.starts++;
+    } else if (e.call == "fsync" || e.call == "fdatasync") {
+      w.synced = true;
+    }
+  }
+  return w;
+}
+
 extern "C" {
 
 int fsync(int fd) {

@@ -171,21 +171,12 @@ TEST_F(WriterSync, TheWriteBackOfALargeOutputStartsWhileItIsWritten) {
   SyncRecorder::Get().Clear();
   ASSERT_TRUE(OSIFile(0, 0, OSI_SCALE, Name(L"big.in"), Name(L"big.out"), 1, FALSE, FALSE));
   const std::vector<SyncEvent> ev = SyncRecorder::Get().Events();
-  const std::string out = SyncRecorder::Absolute("big.out");
-  int starts = 0, synced = -1;
-  long long covered = 0;
-  for (int i = 0; i < (int)ev.size(); ++i) {
-    if (ev[i].call == "sync_file_range" && ev[i].path == out) {
-      EXPECT_LT(synced, 0);
-      EXPECT_EQ(ev[i].from, covered);
-      covered = ev[i].from + ev[i].bytes;
-      ++starts;
-    }
-    if (ev[i].call == "fsync" && ev[i].path == out) synced = i;
-  }
-  EXPECT_EQ(starts, 2);
-  EXPECT_GE(covered, 2 * PLATFORM_WRITEBACK_STRETCH);
-  EXPECT_GE(synced, 0);
+  const WriteBackStarts w = WriteBackOf(ev, "big.out");
+  EXPECT_EQ(w.starts, 2);
+  EXPECT_GE(w.covered, 2 * PLATFORM_WRITEBACK_STRETCH);
+  EXPECT_TRUE(w.in_order);
+  EXPECT_TRUE(w.before_sync);
+  EXPECT_TRUE(w.synced);
   EXPECT_EQ(SyncKindOf(ev, "big.out"), "durable");
   const std::vector<float> got = ReadFloats("big.out");
   ASSERT_EQ(got.size(), (size_t)pts);
