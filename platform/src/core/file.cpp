@@ -266,8 +266,8 @@ void PlatformWriteBack(int fd, PLATFORMWRITEBACK *wb, long long bytes) {
   if (wb->unsent < PLATFORM_WRITEBACK_STRETCH) return;
   wb->unsent = 0;
   const off64_t at = lseek64(fd, 0, SEEK_CUR);
-  if (at < 0) return;
   const off64_t from = at > wb->started ? (off64_t)wb->started : 0;
+  if (at <= from) return;  // a length of 0 would mean: to the end of the file
   // Starts the write of the pages of the range that are dirty and not yet
   // under write-back, and returns; errors show at the sync at the end.
   (void)sync_file_range(fd, from, at - from, SYNC_FILE_RANGE_WRITE);
