@@ -15,10 +15,11 @@
 // "sequence" runs the 20-step script as a user's run of it goes (default
 // 200 MB, 3 rounds): no sync() before a step or between rounds, so each step
 // replaces the output of the step before while its pages are still dirty;
-// and one operation that replaces a freshly written (dirty) output. It prints
-// both times per round, their median and range, the pages the system wrote
-// out meanwhile (all processes) and the load average. Run two builds of it in
-// turn (bench/runs.py) to compare them.
+// one operation that replaces a freshly written (dirty) output; and one
+// operation into a new output with nothing pending (the ordinary single
+// operation). It prints the times per round, their median and range, the
+// pages the system wrote out meanwhile (all processes) and the load average.
+// Run two builds of it in turn (bench/runs.py) to compare them.
 //
 // The files are made in a fresh folder under `folder` (default: the system's
 // temporary folder) and removed at the end.
@@ -195,9 +196,21 @@ int SequenceMain(int argc, char **argv) {
     OSIFile(0, 0, OSI_SCALE, in, out, 1, FALSE, FALSE);
     dirty_s.push_back(BenchSeconds(t0));
   }
-  std::printf("sequence %s s, written %s MB; replace of a dirty output %s s; load %s\n",
+  // The ordinary single operation: a new output, nothing of this program
+  // left to write back when it starts.
+  std::vector<double> single_s;
+  for (int r = 0; r < rounds; ++r) {
+    std::remove("single.bin");
+    ::sync();
+    TCHAR in[200] = L"chan.bin", out[200] = L"single.bin";
+    auto t0 = std::chrono::steady_clock::now();
+    OSIFile(0, 0, OSI_SCALE, in, out, 1, FALSE, FALSE);
+    single_s.push_back(BenchSeconds(t0));
+  }
+  std::printf("sequence %s s, written %s MB; replace of a dirty output %s s; single operation %s s; load %s\n",
               BenchSpreadText(seq_s, "%.3f").c_str(), BenchSpreadText(seq_mb, "%.0f").c_str(),
-              BenchSpreadText(dirty_s, "%.3f").c_str(), BenchLoad().c_str());
+              BenchSpreadText(dirty_s, "%.3f").c_str(), BenchSpreadText(single_s, "%.3f").c_str(),
+              BenchLoad().c_str());
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "qor/fit.h"
 #include "qor/frames.h"
 #include "qor/qor_io.h"
@@ -31,6 +32,13 @@ std::vector<int> ScanTermsOff(std::string *names)
     return off;
 }
 
+// The table grows row by row while the scan runs (flushed after each, so
+// that its progress shows); on the disk, with its name, once it is closed.
+void ScanClose(FILE *fp)
+{
+    PlatformCloseSynced(fp, L"QorScan.txt");
+}
+
 } // namespace
 
 void QorScanTerms(void)
@@ -51,7 +59,7 @@ BOOL QorEulerScan(void)
     if (!fp) return FALSE;
     if (Qor.Lsf_Stat[ST_GND][QOR_PYPZ] == 1) {
         std::fprintf(fp, "THE PYPZ CROSS TERM MUST NOT BE VARIED\n");
-        std::fclose(fp);
+        ScanClose(fp);
         return FALSE;
     }
     // a step's Hamiltonian without a term the rotation wrote would be that
@@ -61,13 +69,13 @@ BOOL QorEulerScan(void)
         std::fprintf(fp, "GROUND STATE TERMS [%s] ARE SWITCHED OFF - THE ROTATION WRITES THEM\n", off.c_str());
         QorBoth("EULER SCAN REFUSED - GROUND STATE TERMS [%s] ARE SWITCHED OFF BUT THE ROTATION WRITES THEM!\n",
                 off.c_str());
-        std::fclose(fp);
+        ScanClose(fp);
         return FALSE;
     }
     std::fprintf(fp, "PARAMETER SCANNED [%s] ANGLE SCANNED [%ld]\n", QorNarrow(Qor.RC_TStr[QOR_PYPZ]).c_str(), 2L);
     if (!QorHamIAF2PAF(Qor.P2I_DC, Qor.RC_Prm[ST_GND])) {
         std::fprintf(fp, "IAF2PAF ERROR\n");
-        std::fclose(fp);
+        ScanClose(fp);
         return FALSE;
     }
     double saved[2][23];
@@ -98,7 +106,7 @@ BOOL QorEulerScan(void)
         std::memcpy(Qor.RC_Prm, saved, sizeof saved);
     }
     Qor.P2I_DC[2] = chi0 + 360.0;
-    std::fclose(fp);
+    ScanClose(fp);
     QorTrace("QorEulerScan", FALSE);
     return TRUE;
 }

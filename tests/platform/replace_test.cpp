@@ -3,6 +3,7 @@
 // no temporary file behind, and the permission bits of the target are kept.
 #include "platform/file.h"
 #include "file_fixture.h"
+#include "support/sync_recorder.h"
 
 #include <algorithm>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -286,4 +288,71 @@ TEST(ReplaceFile, AFailedWriteInPlaceKeepsTheOldContents) {
   ASSERT_TRUE(PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS));
   EXPECT_EQ(Get(PlatformFromUtf8(nb)), new_bytes);
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"a.VXW", "b.VXW"}));
+}
+
+// A binary stream starts the write-back of every completed stretch while it is
+// written, in order and without gaps, and the commit still syncs the whole
+// file before the rename and the folder after it; a text stream, which may
+// take wide text, is synced at the commit alone. Both hold what was written.
+TEST(ReplaceFile, BinaryStreamsStartTheWriteBackOfEachStretchAndTheCommitStillSyncs) {
+  ReplaceDir dir;
+  const long long stretch = PLATFORM_WRITEBACK_STRETCH;
+  const std::string block(1 << 20, 'q');
+  for (const wchar_t *mode : {L"wb", L"w+b", L"wt"}) {
+    SCOPED_TRACE(PlatformToUtf8(mode));
+    const bool binary = std::wcschr(mode, L'b') != nullptr;
+    std::wstring target = dir.W(L"large.bin");
+    PLATFORMREPLACE r;
+    ASSERT_TRUE(PlatformReplaceOpen(&r, target.c_str(), L"__t", mode));
+    const std::string tmp = SyncRecorder::Absolute(PlatformNativePath(r.tmp.c_str()));
+    SyncRecorder::Get().Clear();
+    const long long total = 2 * stretch + 3 * (long long)block.size();
+    for (long long n = 0; n < total; n += (long long)block.size())
+      ASSERT_EQ(fwrite(block.data(), 1, block.size(), r.fp), block.size());
+    fputs("end", r.fp);
+    ASSERT_TRUE(PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS));
+
+    const std::vector<SyncEvent> ev = SyncRecorder::Get().Events();
+    const WriteBackStarts w = WriteBackOf(ev, tmp);
+    EXPECT_TRUE(w.synced);
+    EXPECT_TRUE(w.in_order) << "the stretches follow each other";
+    EXPECT_TRUE(w.before_sync) << "a write-back started after the sync";
+    if (binary) {
+      EXPECT_EQ(w.starts, 2);
+      EXPECT_GE(w.covered, 2 * stretch);
+      EXPECT_LE(w.covered, total);
+    } else {
+      EXPECT_EQ(w.starts, 0);
+    }
+    EXPECT_EQ(SyncKindOf(ev, PlatformNativePath(target.c_str())), "durable");
+    const std::string got = Get(target);
+    ASSERT_EQ((long long)got.size(), total + 3);
+    EXPECT_EQ(got.substr((size_t)total, 3), "end");
+    EXPECT_EQ(got.find_first_not_of('q'), (size_t)total);
+  }
+  // Wide text goes to a text stream.
+  std::wstring text = dir.W(L"wide.txt");
+  PLATFORMREPLACE r;
+  ASSERT_TRUE(PlatformReplaceOpen(&r, text.c_str(), L"__t", L"wt"));
+  EXPECT_GT(fwprintf(r.fp, L"%ls %d", L"wide", 7), 0);
+  ASSERT_TRUE(PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS));
+  EXPECT_EQ(Get(text), "wide 7");
+}
+
+// A stream opened for writing and reading reads back what it wrote.
+TEST(ReplaceFile, BinaryStreamsReadBackAndSeek) {
+  ReplaceDir dir;
+  std::wstring target = dir.W(L"rw.bin");
+  PLATFORMREPLACE r;
+  ASSERT_TRUE(PlatformReplaceOpen(&r, target.c_str(), L"__t", L"w+b"));
+  fputs("0123456789", r.fp);
+  ASSERT_EQ(fseek(r.fp, 3, SEEK_SET), 0);
+  EXPECT_EQ(ftell(r.fp), 3);
+  char got[4] = {};
+  ASSERT_EQ(fread(got, 1, 3, r.fp), 3u);
+  EXPECT_STREQ(got, "345");
+  ASSERT_EQ(fseek(r.fp, 0, SEEK_END), 0);
+  fputs("X", r.fp);
+  ASSERT_TRUE(PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS));
+  EXPECT_EQ(Get(target), "0123456789X");
 }

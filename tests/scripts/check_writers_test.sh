@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The writers check on a scratch copy of the tree: the copy passes, and each
-# kind of departure planted into it (a new source that renames without being
-# listed, a listed writer that stops syncing, a raw fsync outside the platform
-# layer, the scratch spectrum linked to the durable writer) makes the check
-# fail and name the place.
+# kind of departure planted into it (a new source that renames or writes
+# without being listed, a listed writer that stops writing or stops syncing
+# as its kind says, a plain writer that syncs, wide text in a binary replace
+# stream, a raw fsync outside the platform layer, the scratch spectrum linked
+# to the durable writer) makes the check fail and name the place.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 source "$src/tests/scripts/check_refusals.sh" check-writers.sh vexa_writers_test
@@ -27,11 +28,26 @@ change() {
 
 expect_pass
 
-change vexa/opseq/split_ops.cpp '+static int Move(const char *a, const char *b) { return std::rename(a, b); }'
-expect_refusal "an unlisted source renames" 'writer not under the durability rule (add it to WRITERS with how it syncs): vexa/opseq/split_ops.cpp'
+change vexa/opseq/ops_control.cpp '+static int Move(const char *a, const char *b) { return std::rename(a, b); }'
+expect_refusal "an unlisted source renames" 'writer not under the durability rule (add it to WRITERS with how it syncs): vexa/opseq/ops_control.cpp'
+
+change vexa/opseq/ops_report.cpp '+static FILE *Trace() { return _wfopen(L"trace.txt", L"w"); }'
+expect_refusal "an unlisted source writes a file" 'writer not under the durability rule (add it to WRITERS with how it syncs): vexa/opseq/ops_report.cpp'
 
 change vexa/opseq/replace_file.cpp 's/PlatformSyncWritten(\|PlatformRenameOver(/Missing(/g'
-expect_refusal "a listed writer stops syncing" 'listed writer no longer syncs or renames (update WRITERS): vexa/opseq/replace_file.cpp'
+expect_refusal "a durable writer stops syncing" 'listed as durable without the replace writer or a sync: vexa/opseq/replace_file.cpp'
+
+change vexa/core/debug_log.cpp 's/PlatformCloseSynced(Debug.fp, DEBUG_LOG_FLNM)/fclose(Debug.fp)/'
+expect_refusal "a log stops being synced at its close" 'listed as synced at its close without a sync: vexa/core/debug_log.cpp'
+
+change vexa/numerics/splines.cpp '/PlatformReplaceFile out;\|out\.Open(/d'
+expect_refusal "a listed writer writes no more" 'listed writer no longer writes, syncs or renames (update WRITERS): vexa/numerics/splines.cpp'
+
+change vexa/opseq/smooth_ops.cpp '+static void Keep(FILE *f) { PlatformCloseSynced(f, L"list"); }'
+expect_refusal "a scratch writer syncs" 'listed as written plainly, but it syncs (update its kinds): vexa/opseq/smooth_ops.cpp'
+
+change vexa/numerics/array_files.cpp '+static void Note(FILE *f) { fwprintf(f, L"note"); }'
+expect_refusal "wide text beside a binary replace stream" 'wide text in a source with a binary replace stream (a byte stream: open wide text in a text mode): vexa/numerics/array_files.cpp'
 
 change vexa/opseq/osi_frame.cpp '+static void Flush(int fd) { fsync(fd); }'
 expect_refusal "a raw fsync outside the platform layer" 'raw fsync or rename outside the platform layer (use the calls of platform/file.h): vexa/opseq/osi_frame.cpp'

@@ -1,6 +1,7 @@
 // A recorder of the calls that make a file durable or give it its name:
 // fsync, fdatasync, rename and renameat2, each with the absolute path it
-// concerns, in the order they happen. The test program defines these C
+// concerns, in the order they happen; and sync_file_range, the start of a
+// file's write-back while it is written, with the range it asked for. The test program defines these C
 // library functions itself (each passes on to the library's own), so every
 // writer linked into the program is recorded as it runs, without a hook in
 // the code under test. Include this header in exactly one source file of a
@@ -20,9 +21,10 @@
 #include <vector>
 
 struct SyncEvent {
-  std::string call;  // "fsync", "fdatasync", "rename"
+  std::string call;  // "fsync", "fdatasync", "rename", "sync_file_range"
   std::string path;  // the file or folder synced; the source of a rename
   std::string to;    // the target of a rename
+  long long from = 0, bytes = 0;  // the range of a sync_file_range
 };
 
 class SyncRecorder {
@@ -107,6 +109,34 @@ inline std::string SyncKindOf(const std::vector<SyncEvent> &ev, const std::files
   return data >= 0 ? "data synced, its folder entry not" : "folder synced, the data not";
 }
 
+// The write-back started on the file `name` (as SyncKindOf names it) while
+// it was written: the number of starts, the bytes they cover from the file's
+// start, whether each began where the one before ended, and whether all came
+// before the first sync of the file (synced: there was one).
+struct WriteBackStarts {
+  int starts = 0;
+  long long covered = 0;
+  bool in_order = true;
+  bool before_sync = true;
+  bool synced = false;
+};
+inline WriteBackStarts WriteBackOf(const std::vector<SyncEvent> &ev, const std::filesystem::path &name) {
+  const std::string path = SyncRecorder::Absolute(name);
+  WriteBackStarts w;
+  for (const SyncEvent &e : ev) {
+    if (e.path != path) continue;
+    if (e.call == "sync_file_range") {
+      if (e.from != w.covered) w.in_order = false;
+      if (w.synced) w.before_sync = false;
+      w.covered = e.from + e.bytes;
+      w.starts++;
+    } else if (e.call == "fsync" || e.call == "fdatasync") {
+      w.synced = true;
+    }
+  }
+  return w;
+}
+
 extern "C" {
 
 int fsync(int fd) {
@@ -119,6 +149,12 @@ int fdatasync(int fd) {
   static auto real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
   SyncRecorder::Get().Add({"fdatasync", SyncRecorder::PathOf(fd), ""});
   return real(fd);
+}
+
+int sync_file_range(int fd, off64_t from, off64_t bytes, unsigned int flags) {
+  static auto real = (int (*)(int, off64_t, off64_t, unsigned int))dlsym(RTLD_NEXT, "sync_file_range");
+  SyncRecorder::Get().Add({"sync_file_range", SyncRecorder::PathOf(fd), "", (long long)from, (long long)bytes});
+  return real(fd, from, bytes, flags);
 }
 
 int rename(const char *from, const char *to) noexcept {

@@ -54,10 +54,15 @@ struct PEAKRUN {
   float prev_below = 0.0f;
   LONG pk_cnt = 0, rt_resets = 0, lf_resets = 0;
 
+  // The marker file grows in place while the search runs (flushed after
+  // every peak, so that a display of it shows the peaks found so far); it
+  // and the two trace files are on the disk, with their names, once the
+  // search ends.
   ~PEAKRUN() {
     if (fd >= 0) _close(fd);
-    for (FILE *f : {out, peak_fp, cut_fp})
-      if (f) fclose(f);
+    if (out) PlatformCloseSynced(out, Cnl.C_PosFlnm);
+    if (peak_fp) PlatformCloseSynced(peak_fp, L"Peak.txt");
+    if (cut_fp) PlatformCloseSynced(cut_fp, L"Cutoff.txt");
   }
   void CutLine(const TCHAR *what) {
     if (cut_fp) fwprintf(cut_fp, L"%ls CUT=%f MINRT=%f MINLF=%f\n", what, cut_off, ave_minrt, ave_minlf);

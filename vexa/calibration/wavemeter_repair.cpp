@@ -375,7 +375,15 @@ BOOL JumpSectionRepair(short proc_set) {
     return FALSE;
   }
   const ULONG lo = Aom.THz_MkLimLo_ULVal, hi = Aom.THz_MkLimHi_ULVal;
-  FILE *out = _wfopen(name, lo == 0 ? L"w" : L"a");
+  // The first section starts a new repaired file, which replaces an older
+  // one only when whole; a later section is appended in place, its lines on
+  // the disk once it is closed.
+  PlatformReplaceFile fresh;
+  FILE *out = nullptr;
+  if (lo == 0)
+    out = fresh.Open(name, L"__vxwmrep", L"w") ? fresh.Fp() : nullptr;
+  else
+    out = _wfopen(name, L"a");
   if (out == nullptr) {
     fclose(in);
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR APPENDING", name);
@@ -412,8 +420,8 @@ BOOL JumpSectionRepair(short proc_set) {
   }
   if (h.f2.nf) fwprintf(out, L"%lf %ld %ld\n", h.f2.Signed(), h.f2.fld, detected);
   fclose(in);
-  const bool write_ok = !ferror(out);
-  if (fclose(out) != 0 || !write_ok) {
+  const bool written = lo == 0 ? fresh.Commit() : PlatformCloseSynced(out, name);
+  if (!written) {
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR APPENDING", name);
     return FALSE;
   }

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/text.h"
@@ -61,7 +62,8 @@ void DebugOpenClose(short debug_level, BOOL func_stat, BOOL toggle_stat) {
     Debug.Msg_Stat = 1;
     Dsp.MsgPostKill_Stat = ShellMsgWindowShow(TRUE);
   } else {
-    if (Debug.fp != nullptr) fclose(Debug.fp);
+    // Flushed per line while open; on the disk, with its name, once closed.
+    if (Debug.fp != nullptr) PlatformCloseSynced(Debug.fp, DEBUG_LOG_FLNM);
     Debug.fp = nullptr;
     TStrPrintf(text, 600, L"DEBUG FILE [%ls] CLOSED", DEBUG_LOG_FLNM);
     ShellStatusText(0, text);

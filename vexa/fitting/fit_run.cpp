@@ -51,6 +51,9 @@ struct FITFILES {
   WorkArray<float> window;
   void Close() {
     if (in_fd >= 0) ::close(in_fd);
+    // The function series grew in place through the run: on the disk once
+    // it is closed.
+    if (fun_fd >= 0) PlatformSyncWritten(fun_fd);
     if (fun_fd >= 0) ::close(fun_fd);
     in_fd = fun_fd = -1;
     in_points = 0;
@@ -223,8 +226,10 @@ void FitLogFlush(void) {
   if (run_log) fflush(run_log);
 }
 
+// The log is written as the fit goes (a failed fit's log tells why) and is
+// on the disk, with its name, once it is closed.
 void FitLogClose(void) {
-  if (run_log) fclose(run_log);
+  if (run_log) PlatformCloseSynced(run_log, kLogName);
   run_log = nullptr;
 }
 
@@ -477,7 +482,10 @@ BOOL FitBaselineWrite(short p, void (*fill)(LONG seq, float *block, void *ctx), 
     ok = ManBinFileWrite(name, nullptr, block, nullptr, ARRAY_FILE_FLOAT, 0, n, i > 0, FALSE);
     if (ok && i + 1 < Lsf.Seq_No) fd = _wopen(name, _O_WRONLY | _O_APPEND | _O_BINARY | O_CLOEXEC);
   }
-  if (fd >= 0 && ::close(fd) != 0 && ok) {
+  // The series grew in place after its first block: on the disk before the
+  // close reports success.
+  const bool synced = fd < 0 || !ok || PlatformSyncWritten(fd);
+  if (fd >= 0 && (::close(fd) != 0 || !synced) && ok) {
     ShellMessage(L"Warning", L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", name);
     ok = FALSE;
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
@@ -223,7 +224,8 @@ BOOL WriteStep() {
     return FALSE;
   n.RecNum_Ct += 1;
   if (n.RecNum_Ct >= n.DelTFlnm_LVal) {
-    BOOL closed = NcOk(nc_close(nc));
+    // A full part file is on the disk, with its name, once it is closed.
+    BOOL closed = NcOk(nc_close(nc)) && PlatformSyncFile(Utf8ToWide(n.Num_TFlnm).c_str());
     n.NewFile_Stat = 1;
     n.RecNum_Ct = 0;
     n.Flnm_Ct += 1;
@@ -237,6 +239,6 @@ BOOL WriteStep() {
 BOOL NetCDFFileOpenWriteClose(BOOL open_stat, BOOL wt_stat, BOOL close_stat) {
   if (open_stat && !OpenStep()) return FALSE;
   if (wt_stat && !WriteStep()) return FALSE;
-  if (close_stat && !NcOk(nc_close(NetCdf.NC_ID))) return FALSE;
+  if (close_stat && !(NcOk(nc_close(NetCdf.NC_ID)) && PlatformSyncFile(Utf8ToWide(NetCdf.Num_TFlnm).c_str()))) return FALSE;
   return TRUE;
 }

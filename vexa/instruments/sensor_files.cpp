@@ -84,7 +84,9 @@ BOOL SensorOutClose(SENSOROUT *out) {
   if (out->append_fp != nullptr) {
     FILE *fp = out->append_fp;
     out->append_fp = nullptr;
-    BOOL ok = out->ok && std::fflush(fp) == 0;
+    // The series grows in place: what was appended is on the disk before
+    // the close reports success.
+    BOOL ok = out->ok && std::fflush(fp) == 0 && PlatformSyncWritten(fileno(fp));
     if (ok) return std::fclose(fp) == 0;
     // The series keeps what it held before this run: cut back after the
     // stream is closed, since closing writes out what it still buffers.
@@ -108,8 +110,8 @@ BOOL SensorOutCloseAll(SENSOROUT *outs, int n, int *failed) {
   *failed = -1;
   for (int k = 0; k < n && *failed < 0; k++) {
     FILE *fp = outs[k].append_fp ? outs[k].append_fp : outs[k].replace.fp;
-    if (!outs[k].ok || fp == nullptr || std::fflush(fp) != 0 || std::ferror(fp) ||
-        !PlatformSyncWritten(fileno(fp)))
+    const int fd = outs[k].append_fp ? fileno(fp) : outs[k].replace.fd;
+    if (!outs[k].ok || fp == nullptr || std::fflush(fp) != 0 || std::ferror(fp) || !PlatformSyncWritten(fd))
       *failed = k;
   }
   if (*failed >= 0) {

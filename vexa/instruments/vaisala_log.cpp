@@ -73,7 +73,9 @@ BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
     Trace(1);
     return FALSE;
   }
-  FILE *out = _wfopen(kOutFlnm, L"w");
+  // The extract replaces an older one only when whole.
+  PlatformReplaceFile extract;
+  FILE *out = extract.Open(kOutFlnm, L"__vxvais", L"w") ? extract.Fp() : nullptr;
   if (out == nullptr) {
     std::fclose(in);
     ShellMessage(L"Error", L"FAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", kOutFlnm);
@@ -93,7 +95,6 @@ BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
     DFree1Dim(&p);
     if (times) TFree2Dim(&times, total);
     std::fclose(in);
-    std::fclose(out);
     ShellMessage(L"Error", L"SimVaisalaExtract()/vtemp [%ld]\n\nCORE ALLOCATION ERROR", total);
     Trace(1);
     return FALSE;
@@ -133,7 +134,11 @@ BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
   DFree1Dim(&p);
   if (times) TFree2Dim(&times, total);
   if (codes) TFree2Dim(&codes, total);
-  std::fclose(out);
+  if (!extract.Commit()) {
+    ShellMessage(L"Error", L"FAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", kOutFlnm);
+    Trace(1);
+    return FALSE;
+  }
   Trace(1);
   return TRUE;
 }

@@ -38,13 +38,19 @@ inline void FgRemove(const std::string &name) {
   }
 }
 // Closes a console output stream; a write that failed goes into
-// FgConsoleWriteFailure (the first one). FALSE when one did.
+// FgConsoleWriteFailure (the first one). FALSE when one did. A file of the
+// menu, which grows in place under its own name as keys print to it, is on
+// the disk with its name once closed; a temporary of the batch run's set is
+// synced by the set's commit.
 inline BOOL FgCloseOutput(FILE *fp, const std::string &name) {
   // The error of the write that failed, when nothing has overwritten it.
   const int earlier = errno;
   int err = fflush(fp) != 0 ? errno : 0;
   bool bad = ferror(fp) != 0;
+  const bool in_place = FgPath(name) == name;
+  if (!bad && err == 0 && in_place && !PlatformSyncWritten(fileno(fp))) err = errno, bad = true;
   if (fclose(fp) != 0 && err == 0) err = errno, bad = true;
+  if (!bad && err == 0 && in_place && !PlatformSyncFolderOf(Utf8ToWide(name).c_str())) err = errno, bad = true;
   if (!bad && err == 0) return TRUE;
   if (err == 0) err = earlier;
   if (FgConsoleWriteFailure.empty())

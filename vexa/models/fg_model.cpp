@@ -193,8 +193,9 @@ BOOL FgRunCalc(void) {
       return FALSE;
     }
   }
+  // The trace listing grows as the run goes; on the disk once closed.
   auto close_listing = [] {
-    if (Fg.O_Fp) fclose(Fg.O_Fp);
+    if (Fg.O_Fp) PlatformCloseSynced(Fg.O_Fp, Utf8ToWide(FgListingName(&Fg)).c_str());
     Fg.O_Fp = nullptr;
   };
   FgCopySlots(&Fg, FALSE);

@@ -73,7 +73,8 @@ struct FitWork {
     Lsf.Run_Stat[0] = 0;
     Quad.NLLsf_stat = 0;
     fit_obs = nullptr;
-    if (Log_fp) fclose(Log_fp);
+    // The log, written as the fit goes, is on the disk once it is closed.
+    if (Log_fp) PlatformCloseSynced(Log_fp, QUAD_LOG_FLNM);
     Log_fp = nullptr;
   }
 };

@@ -243,12 +243,15 @@ static bool ReplaceFile(const std::string &path, const char *data, size_t len) {
   return PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS) == TRUE;
 }
 
+// Appends data to path in place: the file keeps its older contents and
+// grows; what was appended is on the disk, with the file's name, before the
+// write reports success.
 static bool AppendFile(const std::string &path, const char *data, size_t len) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data, len);
+  bool ok = WriteAll(fd, data, len) && PlatformSyncWritten(fd);
   if (close(fd) != 0) ok = false;
-  return ok;
+  return ok && PlatformSyncFolderOf(PlatformFromUtf8(path).c_str());
 }
 
 BOOL ManBinFileWrite(const TCHAR *flnm, const LONG *io_lpt, const float *io_fpt, const double *io_dpt,

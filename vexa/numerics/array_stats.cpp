@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/file.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_files.h"
@@ -148,7 +149,8 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
   static const TCHAR *head = L"ResizeFileAry()\n\nRESIZE FILE|ARY OPERATION\n\n";
   BOOL ok = TRUE;
   BOOL file_mode = fl_stat == 1;
-  int out_fd = -1;
+  // The resized file replaces an older one only when whole.
+  PlatformReplaceFile out_w;
   float *in_read = nullptr;  // input floats read from the file (this call's)
   float *out_file = nullptr; // output floats of the file mode (this call's)
   if (msg_stat == 1 && ((i_stp < 0) != (o_stp < 0)) && i_stp != 0 && o_stp != 0)
@@ -192,8 +194,7 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
       out = *out_fpt;
     }
   } else if (ok) {
-    out_fd = open(WideToUtf8(out_flnm).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (out_fd < 0) {
+    if (!out_w.Open(out_flnm, L"__vxrsz", L"wb")) {
       ShellMessage(L"Warning", L"%lsFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", head, out_flnm);
       ok = FALSE;
     }
@@ -238,16 +239,11 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
       v *= yscl_dval;
       out[j] = v > 1e20 ? 1e20f : v < -1e20 ? -1e20f : (float)v;
     }
-    if (file_mode) {
-      size_t bytes = sizeof(float) * (size_t)o_sz, done = 0;
-      while (done < bytes) {
-        ssize_t w = write(out_fd, (const char *)out + done, bytes - done);
-        if (w <= 0) break;
-        done += (size_t)w;
-      }
+    if (file_mode && !(out_w.Write(out, sizeof(float), (size_t)o_sz) && out_w.Commit())) {
+      ShellMessage(L"Warning", L"%lsFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", head, out_flnm);
+      ok = FALSE;
     }
   }
-  if (out_fd >= 0) close(out_fd);
   FFree1Dim(&in_read);
   FFree1Dim(&out_file);
   if (proc_set >= 0 && proc_set < CNV_SETS) {

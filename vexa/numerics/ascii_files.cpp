@@ -123,14 +123,19 @@ BOOL ManAsciiFileSort(const TCHAR *in_flnm, const TCHAR *out_flnm, short x_col, 
   }
   if (ok) {
     CNumericLocale c_numbers;
-    FILE *fp = fopen(WideToUtf8(out_flnm).c_str(), "wb");
-    if (!fp) {
+    // The sorted table replaces an older file only when whole.
+    PlatformReplaceFile out;
+    if (!out.Open(out_flnm, L"__vxsort", L"wb")) {
       ShellMessage(L"Warning", L"ManAsciiFileSort()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR WRITING\n\nABORTING",
                  out_flnm);
       ok = FALSE;
     } else {
-      for (ULONG i = 0; i < n; i++) fprintf(fp, "%-22.8f %.8f\n", x[i], y[i]);
-      fclose(fp);
+      for (ULONG i = 0; i < n; i++) fprintf(out.Fp(), "%-22.8f %.8f\n", x[i], y[i]);
+      if (!out.Commit()) {
+        ShellMessage(L"Warning", L"ManAsciiFileSort()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR WRITING\n\nABORTING",
+                   out_flnm);
+        ok = FALSE;
+      }
     }
   }
   FFree1Dim(&x);

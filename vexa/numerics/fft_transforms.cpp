@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/core/text.h"
 #include "vexa/numerics/phase.h"
@@ -220,11 +221,11 @@ BOOL FFTwConvertAry(LONG lolim_lval, LONG hilim_lval, LONG tot_pts, float *in_fp
   return TRUE;
 }
 
-// Opens a file of the transform, by its wide name.
-static int FFTwOpen(const std::wstring &name, BOOL create)
+// Opens the input of the transform, by its wide name.
+static int FFTwOpen(const std::wstring &name)
 {
   std::string path = WideToUtf8(name.c_str());
-  return create ? open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666) : open(path.c_str(), O_RDONLY);
+  return open(path.c_str(), O_RDONLY);
 }
 
 static BOOL FFTwWriteAll(int fd, const float *v, LONG count)
@@ -253,19 +254,20 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
   }
   BOOL file_mode = file_stat == 1;
   LONG pad = 0;
-  int in_fd = -1, ma_fd = -1, re_fd = -1, im_fd = -1, ph_fd = -1;
-  BOOL own_in = FALSE, own_ma = FALSE;
+  int in_fd = -1, ma_fd = -1;
+  BOOL own_in = FALSE;
+  // The outputs this call makes replace older files of their names only when
+  // all of them are whole; the magnitude goes to the caller's descriptor when
+  // it gives one.
+  PlatformReplaceFile ma_out, re_out, im_out, ph_out;
   std::vector<float> work;
   std::wstring base = in_flnm ? in_flnm : L"";
 
-  // Closes every descriptor this call opened.
+  // Closes the input this call opened and gives up the outputs not put in place.
   auto close_all = [&]() {
     if (own_in && in_fd >= 0) close(in_fd);
-    if (own_ma && ma_fd >= 0) close(ma_fd);
-    if (re_fd >= 0) close(re_fd);
-    if (im_fd >= 0) close(im_fd);
-    if (ph_fd >= 0) close(ph_fd);
-    in_fd = ma_fd = re_fd = im_fd = ph_fd = -1;
+    in_fd = ma_fd = -1;
+    for (PlatformReplaceFile *f : {&ma_out, &re_out, &im_out, &ph_out}) f->Abandon();
   };
 
   if (!file_mode) {
@@ -273,7 +275,7 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
     pad = tot_pts - len > 0 ? tot_pts - len : 0;
   } else {
     if (i_fd == -1) {
-      in_fd = FFTwOpen(base, FALSE);
+      in_fd = FFTwOpen(base);
       if (in_fd < 0) {
         ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nABORTING", base.c_str());
         return FALSE;
@@ -283,21 +285,17 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
       in_fd = i_fd;
     }
     if (o_fd == -1) {
-      ma_fd = FFTwOpen(base + L"Ma", TRUE);
-      if (ma_fd < 0) {
+      if (!ma_out.Open((base + L"Ma").c_str(), L"__vxfft", L"wb")) {
         close_all();
         ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING",
                    base.c_str());
         return FALSE;
       }
-      own_ma = TRUE;
     } else {
       ma_fd = o_fd;
     }
-    re_fd = FFTwOpen(base + L"Re", TRUE);
-    if (re_fd >= 0) im_fd = FFTwOpen(base + L"Im", TRUE);
-    if (im_fd >= 0) ph_fd = FFTwOpen(base + L"Ph", TRUE);
-    if (ph_fd < 0) {
+    if (!re_out.Open((base + L"Re").c_str(), L"__vxfft", L"wb") || !im_out.Open((base + L"Im").c_str(), L"__vxfft", L"wb") ||
+        !ph_out.Open((base + L"Ph").c_str(), L"__vxfft", L"wb")) {
       close_all();
       ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILES [%ls]+EXTENSIONS FOR WRITING\n\nABORTING",
                  base.c_str());
@@ -380,19 +378,26 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
     float *w = work.data();
     for (LONG k = 0; k < nbin && k < n; k++)
       w[k] = (float)std::sqrt(out_ript[k][0] * out_ript[k][0] + out_ript[k][1] * out_ript[k][1]);
-    ok = FFTwWriteAll(ma_fd, w, nout) && ok;
+    ok = (ma_fd >= 0 ? FFTwWriteAll(ma_fd, w, nout) : ma_out.Write(w, sizeof(float), (size_t)nout)) && ok;
     for (LONG k = 0; k < nout; k++) w[k] = (float)out_ript[k][0];
-    ok = FFTwWriteAll(re_fd, w, nout) && ok;
+    ok = re_out.Write(w, sizeof(float), (size_t)nout) && ok;
     for (LONG k = 0; k < nout; k++) w[k] = (float)out_ript[k][1];
-    ok = FFTwWriteAll(im_fd, w, nout) && ok;
+    ok = im_out.Write(w, sizeof(float), (size_t)nout) && ok;
     std::vector<float> ph((size_t)nbin);
     if (FFTwPhaseCalcAry(nullptr, nullptr, nullptr, nullptr, out_ript, nbin, ph.data())) {
       if (unwrap_stat == 1) FFTwPhaseWrapUnwrap(TRUE, nbin, ph.data(), nullptr, 1.0);
-      ok = FFTwWriteAll(ph_fd, ph.data(), nout) && ok;
+      ok = ph_out.Write(ph.data(), sizeof(float), (size_t)nout) && ok;
     }
+    for (PlatformReplaceFile *f : {&ma_out, &re_out, &im_out, &ph_out})
+      if (ok && f->IsOpen() && !f->Commit()) ok = FALSE;
   }
   release();
   close_all();
+  if (!ok) {
+    ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILES [%ls]+EXTENSIONS FOR WRITING\n\nABORTING",
+                 base.c_str());
+    return FALSE;
+  }
 
   if (file_mode && msg_stat == 1) {
     LONG d = ShellMessage(L"Question",

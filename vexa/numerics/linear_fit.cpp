@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/thread.h"
 #include "vexa/core/text.h"
 #include "vexa/numerics/linalg.h"
@@ -282,13 +283,13 @@ static CRITICAL_SECTION *LogRunLock() {
   return section;
 }
 
-LsfLogRun::LsfLogRun(const TCHAR *log_flnm) {
+LsfLogRun::LsfLogRun(const TCHAR *log_flnm) : name_(log_flnm) {
   EnterCriticalSection(LogRunLock());
   Lsf.Log_Fp = fopen(WideToUtf8(log_flnm).c_str(), "w");
 }
 
 LsfLogRun::~LsfLogRun() {
-  if (Lsf.Log_Fp) fclose(Lsf.Log_Fp);
+  if (Lsf.Log_Fp) PlatformCloseSynced(Lsf.Log_Fp, name_.c_str());
   Lsf.Log_Fp = nullptr;
   LeaveCriticalSection(LogRunLock());
 }

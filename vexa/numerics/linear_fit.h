@@ -5,6 +5,8 @@
 // values of exactly 0 mark gaps in the data and never take part.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 #include "vexa/core/typed_arrays.h"
 
@@ -35,8 +37,9 @@ BOOL LsfCycWith(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_
 
 // One run of the linear fits owns their log: the constructor waits until no
 // other run holds it, opens log_flnm for writing and sets Lsf.Log_Fp (check
-// Open()); the destructor closes it, clears Lsf.Log_Fp and lets the next run
-// in. So two threads fitting at once never write into each other's log.
+// Open()); the destructor closes it (its contents then on the disk with its
+// name), clears Lsf.Log_Fp and lets the next run in. So two threads fitting at
+// once never write into each other's log.
 class LsfLogRun {
  public:
   explicit LsfLogRun(const TCHAR *log_flnm);
@@ -44,6 +47,9 @@ class LsfLogRun {
   LsfLogRun(const LsfLogRun &) = delete;
   LsfLogRun &operator=(const LsfLogRun &) = delete;
   bool Open() const;
+
+ private:
+  std::wstring name_;
 };
 
 // Straight line itn = slope * frq + intercept over ary_sz points, varying the

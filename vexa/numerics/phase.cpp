@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "vexa/core/text.h"
 #include "vexa/numerics/report.h"
 #include "vexa/records/cnv.h"
@@ -134,6 +135,9 @@ BOOL FFTwMultDivFile(TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *out_flnm, short op
 {
   std::wstring in1 = in1_flnm, in2 = in2_flnm ? in2_flnm : L"", out = out_flnm;
   FILE *re1 = nullptr, *im1 = nullptr, *re2 = nullptr, *im2 = nullptr, *ore = nullptr, *oim = nullptr, *oma = nullptr;
+  // The outputs replace older files of their names only when the operation
+  // has written them whole.
+  PlatformReplaceFile out_re, out_im, out_ma;
   BOOL ok = TRUE;
   BOOL pair2 = op_id == 0 || op_id == 1;
 
@@ -164,11 +168,11 @@ BOOL FFTwMultDivFile(TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *out_flnm, short op
   }
   if (ok) {
     if (op_id == 0 || op_id == 1 || op_id == 3) {
-      ore = OpenPart(out + L"Re", "wb");
-      if (ore) oim = OpenPart(out + L"Im", "wb");
+      if (out_re.Open((out + L"Re").c_str(), L"__vxcplx", L"wb")) ore = out_re.Fp();
+      if (ore && out_im.Open((out + L"Im").c_str(), L"__vxcplx", L"wb")) oim = out_im.Fp();
       ok = oim != nullptr;
     } else {
-      oma = OpenPart(out + L"Ma", "wb");
+      if (out_ma.Open((out + L"Ma").c_str(), L"__vxcplx", L"wb")) oma = out_ma.Fp();
       ok = oma != nullptr;
     }
     if (!ok)
@@ -234,7 +238,12 @@ BOOL FFTwMultDivFile(TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *out_flnm, short op
     if (op_id == 3)
       ShellStatus(3, L"COMPLEX PHASE SHIFT=[%lf] R&I=[%ls]&[%ls]", Cnv.FFT_PhasePrm, ore_n.c_str(), oim_n.c_str());
   }
-  for (FILE *fp : {re1, im1, re2, im2, ore, oim, oma})
+  for (FILE *fp : {re1, im1, re2, im2})
     if (fp) fclose(fp);
+  if (ran && ok) {
+    for (PlatformReplaceFile *f : {&out_re, &out_im, &out_ma})
+      if (f->IsOpen() && !f->Commit()) ok = FALSE;
+    if (!ok) ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", out.c_str());
+  }
   return ok;
 }

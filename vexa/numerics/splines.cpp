@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/file.h"
 #include "vexa/core/text.h"
 #include "vexa/numerics/report.h"
 #include "vexa/numerics/splines.h"
@@ -13,10 +14,11 @@
 // be created is passed over without a message.
 static void DSplineWriteKnots(const double *x, const double *y, LONG n)
 {
-  FILE *fp = fopen(WideToUtf8(Cnl.C_Ascii_TFlnm).c_str(), "w");
-  if (!fp) return;
-  for (LONG i = 1; i <= n; i++) fprintf(fp, "%14.6lf %14.6lf\n", x[i], y[i]);
-  fclose(fp);
+  // The knot file replaces the older one only when whole.
+  PlatformReplaceFile out;
+  if (!out.Open(Cnl.C_Ascii_TFlnm, L"__vxknots", L"w")) return;
+  for (LONG i = 1; i <= n; i++) fprintf(out.Fp(), "%14.6lf %14.6lf\n", x[i], y[i]);
+  out.Commit();
 }
 
 // Tridiagonal solve for the spline's second derivatives; u is the caller's work

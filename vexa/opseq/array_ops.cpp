@@ -74,14 +74,20 @@ void Allan(OSICTX *c) {
   if (bad > 0)
     ShellMessage(L"Warning", L"ALLAN VAR/DEV()\n\nINVALID LOG ARGUMENTS=[%ld] FOR LOG/LOG SCALE CONVERTED TO [1.0]", bad);
   const std::wstring lin = std::wstring(OsiOutName(c)) + L"LIN.txt";
-  FILE *fp = _wfopen(lin.c_str(), L"wt");
-  if (!fp) {
+  // The two XY tables are results the user keeps: each replaces an older
+  // file of its name only when whole.
+  PlatformReplaceFile out;
+  if (!out.Open(lin.c_str(), L"__vxallan", L"wt")) {
     ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\nABORTING",
                  c->id, lin.c_str());
     return;
   }
-  for (LONG i = 0; i < m; ++i) std::fprintf(fp, "%le %le\n", (double)(i + 1), (double)a.p[i]);
-  std::fclose(fp);
+  for (LONG i = 0; i < m; ++i) std::fprintf(out.Fp(), "%le %le\n", (double)(i + 1), (double)a.p[i]);
+  if (!out.Commit()) {
+    ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\nABORTING",
+                 c->id, lin.c_str());
+    return;
+  }
   TStrCopy(Cnl.C_PosFlnm, 200, lin.c_str());
   std::vector<double> x, y, r;
   try {
@@ -99,20 +105,21 @@ void Allan(OSICTX *c) {
     y[(size_t)i] = std::log10((double)a.p[i]);
   }
   const std::wstring logname = std::wstring(OsiOutName(c)) + L"LOG.txt";
-  fp = _wfopen(logname.c_str(), L"wt");
-  if (!fp) {
+  if (!out.Open(logname.c_str(), L"__vxallan", L"wt")) {
     ShellMessage(L"Warning", L"OSIFile()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\nABORTING", logname.c_str());
     c->ret_stat = FALSE;
     return;
   }
   if (!InterpolateFileAry(FALSE, nullptr, nullptr, m, nullptr, nullptr, nullptr, x.data(), y.data(), r.data(), FALSE)) {
-    std::fclose(fp);
     ShellMessage(L"Error", L"OSIFile()\n\nALLAN VAR/DEV FILE OPERATION\n\nINTERPOLATION FAILED");
     c->ret_stat = FALSE;
     return;
   }
-  for (LONG k = 0; k < m; ++k) std::fprintf(fp, "%le %le\n", (double)k, r[(size_t)k]);
-  std::fclose(fp);
+  for (LONG k = 0; k < m; ++k) std::fprintf(out.Fp(), "%le %le\n", (double)k, r[(size_t)k]);
+  if (!out.Commit()) {
+    ShellMessage(L"Warning", L"OSIFile()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\nABORTING", logname.c_str());
+    c->ret_stat = FALSE;
+  }
 }
 
 void Noise(OSICTX *c) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/core/report.h"
 #include "vexa/numerics/channel_io.h"
@@ -25,11 +26,11 @@ struct AveInput {
 
 struct AveInputs {
   std::vector<AveInput> files;
-  int out_fd = -1;
+  // The average: a result the user keeps, put in place when whole.
+  PlatformReplaceFile out;
   ~AveInputs() {
     for (auto &f : files)
       if (f.fd >= 0) ::close(f.fd);
-    if (out_fd >= 0) ::close(out_fd);
   }
 };
 
@@ -100,8 +101,7 @@ BOOL AveDspFiles(short zero_id, short file_set) {
     }
   }
 
-  in.out_fd = OsiCreateWrite(Cnv.AveOut_TFlnm);
-  if (in.out_fd < 0) {
+  if (!in.out.Open(Cnv.AveOut_TFlnm, L"__vxave", L"wb")) {
     ShellMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING",
                Cnv.AveOut_TFlnm);
     return FALSE;
@@ -130,16 +130,14 @@ BOOL AveDspFiles(short zero_id, short file_set) {
       }
       o[p] = used > 0 ? (float)(sum / (double)used) : 0.0f;
     }
-    if (!OsiWriteFd(in.out_fd, o, len)) {
+    if (!in.out.Write(o, sizeof(float), (size_t)len)) {
       ShellMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO WRITE BINARY OUTPUT FILE [%ls]\n\nABORTING", Cnv.AveOut_TFlnm);
       return FALSE;
     }
     written += len;
     ShellStatus(3, L"AVE VALS WRITTEN=[%ld]", written);
   }
-  int fd = in.out_fd;
-  in.out_fd = -1;
-  if (::close(fd) != 0) {
+  if (!in.out.Commit()) {
     ShellMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO WRITE BINARY OUTPUT FILE [%ls]\n\nABORTING", Cnv.AveOut_TFlnm);
     return FALSE;
   }

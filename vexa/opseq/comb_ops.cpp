@@ -22,10 +22,22 @@ namespace {
 // Every window bound: the value plus 0.5, truncated.
 LONG Rnd(double x) { return (LONG)(x + 0.5); }
 
-struct TextFile {
-  FILE *fp = nullptr;
-  ~TextFile() {
-    if (fp) std::fclose(fp);
+// The X:Y text file: a new one replaces an older file of its name when it is
+// whole (Close); one that is appended to grows in place and is synced at its
+// close.
+struct XyFile {
+  std::wstring name;
+  PlatformReplaceFile fresh;
+  FILE *append = nullptr;
+  FILE *Fp() const { return append ? append : fresh.Fp(); }
+  BOOL Close() {
+    if (append == nullptr) return fresh.IsOpen() ? fresh.Commit() : FALSE;
+    FILE *fp = append;
+    append = nullptr;
+    return PlatformCloseSynced(fp, name.c_str());
+  }
+  ~XyFile() {
+    if (append) std::fclose(append);
   }
 };
 
@@ -33,14 +45,18 @@ struct TextFile {
 void WritePositions(OSICTX *c, const std::vector<LONG> &edges) {
   const std::wstring name = std::wstring(OsiOutName(c)) + L".mks";
   TStrCopy(Cnl.C_PosFlnm, 200, name.c_str());
-  FILE *fp = _wfopen(name.c_str(), L"wt");
-  if (!fp) {
+  // A marker-position file the calibration reads: it replaces an older one
+  // only when whole.
+  PlatformReplaceFile out;
+  if (!out.Open(name.c_str(), L"__vxmks", L"wt")) {
     ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO CREATE POSITION FILE=[%ls] FOR WRITING\n\nABORTING",
                  name.c_str());
     return;
   }
-  for (LONG e : edges) std::fprintf(fp, "%ld\n", (long)e);
-  std::fclose(fp);
+  for (LONG e : edges) std::fprintf(out.Fp(), "%ld\n", (long)e);
+  if (!out.Commit())
+    ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO CREATE POSITION FILE=[%ls] FOR WRITING\n\nABORTING",
+                 name.c_str());
   if (edges.size() % 2 != 0)
     ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nPOSITION FLNM=[%ls]\n\nUNEVEN NUMBER OF LIMITS=[%ld]",
                  name.c_str(), (long)edges.size());
@@ -65,20 +81,19 @@ void Comb(OSICTX *c) {
     sums = true;
     Cnv.CombWidth_LAry[set] = -Cnv.CombWidth_LAry[set];
   }
-  TextFile xy;
-  const std::wstring xy_name = std::wstring(OsiInName(c)) + L".txt";
+  XyFile xy;
+  xy.name = std::wstring(OsiInName(c)) + L".txt";
+  const std::wstring &xy_name = xy.name;
   double &lo = Cnv.CombLimLo_DAry[set], &hi = Cnv.CombLimHi_DAry[set];
   if (lo < 0.0 || hi < 0.0) {
     if (hi < 0.0) {
-      _wunlink(xy_name.c_str());
-      xy.fp = _wfopen(xy_name.c_str(), L"wt");
-      if (!xy.fp)
+      if (!xy.fresh.Open(xy_name.c_str(), L"__vxxy", L"wt"))
         ShellMessage(L"Warning",
                      L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR WRITING\n\nABORTING",
                      xy_name.c_str());
     } else {
-      xy.fp = _wfopen(xy_name.c_str(), L"at");
-      if (!xy.fp)
+      xy.append = _wfopen(xy_name.c_str(), L"at");
+      if (!xy.append)
         ShellMessage(L"Warning",
                      L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR APPENDING\n\n"
                      L"ABORTING",
@@ -190,14 +205,17 @@ void Comb(OSICTX *c) {
     }
   }
   WritePositions(c, edges);
-  if (!xy.fp) return;
+  if (!xy.Fp()) return;
   if ((size_t)(j + 1) != edges.size() / 2) {
     ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\n[%ls] X:Y FILE NOT WRITTEN\n\nINTEGRALS=[%ld] != LIMITS/2=[%ld]",
                  xy_name.c_str(), (long)(j + 1), (long)(edges.size() / 2));
     return;
   }
   for (size_t k = 0; k < edges.size() / 2; ++k)
-    std::fprintf(xy.fp, "%lf %lf\n", ((double)edges[2 * k] + (double)edges[2 * k + 1]) / 2.0, (double)vals[k]);
+    std::fprintf(xy.Fp(), "%lf %lf\n", ((double)edges[2 * k] + (double)edges[2 * k + 1]) / 2.0, (double)vals[k]);
+  if (!xy.Close())
+    ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR WRITING\n\nABORTING",
+                 xy_name.c_str());
 }
 
 } // namespace

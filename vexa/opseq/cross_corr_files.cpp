@@ -143,15 +143,16 @@ const float *WrittenValues(const float *full, LONG n, BOOL aveout_stat, CCFILEWO
   return half;
 }
 
-// Writes the full function (2N + 1 values) or the N means of its neighbouring pairs.
+// Writes the full function (2N + 1 values) or the N means of its neighbouring
+// pairs: a result the user keeps, so it replaces an older file of its name
+// only when it is whole and on the disk.
 BOOL WriteFunction(const TCHAR *flnm, const float *values, LONG count) {
-  int fd = OsiCreateWrite(flnm);
-  if (fd < 0) {
+  PlatformReplaceFile out;
+  if (!out.Open(flnm, L"__vxcc", L"wb")) {
     ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", flnm);
     return FALSE;
   }
-  OsiFd out(fd);
-  BOOL ok = OsiWriteFd(out.fd, values, count);
+  BOOL ok = out.Write(values, sizeof(float), (size_t)count) && out.Commit();
   if (!ok) ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO WRITE BINARY FILE [%ls]\n\nABORTING", flnm);
   return ok;
 }
@@ -424,13 +425,13 @@ BOOL CorrelateNamed(short p, short cmd_id, TCHAR *name0, TCHAR *name1, TCHAR *ou
     }
   }
   {
-    // The output is made (or emptied) before the work, as a sign it is taken.
-    const int fd = OsiCreateWrite(out_flnm);
-    if (fd < 0) {
+    // Before the work: the output can be written beside its name. An older
+    // output stays until the new one is whole (WriteFunction).
+    PlatformReplaceFile probe;
+    if (!probe.Open(out_flnm, L"__vxcc", L"wb")) {
       ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", out_flnm);
       return FALSE;
     }
-    OsiFd keep(fd);
   }
   const LONG na = (LONG)f0.n, nb = (LONG)f1.n;
   switch (cmd_id) {
@@ -604,8 +605,9 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
       Win.Mark_LAry[p][1] = OsiFdPts(f.fd);
     }
   }
-  OsiFd out(OsiCreateWrite(shift_flnm));
-  if (out.fd < 0) {
+  // The shift file replaces an older one only when every sequence is in it.
+  PlatformReplaceFile out;
+  if (!out.Open(shift_flnm, L"__vxshift", L"wb")) {
     ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\nABORTING", shift_flnm);
     return FALSE;
   }
@@ -669,10 +671,14 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
     if (!CrossCorrArys(sa.data() + wlo, sb.data() + wlo, (ULONG)w, rad, d, &k, &top)) return FALSE;
     const float v = (float)((rad < 0 ? 0 : rad) - k + (shifted ? ofs : 0));
     DebugArea(CC_DEBUG_AREA, L"   CC MAX=[%ld] CC CTR=[%lf]\n", (long)k, top);
-    if (!OsiWriteFd(out.fd, &v, 1)) {
+    if (!out.Write(&v, sizeof v, 1)) {
       ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\nABORTING", shift_flnm);
       return FALSE;
     }
+  }
+  if (!out.Commit()) {
+    ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\nABORTING", shift_flnm);
+    return FALSE;
   }
   OpsMsgWindow(L"   CROSS CORRELATE 2 FILES:\n   COMPLETE\n");
   return TRUE;

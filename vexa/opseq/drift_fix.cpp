@@ -120,7 +120,10 @@ struct FIXRUN {
   bool counts = false;    // a count file weighs the averages
   bool resize = false, resize_scale = false;
   ULONG rsz_in = 0, rsz_out = 0, factor = 1;
-  OsiFd ccvals, srvals, ccin;
+  // The shift and score lists of this run: put in place when the run has
+  // succeeded (CommitLists), older lists kept otherwise.
+  PlatformReplaceFile ccvals, srvals;
+  OsiFd ccin;
   std::vector<float> list_v, list_r;  // copy mode: the first nine values and scores
   // Working memory of the run, sized by its first scans and reused for every
   // scan and segment: the read buffer, a scan, the parent, the inverted scan,
@@ -131,7 +134,8 @@ struct FIXRUN {
   // The message-window lines belong to set 1, the interpreter's.
   void Msg(const TCHAR *fmt, ...) const;
   BOOL Fail(const TCHAR *fmt, ...) const;
-  BOOL Append(const float v, const float r) const;
+  BOOL Append(const float v, const float r);
+  BOOL CommitLists();
   BOOL NextOldShift(long n, float *v) const;
 };
 
@@ -155,8 +159,13 @@ BOOL FIXRUN::Fail(const TCHAR *fmt, ...) const {
   return FALSE;
 }
 
-BOOL FIXRUN::Append(const float v, const float r) const {
-  if (OsiWriteFd(ccvals.fd, &v, 1) && OsiWriteFd(srvals.fd, &r, 1)) return TRUE;
+BOOL FIXRUN::Append(const float v, const float r) {
+  if (ccvals.Write(&v, sizeof v, 1) && srvals.Write(&r, sizeof r, 1)) return TRUE;
+  return Fail(L"FAILED TO WRITE CC VALUE FILES=[%ls_CCVals] & [%ls_SRVals]\n\nABORTING", in.c_str(), in.c_str());
+}
+
+BOOL FIXRUN::CommitLists() {
+  if (ccvals.Commit() && srvals.Commit()) return TRUE;
   return Fail(L"FAILED TO WRITE CC VALUE FILES=[%ls_CCVals] & [%ls_SRVals]\n\nABORTING", in.c_str(), in.c_str());
 }
 
@@ -256,9 +265,7 @@ BOOL Setup(FIXRUN &r, short proc_set, TCHAR *in_i_flnm, TCHAR *out_i_flnm, TCHAR
   } else if (r.list) {
     r.Msg(L"%ls:   CC PERFORMED - NUM OF CC=[%ld]\n", form, needed);
   }
-  r.srvals.fd = OsiCreateWrite(srvals.c_str());
-  r.ccvals.fd = OsiCreateWrite(ccvals.c_str());
-  if (r.srvals.fd < 0 || r.ccvals.fd < 0)
+  if (!r.srvals.Open(srvals.c_str(), L"__vxsrv", L"wb") || !r.ccvals.Open(ccvals.c_str(), L"__vxccv", L"wb"))
     return r.Fail(L"FAILED TO CREATE BINARY FILES=[%ls] & [%ls] FOR WRITING\n\nABORTING", ccvals.c_str(), srvals.c_str());
   return TRUE;
 }
@@ -680,6 +687,7 @@ BOOL CrossCorrSeqFileFix(short proc_set, BOOL cpyflnm_stat, TCHAR *in_i_flnm, TC
     r.Msg(r.list ? L"   SEG CT=[%2ld] \n" : L"   SEG CT=[%2ld] ", (long)g);
     ok = PrepareScans(r, g, &names) && AlignScans(r, g, names) && CoaddSegment(r, g);
   }
+  if (ok) ok = r.CommitLists();
   if (r.list) r.Msg(L"\nCC FILE FIX:   COMPLETE=[%ld] - CLEAN UP\n", (long)r.seg_num);
   if (ok && r.seg_num > 1 && Cnv.DelNumFile_Stat[proc_set]) DeleteNumbered(r);
   return ok;
@@ -706,5 +714,6 @@ BOOL CrossCorrSeqAryFix(short proc_set, BOOL cpyflnm_stat, TCHAR *in_i_flnm, TCH
                   bave_sval, eave_sval);
   if (ok) r.Msg(L"CC ARY FIX:   FILE LOOP FOR CC - SEG SZ=[%ld]\n", (long)r.seg_pts);
   for (LONG g = 0; ok && g < r.seg_num; ++g) ok = AryFixSegment(r, g, sum);
+  if (ok) ok = r.CommitLists();
   return ok;
 }

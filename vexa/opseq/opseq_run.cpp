@@ -59,17 +59,25 @@ bool IsTheLog(const std::wstring &script) {
   return script == OPSEQ_LOG_FLNM || OsiSameFile(script.c_str(), OPSEQ_LOG_FLNM);
 }
 
-// Copies `from` to a new file `to`; an existing `to` is never replaced.
+// Copies `from` to a new file `to`; an existing `to` is never replaced. The
+// copy is the user's script from then on: on the disk, with its name, when
+// the copy is done.
 void CopyNew(const TCHAR *from, const TCHAR *to) {
   int in = PlatformOpenInput(from);
   if (in < 0) return;
   int out = _wopen(to, _O_WRONLY | _O_CREAT | _O_EXCL | O_CLOEXEC, 0666);
   if (out >= 0) {
     char buf[65536];
+    bool ok = true;
     for (;;) {
       ssize_t n = ::read(in, buf, sizeof buf);
-      if (n <= 0 || ::write(out, buf, (size_t)n) != n) break;
+      if (n <= 0) break;
+      if (::write(out, buf, (size_t)n) != n) {
+        ok = false;
+        break;
+      }
     }
+    if (ok && PlatformSyncWritten(out)) PlatformSyncFolderOf(to);
     ::close(out);
   }
   ::close(in);
@@ -329,7 +337,9 @@ BOOL CnvOperationSequence(void) {
   }
   if (sections.auto_mode) ShellMessage(L"Info", L"%ls", sections.report.c_str());
   if (run.script) std::fclose(run.script);
-  if (run.log) std::fclose(run.log);
+  // The log is written as the run goes (a failed run's log tells why) and is
+  // on the disk with its name once the run ends.
+  if (run.log) PlatformCloseSynced(run.log, OPSEQ_LOG_FLNM);
   Mti.FuncThread_Stat[1] = FALSE;
   if (Debug.Func_Stat == 1) DebugPrint(1, L"CnvOperationSequence()", 1);
   return TRUE;

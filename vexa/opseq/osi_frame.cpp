@@ -88,6 +88,8 @@ BOOL OsiWriteBytes(OSICTX *c, const void *buf, int64_t n) {
     }
     p += w;
     left -= w;
+    // A kept result: the disk starts on it while the operation goes on.
+    PlatformWriteBack(c->o_fd, &c->o_wb, w);
   }
   return TRUE;
 }
@@ -293,8 +295,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
     return FALSE;
   }
 
-  OSICTX ctx;
-  std::memset(&ctx, 0, sizeof ctx);
+  OSICTX ctx{};
   OSICTX *c = &ctx;
   c->proc_set = proc_set;
   c->chn = chn;

@@ -51,6 +51,7 @@ struct OSICTX {
   int i_fd;          // input, open for reading at its first point (-1: none)
   const PLATFORMINPUT *in_info; // the input's size and time at its open (null: no input)
   int o_fd;          // binary output (-1: none)
+  PLATFORMWRITEBACK o_wb; // the early write-back of the output (OsiWriteBytes)
   LONG lolim_lval;   // first point of the range (inclusive)
   LONG hilim_lval;   // end of the range (exclusive)
   LONG fl_sz;        // points in the input (0 without input)

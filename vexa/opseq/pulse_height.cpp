@@ -104,17 +104,17 @@ int SignalToNoise(const std::wstring &sn_flnm, const std::vector<float> &lvl, co
                      (long)k, (double)lvl[k], nlvl[k]) != IDYES)
       return -1;
   }
-  FILE *fp = _wfopen(sn_flnm.c_str(), L"w");
-  if (!fp) {
+  PlatformReplaceFile out;
+  if (!out.Open(sn_flnm.c_str(), L"__vxpha", L"w")) {
     ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str());
     return -1;
   }
   for (size_t k = 0; k < lvl.size(); ++k) {
     const double s = (double)counts[k], n = ncnt[k];
     const float sn = s + n == 0.0 ? -1.0f : (float)((s - n) / std::sqrt(s + n));
-    std::fprintf(fp, "%16.8f %16.1f\n", (double)lvl[k], (double)sn);
+    std::fprintf(out.Fp(), "%16.8f %16.1f\n", (double)lvl[k], (double)sn);
   }
-  if (std::fclose(fp) != 0) {
+  if (!out.Commit()) {
     ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str());
     return -1;
   }
@@ -174,30 +174,28 @@ BOOL PMTDiscLvl(int i_fd, TCHAR *in_flnm, TCHAR *out_flnm, BOOL msg_stat) {
   const bool negative = polarity == IDYES;
 
   const std::wstring ph_flnm = std::wstring(out_flnm ? out_flnm : L"") + L".txt";
-  FILE *fp = _wfopen(ph_flnm.c_str(), L"w");
-  if (!fp) {
+  // The pulse-height table the user keeps: it replaces an older one only
+  // when whole (an abort below leaves the older one).
+  PlatformReplaceFile out;
+  if (!out.Open(ph_flnm.c_str(), L"__vxpha", L"w")) {
     ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str());
     return FALSE;
   }
   if (negative && hi > lo &&
       ShellMessage(L"Question", L"PULSE HEIGHT ANALYSIS\n\nNEGATIVE GOING SIGNAL\n\nDISC LEVEL MAX=[%f] > MIN=[%f]\n\n"
                                 L"CONTINUE [YES] | ABORT [NO]",
-                   hi, lo) != IDYES) {
-    std::fclose(fp);
+                   hi, lo) != IDYES)
     return FALSE;
-  }
   if (!negative && lo > hi &&
       ShellMessage(L"Question", L"PULSE HEIGHT ANALYSIS\n\nPOSITIVE GOING SIGNAL\n\nDISC LEVEL MAX=[%f] < MIN=[%f]\n\n"
                                 L"CONTINUE [YES] | ABORT [NO]",
-                   hi, lo) != IDYES) {
-    std::fclose(fp);
+                   hi, lo) != IDYES)
     return FALSE;
-  }
   for (LONG k = 0; k < tot; ++k) lvl[(size_t)k] = (float)(lo + (double)k * (hi - lo) / (double)(tot - 1));
   ::lseek(i_fd, start < 0 ? 0 : start, SEEK_SET);
   CountPulses(i_fd, blk, lvl, negative, skip, &counts, &n);
-  for (LONG k = 0; k < tot; ++k) std::fprintf(fp, "%16.8f %ld\n", (double)lvl[(size_t)k], counts[(size_t)k]);
-  if (std::fclose(fp) != 0) {
+  for (LONG k = 0; k < tot; ++k) std::fprintf(out.Fp(), "%16.8f %ld\n", (double)lvl[(size_t)k], counts[(size_t)k]);
+  if (!out.Commit()) {
     ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str());
     return FALSE;
   }

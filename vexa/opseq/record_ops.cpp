@@ -219,10 +219,9 @@ BOOL SortFile(short proc_set, short opt_sel, int i_fd, int o_fd, TCHAR *baseout_
   if (std::swscanf(Dsp.EditPostKill_InputStr, L"%ld", &interval) != 1 || interval < 0) interval = 0;
   const std::wstring base = baseout_flnm ? baseout_flnm : L"";
   const std::wstring n1 = base + L"_001", n2 = base + L"_002";
-  OsiFd o1, o2;
-  o1.fd = OsiCreateWrite(n1.c_str());
-  o2.fd = OsiCreateWrite(n2.c_str());
-  if (o1.fd < 0 || o2.fd < 0) {
+  // Both halves replace older files of their names only when complete.
+  PlatformReplaceFile o1, o2;
+  if (!o1.Open(n1.c_str(), L"__vxsort", L"wb") || !o2.Open(n2.c_str(), L"__vxsort", L"wb")) {
     ShellMessage(L"Warning", L"SortFile()\n\nFAILED TO CREATE BINARY OUTPUT FILES [%ls] | [%ls] FOR WRITING\n\nABORTING",
                  n1.c_str(), n2.c_str());
     return FALSE;
@@ -249,12 +248,17 @@ BOOL SortFile(short proc_set, short opt_sel, int i_fd, int o_fd, TCHAR *baseout_
       }
       if (interval != 0 && t % interval == 0) ++o;
     }
-    if (!OsiWriteFd(o1.fd, a.get(), na) || !OsiWriteFd(o2.fd, b.get(), nb)) {
+    if (!o1.Write(a.get(), sizeof(float), (size_t)na) || !o2.Write(b.get(), sizeof(float), (size_t)nb)) {
       ShellMessage(L"Warning", L"SortFile()\n\nFAILED TO WRITE BINARY OUTPUT FILES [%ls] | [%ls]\n\nABORTING", n1.c_str(),
                    n2.c_str());
       return FALSE;
     }
     if (OpsAbortPending()) return FALSE;
+  }
+  if (!o1.Commit() || !o2.Commit()) {
+    ShellMessage(L"Warning", L"SortFile()\n\nFAILED TO WRITE BINARY OUTPUT FILES [%ls] | [%ls]\n\nABORTING", n1.c_str(),
+                 n2.c_str());
+    return FALSE;
   }
   return TRUE;
 }

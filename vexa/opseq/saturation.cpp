@@ -36,12 +36,14 @@ struct Doubles {
   ~Doubles() { DFree1Dim(&p); }
 };
 
-// The run's log, closed on every way out.
+// The run's log, written as the fit goes and closed on every way out, its
+// contents then on the disk with it (also those of a failed run: they tell
+// why).
 struct Log {
   FILE *fp = nullptr;
   ~Log() { Close(); }
   void Close() {
-    if (fp) std::fclose(fp);
+    if (fp) PlatformCloseSynced(fp, SATN_LOG_FLNM);
     fp = nullptr;
   }
 };
@@ -87,14 +89,15 @@ BOOL WriteGridText(const TCHAR *flnm, double *x, double *y, LONG n) {
     ShellMessage(L"Error", L"SatnNLLsfRun()\n\nINTERPOLATION ERROR");
     return FALSE;
   }
-  FILE *fp = _wfopen(flnm, L"w");
-  if (!fp) {
+  // A table the user keeps: it replaces an older one only when whole.
+  PlatformReplaceFile out;
+  if (!out.Open(flnm, L"__vxsatn", L"w")) {
     ShellMessage(L"Warning", L"SatnNLLsfRun()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\nABORTING", flnm);
     return FALSE;
   }
   const double step = (x[n - 1] - x[0]) / (double)(n - 1);
-  for (LONG k = 0; k < n; ++k) std::fprintf(fp, "%-10.6lf %-.6lf\n", x[0] + (double)k * step, grid.p[k]);
-  const bool ok = std::fclose(fp) == 0;
+  for (LONG k = 0; k < n; ++k) std::fprintf(out.Fp(), "%-10.6lf %-.6lf\n", x[0] + (double)k * step, grid.p[k]);
+  const bool ok = out.Commit() != FALSE;
   if (!ok) ShellMessage(L"Warning", L"SatnNLLsfRun()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\nABORTING", flnm);
   TStrCopy(Cnl.C_PosFlnm, 200, flnm);
   return ok;

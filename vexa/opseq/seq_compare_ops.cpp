@@ -21,13 +21,19 @@ namespace {
 
 BOOL LengthOk(OSICTX *c, const TCHAR *what, LONG len) { return OsiSizeOk(c, what, L"SEQUENCE SIZE (PTS TO AVE)", len); }
 
-// Writes n floats to an extra output file of an operation.
-BOOL WriteExtra(OSICTX *c, int fd, const float *v, LONG n, const std::wstring &name) {
-  if (OsiWriteFd(fd, v, n)) return TRUE;
+// Writes n floats to an extra output file of an operation (a result the user
+// keeps: written beside its name, put in place by CommitExtra when whole).
+BOOL ExtraFailed(OSICTX *c, const std::wstring &name) {
   ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\nABORTING", c->id,
                name.c_str());
   c->ret_stat = FALSE;
   return FALSE;
+}
+BOOL WriteExtra(OSICTX *c, PlatformReplaceFile &f, const float *v, LONG n, const std::wstring &name) {
+  return f.Write(v, sizeof(float), (size_t)n) ? TRUE : ExtraFailed(c, name);
+}
+BOOL CommitExtra(OSICTX *c, PlatformReplaceFile &f, const std::wstring &name) {
+  return f.Commit() ? TRUE : ExtraFailed(c, name);
 }
 
 // Opens the reference file Sub_TFlnm of the set; `what` heads the messages.
@@ -71,10 +77,9 @@ void SeqCompare(OSICTX *c) {
     return;
   }
   const std::wstring cc_name = std::wstring(Cnv.Sub_TFlnm[set]) + L"cc";
-  OsiFd cc;
+  PlatformReplaceFile cc;
   if (rad > 0) {
-    cc.fd = OsiCreateWrite(cc_name.c_str());
-    if (cc.fd < 0) {
+    if (!cc.Open(cc_name.c_str(), L"__vxcc", L"wb")) {
       ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING",
                    cc_name.c_str());
       c->ret_stat = FALSE;
@@ -123,11 +128,10 @@ void SeqCompare(OSICTX *c) {
     if (!OsiWritePts(c, &rms, 1)) return;
   }
   if (rad <= 0) return;
-  if (!WriteExtra(c, cc.fd, pos.get(), (LONG)done, cc_name)) return;
+  if (!WriteExtra(c, cc, pos.get(), (LONG)done, cc_name) || !CommitExtra(c, cc, cc_name)) return;
   const std::wstring ccf_name = std::wstring(OsiInName(c)) + L"ccf";
-  OsiFd ccf;
-  ccf.fd = OsiCreateWrite(ccf_name.c_str());
-  if (ccf.fd < 0) {
+  PlatformReplaceFile ccf;
+  if (!ccf.Open(ccf_name.c_str(), L"__vxccf", L"wb")) {
     ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\nABORTING",
                  ccf_name.c_str());
     c->ret_stat = FALSE;
@@ -137,8 +141,9 @@ void SeqCompare(OSICTX *c) {
   for (long n = 0; n < done; ++n) {
     if (OsiReadSeq(c->i_fd, seq, len) < len) break;
     ShiftSeq(seq, refseq, len, (LONG)pos[(size_t)n] - rad);
-    if (!WriteExtra(c, ccf.fd, refseq, len, ccf_name)) return;
+    if (!WriteExtra(c, ccf, refseq, len, ccf_name)) return;
   }
+  CommitExtra(c, ccf, ccf_name);
 }
 
 void SeqRatio(OSICTX *c) {

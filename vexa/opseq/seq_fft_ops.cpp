@@ -77,7 +77,9 @@ void SeqTransform(OSICTX *c) {
   const short out_id = Cnv.FFTOut_ID;
   const bool extra = file_form && out_id == 5;
   std::unique_ptr<float[]> parts[3];
-  OsiFd files[3];
+  // The real, imaginary and phase series: put in place, like the output, only
+  // when the operation has succeeded.
+  PlatformReplaceFile files[3];
   std::wstring names[3];
   if (extra) {
     static const TCHAR *const ext[3] = {L"Re", L"Im", L"Ph"};
@@ -85,8 +87,7 @@ void SeqTransform(OSICTX *c) {
     for (int k = 0; k < 3; ++k) {
       parts[k].reset(new (std::nothrow) float[(size_t)m + 1]);
       names[k] = std::wstring(OsiOutName(c)) + ext[k];
-      files[k].fd = OsiCreateWrite(names[k].c_str());
-      if (!parts[k] || files[k].fd < 0) ok = false;
+      if (!parts[k] || !files[k].Open(names[k].c_str(), L"__vxfft", L"wb")) ok = false;
     }
     if (!ok) {
       ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILES [%ls]+EXTENSIONS FOR WRITING\n\nABORTING",
@@ -109,7 +110,7 @@ void SeqTransform(OSICTX *c) {
                               nullptr, FALSE);
         if (!ok || !OsiWritePts(c, mag.get(), m)) return false;
         for (int k = 0; extra && k < 3; ++k)
-          if (!OsiWriteFd(files[k].fd, parts[k].get(), m)) {
+          if (!files[k].Write(parts[k].get(), sizeof(float), (size_t)m)) {
             ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\nABORTING",
                          c->id, names[k].c_str());
             return false;
@@ -121,6 +122,13 @@ void SeqTransform(OSICTX *c) {
   const double band = rate * 1e9 / 2.0 / 1e6;
   const double res = rate * 1e9 / (2.0 * (double)m) / 1e6;
   if (!c->ret_stat) return;
+  for (int k = 0; extra && k < 3; ++k)
+    if (!files[k].Commit()) {
+      ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\nABORTING", c->id,
+                   names[k].c_str());
+      c->ret_stat = FALSE;
+      return;
+    }
   if (c->msg_stat ||
       ShellMessage(L"Question",
                    L"FFT OUTPUT SZ (-1)=[%ld] SEQ TOTAL=[%ld]\n\nSAMPLING RATE=[%.3le] GS/SEC : DIG RES=[%.3le] MHz : "

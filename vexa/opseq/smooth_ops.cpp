@@ -211,10 +211,9 @@ BOOL DeglitchCopy(OSICTX *c, int i_fd, const TCHAR *flnm, long deglitch_no) {
 
 // A context for the public deglitching calls made outside the engine.
 struct LooseCtx {
-  OSICTX ctx;
+  OSICTX ctx{};
   std::unique_ptr<float[]> blk;
   explicit LooseCtx(int o_fd) {
-    std::memset(&ctx, 0, sizeof ctx);
     ctx.id = OSI_DEGLITCH;
     ctx.i_fd = -1;
     ctx.o_fd = o_fd;

@@ -26,33 +26,40 @@ namespace {
 
 LONG Pts(double v, double step) { return (LONG)(v / step + 0.5); }
 
-// Appends n values (v null: zeros) to the numbered file `name`; an Error
-// box and a cleared result when it cannot.
-BOOL AppendPts(OSICTX *c, const std::wstring &name, const float *v, int64_t n) {
+// A numbered output: written beside its name and put in place, synced, when
+// the split has succeeded; an older file of the name stays otherwise. Its
+// stream is open only while a band is appended, so that any number of
+// files can be filled in turn.
+struct SplitFile {
+  std::wstring name;
+  PlatformReplaceFile out;
+};
+
+// Appends n values (v null: zeros) to the numbered file `f`; an Error box and
+// a cleared result when it cannot.
+BOOL AppendPts(OSICTX *c, SplitFile &f, const float *v, int64_t n) {
   static const float zeros[4096] = {};
-  OsiFd f(OsiOpenAppend(name.c_str()));
-  bool ok = f.fd >= 0;
+  bool ok = f.out.Resume() != FALSE;
   while (ok && n > 0) {
     const int64_t k = v || n <= 4096 ? n : 4096;
-    ok = OsiWriteFd(f.fd, v ? v : zeros, (LONG)k);
+    ok = f.out.Write(v ? v : zeros, sizeof(float), (size_t)k) != FALSE;
     n -= k;
   }
-  if (f.fd >= 0 && ::close(f.fd) != 0) ok = false;
-  f.fd = -1;
+  if (!f.out.Pause()) ok = false;
   if (ok) return TRUE;
   ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR APPENDING\n\n"
                          L"ABORTING",
-               name.c_str());
+               f.name.c_str());
   c->ret_stat = FALSE;
   return FALSE;
 }
 
-// Appends n zeros (none when n is not positive) to the numbered file `name`,
+// Appends n zeros (none when n is not positive) to the numbered file `f`,
 // as the add-section operation at the end of a file does.
-BOOL AppendZeros(OSICTX *c, const std::wstring &name, int64_t n) {
+BOOL AppendZeros(OSICTX *c, SplitFile &f, int64_t n) {
   if (n <= 0) return TRUE;
   Cnv.AvePts_LAry[c->proc_set] = (LONG)n;
-  return AppendPts(c, name, nullptr, n);
+  return AppendPts(c, f, nullptr, n);
 }
 
 // Reads the step list: the third number of every line. FALSE after its message.
@@ -140,7 +147,7 @@ void Split(OSICTX *c) {
   if (!OsiSeekPts(c->i_fd, c->lolim_lval)) return;
   // The numbered files take the place of the plain output.
   c->discard_output = TRUE;
-  std::vector<std::wstring> names;
+  std::vector<std::unique_ptr<SplitFile>> files;
   for (LONG k = 0; k < t; ++k) {
     TCHAR name[MAX_PATH];
     if (!TStrPrintf(name, CNV_FLNM, L"%ls%03ld", OsiOutName(c), (long)k)) {
@@ -149,17 +156,17 @@ void Split(OSICTX *c) {
       c->ret_stat = FALSE;
       return;
     }
-    names.emplace_back(name);
-    int fd = OsiCreateWrite(name);
-    if (fd < 0) {
+    files.push_back(std::make_unique<SplitFile>());
+    SplitFile &f = *files.back();
+    f.name = name;
+    if (!f.out.Open(name, L"__vxsplit", L"wb") || !f.out.Pause()) {
       ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n"
                              L"ABORTING",
                    name);
       c->ret_stat = FALSE;
       return;
     }
-    ::close(fd);
-    if (!AppendZeros(c, names.back(), (int64_t)b0 + (int64_t)k * s)) return;
+    if (!AppendZeros(c, f, (int64_t)b0 + (int64_t)k * s)) return;
     if (k < CNV_CHNS) TStrCopy(Cnv.Out_TFlnm[set][k], CNV_FLNM, name);
   }
   LONG k = 0, i = 0, rounds = 0;
@@ -187,8 +194,8 @@ void Split(OSICTX *c) {
       }
     }
     if (k == t) {
-      for (const std::wstring &name : names)
-        if (!AppendZeros(c, name, pad)) break;
+      for (auto &f : files)
+        if (!AppendZeros(c, *f, pad)) break;
       if (!c->ret_stat) break;
       k = 0;
       ++rounds;
@@ -214,7 +221,7 @@ void Split(OSICTX *c) {
     for (LONG q = 0; q < w; ++q)
       band[(size_t)q] = reverse ? buf[(size_t)(ctr + w / 2 - 1 - q)] : buf[(size_t)(ctr - w / 2 + q)];
     if (k >= t) continue; // beyond the files after an exceeded step list: nothing to write to
-    if (!AppendPts(c, names[(size_t)k], band.get(), w)) break;
+    if (!AppendPts(c, *files[(size_t)k], band.get(), w)) break;
     if (OpsAbortPending()) {
       c->ret_stat = FALSE;
       break;
@@ -225,7 +232,16 @@ void Split(OSICTX *c) {
   for (LONG m = 0; c->ret_stat && m < t; ++m) {
     const int64_t count = m <= k - 1 ? (int64_t)(k - 1 - m) * s : (int64_t)w - (int64_t)(m - (k - 1)) * s;
     DebugArea(OSI_DEBUG_AREA, L"CNT=%ld FL_NO=%ld  NUM OF STPS ADDED=%ld", (long)m, (long)k, (long)count);
-    if (!AppendZeros(c, names[(size_t)m], count + b0)) break;
+    if (!AppendZeros(c, *files[(size_t)m], count + b0)) break;
+  }
+  for (auto &f : files) {
+    if (!c->ret_stat) break;
+    if (!f->out.Resume() || !f->out.Commit()) {
+      ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n"
+                             L"ABORTING",
+                   f->name.c_str());
+      c->ret_stat = FALSE;
+    }
   }
   for (LONG m = 0; m < CNV_CHNS; ++m) Cnv.Cnv_Stat[m] = m < t ? TRUE : FALSE;
   if (c->ret_stat)

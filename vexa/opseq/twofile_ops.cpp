@@ -127,8 +127,12 @@ void Append(OSICTX *c) {
     return;
   }
   OsiCopyPts(c, sf.fd, second_pts);
+  // The file grows in place under its own name: what was appended is on the
+  // disk when the operation reports success.
+  if (c->ret_stat && !PlatformSyncWritten(c->o_fd)) OsiReportCloseFailure(c);
   if (::close(c->o_fd) != 0) OsiReportCloseFailure(c);
   c->o_fd = -1;
+  if (c->ret_stat) PlatformSyncFolderOf(c->in_flnm);
 }
 
 void MixingRatio(OSICTX *c) {

@@ -116,13 +116,16 @@ BOOL ExeResourceFile(BOOL rd_stat) {
     TStrCopyCut(folder, 500, Qor.Exe_Path);
     PlatformPathJoin(Qor.Exe_Path, 500, folder, Qor.Stark_Stat == 1 ? L"kaltor" : L"qor");
     if (Sim.QorCalc_Hwnd != nullptr) SetDlgItemText(Sim.QorCalc_Hwnd, QOR_PATH_ID, Qor.Exe_Path);
-    FILE *fp = nullptr;
-    if (PlatformFileExists(UP_DIR_FLNM)) fp = _wfopen(UP_DIR_FLNM, L"wt");
-    if (fp == nullptr && local[0] != 0 && MakeFolders(config)) fp = _wfopen(local, L"wt");
-    if (fp != nullptr) {
-      WriteLines(fp);
-      fclose(fp);
-    } else {
+    // The path file replaces the older one only when whole and on the disk.
+    PlatformReplaceFile out;
+    if (PlatformFileExists(UP_DIR_FLNM)) out.Open(UP_DIR_FLNM, L"__vxdir", L"wt");
+    if (!out.IsOpen() && local[0] != 0 && MakeFolders(config)) out.Open(local, L"__vxdir", L"wt");
+    bool written = false;
+    if (out.IsOpen()) {
+      WriteLines(out.Fp());
+      written = out.Commit() != FALSE;
+    }
+    if (!written) {
       SetDefaults();
       TCHAR text[800];
       TStrPrintf(text, 800, L"FAILED TO OPEN EXECUTABLE RESOURCE FILE [%ls] FOR WRITING!",

@@ -145,6 +145,8 @@ int biosprint(int cmd, short byte, int port) {
       if (prt_fd < 0 || write(prt_fd, &b, 1) != 1) bytes_dropped++;
       break;
     default:
+      // The captured print stream is on the disk once it is closed.
+      if (prt_fd >= 0 && PlatformSyncWritten(prt_fd)) PlatformSyncFolderOf(L"EPSONPRT.TXT");
       if (prt_fd >= 0) close(prt_fd);
       prt_fd = -1;
       PrtFl_Stat = 0;

@@ -59,23 +59,23 @@ static BOOL SameFolder(const TCHAR *a, const TCHAR *b) {
 }
 
 // Copies a file byte for byte; without overwrite an existing target is kept.
+// The copy replaces an older file only when whole and on the disk.
 static BOOL CopyFileBytes(const TCHAR *from, const TCHAR *to, BOOL overwrite) {
   if (!overwrite && PlatformFileExists(to)) return FALSE;
   FILE *in = _wfopen(from, L"rb");
   if (in == nullptr) return FALSE;
-  FILE *out = _wfopen(to, L"wb");
-  if (out == nullptr) {
+  PlatformReplaceFile out;
+  if (!out.Open(to, L"__vxcopy", L"wb")) {
     fclose(in);
     return FALSE;
   }
   char buf[65536];
   size_t n;
   BOOL ok = TRUE;
-  while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out) == n;
+  while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = out.Write(buf, 1, n);
   if (ferror(in)) ok = FALSE;
   fclose(in);
-  if (fclose(out) != 0) ok = FALSE;
-  return ok;
+  return ok && out.Commit();
 }
 
 static int Ask(const TCHAR *text) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/qor.h"
@@ -46,8 +47,10 @@ static BOOL QorWriteAsnPass(short s, std::wstring name, double shift) {
   if ((Sim.FI_QN_Match_Stat[s] || Sim.FI_DJ_Match_Stat[s]) &&
       ShellMessage(L"Question", L"APPLY QN FILTER WHEN SAVING ASN [YES] | SAVE ALL [NO]?") == IDYES)
     filter = TRUE;
-  FILE *fp = SimFileOpen(name.c_str(), "w");
-  if (!fp) return FALSE;
+  // The assignment file replaces an older one only when whole.
+  PlatformReplaceFile out;
+  if (!out.Open(name.c_str(), L"__vxasn", L"w")) return FALSE;
+  FILE *fp = out.Fp();
 
   BOOL chn = Win.Act_ChnNo != 9 && Win.Act_ChnNo >= 0 && Win.Act_ChnNo < 10;
   double rng_beg = 0.0, rng_end = 0.0;
@@ -91,7 +94,7 @@ static BOOL QorWriteAsnPass(short s, std::wstring name, double shift) {
     if (unc > unc_max) unc_max = unc;
   }
   if (kind == ASN_JKK) std::fprintf(fp, "//\n");
-  std::fclose(fp);
+  if (!out.Commit()) return FALSE;
 
   if ((kind == ASN_JKK || kind == ASN_FJKK) && shift == 0.0 && Sim.FI_Shift_New[s] == 0.0 && written > 0 &&
       (long long)(Dsp.Init_FrqAbs / 1000000.0) != 0 && (long long)(first_obs / 1000000.0) == 0) {

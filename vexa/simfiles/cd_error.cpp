@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/file.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/ascii_files.h"
@@ -56,7 +57,9 @@ BOOL CDErrorAnalysis(short s, double frq_beg, double frq_end) {
     ShellMessage(L"Warning", L"CDErrorAnalysis()\n\nSORT FAILED!\n\nABORTING");
     return FALSE;
   }
-  FILE *fp = SimFileOpen(Qor.CD_Out_TFlnm, "w");
+  // The pair file replaces an older one only when whole.
+  PlatformReplaceFile out;
+  FILE *fp = out.Open(Qor.CD_Out_TFlnm, L"__vxcd", L"w") ? out.Fp() : nullptr;
   if (!fp) {
     ShellMessage(L"Warning", L"CDErrorAnalysis()\n\nFAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING!", Qor.CD_Out_TFlnm);
     return FALSE;
@@ -72,7 +75,10 @@ BOOL CDErrorAnalysis(short s, double frq_beg, double frq_end) {
     std::fprintf(fp, "%-14.4lf %-14.4lf\n", dk, rk);
     written++;
   }
-  std::fclose(fp);
+  if (!out.Commit()) {
+    ShellMessage(L"Warning", L"CDErrorAnalysis()\n\nFAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING!", Qor.CD_Out_TFlnm);
+    return FALSE;
+  }
   if (written < found) {
     ShellMessage(L"Info", L"COMBINATION DIFFERENCE ANALYSIS\n\nNON-DUPLICATES & NON-ZERO ENERGIES=[%ld] OUT OF CD MATCHES=[%lu]",
                (long)written, (unsigned long)found);

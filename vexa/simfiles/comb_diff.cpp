@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/sim.h"
@@ -280,8 +281,10 @@ BOOL CombDiffWrite(TCHAR *wt_flnm, short s) {
   size_t len = wcslen(wt_flnm);
   if (len + 5 > MAX_PATH) return FALSE;
   wcscat(wt_flnm, L".acd");
-  FILE *fp = SimFileOpen(wt_flnm, "w");
-  if (!fp) return FALSE;
+  // The list replaces an older one only when whole.
+  PlatformReplaceFile out;
+  if (!out.Open(wt_flnm, L"__vxacd", L"w")) return FALSE;
+  FILE *fp = out.Fp();
   for (LONG k = 0; k < Sim.FI_CD_Fix_Tot[s]; k++) {
     if (!Sim.FI_CD_FixSel_Stat[s][k]) continue;
     for (LONG m = 0; m < Sim.FI_CD_FixSet_Tot[s][k]; m++) {
@@ -294,7 +297,5 @@ BOOL CombDiffWrite(TCHAR *wt_flnm, short s) {
                    Sim.FI_Sim_Erg[s][i] - Sim.FI_CD_FixSet_Erg[s][k][m]);
     }
   }
-  BOOL ok = std::ferror(fp) == 0;
-  if (std::fclose(fp) != 0) ok = FALSE;
-  return ok;
+  return out.Commit();
 }

@@ -9,7 +9,9 @@
 #include "vexa/simfiles/sim_text.h"
 
 BOOL QorPubFormattedAsn(short s, TCHAR *out_flnm) {
-  FILE *fp = SimFileOpen(out_flnm, "w");
+  // The table replaces an older one only when whole.
+  PlatformReplaceFile out;
+  FILE *fp = out.Open(out_flnm, L"__vxaso", L"w") ? out.Fp() : nullptr;
   if (!fp) {
     ShellMessage(L"Warning", L"FAILED TO CREATE ASCII OUTPUT FILE [%ls]\n\nABORTING", out_flnm);
     return FALSE;
@@ -60,13 +62,17 @@ BOOL QorPubFormattedAsn(short s, TCHAR *out_flnm) {
     else std::fprintf(fp, "  %8.3lf %12.3lf\n", itn, calc);
     if (assigned) asn_rows++;
   }
-  std::fclose(fp);
   if (asn_rows == 0) {
+    out.Abandon();
     _wremove(out_flnm);
     // A table without one assigned row is not kept; say so rather than report success.
     if (result)
       ShellMessage(L"Warning", L"NO ASN LINES IN [%ls] SIM [%ls]\n\nTABLE [%ls] NOT WRITTEN", SimLbl(s), SimName(s),
                  out_flnm);
+    return FALSE;
+  }
+  if (!out.Commit()) {
+    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII OUTPUT FILE [%ls]\n\nABORTING", out_flnm);
     return FALSE;
   }
   return result;

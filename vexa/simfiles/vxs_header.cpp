@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/file.h"
 #include "vexa/simfiles/sim_text.h"
 
 #define F(member, type, count, group) {#member, type, count, offsetof(QORSIMDEF, member), group}
@@ -285,7 +286,9 @@ BOOL SimFIPrntHeaderVXS(TCHAR *in_tflnm, QORSIMDEF *h) {
   size_t dot = name.rfind(L'.');
   if (dot != std::wstring::npos) name.resize(dot);
   name += L".TXT";
-  FILE *fp = SimFileOpen(name.c_str(), "w");
+  // The dump replaces an older one only when whole.
+  PlatformReplaceFile out;
+  FILE *fp = out.Open(name.c_str(), L"__vxhdr", L"w") ? out.Fp() : nullptr;
   if (!fp) {
     ShellMessage(L"Warning", L"FAILED TO CREATE HEADER TEXT FILE [%ls]\n\nABORTING", name.c_str());
     return FALSE;
@@ -320,9 +323,7 @@ BOOL SimFIPrntHeaderVXS(TCHAR *in_tflnm, QORSIMDEF *h) {
     std::fprintf(fp, "   %s\n", n);
   }
   std::fprintf(fp, "# QUAD ASN FLNM\n%s\n", h->QuadAsn_CFlnm);
-  BOOL ok = std::ferror(fp) == 0;
-  if (std::fclose(fp) != 0) ok = FALSE;
-  if (!ok) {
+  if (!out.Commit()) {
     ShellMessage(L"Warning", L"FAILED TO WRITE HEADER TEXT FILE [%ls]\n\nABORTING", name.c_str());
     return FALSE;
   }

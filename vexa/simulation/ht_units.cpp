@@ -86,7 +86,9 @@ BOOL SimHTScanProc(short sim_set) {
     ULONG n = 0;
     if (!ManBinFileRead(flnm, nullptr, &pres, nullptr, 1, 0, 0, &n, TRUE)) break;
     ShellStatus(1, L"PRESSURE FLNM=[%ls] PTS=[%lu]", flnm, (unsigned long)n);
-    FILE *fp = _wfopen(kScanFlnm, L"w");
+    // The scan table replaces an older one only when whole.
+    PlatformReplaceFile out;
+    FILE *fp = out.Open(kScanFlnm, L"__vxscan", L"w") ? out.Fp() : nullptr;
     if (fp == nullptr) {
       ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nFAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nABORTING",
                    kScanFlnm);
@@ -114,7 +116,7 @@ BOOL SimHTScanProc(short sim_set) {
       written = std::fprintf(fp, "%-20.6le %-.6le\n", torr, HTCoeffScan_DVal) > 0;
       ShellStatus(2, L"[%ld] P=[%le] A=[%le]", (long)k, torr, HTCoeffScan_DVal);
     }
-    written = std::fclose(fp) == 0 && written;
+    written = written && drawn && out.Commit();
     HTAbsCoeffScan_Stat[s] = FALSE;
     Sim.HT_Self_Pres[s] = self_save;
     if (!drawn) break;

@@ -107,9 +107,38 @@ BOOL PlatformTempFileName(const TCHAR *folder, const TCHAR *prefix, TCHAR *path,
 // closes them, then take their name with PlatformRenameOver (or, written in
 // place as a new file, have their folder synced with PlatformSyncFolderOf).
 //
+// The wait for a kept result to reach the disk is cut short by starting its
+// write-back while it is still being written: every time a stretch of
+// PLATFORM_WRITEBACK_STRETCH bytes is complete, the system is asked to start
+// writing it out (sync_file_range, SYNC_FILE_RANGE_WRITE), without waiting,
+// so the disk works while the writer computes and the sync at the end waits
+// only for the tail. The sync at the end stays what makes the file durable;
+// a file below one stretch is left to it alone. The replace-file writer does
+// this for its byte streams; a writer by descriptor calls PlatformWriteBack
+// after each write.
+#define PLATFORM_WRITEBACK_STRETCH (8LL << 20)
+struct PLATFORMWRITEBACK {
+  long long unsent = 0;   // bytes written since the last start
+  long long started = 0;  // file offset up to which the write-back was started
+};
+// Counts `bytes` more written to the file open on `fd`, and once a stretch
+// has gathered starts the write-back of the file from where the last one
+// ended up to the descriptor's offset (the end of what was written; from the
+// start of the file after a seek back). Failures are left to the sync at the
+// end, which reports them.
+void PlatformWriteBack(int fd, PLATFORMWRITEBACK *wb, long long bytes);
 // Puts the data of the file open on `fd` on the disk (fsync). TRUE on
 // success, also where the file system cannot sync (EINVAL).
 BOOL PlatformSyncWritten(int fd);
+// Closes a stream written in place under its own name, whose older contents
+// stay (a log or a series appended while the program runs): flushes it,
+// puts its data on the disk, closes it and syncs the folder of `name` (its
+// name, when the file was new). FALSE when any step failed (the stream is
+// closed all the same).
+BOOL PlatformCloseSynced(FILE *fp, const TCHAR *name);
+// The same for a file that another library wrote and closed by its name (a
+// netCDF part file): its data and its folder entry on the disk.
+BOOL PlatformSyncFile(const TCHAR *name);
 // Puts the folder entry of `path` (its name in its folder) on the disk: the
 // folder part of `path`, either separator; none: the current folder.
 BOOL PlatformSyncFolderOf(const TCHAR *path);
@@ -146,8 +175,14 @@ BOOL PlatformRenameOver(const TCHAR *from, const TCHAR *to);
 //   (a full disk); when they cannot be copied aside, the target is not
 //   written and the commit fails;
 // - a new file gets the bits asked for less the process umask.
+// - a binary mode ("wb", "w+b") gives a byte stream that starts the
+//   write-back of each completed stretch while it is written (see
+//   PlatformWriteBack): write bytes to it (fwrite, fputc, fprintf), never
+//   wide text; a text mode ("w", "wt") gives a plain stream that also takes
+//   wide text (fwprintf), synced at the commit alone.
 struct PLATFORMREPLACE {
   FILE *fp;            // the temporary file, open for writing; nullptr after Commit/Abandon
+  int fd = -1;         // its descriptor (for fsync and fstat, not for writing)
   std::wstring tmp;    // its name, "<prefix>XXXXXX.tmp" in the target's folder
   std::wstring target; // the file it is to replace (symbolic links followed)
 };
@@ -168,6 +203,40 @@ BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *p
 BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits);
 // Closes and removes the temporary file; the target is untouched.
 void PlatformReplaceAbandon(PLATFORMREPLACE *r);
+// For a writer that fills many results in turn (more than it may keep open
+// at once): Pause closes the stream and keeps the temporary, Resume opens it
+// again as a byte stream that appends. A paused replace ends in Resume and
+// Commit, or in Abandon. FALSE when the stream had a write error or the
+// temporary cannot be opened again.
+BOOL PlatformReplacePause(PLATFORMREPLACE *r);
+BOOL PlatformReplaceResume(PLATFORMREPLACE *r);
+// The replace-file writer as an object, for writers with many ways out: Open
+// and Commit as above; one destroyed while still open abandons its
+// temporary, so every return before the Commit leaves the target as it was.
+class PlatformReplaceFile {
+ public:
+  PlatformReplaceFile() = default;
+  ~PlatformReplaceFile() { PlatformReplaceAbandon(&r_); }
+  PlatformReplaceFile(const PlatformReplaceFile &) = delete;
+  PlatformReplaceFile &operator=(const PlatformReplaceFile &) = delete;
+  BOOL Open(const TCHAR *target, const TCHAR *prefix, const TCHAR *mode) {
+    PlatformReplaceAbandon(&r_);
+    return PlatformReplaceOpen(&r_, target, prefix, mode);
+  }
+  FILE *Fp() const { return r_.fp; }
+  BOOL IsOpen() const { return r_.fp != nullptr ? TRUE : FALSE; }
+  // TRUE when the `n` values of `size` bytes at `data` went to the stream.
+  BOOL Write(const void *data, size_t size, size_t n) {
+    return r_.fp != nullptr && (n == 0 || fwrite(data, size, n, r_.fp) == n) ? TRUE : FALSE;
+  }
+  BOOL Commit(int new_bits = PLATFORM_NEW_FILE_BITS) { return PlatformReplaceCommit(&r_, new_bits); }
+  void Abandon() { PlatformReplaceAbandon(&r_); }
+  BOOL Pause() { return PlatformReplacePause(&r_); }
+  BOOL Resume() { return PlatformReplaceResume(&r_); }
+
+ private:
+  PLATFORMREPLACE r_{};
+};
 // Opening an input without waiting. A name that leads to a FIFO would block
 // the open (or the read) until some writer comes, a device such as
 // /dev/zero never ends, and a folder opens but holds no data: an input of the

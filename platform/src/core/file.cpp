@@ -1,5 +1,5 @@
-// Wide file calls over UTF-8 names, the CRLF/LF line reader, temporary names
-// and the atomic rename-over.
+// Wide file calls over UTF-8 names, the CRLF/LF line reader, temporary names,
+// the atomic rename-over and the durable writes (early write-back, syncs).
 #include "platform/file.h"
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <cwchar>
 #include <unistd.h>
 #include <string>
@@ -259,7 +260,39 @@ BOOL PlatformTempFileName(const TCHAR *folder, const TCHAR *prefix, TCHAR *path,
 static bool SyncFolder(const std::string &folder);
 static std::string FolderOf(const std::string &path);
 
+void PlatformWriteBack(int fd, PLATFORMWRITEBACK *wb, long long bytes) {
+  if (fd < 0 || wb == nullptr || bytes <= 0) return;
+  wb->unsent += bytes;
+  if (wb->unsent < PLATFORM_WRITEBACK_STRETCH) return;
+  wb->unsent = 0;
+  const off64_t at = lseek64(fd, 0, SEEK_CUR);
+  const off64_t from = at > wb->started ? (off64_t)wb->started : 0;
+  if (at <= from) return;  // a length of 0 would mean: to the end of the file
+  // Starts the write of the pages of the range that are dirty and not yet
+  // under write-back, and returns; errors show at the sync at the end.
+  (void)sync_file_range(fd, from, at - from, SYNC_FILE_RANGE_WRITE);
+  wb->started = at;
+}
+
 BOOL PlatformSyncWritten(int fd) { return fsync(fd) == 0 || errno == EINVAL ? TRUE : FALSE; }
+
+BOOL PlatformCloseSynced(FILE *fp, const TCHAR *name) {
+  if (fp == nullptr) return FALSE;
+  bool ok = fflush(fp) == 0 && !ferror(fp) && PlatformSyncWritten(fileno(fp));
+  if (fclose(fp) != 0) ok = false;
+  if (ok && name != nullptr) ok = SyncFolder(FolderOf(PlatformNativePath(name)));
+  return ok ? TRUE : FALSE;
+}
+
+BOOL PlatformSyncFile(const TCHAR *name) {
+  if (name == nullptr) return FALSE;
+  const std::string path = PlatformNativePath(name);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FALSE;
+  bool ok = PlatformSyncWritten(fd);
+  close(fd);
+  return ok && SyncFolder(FolderOf(path)) ? TRUE : FALSE;
+}
 
 BOOL PlatformSyncFolderOf(const TCHAR *path) { return SyncFolder(FolderOf(PlatformNativePath(path))) ? TRUE : FALSE; }
 
@@ -403,9 +436,92 @@ static bool CopyInPlace(const std::string &source, const std::string &target) {
   return ok;
 }
 
+namespace {
+
+// The byte stream of a binary replace: writes go straight to the descriptor
+// in pieces of at most one stretch, each followed by PlatformWriteBack.
+struct ByteStream {
+  int fd;
+  PLATFORMWRITEBACK wb;
+};
+
+ssize_t ByteStreamRead(void *cookie, char *buf, size_t size) {
+  for (;;) {
+    ssize_t n = read(((ByteStream *)cookie)->fd, buf, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+// Returns the bytes written; fewer than asked (errno set) marks the stream
+// as failed, which the commit reports.
+ssize_t ByteStreamWrite(void *cookie, const char *buf, size_t size) {
+  ByteStream *s = (ByteStream *)cookie;
+  size_t done = 0;
+  while (done < size) {
+    size_t part = std::min<size_t>(size - done, (size_t)PLATFORM_WRITEBACK_STRETCH);
+    ssize_t w = write(s->fd, buf + done, part);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      return (ssize_t)done;
+    }
+    done += (size_t)w;
+    PlatformWriteBack(s->fd, &s->wb, w);
+  }
+  return (ssize_t)size;
+}
+
+int ByteStreamSeek(void *cookie, off64_t *pos, int whence) {
+  off64_t at = lseek64(((ByteStream *)cookie)->fd, *pos, whence);
+  if (at < 0) return -1;
+  *pos = at;
+  return 0;
+}
+
+int ByteStreamClose(void *cookie) {
+  ByteStream *s = (ByteStream *)cookie;
+  int r = close(s->fd);
+  delete s;
+  return r;
+}
+
+// A byte stream over the descriptor `d` (closed with it); on failure the
+// descriptor is closed and nullptr returned.
+FILE *ByteStreamOn(int d, const char *mode) {
+  ByteStream *s = new ByteStream{d, {}};
+  cookie_io_functions_t io = {ByteStreamRead, ByteStreamWrite, ByteStreamSeek, ByteStreamClose};
+  FILE *fp = fopencookie(s, mode, io);
+  if (fp == nullptr) {
+    close(d);
+    delete s;
+  }
+  return fp;
+}
+
+// Opens the new temporary `path` as a stream of `mode`: a byte stream with
+// early write-back for a binary mode, a plain stream otherwise. Its
+// descriptor goes to *fd.
+FILE *OpenTemporary(const std::string &path, const std::string &mode, int *fd) {
+  *fd = -1;
+  if (mode.find('b') == std::string::npos) {
+    FILE *fp = fopen(path.c_str(), mode.c_str());
+    if (fp != nullptr) *fd = fileno(fp);
+    return fp;
+  }
+  const bool both = mode.find('+') != std::string::npos;
+  int d = open(path.c_str(), (both ? O_RDWR : O_WRONLY) | O_TRUNC | O_CLOEXEC);
+  if (d < 0) return nullptr;
+  FILE *fp = ByteStreamOn(d, both ? "w+b" : "wb");
+  if (fp != nullptr) *fd = d;
+  return fp;
+}
+
+} // namespace
+
 BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *prefix, const TCHAR *mode) {
   if (r == nullptr) return FALSE;
   r->fp = nullptr;
+  r->fd = -1;
   r->tmp.clear();
   r->target.clear();
   std::string given = target ? PlatformNativePath(target) : std::string();
@@ -423,7 +539,7 @@ BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *p
   if (!PlatformTempFileName(folder.c_str(), prefix, name.data(), name.size())) return FALSE;
   r->tmp = name.data();
   r->target = PlatformFromUtf8(real);
-  r->fp = _wfopen(r->tmp.c_str(), mode ? mode : L"wb");
+  r->fp = OpenTemporary(PlatformNativePath(r->tmp.c_str()), ModeOf(mode ? mode : L"wb"), &r->fd);
   if (r->fp == nullptr) {
     _wunlink(r->tmp.c_str());
     r->tmp.clear();
@@ -435,7 +551,7 @@ BOOL PlatformReplaceOpen(PLATFORMREPLACE *r, const TCHAR *target, const TCHAR *p
 BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits) {
   if (r == nullptr || r->fp == nullptr) return FALSE;
   std::string target = PlatformNativePath(r->target.c_str()), tmp = PlatformNativePath(r->tmp.c_str());
-  int fd = fileno(r->fp);
+  int fd = r->fd;
   bool ok = fflush(r->fp) == 0 && !ferror(r->fp);
   struct stat st;
   bool exists = ok && stat(target.c_str(), &st) == 0;
@@ -461,6 +577,7 @@ BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits) {
   // the new contents; the complete temporary file is its source.
   if (fclose(r->fp) != 0) ok = false;
   r->fp = nullptr;
+  r->fd = -1;
   if (ok && in_place) ok = CopyInPlace(tmp, target);
   bool renamed = ok && !in_place && rename(tmp.c_str(), target.c_str()) == 0;
   if (!renamed) unlink(tmp.c_str());
@@ -469,10 +586,30 @@ BOOL PlatformReplaceCommit(PLATFORMREPLACE *r, int new_bits) {
   return ok && in_place ? TRUE : FALSE;
 }
 
+BOOL PlatformReplacePause(PLATFORMREPLACE *r) {
+  if (r == nullptr || r->fp == nullptr) return FALSE;
+  bool ok = fflush(r->fp) == 0 && !ferror(r->fp);
+  if (fclose(r->fp) != 0) ok = false;
+  r->fp = nullptr;
+  r->fd = -1;
+  return ok ? TRUE : FALSE;
+}
+
+BOOL PlatformReplaceResume(PLATFORMREPLACE *r) {
+  if (r == nullptr || r->fp != nullptr || r->tmp.empty()) return FALSE;
+  const int d = open(PlatformNativePath(r->tmp.c_str()).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (d < 0) return FALSE;
+  r->fp = ByteStreamOn(d, "ab");
+  if (r->fp == nullptr) return FALSE;
+  r->fd = d;
+  return TRUE;
+}
+
 void PlatformReplaceAbandon(PLATFORMREPLACE *r) {
   if (r == nullptr) return;
   if (r->fp != nullptr) fclose(r->fp);
   r->fp = nullptr;
+  r->fd = -1;
   if (!r->tmp.empty()) _wunlink(r->tmp.c_str());
   r->tmp.clear();
 }

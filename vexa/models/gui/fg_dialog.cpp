@@ -144,17 +144,19 @@ void RunShell(HWND dlg) {
 void Print() {
   if (Fg.Err_Stat[0] == 1 || Fg.Mat_Stat != 1) return;
   std::wstring name = std::wstring(Fg.Base_TFlnm) + L".out";
-  Fg.O_Fp = _wfopen(name.c_str(), L"w");
-  if (Fg.O_Fp == nullptr) {
+  // The listing replaces an older one only when whole.
+  PlatformReplaceFile out;
+  if (!out.Open(name.c_str(), L"__vxfgout", L"w")) {
     ShellMessage(L"Warning", L"FAILED TO OPEN OUTPUT FILE [%ls]", name.c_str());
     return;
   }
+  Fg.O_Fp = out.Fp();
   FgPrntHeader(&Fg, Fg.HO_TotBssz);
   FgPrntAbsorption(&Fg, Fg.Matrix, Fg.HO_TotBssz, 0, 0, Fg.Erg_PrtSz);
   FgPrntEmission(&Fg, Fg.Matrix, Fg.HO_TotBssz, Fg.Sm1st_Ele, Fg.Erg_PrtSz);
   FgPrntEmission(&Fg, Fg.Matrix, Fg.HO_TotBssz, Fg.Sp1st_Ele, Fg.Erg_PrtSz);
-  fclose(Fg.O_Fp);
   Fg.O_Fp = nullptr;
+  if (!out.Commit()) ShellMessage(L"Warning", L"FAILED TO OPEN OUTPUT FILE [%ls]", name.c_str());
 }
 
 void Command(HWND dlg, int id, int code) {

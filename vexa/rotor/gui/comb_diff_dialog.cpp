@@ -214,8 +214,10 @@ bool AsnLines(short a) {
 bool ItnRatio(short a) {
   short chn = Win.Act_ChnNo >= 0 && Win.Act_ChnNo < 9 ? Win.Act_ChnNo : 0;
   ShellMessage(L"Info", L"[%ls] SIM [%ls]\n\nEXP CHN=[%ls]", Lbl(a), Name(a), Dsp.TFlnm[chn]);
-  FILE *fp = _wfopen(L"ItnRatio.dat", L"w");
-  if (!fp) return false;
+  // The ratio table replaces an older one only when whole.
+  PlatformReplaceFile out;
+  if (!out.Open(L"ItnRatio.dat", L"__vxitn", L"w")) return false;
+  FILE *fp = out.Fp();
   fprintf(fp, "#   SIM LN        FRQ        EXP ITN    SIM ITN    E/S RATIO  BT\n");
   Qor.CD_AsnItnCut = std::fabs(Qor.CD_AsnItnCut);
   long count = 0;
@@ -231,7 +233,7 @@ bool ItnRatio(short a) {
     fprintf(fp, "%3ld %3ld %16.6lf %10.5lf %10.5f %10.5lf %4c\n", count, (long)i, f, X, (double)S, ratio, bt);
     count++;
   }
-  fclose(fp);
+  if (!out.Commit()) return false;
   ShellMessage(L"Info", L"[%ls] SIM [%ls]\n\nITN RATIOS FOUND=[%ld]", Lbl(a), Name(a), count);
   return true;
 }
