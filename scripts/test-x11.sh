@@ -36,9 +36,20 @@ fi
 export DISPLAY=":$display"
 
 # The window manager, with its own settings and caches in the scratch folder.
+# It runs its start-up command once it manages the screen; a window mapped
+# before that may be left unmanaged or without the focus, so the test waits.
 HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" \
-  openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+  openbox --sm-disable --startup "touch $(printf %q "$scratch/wm-ready")" >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
+for _ in $(seq 1 200); do
+  [ -e "$scratch/wm-ready" ] && break
+  sleep 0.1
+done
+if [ ! -e "$scratch/wm-ready" ]; then
+  echo "test-x11: openbox did not start" >&2
+  cat "$scratch/openbox.log" >&2
+  exit 1
+fi
 
 # The test waits for the window manager itself (its check window on the root).
 status=0
