@@ -27,7 +27,9 @@ import subprocess
 import sys
 import tempfile
 
-NUMBER = re.compile(r"[-+]?(?:\d{1,3}(?:,\d{3})+|\d+)(?:\.\d*)?(?:[eE][-+]?\d+)?")
+# A sign belongs to a number only where no digit, letter or point stands before
+# it: "0.60-0.62" (a range) is two numbers, 0.60 and 0.62.
+NUMBER = re.compile(r"(?:(?<![\w.])[-+])?(?:\d{1,3}(?:,\d{3})+|\d+)(?:\.\d*)?(?:[eE][-+]?\d+)?")
 
 
 def parse_number(text):
