@@ -82,6 +82,16 @@ inline bool BenchPlainCopy(const char *from, const char *to, size_t block) {
   return ::close(out) == 0;
 }
 
+// The same copy with its file synced to the disk before the close, as a kept
+// result of the program is before it replaces the old one.
+inline bool BenchSyncedCopy(const char *from, const char *to, size_t block) {
+  if (!BenchPlainCopy(from, to, block)) return false;
+  const int fd = ::open(to, O_RDONLY);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
 // A headerless file of `pts` elements of type T, element i being value(i),
 // written block by block. FALSE when the file cannot be made or written.
 template <class T, class F>

@@ -136,12 +136,7 @@ void Linearization(long long pts, int rounds) {
     // The same copy synced to the disk, as the linearization's result is
     // before it replaces the old one.
     t0 = std::chrono::steady_clock::now();
-    BenchPlainCopy("Scan", "Copy", 1 << 22);
-    const int fd = ::open("Copy", O_RDONLY);
-    if (fd >= 0) {
-      ::fsync(fd);
-      ::close(fd);
-    }
+    BenchSyncedCopy("Scan", "Copy", 1 << 22);
     synced.push_back(mb / BenchSeconds(t0));
     CsF2ISetThreadCount(0);
     t0 = std::chrono::steady_clock::now();

@@ -1,15 +1,16 @@
 // Throughput of the file-operation engine: scale, offset, a two-file
 // subtraction, the format conversions, reversal, sequence co-adding and block
 // averaging of a large channel file (default 512 MB), each printed in MB/s
-// beside a plain read-and-write copy of the same file in the same run; and a
+// beside a plain read-and-write copy of the same file in the same run and
+// beside the same copy synced to the disk, as the operation's result is; and a
 // 20-step operation-sequence script against the same 20 engine calls made
 // directly (pauses off), as a time ratio.
 //
 //   bench_opseq [megabytes] [folder] [rounds]
 //   bench_opseq sequence [megabytes] [folder] [rounds]
 //
-// Each operation runs in turn with its copy in every round (at least 5);
-// printed are the median and range of both rates and of the rounds' ratios,
+// Each operation runs in turn with its copies in every round (at least 5);
+// printed are the median and range of the rates and of the rounds' ratios,
 // with the load average.
 //
 // "sequence" runs the 20-step script as a user's run of it goes (default
@@ -50,6 +51,7 @@ bool WriteTestFile(const char *name, int64_t pts, float base) {
 
 // The reference: read and write the file in blocks of the engine's size.
 bool PlainCopy(const char *from, const char *to) { return BenchPlainCopy(from, to, (size_t)OSI_BLK_PTS * 4); }
+bool SyncedCopy(const char *from, const char *to) { return BenchSyncedCopy(from, to, (size_t)OSI_BLK_PTS * 4); }
 
 // Questions are answered Yes, except the script's editor question (Cancel:
 // no editor is started).
@@ -266,16 +268,23 @@ int main(int argc, char **argv) {
   // to call, the copy's buffer is made once per call as it always was.
   const int rounds = argc > 3 ? std::max(5, std::atoi(argv[3])) : 5;
   std::printf("%d rounds of each, load %s\n", rounds, BenchLoad().c_str());
-  std::printf("%-22s %24s %24s %20s\n", "operation", "op MB/s", "copy MB/s", "op/copy");
+  // Every result of an operation is synced to the disk before it replaces the
+  // old output; the synced copy is the reference that pays the same.
+  std::printf("%-22s %24s %24s %20s %24s %20s\n", "operation", "op MB/s", "copy MB/s", "op/copy", "synced copy MB/s",
+              "op/synced copy");
   int failures = 0;
   for (const Run &r : runs) {
-    std::vector<double> op_rate, copy_rate, ratio;
+    std::vector<double> op_rate, copy_rate, ratio, synced_rate, synced_ratio;
     BOOL ok = TRUE;
     for (int rep = 0; rep < rounds; ++rep) {
       ::sync();
       auto t0 = std::chrono::steady_clock::now();
       PlainCopy("chan.bin", "copy.bin");
       const double copy_s = BenchSeconds(t0);
+      ::sync();
+      t0 = std::chrono::steady_clock::now();
+      SyncedCopy("chan.bin", "copy.bin");
+      const double synced_s = BenchSeconds(t0);
       ::sync();
       TCHAR in[200], out[200];
       std::wcscpy(in, r.in);
@@ -286,10 +295,13 @@ int main(int argc, char **argv) {
       op_rate.push_back(size_mb / op_s);
       copy_rate.push_back(size_mb / copy_s);
       ratio.push_back(100.0 * copy_s / op_s);
+      synced_rate.push_back(size_mb / synced_s);
+      synced_ratio.push_back(100.0 * synced_s / op_s);
     }
     if (!ok) ++failures;
-    std::printf("%-22s %24s %24s %20s%s\n", r.what, BenchSpreadText(op_rate, "%.0f").c_str(),
+    std::printf("%-22s %24s %24s %20s %24s %20s%s\n", r.what, BenchSpreadText(op_rate, "%.0f").c_str(),
                 BenchSpreadText(copy_rate, "%.0f").c_str(), BenchSpreadText(ratio, "%.0f%%").c_str(),
+                BenchSpreadText(synced_rate, "%.0f").c_str(), BenchSpreadText(synced_ratio, "%.0f%%").c_str(),
                 ok ? "" : "  (FAILED)");
     std::fflush(stdout);
   }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs benchmark programs several times and combines their printouts.
 
-    bench/runs.py [-n RUNS] [--figure REGEX] [--log DIR] COMMAND [ARGS...] [:: COMMAND [ARGS...]] ...
+    bench/runs.py [-n RUNS] [--figure REGEX]... [--log DIR] COMMAND [ARGS...] [:: COMMAND [ARGS...]] ...
 
 Each of the RUNS rounds (default 3) runs every command once, in turn; with
 more than one command the order alternates from round to round (A B, B A, ...),
@@ -15,7 +15,8 @@ differs between runs is printed once per run instead). With
 expression; "^" matches at every line start) in each run's printout is taken
 as the run's figure: printed are its median and range per command and, for
 every command after the first, the median and range of its ratio to the first
-command's figure of the same round. --log keeps each run's
+command's figure of the same round. --figure may be given more than once,
+for several figures of the same printouts. --log keeps each run's
 printout in DIR (default: a fresh folder under the system's temporary folder).
 """
 import argparse
@@ -26,7 +27,9 @@ import subprocess
 import sys
 import tempfile
 
-NUMBER = re.compile(r"[-+]?(?:\d{1,3}(?:,\d{3})+|\d+)(?:\.\d*)?(?:[eE][-+]?\d+)?")
+# A sign belongs to a number only where no digit, letter or point stands before
+# it: "0.60-0.62" (a range) is two numbers, 0.60 and 0.62.
+NUMBER = re.compile(r"(?:(?<![\w.])[-+])?(?:\d{1,3}(?:,\d{3})+|\d+)(?:\.\d*)?(?:[eE][-+]?\d+)?")
 
 
 def parse_number(text):
@@ -110,7 +113,7 @@ def spread(values, like="0.000"):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("-n", "--runs", type=int, default=3)
-    parser.add_argument("--figure")
+    parser.add_argument("--figure", action="append", default=[])
     parser.add_argument("--log")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
@@ -144,7 +147,7 @@ def main():
             if proc.returncode != 0:
                 failed = True
                 print("command %d run %d ended with %d" % (c + 1, r + 1, proc.returncode), file=sys.stderr)
-    figures = [[] for _ in commands]
+    figures = {regex: [[] for _ in commands] for regex in args.figure}
     for c, command in enumerate(commands):
         print("=== command %d: %s" % (c + 1, " ".join(command)))
         print("load average (1, 5, 15 min) before each run: " + "; ".join(loads[c]))
@@ -155,17 +158,17 @@ def main():
                 print(o.rstrip())
         else:
             print(text)
-        if args.figure:
+        for regex in args.figure:
             for o in outputs[c]:
-                m = re.search(args.figure, o, re.MULTILINE)
+                m = re.search(regex, o, re.MULTILINE)
                 n = NUMBER.search(o, m.end()) if m else None
-                figures[c].append(parse_number(n.group(0)) if n else float("nan"))
-    if args.figure:
-        print("=== figure after /%s/, %d runs" % (args.figure, args.runs))
+                figures[regex][c].append(parse_number(n.group(0)) if n else float("nan"))
+    for regex in args.figure:
+        print("=== figure after /%s/, %d runs" % (regex, args.runs))
         for c in range(len(commands)):
-            line = "command %d: %s" % (c + 1, spread(figures[c]))
+            line = "command %d: %s" % (c + 1, spread(figures[regex][c]))
             if c > 0:
-                ratios = [b / a for a, b in zip(figures[0], figures[c]) if a]
+                ratios = [b / a for a, b in zip(figures[regex][0], figures[regex][c]) if a]
                 if ratios:
                     line += "; to command 1, same round: %s" % spread(ratios)
             print(line)
