@@ -152,6 +152,19 @@ void name(KtInputFile &in, std::string &out, const char *caption, const char *wh
         snprintf(msg, sizeof msg, "the %s in the input file is longer than %i characters", what, KT_NAME_MAX);
         refuse(in, 0, caption, msg);
     }
+    // A name is one word: a second word on its line (a name with a blank)
+    // would be taken for the next item and refused under that item's name.
+    std::string rest;
+    int ch;
+    while ((ch = fgetc(in.fp)) != EOF && ch != '\n') rest.push_back((char)ch);
+    if (ch == '\n') ungetc(ch, in.fp);
+    const size_t word = rest.find_first_not_of(" \t\r\v\f");
+    if (word != std::string::npos && rest[word] != '#') {
+        const size_t end = rest.find_last_not_of(" \t\r\v\f");
+        refuse(in, 0, caption,
+               "the " + std::string(what) + " is one word without blanks: [" + shown(s + " " + rest.substr(word, end + 1 - word)) +
+                   "] has more than one");
+    }
     out = s;
 }
 

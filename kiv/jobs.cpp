@@ -70,6 +70,8 @@ int ZMatrixToJob(const char *zmat, const char *shown)
     else KivError("JOB FILE [%s]%s\n", shown, why.substr(why.find(']') + 1).c_str());
     return 0;
   }
+  // the Z-matrix as its editor saved it, a byte-order mark included
+  QorRewind(in);
   FILE *out = fopen("wq.job", "w");
   if (!out) {
     fclose(in);

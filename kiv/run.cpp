@@ -260,6 +260,8 @@ void KivPause(unsigned ms)
 int KivReadInput(FILE *fp, const char *flnm, KIVRUN *run, const std::string &home,
                  const std::vector<std::string> &results)
 {
+  // a byte-order mark that the editor wrote is no part of the first name
+  QorRewind(fp);
   InputItems in(fp, flnm);
   if (!in.Name(run->zmat_flnm, "THE Z-MATRIX FILE NAME")) return KIV_EXIT_INPUT;
   std::string zmat = run->zmat_flnm;

@@ -35,9 +35,14 @@ struct Param {
 };
 
 // One observation of a cycle: observed and calculated value, weight, the
-// quantum numbers shown in the listings and the design row (1..M).
+// quantum numbers shown in the listings and the design row (1..M). `fixed`
+// is the part of the calculated value that no constant of the list stands
+// for: the origin of the input, which every calculated line of the first set
+// carries, when the origin is not among the constants of the fit. The
+// model of the row is fixed + design . constants, so that the O-C of the fit
+// is the one of the calculated lines written to the output files.
 struct Row {
-    double obs, calc, sig;
+    double obs, calc, sig, fixed;
     short qn[12];
     int set; // 0 first set (or pairs), 1 second set
     std::vector<double> design;
@@ -145,15 +150,16 @@ BOOL RankDeficient(const std::vector<Row> &rows, LONG F, const std::vector<LONG>
 
 // A ground-state fit (fit state 0, or a one-state run) has no origin among
 // its constants, while every calculated line carries the origin of the
-// input: with a non-zero origin its lines are off by it, before the fit or
-// after. Says so, beside the lines a failing fit dropped.
+// input: the fit holds it fixed, so lines within the ground state are off by
+// it before the fit and after, whatever its size. Says so at the start of the
+// fit, and again beside the lines a failing fit dropped.
 void ExplainGroundOrigin(int kind)
 {
     const double ori = Qor.RC_Prm[ST_EXC][QOR_ORI];
-    if ((kind == 0 || Qor.OneState_Stat == 1) && ori != 0.0)
+    if (kind <= 2 && (kind == 0 || Qor.OneState_Stat == 1) && ori != 0.0)
         QorBoth("FIT STATE [%ld] FITS GROUND-STATE CONSTANTS ONLY, WITHOUT A BAND ORIGIN, BUT THE ORIGIN [%.6lf] IS "
-                "ADDED TO EVERY CALCULATED LINE - SET IT TO 0 FOR LINES WITHIN THE GROUND STATE, OR FIT THE LINES OF A "
-                "BAND WITH FIT STATE 1 OR 2!\n",
+                "ADDED TO EVERY CALCULATED LINE AND HELD FIXED - SET IT TO 0 FOR LINES WITHIN THE GROUND STATE, OR FIT "
+                "THE LINES OF A BAND WITH FIT STATE 1 OR 2!\n",
                 (long)kind, ori);
 }
 
@@ -286,6 +292,9 @@ BOOL LsfTrs(void)
             prm.push_back({s, k, s == ST_GND ? -(k + 1) : k + 1, Qor.Lsf_Stat[s][k] == 1, v});
         }
     const LONG M = (LONG)prm.size() - 1;
+    BOOL origin_listed = FALSE;
+    for (LONG j = 1; j <= M; ++j)
+        if (prm[j].entry == QOR_ORI) origin_listed = TRUE;
     std::vector<LONG> lista(M + 1), labels(M + 1);
     std::vector<double> a(M + 1), start(M + 1), sd(M + 1, 0.0);
     LONG F = 0;
@@ -317,6 +326,7 @@ BOOL LsfTrs(void)
         PrntPrm();
         QorLog("\n");
     }
+    ExplainGroundOrigin(kind);
 
     // column of parameter j in a design row for each kind of row
     auto ground_dev = [&](const double *levrow, int k) {
@@ -373,6 +383,8 @@ BOOL LsfTrs(void)
                 r.obs = Qor.AsnErg_Vector[asn];
                 r.calc = Qor.FI_Sim_Erg[line];
                 r.sig = Qor.Lsf_Nrm_Stat == 1 ? 1.0 : QorAsnUnc_Vector[asn];
+                // the second set is calculated with origin 0
+                r.fixed = set == 0 && !origin_listed ? Qor.RC_Prm[ST_EXC][QOR_ORI] : 0.0;
                 std::memcpy(r.qn, Qor.FI_Jkk_Lbl + 6 * (size_t)line, 6 * sizeof(short));
                 std::memset(r.qn + 6, 0, 6 * sizeof(short));
                 r.set = set;
@@ -429,6 +441,7 @@ BOOL LsfTrs(void)
                 r.obs = s2.obs - f.obs;
                 r.calc = s2.calc - f.calc;
                 r.sig = f.sig;
+                r.fixed = s2.fixed - f.fixed;
                 std::memcpy(r.qn, f.qn, 6 * sizeof(short));
                 std::memcpy(r.qn + 6, s2.qn, 6 * sizeof(short));
                 r.set = 0;
@@ -466,7 +479,7 @@ BOOL LsfTrs(void)
         N = (LONG)rows.size();
         if (Qor.Debug4_Stat == 1) {
             for (LONG i = 0; i < N; ++i) {
-                double dev = 0.0;
+                double dev = rows[i].fixed;
                 for (LONG j = 1; j <= M; ++j) dev += a[j] * rows[i].design[j];
                 QorLog("\n\nDEV CAL=%lf EIGENVALUE=%lf OBS=%lf", dev, rows[i].calc, rows[i].obs);
             }
@@ -495,7 +508,7 @@ BOOL LsfTrs(void)
         }
         std::vector<double> y(N + 1), sig(N + 1), funcs((size_t)(N + 1) * (M + 1), 0.0);
         for (LONG i = 1; i <= N; ++i) {
-            y[i] = rows[i - 1].obs;
+            y[i] = rows[i - 1].obs - rows[i - 1].fixed;
             sig[i] = rows[i - 1].sig;
             for (LONG j = 1; j <= M; ++j) funcs[(size_t)i * (M + 1) + j] = rows[i - 1].design[j];
         }
@@ -521,7 +534,7 @@ BOOL LsfTrs(void)
         std::vector<Row> kept;
         S = 0.0;
         for (Row &r : rows) {
-            double model = 0.0;
+            double model = r.fixed;
             for (LONG j = 1; j <= M; ++j) model += a[j] * r.design[j];
             if (std::fabs(r.obs - model) >= Qor.Lsf_RejLvl) {
                 PrintRejected(kind, r, r.obs - model, "REJECTED AFTER THE FIT");

@@ -173,6 +173,12 @@ TEST(KaltorInput, SpellingsAndRangesOfTheItems)
         {"fitting_type_9", [](KtInput &i) { i.fittype = 9; }, nullptr, nullptr,
          "field FITTING TYPE: the fitting type must be 0 (predict), 1, 2 or 3, not 9"},
         {"fitting_type_3", [](KtInput &i) { i.fittype = 3; }, nullptr, nullptr, ""},
+        {"output_name_with_a_blank", [](KtInput &i) { i.outname = "my run"; }, nullptr, nullptr,
+         "OUTPUT FILE NAME: the output file name is one word without blanks: [my run] has more than one"},
+        {"assignment_name_with_a_blank", [](KtInput &i) { i.asnname = "my lines.asn"; }, nullptr, nullptr,
+         "ASSIGNMENT FILE NAME: the assignment file name is one word without blanks: [my lines.asn] has more than one"},
+        {"names_followed_by_comments_and_crlf", [](KtInput &i) { i.outname = "run # the base\r"; i.asnname = "x.asn\t"; },
+         nullptr, nullptr, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,6 +40,9 @@ TEST(ZMatrixToJob, ConvertsLabelsReferencesAndVariables)
       {"crlf_line_ends", "C\r\nF 1 CF\r\nH 1 CH 2 A\r\nH 1 CH 2 A 3 D\r\nH 1 CH 2 A 3 E\r\n\r\nCF 1.0\r\n",
        "C1    \nF2    1     CF    \nH3    1     CH    2     A     \nH4    1     CH    2     A     3     D     \n"
        "H5    1     CH    2     A     3     E     \n\nCF                 1.0\n"},
+      {"byte_order_mark_and_crlf", "\xEF\xBB\xBF" "C\r\nF 1 CF\r\nH 1 CH 2 A\r\nH 1 CH 2 A 3 D\r\nH 1 CH 2 A 3 E\r\n\r\nCF 1.0\r\n",
+       "C1    \nF2    1     CF    \nH3    1     CH    2     A     \nH4    1     CH    2     A     3     D     \n"
+       "H5    1     CH    2     A     3     E     \n\nCF                 1.0\n"},
       {"word_longer_than_three_characters", "C\nF 1 1.383\n", nullptr},
       // Line 100 numbers a bare label "H" as "H100".
       {"label_numbered_beyond_three_characters", "C\n" + Repeat("H 1 R\n", 98) + "H\n", nullptr},

@@ -83,6 +83,38 @@ TEST(KivProgram, TheFolderOfTheInputFileBecomesCurrent)
   EXPECT_EQ(r.err, "FAILED TO SET DIRECTORY PATH TO [no/such/folder]!\nNO FILE OF THE FOLDER WAS CHANGED\n");
 }
 
+// Files saved by an editor that writes a UTF-8 byte-order mark and CRLF line
+// ends: the input file, the Z-matrix file or both give the same results as
+// the plain files.
+TEST(KivProgram, AByteOrderMarkAndCrlfLineEndsAreNoPartOfTheFiles)
+{
+  KivDir dir;
+  auto dos = [](const std::string &text) {
+    std::string out = "\xEF\xBB\xBF";
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  const std::string zmat = Ch3fZMatrix(1.383, 1.086, 105.0), input = Ch3fInput("0", "1\n1 HCF");
+  dir.LinkStandIn("plain");
+  WriteFile("plain/user.zmt", zmat);
+  WriteFile("plain/kiv.in", input);
+  KivRun plain = RunKiv({(dir.Path() / "plain/kiv.in").string()});
+  ASSERT_EQ(plain.code, KIV_EXIT_OK) << plain.err;
+  const std::string expect = ReadFile("plain/Opt.gjf");
+  struct Case {
+    const char *name;
+    bool input, zmat;
+  } cases[] = {{"input", true, false}, {"zmat", false, true}, {"both", true, true}};
+  for (const Case &c : cases) {
+    dir.LinkStandIn(c.name);
+    WriteFile(std::string(c.name) + "/user.zmt", c.zmat ? dos(zmat) : zmat);
+    WriteFile(std::string(c.name) + "/kiv.in", c.input ? dos(input) : input);
+    KivRun r = RunKiv({(dir.Path() / c.name / "kiv.in").string()});
+    ASSERT_EQ(r.code, KIV_EXIT_OK) << c.name << "\n" << r.err;
+    EXPECT_EQ(ReadFile(std::string(c.name) + "/Opt.gjf"), expect) << c.name;
+  }
+}
+
 TEST(KivProgram, EveryInputRefusalHasItsMessageAndExitCode)
 {
   // The lines of an input file from KivInput: 1 Z-matrix, 2 cycles and

@@ -349,46 +349,4 @@ TEST_F(QorFit, NamesTheConstantsTheLinesCannotTellApart)
     }
 }
 
-// A ground-state fit (fit state 0) of an input whose band origin is not 0:
-// the calculated lines carry the origin, so the lines made with it pass the
-// first listing, but the fit has no origin among its constants and after it
-// every line is off by the origin. The fit fails naming each line it
-// dropped, why, and what the origin does.
-TEST_F(QorFit, GroundStateFitNamesTheLinesTheOriginDrops)
-{
-    TempFolder dir;
-    Constants(kTrue, true);
-    Qor.RC_Prm[ST_EXC][QOR_ORI] = 30000.0;
-    ASSERT_TRUE(QorCoreAlloc() && Ham2Trs());
-    std::ofstream("gnd.asn") << Lines(4, 6, 0.0, true);
-    QorCoreFree();
-    SetUp();
-    Constants(kTrue, true);
-    Qor.RC_Prm[ST_EXC][QOR_ORI] = 30000.0;
-    Qor.Lsf_ECycs = 1;
-    QorWiden(Qor.Asn_TFlnm, 200, "gnd.asn");
-    for (int k = 0; k <= QOR_C; ++k) Qor.Lsf_Stat[ST_GND][k] = 1;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(QorCoreAlloc());
-    ASSERT_TRUE(RdAsnLines());
-    const LONG assigned = Qor.Asn_NoLvls;
-    const BOOL ok = LsfTrs();
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(ok);
-    ASSERT_GT(assigned, 5);
-    EXPECT_EQ(out.find("- REJECTED\n"), std::string::npos) << out; // none before the fit
-    size_t listed = 0;
-    for (size_t at = out.find("- REJECTED AFTER THE FIT\n"); at != std::string::npos;
-         at = out.find("- REJECTED AFTER THE FIT\n", at + 1))
-        ++listed;
-    EXPECT_EQ(listed, (size_t)assigned) << out;
-    for (const std::string &said :
-         {"[" + std::to_string(assigned) + "] ASSIGNED LINES REJECTED AFTER THE FIT ABOVE",
-          std::string("FIT STATE [0] FITS GROUND-STATE CONSTANTS ONLY, WITHOUT A BAND ORIGIN, BUT THE ORIGIN "
-                      "[30000.000000] IS ADDED TO EVERY CALCULATED LINE"),
-          std::string("NUMBER OF ASSIGNED LINES [0] MUST BE >= NUMBER OF PARAMETERS TO FIT [3]")})
-        EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
-    QorCoreFree();
-}
-
 } // namespace

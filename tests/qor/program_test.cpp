@@ -631,6 +631,120 @@ TEST_F(QorProgram, OneStateRunSaysSoInTheSimulationFile)
     EXPECT_NE(Sim.FI_CovMat[0][0], cov[0]);
 }
 
+// A ground-state fit has no origin among its constants, while every line
+// it calculates carries the origin of the input: the fit holds the origin
+// fixed, so the O-C of its log is the O-C of the lines it writes to the
+// simulation file and the table, at every size of the origin, and the log
+// names a non-zero origin whether or not lines are refused for it. Lines
+// within the ground state (made at origin 0) and lines made with the origin,
+// against origins from a fraction of a MHz to far beyond the rejection level.
+double g_ground_origin = 0.0;
+
+TEST_F(QorProgram, GroundStateFitWritesTheOmCItsLogReports)
+{
+    TempFolder dir;
+    auto ground = [] {
+        Qor.Fit_State = 0;
+        Qor.OneState_Stat = 1;
+        Qor.RC_Prm[1][QOR_ORI] = g_ground_origin;
+    };
+    // the lines of the true rotor at origin 0, and their labels
+    g_ground_origin = 0.0;
+    WriteInput("TRUE", "none.asn", 0, ground);
+    ASSERT_EQ(Run("TRUE.in"), QOR_EXIT_OK) << last_out;
+    const std::string truth = Slurp("TRUE.VXS");
+    const QORSIMDEF th = HeaderOf(truth);
+    const long NT = th.Trs_NoLvls;
+    const std::vector<double> tf = Doubles(truth, VXS_HDR_PACKED_SIZE, NT);
+    const size_t tlbl = VXS_HDR_PACKED_SIZE + NT * (8 + 8 + 4 + 4 + 12 + 1);
+    auto assignments = [&](double shift) {
+        std::ostringstream asn;
+        asn.precision(12);
+        for (long i = 0; i < NT; i += 2) {
+            short q[6];
+            std::memcpy(q, truth.data() + tlbl + 12 * i, sizeof q);
+            if (tf[i] <= 0.0) continue;
+            asn << "A";
+            for (short v : q) asn << ' ' << v;
+            asn << ' ' << tf[i] + shift << "\n";
+        }
+        return asn.str();
+    };
+
+    struct Case {
+        double origin;
+        bool lines_carry_origin;
+        int code;
+    } cases[] = {{0.3, false, QOR_EXIT_OK},   {30.0, false, QOR_EXIT_OK},   {300.0, false, QOR_EXIT_OK},
+                 {300.0, true, QOR_EXIT_OK},  {30000.0, true, QOR_EXIT_OK}, {30000.0, false, QOR_EXIT_FAILED},
+                 {0.0, false, QOR_EXIT_OK}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("origin " + std::to_string(c.origin) + (c.lines_carry_origin ? ", lines with it" : ", lines without"));
+        g_ground_origin = c.origin;
+        WriteInput("GND", "GND.asn", 3, [] {
+            Qor.Fit_State = 0;
+            Qor.OneState_Stat = 1;
+            Qor.RC_Prm[1][QOR_ORI] = g_ground_origin;
+            for (int k = 0; k < 3; ++k) {
+                Qor.Lsf_Stat[0][k] = 1;
+                Qor.RC_Prm[0][k] += 0.5;
+            }
+        });
+        std::ofstream("GND.asn") << assignments(c.lines_carry_origin ? c.origin : 0.0);
+        ASSERT_EQ(Run("GND.in"), c.code) << last_out;
+        const std::string log = Slurp(c.code == QOR_EXIT_OK ? "GND.log" : "GND.log.failed");
+        char said[200];
+        std::snprintf(said, sizeof said, "BUT THE ORIGIN [%.6f] IS ADDED TO EVERY CALCULATED LINE AND HELD FIXED",
+                      c.origin);
+        EXPECT_EQ(log.find(said) != std::string::npos, c.origin != 0.0) << log;
+        if (c.code != QOR_EXIT_OK) {
+            // lines within the ground state are off by the whole origin
+            EXPECT_NE(log.find("- REJECTED\n"), std::string::npos) << log;
+            continue;
+        }
+        // the O-C of the last listing in the log
+        const size_t at = log.rfind("OMC STD DEV        = ");
+        ASSERT_NE(at, std::string::npos) << log;
+        const double logged = std::atof(log.c_str() + at + 21);
+
+        // ... and of the lines in the simulation file and in the table
+        const std::string vxs = Slurp("GND.VXS");
+        const long N = HeaderOf(vxs).Trs_NoLvls;
+        const std::vector<double> calc = Doubles(vxs, VXS_HDR_PACKED_SIZE, N),
+                                  obs = Doubles(vxs, VXS_HDR_PACKED_SIZE + 8 * N, N);
+        double s = 0.0;
+        long n = 0;
+        for (long i = 0; i < N; ++i)
+            if (obs[i] != 0.0) {
+                s += (obs[i] - calc[i]) * (obs[i] - calc[i]);
+                ++n;
+            }
+        ASSERT_GT(n, 10);
+        const double written = std::sqrt(s / n);
+        EXPECT_NEAR(written, logged, 1e-3 * logged + 2e-6) << log;
+        std::istringstream asc(Slurp("GND.asc"));
+        std::string row;
+        std::getline(asc, row);
+        double t = 0.0;
+        long m = 0;
+        while (std::getline(asc, row)) {
+            std::istringstream f(row);
+            std::string bt;
+            double q, itn, o, cl, omc;
+            f >> bt;
+            for (int k = 0; k < 6; ++k) f >> q;
+            if (f >> itn >> o >> cl >> omc && o != 0.0) {
+                t += omc * omc;
+                ++m;
+            }
+        }
+        EXPECT_EQ(m, n);
+        EXPECT_NEAR(std::sqrt(t / std::max(m, 1L)), logged, 1e-3 * logged + 1e-4);
+        if (c.lines_carry_origin || c.origin == 0.0) EXPECT_LT(logged, 1e-4) << log;
+        else EXPECT_GT(logged, 1e-3 * c.origin) << log;
+    }
+}
+
 // The program as a user starts it from a shell: help, version, a refused
 // option, and no input file at all (nothing computed: a failure, not a success).
 class QorCommandLine : public ::testing::TestWithParam<CommandLineCase>

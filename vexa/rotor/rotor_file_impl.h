@@ -534,15 +534,6 @@ BOOL QorRunChecks(R *q, bool stark) {
 // ---------------------------------------------------------------------------
 // Readers.
 
-// Puts the file at its start, past a UTF-8 byte-order mark that some editors
-// write before the first line: the mark is no part of the file's text, for
-// every program that reads the file.
-inline void QorRewind(FILE *fp) {
-  rewind(fp);
-  unsigned char b[3];
-  if (fread(b, 1, 3, fp) != 3 || b[0] != 0xEF || b[1] != 0xBB || b[2] != 0xBF) rewind(fp);
-}
-
 // Next n tokens straight from the stream, without comment skipping (the
 // oldest layout), joined by blanks.
 inline void QorRawTokens(FILE *fp, std::string &line, int n, BOOL *eof) {

@@ -32,6 +32,15 @@ inline bool RotorTextIs(const char *a, const char *b) { return std::string(a) ==
 FILE *RotorFOpen(const wchar_t *name, const char *mode);
 FILE *RotorFOpen(const char *name, const char *mode);
 
+// Puts the file at its start, past a UTF-8 byte-order mark that some editors
+// write before the first line: the mark is no part of the file's text, for
+// every program that reads the file.
+inline void QorRewind(FILE *fp) {
+  rewind(fp);
+  unsigned char b[3];
+  if (fread(b, 1, 3, fp) != 3 || b[0] != 0xEF || b[1] != 0xBB || b[2] != 0xBF) rewind(fp);
+}
+
 // Reads one line of at most `max` characters (the rest of a longer line is
 // passed over; line end dropped, "\r\n" too). False at end of file before any
 // character.
