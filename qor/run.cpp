@@ -463,6 +463,17 @@ std::string FailedLogName(void)
   return QorOutName(".log.failed");
 }
 
+// Every file of the results' set: the results, their backups and the failed
+// run's log (the only files besides temporaries that its journal may name).
+std::vector<std::string> SetNames(void)
+{
+  std::vector<std::string> names;
+  for (const char *ext : kResultExts) names.push_back(QorOutName(ext));
+  for (const char *ext : kResultExts) names.push_back(BackupName(ext));
+  names.push_back(FailedLogName());
+  return names;
+}
+
 // Refuses an input file of the run that is one of the files the run writes,
 // moves aside or removes: the results, their backups, the failed run's log
 // and the journal of the set (a hard link counts). The rotor input file may
@@ -470,10 +481,7 @@ std::string FailedLogName(void)
 // written and replaced only by a successful run.
 int CheckInputsAreNoResults(const ConsoleLock &lock)
 {
-  std::vector<std::string> names;
-  for (const char *ext : kResultExts) names.push_back(QorOutName(ext));
-  for (const char *ext : kResultExts) names.push_back(BackupName(ext));
-  names.push_back(FailedLogName());
+  std::vector<std::string> names = SetNames();
   names.push_back(lock.Journal());
   const std::string input = QorNarrow(Qor.Input_TFlnm), asn = QorNarrow(Qor.Asn_TFlnm);
   auto refuse = [](const char *what, const std::string &name, const std::string &hit) {
@@ -568,7 +576,7 @@ int QorMainRun(const char *input_flnm)
   // is finished first.
   ConsoleLock lock;
   std::string why;
-  if (!lock.Take(ConsoleFolderOf(QorOutName("")), bare, &why)) {
+  if (!lock.Take(ConsoleFolderOf(QorOutName("")), bare, &why, SetNames())) {
     QorConsole("THE RESULTS [%s.*] CANNOT BE WRITTEN: %s - NOTHING CHANGED\n", base.c_str(), why.c_str());
     QorPause(5);
     return QOR_EXIT_OUTPUT;
@@ -593,6 +601,11 @@ int QorMainRun(const char *input_flnm)
   });
 
   ConsoleOutputs outs(&lock);
+  // A result that is a symbolic link or has other hard links was moved aside
+  // as such: the new result is written through it and it takes its name
+  // again, so that every link sees the new result.
+  for (const char *ext : kResultExts)
+    if (!ResultIsInput(ext)) outs.ReplaceThrough(QorOutName(ext), BackupName(ext));
   g_outputs = &outs;
   g_output_failed = FALSE;
   if (!QorPrntPhase(0, 1)) code = QOR_EXIT_OUTPUT;

@@ -36,6 +36,8 @@ void Put(FILE *fp, size_t bytes, char c) {
 // the new contents), d.old removed by the commit.
 struct FourFiles {
   static constexpr size_t kNewC = 20000;  // bytes of the new c.out
+  // The files of the set (those its journal may name).
+  static std::vector<std::string> Names() { return {"a.out", "b.out", "c.out", "d.old"}; }
   static void WriteOld() {
     TestFiles::WriteText("a.out", "old a");
     TestFiles::WriteText("c.out", "old c");
@@ -206,7 +208,7 @@ TEST(ConsoleOutputs, AFailingLaterTargetPutsTheSetBack) {
   {
     ConsoleLock lock;
     std::string why;
-    ASSERT_TRUE(lock.Take("", "set", &why)) << why;
+    ASSERT_TRUE(lock.Take("", "set", &why, FourFiles::Names())) << why;
     ConsoleOutputs outs(&lock);
     FourFiles::WriteNew(outs);
     bool ok;
@@ -239,7 +241,7 @@ TEST(ConsoleOutputs, AKillAnywhereInACommitLeavesTheOldOrTheNewSet) {
         setenv(CONSOLE_TEST_KILL_ENV, std::to_string(k).c_str(), 1);
         ConsoleLock lock;
         std::string why;
-        if (!lock.Take("", "set", &why)) _exit(10);
+        if (!lock.Take("", "set", &why, FourFiles::Names())) _exit(10);
         ConsoleOutputs outs(&lock);
         FourFiles::WriteNew(outs);
         outs.Commit();
@@ -263,7 +265,7 @@ TEST(ConsoleOutputs, AKillAnywhereInACommitLeavesTheOldOrTheNewSet) {
         ConsoleLock next;
         std::string why;
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(next.Take("", "set", &why)) << why;
+        ASSERT_TRUE(next.Take("", "set", &why, FourFiles::Names())) << why;
         std::string note = testing::internal::GetCapturedStderr();
         EXPECT_EQ(FourFiles::State(), k == 0 || rolled_back ? "old" : "new");
         if (k >= 1)
@@ -294,10 +296,14 @@ TEST(ConsoleOutputs, MovesAreOneStep) {
   std::map<std::string, std::string> want = {{"r.VXS.previous", "result"}, {"r.log.previous", "log"}};
   after.erase(".r.lock");
   EXPECT_EQ(after, want);
-  // A source that is not there refuses the step before anything moves.
-  EXPECT_FALSE(ConsoleMoveFiles(lock, {{"r.log.previous", "r.log"}, {"none", "r.VXS"}}, &why));
-  EXPECT_EQ(why, "FAILED TO MOVE [none]: No such file or directory");
+  // A source that is not there, or a name that is no file of the set in its
+  // folder, refuses the step before anything moves.
+  EXPECT_FALSE(ConsoleMoveFiles(lock, {{"r.log.previous", "r.log"}, {"r.none", "r.VXS"}}, &why));
+  EXPECT_EQ(why, "FAILED TO MOVE [r.none]: No such file or directory");
+  EXPECT_FALSE(ConsoleMoveFiles(lock, {{"r.log.previous", "r.log"}, {"r.VXS.previous", "../r.VXS"}}, &why));
+  EXPECT_EQ(why, "FAILED TO MOVE [r.VXS.previous]: [../r.VXS] IS NO FILE OF THE OUTPUTS [r*]");
   EXPECT_EQ(TestFiles::ReadText("r.log.previous"), "log");
+  EXPECT_EQ(TestFiles::ReadText("r.VXS.previous"), "result");
 }
 
 TEST(ConsoleLock, OneRunAtATimePerFolderAndBaseName) {
