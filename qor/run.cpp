@@ -4,6 +4,7 @@
 // results moved aside and put in place as sets.
 #include "qor/run.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -418,7 +419,10 @@ BOOL QorRun(void)
         QorTrace("QorWriteInputPrm", TRUE);
         std::string text = QorNextInputText();
         FILE *fp = QorOutputOpen(".in", "w");
-        if (!fp || std::fwrite(text.data(), 1, text.size(), fp) != text.size() || !QorOutputFlush(".in")) {
+        // A short write (a full disk) is a result not written, as a failed flush is.
+        const BOOL written = fp && std::fwrite(text.data(), 1, text.size(), fp) == text.size();
+        if (fp && !written) g_output_failed = TRUE;
+        if (!written || !QorOutputFlush(".in")) {
             QorConsole("FAILED TO CREATE ASCII INPUT FILE [%s] FOR WRITING!\n", QorOutName(".in").c_str());
             return FALSE;
         }
@@ -539,9 +543,24 @@ void TellBackups(void)
 BOOL KeepFailedLog(ConsoleOutputs &outs)
 {
   const std::string log = QorOutName(".log");
+  BOOL have_log = FALSE;
   for (const std::string &t : outs.Targets())
     if (t != log) outs.Drop(t);
-  if (!outs.Stream(log)) return FALSE;
+    else have_log = TRUE;
+  if (!have_log) return FALSE;
+  // (No stream left when the commit of the results failed: the log is whole.)
+  FILE *fp = outs.Stream(log);
+  if (fp && (std::fflush(fp) != 0 || std::ferror(fp))) {
+    // A full disk took only part of the log: what it holds is kept, with a
+    // note when the files dropped above left room for one.
+    __fpurge(fp);
+    std::clearerr(fp);
+    std::fprintf(fp, "\nTHE LOG IS INCOMPLETE: A WRITE TO IT FAILED\n");
+    if (std::fflush(fp) != 0) {
+      __fpurge(fp);
+      std::clearerr(fp);
+    }
+  }
   if (outs.Rename(log, FailedLogName()) && outs.Commit()) return TRUE;
   QorConsole("THE LOG OF THE RUN CANNOT BE KEPT: %s\n", outs.Why().c_str());
   return FALSE;

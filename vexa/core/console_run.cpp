@@ -627,14 +627,14 @@ bool SyncFolders(const std::vector<Step> &steps, int journal_dir) {
 // Removes what the steps no longer need once the journal is gone: the files
 // kept aside, and the temporaries and removed files of finished steps
 // (`forward`) or the temporaries of undone ones. Only temporaries' names.
-void CleanUp(const std::vector<Step> &steps, bool forward, Points *points) {
+void CleanUp(const std::vector<Step> &steps, bool forward, Points *points, bool keep_temps = false) {
   auto remove = [&](const Step &s, const std::string &name) {
     if (points) points->Pass();
     unlinkat(s.dir, name.c_str(), 0);
   };
   for (const Step &s : steps) {
     if (!s.old.empty()) remove(s, s.old);
-    if (forward ? (s.kind == 'C' && s.src_temp) : s.src_temp) remove(s, s.src);
+    if (forward ? (s.kind == 'C' && s.src_temp) : (s.src_temp && !keep_temps)) remove(s, s.src);
     if (forward && s.dst_trash) remove(s, s.dst);
   }
 }
@@ -682,8 +682,10 @@ struct JournalPlace {
 // Carries out `steps` through `journal` (none when its dir is -1). False,
 // with *why set, when a step could not be carried out: every step done is
 // then undone (*unchanged false, and the journal kept for the next run, when
-// one could not be).
-bool RunSteps(std::vector<Step> &steps, const JournalPlace &journal, std::string *why, bool *unchanged) {
+// one could not be), and the temporaries removed unless `keep_temps` (their
+// owner removes them).
+bool RunSteps(std::vector<Step> &steps, const JournalPlace &journal, std::string *why, bool *unchanged,
+              bool keep_temps = false) {
   *unchanged = true;
   Points points{++g_operations, 0};
   // Every file a step replaces, kept aside until the steps are complete.
@@ -709,42 +711,46 @@ bool RunSteps(std::vector<Step> &steps, const JournalPlace &journal, std::string
       if (!kept) s.old.clear();
       *why = "FAILED TO " + s.what + ": " + (kept ? "NO ROOM FOR THE NEW CONTENTS: " : "THE OLD FILE CANNOT BE KEPT ASIDE: ") +
              Err(err);
-      CleanUp(steps, false, nullptr);
+      CleanUp(steps, false, nullptr, keep_temps);
       return false;
     }
   }
   points.Pass();
-  if (journal.dir >= 0 && !WriteJournal(journal.dir, journal.name, steps)) {
-    *why = "FAILED TO WRITE THE JOURNAL [" + journal.shown + "]: " + Err(errno);
-    CleanUp(steps, false, nullptr);
+  // One rename is all or nothing by itself: it needs no journal (so that a
+  // full disk still takes a single file whose room is already taken).
+  const JournalPlace none;
+  const JournalPlace &used = steps.size() == 1 && steps[0].kind == 'R' ? none : journal;
+  if (used.dir >= 0 && !WriteJournal(used.dir, used.name, steps)) {
+    *why = "FAILED TO WRITE THE JOURNAL [" + used.shown + "]: " + Err(errno);
+    CleanUp(steps, false, nullptr, keep_temps);
     return false;
   }
-  SyncFolders(steps, journal.dir);
+  SyncFolders(steps, used.dir);
   for (size_t i = 0; i < steps.size(); i++) {
     points.Pass();
     if (DoStep(steps[i])) continue;
     *why = "FAILED TO " + steps[i].what + ": " + Err(errno);
     // A copy in place may have written part of the new contents.
     std::string failed = UndoDone(steps, steps[i].kind == 'C' ? i + 1 : i, nullptr);
-    SyncFolders(steps, journal.dir);
+    SyncFolders(steps, used.dir);
     if (!failed.empty()) {
       // The journal stays: the next run with the lock puts the rest back.
       *unchanged = false;
       *why += " - NOT PUT BACK:" + failed.substr(0, failed.size() - 1);
       return false;
     }
-    if (journal.dir >= 0) {
-      unlinkat(journal.dir, journal.name.c_str(), 0);
-      SyncDir(journal.dir);
+    if (used.dir >= 0) {
+      unlinkat(used.dir, used.name.c_str(), 0);
+      SyncDir(used.dir);
     }
-    CleanUp(steps, false, nullptr);
+    CleanUp(steps, false, nullptr, keep_temps);
     return false;
   }
   points.Pass();
-  SyncFolders(steps, journal.dir);
-  if (journal.dir >= 0) {
-    unlinkat(journal.dir, journal.name.c_str(), 0);
-    SyncDir(journal.dir);
+  SyncFolders(steps, used.dir);
+  if (used.dir >= 0) {
+    unlinkat(used.dir, used.name.c_str(), 0);
+    SyncDir(used.dir);
   }
   CleanUp(steps, true, &points);
   return true;
@@ -1452,22 +1458,25 @@ bool ConsoleOutputs::Commit(void) {
     std::string why = NotReplaced(written, &real, &st, &exists);
     if (!why.empty()) return fail(why);
     const bool in_place = exists && st.st_nlink > 1;
-    int fd = fileno(e.fp);
-    const int earlier = errno;
-    const bool flushed = fflush(e.fp) == 0;
-    bool ok = flushed && !ferror(e.fp);
-    if (!ok && flushed) errno = earlier;
-    if (ok && exists && !in_place) {
-      // As a plain overwrite would leave it: set-id bits dropped; best
-      // effort, as some file systems keep no owner or bits.
-      if (fchown(fd, st.st_uid, st.st_gid) != 0) (void)!fchown(fd, (uid_t)-1, st.st_gid);
-      (void)fchmod(fd, st.st_mode & 0777);
+    // (A file whose stream is closed was completed by an earlier Commit.)
+    if (e.fp != nullptr) {
+      int fd = fileno(e.fp);
+      const int earlier = errno;
+      const bool flushed = fflush(e.fp) == 0;
+      bool ok = flushed && !ferror(e.fp);
+      if (!ok && flushed) errno = earlier;
+      if (ok && exists && !in_place) {
+        // As a plain overwrite would leave it: set-id bits dropped; best
+        // effort, as some file systems keep no owner or bits.
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) (void)!fchown(fd, (uid_t)-1, st.st_gid);
+        (void)fchmod(fd, st.st_mode & 0777);
+      }
+      if (ok && fsync(fd) != 0 && errno != EINVAL) ok = false;
+      int err = errno;
+      if (fclose(e.fp) != 0 && ok) ok = false, err = errno;
+      e.fp = nullptr;
+      if (!ok) return fail("FAILED TO WRITE [" + e.target + "]: " + Err(err));
     }
-    if (ok && fsync(fd) != 0 && errno != EINVAL) ok = false;
-    int err = errno;
-    if (fclose(e.fp) != 0 && ok) ok = false, err = errno;
-    e.fp = nullptr;
-    if (!ok) return fail("FAILED TO WRITE [" + e.target + "]: " + Err(err));
     Step s;
     s.kind = in_place ? 'C' : 'R';
     s.src_temp = true;
@@ -1520,8 +1529,11 @@ bool ConsoleOutputs::Commit(void) {
   }
   JournalPlace journal;
   if (journaled) journal = {lock_->dir_, "." + lock_->base_ + ".journal", lock_->journal_};
-  bool ok = RunSteps(steps, journal, &why_, &unchanged_);
-  entries_.clear();
+  bool ok = RunSteps(steps, journal, &why_, &unchanged_, true);
+  // Nothing replaced: the temporaries stay until Abandon (or destruction),
+  // so that a part of the set can still be put in place (qor's failed log).
+  // Else they are in place, or left for the journal's recovery.
+  if (ok || !unchanged_) entries_.clear();
   removals_.clear();
   through_.clear();
   return ok;

@@ -200,11 +200,14 @@ bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::
 // the lock finishes the set or puts it back (ConsoleLock::Take), also when
 // the folder was moved or copied meanwhile: the folder never holds a mix of
 // old and new files of one set. Without a lock (a writer of one file) there
-// is no journal: a failure still puts every target back. With a lock every
+// is no journal: a failure still puts every target back. A set of one file
+// that replaces by a rename needs no journal either. With a lock every
 // target is a file of the set in its folder (Open refuses others). On any
 // failure, on Abandon, on destruction without Commit and on a stop, every
-// temporary is removed and every target stays as it was. A target that is a
-// folder (or any other non-file) is refused at Open.
+// target stays as it was and every temporary is removed (after a Commit that
+// failed with nothing replaced, by Abandon or destruction: until then the
+// files written can still be dropped, renamed and committed). A target that
+// is a folder (or any other non-file) is refused at Open.
 class ConsoleOutputs {
  public:
   ConsoleOutputs();
