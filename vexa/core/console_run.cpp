@@ -914,6 +914,12 @@ bool RecoverJournal(const OutputSet &set, const std::string &journal_name, std::
   return true;
 }
 
+// Whether the folder of `path` is the open folder `dir`.
+bool InFolder(const std::string &path, int dir) {
+  struct stat a, b;
+  return stat(FolderPart(path).c_str(), &a) == 0 && fstat(dir, &b) == 0 && SameFile(a, b);
+}
+
 // The file names that journals in the open folder `dir` list (kept from the
 // removal of stale temporaries until the journal's lock holder has finished
 // it); *all set when a journal there cannot be read whole, so that nothing
@@ -1187,6 +1193,22 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
     fflush(stderr);
   }
   ConsoleRemoveStale(folder, false);
+  // Temporaries of ended runs also lie beside the files that links of the
+  // set lead to.
+  std::set<std::string> elsewhere;
+  if (DIR *d = ListAt(dir_)) {
+    while (dirent *e = readdir(d)) {
+      std::string real, name = e->d_name;
+      struct stat st;
+      if ((names_.empty() ? name.compare(0, base.size(), base) == 0
+                          : std::find(names_.begin(), names_.end(), name) != names_.end()) &&
+          StatAt(dir_, name, &st) && S_ISLNK(st.st_mode) && PlatformFollowLinks(dir + "/" + name, &real) &&
+          !InFolder(real, dir_))
+        elsewhere.insert(FolderPart(real));
+    }
+    closedir(d);
+  }
+  for (const std::string &f : elsewhere) ConsoleRemoveStale(f, false);
   return true;
 }
 
@@ -1214,12 +1236,6 @@ OutputSet SetOf(int dir, const std::string &folder, const std::string &base, con
   set.base = base;
   set.names.insert(names.begin(), names.end());
   return set;
-}
-
-// Whether the folder of `path` is the open folder `dir`.
-bool InFolder(const std::string &path, int dir) {
-  struct stat a, b;
-  return stat(FolderPart(path).c_str(), &a) == 0 && fstat(dir, &b) == 0 && SameFile(a, b);
 }
 
 }  // namespace
