@@ -2,10 +2,13 @@
 // a folder where a file belongs and a write error leave every target as it
 // was and no temporary behind; a committed set replaces every target; a
 // failure in the middle of a commit puts the set back; a kill at any point of
-// a commit leaves the old or the new set once the next run has taken the
-// lock; one run at a time per set; inputs that would block or that are
-// outputs are refused; the temporaries of runs that no longer exist are
-// removed, those of running ones and those a journal names kept.
+// a commit, and then at any point of the next run's recovery, leaves the old
+// or the new set once a run has taken the lock, also in a moved or copied
+// folder and through a target that is a link; a journal or a lock file that
+// no run wrote (names outside the set, damaged, a link) changes nothing; one
+// run at a time per set; inputs that would block or that are outputs are
+// refused; the temporaries of runs that no longer exist are removed, those of
+// running ones and those a journal names kept.
 #include "vexa/core/console_run.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +75,66 @@ void ExpectNothingLeft() {
   EXPECT_TRUE(NamesStartingWith(fs::current_path(), ".ctest-").empty());
   EXPECT_FALSE(fs::exists(".set.journal"));
   EXPECT_FALSE(fs::exists(".set.lock"));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `body` in a child process with the commit's kill hook at `point`
+// ("" for none); true when the hook killed it (SIGKILL).
+bool KilledInChild(const std::string &point, const std::function<void()> &body) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (point.empty()) unsetenv(CONSOLE_TEST_KILL_ENV);
+    else setenv(CONSOLE_TEST_KILL_ENV, point.c_str(), 1);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The commit of FourFiles' new set in the current folder, killed at `point`.
+bool CommitKilledAt(const std::string &point) {
+  return KilledInChild(point, [] {
+    ConsoleLock lock;
+    std::string why;
+    if (!lock.Take("", "set", &why, FourFiles::Names())) _exit(10);
+    ConsoleOutputs outs(&lock);
+    FourFiles::WriteNew(outs);
+    outs.Commit();
+  });
+}
+
+// The next run: takes the lock of the set in `folder` (its recovery killed
+// at `point`, "" for none); false with *why when it is refused.
+bool TakeSet(const std::string &folder, std::string *why, std::string *note = nullptr) {
+  ConsoleLock lock;
+  testing::internal::CaptureStderr();
+  bool ok = lock.Take(folder, "set", why, FourFiles::Names());
+  std::string err = testing::internal::GetCapturedStderr();
+  if (note) *note = err;
+  return ok;
+}
+
+// A journal of the current form with its checksum (FNV-1a, 64 bits), for
+// planted ones.
+std::string SealedJournal(const std::string &body) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : body) h = (h ^ c) * 1099511628211ull;
+  char hex[20];
+  snprintf(hex, sizeof hex, "%016llx", (unsigned long long)h);
+  return body + "END " + hex + "\n";
+}
+
+std::string FolderLine(const fs::path &folder) {
+  struct stat st;
+  stat(folder.c_str(), &st);
+  return "FOLDER " + std::to_string((unsigned long long)st.st_dev) + " " + std::to_string((unsigned long long)st.st_ino) +
+         "\n";
 }
 
 }  // namespace
@@ -236,20 +299,7 @@ TEST(ConsoleOutputs, AKillAnywhereInACommitLeavesTheOldOrTheNewSet) {
       TempDir dir;
       ConsoleSetProgram("ctest");
       FourFiles::WriteOld();
-      pid_t pid = fork();
-      if (pid == 0) {
-        setenv(CONSOLE_TEST_KILL_ENV, std::to_string(k).c_str(), 1);
-        ConsoleLock lock;
-        std::string why;
-        if (!lock.Take("", "set", &why, FourFiles::Names())) _exit(10);
-        ConsoleOutputs outs(&lock);
-        FourFiles::WriteNew(outs);
-        outs.Commit();
-        _exit(11);
-      }
-      int status = 0;
-      waitpid(pid, &status, 0);
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      ASSERT_TRUE(CommitKilledAt(std::to_string(k)));
       EXPECT_EQ(fs::exists(".set.journal"), k >= 1);
       // b.out is the second step: its temporary is still there before point 2.
       bool rolled_back = false;
@@ -381,65 +431,6 @@ TEST(ConsoleInputs, AnInputThatIsAnOutputIsFound) {
   EXPECT_EQ(ConsoleInputIsOutput(temp, outputs), temp);
 }
 
-namespace {
-
-// Runs `body` in a child process with the commit's kill hook at `point`
-// ("" for none); true when the hook killed it (SIGKILL).
-bool KilledInChild(const std::string &point, const std::function<void()> &body) {
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (point.empty()) unsetenv(CONSOLE_TEST_KILL_ENV);
-    else setenv(CONSOLE_TEST_KILL_ENV, point.c_str(), 1);
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
-// The commit of FourFiles' new set in the current folder, killed at `point`.
-bool CommitKilledAt(const std::string &point) {
-  return KilledInChild(point, [] {
-    ConsoleLock lock;
-    std::string why;
-    if (!lock.Take("", "set", &why, FourFiles::Names())) _exit(10);
-    ConsoleOutputs outs(&lock);
-    FourFiles::WriteNew(outs);
-    outs.Commit();
-  });
-}
-
-// The next run: takes the lock of the set in `folder` (its recovery killed
-// at `point`, "" for none); false with *why when it is refused.
-bool TakeSet(const std::string &folder, std::string *why, std::string *note = nullptr) {
-  ConsoleLock lock;
-  testing::internal::CaptureStderr();
-  bool ok = lock.Take(folder, "set", why, FourFiles::Names());
-  std::string err = testing::internal::GetCapturedStderr();
-  if (note) *note = err;
-  return ok;
-}
-
-// A journal of the current form with its checksum (FNV-1a, 64 bits), for
-// planted ones.
-std::string SealedJournal(const std::string &body) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : body) h = (h ^ c) * 1099511628211ull;
-  char hex[20];
-  snprintf(hex, sizeof hex, "%016llx", (unsigned long long)h);
-  return body + "END " + hex + "\n";
-}
-
-std::string FolderLine(const fs::path &folder) {
-  struct stat st;
-  stat(folder.c_str(), &st);
-  return "FOLDER " + std::to_string((unsigned long long)st.st_dev) + " " + std::to_string((unsigned long long)st.st_ino) +
-         "\n";
-}
-
-}  // namespace
 
 // A commit killed inside it (with the temporary of c.out lost or not), and
 // then its recovery killed at every point: before each rename or copy,
