@@ -113,13 +113,20 @@ void append_file(const std::string &dst, const std::string &src)
     fclose(out);
 }
 
-// Every name an output of a run with output name `out` may have, and the
-// journal of its set.
-std::vector<std::string> output_names(const std::string &out, const ConsoleLock &lock)
+// Every name an output of a run with output name `out` may have: the files
+// of its set.
+std::vector<std::string> set_names(const std::string &out)
 {
     std::vector<std::string> names;
     for (const char *ext : {"NF.a", ".a", ".d", "0.a", "0.d", "1.a", "1.d", ".log", "d.a", ".in"})
         names.push_back(out + ext);
+    return names;
+}
+
+// The files of the set and the journal of its set.
+std::vector<std::string> output_names(const std::string &out, const ConsoleLock &lock)
+{
+    std::vector<std::string> names = set_names(out);
     names.push_back(lock.Journal());
     return names;
 }
@@ -172,7 +179,7 @@ void run(int argc, char **argv, ConsoleLock &lock)
     // One run at a time with these outputs; a commit that a killed run left
     // is finished first, then every input is read and checked before
     // anything is written.
-    if (!lock.Take("", r.outname, &why)) {
+    if (!lock.Take("", r.outname, &why, set_names(r.outname))) {
         std::string msg = "the output files cannot be written: " + why;
         output_error(msg.c_str());
     }

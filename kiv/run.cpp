@@ -469,7 +469,7 @@ int KivMain(int argc, char **argv)
   // One run at a time in this folder; a commit that a killed run left is
   // finished first.
   ConsoleLock lock;
-  if (!lock.Take(home, "kiv", &why)) {
+  if (!lock.Take(home, "kiv", &why, std::vector<std::string>(std::begin(kResults), std::end(kResults)))) {
     fclose(fp);
     KivError("THE RESULTS CANNOT BE WRITTEN: %s\n", why.c_str());
     return Finish(KIV_EXIT_OUTPUT);

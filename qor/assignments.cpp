@@ -210,13 +210,19 @@ AsnRead ReadAsnLines(void)
     const std::string flnm = QorNarrow(Qor.Asn_TFlnm);
     long zero_unc = 0;
 
-    // No file: a prediction without comparison. A file that is no regular
-    // file (a FIFO, a device) is refused before it is read from.
+    // No file: a prediction without comparison; a fit or a scan (a fit per
+    // step) needs its lines, and is refused. A file that is no regular file
+    // (a FIFO, a device) is refused before it is read from.
     std::string why;
     FILE *fp = ConsoleOpenInput(flnm, "rb", &why);
     if (!fp) {
         if (errno != ENOENT) {
             QorBoth("ASSIGNMENT FILE %s\n", why.c_str());
+            return ASN_REFUSED;
+        }
+        if (Qor.Lsf_ECycs != 0) {
+            QorBoth("ASSIGNMENT FILE [%s] DOES NOT EXIST - A %s NEEDS ASSIGNED LINES\n", flnm.c_str(),
+                    Qor.Lsf_ECycs > 0 ? "FIT" : "SCAN");
             return ASN_REFUSED;
         }
         QorTrace("RdAsnLines", FALSE);

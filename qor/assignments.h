@@ -17,7 +17,8 @@
 // J + Ka - Kc, 16 bits per field (the same packing as TrsKey).
 LONGLONG AsnLevelCode(LONG j1, LONG ka1, LONG kc1, LONG j2, LONG ka2, LONG kc2);
 // Reads Qor.Asn_TFlnm into Qor.AsnQN_Vector, Qor.AsnErg_Vector and the
-// uncertainties; TRUE also without a file. FALSE when the file is no regular
+// uncertainties; TRUE also without a file for a prediction (a fit or a scan
+// without its file is refused: FALSE). FALSE when the file is no regular
 // file (a FIFO, a device: never read from), when a value is refused, when the
 // first set has no acceptable line or when memory runs out. After QorAsnPrepare it only
 // writes the log lines of that reading into the run log.

@@ -4,6 +4,7 @@
 // results moved aside and put in place as sets.
 #include "qor/run.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -418,7 +419,10 @@ BOOL QorRun(void)
         QorTrace("QorWriteInputPrm", TRUE);
         std::string text = QorNextInputText();
         FILE *fp = QorOutputOpen(".in", "w");
-        if (!fp || std::fwrite(text.data(), 1, text.size(), fp) != text.size() || !QorOutputFlush(".in")) {
+        // A short write (a full disk) is a result not written, as a failed flush is.
+        const BOOL written = fp && std::fwrite(text.data(), 1, text.size(), fp) == text.size();
+        if (fp && !written) g_output_failed = TRUE;
+        if (!written || !QorOutputFlush(".in")) {
             QorConsole("FAILED TO CREATE ASCII INPUT FILE [%s] FOR WRITING!\n", QorOutName(".in").c_str());
             return FALSE;
         }
@@ -463,6 +467,17 @@ std::string FailedLogName(void)
   return QorOutName(".log.failed");
 }
 
+// Every file of the results' set: the results, their backups and the failed
+// run's log (the only files besides temporaries that its journal may name).
+std::vector<std::string> SetNames(void)
+{
+  std::vector<std::string> names;
+  for (const char *ext : kResultExts) names.push_back(QorOutName(ext));
+  for (const char *ext : kResultExts) names.push_back(BackupName(ext));
+  names.push_back(FailedLogName());
+  return names;
+}
+
 // Refuses an input file of the run that is one of the files the run writes,
 // moves aside or removes: the results, their backups, the failed run's log
 // and the journal of the set (a hard link counts). The rotor input file may
@@ -470,10 +485,7 @@ std::string FailedLogName(void)
 // written and replaced only by a successful run.
 int CheckInputsAreNoResults(const ConsoleLock &lock)
 {
-  std::vector<std::string> names;
-  for (const char *ext : kResultExts) names.push_back(QorOutName(ext));
-  for (const char *ext : kResultExts) names.push_back(BackupName(ext));
-  names.push_back(FailedLogName());
+  std::vector<std::string> names = SetNames();
   names.push_back(lock.Journal());
   const std::string input = QorNarrow(Qor.Input_TFlnm), asn = QorNarrow(Qor.Asn_TFlnm);
   auto refuse = [](const char *what, const std::string &name, const std::string &hit) {
@@ -531,9 +543,24 @@ void TellBackups(void)
 BOOL KeepFailedLog(ConsoleOutputs &outs)
 {
   const std::string log = QorOutName(".log");
+  BOOL have_log = FALSE;
   for (const std::string &t : outs.Targets())
     if (t != log) outs.Drop(t);
-  if (!outs.Stream(log)) return FALSE;
+    else have_log = TRUE;
+  if (!have_log) return FALSE;
+  // (No stream left when the commit of the results failed: the log is whole.)
+  FILE *fp = outs.Stream(log);
+  if (fp && (std::fflush(fp) != 0 || std::ferror(fp))) {
+    // A full disk took only part of the log: what it holds is kept, with a
+    // note when the files dropped above left room for one.
+    __fpurge(fp);
+    std::clearerr(fp);
+    std::fprintf(fp, "\nTHE LOG IS INCOMPLETE: A WRITE TO IT FAILED\n");
+    if (std::fflush(fp) != 0) {
+      __fpurge(fp);
+      std::clearerr(fp);
+    }
+  }
   if (outs.Rename(log, FailedLogName()) && outs.Commit()) return TRUE;
   QorConsole("THE LOG OF THE RUN CANNOT BE KEPT: %s\n", outs.Why().c_str());
   return FALSE;
@@ -568,7 +595,7 @@ int QorMainRun(const char *input_flnm)
   // is finished first.
   ConsoleLock lock;
   std::string why;
-  if (!lock.Take(ConsoleFolderOf(QorOutName("")), bare, &why)) {
+  if (!lock.Take(ConsoleFolderOf(QorOutName("")), bare, &why, SetNames())) {
     QorConsole("THE RESULTS [%s.*] CANNOT BE WRITTEN: %s - NOTHING CHANGED\n", base.c_str(), why.c_str());
     QorPause(5);
     return QOR_EXIT_OUTPUT;
@@ -593,6 +620,11 @@ int QorMainRun(const char *input_flnm)
   });
 
   ConsoleOutputs outs(&lock);
+  // A result that is a symbolic link or has other hard links was moved aside
+  // as such: the new result is written through it and it takes its name
+  // again, so that every link sees the new result.
+  for (const char *ext : kResultExts)
+    if (!ResultIsInput(ext)) outs.ReplaceThrough(QorOutName(ext), BackupName(ext));
   g_outputs = &outs;
   g_output_failed = FALSE;
   if (!QorPrntPhase(0, 1)) code = QOR_EXIT_OUTPUT;

@@ -294,3 +294,40 @@ TEST(KaltorConsole, AKillInsideTheCommitLeavesTheOldOrTheNewSet)
         EXPECT_TRUE(NothingLeft());
     }
 }
+
+// KALTOR.d with a second hard link in another folder (so that the commit
+// writes it in place): a run killed inside its commit, then the next run
+// killed at every point of its recovery, then one more run: the whole new
+// set, the other link showing the new KALTOR.d, and nothing left.
+TEST(KaltorConsole, AKillInsideTheRecoveryIsFinishedByTheNextRun)
+{
+    std::map<std::string, std::string> new_set;
+    {
+        KtWorkDir wd;
+        ExampleRun();
+        SetLine(4, " 3001.0 1000.2 902.7");
+        ASSERT_EQ(RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path()).code, KT_EXIT_OK);
+        new_set = Outputs();
+    }
+    int points = 0;
+    for (int j = 1;; j++) {
+        SCOPED_TRACE("recovery killed before point " + std::to_string(j));
+        KtWorkDir wd;
+        ExampleRun();
+        fs::create_directory("elsewhere");
+        fs::create_hard_link("KALTOR.d", "elsewhere/KALTOR.d");
+        SetLine(4, " 3001.0 1000.2 902.7");
+        ASSERT_TRUE(RunKilledInCommit(KALTOR_EXE, {"kaltor.in"}, "4"));
+        fs::create_directory("asn.dir");
+        SetLine(67, " asn.dir");
+        const bool killed = RunKilledInCommit(KALTOR_EXE, {"kaltor.in"}, "1:" + std::to_string(j));
+        ProgramRun next = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
+        EXPECT_EQ(next.code, KT_EXIT_INPUT) << next.err;
+        EXPECT_EQ(Outputs(), new_set);
+        EXPECT_TRUE(fs::equivalent("KALTOR.d", "elsewhere/KALTOR.d"));
+        EXPECT_TRUE(NothingLeft());
+        if (!killed) break;
+        points++;
+    }
+    EXPECT_GE(points, 6);
+}

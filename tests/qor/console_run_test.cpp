@@ -144,6 +144,8 @@ TEST(QorConsole, AResultThatCannotBeWrittenIsRefusedOrLeavesTheEarlierOnesAside)
     EXPECT_EQ(r.out.find("PHASE    I") != std::string::npos, c.computed) << r.out;
     if (c.computed) {
       ExpectResultsMovedAside(before);
+      // Every exit 4 after the calculation keeps the run's log.
+      EXPECT_NE(TestFiles::ReadText("ExampleOut.log.failed").find("PHASE"), std::string::npos);
       EXPECT_NE(r.out.find("THE PREVIOUS RESULTS ARE KEPT AS [ExampleOut.VXS.previous] [ExampleOut.asc.previous] "
                            "[ExampleOut.in.previous] [ExampleOut.log.previous]"),
                 std::string::npos)
@@ -161,6 +163,7 @@ TEST(QorConsole, AResultThatCannotBeWrittenIsRefusedOrLeavesTheEarlierOnesAside)
         EXPECT_EQ(after[f], before.at(f)) << f;
         EXPECT_FALSE(after.count(std::string(f) + ".previous")) << f;
       }
+      EXPECT_FALSE(after.count("ExampleOut.log.failed"));
     }
   }
 }
@@ -262,6 +265,10 @@ TEST(QorConsole, InputsAreReadAndCheckedBeforeAnythingMoves)
        "ASSIGNMENT FILE [fifo.asn] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)"},
       {"dev_zero_assignments", "Example.in", "zero.asn",
        "ASSIGNMENT FILE [zero.asn] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)"},
+      // A fit without its assignment file: refused, not failed after the move.
+      {"missing_assignments", "Example.in", "missing.asn",
+       "ASSIGNMENT FILE [missing.asn] DOES NOT EXIST - A FIT NEEDS ASSIGNED LINES\nASSIGNMENT FILE [missing.asn] "
+       "REFUSED - NOTHING CHANGED"},
       {"no_acceptable_assignment", "Example.in", "bad.asn",
        "ASSIGNMENT FILE [bad.asn] EXISTS BUT ZERO LINES ACCEPTED!\nASSIGNMENT FILE [bad.asn] REFUSED - NOTHING CHANGED"},
       {"hexadecimal_assigned_frequency", "Example.in", "hex.asn",
@@ -410,5 +417,105 @@ TEST(QorConsole, AKillInsideAMoveOrACommitLeavesAWholeSet)
       EXPECT_FALSE(fs::exists("ExampleOut.log.failed"));
       EXPECT_TRUE(NothingLeft());
     }
+  }
+}
+
+namespace {
+
+// The state of the results after a run that followed a killed one: the old
+// results in place or aside, or the new results in place; else "a mix".
+std::string ResultState(const std::map<std::string, std::string> &old_set, const std::map<std::string, std::string> &new_set)
+{
+  const auto in_place = Results(), aside = Results(".previous");
+  return in_place == old_set && aside.empty()   ? "old in place"
+         : in_place.empty() && aside == old_set ? "old aside"
+         : in_place == new_set && aside.empty() ? "new"
+                                                : "a mix";
+}
+
+// A run that takes the lock of the results (and so finishes what a killed
+// run left) and is then refused: its assignment file is a folder.
+ProgramRun RefusedRun(const std::vector<std::string> &env = {})
+{
+  fs::create_directories("asn.dir");
+  TestFiles::WriteText("Next.in", TestFiles::ReadText("Example.in"));
+  SetFileLine("Next.in", 9, "  ExampleOut        asn.dir       NextInput.in");
+  StartedProgram p(QOR_EXE, {"Next.in"}, fs::current_path(), env);
+  ProgramRun r;
+  r.code = p.Wait();
+  r.out = p.Out();
+  r.err = p.Err();
+  p.RemoveCapture();
+  return r;
+}
+
+// The results of the example before and after its rotational constants change.
+void OldAndNewSets(std::map<std::string, std::string> *old_set, std::map<std::string, std::string> *new_set)
+{
+  TempFolder ref;
+  ExampleRun();
+  *old_set = Results();
+  SetLine(13, "  5001.0  1500.0  1200.0");
+  ASSERT_EQ(RunProgram(QOR_EXE, {"Example.in"}, fs::current_path()).code, QOR_EXIT_OK);
+  *new_set = Results();
+}
+
+} // namespace
+
+// A run killed inside its commit, then the next run killed at every point of
+// its recovery (each rename, the journal's removal, each removal after it):
+// one more run finds the whole new set, never a mix, and nothing left.
+TEST(QorConsole, AKillInsideTheRecoveryIsFinishedByTheNextRun)
+{
+  std::map<std::string, std::string> old_set, new_set;
+  OldAndNewSets(&old_set, &new_set);
+  int points = 0;
+  for (int j = 1;; j++) {
+    SCOPED_TRACE("recovery killed before point " + std::to_string(j));
+    TempFolder dir;
+    ExampleRun();
+    SetLine(13, "  5001.0  1500.0  1200.0");
+    ASSERT_TRUE(RunKilledInCommit(QOR_EXE, {"Example.in"}, "2:3"));
+    ProgramRun second = RefusedRun({std::string(CONSOLE_TEST_KILL_ENV) + "=1:" + std::to_string(j)});
+    ProgramRun third = RefusedRun();
+    EXPECT_EQ(third.code, QOR_EXIT_INPUT) << third.out;
+    EXPECT_EQ(ResultState(old_set, new_set), "new");
+    EXPECT_FALSE(fs::exists("ExampleOut.log.failed"));
+    EXPECT_TRUE(NothingLeft());
+    if (second.code != -1) break;
+    points++;
+  }
+  EXPECT_GE(points, 6);
+}
+
+// Results that are links: a symbolic link to a file in another folder and a
+// file with a second hard link there. A run writes through them (the link
+// stays a link, the other hard link sees the new result), also when it was
+// killed at any point of its commit and the next run finished it; a failed
+// run leaves them aside as the backups, as they were.
+TEST(QorConsole, ResultsThatAreLinksStayLinksAndSeeTheNewResults)
+{
+  std::map<std::string, std::string> old_set, new_set;
+  OldAndNewSets(&old_set, &new_set);
+  for (int k = 0;; k++) {
+    SCOPED_TRACE("killed before point " + std::to_string(k));
+    TempFolder dir;
+    ExampleRun();
+    fs::create_directory("elsewhere");
+    fs::rename("ExampleOut.VXS", "elsewhere/sim.VXS");
+    fs::create_symlink("elsewhere/sim.VXS", "ExampleOut.VXS");
+    fs::create_hard_link("ExampleOut.asc", "elsewhere/table.asc");
+    SetLine(13, "  5001.0  1500.0  1200.0");
+    const bool killed = RunKilledInCommit(QOR_EXE, {"Example.in"}, "2:" + std::to_string(k));
+    RefusedRun();
+    EXPECT_EQ(ResultState(old_set, new_set), k == 0 && killed ? "old aside" : "new");
+    const bool aside = fs::exists("ExampleOut.VXS.previous");
+    EXPECT_TRUE(fs::is_symlink(aside ? "ExampleOut.VXS.previous" : "ExampleOut.VXS"));
+    EXPECT_TRUE(fs::equivalent(aside ? "ExampleOut.asc.previous" : "ExampleOut.asc", "elsewhere/table.asc"));
+    EXPECT_EQ(TestFiles::ReadText("elsewhere/sim.VXS"), (aside ? old_set : new_set).at("ExampleOut.VXS"));
+    EXPECT_EQ(TestFiles::ReadText("elsewhere/table.asc"), (aside ? old_set : new_set).at("ExampleOut.asc"));
+    EXPECT_TRUE(NothingLeft());
+    EXPECT_TRUE(NamesStartingWith("elsewhere", ".qor-").empty());
+    if (!killed) break;
   }
 }

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,7 +74,8 @@ std::string ConsoleScratchPrefix(void);
 // whose process no longer exists (a run killed with SIGKILL, a power cut).
 // Temporaries of runs still going are left alone, and so are the files that
 // a commit journal in the folder names (the run that takes that journal's
-// lock needs them to finish or undo the commit).
+// lock needs them to finish or undo the commit); while a journal there
+// cannot be read whole, no temporary of the folder is removed.
 void ConsoleRemoveStale(const std::string &folder, bool folders);
 
 // Whether `folder` ("" = the current folder) takes new files: a file is
@@ -107,7 +109,9 @@ std::string ConsoleInputIsOutput(const std::string &input, const std::vector<std
 // One run at a time per output folder and base name: the lock is the file
 // "<folder>/.<base>.lock", locked (flock) while the run lives and removed when
 // it ends; the kernel releases it when the process dies, and the next run
-// takes the file over. A second run with the same outputs does not wait: it
+// takes the file over. It is opened without following a link and used only
+// when it is a regular file (a link or anything else planted under its name
+// is refused, exit 4). A second run with the same outputs does not wait: it
 // is refused (exit 4) with the process that holds the lock. The lock also
 // names the journal "<folder>/.<base>.journal" of the output set's commit
 // (see ConsoleOutputs::Commit).
@@ -119,15 +123,23 @@ class ConsoleLock {
   ConsoleLock &operator=(const ConsoleLock &) = delete;
 
   // Takes the lock of the outputs `base`* in `folder` ("" = the current
-  // folder). Then finishes the commit that a run killed inside it left (its
-  // journal): forward when every file the journal names is there and whole,
-  // else back to the files as they were; a note goes to standard error. Last
-  // it removes the temporaries that ended runs of this program left in the
-  // folder (ConsoleRemoveStale, the files a journal still names kept).
+  // folder). `names` are the files of the set (their plain names count; none
+  // given: every name beginning with `base`): the only files besides the
+  // program's temporaries that the set's journal may name. Then finishes the
+  // commit that a run killed inside it left (its journal): forward when
+  // every step not yet done has its source there and whole, else back to the
+  // files as they were; a note goes to standard error. Last it removes the
+  // temporaries that ended runs of this program left in the folder
+  // (ConsoleRemoveStale, the files a journal still names kept).
   // False with *why set when another run holds the lock ("THE OUTPUTS
   // [base*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS 1234)"), when the lock
-  // file cannot be made, or when a left journal cannot be finished.
-  bool Take(const std::string &folder, const std::string &base, std::string *why);
+  // file cannot be made or is a link or no regular file, when a left journal
+  // cannot be read, is damaged (its message names which files hold new and
+  // which old contents, and where the other ones are), names a file that is
+  // not one of the set in the folder, or cannot be finished: then nothing is
+  // changed, and every temporary is kept.
+  bool Take(const std::string &folder, const std::string &base, std::string *why,
+            const std::vector<std::string> &names = {});
   // Removes the lock file and releases the lock (also done on destruction
   // and by a stop).
   void Release(void);
@@ -136,23 +148,35 @@ class ConsoleLock {
   std::string Journal(void) const;
 
  private:
+  friend class ConsoleOutputs;
+  friend bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::string, std::string>> &moves,
+                               std::string *why);
   int fd_;
+  int dir_;  // the folder, open while the lock is held
   int stop_id_;
-  std::string path_, journal_;
+  std::string folder_, base_, lock_name_, path_, journal_;
+  std::vector<std::string> names_;
 };
 
-// Moves files as one step of the set held by `lock`: each `from` is renamed
-// over its `to` (a `to` of "" removes `from`). All of them or none, also
-// across a kill or a power cut: the step runs through the lock's journal like
-// a commit (the files a move replaces are kept until the step is complete).
-// False, with *why set and every file as it was, when a move failed.
+// Moves files of the set held by `lock` (names of the set in its folder) as
+// one step: each `from` is renamed over its `to` (a `to` of "" removes
+// `from`). All of them or none, also across a kill or a power cut: the step
+// runs through the lock's journal like a commit (the files a move replaces
+// are kept until the step is complete). False, with *why set and every file
+// as it was, when a move failed.
 bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::string, std::string>> &moves,
                       std::string *why);
 
 // Environment variable of the tests of the commit: "k" kills the process
-// (SIGKILL) inside the next commit or move step, before its step k (1 = the
-// first rename; 0 = before the journal is written; one past the last = after
-// every rename, before the journal is removed).
+// (SIGKILL) inside the next commit, move step or recovery, at its point k;
+// "op:k" inside the op-th of them in the process (a recovery counts only
+// when there is a journal to finish). A commit or move: 0 before the journal
+// is written, 1 .. n before each of its n renames (or copies in place), n+1
+// after every one of them, before the journal is removed, and n+2 on before
+// each removal of a file kept aside, a temporary or a removed file. A
+// recovery: 1 on before each rename or copy (forward or back), then before
+// the journal is removed, then before each removal of what it no longer
+// needs.
 #define CONSOLE_TEST_KILL_ENV "VEXA_TEST_COMMIT_KILL"
 
 // An output set written all or nothing. Each file goes to a temporary beside
@@ -163,21 +187,26 @@ bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::
 // 1. every target that exists is kept aside under a name of its own (a hard
 //    link, or a copy where the file system has none);
 // 2. the journal of the lock (a list of every temporary, its target and the
-//    file kept aside) is written, synced and renamed into place, the folders
-//    synced;
+//    file kept aside, by their names in the set's folder) is written, synced
+//    and renamed into place, the folders synced;
 // 3. every temporary is renamed over its target (symbolic links followed:
-//    the file a link leads to is replaced); a target with other hard links
-//    is written in place from its temporary, so that every link sees the new
-//    contents;
-// 4. the folders are synced, the journal removed, and the files kept aside
-//    removed.
+//    the file a link leads to is replaced, its temporary beside it, and the
+//    journal names the link); a target with other hard links is written in
+//    place from its temporary, so that every link sees the new contents;
+// 4. the folders are synced, the journal removed, and last the files kept
+//    aside removed.
 // A failure in step 3 puts back every target already replaced. A kill or a
 // power cut in steps 2 to 4 leaves the journal, and the next run that takes
-// the lock finishes the set or puts it back (ConsoleLock::Take): the folder
-// never holds a mix of old and new files of one set. Without a lock (a writer
-// of one file) there is no journal: a failure still puts every target back.
-// On any failure, on Abandon, on destruction without Commit and on a stop,
-// every temporary is removed and every target stays as it was. A target that
+// the lock finishes the set or puts it back (ConsoleLock::Take), also when
+// the folder was moved or copied meanwhile: the folder never holds a mix of
+// old and new files of one set. Without a lock (a writer of one file) there
+// is no journal: a failure still puts every target back. A set of one file
+// that replaces by a rename needs no journal either. With a lock every
+// target is a file of the set in its folder (Open refuses others). On any
+// failure, on Abandon, on destruction without Commit and on a stop, every
+// target stays as it was and every temporary is removed (after a Commit that
+// failed with nothing replaced, by Abandon or destruction: until then the
+// files written can still be dropped, renamed and committed). A target that
 // is a folder (or any other non-file) is refused at Open.
 class ConsoleOutputs {
  public:
@@ -207,6 +236,13 @@ class ConsoleOutputs {
   // A file the commit removes together with putting the set in place (qor's
   // backups after a successful run); nothing when it does not exist then.
   void RemoveOnCommit(const std::string &path);
+  // `target` was moved aside as `kept` before it was written (qor's backups).
+  // When `kept` is a symbolic link or a file with other hard links, the
+  // commit writes the new contents through it (the file the link leads to
+  // replaced, a hard-linked file written in place) and gives it the name
+  // `target` again, so that every link sees the new contents; `kept` is then
+  // not removed by RemoveOnCommit. Call before Open of `target`.
+  void ReplaceThrough(const std::string &target, const std::string &kept);
   // The targets opened, in order.
   std::vector<std::string> Targets(void) const;
   // Puts the whole set in place (see above); false, with Why() set, when any
@@ -231,8 +267,11 @@ class ConsoleOutputs {
   const ConsoleLock *lock_;
   std::vector<Entry> entries_;
   std::vector<std::string> removals_;
+  std::map<std::string, std::string> through_;  // target -> kept (ReplaceThrough)
   std::string why_;
   bool unchanged_;
   int stop_id_;
   void RemoveTemporaries(void);
+  std::string WrittenName(const std::string &target) const;
+  std::string OutsideSet(const std::string &path) const;
 };

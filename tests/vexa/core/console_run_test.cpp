@@ -2,10 +2,13 @@
 // a folder where a file belongs and a write error leave every target as it
 // was and no temporary behind; a committed set replaces every target; a
 // failure in the middle of a commit puts the set back; a kill at any point of
-// a commit leaves the old or the new set once the next run has taken the
-// lock; one run at a time per set; inputs that would block or that are
-// outputs are refused; the temporaries of runs that no longer exist are
-// removed, those of running ones and those a journal names kept.
+// a commit, and then at any point of the next run's recovery, leaves the old
+// or the new set once a run has taken the lock, also in a moved or copied
+// folder and through a target that is a link; a journal or a lock file that
+// no run wrote (names outside the set, damaged, a link) changes nothing; one
+// run at a time per set; inputs that would block or that are outputs are
+// refused; the temporaries of runs that no longer exist are removed, those of
+// running ones and those a journal names kept.
 #include "vexa/core/console_run.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,8 @@ void Put(FILE *fp, size_t bytes, char c) {
 // the new contents), d.old removed by the commit.
 struct FourFiles {
   static constexpr size_t kNewC = 20000;  // bytes of the new c.out
+  // The files of the set (those its journal may name).
+  static std::vector<std::string> Names() { return {"a.out", "b.out", "c.out", "d.old"}; }
   static void WriteOld() {
     TestFiles::WriteText("a.out", "old a");
     TestFiles::WriteText("c.out", "old c");
@@ -70,6 +75,66 @@ void ExpectNothingLeft() {
   EXPECT_TRUE(NamesStartingWith(fs::current_path(), ".ctest-").empty());
   EXPECT_FALSE(fs::exists(".set.journal"));
   EXPECT_FALSE(fs::exists(".set.lock"));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `body` in a child process with the commit's kill hook at `point`
+// ("" for none); true when the hook killed it (SIGKILL).
+bool KilledInChild(const std::string &point, const std::function<void()> &body) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (point.empty()) unsetenv(CONSOLE_TEST_KILL_ENV);
+    else setenv(CONSOLE_TEST_KILL_ENV, point.c_str(), 1);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The commit of FourFiles' new set in the current folder, killed at `point`.
+bool CommitKilledAt(const std::string &point) {
+  return KilledInChild(point, [] {
+    ConsoleLock lock;
+    std::string why;
+    if (!lock.Take("", "set", &why, FourFiles::Names())) _exit(10);
+    ConsoleOutputs outs(&lock);
+    FourFiles::WriteNew(outs);
+    outs.Commit();
+  });
+}
+
+// The next run: takes the lock of the set in `folder` (its recovery killed
+// at `point`, "" for none); false with *why when it is refused.
+bool TakeSet(const std::string &folder, std::string *why, std::string *note = nullptr) {
+  ConsoleLock lock;
+  testing::internal::CaptureStderr();
+  bool ok = lock.Take(folder, "set", why, FourFiles::Names());
+  std::string err = testing::internal::GetCapturedStderr();
+  if (note) *note = err;
+  return ok;
+}
+
+// A journal of the current form with its checksum (FNV-1a, 64 bits), for
+// planted ones.
+std::string SealedJournal(const std::string &body) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : body) h = (h ^ c) * 1099511628211ull;
+  char hex[20];
+  snprintf(hex, sizeof hex, "%016llx", (unsigned long long)h);
+  return body + "END " + hex + "\n";
+}
+
+std::string FolderLine(const fs::path &folder) {
+  struct stat st;
+  stat(folder.c_str(), &st);
+  return "FOLDER " + std::to_string((unsigned long long)st.st_dev) + " " + std::to_string((unsigned long long)st.st_ino) +
+         "\n";
 }
 
 }  // namespace
@@ -206,7 +271,7 @@ TEST(ConsoleOutputs, AFailingLaterTargetPutsTheSetBack) {
   {
     ConsoleLock lock;
     std::string why;
-    ASSERT_TRUE(lock.Take("", "set", &why)) << why;
+    ASSERT_TRUE(lock.Take("", "set", &why, FourFiles::Names())) << why;
     ConsoleOutputs outs(&lock);
     FourFiles::WriteNew(outs);
     bool ok;
@@ -234,20 +299,7 @@ TEST(ConsoleOutputs, AKillAnywhereInACommitLeavesTheOldOrTheNewSet) {
       TempDir dir;
       ConsoleSetProgram("ctest");
       FourFiles::WriteOld();
-      pid_t pid = fork();
-      if (pid == 0) {
-        setenv(CONSOLE_TEST_KILL_ENV, std::to_string(k).c_str(), 1);
-        ConsoleLock lock;
-        std::string why;
-        if (!lock.Take("", "set", &why)) _exit(10);
-        ConsoleOutputs outs(&lock);
-        FourFiles::WriteNew(outs);
-        outs.Commit();
-        _exit(11);
-      }
-      int status = 0;
-      waitpid(pid, &status, 0);
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      ASSERT_TRUE(CommitKilledAt(std::to_string(k)));
       EXPECT_EQ(fs::exists(".set.journal"), k >= 1);
       // b.out is the second step: its temporary is still there before point 2.
       bool rolled_back = false;
@@ -263,7 +315,7 @@ TEST(ConsoleOutputs, AKillAnywhereInACommitLeavesTheOldOrTheNewSet) {
         ConsoleLock next;
         std::string why;
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(next.Take("", "set", &why)) << why;
+        ASSERT_TRUE(next.Take("", "set", &why, FourFiles::Names())) << why;
         std::string note = testing::internal::GetCapturedStderr();
         EXPECT_EQ(FourFiles::State(), k == 0 || rolled_back ? "old" : "new");
         if (k >= 1)
@@ -294,10 +346,14 @@ TEST(ConsoleOutputs, MovesAreOneStep) {
   std::map<std::string, std::string> want = {{"r.VXS.previous", "result"}, {"r.log.previous", "log"}};
   after.erase(".r.lock");
   EXPECT_EQ(after, want);
-  // A source that is not there refuses the step before anything moves.
-  EXPECT_FALSE(ConsoleMoveFiles(lock, {{"r.log.previous", "r.log"}, {"none", "r.VXS"}}, &why));
-  EXPECT_EQ(why, "FAILED TO MOVE [none]: No such file or directory");
+  // A source that is not there, or a name that is no file of the set in its
+  // folder, refuses the step before anything moves.
+  EXPECT_FALSE(ConsoleMoveFiles(lock, {{"r.log.previous", "r.log"}, {"r.none", "r.VXS"}}, &why));
+  EXPECT_EQ(why, "FAILED TO MOVE [r.none]: No such file or directory");
+  EXPECT_FALSE(ConsoleMoveFiles(lock, {{"r.log.previous", "r.log"}, {"r.VXS.previous", "../r.VXS"}}, &why));
+  EXPECT_EQ(why, "FAILED TO MOVE [r.VXS.previous]: [../r.VXS] IS NO FILE OF THE OUTPUTS [r*]");
   EXPECT_EQ(TestFiles::ReadText("r.log.previous"), "log");
+  EXPECT_EQ(TestFiles::ReadText("r.VXS.previous"), "result");
 }
 
 TEST(ConsoleLock, OneRunAtATimePerFolderAndBaseName) {
@@ -373,4 +429,249 @@ TEST(ConsoleInputs, AnInputThatIsAnOutputIsFound) {
   EXPECT_EQ(ConsoleInputIsOutput("other.a", outputs), "");
   EXPECT_EQ(ConsoleInputIsOutput("missing.a", outputs), "");
   EXPECT_EQ(ConsoleInputIsOutput(temp, outputs), temp);
+}
+
+
+// A commit killed inside it (with the temporary of c.out lost or not), and
+// then its recovery killed at every point: before each rename or copy,
+// forward or back, before the journal goes and before each removal after
+// it. One more run always leaves the whole new set (the old one when a
+// temporary was lost), the hard link of c.out included, and nothing behind.
+TEST(ConsoleOutputs, AKillAnywhereInARecoveryIsFinishedByTheNextRun) {
+  for (int k : {2, 4, 5}) {
+    for (bool lost : {false, true}) {
+      int points = 0;
+      for (int j = 1;; j++) {
+        SCOPED_TRACE("commit killed before point " + std::to_string(k) + (lost ? ", c's temporary lost" : "") +
+                     ", recovery killed before point " + std::to_string(j));
+        TempDir dir;
+        ConsoleSetProgram("ctest");
+        FourFiles::WriteOld();
+        ASSERT_TRUE(CommitKilledAt(std::to_string(k)));
+        if (lost)
+          for (const std::string &name : NamesStartingWith(fs::current_path(), ".ctest-"))
+            if (fs::file_size(name) == FourFiles::kNewC) fs::remove(name);
+        const bool killed = KilledInChild(std::to_string(j), [] {
+          std::string why;
+          ConsoleLock lock;
+          if (!lock.Take("", "set", &why, FourFiles::Names())) _exit(10);
+        });
+        std::string why, note;
+        ASSERT_TRUE(TakeSet("", &why, &note)) << why;
+        // (At point 5 every step is done: nothing is lost any more.)
+        EXPECT_EQ(FourFiles::State(), lost && k < 5 ? "old" : "new");
+        ExpectNothingLeft();
+        if (!killed) break;
+        points++;
+      }
+      // Every step, the journal and the clean-up had a point of their own.
+      EXPECT_GE(points, 4);
+    }
+  }
+}
+
+// A crashed set's folder moved or copied (cp -a) before the next run: the
+// run in it finishes the set within it, and a copy leaves the original
+// alone, which its own next run finishes in turn.
+TEST(ConsoleOutputs, AMovedOrCopiedFolderIsRecoveredWithinItself) {
+  for (const char *how : {"moved", "copied"}) {
+    SCOPED_TRACE(how);
+    TempDir dir;
+    ConsoleSetProgram("ctest");
+    fs::create_directory("set");
+    fs::current_path("set");
+    FourFiles::WriteOld();
+    ASSERT_TRUE(CommitKilledAt("3"));
+    fs::current_path("..");
+    std::string why;
+    if (std::string(how) == "moved") {
+      fs::rename("set", "there");
+    } else {
+      ProgramRun cp = RunProgram("/bin/cp", {"-a", "set", "there"}, fs::current_path());
+      ASSERT_EQ(cp.code, 0) << cp.err;
+    }
+    const bool copied = std::string(how) == "copied";
+    auto original = copied ? FolderSnapshot(fs::current_path() / "set") : std::map<std::string, std::string>();
+    ASSERT_TRUE(TakeSet("there", &why)) << why;
+    fs::current_path("there");
+    EXPECT_EQ(FourFiles::State(), "new");
+    ExpectNothingLeft();
+    fs::current_path("..");
+    if (copied) {
+      EXPECT_EQ(SnapshotDiff(original, FolderSnapshot(fs::current_path() / "set")), "");
+      ASSERT_TRUE(TakeSet("set", &why)) << why;
+      fs::current_path("set");
+      EXPECT_EQ(FourFiles::State(), "new");
+      fs::current_path("..");
+    }
+  }
+}
+
+// Journals that a run of the program did not write, or that are damaged:
+// refused with exit 4's message, and not one file changes, in the set's
+// folder or beside it (a sibling folder "outside" stands for the rest of the
+// disk). A damaged journal names which files hold new contents and which
+// old, and where the others are; every temporary is kept, also from the
+// removal of stale temporaries.
+TEST(ConsoleLock, APlantedOrDamagedJournalChangesNothing) {
+  TempDir dir;
+  ConsoleSetProgram("ctest");
+  const std::string root = fs::current_path().string();
+  const std::string dead = std::to_string(DeadPid());
+  const std::string tmp = ".ctest-" + dead + "-aBcDeF.tmp", kept = ".ctest-" + dead + "-kEpTaS.tmp";
+  struct Case {
+    const char *name;
+    std::function<std::string()> journal;  // its text ("" for none: a link to a file outside)
+    std::string why;                        // a part of the refusal
+  } cases[] = {
+      {"parent_folder", [&] { return SealedJournal("VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") +
+                                                   "STEP R-- 1 3 ../outside/x a.out - -\n"); },
+       "NAMES [../outside/x], NO FILE OF THE OUTPUTS [out/set*] IN ITS FOLDER - NOTHING CHANGED"},
+      {"path_from_the_root", [&] { return SealedJournal("VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") +
+                                                        "STEP Rt- 1 3 " + tmp + " " + root + "/outside/x - -\n"); },
+       "NAMES [" + root + "/outside/x]"},
+      {"no_file_of_the_set", [&] { return SealedJournal("VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") +
+                                                        "STEP R-x 1 3 notes.txt " + tmp + " - -\n"); },
+       "NAMES [notes.txt]"},
+      {"earlier_form_outside", [&] { return "VEXA COMMIT JOURNAL 1\nPID 1\nSTEP Rt- 1 3 " + root + "/outside/" + tmp +
+                                            " " + root + "/outside/a.out -\nEND\n"; },
+       "IT WAS WRITTEN BY AN EARLIER VERSION IN ANOTHER FOLDER"},
+      {"link_leading_elsewhere", [&] { return SealedJournal("VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") +
+                                                            "STEP Rt- 1 3 " + tmp + " shadow - b.out\n"); },
+       "THE LINK [out/b.out] LEADS TO [out/../outside/passwd], NOT TO [shadow] - NOTHING CHANGED"},
+      {"garbage", [] { return std::string("\x01\x02 not a journal\n"); },
+       "IS DAMAGED (IT IS NO COMMIT JOURNAL OF A KNOWN FORM) - NOTHING CHANGED; NO STEP OF IT CAN BE READ; THE "
+       "TEMPORARIES ARE KEPT: [out/"},
+      {"end_cut", [&] { return "VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") + "STEP Rt- 1 5 " + tmp +
+                               " c.out " + kept + " -\nSTEP Rt- 1 5 .ctest-" + dead + "-gOnEaa.tmp a.out " + kept +
+                               " -\nEN"; },
+       "IS DAMAGED (ITS LAST LINE IS CUT) - NOTHING CHANGED; NEW: [out/a.out] (ITS OLD CONTENTS KEPT AS [out/" +
+           kept + "]); OLD: [out/c.out] (ITS NEW CONTENTS WAIT IN [out/" + tmp + "])"},
+      {"checksum_wrong", [&] { return "VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") + "END 0000000000000000\n"; },
+       "IS DAMAGED (ITS CHECKSUM DOES NOT MATCH)"},
+      {"journal_is_a_link", [] { return std::string(); }, "THE COMMIT JOURNAL [out/.set.journal] IS A SYMBOLIC LINK"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("out");
+    fs::remove_all("outside");
+    fs::create_directory("out");
+    fs::create_directory("outside");
+    TestFiles::WriteText("outside/x", "outside");
+    TestFiles::WriteText("outside/passwd", "root:x:0:0");
+    TestFiles::WriteText("outside/" + tmp, "new a");
+    TestFiles::WriteText("out/a.out", "new a");
+    TestFiles::WriteText("out/c.out", "old c");
+    TestFiles::WriteText("out/notes.txt", "notes");
+    TestFiles::WriteText("out/" + tmp, "new c");
+    fs::create_hard_link("out/a.out", "out/" + kept);
+    fs::create_symlink("../outside/passwd", "out/b.out");
+    const std::string text = c.journal();
+    if (text.empty()) fs::create_symlink("../outside/x", "out/.set.journal");
+    else TestFiles::WriteText("out/.set.journal", text);
+    auto before = FolderSnapshot(fs::current_path());
+    ConsoleLock lock;
+    std::string why;
+    EXPECT_FALSE(lock.Take("out", "set", &why, {"a.out", "b.out", "c.out"}));
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_FALSE(lock.Held());
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+    // Nor does a run of another set in the folder remove a temporary while
+    // a journal there cannot be read.
+    if (why.find("IS DAMAGED") != std::string::npos || why.find("IS A SYMBOLIC LINK") != std::string::npos) {
+      ConsoleRemoveStale("out", false);
+      EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+    }
+  }
+}
+
+// A journal of the earlier form (paths from the root) in the folder it was
+// written in is finished as before.
+TEST(ConsoleLock, AJournalOfTheEarlierFormInItsFolderIsFinished) {
+  TempDir dir;
+  ConsoleSetProgram("ctest");
+  const std::string here = fs::current_path().string(), tmp = ".ctest-" + std::to_string(DeadPid()) + "-aBcDeF.tmp";
+  TestFiles::WriteText("a.out", "old a");
+  TestFiles::WriteText(tmp, "new a");
+  struct stat st;
+  ASSERT_EQ(stat(tmp.c_str(), &st), 0);
+  TestFiles::WriteText(".set.journal", "VEXA COMMIT JOURNAL 1\nPID 1\nSTEP Rt- " + std::to_string(st.st_ino) + " 5 " +
+                                           here + "/" + tmp + " " + here + "/a.out -\nEND\n");
+  std::string why, note;
+  ASSERT_TRUE(TakeSet("", &why, &note)) << why;
+  EXPECT_EQ(note, "ctest: THE OUTPUTS OF A RUN THAT ENDED WHILE PUTTING THEM IN PLACE WERE COMPLETED: [a.out]\n");
+  EXPECT_EQ(TestFiles::ReadText("a.out"), "new a");
+  ExpectNothingLeft();
+}
+
+// A lock file planted as a link (to a file elsewhere) or as a FIFO is never
+// opened through: refused, and the file it leads to keeps its contents.
+TEST(ConsoleLock, APlantedLockLinkIsNotFollowed) {
+  TempDir dir;
+  ConsoleSetProgram("ctest");
+  fs::create_directory("outside");
+  TestFiles::WriteText("outside/victim", "keep me");
+  struct Case {
+    const char *name;
+    std::function<void()> plant;
+    const char *why;
+  } cases[] = {
+      {"link", [] { fs::create_symlink("outside/victim", ".set.lock"); },
+       "THE LOCK FILE [./.set.lock] IS A SYMBOLIC LINK - NOT FOLLOWED; REMOVE IT"},
+      {"dangling_link", [] { fs::create_symlink("outside/new", ".set.lock"); },
+       "THE LOCK FILE [./.set.lock] IS A SYMBOLIC LINK - NOT FOLLOWED; REMOVE IT"},
+      {"fifo", [] { ASSERT_EQ(mkfifo(".set.lock", 0600), 0); }, "THE LOCK FILE [./.set.lock] IS NO REGULAR FILE"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(".set.lock");
+    c.plant();
+    auto before = FolderSnapshot(fs::current_path());
+    std::string why;
+    EXPECT_FALSE(TakeSet("", &why));
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+    EXPECT_FALSE(fs::exists("outside/new"));
+  }
+}
+
+// A target that is a link to a file in another folder is written through it
+// (the link stays, the file it leads to gets the new contents): killed at
+// every point of the commit, the next run finishes or undoes the set through
+// the link, which the journal names in the set's folder.
+TEST(ConsoleOutputs, ALinkedTargetIsWrittenAndRecoveredThroughItsLink) {
+  for (int k = 0;; k++) {
+    SCOPED_TRACE("killed before point " + std::to_string(k));
+    TempDir dir;
+    ConsoleSetProgram("ctest");
+    fs::create_directory("out");
+    fs::create_directory("elsewhere");
+    TestFiles::WriteText("out/a.out", "old a");
+    TestFiles::WriteText("elsewhere/real", "old l");
+    fs::create_symlink("../elsewhere/real", "out/l.out");
+    const bool killed = KilledInChild(std::to_string(k), [] {
+      ConsoleLock lock;
+      std::string why;
+      if (!lock.Take("out", "set", &why, {"a.out", "l.out"})) _exit(10);
+      ConsoleOutputs outs(&lock);
+      for (const char *name : {"out/a.out", "out/l.out"}) {
+        FILE *fp = outs.Open(name, "wb");
+        if (!fp) _exit(11);
+        fprintf(fp, "new %c", name[4]);
+      }
+      if (!outs.Commit()) _exit(12);
+    });
+    ConsoleLock lock;
+    std::string why;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(lock.Take("out", "set", &why, {"a.out", "l.out"})) << why;
+    testing::internal::GetCapturedStderr();
+    const std::string a = TestFiles::ReadText("out/a.out"), l = TestFiles::ReadText("elsewhere/real");
+    EXPECT_TRUE(fs::is_symlink("out/l.out"));
+    EXPECT_TRUE((a == "old a" && l == "old l") || (a == "new a" && l == "new l")) << a << " / " << l;
+    EXPECT_EQ(a == "new a", k >= 1 || !killed);
+    EXPECT_TRUE(NamesStartingWith("elsewhere", ".ctest-").empty());
+    EXPECT_TRUE(NamesStartingWith("out", ".ctest-").empty());
+    if (!killed) break;
+  }
 }
