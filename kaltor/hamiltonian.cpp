@@ -215,249 +215,317 @@ int kt_hamiltonian(const KTSTATE &s, int M, int jlo, int jhi, bool field, std::v
 
 namespace {
 
-// The dense route for blocks whose band is wider than the band solver takes:
-// the whole matrix, Householder and QL (real) or the EISPACK route (complex);
-// every vector.
-void field_solve_dense(const KTSTATE &s, const Basis &b, bool cplx, KTFIELDWORK &w)
+// Neighbour slots of a basis index (J, K), where the elements of every
+// operator lie: 0..4 block J at K-2 .. K+2, 5..7 block J+1 at K-1 .. K+1,
+// 8..10 block J-1 at K-1 .. K+1.
+constexpr int NSLOT = 11;
+
+int slot_of(int dj, int dk)
+{
+    return dj == 0 ? dk + 2 : dj > 0 ? 6 + dk : 9 + dk;
+}
+
+// The slot of the element (J', K') -> (J, K) of slot s of (J, K) -> (J', K').
+int reverse_slot(int s)
+{
+    return s < 5 ? 4 - s : 15 - s;
+}
+
+// The slot of (J, -K) -> (J', -K') of slot s of (J, K) -> (J', K').
+int mirror_slot(int s)
+{
+    return s < 5 ? 4 - s : s < 8 ? 12 - s : 18 - s;
+}
+
+// Exponent (mod 2) of the phase (-1)^(a J + k K) of operator sym on |J K>.
+int sym_phase(int sym, int J, int K)
+{
+    return (((sym >> 1) & 1) * J + (sym & 1) * K) & 1;
+}
+
+// Exponent (mod 2) of the eigenvalue of operator sym on the level labelled
+// (Ka, Kc) of J: sym is the product of C2c (when it turns K over), of the
+// space rotation and of C2a, whose eigenvalues are (-1)^Kc, (-1)^J, (-1)^Ka.
+int sym_label(int sym, int J, int Ka, int Kc)
+{
+    const int f = (sym >> 2) & 1, a = (sym >> 1) & 1, k = sym & 1;
+    return (f * Kc + (a ^ f) * J + (k ^ f) * Ka) & 1;
+}
+
+// The J, K and neighbours of each basis index of b, and the Hamiltonian
+// (coefficients c of the active operators) on the neighbours, row i at
+// NSLOT i, each element the same sum as in the dense set-up (operators in
+// code order). Returns the largest modulus of an element.
+double build_neighbours(const Basis &b, const double *c, const bool *active, KTFIELDWORK &w)
 {
     const int n = b.n;
-    KtMat H(1, n, 1, n), Hi(1, n, 1, n);
-    KtVec d(1, n);
-    fill_hamiltonian(s, b, true, &H[1][1], cplx ? &Hi[1][1] : nullptr);
-    diag(H, Hi, d, n, cplx ? 6 : 2);
-    w.E.assign(d + 1, d + 1 + n);
-    w.take.resize(n);
-    w.V.resize((size_t)n * n);
-    for (int m = 0; m < n; m++) {
-        w.take[m] = m;
-        for (int k = 0; k < n; k++) w.V[(size_t)m * n + k] = H[k + 1][m + 1];
-    }
-    if (cplx) {
-        w.VI.resize((size_t)n * n);
-        for (int m = 0; m < n; m++)
-            for (int k = 0; k < n; k++) w.VI[(size_t)m * n + k] = Hi[k + 1][m + 1];
-    }
-}
-
-// Adds the elements of one operator (coefficient c) that lie in class k into
-// that class's band (half-bandwidth ld - 1); im: an imaginary operator.
-void add_to_band(const std::vector<Elem> &el, double c, bool im, int k, int ld, KTFIELDWORK &w)
-{
-    for (const Elem &e : el) {
-        if (w.cls[e.i] != k) continue;
-        const double v = c * e.v;
-        const int p = w.pos[e.i], q = w.pos[e.j];
-        if (!im) {
-            const int r = std::max(p, q), cc = std::min(p, q);
-            w.bre[k][(size_t)(r - cc) + (size_t)cc * ld] += v;
-        } else if (p > q) {
-            w.bim[k][(size_t)(p - q) + (size_t)q * ld] += v;
-        } else {
-            w.bim[k][(size_t)(q - p) + (size_t)p * ld] -= v;
-        }
-    }
-}
-
-// phi(J, K) of the mirror type: 1 (-1)^K, 2 (-1)^(J+K), 3 (-1)^J, 4 one.
-double mirror_phase(int type, int J, int K)
-{
-    int e = type == 1 ? K : type == 2 ? J + K : type == 3 ? J : 0;
-    return (e & 1) ? -1.0 : 1.0;
-}
-
-// The mirror type of the whole matrix of b in w.hr (w.hi) (row-major): the
-// first phi with H(J -K, J' -K') = phi(J, K) phi(J', K') H(J K, J' K') for
-// every element, or 0.
-int mirror_type(const Basis &b, bool cplx, KTFIELDWORK &w)
-{
-    const int n = b.n;
-    double big = 0.0;
-    for (int i = 0; i < n * n; i++) big = std::max(big, std::fabs(w.hr[i]) + (cplx ? std::fabs(w.hi[i]) : 0.0));
-    const double tol = 1e-13 * big;
-    std::vector<int> &jof = w.cls, &mir = w.pos; // scratch: J and mirror index of each basis index
-    jof.resize(n);
-    mir.resize(n);
+    w.jof.resize(n);
+    w.kof.resize(n);
+    w.nb.assign((size_t)n * NSLOT, -1);
     for (int J = b.jlo; J <= b.jhi; J++)
         for (int K = -J; K <= J; K++) {
-            jof[b.idx(J, K)] = J;
-            mir[b.idx(J, K)] = b.idx(J, -K);
-        }
-    for (int type = 1; type <= 4; type++) {
-        bool holds = true;
-        for (int i = 0; i < n && holds; i++)
-            for (int j = 0; j < n && holds; j++) {
-                const double f = mirror_phase(type, jof[i], w.kof[i]) * mirror_phase(type, jof[j], w.kof[j]);
-                const size_t a = (size_t)i * n + j, m = (size_t)mir[i] * n + mir[j];
-                if (std::fabs(w.hr[m] - f * w.hr[a]) > tol) holds = false;
-                if (cplx && std::fabs(w.hi[m] - f * w.hi[a]) > tol) holds = false;
+            const int i = b.idx(J, K);
+            w.jof[i] = J;
+            w.kof[i] = K;
+            for (int dj = -1; dj <= 1; dj++) {
+                const int J2 = J + dj, reach = dj == 0 ? 2 : 1;
+                if (J2 < b.jlo || J2 > b.jhi) continue;
+                for (int dk = -reach; dk <= reach; dk++)
+                    if (std::abs(K + dk) <= J2) w.nb[(size_t)i * NSLOT + slot_of(dj, dk)] = b.idx(J2, K + dk);
             }
-        if (holds) return type;
-    }
-    return 0;
-}
-
-// Classes and band order of the basis b: K ascending, within one K the
-// blocks by J; with `split` the classes of even and odd K, with a mirror
-// type the classes of the functions (|J K> + s phi |J -K>)/sqrt 2 (K >= 0,
-// |J 0> in the class of s = phi(J, 0)). Without mirror the half-bandwidth of
-// each class from the elements of the active operators in ops. Returns the
-// number of classes.
-int order_basis(const Basis &b, bool split, int mirror, const std::vector<Elem> *ops, const bool *active,
-                KTFIELDWORK &w, int bw[KT_NCLS])
-{
-    const int np = split ? 2 : 1, ncls = np * (mirror ? 2 : 1);
-    for (int k = 0; k < KT_NCLS; k++) {
-        w.members[k].clear();
-        bw[k] = 0;
-    }
-    if (mirror) {
-        const double half = std::sqrt(0.5);
-        for (int K = 0; K <= b.jhi; K++)
-            for (int J = std::max(b.jlo, K); J <= b.jhi; J++) {
-                const int par = split ? (K & 1) : 0, i = b.idx(J, K);
-                const double ph = mirror_phase(mirror, J, K);
-                if (K == 0) {
-                    w.members[par + np * (ph > 0 ? 0 : 1)].push_back({i, -1, 1.0, 0.0});
-                } else {
-                    w.members[par].push_back({i, b.idx(J, -K), half, ph * half});
-                    w.members[par + np].push_back({i, b.idx(J, -K), half, -ph * half});
-                }
-            }
-        return ncls;
-    }
-    w.cls.resize(b.n);
-    w.pos.resize(b.n);
-    for (int K = -b.jhi; K <= b.jhi; K++)
-        for (int J = std::max(b.jlo, std::abs(K)); J <= b.jhi; J++) {
-            int i = b.idx(J, K), k = split ? (K & 1) : 0;
-            w.cls[i] = k;
-            w.pos[i] = (int)w.members[k].size();
-            w.members[k].push_back({i, -1, 1.0, 0.0});
         }
+    w.hr.assign((size_t)n * NSLOT, 0.0);
+    w.hi.assign((size_t)n * NSLOT, 0.0);
     for (int code = 1; code <= NOP; code++) {
         if (!active[code]) continue;
-        for (const Elem &e : ops[code])
-            if (e.v != 0.0) bw[w.cls[e.i]] = std::max(bw[w.cls[e.i]], std::abs(w.pos[e.i] - w.pos[e.j]));
+        const bool im = op_imaginary(code);
+        double *T = im ? w.hi.data() : w.hr.data();
+        for (const Elem &e : w.ops[code]) {
+            const double v = c[code] * e.v;
+            const int s = slot_of(w.jof[e.j] - w.jof[e.i], w.kof[e.j] - w.kof[e.i]);
+            T[(size_t)e.i * NSLOT + s] += v;
+            if (e.i != e.j) T[(size_t)e.j * NSLOT + reverse_slot(s)] += im ? -v : v;
+        }
     }
-    return ncls;
+    double big = 0.0;
+    for (size_t x = 0; x < w.hr.size(); x++) big = std::max(big, std::fabs(w.hr[x]) + std::fabs(w.hi[x]));
+    return big;
 }
 
-// The bands of the classes, each element the same sum as in the dense set-up
-// (operators in code order).
-void build_bands(int ncls, const int *bw, const double *c, const bool *active, bool cplx, KTFIELDWORK &w)
+// True when operator sym commutes with the Hamiltonian on the neighbours
+// (elements that break it at most tol): a diagonal operator when no element
+// joins functions of different phase, one that turns K over when
+// H(J -K, J' -K') = phi(J, K) phi(J', K') H(J K, J' K') for every element.
+bool commutes(int sym, int n, double tol, const KTFIELDWORK &w)
 {
-    for (int k = 0; k < ncls; k++) {
-        const int nc = (int)w.members[k].size(), ld = bw[k] + 1;
-        w.bre[k].assign((size_t)ld * nc, 0.0);
-        if (cplx) w.bim[k].assign((size_t)ld * nc, 0.0);
-    }
-    for (int code = 1; code <= NOP; code++) {
-        if (!active[code]) continue;
-        for (int k = 0; k < ncls; k++) add_to_band(w.ops[code], c[code], op_imaginary(code), k, bw[k] + 1, w);
-    }
-}
-
-// The bands of the mirror classes from the whole matrix in w.hr (w.hi), and
-// their half-bandwidths; false when one is wider than the band solver takes.
-bool build_mirror_bands(int ncls, int n, bool cplx, KTFIELDWORK &w, int *bw)
-{
-    auto element = [&](const KTFN &a, const KTFN &f, double &re, double &im) {
-        re = im = 0.0;
-        const int ia[2] = {a.i1, a.i2}, ib[2] = {f.i1, f.i2};
-        const double ca[2] = {a.c1, a.c2}, cb[2] = {f.c1, f.c2};
-        for (int x = 0; x < 2; x++)
-            for (int y = 0; y < 2; y++) {
-                if (ia[x] < 0 || ib[y] < 0) continue;
-                const size_t at = (size_t)ia[x] * n + ib[y];
-                re += ca[x] * cb[y] * w.hr[at];
-                if (cplx) im += ca[x] * cb[y] * w.hi[at];
+    const bool flip = (sym & 4) != 0;
+    for (int i = 0; i < n; i++)
+        for (int s = 0; s < NSLOT; s++) {
+            const size_t at = (size_t)i * NSLOT + s;
+            const int j = w.nb[at];
+            if (j < 0) continue;
+            const bool odd = sym_phase(sym, w.jof[i], w.kof[i]) != sym_phase(sym, w.jof[j], w.kof[j]);
+            if (!flip) {
+                if (odd && (std::fabs(w.hr[at]) > tol || std::fabs(w.hi[at]) > tol)) return false;
+                continue;
             }
-    };
-    for (int k = 0; k < ncls; k++) {
-        const std::vector<KTFN> &mem = w.members[k];
-        const int nc = (int)mem.size();
-        bw[k] = 0;
-        for (int q = 0; q < nc; q++)
-            for (int p = q + 1; p < nc; p++) {
-                double re, im;
-                element(mem[p], mem[q], re, im);
-                if ((re != 0.0 || im != 0.0) && p - q > bw[k]) bw[k] = p - q;
-            }
-        if (bw[k] > BANDEIG_MAX_B) return false;
-        const int ld = bw[k] + 1;
-        w.bre[k].assign((size_t)ld * nc, 0.0);
-        if (cplx) w.bim[k].assign((size_t)ld * nc, 0.0);
-        for (int q = 0; q < nc; q++)
-            for (int p = q; p < nc && p <= q + bw[k]; p++) {
-                double re, im;
-                element(mem[p], mem[q], re, im);
-                w.bre[k][(size_t)(p - q) + (size_t)q * ld] = re;
-                if (cplx) w.bim[k][(size_t)(p - q) + (size_t)q * ld] = p == q ? 0.0 : im;
-            }
-    }
+            const size_t m = (size_t)(i - 2 * w.kof[i]) * NSLOT + mirror_slot(s);
+            const double f = odd ? -1.0 : 1.0;
+            if (std::fabs(w.hr[m] - f * w.hr[at]) > tol || std::fabs(w.hi[m] - f * w.hi[at]) > tol) return false;
+        }
     return true;
 }
 
-// Eigenvalues of the classes, merged ascending into out (among equal values
-// the lower class first), and with record the class and class index of each
-// in w.ocls, w.ocol.
-void class_values(int ncls, const int *bw, bool cplx, KTFIELDWORK &w, std::vector<double> &out, bool record)
+// The operators that commute with the Hamiltonian (w.holds) and independent
+// ones among them that generate all of them (w.gen): the diagonal ones
+// first, so that at most one turns K over.
+void find_symmetries(int n, double tol, KTFIELDWORK &w)
 {
-    int count[KT_NCLS] = {0, 0, 0, 0}, n = 0;
-    for (int k = 0; k < ncls; k++) {
+    static const int order[7] = {KT_SYM_C2A, KT_SYM_SPACE, KT_SYM_SPACE_C2A, KT_SYM_C2C,
+                                 KT_SYM_C2B, KT_SYM_SPACE_C2C, KT_SYM_SPACE_C2B};
+    w.holds = 0;
+    for (int sym = 1; sym < 8; sym++)
+        if (commutes(sym, n, tol, w)) w.holds |= 1 << sym;
+    int span = 1; // bit x: operator x is a product of those chosen (bit 0: identity)
+    w.ngen = 0;
+    for (int sym : order) {
+        if (!((w.holds >> sym) & 1) || ((span >> sym) & 1)) continue;
+        w.gen[w.ngen++] = sym;
+        int more = span;
+        for (int x = 0; x < 8; x++)
+            if ((span >> x) & 1) more |= 1 << (x ^ sym);
+        span = more;
+    }
+}
+
+// The functions of the joint classes of w.gen in band order: without an
+// operator that turns K over the |J K>, K ascending and within one K the
+// blocks by J; with one (phase phi) the functions (|J K> +- phi |J -K>)/sqrt 2
+// of K > 0 and |J 0>, K ascending from 0. A class holds the functions of one
+// set of eigenvalues (w.sig: bit r set for -1 under w.gen[r]); sets without
+// a function make no class. Returns the number of classes.
+int order_classes(const Basis &b, KTFIELDWORK &w)
+{
+    int flip = 0, fbit = 0;
+    for (int r = 0; r < w.ngen; r++)
+        if (w.gen[r] & 4) {
+            flip = w.gen[r];
+            fbit = 1 << r;
+        }
+    auto diag_sig = [&](int J, int K) {
+        int sig = 0;
+        for (int r = 0; r < w.ngen; r++)
+            if (!(w.gen[r] & 4)) sig |= sym_phase(w.gen[r], J, K) << r;
+        return sig;
+    };
+    for (int k = 0; k < KT_NCLS; k++) w.members[k].clear();
+    if (flip) {
+        const double half = std::sqrt(0.5);
+        for (int K = 0; K <= b.jhi; K++)
+            for (int J = std::max(b.jlo, K); J <= b.jhi; J++) {
+                const int i = b.idx(J, K), sig = diag_sig(J, K), odd = sym_phase(flip, J, K);
+                if (K == 0) {
+                    w.members[sig | (odd ? fbit : 0)].push_back({i, -1, 1.0, 0.0});
+                } else {
+                    const double ph = odd ? -1.0 : 1.0;
+                    w.members[sig].push_back({i, b.idx(J, -K), half, ph * half});
+                    w.members[sig | fbit].push_back({i, b.idx(J, -K), half, -ph * half});
+                }
+            }
+    } else {
+        for (int K = -b.jhi; K <= b.jhi; K++)
+            for (int J = std::max(b.jlo, std::abs(K)); J <= b.jhi; J++)
+                w.members[diag_sig(J, K)].push_back({b.idx(J, K), -1, 1.0, 0.0});
+    }
+    int ncls = 0;
+    for (int sig = 0; sig < KT_NCLS; sig++) {
+        if (w.members[sig].empty()) continue;
+        if (sig != ncls) w.members[ncls].swap(w.members[sig]);
+        w.sig[ncls++] = sig;
+    }
+    return w.ncls = ncls;
+}
+
+// The matrix of class k from the neighbours: its band (lower storage) and
+// half-bandwidth, or, when that is wider than the band solver takes, the
+// whole matrix (row-major). w.pos is -1 everywhere before and after.
+void build_class(int k, bool cplx, KTFIELDWORK &w)
+{
+    const std::vector<KTFN> &mem = w.members[k];
+    const int nc = (int)mem.size();
+    for (int p = 0; p < nc; p++) {
+        w.pos[mem[p].i1] = p;
+        w.coef[mem[p].i1] = mem[p].c1;
+        if (mem[p].i2 >= 0) {
+            w.pos[mem[p].i2] = p;
+            w.coef[mem[p].i2] = mem[p].c2;
+        }
+    }
+    // visits every contribution c_j c_i H(j, i) to the element (p, q)
+    auto each = [&](auto &&add) {
+        for (int p = 0; p < nc; p++)
+            for (int x = 0; x < 2; x++) {
+                const int j = x == 0 ? mem[p].i1 : mem[p].i2;
+                if (j < 0) continue;
+                const double cj = x == 0 ? mem[p].c1 : mem[p].c2;
+                for (int s = 0; s < NSLOT; s++) {
+                    const size_t at = (size_t)j * NSLOT + s;
+                    const int i = w.nb[at];
+                    if (i < 0 || w.pos[i] < 0 || (w.hr[at] == 0.0 && w.hi[at] == 0.0)) continue;
+                    add(p, w.pos[i], cj * w.coef[i], at);
+                }
+            }
+    };
+    int bw = 0;
+    each([&](int p, int q, double, size_t) { bw = std::max(bw, std::abs(p - q)); });
+    w.bw[k] = bw;
+    w.dense[k] = bw > BANDEIG_MAX_B;
+    const size_t ld = w.dense[k] ? (size_t)nc : (size_t)bw + 1;
+    w.bre[k].assign(ld * nc, 0.0);
+    if (cplx) w.bim[k].assign(ld * nc, 0.0);
+    each([&](int p, int q, double f, size_t at) {
+        if (w.dense[k]) {
+            w.bre[k][(size_t)p * nc + q] += f * w.hr[at];
+            if (cplx && p != q) w.bim[k][(size_t)p * nc + q] += f * w.hi[at];
+        } else if (p >= q) {
+            w.bre[k][(size_t)(p - q) + (size_t)q * ld] += f * w.hr[at];
+            if (cplx && p != q) w.bim[k][(size_t)(p - q) + (size_t)q * ld] += f * w.hi[at];
+        }
+    });
+    for (const KTFN &f : mem) {
+        w.pos[f.i1] = -1;
+        if (f.i2 >= 0) w.pos[f.i2] = -1;
+    }
+}
+
+// Every eigenvalue (ascending, in w.w[k]) and vector (column m at m nc of
+// w.zr[k], w.zi[k]) of the whole matrix of class k: Householder and QL, or
+// the EISPACK route for a complex state.
+void dense_class(int k, bool cplx, KTFIELDWORK &w)
+{
+    const int nc = (int)w.members[k].size();
+    KtMat H(1, nc, 1, nc), Hi(1, nc, 1, nc);
+    KtVec d(1, nc);
+    for (int p = 0; p < nc; p++)
+        for (int q = 0; q < nc; q++) {
+            H[p + 1][q + 1] = w.bre[k][(size_t)p * nc + q];
+            Hi[p + 1][q + 1] = cplx ? w.bim[k][(size_t)p * nc + q] : 0.0;
+        }
+    diag(H, Hi, d, nc, cplx ? 6 : 2);
+    w.w[k].assign(d + 1, d + 1 + nc);
+    w.zr[k].resize((size_t)nc * nc);
+    if (cplx) w.zi[k].resize((size_t)nc * nc);
+    for (int m = 0; m < nc; m++)
+        for (int p = 0; p < nc; p++) {
+            w.zr[k][(size_t)m * nc + p] = H[p + 1][m + 1];
+            if (cplx) w.zi[k][(size_t)m * nc + p] = Hi[p + 1][m + 1];
+        }
+}
+
+// Eigenvalues of the classes (band classes values only, dense ones values
+// and vectors), merged ascending into w.E (among equal values the lower
+// class first), with the class and class index of each in w.ocls, w.ocol.
+void class_values(bool cplx, KTFIELDWORK &w)
+{
+    int count[KT_NCLS], n = 0;
+    for (int k = 0; k < w.ncls; k++) {
         const int nc = (int)w.members[k].size();
         count[k] = nc;
         n += nc;
         w.w[k].resize(nc);
-        if (nc && !BandEigValues(nc, bw[k], w.bre[k].data(), cplx ? w.bim[k].data() : nullptr, bw[k] + 1,
-                                 w.w[k].data(), &w.eig))
+        if (w.dense[k]) {
+            dense_class(k, cplx, w);
+        } else if (!BandEigValues(nc, w.bw[k], w.bre[k].data(), cplx ? w.bim[k].data() : nullptr, w.bw[k] + 1,
+                                  w.w[k].data(), &w.eig)) {
             nrerror("Too many iterations in tqli");
+        }
     }
-    out.resize(n);
-    if (record) {
-        w.ocls.resize(n);
-        w.ocol.resize(n);
-    }
-    int at[KT_NCLS] = {0, 0, 0, 0};
+    w.E.resize(n);
+    w.ocls.resize(n);
+    w.ocol.resize(n);
+    int at[KT_NCLS] = {0};
     for (int m = 0; m < n; m++) {
         int k = -1;
-        for (int x = 0; x < ncls; x++)
+        for (int x = 0; x < w.ncls; x++)
             if (at[x] < count[x] && (k < 0 || w.w[x][at[x]] < w.w[k][at[k]])) k = x;
         const int col = at[k]++;
-        out[m] = w.w[k][col];
-        if (record) {
-            w.ocls[m] = k;
-            w.ocol[m] = col;
-        }
+        w.E[m] = w.w[k][col];
+        w.ocls[m] = k;
+        w.ocol[m] = col;
     }
 }
 
-// The vectors of the levels w.take (ascending) into w.V (and w.VI).
-void class_vectors(int ncls, const int *bw, bool cplx, int n, KTFIELDWORK &w)
+// The vectors of the levels w.take (ascending) into w.V (and w.VI): band
+// classes solve for the chosen ones, dense classes have them all.
+void class_vectors(bool cplx, int n, KTFIELDWORK &w)
 {
     const int nt = (int)w.take.size();
-    for (int k = 0; k < ncls; k++) w.sel[k].clear();
+    for (int k = 0; k < w.ncls; k++) w.sel[k].clear();
     for (int t = 0; t < nt; t++) w.sel[w.ocls[w.take[t]]].push_back(w.ocol[w.take[t]]);
-    for (int k = 0; k < ncls; k++) {
+    bool pairs = false; // functions of two basis indices (an operator turns K over)
+    for (int r = 0; r < w.ngen; r++) pairs = pairs || (w.gen[r] & 4);
+    for (int k = 0; k < w.ncls; k++) {
         const int nc = (int)w.members[k].size(), m = (int)w.sel[k].size();
-        if (m == 0) continue;
+        if (m == 0 || w.dense[k]) continue;
         w.zr[k].resize((size_t)nc * m);
         if (cplx) w.zi[k].resize((size_t)nc * m);
-        if (!BandEigVectors(nc, bw[k], w.bre[k].data(), cplx ? w.bim[k].data() : nullptr, bw[k] + 1, w.w[k].data(),
-                            m, w.sel[k].data(), w.zr[k].data(), cplx ? w.zi[k].data() : nullptr, nc, &w.eig))
+        if (!BandEigVectors(nc, w.bw[k], w.bre[k].data(), cplx ? w.bim[k].data() : nullptr, w.bw[k] + 1,
+                            w.w[k].data(), m, w.sel[k].data(), w.zr[k].data(), cplx ? w.zi[k].data() : nullptr,
+                            nc, &w.eig))
             nrerror("Too many iterations in tqli");
     }
     // with one class of single functions every component is written below
-    if (ncls > 1) {
+    if (w.ncls > 1 || pairs) {
         w.V.assign((size_t)n * nt, 0.0);
         if (cplx) w.VI.assign((size_t)n * nt, 0.0);
     } else {
         w.V.resize((size_t)n * nt);
         if (cplx) w.VI.resize((size_t)n * nt);
     }
-    int at[KT_NCLS] = {0, 0, 0, 0};
+    int at[KT_NCLS] = {0};
     for (int t = 0; t < nt; t++) {
-        const int k = w.ocls[w.take[t]], col = at[k]++, nc = (int)w.members[k].size();
+        const int k = w.ocls[w.take[t]], nc = (int)w.members[k].size();
+        const int col = w.dense[k] ? w.ocol[w.take[t]] : at[k]++;
         const std::vector<KTFN> &mem = w.members[k];
         const double *zr = w.zr[k].data() + (size_t)col * nc;
         double *vr = w.V.data() + (size_t)t * n;
@@ -474,6 +542,42 @@ void class_vectors(int ncls, const int *bw, bool cplx, int n, KTFIELDWORK &w)
             }
         }
     }
+}
+
+// Eigenvalues (ascending, into w.ej) of block J alone with its own terms,
+// the Stark terms within it included: in K order a band of half-width 2,
+// or two of half-width 1 (even and odd K) when C2a commutes. They serve to
+// choose the candidate levels of J only.
+void block_values(const Basis &b, int J, bool cplx, KTFIELDWORK &w)
+{
+    const bool split = (w.holds >> KT_SYM_C2A) & 1;
+    const int np = split ? 2 : 1, o = b.idx(J, -J), nj = 2 * J + 1;
+    int count[2] = {0, 0};
+    for (int K = -J; K <= J; K++) count[split ? (K & 1) : 0]++;
+    w.ej.clear();
+    for (int par = 0; par < np; par++) {
+        const int nc = count[par], bw = std::min(split ? 1 : 2, std::max(nc - 1, 0)), ld = bw + 1;
+        if (nc == 0) continue;
+        w.bre[par].assign((size_t)ld * nc, 0.0);
+        if (cplx) w.bim[par].assign((size_t)ld * nc, 0.0);
+        for (int t = 0; t < nj; t++) {
+            const int K = t - J;
+            if (split && (K & 1) != par) continue;
+            const int p = split ? t / 2 : t; // position in the class
+            for (int dk = -2; dk <= 0; dk++) {
+                if (K + dk < -J || (split && (dk & 1))) continue;
+                const int q = split ? (t + dk) / 2 : t + dk;
+                const size_t at = (size_t)(o + t) * NSLOT + slot_of(0, dk);
+                w.bre[par][(size_t)(p - q) + (size_t)q * ld] = w.hr[at];
+                if (cplx && p != q) w.bim[par][(size_t)(p - q) + (size_t)q * ld] = w.hi[at];
+            }
+        }
+        w.w[par].resize(nc);
+        if (!BandEigValues(nc, bw, w.bre[par].data(), cplx ? w.bim[par].data() : nullptr, ld, w.w[par].data(), &w.eig))
+            nrerror("Too many iterations in tqli");
+        w.ej.insert(w.ej.end(), w.w[par].begin(), w.w[par].end());
+    }
+    std::sort(w.ej.begin(), w.ej.end());
 }
 
 // Weight of the vector in column t of w.V (w.VI) on the nj components from o.
@@ -524,41 +628,9 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
     // the terms the Hamiltonian holds (a real state leaves the imaginary ones out)
     bool active[NOP + 1];
     for (int code = 1; code <= NOP; code++) active[code] = c[code] != 0.0 && (cplx || !op_imaginary(code));
+    const double big = build_neighbours(b, c, active, w);
+    find_symmetries(n, 1e-13 * big, w);
 
-    // Even and odd K fall apart when no term changes K by an odd step.
-    w.kof.resize(n);
-    for (int J = jlo; J <= jhi; J++)
-        for (int K = -J; K <= J; K++) w.kof[b.idx(J, K)] = K;
-    bool split = true;
-    for (int code = 1; code <= NOP && split; code++) {
-        if (!active[code]) continue;
-        for (const Elem &e : w.ops[code])
-            if (e.v != 0.0 && ((w.kof[e.i] - w.kof[e.j]) & 1) != 0) {
-                split = false;
-                break;
-            }
-    }
-    // At M = 0 the mirror symmetry, tested on the whole matrix.
-    int mirror = 0;
-    if (M == 0) {
-        w.hr.assign((size_t)n * n, 0.0);
-        if (cplx) w.hi.assign((size_t)n * n, 0.0);
-        fill_hamiltonian(s, b, true, w.hr.data(), cplx ? w.hi.data() : nullptr);
-        mirror = mirror_type(b, cplx, w);
-    }
-    const int nj = jtake >= 0 ? 2 * jtake + 1 : n, o = jtake >= 0 ? b.idx(jtake, -jtake) : 0;
-    w.split = split;
-    w.mirror = mirror;
-    int bw[KT_NCLS];
-    int ncls = order_basis(b, split, mirror, w.ops, active, w, bw);
-    bool dense = std::max(std::max(bw[0], bw[1]), std::max(bw[2], bw[3])) > BANDEIG_MAX_B;
-    if (!dense && mirror) dense = !build_mirror_bands(ncls, n, cplx, w, bw);
-    w.by_class = !dense;
-    if (dense) {
-        field_solve_dense(s, b, cplx, w);
-        if (jtake >= 0) take_by_rank(cplx, n, o, nj, w);
-        return n;
-    }
     if (w.eig_n < n) {
         BandEigFree(&w.eig);
         w.eig_n = 0;
@@ -568,46 +640,20 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
     // start vectors of the inverse iteration by the order of the block alone,
     // whatever the thread solved before: the same results on any thread count
     w.eig.seed_span = 2 * (long)n;
+    const int nj = jtake >= 0 ? 2 * jtake + 1 : n, o = jtake >= 0 ? b.idx(jtake, -jtake) : 0;
+    if (jtake >= 0) block_values(b, jtake, cplx, w);
 
-    // The levels of jtake alone, when they are wanted: eigenvalues of block
-    // jtake with its own terms (the Stark terms within it included), by the
-    // classes of K parity. They serve to choose the candidates only.
-    if (jtake >= 0) {
-        Basis bj(jtake, jtake, M);
-        const int nclsj = split ? 2 : 1;
-        int bwj[KT_NCLS] = {0, 0, 0, 0};
-        std::vector<KTFN> keep[KT_NCLS];
-        for (int k = 0; k < KT_NCLS; k++) keep[k].swap(w.members[k]);
-        w.cls.resize(bj.n);
-        w.pos.resize(bj.n);
-        for (int K = -jtake; K <= jtake; K++) {
-            int i = bj.idx(jtake, K), k = split ? (K & 1) : 0;
-            w.cls[i] = k;
-            w.pos[i] = (int)w.members[k].size();
-            w.members[k].push_back({i, -1, 1.0, 0.0});
-        }
-        // within one block K changes by at most 2: in K order the band of a
-        // class is 1 (split) or 2 wide
-        for (int k = 0; k < nclsj; k++) {
-            const int nc = (int)w.members[k].size();
-            bwj[k] = std::min(split ? 1 : 2, std::max(nc - 1, 0));
-            w.bre[k].assign((size_t)(bwj[k] + 1) * nc, 0.0);
-            if (cplx) w.bim[k].assign((size_t)(bwj[k] + 1) * nc, 0.0);
-        }
-        for (int code = 1; code <= NOP; code++) {
-            if (!active[code]) continue;
-            op_elements(code, bj, w.jops);
-            for (int k = 0; k < nclsj; k++) add_to_band(w.jops, c[code], op_imaginary(code), k, bwj[k] + 1, w);
-        }
-        class_values(nclsj, bwj, cplx, w, w.ej, false);
-        for (int k = 0; k < KT_NCLS; k++) keep[k].swap(w.members[k]);
-        if (!mirror) order_basis(b, split, mirror, w.ops, active, w, bw);
-        else build_mirror_bands(ncls, n, cplx, w, bw);
+    order_classes(b, w);
+    w.pos.assign(n, -1);
+    w.coef.resize(n);
+    bool band = false;
+    for (int k = 0; k < w.ncls; k++) {
+        build_class(k, cplx, w);
+        band = band || !w.dense[k];
     }
-    if (!mirror) build_bands(ncls, bw, c, active, cplx, w);
-    class_values(ncls, bw, cplx, w, w.E, true);
+    class_values(cplx, w);
 
-    if (jtake >= 0) {
+    if (jtake >= 0 && band) {
         // candidates: the nearest free eigenvalue to each of block jtake
         w.used.assign(n, 0);
         w.take.clear();
@@ -625,7 +671,7 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
             w.take.push_back(best);
         }
         std::sort(w.take.begin(), w.take.end());
-        class_vectors(ncls, bw, cplx, n, w);
+        class_vectors(cplx, n, w);
         double sum = 0.0, least = 2.0;
         for (int t = 0; t < nj; t++) {
             double x = block_weight(w, cplx, n, t, o, nj);
@@ -637,78 +683,31 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
     }
     w.take.resize(n);
     for (int m = 0; m < n; m++) w.take[m] = m;
-    class_vectors(ncls, bw, cplx, n, w);
+    class_vectors(cplx, n, w);
     if (jtake >= 0) take_by_rank(cplx, n, o, nj, w);
     return n;
 }
 
-namespace {
-
-// Class (as order_basis numbers them) of the level labelled u (Ka = u/2,
-// Kc = J - (u-1)/2) of block J. The mirror of a type is, on the functions of
-// one J, the rotation by pi about c (type 2), about b (type 3), or either
-// times (-1)^J (types 1, 4): |J K> goes to (-1)^(J+K) |J -K> under the
-// rotation about c, whose eigenvalue on a level is (-1)^Kc, and the one about
-// a gives (-1)^Ka.
-int label_class(int J, int u, bool split, int mirror)
+void kt_label_order(int J, const KTFIELDWORK &w, std::vector<int> &order)
 {
-    const int Ka = u / 2, Kc = J - (u - 1) / 2, np = split ? 2 : 1;
-    const int par = split ? (Ka & 1) : 0;
-    if (!mirror) return par;
-    const int e = mirror == 1 ? J + Kc : mirror == 2 ? Kc : mirror == 3 ? Ka + Kc : J + Ka + Kc;
-    return par + np * (e & 1);
-}
-
-// Class of the vector in column t of w.V from its symmetry, for the dense
-// route, whose vectors carry no class: -1 when it is not a pure class vector.
-int vector_class(const Basis &b, bool cplx, int t, const KTFIELDWORK &w)
-{
-    const int n = b.n, np = w.split ? 2 : 1;
-    const double *vr = w.V.data() + (size_t)t * n, *vi = cplx ? w.VI.data() + (size_t)t * n : nullptr;
-    const double tol = 1e-6;
-    double kpar = 0.0, mir = 0.0;
-    for (int J = b.jlo; J <= b.jhi; J++)
-        for (int K = -J; K <= J; K++) {
-            const int i = b.idx(J, K), m = b.idx(J, -K);
-            const double sq = vr[i] * vr[i] + (vi ? vi[i] * vi[i] : 0.0);
-            kpar += (K & 1) ? -sq : sq;
-            if (w.mirror) mir += mirror_phase(w.mirror, J, K) * (vr[i] * vr[m] + (vi ? vi[i] * vi[m] : 0.0));
-        }
-    int cls = 0;
-    if (w.split) {
-        if (std::fabs(std::fabs(kpar) - 1.0) > tol) return -1;
-        cls = kpar > 0.0 ? 0 : 1;
-    }
-    if (w.mirror) {
-        if (std::fabs(std::fabs(mir) - 1.0) > tol) return -1;
-        cls += mir > 0.0 ? 0 : np;
-    }
-    return cls;
-}
-
-} // namespace
-
-void kt_label_order(int M, int jlo, int jhi, int J, bool cplx, const KTFIELDWORK &w, std::vector<int> &order)
-{
-    const Basis b(jlo, jhi, M);
     const int nj = 2 * J + 1;
     order.resize(nj);
     for (int t = 0; t < nj; t++) order[t] = t;
-    if (!w.split && !w.mirror) return;
-    // the class of each taken level; the levels are in ascending energy
-    std::vector<int> cls(nj);
-    for (int t = 0; t < nj; t++) {
-        cls[t] = w.by_class ? w.ocls[w.take[t]] : vector_class(b, cplx, t, w);
-        if (cls[t] < 0) return;
-    }
+    if (w.ngen == 0) return;
     // the r-th label of a class goes to the r-th lowest level of the class
+    // (the taken levels are in ascending energy)
     std::vector<int> by_label(nj);
-    int next[KT_NCLS] = {0, 0, 0, 0};
+    int next[KT_NCLS] = {0};
     for (int u = 1; u <= nj; u++) {
-        const int k = label_class(J, u, w.split, w.mirror);
+        const int Ka = u / 2, Kc = J - (u - 1) / 2;
+        int sig = 0;
+        for (int r = 0; r < w.ngen; r++) sig |= sym_label(w.gen[r], J, Ka, Kc) << r;
+        int k = 0;
+        while (k < w.ncls && w.sig[k] != sig) k++;
+        if (k == w.ncls) return; // no function of this class: not a class of this J
         int &t = next[k];
-        while (t < nj && cls[t] != k) t++;
-        if (t == nj) return; // a class short of levels: not a class of this J
+        while (t < nj && w.ocls[w.take[t]] != k) t++;
+        if (t == nj) return; // a class short of levels
         by_label[u - 1] = t++;
     }
     order = by_label;
@@ -743,7 +742,7 @@ int eigenclc_nf(int jmax, const KTSTATE &s, int st)
     std::vector<int> order;
     for (int J = 0; J <= jmax; J++) {
         const int n = kt_field_solve(s0, 0, J, J, -1, cplx, w);
-        kt_label_order(0, J, J, J, cplx, w, order);
+        kt_label_order(J, w, order);
         std::vector<double> buf((size_t)n * n);
         for (int u = 0; u < n; u++) buf[u] = w.E[w.take[order[u]]];
         write_or_die(fe, buf.data(), n, "NF trouble with file write #1");
@@ -810,7 +809,7 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
         // the levels belonging to J: the 2J+1 with the largest weight in block J
         int n = kt_field_solve(s, M, jlo, J + basis, J, cplx, w);
         // the levels go to the files in the order of their labels
-        kt_label_order(M, jlo, J + basis, J, cplx, w, order);
+        kt_label_order(J, w, order);
         const double *V = w.V.data(), *VI = cplx ? w.VI.data() : nullptr;
         int nj = 2 * J + 1;
         E.resize(nj);

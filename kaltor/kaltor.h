@@ -180,27 +180,47 @@ struct KTFN {
     int i1, i2;
     double c1, c2;
 };
-constexpr int KT_NCLS = 4;
+// The symmetry operators the in-field blocks are tested for, each a bit
+// mask f a k: |J K> goes to (-1)^(a J + k K) |J, K or -K> (-K when f is
+// set). They compose by exclusive or, and each is its own inverse. The
+// molecule-fixed rotations by pi are C2a (0 0 1), C2b (1 1 0) and C2c
+// (1 1 1); at M = 0 the rotation by pi about a space axis normal to the
+// field gives (-1)^J (0 1 0) and, with the molecule-fixed ones, the rest.
+enum {
+    KT_SYM_C2A = 1,
+    KT_SYM_SPACE = 2,
+    KT_SYM_SPACE_C2A = 3,
+    KT_SYM_SPACE_C2B = 4,
+    KT_SYM_SPACE_C2C = 5,
+    KT_SYM_C2B = 6,
+    KT_SYM_C2C = 7
+};
+// Number of joint symmetry classes at the most (three independent operators).
+constexpr int KT_NCLS = 8;
 // Working memory of the in-field solutions of one thread, kept from one
 // block to the next (the solver allocates nothing once it has grown).
 struct KTFIELDWORK {
     std::vector<KTELEM> ops[KT_NOP + 1];          // operator elements over the block's basis
-    std::vector<KTELEM> jops;                     // one operator over the basis of the taken J alone
-    std::vector<int> kof, cls, pos;               // K, class and band position of each basis index
+    std::vector<int> jof, kof, nb;                // J and K of each basis index; its 11 neighbours (-1: none)
+    std::vector<double> hr, hi;                   // the Hamiltonian on the neighbours (row i at 11 i)
+    std::vector<int> pos;                         // position of each basis index in the class being built
+    std::vector<double> coef;                     // its coefficient in the function there
     std::vector<KTFN> members[KT_NCLS];           // functions of each class in band order
-    std::vector<double> bre[KT_NCLS], bim[KT_NCLS]; // band of each class (lower storage)
-    std::vector<double> w[KT_NCLS], zr[KT_NCLS], zi[KT_NCLS]; // each class's eigenvalues and chosen vectors
+    std::vector<double> bre[KT_NCLS], bim[KT_NCLS]; // band (lower storage) or whole matrix of each class
+    std::vector<double> w[KT_NCLS], zr[KT_NCLS], zi[KT_NCLS]; // each class's eigenvalues and vectors
     std::vector<LONG> sel[KT_NCLS];               // each class's chosen eigenvalues
-    std::vector<double> hr, hi;                   // the whole matrix at M = 0 (mirror classes)
     std::vector<int> ocls, ocol;                  // class and class index of each eigenvalue
     std::vector<double> ej, wt;                   // eigenvalues of J alone, weights in block J
     std::vector<int> rank;
     std::vector<char> used;
     std::vector<double> E, V, VI;                 // eigenvalues (ascending), vectors of `take` by columns
     std::vector<int> take;                        // the levels whose vectors are in V
-    bool split = false;                           // the classes of even and odd K are apart
-    int mirror = 0;                               // mirror type of the classes (0: none)
-    bool by_class = false;                        // ocls holds the class of every level of E
+    int holds = 0;                                // bit s set: operator s commutes with the block
+    int ngen = 0, gen[3] = {0, 0, 0};             // independent operators that define the classes
+    int ncls = 1;                                 // number of classes (none empty)
+    int sig[KT_NCLS] = {0};                       // eigenvalue bits of each class (bit r: -1 under gen[r])
+    int bw[KT_NCLS] = {0};                        // half-bandwidth of each class
+    bool dense[KT_NCLS] = {false};                // the class is too wide for the band solver
     BANDEIGWORK eig{};
     long eig_n = 0;
     KTFIELDWORK() = default;
@@ -217,33 +237,36 @@ struct KTFIELDWORK {
 // holds the elements of the 17 operators over the basis. Fatal when the
 // levels of jtake cannot be told apart (ties of the weights).
 //
-// The Hamiltonian conserves M; in K order across the blocks it is a band
-// matrix, and without terms of odd delta K it falls apart into the classes of
-// even and odd K, each solved by itself. At M = 0 a Hamiltonian that is the
-// same for K and -K up to the signs phi(J, K) phi(J', K') (the field along
-// the space axis is kept by the rotation by pi about a space axis normal to
-// it together with a molecular rotation by pi) falls apart further into the
-// classes of the functions (|J K> +- phi |J -K>)/sqrt 2, whose levels stay
-// apart from their partners also where the two agree below the rounding (the
-// K doublets of high K). Only the vectors of the taken levels
-// are computed: the candidates are the eigenvalues nearest to those of block
-// jtake alone, and they are the taken levels when the smallest of their
-// weights exceeds the weight all other levels share (the weights of all
-// levels add up to 2 jtake + 1); otherwise every vector is computed and the
-// weights ranked.
+// The Hamiltonian conserves M; its elements join K to K, K +- 1 and K +- 2
+// only. Every operator of the KT_SYM set is tested on the matrix itself
+// (each commutes with the rotor; a rotation about axis g keeps the field's g
+// term and turns the other two over, a term of P turns over with its axis,
+// and the space rotation turns every field term over): those that commute
+// define the joint classes, the common eigenvalues of C2a, C2b, C2c and, at
+// M = 0, the space rotation, and each class is solved by itself on its
+// functions |J K> or (|J K> +- phi |J -K>)/sqrt 2. A level is thus a pure
+// class function also where it shares its energy with a level of another
+// class (the K doublets of high K). In K order across the blocks a class is
+// a band matrix, solved by the band solver of qor; a class whose band is
+// wider than the solver takes (basis above 1 with b or c terms) by the
+// dense solvers. Only the vectors of the taken levels are computed where
+// the band solver runs: the candidates are the eigenvalues nearest to those
+// of block jtake alone, and they are the taken levels when the smallest of
+// their weights exceeds the weight all other levels share (the weights of
+// all levels add up to 2 jtake + 1); otherwise every vector is computed and
+// the weights ranked.
 int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cplx, KTFIELDWORK &w);
-// The levels of block J that kt_field_solve took (blocks jlo..jhi at M,
-// jtake J; or J alone, every level) in the order of their labels (0, J),
-// (1, J), (1, J-1), (2, J-1), ..., (J, 0): order[u - 1] is the column t of
-// w.V of label u. A level's label comes from its symmetry class and its rank
-// within the class, never from the order of levels of different classes: a
-// class holds the levels of one parity of Ka (when even and odd K are apart)
-// and, at M = 0 with a mirror type, one parity of Kc, J + Kc, Ka + Kc or
-// J + Ka + Kc (types 2, 1, 3, 4); the r-th lowest level of a class takes the
-// r-th label of that class, its zero-field partner. Where the classes are
-// not known (a state of one class, or a vector of the dense route that is
-// not pure) the labels follow the energies, as without symmetry.
-void kt_label_order(int M, int jlo, int jhi, int J, bool cplx, const KTFIELDWORK &w, std::vector<int> &order);
+// The levels of block J that kt_field_solve took (jtake J; or J alone, every
+// level) in the order of their labels (0, J), (1, J), (1, J-1), (2, J-1),
+// ..., (J, 0): order[u - 1] is the column t of w.V of label u. A level's
+// label comes from its symmetry class and its rank within the class, never
+// from the order of levels of different classes: label (Ka, Kc) of J has
+// the eigenvalue (-1)^Ka under C2a, (-1)^(Ka + Kc) under C2b, (-1)^Kc under
+// C2c and (-1)^J under the space rotation, and the r-th lowest level of a
+// class takes the r-th label of that class, its zero-field partner. Where no
+// operator holds, or a class holds other than the levels its labels ask for,
+// the labels follow the energies.
+void kt_label_order(int J, const KTFIELDWORK &w, std::vector<int> &order);
 
 // ---- eigen file contents as the calculators read them (eigen_files.cpp) ----
 struct KTBLOCK {

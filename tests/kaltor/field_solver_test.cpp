@@ -1,8 +1,10 @@
-// The structured solution of the in-field blocks (band order in K, classes of
-// K parity and, at M = 0, of the mirror functions, vectors of the taken levels
-// only) against LAPACK's dense Hermitian solver on the whole matrix of the
-// same block: every eigenvalue, the eigen equation of every vector, and the
-// levels of J chosen by their weight in block J from LAPACK's vectors.
+// The structured solution of the in-field blocks (band order in K, joint
+// classes of the rotations by pi that commute with the block, dense classes
+// where the band is too wide, vectors of the taken levels only) against
+// LAPACK's dense Hermitian solver on the whole matrix of the same block:
+// every eigenvalue, the eigen equation of every vector, the levels of J
+// chosen by their weight in block J from LAPACK's vectors, and each taken
+// vector an eigenvector of every rotation the state's terms leave.
 #include "kaltor/kaltor.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@ struct FieldCase {
     KTSTATE s;
     bool cplx;
     int M, J, basis;
+    int rotations = -1; // number of rotations that commute with the block
 };
 
 KTSTATE state(double dpa, double dpb, double dpc, double py, double pxz)
@@ -42,7 +45,46 @@ KTSTATE state(double dpa, double dpb, double dpc, double py, double pxz)
     return s;
 }
 
+void PrintTo(const FieldCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class KaltorFieldSolver : public ::testing::TestWithParam<FieldCase> {};
+
+// The rotations by pi that commute with the block of state s at M, with
+// their action phi(J, K) |J flip(K)> on the basis: C2a (-1)^K |J K>, C2b
+// (-1)^J |J -K>, C2c (-1)^(J+K) |J -K>, each where the field and the P
+// terms it holds are unchanged by it (a term turns over with its axis,
+// the rotor is unchanged); at M = 0 the space rotation normal to the field
+// ((-1)^J, turning every field term over) times each of them.
+struct Rotation {
+    bool flip;
+    int a, k; // phi = (-1)^(a J + k K)
+};
+std::vector<Rotation> rotations_of(const KTSTATE &s, int M)
+{
+    // the field term and the P term of each axis (a, b, c); the products
+    // Pxy (b c), Pxz (b a), Pyz (c a), each kept only by the rotation about
+    // the third axis (a, c, b)
+    const bool field[3] = {s.DPA != 0.0, s.DPB != 0.0, s.DPC != 0.0};
+    const bool p[3] = {s.Pz != 0.0, s.Px != 0.0, s.Py != 0.0};
+    const bool pp[3] = {s.Pxy != 0.0, s.Pxz != 0.0, s.Pyz != 0.0};
+    const int kept_by[3] = {0, 2, 1};
+    std::vector<Rotation> out;
+    const Rotation about[3] = {{false, 0, 1}, {true, 1, 0}, {true, 1, 1}};
+    for (int h = 0; h < 3; h++) {
+        bool rotor = true;
+        for (int g = 0; g < 3; g++)
+            if ((g != h && p[g]) || (pp[g] && kept_by[g] != h)) rotor = false;
+        bool keeps = rotor, space = rotor && M == 0 && !field[h];
+        for (int g = 0; g < 3; g++)
+            if (g != h && field[g]) keeps = false;
+        if (keeps) out.push_back(about[h]);
+        if (space) out.push_back({about[h].flip, about[h].a ^ 1, about[h].k});
+    }
+    return out;
+}
 
 TEST_P(KaltorFieldSolver, AgreesWithLapackOnTheWholeBlock)
 {
@@ -104,6 +146,29 @@ TEST_P(KaltorFieldSolver, AgreesWithLapackOnTheWholeBlock)
         EXPECT_NEAR(w.E[w.take[t]], want[t], 1e-13 * norm * n) << "taken level " << t;
         EXPECT_LT(residual(t), 1e-11 * norm) << "taken vector " << t;
     }
+    // every taken vector is a pure class function: an eigenvector of each
+    // rotation that commutes with the block
+    const std::vector<Rotation> rot = rotations_of(c.s, c.M);
+    for (const Rotation &r : rot)
+        for (int t = 0; t < nj; t++) {
+            const double *vr = &w.V[(size_t)t * n], *vi = c.cplx ? &w.VI[(size_t)t * n] : nullptr;
+            double plus = 0.0, minus = 0.0; // |R v - v|, |R v + v|
+            int o2 = 0;
+            for (int J = jlo; J <= jhi; J++) {
+                for (int K = -J; K <= J; K++) {
+                    const int i = o2 + K + J, m = o2 + (r.flip ? -K : K) + J;
+                    const double ph = ((r.a * J + r.k * K) & 1) ? -1.0 : 1.0;
+                    const cplx x(vr[i], vi ? vi[i] : 0.0), y = ph * cplx(vr[m], vi ? vi[m] : 0.0);
+                    plus = std::max(plus, std::abs(y - x));
+                    minus = std::max(minus, std::abs(y + x));
+                }
+                o2 += 2 * J + 1;
+            }
+            EXPECT_LT(std::min(plus, minus), 1e-9) << "taken vector " << t;
+        }
+    if (c.rotations >= 0) {
+        EXPECT_EQ((int)rot.size(), c.rotations);
+    }
 }
 
 // dipole times field of about 1.5 D at 500 V/cm: 380 MHz
@@ -118,7 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"tilt_term", state(380, 0, 0, 0, 40.0), false, 4, 8, 1},
                       FieldCase{"wide_basis_dense_route", state(380, 125, 0, 0, 0), false, 1, 6, 2},
                       FieldCase{"lowest_block", state(380, 125, 0, 0, 0), false, 0, 0, 1},
-                      FieldCase{"J_equal_M", state(380, 125, 0, 0, 0), false, 5, 5, 1}),
+                      FieldCase{"J_equal_M", state(380, 125, 0, 0, 0), false, 5, 5, 1},
+                      FieldCase{"b_dipole_C2b_classes", state(0, 380, 0, 0, 0), false, 2, 10, 1, 1},
+                      FieldCase{"b_dipole_M0_joint_classes", state(0, 380, 0, 0, 0), false, 0, 9, 1, 3},
+                      FieldCase{"b_dipole_basis4_dense_classes", state(0, 380, 0, 0, 0), false, 1, 6, 4, 1},
+                      FieldCase{"a_dipole_M0_basis3_dense_classes", state(380, 0, 0, 0, 0), false, 0, 8, 3, 3},
+                      FieldCase{"complex_c_dipole_and_py_C2c_classes", state(0, 0, 380, 0.5, 0), true, 1, 8, 1, 1},
+                      FieldCase{"complex_c_dipole_M0_joint_classes", state(0, 0, 380, 0, 0), true, 0, 8, 1, 3},
+                      FieldCase{"complex_c_dipole_tilt_term_M0", state(0, 0, 380, 0, 40.0), true, 0, 7, 1, 1},
+                      FieldCase{"complex_c_dipole_basis10_dense_classes", state(0, 0, 380, 0, 0), true, 8, 9, 10, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -24,6 +24,10 @@ KtInput truth()
     in.lo_dip[0] = 1.5;
     in.up_dip[0] = 1.2;
     in.temperature = 0.0;
+    // Lines the symmetry of the field forbids carry a strength of rounding
+    // size only (about 1e-30), kept or dropped at random by a cut of 0; they
+    // make no assignments. Every line of real strength lies far above 1e-20.
+    in.cutoff = 1e-20;
     return in;
 }
 

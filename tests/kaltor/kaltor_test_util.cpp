@@ -145,3 +145,49 @@ int count_scratch_folders()
         if (e.path().filename().string().rfind("kaltor-", 0) == 0) n++;
     return n;
 }
+
+std::map<KtLineKey, std::pair<double, double>> kt_merged_lines(int m_lo, int m_up, int jmax, double tm[4])
+{
+    const int dm = m_up - m_lo;
+    const char *raw[2] = {dm == 0 ? "TRSDAT1.dbs" : "TRS1DAT1.dbs", dm == 0 ? "TRSDAT4.dbs" : "TRS1DAT4.dbs"};
+    for (const char *f : raw) fclose(kt_fopen(f, "wb"));
+    KTCALC c{jmax, tm, 0.0, -1.0, 99, 0.0, 0};
+    int n = 0;
+    if (dm == 0) n = transclc0gs(0, m_lo, c) + transclc0gm(0, m_lo, c) + transclc0gp(0, m_lo, c);
+    if (dm == 1)
+        n = transclcp1gs(0, m_lo, m_up, c) + transclcp1gm(0, m_lo, m_up, c) + transclcp1gp(0, m_lo, m_up, c);
+    if (dm == -1)
+        n = transclcm1gs(0, m_lo, m_up, c) + transclcm1gm(0, m_lo, m_up, c) + transclcm1gp(0, m_lo, m_up, c);
+    testing::internal::CaptureStdout();
+    const int merged = addfun(dm == 0 ? 0 : 1, n, -1.0, 1, 0);
+    testing::internal::GetCapturedStdout();
+    std::vector<double> d(30 * (size_t)merged);
+    std::vector<short> q(10 * (size_t)merged);
+    FILE *f2 = kt_fopen(dm == 0 ? "TRSDAT2.dbs" : "TRS1DAT2.dbs", "rb");
+    FILE *f3 = kt_fopen(dm == 0 ? "TRSDAT3.dbs" : "TRS1DAT3.dbs", "rb");
+    std::map<KtLineKey, std::pair<double, double>> out;
+    if (!f2 || !f3 || fread(d.data(), sizeof(double), d.size(), f2) != d.size() ||
+        fread(q.data(), sizeof(short), q.size(), f3) != q.size()) {
+        ADD_FAILURE() << "line files of M " << m_lo << " -> " << m_up;
+    } else {
+        for (int r = 0; r < merged; r++) {
+            const short *l = &q[10 * (size_t)r];
+            EXPECT_EQ(l[5], m_lo);
+            EXPECT_EQ(l[9], m_up);
+            const KtLineKey key{l[2], l[3], l[4], l[6], l[7], l[8]};
+            EXPECT_EQ(out.count(key), 0u) << kt_line_name(key, m_lo, m_up) << " listed twice";
+            out[key] = {d[30 * (size_t)r], d[30 * (size_t)r + 1]};
+        }
+    }
+    if (f2) fclose(f2);
+    if (f3) fclose(f3);
+    return out;
+}
+
+std::string kt_line_name(const KtLineKey &k, int m_lo, int m_up)
+{
+    std::ostringstream os;
+    os << "(" << k[3] << "," << k[4] << "," << k[5] << ") M " << m_up << " <- (" << k[0] << "," << k[1] << "," << k[2]
+       << ") M " << m_lo;
+    return os.str();
+}

@@ -5,7 +5,9 @@
 #include "kaltor/kaltor.h"
 #include "support/temp_dir.h"
 
+#include <array>
 #include <filesystem>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,6 +83,16 @@ struct KtLine {
 std::vector<KtLine> read_line_list(const std::string &path);
 std::vector<double> read_doubles(const std::string &path);
 std::string read_text(const std::string &path);
+
+// The lines of lower M m_lo and upper M m_up (m_up - m_lo 0, 1 or -1) from
+// the eigen files of both states in the scratch folder: the true-intensity
+// calculators (transition moment tm[1..3], temperature 0, every line kept)
+// and the merge. Key: lower J Ka Kc, upper J Ka Kc; value: frequency and
+// strength.
+using KtLineKey = std::array<int, 6>;
+std::map<KtLineKey, std::pair<double, double>> kt_merged_lines(int m_lo, int m_up, int jmax, double tm[4]);
+// "(J,Ka,Kc) M m_up <- (J,Ka,Kc) M m_lo" of a line key, for messages.
+std::string kt_line_name(const KtLineKey &k, int m_lo, int m_up);
 
 // Number of entries "kaltor-*" in the system's temporary folder.
 int count_scratch_folders();
