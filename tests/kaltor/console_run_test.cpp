@@ -70,7 +70,7 @@ TEST(KaltorConsole, ARefusedValueNamesItsLineAndFieldAndChangesNothing)
         const char *text;
         const char *message;
     } cases[] = {
-        // The failure of the issue: a word where the lower-state A belongs.
+        // A word where the lower-state A belongs.
         {"word_for_a_constant", 4, " abc 1000.2 902.7", "kaltor.in line 4: LOWER STATE RIGID ROTOR CONSTANTS (A/B/C), "
                                                        "field A: the value abc is not a number"},
         {"fraction_for_j_max", 2, " 5.5 5", "kaltor.in line 2: J MAX AND M MAX, field J MAX: the value 5.5 is not a "

@@ -268,15 +268,29 @@ CMat StarkReference::Moment(const StarkReference &up, const double tm[3]) const
     return T;
 }
 
+// sum over i, j of conj(up_i) T_ij lo_j. T joins a function to at most nine
+// others, so its zeros are passed over; the sums run on the real and
+// imaginary parts, which keeps the table test quick in the sanitizer build.
 cplx Amplitude(const CMat &T, const RefLevel &lo, const RefLevel &up)
 {
     const size_t nu = up.vec.size(), nl = lo.vec.size();
-    cplx amp = 0.0;
+    const cplx *t = T.data(), *u = up.vec.data();
+    double re = 0.0, im = 0.0;
     for (size_t j = 0; j < nl; j++) {
-        if (lo.vec[j] == 0.0) continue;
-        for (size_t i = 0; i < nu; i++) amp += std::conj(up.vec[i]) * T[i + j * nu] * lo.vec[j];
+        const double lr = lo.vec[j].real(), li = lo.vec[j].imag();
+        if (lr == 0.0 && li == 0.0) continue;
+        double sr = 0.0, si = 0.0;  // sum over i of conj(up_i) T_ij
+        for (size_t i = 0; i < nu; i++) {
+            const double tr = t[i + j * nu].real(), ti = t[i + j * nu].imag();
+            if (tr == 0.0 && ti == 0.0) continue;
+            const double ur = u[i].real(), ui = u[i].imag();
+            sr += ur * tr + ui * ti;
+            si += ur * ti - ui * tr;
+        }
+        re += sr * lr - si * li;
+        im += sr * li + si * lr;
     }
-    return amp;
+    return cplx(re, im);
 }
 
 } // namespace ktref
