@@ -47,14 +47,23 @@ bool RunWq()
   // kiv ends it with everything it started.
   PlatformStdio stdio{L"" KIV_WQ_KEYS, L"" KIV_WQ_MENU};
   stdio.own_group = true;
-  HANDLE h = PlatformStartProgram({program}, L"", stdio);
+  HANDLE h;
+  int stop_id = 0;
+  {
+    // A stop waits until the program's end is among the stop actions: one
+    // that came between the start and that would leave the program running.
+    ConsoleStopGuard guard;
+    h = PlatformStartProgram({program}, L"", stdio);
+    if (h) {
+      const DWORD pid = GetProcessId(h);
+      stop_id = ConsoleAtStop([pid] { PlatformEndProgramGroupId(pid); });
+    }
+  }
   if (!h) {
     KivError("FAILED TO START Z-MATRIX PROGRAM [%s] WITH INPUT [%s] AND OUTPUT [%s]!\n",
              PlatformToUtf8(program).c_str(), KIV_WQ_KEYS, KIV_WQ_MENU);
     return false;
   }
-  DWORD pid = GetProcessId(h);
-  int stop_id = ConsoleAtStop([pid] { PlatformEndProgramGroupId(pid); });
   DWORD wait = g_timeout_s <= 0 ? INFINITE : (DWORD)std::min<long>(g_timeout_s, 4000000L) * 1000u;
   bool ended = WaitForSingleObject(h, wait) == WAIT_OBJECT_0;
   if (!ended) {
