@@ -115,8 +115,8 @@ TEST(KaltorInput, NumbersThatDoNotFitAreRefused)
 // Every value as written and within the range the run computes with: the
 // spellings the C conversions read as something else (hexadecimal, octal,
 // "+-1", a non-zero value that becomes 0) and each value outside its range
-// are refused, naming the line and the field; the values a Part gives a
-// meaning (a temperature, cut-off or Delta K search of 0, an upper state of
+// are refused, naming the line and the field; the values with a meaning of
+// their own (a temperature, cut-off or Delta K search of 0, an upper state of
 // differences, an origin of 0 that copies the lower state) are taken.
 TEST(KaltorInput, SpellingsAndRangesOfTheItems)
 {

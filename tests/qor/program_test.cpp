@@ -105,7 +105,7 @@ TEST_F(QorProgram, MissingInputFileFailsWithCodeOne)
 // (hexadecimal, a second sign, a non-zero value that becomes 0) and each
 // value outside its range are refused with exit code 3 when the input is
 // read, before anything is sized or written, naming the line, the place in
-// the row and the field; the values a Part gives a meaning are taken: a
+// the row and the field; the values with a meaning of their own are taken: a
 // first temperature of 0 (line strengths), a second of 0 (none), cut-off,
 // weights and orders of 0, assignment limits -1 (all) and -2, and an excited
 // state of zeros when only the ground state is calculated.
