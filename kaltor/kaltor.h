@@ -121,9 +121,9 @@ struct KtInputFile {
 std::string read_input_item(KtInputFile &in, int nwant, const std::function<std::string(int)> &what = {});
 // A token as the value of a field, through the number reader of the rotor
 // files: a number as written in decimal, nothing else. A whole number must
-// fit 32 bits and have no leading zero: the C conversion of kaltor's design
-// ("%i") reads "010" as octal 8, a reader of decimals as 10, and only the
-// writer knows which was meant. "" when taken (*v set), else why not, to
+// fit 32 bits and have no leading zero: the C conversion "%i", with which
+// kaltor's input files were long read, takes "010" as octal 8, a reader of
+// decimals as 10, and only the writer knows which was meant. "" when taken (*v set), else why not, to
 // follow the field's name ("the value 0x5 is not a whole number in decimal
 // notation").
 std::string kt_whole_value(const std::string &tok, int *v);

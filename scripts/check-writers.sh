@@ -23,15 +23,34 @@
 #   scratch          files the program deletes again, or that another program
 #                    reads and the run removes: written plainly
 #   opener           opens files for writers listed with their own kinds
+#   renamed-free     a file renamed to a name no file has: nothing is
+#                    replaced, and after a crash one of the two names holds it
 #   unreached        plain in place, in code that no command reaches
 #   platform         the durable calls themselves
+# CALLS accounts for each call of those sources (the platform sources aside,
+# which are the durable calls) that opens a file for writing plainly: a mode
+# of "w", "a" or "r+" (with "b", "t" or "+"), O_WRONLY, O_RDWR, O_APPEND,
+# O_CREAT or O_TRUNC, an output stream, a netCDF create; and each raw rename
+# or sync. One statement a line, as "<source>|<kind>|<statement>" (white
+# space folded, comments left out; a call written over several lines is one
+# statement), the kind one of its source's kinds. The opens of the
+# replace-file writer (PlatformReplaceOpen, and the Open of a
+# PlatformReplaceFile with its target, temporary prefix and mode) are durable
+# by themselves and not listed. A call whose mode is a variable (the openers
+# kt_fopen and FgOpen, a console set's Open) is accounted for at its callers,
+# which name the mode.
 # The check fails on a source that writes without being listed (a new writer
 # must be placed under the rule), on a listed source that no longer writes or
-# an unknown kind (the list must stay true), on a durable or synced-at-close
-# entry without the calls of its kind, on a scratch-only entry that syncs, on
-# a raw fsync or rename outside the sources allowed one, on wide text written
-# into a binary replace stream (a byte stream, see platform/file.h), and when
-# the link slot of the scratch spectrum is not its plain writer.
+# an unknown kind (the list must stay true), on a write call that CALLS does
+# not hold (or holds fewer times than the source makes it) and on a call CALLS
+# holds that the source no longer makes, on a call listed under a kind its
+# source does not have, on a plain open listed as durable without
+# PlatformSyncWritten, PlatformRenameOver or PlatformSyncFolderOf in its
+# function, on a durable or synced-at-close entry without the calls of its
+# kind, on a scratch-only entry that syncs, on a raw fsync or rename outside
+# the sources allowed one, on wide text written into a binary replace stream
+# (a byte stream, see platform/file.h), and when the link slot of the scratch
+# spectrum is not its plain writer.
 # Usage: bash scripts/check-writers.sh [tree]   (default: this checkout)
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
@@ -77,7 +96,7 @@ vexa/instruments/lidar_writer.cpp|synced-at-close|netCDF part files, grown recor
 vexa/instruments/sensor_files.cpp|durable,synced-at-close|sensor and lidar channel files; appended series
 vexa/instruments/vaisala_log.cpp|durable|"_Vaisala.txt"
 vexa/models/fg_engine.cpp|durable,console-set|exciton matrix file (a batch run'"'"'s through its set)
-vexa/models/fg_engine_impl.h|synced-at-close|the close of nembo'"'"'s listing and table (FgCloseOutput): the menu'"'"'s grow in place; a batch run'"'"'s are temporaries of its set
+vexa/models/fg_engine_impl.h|synced-at-close,console-set|the close of nembo'"'"'s listing and table (FgCloseOutput): the menu'"'"'s grow in place; a batch run'"'"'s are temporaries of its set, which FgRemove empties
 vexa/models/fg_model.cpp|durable,synced-at-close|exciton input file "FG.in"; the trace listing of a run
 vexa/models/fg_printers.cpp|synced-at-close|listing and line table printed by nembo'"'"'s menu keys, appended in place and closed by FgCloseOutput
 vexa/models/gui/fg_dialog.cpp|durable|the listing printed from the exciton dialog
@@ -101,7 +120,7 @@ vexa/opseq/cross_corr_files.cpp|durable|cross-correlation functions and the shif
 vexa/opseq/drift_fix.cpp|durable|shift and score lists "_CCVals" and "_SRVals"
 vexa/opseq/file_coadd.cpp|durable|average written by the array writer beside the target, renamed over
 vexa/opseq/opseq_run.cpp|synced-at-close,durable|"OpSeq.log"; a script copied from its template (new, synced with its folder)
-vexa/opseq/osi_frame.cpp|durable|file-operation outputs (write-back started while written, synced, renamed over or folder synced)
+vexa/opseq/osi_frame.cpp|durable,opener|file-operation outputs (write-back started while written, synced, renamed over or folder synced); the open of a new output for them
 vexa/opseq/pulse_height.cpp|durable|pulse-height and signal-to-noise tables
 vexa/opseq/record_ops.cpp|durable|the two files of the sort 1:2
 vexa/opseq/replace_file.cpp|durable|channel file with replaced sections
@@ -124,19 +143,101 @@ vexa/simfiles/asn_files.cpp|durable|assignment files
 vexa/simfiles/cd_error.cpp|durable|combination-difference pair file
 vexa/simfiles/comb_diff.cpp|durable|combination-difference list ".acd"
 vexa/simfiles/gaussian_frq.cpp|durable|quantum-chemistry frequency table
-vexa/simfiles/legacy_set.cpp|durable|converted ".VXS" set; moves ".a" to a free ".asc" name (no replacement)
+vexa/simfiles/legacy_set.cpp|durable,renamed-free|converted ".VXS" set; moves ".a" to a free ".asc" name (no replacement)
 vexa/simfiles/pub_table.cpp|durable|publication table ".aso"
 vexa/simfiles/vxs_header.cpp|durable|text dump of a simulation file'"'"'s header
 vexa/simfiles/vxs_write.cpp|durable|".VXS" simulation file
 vexa/simulation/binary_spectrum.cpp|durable,scratch|binary spectrum the user keeps; SimFIWriteBinScratch plain
 vexa/simulation/ht_units.cpp|durable|HITRAN pressure scan "HITRAN_AvsP.txt"
 '
-KINDS='durable synced-at-close console-set scratch opener unreached platform'
+CALLS='
+kaltor/errors.cpp|scratch|int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (mode[0] == '"'"'a'"'"' ? O_APPEND : O_TRUNC), 0600);
+kaltor/errors.cpp|scratch|FILE *fp = fopencookie(f, mode, io);
+kaltor/fit.cpp|console-set|FILE *fo = kt_out_open(outname + "d.a", "w");
+kaltor/fit.cpp|console-set|FILE *lg = kt_out_open(outname + ".log", "w");
+kaltor/hamiltonian.cpp|scratch|FILE *fe = kt_fopen(P + "E_NF.dbs", "wb");
+kaltor/hamiltonian.cpp|scratch|FILE *fv = kt_fopen(P + "V_NF.dbs", "wb");
+kaltor/hamiltonian.cpp|scratch|FILE *fk = kt_fopen(P + "K_NF.dbs", "wb");
+kaltor/hamiltonian.cpp|scratch|fi = kt_fopen(P + "I_NF.dbs", "wb");
+kaltor/hamiltonian.cpp|scratch|FILE *f = kt_fopen(std::string(n) + ms, "wb");
+kaltor/input.cpp|console-set|FILE *fp = kt_out_open(next, "w");
+kaltor/line_store.cpp|scratch|FILE *fo = kt_fopen(out2, "wb");
+kaltor/line_store.cpp|scratch|FILE *fl = kt_fopen(out3, "wb");
+kaltor/output.cpp|console-set|FILE *fo = kt_out_open(nfname, "w");
+kaltor/output.cpp|console-set|FILE *fa = kt_out_open(base + ".a", "w");
+kaltor/output.cpp|console-set|FILE *fdv = kt_out_open(base + ".d", "wb");
+kaltor/run.cpp|scratch|FILE *out = kt_fopen(dst, "ab");
+kaltor/run.cpp|scratch|FILE *f = kt_fopen(n, "wb");
+kaltor/run.cpp|scratch|FILE *f = kt_fopen(base + tag + ".dbs", "wb");
+kaltor/transitions.cpp|scratch|FILE *fd = kt_fopen(n1, "ab");
+kaltor/transitions.cpp|scratch|FILE *fq = kt_fopen(n4, "ab");
+kaltor/zero_field.cpp|scratch|FILE *fd = kt_fopen("TRSDAT2NF.dbs", "wb");
+kaltor/zero_field.cpp|scratch|FILE *fq = kt_fopen("TRSDAT3NF.dbs", "wb");
+kiv/jobs.cpp|scratch|*out = *in ? fopen(to, "w") : nullptr;
+kiv/jobs.cpp|scratch|FILE *out = fopen("wq.job", "w");
+kiv/run.cpp|console-set|FILE *out = outs.Open(home + "/" + name, "wb");
+kiv/run.cpp|scratch|run.out = fopen("kiv.out", "w");
+kiv/run.cpp|scratch|FILE *keys = fopen(KIV_WQ_KEYS, "w");
+nembo/input.cpp|unreached|fg->O_Fp = fopen(out.c_str(), "w");
+nembo/menu.cpp|console-set|if (!outs.Open(name, "wb")) {
+platform/src/core/process.cpp|scratch|fd = output ? open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666) : open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+qor/input_file.cpp|console-set|FILE *fp = outs.Open(path, "w");
+qor/run.cpp|console-set|Qor.Log_fp = g_outputs ? g_outputs->Open(log, "w") : std::fopen(log.c_str(), "w");
+qor/scan.cpp|synced-at-close|FILE *fp = std::fopen("QorScan.txt", "w");
+vexa/calibration/aom_calibrate.cpp|scratch|if (PlatformTempFileName(L"", L"__vxaomseg", r.scratch, 600)) probe = _wfopen(r.scratch, L"w+b");
+vexa/calibration/peak_find.cpp|synced-at-close|r.out = _wfopen(Cnl.C_PosFlnm, L"w");
+vexa/calibration/peak_find.cpp|synced-at-close|r.peak_fp = _wfopen(L"Peak.txt", L"w");
+vexa/calibration/peak_find.cpp|synced-at-close|r.cut_fp = _wfopen(L"Cutoff.txt", L"w");
+vexa/calibration/wavemeter_repair.cpp|synced-at-close|else out = _wfopen(name, L"a");
+vexa/core/debug_log.cpp|synced-at-close|Debug.fp = fopen(WideToUtf8(DEBUG_LOG_FLNM).c_str(), "w");
+vexa/fitting/fit_run.cpp|synced-at-close|run_log = _wfopen(kLogName, L"wt");
+vexa/fitting/fit_run.cpp|synced-at-close|if (f.fun_fd < 0) f.fun_fd = _wopen(name, _O_WRONLY | _O_APPEND | _O_BINARY | O_CLOEXEC);
+vexa/fitting/fit_run.cpp|synced-at-close|if (ok && i + 1 < Lsf.Seq_No) fd = _wopen(name, _O_WRONLY | _O_APPEND | _O_BINARY | O_CLOEXEC);
+vexa/instruments/lidar_writer.cpp|synced-at-close|if (!NcOk(nc_create(n.Num_TFlnm, NC_NETCDF4 | NC_CLOBBER, &n.NC_ID))) {
+vexa/instruments/sensor_files.cpp|synced-at-close|out->append_fp = std::fopen(actual.c_str(), "ab");
+vexa/models/fg_engine.cpp|console-set|FILE *fp = FgOpen(name, "wb");
+vexa/models/fg_engine_impl.h|console-set|} else if (FILE *fp = _wfopen(Utf8ToWide(path).c_str(), L"w")) {
+vexa/models/fg_model.cpp|synced-at-close|Fg.O_Fp = FgOpen(name, "w");
+vexa/models/fg_printers.cpp|synced-at-close|fg->O_Fp = FgOpen(name, "a");
+vexa/models/fg_printers.cpp|synced-at-close|FILE *fp = FgOpen(fg->Txt_TFlnm, "a");
+vexa/models/fg_printers.cpp|synced-at-close|fg->O_Fp = FgOpen(name, "w");
+vexa/models/quad_lsfit.cpp|synced-at-close|Log_fp = _wfopen(QUAD_LOG_FLNM, L"w");
+vexa/numerics/array_files.cpp|synced-at-close|int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+vexa/numerics/channel_io.cpp|opener|return _wopen(flnm, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | O_CLOEXEC, 0666);
+vexa/numerics/channel_io.cpp|opener|int OsiOpenAppend(const TCHAR *flnm) { return _wopen(flnm, _O_WRONLY | _O_APPEND | _O_BINARY | O_CLOEXEC); }
+vexa/numerics/linear_fit.cpp|synced-at-close|Lsf.Log_Fp = fopen(WideToUtf8(log_flnm).c_str(), "w");
+vexa/opseq/comb_ops.cpp|synced-at-close|xy.append = _wfopen(xy_name.c_str(), L"at");
+vexa/opseq/opseq_run.cpp|durable|int out = _wopen(to, _O_WRONLY | _O_CREAT | _O_EXCL | O_CLOEXEC, 0666);
+vexa/opseq/opseq_run.cpp|synced-at-close|run.log = _wfopen(OPSEQ_LOG_FLNM, L"wt");
+vexa/opseq/osi_frame.cpp|opener|return _wopen(flnm, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | O_CLOEXEC, 0666);
+vexa/opseq/osi_frame.cpp|durable|c->o_fd = OsiCreateWrite(c->unique_flnm);
+vexa/opseq/osi_frame.cpp|durable|else if (errno == EEXIST) c->o_fd = OsiCreateWrite(out_flnm);
+vexa/opseq/replace_file.cpp|durable|f.out_fd = OsiCreateWrite(f.scratch);
+vexa/opseq/saturation.cpp|synced-at-close|log.fp = _wfopen(SATN_LOG_FLNM, L"w");
+vexa/opseq/smooth_ops.cpp|scratch|out.fp = _wfopen(list, L"wt");
+vexa/rotor/rotor_file.cpp|durable|FILE *out = fopen(tmp.string().c_str(), "wb");
+vexa/rotor/rotor_file_impl.h|scratch|FILE *fp = _wfopen(target.c_str(), L"w");
+vexa/shell/printing.cpp|synced-at-close|prt_fd = _wopen(L"EPSONPRT.TXT", _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0666);
+vexa/simfiles/legacy_set.cpp|renamed-free|if (FileSize(nm(L".a")) >= 0 && FileSize(nm(L".asc")) < 0) _wrename(nm(L".a").c_str(), nm(L".asc").c_str());
+vexa/simulation/binary_spectrum.cpp|scratch|FILE *fp = scratch ? _wfopen(out_flnm, L"wb") : PlatformReplaceOpen(&r, out_flnm, L"__simbin", L"wb") ? r.fp : nullptr;
+'
+KINDS='durable synced-at-close console-set scratch opener renamed-free unreached platform'
 # Sources that may call fsync or rename themselves: the platform layer and
 # the console programs' commit.
 RAW_ALLOWED="platform/src/core/file.cpp vexa/core/console_run.cpp"
 
-OPENS='(_wfopen|fopen|_wfreopen|freopen|kt_fopen|FgOpen|SimFileOpen|RotorFOpen|OpenPart)\([^;]*L?"[wa]|fopencookie\(|(^|[^A-Za-z_])(_w)?open(64|at)?\([^;]*O_(WRONLY|RDWR|CREAT|APPEND)|[=(!,][[:space:]]*(OsiCreateWrite|OsiOpenAppend)\(|ofstream|(^|[^A-Za-z_])creat\(|mkstemps?\(|nc_create\(|PlatformReplaceOpen\(|PlatformReplaceFile\b|\b(Open|kt_out_open)\([^;]*"w|PlatformCloseSynced\(|PlatformSyncFile\('
+# A plain open for writing: a mode of "w", "a" or "r+" (with "b", "t", "+"),
+# O_WRONLY, O_RDWR, O_APPEND, O_CREAT or O_TRUNC, an output stream, a created
+# file or netCDF file; a raw sync or rename.
+WRITE_CALL='(_wfopen|fopen|_wfreopen|freopen|_wfdopen|fdopen|kt_fopen|FgOpen|SimFileOpen|RotorFOpen|OpenPart|ByteStreamOn)\([^;]*L?"([wa]|r[bt]?\+)|fopencookie\(|(^|[^A-Za-z_])(_w)?open(64|at)?\([^;]*O_(WRONLY|RDWR|CREAT|APPEND|TRUNC)|OpenFileAt\([^;]*O_(WRONLY|RDWR)|[=(!,] ?(OsiCreateWrite|OsiOpenAppend)\(|ofstream|(^|[^A-Za-z_])fstream\b|(^|[^A-Za-z_])creat\(|mkstemps?\(|nc_create\(|\b(Open|kt_out_open)\([^;]*"([wa]|r[bt]?\+)'
+RAW_CALL='\bf(data)?sync\(|(^|[^A-Za-z_.>])(std::|::)?rename(at2)?\(|_wrename\(|filesystem::rename\('
+# The opens of the replace-file writer, durable by themselves, taken out of a
+# statement before it is looked at: PlatformReplaceOpen and the Open of a
+# PlatformReplaceFile (target, prefix of the temporary, mode).
+SELF_DURABLE='s/PlatformReplaceOpen\(/PlatformReplace_Open(/g; s/\bOpen\((([^;()]|\([^;()]*\))*), ?L"[^"]*", ?L"[^"]*"\)/Replace_Open()/g'
+# The calls that make a plain open listed as durable so: in its function.
+DURABLE_AROUND='PlatformSyncWritten[(]|PlatformRenameOver[(]|PlatformSyncFolderOf[(]'
+OPENS="$WRITE_CALL|PlatformReplaceOpen\(|PlatformReplaceFile\b|PlatformCloseSynced\(|PlatformSyncFile\("
 SYNCS='\bf(data)?sync\(|(^|[^A-Za-z_])(std::|::)?rename(at2)?\(|_wrename\(|filesystem::rename\(|PlatformRenameOver\(|PlatformSyncWritten\(|PlatformSyncFolderOf\('
 RAW='\bf(data)?sync\(|(^|[^A-Za-z_.>])(std::|::)?rename(at2)?\(|filesystem::rename\('
 # The calls each kind stands for.
@@ -145,6 +246,80 @@ CLOSE_CALLS='PlatformCloseSynced\(|PlatformSyncWritten\(|PlatformSyncFile\(|Plat
 ANY_SYNC='PlatformReplaceOpen\(|PlatformReplaceFile\b|PlatformRenameOver\(|PlatformSyncWritten\(|PlatformSyncFolderOf\(|PlatformCloseSynced\(|PlatformSyncFile\(|\bf(data)?sync\('
 WIDE='\b(fwprintf|vfwprintf|fputws|fputwc|putwc)\('
 BINARY_REPLACE='(PlatformReplaceOpen|\.Open)\([^;]*L"w\+?b"'
+
+# The statements of the sources, one a line as "<source>:<first line>:<text>"
+# (white space folded, comments left out): a statement ends with ";", "{" or
+# "}", so that a call written over several lines is seen whole.
+statements() {
+  awk '
+    function flush() { if (buf != "") print file ":" start ":" buf; buf = "" }
+    FNR == 1 { flush(); file = FILENAME; incomment = 0 }
+    {
+      line = $0
+      sub(/\r$/, "", line)
+      if (incomment) {
+        if (line !~ /\*\//) next
+        incomment = 0
+        sub(/^.*\*\//, "", line)
+      }
+      if (line ~ /^[ \t]*\/\//) next
+      if (line ~ /^[ \t]*\/\*/) {
+        if (line !~ /\*\//) { incomment = 1; next }
+        sub(/\/\*.*\*\//, "", line)
+      }
+      sub(/[ \t]+\/\/.*$/, "", line)
+      gsub(/[ \t]+/, " ", line)
+      sub(/^ /, "", line)
+      sub(/ $/, "", line)
+      if (line == "") next
+      if (line ~ /^#/) { flush(); next }
+      if (buf == "") { buf = line; start = FNR } else buf = buf " " line
+      if (line ~ /[;{}]$/) flush()
+    }
+    END { flush() }' "$@"
+}
+
+# "<line> 1" for each line number given (blank-separated) that lies in a
+# top-level function (or other top-level block) of the source calling one of
+# DURABLE_AROUND, else "<line> 0". Braces in strings, characters and comments
+# do not count; a namespace or extern "C" block is no function.
+durable_around() {
+  awk -v want="$2" -v around="$DURABLE_AROUND" '
+    BEGIN { n = split(want, w, " "); depth = 0; sp = 0; cur = 0 }
+    {
+      line = $0
+      gsub(/\\./, "", line)
+      gsub(/"[^"]*"/, "\"\"", line)
+      gsub(/'"'"'[^'"'"']*'"'"'/, "x", line)
+      sub(/\/\/.*$/, "", line)
+      ns = line ~ /^[ \t]*(namespace[^;{]*|extern "C"[ \t]*)\{/
+      blk[NR] = depth > 0 ? cur : 0
+      for (i = 1; i <= length(line); i++) {
+        c = substr(line, i, 1)
+        if (c == "{") {
+          if (ns) { st[++sp] = "n"; ns = 0 }
+          else { st[++sp] = "b"; if (depth++ == 0) { cur = NR; blk[NR] = cur } }
+        } else if (c == "}" && sp > 0) {
+          if (st[sp--] == "b") depth--
+        }
+      }
+      if (line ~ around && blk[NR] != 0) has[blk[NR]] = 1
+    }
+    END { for (i = 1; i <= n; i++) print w[i], (blk[w[i]] != 0 && has[blk[w[i]]]) ? 1 : 0 }
+  ' "$1"
+}
+
+# Every write call of the sources outside the platform layer, as
+# "<source>|<line>|<statement>": the statements with a plain write call once
+# the replace-file writer's own opens are taken out.
+write_calls() {
+  local cand
+  cand=$(statements "$@" | grep -E "$WRITE_CALL|$RAW_CALL")
+  [ -n "$cand" ] || return 0
+  printf '%s\n' "$cand" | sed -E 's/^[^:]*:[0-9]+://' | sed -E "$SELF_DURABLE" | grep -nE "$WRITE_CALL|$RAW_CALL" | cut -d: -f1 |
+    awk 'NR == FNR { keep[$1] = 1; next } keep[FNR] { f = $0; sub(/:.*/, "", f); r = substr($0, length(f) + 2);
+         l = r; sub(/:.*/, "", l); print f "|" l "|" substr(r, length(l) + 2) }' - <(printf '%s\n' "$cand")
+}
 
 bad=0
 entries=$(printf '%s\n' "$WRITERS" | grep -v '^$')
@@ -176,6 +351,40 @@ while IFS='|' read -r f kinds what; do
       if grep -qE "$ANY_SYNC" "$f"; then echo "listed as written plainly, but it syncs (update its kinds): $f"; bad=1; fi ;;
   esac
 done <<<"$entries"
+# Each write call under a kind of its source: found and listed the same
+# number of times, and a plain open listed as durable synced around.
+platform_sources=$(printf '%s\n' "$entries" | awk -F'|' '(","$2",") ~ /,platform,/ {print $1}')
+found_calls=$(write_calls $(printf '%s\n' $found | grep -vxF -f <(printf '%s\n' $platform_sources)))
+calls=$(printf '%s\n' "$CALLS" | grep -v '^$')
+while IFS= read -r key; do
+  [ -n "$key" ] || continue
+  printf '%s\n' "$found_calls" | awk -F'|' -v f="${key%%|*}" -v t="${key#*|}" '$1 == f && substr($0, length($1 $2) + 3) == t' |
+    while IFS='|' read -r f ln text; do
+      echo "write call not accounted for (list it in CALLS under its kind): $f:$ln: $text"
+    done
+  bad=1
+done < <(comm -23 <(printf '%s\n' "$found_calls" | awk -F'|' '{print $1 "|" substr($0, length($1 $2) + 3)}' | sort) \
+                  <(printf '%s\n' "$calls" | awk -F'|' '{print $1 "|" substr($0, length($1 $2) + 3)}' | sort) | sort -u)
+while IFS= read -r key; do
+  [ -n "$key" ] || continue
+  echo "listed write call not in the source (update CALLS): ${key%%|*}: ${key#*|}"
+  bad=1
+done < <(comm -13 <(printf '%s\n' "$found_calls" | awk -F'|' '{print $1 "|" substr($0, length($1 $2) + 3)}' | sort) \
+                  <(printf '%s\n' "$calls" | awk -F'|' '{print $1 "|" substr($0, length($1 $2) + 3)}' | sort) | sort -u)
+while IFS='|' read -r f kind text; do
+  [ -n "$f" ] || continue
+  kinds=$(printf '%s\n' "$entries" | awk -F'|' -v f="$f" '$1 == f {print $2}')
+  case ",$kinds," in
+    *",$kind,"*) ;;
+    *) echo "write call listed under [$kind], which its source does not have ([$kinds]): $f: $text"; bad=1 ;;
+  esac
+  [ "$kind" = durable ] || continue
+  lines=$(printf '%s\n' "$found_calls" | awk -F'|' -v f="$f" -v t="$text" '$1 == f && substr($0, length($1 $2) + 3) == t {print $2}')
+  [ -n "$lines" ] || continue
+  while read -r ln synced; do
+    [ "$synced" = 1 ] || { echo "plain open listed as durable without a sync and rename in its function: $f:$ln: $text"; bad=1; }
+  done < <(durable_around "$f" "$(echo $lines)")
+done <<<"$calls"
 checked=$(printf '%s\n' $found | grep -vxF -f <(printf '%s\n' $RAW_ALLOWED))
 if [ -n "$checked" ]; then
   while IFS= read -r hit; do

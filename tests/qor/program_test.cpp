@@ -623,7 +623,8 @@ TEST_F(QorProgram, OneStateRunSaysSoInTheSimulationFile)
     ASSERT_EQ(Sim.FI_CovSz[0], 9);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(Sim.FI_CovMat[0][i], cov[i]) << i;
 
-    // the header of the design, the switch at 0: the covariance is misread
+    // the same file with the switch at 0, as qor wrote it before: the
+    // second energy block is read as the covariance
     hdr.OneState_Stat = 0;
     VxsHeaderEncode(&hdr, TRUE, (unsigned char *)&vxs[0]);
     std::ofstream("GND.VXS", std::ios::binary) << vxs;

@@ -4,7 +4,10 @@
 # without being listed, a listed writer that stops writing or stops syncing
 # as its kind says, a plain writer that syncs, wide text in a binary replace
 # stream, a raw fsync outside the platform layer, the scratch spectrum linked
-# to the durable writer) makes the check fail and name the place.
+# to the durable writer; and call by call: a plain open for writing or for
+# update added to a listed source, a second copy of a listed call, a listed
+# call gone, a durable plain open whose function no longer syncs) makes the
+# check fail and name the place.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 source "$src/tests/scripts/check_refusals.sh" check-writers.sh vexa_writers_test
@@ -54,5 +57,23 @@ expect_refusal "a raw fsync outside the platform layer" 'raw fsync or rename out
 
 change vexa/app/connect.cpp 's/OpsLinks.SimFIWriteBin = SimFIWriteBinScratch;/OpsLinks.SimFIWriteBin = SimFIWriteBin;/'
 expect_refusal "the scratch spectrum linked to the durable writer" 'the scratch spectrum of the file operations and the GA scoring is not written plainly'
+
+change vexa/simfiles/vxs_write.cpp '+static FILE *Extra(const wchar_t *n) { return _wfopen(n, L"w"); }'
+expect_refusal "a plain open for writing added to a durable source" 'write call not accounted for (list it in CALLS under its kind): vexa/simfiles/vxs_write.cpp:'
+
+change vexa/simfiles/asn_files.cpp '$a static FILE *Patch(const char *n) {\n  return fopen(n,\n               "r+b");\n}'
+expect_refusal "an open for update over two lines added to a durable source" 'write call not accounted for (list it in CALLS under its kind): vexa/simfiles/asn_files.cpp:'
+
+change vexa/opseq/ops_report.cpp '+static int Update(const char *n) { return open(n, O_RDWR); }'
+expect_refusal "an unlisted source opens a file for update" 'writer not under the durability rule (add it to WRITERS with how it syncs): vexa/opseq/ops_report.cpp'
+
+change kaltor/zero_field.cpp 's|^\( *\)FILE \*fd = kt_fopen("TRSDAT2NF.dbs", "wb");|&\n\1FILE *fd = kt_fopen("TRSDAT2NF.dbs", "wb");|'
+expect_refusal "a listed scratch call made a second time" 'write call not accounted for (list it in CALLS under its kind): kaltor/zero_field.cpp:'
+
+change kaltor/zero_field.cpp 's|FILE \*fq = kt_fopen("TRSDAT3NF.dbs", "wb");|FILE *fq = nullptr;|'
+expect_refusal "a listed call gone from its source" 'listed write call not in the source (update CALLS): kaltor/zero_field.cpp: FILE *fq = kt_fopen("TRSDAT3NF.dbs", "wb");'
+
+change vexa/rotor/rotor_file.cpp 's/PlatformSyncWritten(\|PlatformRenameOver(/Missing(/g'
+expect_refusal "a durable plain open whose function no longer syncs" 'plain open listed as durable without a sync and rename in its function: vexa/rotor/rotor_file.cpp:'
 
 exit $fail

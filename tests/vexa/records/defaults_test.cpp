@@ -1,6 +1,6 @@
 // Start values of the feature records: one row per record with the members
-// whose defaults the design states, the texts they start with and the word
-// lists that end with "EOL".
+// that start at a value of their own (not zero), the texts they start with
+// and the word lists that end with "EOL".
 #include <gtest/gtest.h>
 
 #include <functional>
