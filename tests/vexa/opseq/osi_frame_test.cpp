@@ -183,7 +183,7 @@ TEST_F(OsiFrame, FailedOperationLeavesNoNewOutputAndTheOldOneIntact) {
       {"subtract, second file missing", OSI_SUBTRACT, 1, TRUE, 0, 0, L"Warning",
        L"MULTIPLY | SUBTRACT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE [absent.bin]"},
       {"append, second file missing", OSI_APPEND, 1, TRUE, 0, 0, L"Warning",
-       L"APPEND FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[absent.bin]"},
+       L"APPEND FILE OPERATION\n\nFAILED TO OPEN BINARY FILE [absent.bin] FOR READING\n\nTHE FILE DOES NOT EXIST"},
       {"normalize, power file missing", OSI_NORMALIZE, 1, TRUE, 0, 0, L"Warning",
        L"NORMALIZE\n\nFAILED TO OPEN BINARY FILE [absent.bin]"},
       {"scale, write fails in the second block", OSI_SCALE, 1, TRUE, mid_second_block, 0, L"Warning",
