@@ -263,7 +263,7 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
   }
   FFree1Dim(&in_read);
   FFree1Dim(&out_file);
-  if (proc_set >= 0 && proc_set < CNV_SETS) {
+  if (!too_big && proc_set >= 0 && proc_set < CNV_SETS) {
     Cnv.RSzOut_ULAry[proc_set] = (ULONG)o_sz;
     Cnv.RSFrqStpOut_DAry[proc_set] = o_stp;
   }

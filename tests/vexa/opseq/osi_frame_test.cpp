@@ -371,6 +371,16 @@ TEST_F(OsiFrame, ReadOnlyFolderRefusesTheInPlaceOperation) {
   EXPECT_FALSE(OSIFile(0, 0, OSI_SCALE, Name(L"ro/a.bin"), Name(L"ro/a.bin"), 1, FALSE, FALSE));
   std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
   EXPECT_EQ(ReadFloats("ro/a.bin"), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO CREATE SCRATCH FILE FOR [ro/a.bin]\n\nPermission denied"), 1);
+}
+
+// An output that cannot be made is refused with the system's reason.
+TEST_F(OsiFrame, CreateFailuresNameTheReason) {
+  WriteFloats("a.bin", {1, 2});
+  EXPECT_FALSE(OSIFile(0, 0, OSI_SCALE, Name(L"a.bin"), Name(L"gone/b.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO CREATE BINARY FILE=[gone/b.bin] FOR WRITING\n\nNo such file or directory"),
+            1);
+  EXPECT_EQ(Files(), std::vector<std::string>{"a.bin"});
 }
 
 TEST_F(OsiFrame, OperationsWhoseLinkIsEmptyAreRefused) {
