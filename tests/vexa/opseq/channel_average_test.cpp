@@ -2,11 +2,9 @@
 #include "opseq_fixture.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "support/special_files.h"
 #include "vexa/opseq/channel_average.h"
-#include "vexa/opseq/osi_input.h"
 
 namespace {
 
@@ -59,14 +57,6 @@ TEST_F(ChannelAverage, AverageRefusals) {
   EXPECT_EQ(CountBoxes(L"Warning", L"NO FILES SELECTED (CNV STAT) TO AVERAGE"), 1);
 }
 
-// Grows b.bin once as its check begins: a file written to while it was read.
-bool g_grow_b = false;
-void GrowB(const OsiInput &in) {
-  if (!g_grow_b || std::wstring(in.Name()) != L"b.bin") return;
-  g_grow_b = false;
-  std::ofstream("b.bin", std::ios::binary | std::ios::app) << "abcd";
-}
-
 // A channel file that is no data file, holds no point or changes while it is
 // averaged gives no average: the old output stays as it was, and the warning
 // names the file and the cause.
@@ -87,7 +77,6 @@ TEST_F(ChannelAverage, FilesThatGiveNoAverageReplaceNothing) {
   std::wcscpy(Dsp.TFlnm[1], L"a.bin");
   std::wcscpy(Dsp.TFlnm[3], L"b.bin");
   Cnv.Cnv_Stat[1] = Cnv.Cnv_Stat[3] = TRUE;
-  OsiInputCheckHook = GrowB;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all("b.bin");
@@ -97,14 +86,13 @@ TEST_F(ChannelAverage, FilesThatGiveNoAverageReplaceNothing) {
       MakeSpecialFile(c.kind, "b.bin");
     WriteFloats("a.bin", {1, 2});
     WriteFloats("AveBinF", {9});
-    g_grow_b = c.kind == SpecialFile::kMissing;
+    ChangeAtCheck("b.bin", c.kind == SpecialFile::kMissing ? Change::kGrown : Change::kNone);
     boxes_.clear();
     EXPECT_FALSE(AveDspFiles(1, 0));
     EXPECT_EQ(CountBoxes(L"Warning", c.cause), 1);
     EXPECT_EQ(ReadFloats("AveBinF"), std::vector<float>{9});
     EXPECT_EQ(Files(), (std::vector<std::string>{"AveBinF", "a.bin", "b.bin"}));
   }
-  OsiInputCheckHook = nullptr;
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include "support/file_size_limit.h"
 #include "support/special_files.h"
-#include "vexa/opseq/osi_input.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/opseq/file_coadd.h"
 
@@ -98,14 +97,6 @@ TEST_F(FileCoadd, RefusalsLeaveTheOutputAsItWas) {
   EXPECT_EQ(ReadFloats("f002"), (std::vector<float>{2, 3, 4}));
 }
 
-// Grows f002 once as its check begins: a file written to while it was read.
-bool g_grow_f002 = false;
-void GrowF002(const OsiInput &in) {
-  if (!g_grow_f002 || std::wstring(in.Name()) != L"f002") return;
-  g_grow_f002 = false;
-  std::ofstream("f002", std::ios::binary | std::ios::app) << "abcd";
-}
-
 // A file of the series that is no data file, holds no point or changes while
 // it is read gives no average: the old output stays, and the warning names
 // the file and the cause.
@@ -116,7 +107,6 @@ TEST_F(FileCoadd, SeriesFilesThatGiveNoAverageReplaceNothing) {
        {"3 bytes", SpecialFile::kThreeBytes, L"INPUT FILE [f002] HOLDS NO WHOLE POINT ([3] BYTES)\n\nFILE [ave] NOT REPLACED"},
        {"grown while read", SpecialFile::kMissing,
         L"INPUT FILE [f002] CHANGED WHILE IT WAS READ\n\nFILE [ave] NOT REPLACED"}});
-  OsiInputCheckHook = GrowF002;
   for (const SpecialMessage &c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all("f002");
@@ -126,14 +116,13 @@ TEST_F(FileCoadd, SeriesFilesThatGiveNoAverageReplaceNothing) {
       MakeSpecialFile(c.kind, "f002");
     WriteFloats("f001", {1, 2});
     WriteFloats("ave", {7});
-    g_grow_f002 = c.kind == SpecialFile::kMissing;
+    ChangeAtCheck("f002", c.kind == SpecialFile::kMissing ? Change::kGrown : Change::kNone);
     boxes_.clear();
     EXPECT_FALSE(Coadd(L"ave", nullptr, 1, 2));
     EXPECT_EQ(CountBoxes(L"Warning", c.text), 1);
     EXPECT_EQ(ReadFloats("ave"), std::vector<float>{7});
     EXPECT_EQ(Files(), (std::vector<std::string>{"ave", "f001", "f002"}));
   }
-  OsiInputCheckHook = nullptr;
 }
 
 TEST_F(FileCoadd, CoaddFileCommand) {

@@ -8,7 +8,6 @@
 
 #include "support/special_files.h"
 #include "vexa/opseq/file_ops.h"
-#include "vexa/opseq/osi_input.h"
 
 namespace {
 
@@ -120,21 +119,6 @@ TEST_F(TwoFileOps, MixingRatioAllInvalidWarns) {
   EXPECT_EQ(CountBoxes(L"Warning", L"MIXING RATIO INVALID DATA TOT=[2]\n\nORIGINAL DATA PRESERVED"), 1);
 }
 
-// How a test changes the second file between its last read and its check.
-enum class Change { kNone, kGrown, kCut, kRewritten };
-Change g_change = Change::kNone;
-void ChangeSecond(const OsiInput &in) {
-  if (g_change == Change::kNone || std::wstring(in.Name()) != L"second.bin") return;
-  if (g_change == Change::kGrown) std::ofstream("second.bin", std::ios::binary | std::ios::app) << "abcdefgh";
-  if (g_change == Change::kCut) std::filesystem::resize_file("second.bin", 4);
-  if (g_change == Change::kRewritten) {
-    // Same length, new values, as a writer that rewrites the file in place.
-    std::fstream f("second.bin", std::ios::binary | std::ios::in | std::ios::out);
-    f.write("\x00\x00\x80\x3f", 4);
-  }
-  g_change = Change::kNone;
-}
-
 // Every operation that reads a second file, with a second file that is no
 // data file, holds no point, or changes while the operation runs: the
 // existing output (for APPEND without an output name, the input itself) stays
@@ -171,7 +155,6 @@ TEST_F(TwoFileOps, SecondInputsThatGiveNoResultReplaceNothing) {
   std::wcscpy(Cnv.MixingRatio_TFlnm[0], L"second.bin");
   std::wcscpy(Cnl.N_NrmFlnm, L"second.bin");
   Cnv.AvePts_LAry[0] = 2;
-  OsiInputCheckHook = ChangeSecond;
   for (const Op &op : ops) {
     for (const Kind &k : kinds) {
       SCOPED_TRACE(std::string(op.what) + ", second file " + k.what);
@@ -201,7 +184,7 @@ TEST_F(TwoFileOps, SecondInputsThatGiveNoResultReplaceNothing) {
         break;
       default: cause = L"INPUT FILE [second.bin] CHANGED WHILE IT WAS READ\n\nFILE [" + target + L"] NOT REPLACED";
       }
-      g_change = k.change;
+      ChangeAtCheck("second.bin", k.change);
       boxes_.clear();
       EXPECT_FALSE(OSIFile(0, 0, op.id, Name(L"data.bin"), op.in_place ? nullptr : (TCHAR *)Name(L"out.bin"), 1, FALSE,
                            FALSE));
@@ -213,7 +196,6 @@ TEST_F(TwoFileOps, SecondInputsThatGiveNoResultReplaceNothing) {
       EXPECT_EQ(Files(), (std::vector<std::string>{"data.bin", "out.bin", "second.bin"})) << "no scratch file left";
     }
   }
-  OsiInputCheckHook = nullptr;
 }
 
 // The size question answered Yes with a second file of no whole point gave
