@@ -11,9 +11,12 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <unistd.h>
 
+#include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/input_files.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
@@ -203,6 +206,14 @@ BOOL OpenAndList(NCRUN &run, int kind) {
   // A buffer that takes a whole lidar record in one read (the library's
   // default reads the older formats a disk block at a time).
   size_t buffer = kReadBuffer;
+  // The library opens by name and would wait on a FIFO until some writer
+  // came, or read a device without end: only a regular file is handed to it.
+  PLATFORMINPUT info;
+  const int fd = PlatformOpenInputNative(NetCdf.Num_TFlnm, &info);
+  if (fd < 0)
+    return Refuse(L"FAILED TO OPEN NETCDF FILE [%ls] FOR READING\n\nTHE FILE %ls", W(NetCdf.Num_TFlnm).c_str(),
+                  InputFaultText(&info).c_str());
+  ::close(fd);
   if (!NcOk(nc__open(NetCdf.Num_TFlnm, NC_NOWRITE, &buffer, &NetCdf.NC_ID))) return FALSE;
   run.nc_open = TRUE;
   int ndims = 0, nvars = 0, natts = 0, unlim = -1;

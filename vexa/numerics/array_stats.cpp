@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -161,13 +162,23 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
     ShellMessage(L"Warning", L"%lsINPUT SZ | INPUT FRQ STP ZERO\n\nABORTING", head);
     ok = FALSE;
   }
+  // An output of more points than a LONG counts can be made by no memory:
+  // the sizes are worked out in 64 bits and in double, and such an output is
+  // refused as the allocation it would need.
+  bool too_big = false;
   if (ok && sz_stat == 1) {
     if (o_sz < 0) {
       if (msg_stat == 1)
-        ShellMessage(L"Info", L"RESIZE FILE|ARY OPERATION\n\nOUTPUT SIZE WILL BE [%ld] TIMES INPUT SIZE", (long)-o_sz);
-      o_sz = (LONG)(-o_sz * (LONG)i_usz);
+        ShellMessage(L"Info", L"RESIZE FILE|ARY OPERATION\n\nOUTPUT SIZE WILL BE [%ld] TIMES INPUT SIZE", -(long)o_sz);
+      const int64_t want = -(int64_t)o_sz * (int64_t)i_usz;
+      if (want > INT32_MAX)
+        too_big = true;
+      else
+        o_sz = (LONG)want;
     }
-    if (o_sz == 0) {
+    if (too_big) {
+      // refused below, where the output is made
+    } else if (o_sz == 0) {
       ShellMessage(L"Error", L"%lsOUTPUT FILE SIZE IS ZERO\n\nABORTING", head);
       ok = FALSE;
     } else {
@@ -178,8 +189,14 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
       ShellMessage(L"Error", L"%lsOUTPUT FRQ STP IS ZERO\n\nABORTING", head);
       ok = FALSE;
     } else {
-      if (!out_fpt || !*out_fpt) o_sz = (LONG)(i_usz * i_stp / o_stp + 0.5);
-      if (o_sz == 0) {
+      if (!out_fpt || !*out_fpt) {
+        const double pts = (double)i_usz * i_stp / o_stp + 0.5;
+        if (pts < 2147483648.0)
+          o_sz = (LONG)pts;
+        else
+          too_big = true;
+      }
+      if (!too_big && o_sz == 0) {
         ShellMessage(L"Error", L"%lsINPUT | OUTPUT SIZE IS ZERO\n\nABORTING", head);
         ok = FALSE;
       }
@@ -187,7 +204,7 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
   }
   float *out = nullptr;
   if (ok && !file_mode) {
-    if (!out_fpt || (!*out_fpt && FAlloc1Dim(out_fpt, o_sz) != 1)) {
+    if (!out_fpt || too_big || (!*out_fpt && FAlloc1Dim(out_fpt, o_sz) != 1)) {
       ShellMessage(L"Error", L"ResizeFileAry()\n\nout_fpt\n\nCORE ALLOCATION ERROR");
       ok = FALSE;
     } else {
@@ -198,7 +215,7 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
       ShellMessage(L"Warning", L"%lsFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", head, out_flnm);
       ok = FALSE;
     }
-    if (ok && FAlloc1Dim(&out_file, o_sz) != 1) {
+    if (ok && (too_big || FAlloc1Dim(&out_file, o_sz) != 1)) {
       ShellMessage(L"Error", L"ResizeFileAry()\n\no_fpt\n\nCORE ALLOCATION ERROR");
       ok = FALSE;
     }
@@ -246,7 +263,7 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
   }
   FFree1Dim(&in_read);
   FFree1Dim(&out_file);
-  if (proc_set >= 0 && proc_set < CNV_SETS) {
+  if (!too_big && proc_set >= 0 && proc_set < CNV_SETS) {
     Cnv.RSzOut_ULAry[proc_set] = (ULONG)o_sz;
     Cnv.RSFrqStpOut_DAry[proc_set] = o_stp;
   }

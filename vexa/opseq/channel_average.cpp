@@ -1,5 +1,6 @@
 // The point-by-point average of the selected channels' files, streamed in
-// blocks of 65,536 points.
+// blocks of 65,536 points. Every file is a checked input: one that is no data
+// file, holds no point, or changed while it was read gives no average.
 #include "vexa/opseq/channel_average.h"
 
 #include <cstring>
@@ -12,13 +13,14 @@
 #include "platform/msgbox.h"
 #include "vexa/core/report.h"
 #include "vexa/numerics/channel_io.h"
+#include "vexa/opseq/osi_input.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
 
 namespace {
 
 struct AveInput {
-  int fd = -1;
+  OsiInput in;
   int chn = 0;
   int64_t pts = 0;
   std::unique_ptr<float[]> blk;
@@ -28,11 +30,14 @@ struct AveInputs {
   std::vector<AveInput> files;
   // The average: a result the user keeps, put in place when whole.
   PlatformReplaceFile out;
-  ~AveInputs() {
-    for (auto &f : files)
-      if (f.fd >= 0) ::close(f.fd);
-  }
 };
+
+// Warns that channel c's file `f` gives no average, for `cause`.
+BOOL Refused(const AveInput &f, const std::wstring &cause) {
+  ShellMessage(L"Warning", L"AveDspFiles()\n\nINPUT FILE [%ls] IN CHN=[%ld] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING",
+               f.in.Name(), (long)f.chn, cause.c_str(), Cnv.AveOut_TFlnm);
+  return FALSE;
+}
 
 } // namespace
 
@@ -65,17 +70,19 @@ BOOL AveDspFiles(short zero_id, short file_set) {
                  Cnv.AveOut_TFlnm, (long)c);
       return FALSE;
     }
-    f.fd = OsiOpenRead(Dsp.TFlnm[c]);
-    if (f.fd < 0) {
+    if (!f.in.Open(Dsp.TFlnm[c])) {
       if (file_set >= 0) {
         ShellMessage(L"Warning",
-                   L"AveDspFiles()\n\nFAILED TO OPEN BINARY INPUT FILE [%ls] IN CHN=[%ld] FOR READING\n\nABORTING",
-                   Dsp.TFlnm[c], (long)c);
+                   L"AveDspFiles()\n\nFAILED TO OPEN BINARY INPUT FILE [%ls] IN CHN=[%ld] FOR READING\n\nTHE FILE "
+                   L"%ls\n\nABORTING",
+                   Dsp.TFlnm[c], (long)c, f.in.OpenFault().c_str());
         return FALSE;
       }
       break;
     }
-    f.pts = OsiFdPts(f.fd);
+    // A file without a point would cut the average to nothing.
+    if (!f.in.NoPoint().empty()) return Refused(f, f.in.NoPoint());
+    f.pts = f.in.Pts();
     in.files.push_back(std::move(f));
   }
   const long nfiles = (long)in.files.size();
@@ -112,7 +119,7 @@ BOOL AveDspFiles(short zero_id, short file_set) {
     bool ended = false;
     for (auto &f : in.files) {
       std::memset(f.blk.get(), 0, sizeof(float) * OSI_BLK_PTS);
-      LONG got = OsiReadPts(f.fd, f.blk.get(), OSI_BLK_PTS);
+      LONG got = f.in.Read(f.blk.get(), OSI_BLK_PTS);
       if (got <= 0) ended = true;
       if (got < len) len = got;
     }
@@ -137,6 +144,8 @@ BOOL AveDspFiles(short zero_id, short file_set) {
     written += len;
     ShellStatus(3, L"AVE VALS WRITTEN=[%ld]", written);
   }
+  for (const auto &f : in.files)
+    if (!f.in.Fault().empty()) return Refused(f, f.in.Fault());
   if (!in.out.Commit()) {
     ShellMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO WRITE BINARY OUTPUT FILE [%ls]\n\nABORTING", Cnv.AveOut_TFlnm);
     return FALSE;

@@ -639,7 +639,9 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
     OpsMsgWindow(L"      FILE SHIFTED BY OFFSET=[%ld]\n", (long)ofs);
     shifted = TRUE;
   }
-  OsiFd a(OsiOpenRead(in1_flnm)), b(OsiOpenRead(in2_flnm));
+  OsiInput a, b;
+  a.Open(in1_flnm);
+  b.Open(in2_flnm);
   std::vector<float> sa, sb;
   try {
     sa.resize((size_t)seq);
@@ -650,10 +652,10 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
   }
   for (LONG start = Win.Mark_LAry[p][0]; start < Win.Mark_LAry[p][1]; start += seq) {
     // A sequence that begins beyond the end of either file ends the series.
-    if (a.fd < 0 || b.fd < 0 || start >= OsiFdPts(a.fd) || start >= OsiFdPts(b.fd)) break;
-    OsiSeekPts(a.fd, start);
-    OsiSeekPts(b.fd, start);
-    const LONG na = OsiReadPts(a.fd, sa.data(), seq), nb = OsiReadPts(b.fd, sb.data(), seq);
+    if (!a.IsOpen() || !b.IsOpen() || start >= a.Pts() || start >= b.Pts()) break;
+    a.Seek(start);
+    b.Seek(start);
+    const LONG na = a.Read(sa.data(), seq), nb = b.Read(sb.data(), seq);
     DebugArea(CC_DEBUG_AREA, L"LIM_LO=[%ld] LIM_HI=[%ld] MARK[1]=[%ld]   ", (long)start, (long)(start + seq),
               (long)Win.Mark_LAry[p][1]);
     DebugArea(CC_DEBUG_AREA, L"SZ1=[%lu] SZ2=[%lu]   ", (unsigned long)na, (unsigned long)nb);
@@ -673,6 +675,15 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
     DebugArea(CC_DEBUG_AREA, L"   CC MAX=[%ld] CC CTR=[%lf]\n", (long)k, top);
     if (!out.Write(&v, sizeof v, 1)) {
       ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\nABORTING", shift_flnm);
+      return FALSE;
+    }
+  }
+  // Shifts measured on a file that changed under them are not kept.
+  for (const OsiInput *in : {&a, &b}) {
+    const std::wstring cause = in->IsOpen() ? in->Fault() : std::wstring();
+    if (!cause.empty()) {
+      ShellMessage(L"Warning", L"CrossCorr2Files()\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING",
+                   in->Name(), cause.c_str(), shift_flnm);
       return FALSE;
     }
   }

@@ -1,7 +1,10 @@
-// Co-adding of numbered channel files, weighted by acquisition counts.
+// Co-adding of numbered channel files, weighted by acquisition counts. Every
+// file of the series and the count file are checked inputs: one that is no
+// data file, holds no point, or changed while it was read gives no average.
 #include "vexa/opseq/file_coadd.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/file.h"
@@ -25,19 +28,60 @@ struct Scratch {
   }
 };
 
+// Reads the whole file `name` of the series into `read` (*f its points, *got
+// their number). FALSE after a message naming the file and the cause when it
+// is no data file, holds no point, cannot be held in memory or changed while
+// it was read; `out_flnm` is the output that then stays as it was.
+BOOL ReadSeriesFile(const TCHAR *caller, const TCHAR *name, const TCHAR *out_flnm, WorkArray<float> *read, float **f,
+                    ULONG *got) {
+  OsiInput in;
+  if (!in.Open(name)) {
+    ShellMessage(L"Warning", L"%ls\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", caller,
+                 name, in.OpenFault().c_str());
+    return FALSE;
+  }
+  const LONG pts = in.Pts();
+  float *v = in.NoPoint().empty() ? read->Size(pts) : nullptr;
+  std::wstring cause = in.NoPoint();
+  if (cause.empty() && !v) {
+    ShellMessage(L"Error", L"%ls/ave_fpt/ave_dpt - CORE ALLOCATION ERROR", caller);
+    return FALSE;
+  }
+  if (cause.empty()) {
+    for (LONG done = 0; done < pts;) {
+      const LONG want = pts - done < OSI_BLK_PTS ? pts - done : OSI_BLK_PTS;
+      const LONG n = in.Read(v + done, want);
+      done += n;
+      if (n < want) break;
+    }
+    cause = in.Fault();
+  }
+  if (!cause.empty()) {
+    ShellMessage(L"Warning", L"%ls\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", caller, name,
+                 cause.c_str(), out_flnm);
+    return FALSE;
+  }
+  *f = v;
+  *got = (ULONG)pts;
+  return TRUE;
+}
+
 } // namespace
 
 BOOL CoaddReadCounts(const TCHAR *num_flnm, LONG first, LONG n, std::vector<LONG> *counts) {
-  OsiFd fd(OsiOpenRead(num_flnm));
-  if (fd.fd < 0 || first < 0 || n < 0) return FALSE;
+  OsiInput in;
+  if (!in.Open(num_flnm) || first < 0 || n < 0) return FALSE;
   counts->assign((size_t)n, 0);
-  if (!OsiSeekPts(fd.fd, first)) return FALSE;
+  if (!in.Seek(first)) return FALSE;
+  // The counts are 32-bit integers, read as raw words and taken apart as such.
+  std::vector<float> raw((size_t)n);
+  if (n > 0 && in.Read(raw.data(), n) != n) return FALSE;
   for (LONG j = 0; j < n; ++j) {
     unsigned char b[4];
-    if (OsiReadBytes(fd.fd, b, 4) != 4) return FALSE;
+    std::memcpy(b, &raw[(size_t)j], 4);
     (*counts)[(size_t)j] = (LONG)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
   }
-  return TRUE;
+  return in.Fault().empty() ? TRUE : FALSE;
 }
 
 BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const TCHAR *out_flnm,
@@ -78,7 +122,7 @@ BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const 
     TStrPrintf(name, MAX_PATH, L"%ls%03d", inbase_flnm, n);
     float *f = nullptr;
     ULONG got = 0;
-    if (!ManBinFileReadKept(name, &read, &f, 0, 0, &got, TRUE) || !f) {
+    if (!ReadSeriesFile(caller, name, out_flnm, &read, &f, &got)) {
       ok = FALSE;
       break;
     }
@@ -130,18 +174,23 @@ BOOL ManBinFileCoadd(TCHAR *inbase_flnm, TCHAR *out_flnm, TCHAR *num_flnm, short
   const BOOL weighted = num_flnm && num_flnm[0];
   BOOL ok = TRUE;
   if (weighted) {
-    OsiFd fd(OsiOpenRead(num_flnm));
-    if (fd.fd < 0) {
-      ShellMessage(L"Warning", L"ManBinFileCoadd()\n\nFAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nABORTING",
-                   num_flnm);
+    OsiInput cf;
+    if (!cf.Open(num_flnm)) {
+      ShellMessage(L"Warning",
+                   L"ManBinFileCoadd()\n\nFAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                   num_flnm, cf.OpenFault().c_str());
       ok = FALSE;
     } else {
-      const LONG have = OsiFdPts(fd.fd);
+      const LONG have = cf.Pts();
       const LONG want = bave_sval <= eave_sval ? (LONG)(eave_sval - bave_sval + 1) : 0;
       ok = CoaddReadCounts(num_flnm, 0, have < want ? have : want, &counts);
+      // The file had the counts at its open: a read that missed them met a
+      // file that changed under it.
       if (!ok)
-        ShellMessage(L"Warning", L"ManBinFileCoadd()\n\nFAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nABORTING",
-                     num_flnm);
+        ShellMessage(L"Warning",
+                     L"ManBinFileCoadd()\n\nINPUT FILE [%ls] CHANGED WHILE IT WAS READ\n\nFILE [%ls] NOT "
+                     L"REPLACED\n\nABORTING",
+                     num_flnm, out_flnm);
     }
   }
   if (ok)

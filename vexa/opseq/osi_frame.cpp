@@ -102,6 +102,47 @@ void OsiCloseOutput(OSICTX *c) {
   c->o_fd = -1;
 }
 
+OsiInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, const TCHAR *name, BOOL need_point) {
+  if (c->more_n >= (int)(sizeof c->more / sizeof c->more[0])) {
+    ShellMessage(L"Error", L"OSIFile()\n\nCASE ID=[%d]\n\n%ls\n\nTOO MANY INPUT FILES\n\nABORTING", c->id, what);
+    c->ret_stat = FALSE;
+    return nullptr;
+  }
+  OsiInput &in = c->more[c->more_n];
+  if (!in.Open(name)) {
+    ShellMessage(caption, L"%ls\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", what,
+                 in.Name(), in.OpenFault().c_str());
+    c->ret_stat = FALSE;
+    return nullptr;
+  }
+  const std::wstring fault = need_point ? in.NoPoint() : std::wstring();
+  if (!fault.empty()) {
+    ShellMessage(caption, L"%ls\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", what, in.Name(),
+                 fault.c_str(), c->out_flnm ? OsiOutName(c) : OsiInName(c));
+    in.Close();
+    c->ret_stat = FALSE;
+    return nullptr;
+  }
+  ++c->more_n;
+  return &in;
+}
+
+BOOL OsiInputsStand(OSICTX *c, const TCHAR *target) {
+  auto refuse = [&](const TCHAR *name, const std::wstring &cause) {
+    ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING",
+                 c->id, name, cause.c_str(), target ? target : L"");
+    c->ret_stat = FALSE;
+    return FALSE;
+  };
+  if (c->i_fd >= 0 && c->in_info && !PlatformInputUnchanged(c->i_fd, c->in_info))
+    return refuse(OsiInName(c), L"CHANGED WHILE IT WAS READ");
+  for (int k = 0; k < c->more_n; ++k) {
+    const std::wstring cause = c->more[k].Fault();
+    if (!cause.empty()) return refuse(c->more[k].Name(), cause);
+  }
+  return TRUE;
+}
+
 OsiFd::~OsiFd() {
   if (fd >= 0) ::close(fd);
 }
@@ -218,6 +259,9 @@ BOOL ExistingTarget(const TCHAR *flnm, TCHAR (&target)[MAX_PATH]) {
   std::wcscpy(target, flnm);
   return TRUE;
 }
+
+// The system's words for a failed create (errno `why`, EIO when none was set).
+const char *Reason(int why) { return std::strerror(why != 0 ? why : EIO); }
 
 // The working memory of the processing sets.
 OSIWORK osi_work[CNV_SETS];
@@ -358,11 +402,11 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
         CloseFd(c->i_fd);
         return FALSE;
       }
-      if (std::wcslen(out_flnm) >= MAX_PATH ||
-          !MakeScratch(proc_set, out_flnm, c->unique_flnm)) {
+      if (std::wcslen(out_flnm) >= MAX_PATH || !MakeScratch(proc_set, out_flnm, c->unique_flnm)) {
+        const int why = std::wcslen(out_flnm) >= MAX_PATH ? ENAMETOOLONG : errno;
         CloseFd(c->i_fd);
-        ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\nABORTING", id,
-                   out_flnm);
+        ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\n%s\n\nABORTING",
+                     id, out_flnm, Reason(why));
         return FALSE;
       }
       std::wcscpy(c->target_flnm, out_flnm);
@@ -382,9 +426,10 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
       // it is written to a scratch file beside it that takes its place at the
       // end. The caller's name stays the output's own name meanwhile.
       if (!MakeScratch(proc_set, c->target_flnm, c->unique_flnm)) {
+        const int why = errno;
         CloseFd(c->i_fd);
-        ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\nABORTING", id,
-                   out_flnm);
+        ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\n%s\n\nABORTING",
+                     id, out_flnm, Reason(why));
         return FALSE;
       }
       c->replace_stat = TRUE;
@@ -400,9 +445,10 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
         c->o_fd = OsiCreateWrite(out_flnm);
     }
     if (c->o_fd < 0) {
+      const int why = errno;
       CloseFd(c->i_fd);
-      ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\nABORTING", id,
-                 c->overwrt_stat ? c->target_flnm : out_flnm);
+      ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
+                   id, c->overwrt_stat ? c->target_flnm : out_flnm, Reason(why));
       if (c->overwrt_stat || c->replace_stat) OsiRemoveFile(c->unique_flnm);
       if (c->overwrt_stat) std::wcscpy(out_flnm, c->target_flnm);
       return FALSE;
@@ -447,15 +493,11 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
   if (!nested) kept.busy = false;
 
   // Closing phase. An input that changed while it was read (its size or
-  // time moved) gave no result that may stand: it replaces nothing.
-  if (c->i_fd >= 0 && c->ret_stat && !c->discard_output && !PlatformInputUnchanged(c->i_fd, &in_info)) {
-    ShellMessage(L"Warning",
-                 L"OSIFile()\n\nCASE ID=[%d]\n\nINPUT FILE [%ls] CHANGED WHILE IT WAS READ\n\nFILE [%ls] NOT "
-                 L"REPLACED\n\nABORTING",
-                 id, in_flnm, OsiOutName(c));
-    c->ret_stat = FALSE;
-  }
+  // time moved), or a further input that ended early, gave no result that
+  // may stand: it replaces nothing.
+  if (c->ret_stat && !c->discard_output) OsiInputsStand(c, OsiOutName(c));
   CloseFd(c->i_fd);
+  for (int k = 0; k < c->more_n; ++k) c->more[k].Close();
   // A result that is kept reaches the disk before it takes its name.
   if (c->ret_stat && !c->discard_output && c->o_fd >= 0 && !PlatformSyncWritten(c->o_fd)) OsiReportCloseFailure(c);
   // A failed close can be the first report of a write that did not reach the disk.

@@ -12,6 +12,7 @@
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/channel_io.h"
 #include "vexa/opseq/file_ops.h"
+#include "vexa/opseq/osi_input.h"
 
 // Settings of the calibration record that two operations read: the
 // marker-position file of SCALE2POS and the power normalization of NORMALIZE.
@@ -67,6 +68,8 @@ struct OSICTX {
   BOOL created_stat; // output created by this call: removed when the call fails
   TCHAR target_flnm[MAX_PATH]; // file the scratch file replaces on success
   TCHAR unique_flnm[MAX_PATH]; // scratch file
+  OsiInput more[2];  // further inputs (OsiOpenFurther), checked with the first at the end
+  int more_n;        // how many of them are in use
 };
 
 // The second block of OSI_BLK_PTS floats of the call, and its raw block of
@@ -79,6 +82,21 @@ BOOL OsiFileExists(const TCHAR *flnm);
 // folder of `near_flnm` (null: the current folder); its name goes to `out`.
 BOOL OsiTempFile(const TCHAR *near_flnm, const TCHAR *prefix, TCHAR *out, size_t out_len);
 BOOL OsiRemoveFile(const TCHAR *flnm);
+
+// Opens the further input `name` of the operation headed `what` (a second,
+// power or reference file) and gives it to the frame, which checks it with the
+// first input before a result is put in place (OsiInputsStand) and closes it at
+// the end of the call. A name that is no regular file, or (with
+// `need_point`) a file without a whole point, is refused at once: a message
+// under `caption` names it and the cause, the result is cleared and the
+// answer is null.
+OsiInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, const TCHAR *name,
+                         BOOL need_point = TRUE);
+// TRUE when every input of the call may stand in its result: the first input
+// still has the size and time of its open, and no further input has a
+// Fault(). Otherwise a warning names the input, the cause and `target` (the
+// file that is not replaced), the result is cleared and the answer is FALSE.
+BOOL OsiInputsStand(OSICTX *c, const TCHAR *target);
 
 // A descriptor of an extra file an operation opens, closed with it.
 struct OsiFd {

@@ -36,19 +36,15 @@ BOOL CommitExtra(OSICTX *c, PlatformReplaceFile &f, const std::wstring &name) {
   return f.Commit() ? TRUE : ExtraFailed(c, name);
 }
 
-// Opens the reference file Sub_TFlnm of the set; `what` heads the messages.
-BOOL OpenReference(OSICTX *c, const TCHAR *what, OsiFd &ref) {
-  ref.fd = OsiOpenRead(Cnv.Sub_TFlnm[c->proc_set]);
-  if (ref.fd >= 0) return TRUE;
-  ShellMessage(L"Warning", L"%ls\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", what,
-               Cnv.Sub_TFlnm[c->proc_set]);
-  c->ret_stat = FALSE;
-  return FALSE;
+// Opens the reference file Sub_TFlnm of the set, a further input of the
+// call; `what` heads the messages. Null after a message.
+OsiInput *OpenReference(OSICTX *c, const TCHAR *what) {
+  return OsiOpenFurther(c, L"Warning", what, Cnv.Sub_TFlnm[c->proc_set]);
 }
 
 // Reads the reference sequence: the first len points of the reference file.
-BOOL ReadReference(OSICTX *c, const TCHAR *what, int fd, float *ref, LONG len) {
-  if (OsiReadSeq(fd, ref, len) == len) return TRUE;
+BOOL ReadReference(OSICTX *c, const TCHAR *what, OsiInput *in, float *ref, LONG len) {
+  if (len > 0 && in->Read(ref, len) == len) return TRUE;
   ShellMessage(L"Error", L"%ls\n\nPREMATURE EOF IN [%ls]\n\nABORTING", what, Cnv.Sub_TFlnm[c->proc_set]);
   c->ret_stat = FALSE;
   return FALSE;
@@ -69,8 +65,8 @@ void SeqCompare(OSICTX *c) {
   const LONG rad = Cnv.CCRad_LAry[set];
   const TCHAR *what = L"SEQUENCE COMPARE FILE OPERATION";
   if (!LengthOk(c, what, len)) return;
-  OsiFd ref;
-  if (!OpenReference(c, what, ref)) return;
+  OsiInput *const ref = OpenReference(c, what);
+  if (!ref) return;
   if (rad > 0 && !OpsLinks.CrossCorrArys) {
     OpsNotAvailable(L"SEQUENCE COMPARE FILE OPERATION\n\nCROSS CORRELATION");
     c->ret_stat = FALSE;
@@ -86,7 +82,7 @@ void SeqCompare(OSICTX *c) {
       return;
     }
   }
-  const LONG ref_pts = OsiFdPts(ref.fd);
+  const LONG ref_pts = ref->Pts();
   // An empty reference gives no number of sequences: refused as too short.
   const long q = ref_pts > 0 ? (long)(c->fl_sz / ref_pts) : 0;
   std::unique_ptr<float[]> a(new (std::nothrow) float[(size_t)len]), b(new (std::nothrow) float[(size_t)len]);
@@ -94,7 +90,7 @@ void SeqCompare(OSICTX *c) {
   std::unique_ptr<float[]> pos(new (std::nothrow) float[(size_t)q + 1]);
   if (!a || !b || !sums || !pos) return OsiNoCore(c, L"SEQUENCE COMPARE FILE OPERATION", L"f1_pt/f2_pt/d1_pt");
   float *seq = a.get(), *refseq = b.get();
-  if (!ReadReference(c, what, ref.fd, refseq, len)) return;
+  if (!ReadReference(c, what, ref, refseq, len)) return;
   long done = OsiSeqStream(
       c, seq, len,
       [&](float *v, long number) {
@@ -151,12 +147,12 @@ void SeqRatio(OSICTX *c) {
   const LONG len = Cnv.AvePts_LAry[set];
   const TCHAR *what = L"SEQUENCE RATIO FILE OPERATION";
   if (!LengthOk(c, what, len)) return;
-  OsiFd ref;
-  if (!OpenReference(c, what, ref)) return;
+  OsiInput *const ref = OpenReference(c, what);
+  if (!ref) return;
   std::unique_ptr<float[]> a(new (std::nothrow) float[(size_t)len]), b(new (std::nothrow) float[(size_t)len]);
   if (!a || !b) return OsiNoCore(c, L"SEQRATIO", L"f1_pt/f2_pt");
   float *seq = a.get(), *refseq = b.get();
-  if (!ReadReference(c, what, ref.fd, refseq, len)) return;
+  if (!ReadReference(c, what, ref, refseq, len)) return;
   OsiSeqStream(
       c, seq, len,
       [&](float *v, long) {

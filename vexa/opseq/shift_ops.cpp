@@ -79,7 +79,7 @@ void RightShift(OSICTX *c, int64_t s, bool limits) {
   CopyRange(c, hi + s + 1, len - (hi + s + 1));
 }
 
-void Scroll(OSICTX *c, int64_t s, bool limits, int shift_fd) {
+void Scroll(OSICTX *c, int64_t s, bool limits, OsiInput *shifts) {
   const short set = c->proc_set;
   const int64_t seq = Cnv.Seq_Sz[set];
   const int64_t len = c->fl_sz;
@@ -109,9 +109,9 @@ void Scroll(OSICTX *c, int64_t s, bool limits, int shift_fd) {
     const int64_t total = Cnv.Seq_Tot[set];
     int64_t written = 0;
     for (int64_t k = 0; k < total; ++k) {
-      if (shift_fd >= 0) {
+      if (shifts) {
         float v;
-        if (OsiReadBytes(shift_fd, &v, 4) < 4) {
+        if (shifts->Read(&v, 1) < 1) {
           ShellMessage(L"Warning",
                      L"SHIFTSECT_FILE\n\nMULTIPLE SEQUENCES & FILE LIMIT %ls\n\nSEQUENCE NUMBER=[%ld]\n\nSHIFT POINT NOT READ "
                      L"FROM FILE=[%ls]\n\nABORTING",
@@ -154,15 +154,11 @@ void Scroll(OSICTX *c, int64_t s, bool limits, int shift_fd) {
 
 void OsiShiftOp(OSICTX *c) {
   const short set = c->proc_set;
-  int shift_fd = -1;
+  OsiInput *shifts = nullptr;
   if (Cnv.Shift_TFlnm[0] && OsiFileExists(Cnv.Shift_TFlnm)) {
-    shift_fd = OsiOpenRead(Cnv.Shift_TFlnm);
-    if (shift_fd < 0) {
-      ShellMessage(L"Error", L"OSIFile()\n\nSHIFT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR READING\n\nABORTING",
-                 Cnv.Shift_TFlnm);
-      c->ret_stat = FALSE;
-      return;
-    }
+    // Read only by a scroll, which names a file that runs out of values itself.
+    shifts = OsiOpenFurther(c, L"Error", L"OSIFile()\n\nSHIFT FILE OPERATION", Cnv.Shift_TFlnm, FALSE);
+    if (!shifts) return;
     if (c->msg_stat)
       ShellMessage(L"Info", L"SHIFTSECT_FILE\n\nSHIFT VALUES WILL BE READ FROM BINARY FILE (FLOAT)=[%ls]", Cnv.Shift_TFlnm);
     else
@@ -185,8 +181,7 @@ void OsiShiftOp(OSICTX *c) {
   switch (mode) {
   case 1: LeftShift(c, std::llabs(s), limits); break;
   case 2: RightShift(c, std::llabs(s), limits); break;
-  case 3: Scroll(c, s, limits, shift_fd); break;
+  case 3: Scroll(c, s, limits, shifts); break;
   default: c->noop = TRUE; break;
   }
-  if (shift_fd >= 0) ::close(shift_fd);
 }

@@ -1,8 +1,12 @@
 // Two-file point operations of the file-operation engine: subtraction and
 // multiplication by a second file inside the range, appending a file, and the
 // correction by a mixing ratio. The data file and the second file are read
-// side by side in blocks from their first points.
+// side by side in blocks from their first points. The second file is a further
+// input of the frame: refused when it is no data file or holds no point, and
+// a result it changed under is never put in place.
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -29,12 +33,12 @@ namespace {
 // calls fn(data, second, count, first position); blocks whose counts differ
 // are confirmed by `ask(nd - ns)` (Yes continues with the shorter count, No
 // ends with FALSE). Every changed block is written.
-template <class Ask, class F> void PairStream(OSICTX *c, int s_fd, float *s_blk, Ask &&ask, F &&fn) {
+template <class Ask, class F> void PairStream(OSICTX *c, OsiInput *second, float *s_blk, Ask &&ask, F &&fn) {
   int64_t pos = 0;
   for (;;) {
     LONG nd = OsiReadPts(c->i_fd, c->blk_fpt, OSI_BLK_PTS);
     if (nd <= 0) break;
-    LONG ns = OsiReadPts(s_fd, s_blk, OSI_BLK_PTS);
+    LONG ns = second->Read(s_blk, OSI_BLK_PTS);
     LONG n = nd;
     if (nd != ns) {
       if (!ask((long)nd - (long)ns)) {
@@ -58,14 +62,8 @@ void SubtractMultiply(OSICTX *c) {
                            in_name) == IDYES
                     ? 2
                     : 1;
-  OsiFd sf;
-  sf.fd = OsiOpenRead(Cnv.Sub_TFlnm[set]);
-  if (sf.fd < 0) {
-    ShellMessage(L"Warning", L"MULTIPLY | SUBTRACT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
-               Cnv.Sub_TFlnm[set]);
-    c->ret_stat = FALSE;
-    return;
-  }
+  OsiInput *const second = OsiOpenFurther(c, L"Warning", L"MULTIPLY | SUBTRACT FILE OPERATION", Cnv.Sub_TFlnm[set]);
+  if (!second) return;
   float *const s_blk = OsiSecondBlock(c);
   if (!s_blk) {
     ShellMessage(L"Error", L"OSIFile()\n\nMULTIPLY | SUBTRACT FILE OPERATION\n\nf1_pt - CORE ALLOCATION ERROR");
@@ -84,7 +82,7 @@ void SubtractMultiply(OSICTX *c) {
   const int64_t lo = c->lolim_lval, hi = c->hilim_lval;
   const short mode = c->cmd_id;
   const bool multiply = c->id == OSI_MULTIPLY;
-  PairStream(c, sf.fd, s_blk, ask, [&](float *d, const float *s, LONG n, int64_t pos) {
+  PairStream(c, second, s_blk, ask, [&](float *d, const float *s, LONG n, int64_t pos) {
     int64_t a = lo > pos ? lo - pos : 0;
     int64_t b = hi - pos < n ? hi - pos : n;
     for (int64_t k = a; k < b; ++k) {
@@ -102,22 +100,30 @@ void SubtractMultiply(OSICTX *c) {
 // second file is appended to the input file itself. Only as many points as the
 // second file holds when the operation starts are copied, so a file appended
 // to itself is doubled once and never reads what is being appended.
+// Returns the points written.
+int64_t CopySecond(OSICTX *c, OsiInput *second) {
+  int64_t done = 0;
+  for (int64_t left = second->Pts(); left > 0;) {
+    const LONG n = second->Read(c->blk_fpt, left < OSI_BLK_PTS ? (LONG)left : OSI_BLK_PTS);
+    if (n <= 0 || !OsiWritePts(c, c->blk_fpt, n)) break;
+    left -= n;
+    done += n;
+  }
+  return done;
+}
+
 void Append(OSICTX *c) {
   const short set = c->proc_set;
-  OsiFd sf;
-  sf.fd = OsiOpenRead(Cnv.Sub_TFlnm[set]);
-  if (sf.fd < 0) {
-    ShellMessage(L"Warning", L"APPEND FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR READING\n\nABORTING",
-               Cnv.Sub_TFlnm[set]);
-    c->ret_stat = FALSE;
-    return;
-  }
-  const int64_t second_pts = OsiFdPts(sf.fd);
+  OsiInput *const second = OsiOpenFurther(c, L"Warning", L"APPEND FILE OPERATION", Cnv.Sub_TFlnm[set]);
+  if (!second) return;
   if (c->out_flnm) {
     if (!OsiCopyPts(c, c->i_fd, -1)) return;
-    OsiCopyPts(c, sf.fd, second_pts);
+    CopySecond(c, second);
     return;
   }
+  // In place the input's length at the open is where the appended part
+  // begins: a failed append is cut off again.
+  const long long kept_bytes = c->in_info ? c->in_info->size : 0;
   ::close(c->i_fd);
   c->i_fd = -1;
   c->o_fd = c->in_flnm ? OsiOpenAppend(c->in_flnm) : -1;
@@ -126,10 +132,22 @@ void Append(OSICTX *c) {
     c->ret_stat = FALSE;
     return;
   }
-  OsiCopyPts(c, sf.fd, second_pts);
+  const int64_t appended = CopySecond(c, second);
+  // A file appended to itself grew by what was written to it, and only by that.
+  if (c->ret_stat && OsiFdSameFile(second->Fd(), c->o_fd)) second->Grew(appended * 4);
+  if (c->ret_stat) OsiInputsStand(c, c->in_flnm);
+  if (!c->ret_stat) {
+    // The file keeps the length it had: nothing half appended stays on it.
+    if (::ftruncate(c->o_fd, (off_t)kept_bytes) != 0)
+      ShellMessage(L"Warning", L"APPEND_FILE\n\nFAILED TO CUT FILE [%ls] BACK TO [%lld] BYTES\n\n%s", c->in_flnm,
+                   kept_bytes, std::strerror(errno));
+    ::close(c->o_fd);
+    c->o_fd = -1;
+    return;
+  }
   // The file grows in place under its own name: what was appended is on the
   // disk when the operation reports success.
-  if (c->ret_stat && !PlatformSyncWritten(c->o_fd)) OsiReportCloseFailure(c);
+  if (!PlatformSyncWritten(c->o_fd)) OsiReportCloseFailure(c);
   if (::close(c->o_fd) != 0) OsiReportCloseFailure(c);
   c->o_fd = -1;
   if (c->ret_stat) PlatformSyncFolderOf(c->in_flnm);
@@ -143,14 +161,8 @@ void MixingRatio(OSICTX *c) {
     c->ret_stat = FALSE;
     return;
   }
-  OsiFd sf;
-  sf.fd = OsiOpenRead(Cnv.MixingRatio_TFlnm[set]);
-  if (sf.fd < 0) {
-    ShellMessage(L"Warning", L"MIXINGRATIO_FILE\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
-               Cnv.MixingRatio_TFlnm[set]);
-    c->ret_stat = FALSE;
-    return;
-  }
+  OsiInput *const second = OsiOpenFurther(c, L"Warning", L"MIXINGRATIO_FILE", Cnv.MixingRatio_TFlnm[set]);
+  if (!second) return;
   const TCHAR *in_name = c->in_flnm ? c->in_flnm : L"";
   auto ask = [&](long diff) {
     return ShellMessage(L"Question",
@@ -159,7 +171,7 @@ void MixingRatio(OSICTX *c) {
   };
   const double scl = Cnv.MixingRatioScl_DAry[set];
   long processed = 0, invalid = 0;
-  PairStream(c, sf.fd, s_blk, ask, [&](float *d, const float *m, LONG n, int64_t) {
+  PairStream(c, second, s_blk, ask, [&](float *d, const float *m, LONG n, int64_t) {
     for (LONG k = 0; k < n; ++k) {
       double f = 1.0 - (double)m[k] * scl;
       if (f > 0.0)
@@ -177,13 +189,8 @@ void MixingRatio(OSICTX *c) {
 // of too little power cut to 0.
 void Normalize(OSICTX *c) {
   const OSICALPRM &n = *c->cal;
-  OsiFd sf;
-  sf.fd = OsiOpenRead(n.nrm_flnm);
-  if (sf.fd < 0) {
-    ShellMessage(L"Warning", L"NORMALIZE\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", n.nrm_flnm);
-    c->ret_stat = FALSE;
-    return;
-  }
+  OsiInput *const power = OsiOpenFurther(c, L"Warning", L"NORMALIZE", n.nrm_flnm);
+  if (!power) return;
   float *const s_blk = OsiSecondBlock(c);
   if (!s_blk) {
     ShellMessage(L"Error", L"OSIFile()\n\nNORMALIZE\n\nf1_pt - CORE ALLOCATION ERROR");
@@ -205,7 +212,7 @@ void Normalize(OSICTX *c) {
   };
   long processed = 0, cut_tot = 0;
   double sum_raw = 0.0, sum_nrm = 0.0;
-  PairStream(c, sf.fd, s_blk, ask, [&](float *d, const float *q, LONG cnt, int64_t) {
+  PairStream(c, power, s_blk, ask, [&](float *d, const float *q, LONG cnt, int64_t) {
     for (LONG k = 0; k < cnt; ++k) {
       float y;
       if (n.pc_ofs_stat) {

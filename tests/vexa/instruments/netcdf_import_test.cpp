@@ -16,6 +16,7 @@
 #include "nc_fixtures.h"
 #include "platform/msgbox.h"
 #include "support/file_size_limit.h"
+#include "support/special_files.h"
 #include "vexa/instruments/netcdf_import.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
@@ -157,9 +158,10 @@ TEST_F(NetCdfImportTest, NameEndingInNcGetsTheExtensionOnceMore) {
   Answer({IDYES, IDNO});
   EXPECT_EQ(Import(L"GaGe_x.nc"), TRUE);
   EXPECT_NE(MsgWindow().find(L"FILE=[GaGe_x.nc.nc]"), std::wstring::npos);
-  // A missing file is the library's error.
+  // A missing file is named before the library is asked.
   EXPECT_EQ(Import(L"GaGe_missing"), FALSE);
-  EXPECT_EQ(CountBoxes(L"Error", L"NetCDF Error: "), 1);
+  EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO OPEN NETCDF FILE [GaGe_missing.nc] FOR READING\n\nTHE FILE DOES NOT EXIST"),
+            1);
 }
 
 TEST_F(NetCdfImportTest, SixtyVariablesListTwentyFiveAndWarnAtFifty) {
@@ -198,6 +200,21 @@ TEST_F(NetCdfImportTest, SensorKindsWriteTheirSeries) {
   EXPECT_EQ(Import(L"THORLABS_1"), TRUE);
   EXPECT_FALSE(Exists("Thorlabs_EpochTime.dat"));
   EXPECT_NE(msg_lines_.back(), L"<HIDE>");
+}
+
+// A name that leads to no regular file is refused before the library opens
+// it: a FIFO without a writer would hold the import until one came.
+TEST_F(NetCdfImportTest, SpecialFilesAreRefusedAtOnce) {
+  for (const SpecialCase &c : PresentNoRegularFiles()) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("GaGe_special.nc");
+    MakeSpecialFile(c.kind, "GaGe_special.nc");
+    EXPECT_EQ(Import(L"GaGe_special"), FALSE);
+    EXPECT_EQ(CountBoxes(L"Warning", std::wstring(L"NetCDFFileRead()\n\nFAILED TO OPEN NETCDF FILE [GaGe_special.nc] "
+                                                  L"FOR READING\n\nTHE FILE ") +
+                                         c.fault + L"\n\nABORTING"),
+              1);
+  }
 }
 
 TEST_F(NetCdfImportTest, MissingRecordDimensionEndsTheImport) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -118,6 +119,39 @@ TEST(Resize, SizeAndStepRules)
   EXPECT_TRUE(boxes.Saw(L"ResizeFileAry()\n\nRESIZE FILE|ARY OPERATION\n\nINPUT SZ | INPUT FRQ STP ZERO\n\nABORTING"));
   EXPECT_TRUE(boxes.Saw(L"ResizeFileAry()\n\nRESIZE FILE|ARY OPERATION\n\nOUTPUT FRQ STP IS ZERO\n\nABORTING"));
   EXPECT_EQ(out, nullptr);
+}
+
+// Outputs of more points than a LONG counts (a factor of 1e9, a step ratio
+// of 1e-9) are refused as the allocation they would need, without any
+// arithmetic that overflows; nothing is made and no size is stored.
+TEST(Resize, OutputsBeyondThePointLimitAreRefused)
+{
+  struct Case {
+    const char *what;
+    BOOL sz_stat;
+    LONG o_sz;
+    double o_stp;
+    float *given;  // the caller's output array, or null
+  };
+  std::vector<float> in(100, 1.0f), mine(100, 0.0f);
+  const Case cases[] = {
+      {"factor 1e9", TRUE, -1000000000, 0.0, nullptr},
+      {"factor 1e9 into the caller's array", TRUE, -1000000000, 0.0, mine.data()},
+      {"the lowest factor", TRUE, INT32_MIN, 0.0, nullptr},
+      {"step ratio 1e-9", FALSE, 0, 1e-9, nullptr},
+      {"step ratio 1e-300", FALSE, 0, 1e-300, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    BoxCapture boxes;
+    Cnv.RSzOut_ULAry[5] = 7;
+    float *out = c.given;
+    EXPECT_FALSE(ResizeFileAry(5, FALSE, nullptr, nullptr, c.sz_stat, 100, c.o_sz, 1.0, c.o_stp, in.data(), nullptr,
+                               &out, 1.0, FALSE));
+    EXPECT_TRUE(boxes.Saw(L"ResizeFileAry()\n\nout_fpt\n\nCORE ALLOCATION ERROR"));
+    EXPECT_EQ(out, c.given);
+    EXPECT_EQ(Cnv.RSzOut_ULAry[5], 7u);
+  }
 }
 
 TEST(Resize, SineIsResampledAndFileModeWorks)

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/file_size_limit.h"
+#include "support/special_files.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/opseq/file_coadd.h"
 
@@ -94,6 +95,34 @@ TEST_F(FileCoadd, RefusalsLeaveTheOutputAsItWas) {
   // The output may be one of the inputs: every input is read first.
   ASSERT_TRUE(Coadd(L"f002", nullptr, 1, 2));
   EXPECT_EQ(ReadFloats("f002"), (std::vector<float>{2, 3, 4}));
+}
+
+// A file of the series that is no data file, holds no point or changes while
+// it is read gives no average: the old output stays, and the warning names
+// the file and the cause.
+TEST_F(FileCoadd, SeriesFilesThatGiveNoAverageReplaceNothing) {
+  const std::vector<SpecialMessage> cases = PresentNoRegularMessages(
+      L"ManBinFileCoadd()\n\nFAILED TO OPEN BINARY FILE [f002] FOR READING\n\nTHE FILE ", L"",
+      {{"empty", SpecialFile::kEmpty, L"INPUT FILE [f002] HOLDS NO WHOLE POINT ([0] BYTES)\n\nFILE [ave] NOT REPLACED"},
+       {"3 bytes", SpecialFile::kThreeBytes, L"INPUT FILE [f002] HOLDS NO WHOLE POINT ([3] BYTES)\n\nFILE [ave] NOT REPLACED"},
+       {"grown while read", SpecialFile::kMissing,
+        L"INPUT FILE [f002] CHANGED WHILE IT WAS READ\n\nFILE [ave] NOT REPLACED"}});
+  for (const SpecialMessage &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("f002");
+    if (c.kind == SpecialFile::kMissing)
+      WriteFloats("f002", {3, 4});
+    else
+      MakeSpecialFile(c.kind, "f002");
+    WriteFloats("f001", {1, 2});
+    WriteFloats("ave", {7});
+    ChangeAtCheck("f002", c.kind == SpecialFile::kMissing ? Change::kGrown : Change::kNone);
+    boxes_.clear();
+    EXPECT_FALSE(Coadd(L"ave", nullptr, 1, 2));
+    EXPECT_EQ(CountBoxes(L"Warning", c.text), 1);
+    EXPECT_EQ(ReadFloats("ave"), std::vector<float>{7});
+    EXPECT_EQ(Files(), (std::vector<std::string>{"ave", "f001", "f002"}));
+  }
 }
 
 TEST_F(FileCoadd, CoaddFileCommand) {

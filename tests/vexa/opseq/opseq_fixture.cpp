@@ -2,6 +2,7 @@
 #include "opseq_fixture.h"
 
 #include "vexa/opseq/ops_control.h"
+#include "vexa/opseq/osi_input.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,7 +34,30 @@ void OpseqTest::SetUp() {
   OpsSetPauses(FALSE);
 }
 
+namespace {
+std::string change_name;
+OpseqTest::Change change_how = OpseqTest::Change::kNone;
+
+void ChangeInput(const OsiInput &in) {
+  if (change_how == OpseqTest::Change::kNone || PlatformNativePath(in.Name()) != change_name) return;
+  if (change_how == OpseqTest::Change::kGrown) std::ofstream(change_name, std::ios::binary | std::ios::app) << "abcd";
+  if (change_how == OpseqTest::Change::kCut) std::filesystem::resize_file(change_name, 4);
+  if (change_how == OpseqTest::Change::kRewritten) {
+    std::fstream f(change_name, std::ios::binary | std::ios::in | std::ios::out);
+    f.write("\x00\x00\x80\x3f", 4);
+  }
+  change_how = OpseqTest::Change::kNone;
+}
+} // namespace
+
+void OpseqTest::ChangeAtCheck(const std::string &name, Change how) {
+  change_name = name;
+  change_how = how;
+  OsiInputCheckHook = how == Change::kNone ? nullptr : ChangeInput;
+}
+
 void OpseqTest::TearDown() {
+  ChangeAtCheck("", Change::kNone);
   box_queue_.reset();
   EXPECT_TRUE(answers_.empty()) << "answers left over: " << answers_.size();
   cnl_saved_.reset();

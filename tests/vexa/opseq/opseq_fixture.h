@@ -48,6 +48,15 @@ protected:
     Win.Mark_LAry[set][0] = lo;
     Win.Mark_LAry[set][1] = hi;
   }
+public:
+  // How ChangeAtCheck alters an input.
+  enum class Change { kNone, kGrown, kCut, kRewritten };
+
+protected:
+  // The next check of the input `name` (OsiInputCheckHook) finds it grown by
+  // 4 bytes, cut to 4 bytes or its first point rewritten in place, as if
+  // another program wrote to it while it was read. kNone disarms it.
+  static void ChangeAtCheck(const std::string &name, Change how);
   // The boxes with this caption whose text contains `part`.
   static int CountBoxes(const std::wstring &caption, const std::wstring &part) { return BoxQueue::Count(caption, part); }
 

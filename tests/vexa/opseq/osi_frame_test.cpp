@@ -183,7 +183,7 @@ TEST_F(OsiFrame, FailedOperationLeavesNoNewOutputAndTheOldOneIntact) {
       {"subtract, second file missing", OSI_SUBTRACT, 1, TRUE, 0, 0, L"Warning",
        L"MULTIPLY | SUBTRACT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE [absent.bin]"},
       {"append, second file missing", OSI_APPEND, 1, TRUE, 0, 0, L"Warning",
-       L"APPEND FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[absent.bin]"},
+       L"APPEND FILE OPERATION\n\nFAILED TO OPEN BINARY FILE [absent.bin] FOR READING\n\nTHE FILE DOES NOT EXIST"},
       {"normalize, power file missing", OSI_NORMALIZE, 1, TRUE, 0, 0, L"Warning",
        L"NORMALIZE\n\nFAILED TO OPEN BINARY FILE [absent.bin]"},
       {"scale, write fails in the second block", OSI_SCALE, 1, TRUE, mid_second_block, 0, L"Warning",
@@ -371,6 +371,16 @@ TEST_F(OsiFrame, ReadOnlyFolderRefusesTheInPlaceOperation) {
   EXPECT_FALSE(OSIFile(0, 0, OSI_SCALE, Name(L"ro/a.bin"), Name(L"ro/a.bin"), 1, FALSE, FALSE));
   std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
   EXPECT_EQ(ReadFloats("ro/a.bin"), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO CREATE SCRATCH FILE FOR [ro/a.bin]\n\nPermission denied"), 1);
+}
+
+// An output that cannot be made is refused with the system's reason.
+TEST_F(OsiFrame, CreateFailuresNameTheReason) {
+  WriteFloats("a.bin", {1, 2});
+  EXPECT_FALSE(OSIFile(0, 0, OSI_SCALE, Name(L"a.bin"), Name(L"gone/b.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO CREATE BINARY FILE=[gone/b.bin] FOR WRITING\n\nNo such file or directory"),
+            1);
+  EXPECT_EQ(Files(), std::vector<std::string>{"a.bin"});
 }
 
 TEST_F(OsiFrame, OperationsWhoseLinkIsEmptyAreRefused) {

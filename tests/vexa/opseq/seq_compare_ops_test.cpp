@@ -83,7 +83,7 @@ TEST_F(SeqCompare, RefusalsEndBeforeWriting) {
   };
   const std::vector<Case> cases = {
       {"no reference", OSI_SEQCMP, L"missing.bin", 5, L"FAILED TO OPEN BINARY FILE [missing.bin]"},
-      {"empty reference", OSI_SEQCMP, L"empty.bin", 5, L"PREMATURE EOF IN [empty.bin]"},
+      {"empty reference", OSI_SEQCMP, L"empty.bin", 5, L"INPUT FILE [empty.bin] HOLDS NO WHOLE POINT ([0] BYTES)"},
       {"length 0", OSI_SEQCMP, L"in.bin", 0, L"NOT > 0"},
       {"ratio without reference", OSI_SEQRATIO, L"missing.bin", 5, L"FAILED TO OPEN BINARY FILE [missing.bin]"},
       {"ratio of length 0", OSI_SEQRATIO, L"in.bin", 0, L"NOT > 0"},

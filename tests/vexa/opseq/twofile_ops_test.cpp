@@ -2,6 +2,11 @@
 // mixing-ratio correction, with the size question and in-place use.
 #include "opseq_fixture.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "support/special_files.h"
 #include "vexa/opseq/file_ops.h"
 
 namespace {
@@ -112,6 +117,97 @@ TEST_F(TwoFileOps, MixingRatioAllInvalidWarns) {
   ASSERT_TRUE(OSIFile(0, 0, OSI_MIXINGRATIO, Name(L"data.bin"), Name(L"out.bin"), 1, FALSE, FALSE));
   EXPECT_EQ(ReadFloats("out.bin"), (std::vector<float>{3, 4}));
   EXPECT_EQ(CountBoxes(L"Warning", L"MIXING RATIO INVALID DATA TOT=[2]\n\nORIGINAL DATA PRESERVED"), 1);
+}
+
+// Every operation that reads a second file, with a second file that is no
+// data file, holds no point, or changes while the operation runs: the
+// existing output (for APPEND without an output name, the input itself) stays
+// byte for byte as it was, no scratch file is left, and the warning names the
+// second file and the cause.
+TEST_F(TwoFileOps, SecondInputsThatGiveNoResultReplaceNothing) {
+  struct Op {
+    const char *what;
+    WPARAM id;
+    bool in_place; // APPEND without an output name
+    const wchar_t *head;
+  };
+  const Op ops[] = {
+      {"subtract", OSI_SUBTRACT, false, L"MULTIPLY | SUBTRACT FILE OPERATION"},
+      {"multiply", OSI_MULTIPLY, false, L"MULTIPLY | SUBTRACT FILE OPERATION"},
+      {"append", OSI_APPEND, false, L"APPEND FILE OPERATION"},
+      {"append in place", OSI_APPEND, true, L"APPEND FILE OPERATION"},
+      {"mixing ratio", OSI_MIXINGRATIO, false, L"MIXINGRATIO_FILE"},
+      {"normalize", OSI_NORMALIZE, false, L"NORMALIZE"},
+      {"sequence ratio", OSI_SEQRATIO, false, L"SEQUENCE RATIO FILE OPERATION"},
+  };
+  struct Kind {
+    std::string what;
+    SpecialFile special; // used when change is kNone
+    Change change;
+  };
+  std::vector<Kind> kinds = {{"empty", SpecialFile::kEmpty, Change::kNone},
+                             {"3 bytes", SpecialFile::kThreeBytes, Change::kNone},
+                             {"grown while read", SpecialFile::kMissing, Change::kGrown},
+                             {"cut while read", SpecialFile::kMissing, Change::kCut},
+                             {"rewritten in place while read", SpecialFile::kMissing, Change::kRewritten}};
+  for (const SpecialCase &c : PresentNoRegularFiles()) kinds.push_back({c.what, c.kind, Change::kNone});
+  std::wcscpy(Cnv.Sub_TFlnm[0], L"second.bin");
+  std::wcscpy(Cnv.MixingRatio_TFlnm[0], L"second.bin");
+  std::wcscpy(Cnl.N_NrmFlnm, L"second.bin");
+  Cnv.AvePts_LAry[0] = 2;
+  for (const Op &op : ops) {
+    for (const Kind &k : kinds) {
+      SCOPED_TRACE(std::string(op.what) + ", second file " + k.what);
+      std::filesystem::remove_all("second.bin");
+      if (k.change == Change::kNone && k.special != SpecialFile::kMissing) {
+        MakeSpecialFile(k.special, "second.bin");
+      } else {
+        WriteFloats("second.bin", {0.5f, 0.5f, 0.5f, 0.5f});
+        // An old time, so that a rewrite is seen however coarse the clock of the file system.
+        std::filesystem::last_write_time("second.bin",
+                                         std::filesystem::last_write_time("second.bin") - std::chrono::hours(24));
+      }
+      WriteFloats("data.bin", {1, 2, 3, 4});
+      WriteFloats("out.bin", {9, 8, 7});
+      const std::vector<char> data_before = ReadBytes("data.bin"), out_before = ReadBytes("out.bin");
+      const std::wstring target = op.in_place ? L"data.bin" : L"out.bin";
+      std::wstring cause;
+      switch (k.change) {
+      case Change::kNone:
+        if (k.special == SpecialFile::kEmpty || k.special == SpecialFile::kThreeBytes)
+          cause = std::wstring(L"INPUT FILE [second.bin] HOLDS NO WHOLE POINT ([") +
+                  (k.special == SpecialFile::kEmpty ? L"0" : L"3") + L"] BYTES)\n\nFILE [" + target + L"] NOT REPLACED";
+        else
+          for (const SpecialCase &c : NoRegularFiles())
+            if (c.kind == k.special)
+              cause = std::wstring(L"FAILED TO OPEN BINARY FILE [second.bin] FOR READING\n\nTHE FILE ") + c.fault;
+        break;
+      default: cause = L"INPUT FILE [second.bin] CHANGED WHILE IT WAS READ\n\nFILE [" + target + L"] NOT REPLACED";
+      }
+      ChangeAtCheck("second.bin", k.change);
+      boxes_.clear();
+      EXPECT_FALSE(OSIFile(0, 0, op.id, Name(L"data.bin"), op.in_place ? nullptr : (TCHAR *)Name(L"out.bin"), 1, FALSE,
+                           FALSE));
+      int named = 0;
+      for (const auto &b : boxes_) named += b.text.find(cause) != std::wstring::npos;
+      EXPECT_EQ(named, 1) << "no warning with the cause";
+      EXPECT_EQ(ReadBytes("data.bin"), data_before);
+      EXPECT_EQ(ReadBytes("out.bin"), out_before);
+      EXPECT_EQ(Files(), (std::vector<std::string>{"data.bin", "out.bin", "second.bin"})) << "no scratch file left";
+    }
+  }
+}
+
+// The size question answered Yes with a second file of no whole point gave
+// an empty result that replaced the output: now nothing is asked or replaced.
+TEST_F(TwoFileOps, SubtractWithAnEmptySecondFileKeepsTheOutput) {
+  WriteFloats("data.bin", {1, 2, 3});
+  WriteFloats("out.bin", {9, 8, 7});
+  std::ofstream("SubBin", std::ios::binary);
+  Answer({IDYES}); // skip zero regions; a size question now would fail the test
+  EXPECT_FALSE(OSIFile(0, 0, OSI_SUBTRACT, Name(L"data.bin"), Name(L"out.bin"), 0, FALSE, FALSE));
+  EXPECT_EQ(ReadFloats("out.bin"), (std::vector<float>{9, 8, 7}));
+  EXPECT_EQ(CountBoxes(L"Warning", L"INPUT FILE [SubBin] HOLDS NO WHOLE POINT ([0] BYTES)\n\nFILE [out.bin] NOT REPLACED"), 1);
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+// The further inputs of the file operations: the second file of a two-file
+// operation, a reference or power file, the files of a co-added series or of
+// an averaged set of channels. Each is opened as the engine opens its first
+// input (a regular file only, never waiting on a FIFO), its size and time are
+// recorded at the open, and before a result that used it is put in place
+// Fault() says whether it may stand: an input that holds no whole point, that
+// was cut, grown or rewritten while it was read, or whose reads ended before
+// its recorded length, gives no result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/types.h"
+
+class OsiInput {
+public:
+  OsiInput() = default;
+  OsiInput(const OsiInput &) = delete;
+  OsiInput &operator=(const OsiInput &) = delete;
+  OsiInput(OsiInput &&other) noexcept;
+  OsiInput &operator=(OsiInput &&other) noexcept;
+  ~OsiInput() { Close(); }
+
+  // Opens `name` for reading; FALSE for anything that is no regular file
+  // (OpenFault() then says what it is).
+  BOOL Open(const TCHAR *name);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  const TCHAR *Name() const { return name_.c_str(); }
+  // Why Open failed, in the words of the messages ("DOES NOT EXIST", "IS A
+  // FIFO (NAMED PIPE), NOT A REGULAR FILE", ...).
+  std::wstring OpenFault() const;
+  // Bytes and whole points the file held at its open.
+  long long Bytes() const { return info_.size; }
+  LONG Pts() const;
+  BOOL Seek(int64_t pt);
+  // Reads up to n floats from the current position (OsiReadPts); a read that
+  // ends before the length recorded at the open is noted for Fault().
+  LONG Read(float *buf, LONG n);
+  // The caller appended `bytes` to this very file itself: its new length and
+  // time are taken as the recorded ones when the file grew by exactly that,
+  // so that Fault() counts only what others did to it.
+  void Grew(long long bytes);
+  // "HOLDS NO WHOLE POINT ([3] BYTES)" for an input shorter than one point,
+  // else empty: the words after its name in the messages.
+  std::wstring NoPoint() const;
+  // Empty while what was read of the input may stand in a result; else the
+  // cause, after the input's name in the messages: "CHANGED WHILE IT WAS
+  // READ" or "ENDED AFTER [n] OF ITS [m] BYTES".
+  std::wstring Fault() const;
+
+private:
+  int fd_ = -1;
+  std::wstring name_;
+  PLATFORMINPUT info_{};
+  long long ended_at_ = -1; // byte offset where a read ended early, or -1
+};
+
+// TRUE when the two open descriptors are the same file.
+BOOL OsiFdSameFile(int a, int b);
+
+// For tests: when set, called with the input as Fault() begins, so that a
+// test can change the file between its last read and its check.
+extern void (*OsiInputCheckHook)(const OsiInput &in);
