@@ -6,6 +6,7 @@
 // checked under a real X server by test_platform_x11 (scripts/test-x11.sh).
 #include "platform/test.h"
 
+#include "dialog_fit.h"
 #include "owned_windows.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ protected:
   void SetUp() override {
     TestGuiInit();
     PlatformRegisterDialogs(kOwnerDialogs, 4);
+    PlatformRegisterDialogs(kFitDialogs, 3);
     RegisterOwnedMainClass(L"OWNER TEST");
     main_ = CreateWindowEx(0, L"OWNER TEST", L"MAIN", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, PlatformInstance(), nullptr);
@@ -141,6 +143,37 @@ TEST_F(OwnerTest, WindowsFitTheFreeAreaOfTheScreen) {
     DestroyWindow(dlg);
   }
   EXPECT_EQ(g_owned_go, 2);
+}
+
+// A dialog larger than the area scrolls; its scroll bar takes no room from
+// the controls along a side that fits: the dialog grows by the bar there.
+TEST_F(OwnerTest, ScrolledDialogsGrowByTheirScrollBarsWhereTheScreenHasRoom) {
+  const RECT area{0, 0, 1280, 800};
+  TestSetScreenArea(area.left, area.top, area.right, area.bottom);
+  for (int id : {ID_FIT_WIDE, ID_FIT_TALL, ID_FIT_BOTH}) {
+    HWND dlg = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(id), main_, OwnedDialogProc);
+    ASSERT_NE(dlg, nullptr);
+    ShowWindow(dlg, SW_SHOWNOACTIVATE);
+    TestPump();
+    RECT outer, client;
+    GetWindowRect(dlg, &outer);
+    GetClientRect(dlg, &client);
+    const RECT shown = TestVisibleClientRect(dlg);
+    EXPECT_TRUE(outer.left >= 0 && outer.top >= 0 && outer.right <= 1280 && outer.bottom <= 800) << id;
+    // The dialog does scroll along the side the area is too small for.
+    if (id != ID_FIT_TALL) EXPECT_LT(shown.right, client.right) << id;
+    if (id != ID_FIT_WIDE) EXPECT_LT(shown.bottom, client.bottom) << id;
+    EXPECT_EQ(CoveredByScrollBars(dlg, outer, area), "") << id;
+    // Fitted again when shown again, the dialog keeps its size.
+    ShowWindow(dlg, SW_HIDE);
+    ShowWindow(dlg, SW_SHOWNOACTIVATE);
+    TestPump();
+    RECT again;
+    GetWindowRect(dlg, &again);
+    EXPECT_EQ(again.right - again.left, outer.right - outer.left) << id;
+    EXPECT_EQ(again.bottom - again.top, outer.bottom - outer.top) << id;
+    DestroyWindow(dlg);
+  }
 }
 
 } // namespace

@@ -4,15 +4,18 @@
 // main window when the main window is clicked, that a modal dialog and a
 // question box over it stay above their owners, that Escape leaves a Yes/No
 // box open, that the modal dialog is active again once the box is answered,
-// and that the main window and dialogs too wide or placed beyond the edge lie
-// inside a 1280 x 800 screen, title bar included. scripts/test-x11.sh starts
-// Xvfb and openbox and runs this program on Qt's xcb platform; the offscreen
-// suite does not run it.
+// that a click on the owner behind a modal dialog, box or file picker leaves
+// that window the active one, and that the main window and dialogs too large
+// or placed beyond the edge lie inside the screen, title bar included, with
+// no control under a scroll bar where the screen has room. The clicks are a
+// person's: the X server's test extension presses the button and the window
+// manager acts on it. scripts/test-x11.sh starts Xvfb and openbox and runs
+// this program on Qt's xcb platform at two screen sizes; the offscreen suite
+// does not run it.
 #include "platform/test.h"
 
 #include "owned_windows.h"
-
-#include <xcb/xcb.h>
+#include "x11_server.h"
 
 #include <gtest/gtest.h>
 
@@ -37,137 +40,68 @@ const DLGTEMPLATEDEF kDialogs[] = {
     {4904, nullptr, L"LINE SHAPE", WS_POPUP | WS_CAPTION, 880, 20, 130, 120, nullptr, 0, kItems, 2},
 };
 
-// What the X server says, through a connection of our own.
-class XServer {
-public:
-  XServer() {
-    c_ = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c_)) return;
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-  }
-  ~XServer() { xcb_disconnect(c_); }
-  bool Ok() const { return root_ != 0; }
-  xcb_window_t Root() const { return root_; }
-
-  xcb_atom_t Atom(const char *name) {
-    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, (uint16_t)strlen(name), name), nullptr);
-    xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-    free(r);
-    return a;
-  }
-  // A property of 32-bit items (windows, cardinals).
-  std::vector<uint32_t> Items(xcb_window_t w, const char *property) {
-    std::vector<uint32_t> items;
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, Atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
-    if (r && r->format == 32) {
-      const uint32_t *v = (const uint32_t *)xcb_get_property_value(r);
-      items.assign(v, v + xcb_get_property_value_length(r) / 4);
-    }
-    free(r);
-    return items;
-  }
-  uint32_t Item(xcb_window_t w, const char *property) {
-    std::vector<uint32_t> v = Items(w, property);
-    return v.empty() ? 0 : v[0];
-  }
-  std::vector<uint32_t> Stacking() { return Items(root_, "_NET_CLIENT_LIST_STACKING"); }
-  uint32_t Active() { return Item(root_, "_NET_ACTIVE_WINDOW"); }
-  uint32_t TransientFor(uint32_t w) { return Item(w, "WM_TRANSIENT_FOR"); }
-  bool Managed(uint32_t w) {
-    std::vector<uint32_t> s = Stacking();
-    return w != 0 && std::find(s.begin(), s.end(), w) != s.end() && Items(w, "_NET_FRAME_EXTENTS").size() == 4;
-  }
-  // `upper` lies above `lower` in the window manager's stacking.
-  bool Above(uint32_t upper, uint32_t lower) {
-    std::vector<uint32_t> s = Stacking();
-    auto u = std::find(s.begin(), s.end(), upper), l = std::find(s.begin(), s.end(), lower);
-    return u != s.end() && l != s.end() && u > l;
-  }
-  // The window with its frame and title bar, in root coordinates.
-  RECT Outer(uint32_t w) {
-    RECT r{0, 0, 0, 0};
-    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
-    xcb_translate_coordinates_reply_t *t =
-        xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr);
-    std::vector<uint32_t> e = Items(w, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
-    if (g && t && e.size() == 4)
-      r = RECT{t->dst_x - (LONG)e[0], t->dst_y - (LONG)e[2], t->dst_x + g->width + (LONG)e[1],
-               t->dst_y + g->height + (LONG)e[3]};
-    free(g);
-    free(t);
-    return r;
-  }
-  RECT Screen() {
-    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, root_), nullptr);
-    RECT r{0, 0, g ? g->width : 0, g ? g->height : 0};
-    free(g);
-    return r;
-  }
-  // Asks the window manager to activate `w` as a pager or a click does:
-  // the window comes to the front.
-  void Activate(uint32_t w) {
-    xcb_client_message_event_t e{};
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = w;
-    e.type = Atom("_NET_ACTIVE_WINDOW");
-    e.data.data32[0] = 2; // source: a pager, on the user's behalf
-    e.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   (const char *)&e);
-    xcb_flush(c_);
-  }
-
-private:
-  xcb_connection_t *c_ = nullptr;
-  xcb_window_t root_ = 0;
-};
-
-bool Inside(const RECT &r, const RECT &screen) {
-  return r.right > r.left && r.left >= screen.left && r.top >= screen.top && r.right <= screen.right &&
-         r.bottom <= screen.bottom;
-}
-
-std::string Show(const RECT &r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
-         std::to_string(r.bottom);
-}
-
 // How long the window manager may take to answer: generous for a busy machine.
 const DWORD kWait = 10000;
+
+// Left-button clicks that reach the main window's procedure.
+std::atomic<int> g_main_clicks{0};
+
+LRESULT CALLBACK ClickCountingMainProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_LBUTTONDOWN) ++g_main_clicks;
+  return DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+// Waits on a thread other than the GUI thread until `done()`, at most `ms`.
+bool Until(const std::function<bool()> &done, DWORD ms) {
+  for (DWORD waited = 0;; waited += 20) {
+    if (done()) return true;
+    if (waited >= ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 class X11Stacking : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     TestGuiInit();
     PlatformRegisterDialogs(kDialogs, 4);
-    RegisterOwnedMainClass(L"X11 STACKING");
+    PlatformRegisterDialogs(kFitDialogs, 3);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ClickCountingMainProc;
+    wc.lpszClassName = L"X11 STACKING";
+    RegisterClass(&wc);
   }
+  void SetUp() override {
+    ASSERT_TRUE(PlatformHasDisplay()) << "run on a display (QT_QPA_PLATFORM=xcb, DISPLAY set)";
+    ASSERT_TRUE(x.Ok()) << "no X server at DISPLAY";
+    ASSERT_TRUE(TestPumpUntil([&] { return x.Item(x.Root(), "_NET_SUPPORTING_WM_CHECK") != 0; }, kWait))
+        << "no window manager runs";
+    screen = x.Screen();
+    // The main window opens inside the screen, its title bar included.
+    main = CreateWindowEx(0, L"X11 STACKING", L"VEXA 64", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, PlatformInstance(), nullptr);
+    ASSERT_NE(main, nullptr);
+    ShowWindow(main, SW_SHOW);
+    xmain = (uint32_t)TestNativeWindow(main);
+    ASSERT_TRUE(TestPumpUntil([&] { return x.Managed(xmain); }, kWait));
+    // A window mapped while the window manager is still starting up may be
+    // left without the focus; the user then clicks it, here as a pager asks.
+    if (!TestPumpUntil([&] { return x.Active() == xmain; }, 1000)) x.Activate(xmain);
+    ASSERT_TRUE(TestPumpUntil([&] { return x.Active() == xmain; }, kWait));
+    EXPECT_TRUE(TestPumpUntil([&] { return Inside(x.Outer(xmain), screen); }, kWait))
+        << "main window " << Show(x.Outer(xmain)) << " on a screen " << Show(screen);
+  }
+  void TearDown() override {
+    if (IsWindow(main)) DestroyWindow(main);
+    TestPump();
+  }
+  XServer x;
+  RECT screen{0, 0, 0, 0};
+  HWND main = nullptr;
+  uint32_t xmain = 0;
 };
 
 TEST_F(X11Stacking, DialogsPanelsAndBoxesStayAboveTheirOwnersAndFocusComesBack) {
-  ASSERT_TRUE(PlatformHasDisplay()) << "run on a display (QT_QPA_PLATFORM=xcb, DISPLAY set)";
-  XServer x;
-  ASSERT_TRUE(x.Ok()) << "no X server at DISPLAY";
-  ASSERT_TRUE(TestPumpUntil([&] { return x.Item(x.Root(), "_NET_SUPPORTING_WM_CHECK") != 0; }, kWait))
-      << "no window manager runs";
-  const RECT screen = x.Screen();
-
-  // The main window opens inside the screen, its title bar included.
-  HWND main = CreateWindowEx(0, L"X11 STACKING", L"VEXA 64", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, PlatformInstance(), nullptr);
-  ASSERT_NE(main, nullptr);
-  ShowWindow(main, SW_SHOW);
-  const uint32_t xmain = (uint32_t)TestNativeWindow(main);
-  ASSERT_TRUE(TestPumpUntil([&] { return x.Managed(xmain); }, kWait));
-  // A window mapped while the window manager is still starting up may be
-  // left without the focus; the user then clicks it, here as a pager asks.
-  if (!TestPumpUntil([&] { return x.Active() == xmain; }, 1000)) x.Activate(xmain);
-  ASSERT_TRUE(TestPumpUntil([&] { return x.Active() == xmain; }, kWait));
-  EXPECT_TRUE(TestPumpUntil([&] { return Inside(x.Outer(xmain), screen); }, kWait))
-      << "main window " << Show(x.Outer(xmain)) << " on a screen " << Show(screen);
-
   // A modeless panel belongs to the main window and stays above it when
   // the main window is clicked.
   HWND panel = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(4901), main, OwnedDialogProc);
@@ -194,17 +128,12 @@ TEST_F(X11Stacking, DialogsPanelsAndBoxesStayAboveTheirOwnersAndFocusComesBack) 
     std::thread user([&] {
       XServer ux;
       uint32_t xbox = 0;
-      auto until = [](const std::function<bool()> &done) {
-        for (int i = 0; i < (int)kWait / 20; ++i) {
-          if (done()) return true;
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-      };
-      if (!until([&] {
-            xbox = (uint32_t)TestShownBoxNativeWindow();
-            return xbox != 0 && ux.Managed(xbox) && ux.Active() == xbox;
-          })) {
+      if (!Until(
+              [&] {
+                xbox = (uint32_t)TestShownBoxNativeWindow();
+                return xbox != 0 && ux.Managed(xbox) && ux.Active() == xbox;
+              },
+              kWait)) {
         ADD_FAILURE() << "the box was not shown and made active";
         TestShownBoxAnswer(IDNO);
         return;
@@ -234,20 +163,159 @@ TEST_F(X11Stacking, DialogsPanelsAndBoxesStayAboveTheirOwnersAndFocusComesBack) 
   EXPECT_TRUE(TestPumpUntil([&] { return x.Active() == xmain; }, kWait)) << "the main window is active again";
   EXPECT_TRUE(x.Above(xpanel, xmain));
 
-  // A dialog wider than the screen, and one placed beyond its right edge,
-  // lie inside it.
-  for (int id : {4903, 4904}) {
+  DestroyWindow(panel);
+}
+
+// A dialog larger than the screen, and one placed beyond its right edge, lie
+// inside it; one that scrolls grows by its scroll bar where the screen has
+// room, so that no bar covers a control.
+TEST_F(X11Stacking, DialogsFitTheScreenAndNoScrollBarCoversAControl) {
+  for (int id : {4903, 4904, (int)ID_FIT_WIDE, (int)ID_FIT_TALL, (int)ID_FIT_BOTH}) {
     HWND dlg = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(id), main, OwnedDialogProc);
-    ShowWindow(dlg, SW_SHOW);
-    const uint32_t xdlg = (uint32_t)TestNativeWindow(dlg);
-    ASSERT_TRUE(TestPumpUntil([&] { return x.Managed(xdlg); }, kWait)) << id;
-    EXPECT_TRUE(TestPumpUntil([&] { return Inside(x.Outer(xdlg), screen); }, kWait))
-        << id << ": " << Show(x.Outer(xdlg)) << " on a screen " << Show(screen);
+    EXPECT_EQ(ShownDialogMisfit(x, dlg, screen, kWait), "") << id;
     DestroyWindow(dlg);
   }
+}
+
+// The modal windows a click on their owner must leave active.
+enum class Modal { kDialog, kBox, kPicker };
+struct ClickCase {
+  const char *name;
+  Modal kind;
+  bool over_dialog; // opened over a modal dialog that runs over the main window
+};
+const ClickCase kClickCases[] = {
+    {"modal dialog", Modal::kDialog, false},
+    {"modal dialog over a modal dialog", Modal::kDialog, true},
+    {"message box", Modal::kBox, false},
+    {"message box over a modal dialog", Modal::kBox, true},
+    {"file picker", Modal::kPicker, false},
+    {"file picker over a modal dialog", Modal::kPicker, true},
+};
+
+// A point of window `target`'s own area, near one of its corners or at its
+// middle, that no window of `others` (frames included) covers; {-1, -1}
+// when there is none.
+POINT FreePoint(XServer &x, uint32_t target, const std::vector<uint32_t> &others) {
+  const RECT t = x.Inner(target);
+  const POINT candidates[] = {{t.right - 30, t.bottom - 30}, {t.left + 30, t.bottom - 30}, {t.right - 30, t.top + 30},
+                              {t.left + 30, t.top + 30}, {(t.left + t.right) / 2, (t.top + t.bottom) / 2}};
+  for (const POINT &p : candidates) {
+    bool covered = p.x <= t.left || p.y <= t.top;
+    for (uint32_t o : others) {
+      const RECT r = x.Outer(o);
+      covered = covered || (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom);
+    }
+    if (!covered) return p;
+  }
+  return POINT{-1, -1};
+}
+
+// The user's side, on a thread of its own beside the loop of the modal
+// window `shown()` names: waits until that window is active, clicks each
+// window of `behind` (from the lowest up) where nothing covers it, and checks that the modal
+// window is the active one again at once and stays it; then `close()`s it.
+void ClickBehind(const std::string &name, const std::vector<uint32_t> &behind, const std::function<uint32_t()> &shown,
+                 const std::function<void()> &close) {
+  XServer ux;
+  uint32_t xshown = 0;
+  if (!Until([&] { return (xshown = (uint32_t)shown()) != 0 && ux.Managed(xshown) && ux.Active() == xshown; },
+             kWait)) {
+    ADD_FAILURE() << name << ": not shown and made active";
+    close();
+    return;
+  }
+  for (size_t i = 0; i < behind.size(); ++i) {
+    const uint32_t target = behind[i];
+    // The windows above the target: those after it, and the modal one.
+    std::vector<uint32_t> above(behind.begin() + (long)i + 1, behind.end());
+    above.push_back(xshown);
+    const POINT p = FreePoint(ux, target, above);
+    if (p.x < 0 && i > 0) continue; // a dialog the modal window hides wholly: nobody can click it
+    EXPECT_TRUE(p.x >= 0 && ux.Click(p.x, p.y)) << name << ": no click at " << p.x << "," << p.y;
+    // The window manager activates the clicked window; the modal one must
+    // be active again at once and stay so.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(Until([&] { return ux.Active() == xshown; }, 2000))
+        << name << ": the click left " << ux.Active() << " active, not " << xshown;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ux.Active(), xshown) << name;
+    EXPECT_TRUE(ux.Above(xshown, target)) << name;
+  }
+  close();
+}
+
+// Opens the modal window of `kind` over `owner` and clicks the windows
+// `behind` it while it runs.
+void OpenAndClickBehind(const std::string &name, Modal kind, HWND owner, const std::vector<HWND> &behind) {
+  std::vector<uint32_t> xbehind;
+  for (HWND h : behind) xbehind.push_back((uint32_t)TestNativeWindow(h));
+  if (kind == Modal::kDialog) {
+    TestRunModal(MAKEINTRESOURCE(4902), owner, OwnedDialogProc, 0, [&](HWND modal) {
+      const uint32_t xmodal = (uint32_t)TestNativeWindow(modal);
+      SetFocus(GetDlgItem(modal, ID_FIELD));
+      std::atomic<bool> done{false};
+      std::thread user([&] {
+        ClickBehind(name, xbehind, [xmodal] { return xmodal; }, [] {});
+        done = true;
+      });
+      TestPumpUntil([&] { return done.load(); }, 4 * kWait);
+      user.join();
+      // The keyboard focus is where it was in the dialog.
+      EXPECT_EQ(GetFocus(), GetDlgItem(modal, ID_FIELD)) << name;
+    });
+    return;
+  }
+  std::thread user([&] {
+    if (kind == Modal::kBox) ClickBehind(name, xbehind, TestShownBoxNativeWindow, [] { TestShownBoxAnswer(IDOK); });
+    else ClickBehind(name, xbehind, TestShownPickerNativeWindow, [] { TestShownPickerCancel(); });
+  });
+  if (kind == Modal::kBox) {
+    MessageBox(owner, L"SIMULATION FILE SAVED", L"Info", MB_OK | MB_ICONINFORMATION);
+  } else {
+    wchar_t file[1024] = L"";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = L"VEXA WORK FILES (*.VXW)\0*.VXW\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 1024;
+    EXPECT_FALSE(GetOpenFileName(&ofn)) << name << ": the picker was cancelled";
+  }
+  user.join();
+}
+
+// A click on the owner of a modal window (a modal dialog of ours, a message
+// box, a file picker) leaves the modal window active, as on a system where
+// a modal dialog disables its owner; the click reaches nothing in the owner.
+TEST_F(X11Stacking, AClickOnTheOwnerBehindAModalWindowLeavesTheModalWindowActive) {
+  // The clicks are real: with a panel active, a click on the main window
+  // makes it active and reaches its procedure.
+  HWND panel = CreateDialog(PlatformInstance(), MAKEINTRESOURCE(4901), main, OwnedDialogProc);
+  ShowWindow(panel, SW_SHOW);
+  const uint32_t xpanel = (uint32_t)TestNativeWindow(panel);
+  ASSERT_TRUE(TestPumpUntil([&] { return x.Managed(xpanel); }, kWait));
+  x.Activate(xpanel);
+  ASSERT_TRUE(TestPumpUntil([&] { return x.Active() == xpanel; }, kWait));
+  const POINT p = FreePoint(x, xmain, {xpanel});
+  g_main_clicks = 0;
+  ASSERT_TRUE(p.x >= 0 && x.Click(p.x, p.y)) << "the X server takes no test clicks";
+  EXPECT_TRUE(TestPumpUntil([&] { return x.Active() == xmain && g_main_clicks == 1; }, kWait));
   DestroyWindow(panel);
-  DestroyWindow(main);
   TestPump();
+
+  g_main_clicks = 0;
+  for (const ClickCase &c : kClickCases) {
+    if (!c.over_dialog) {
+      OpenAndClickBehind(c.name, c.kind, main, {main});
+      continue;
+    }
+    TestRunModal(MAKEINTRESOURCE(4902), main, OwnedDialogProc, 0, [&](HWND modal) {
+      OpenAndClickBehind(c.name, c.kind, modal, {main, modal});
+    });
+  }
+  TestPump();
+  EXPECT_EQ(g_main_clicks, 0) << "a click reached the disabled main window";
 }
 
 } // namespace

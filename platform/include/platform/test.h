@@ -165,6 +165,14 @@ unsigned long TestNativeWindow(HWND hwnd);
 unsigned long TestShownBoxNativeWindow(void);
 BOOL TestShownBoxKey(int key);
 BOOL TestShownBoxAnswer(int answer);
+// The file picker shown now (not a hook's answer): its native window (0 when
+// none is shown), and its Cancel; FALSE without a picker.
+unsigned long TestShownPickerNativeWindow(void);
+BOOL TestShownPickerCancel(void);
+// The part of a window's client area shown now, in client coordinates: the
+// whole client, or for a dialog larger than the screen the part its scrolled
+// area shows between its scroll bars.
+RECT TestVisibleClientRect(HWND hwnd);
 // Makes windows fit a screen whose free area is this rectangle, as on a
 // display, also offscreen (a zero width: the screen's own area again).
 void TestSetScreenArea(int x, int y, int width, int height);

@@ -91,15 +91,20 @@ static bool OwnedBy(HWND w, HWND top) {
   return false;
 }
 
+HWND ModalDialogOver(HWND top) {
+  PlatformWindow *t = Win(top);
+  if (!t || !t->top_level || !(t->style & WS_DISABLED)) return nullptr;
+  for (auto it = g_modal_running.rbegin(); it != g_modal_running.rend(); ++it)
+    if (*it != top && Win(*it) && !Win(*it)->ended && OwnedBy(*it, top)) return *it;
+  return nullptr;
+}
+
 // The owner's top-level window, or, while modal dialogs run over it, the
 // innermost of them.
 static HWND ModalOwner(HWND owner) {
   HWND top = TopWindowOf(owner);
-  PlatformWindow *t = Win(top);
-  if (!t || !(t->style & WS_DISABLED)) return top;
-  for (auto it = g_modal_running.rbegin(); it != g_modal_running.rend(); ++it)
-    if (Win(*it) && !Win(*it)->ended && OwnedBy(*it, top)) return *it;
-  return top;
+  HWND modal = ModalDialogOver(top);
+  return modal ? modal : top;
 }
 
 HWND OwnerInFront(HWND owner) {

@@ -236,6 +236,10 @@ void MakeWindowWidgets(HWND hwnd, bool child, int x, int y, int width, int heigh
 // window the user works in when the owner owns it (a panel that asks); else
 // the owner's top-level window. Null without a live owner.
 HWND OwnerInFront(HWND owner);
+// The innermost modal dialog running over the top-level window `top` while
+// `top` is disabled by it (directly or through the dialogs between them);
+// null when none runs over it.
+HWND ModalDialogOver(HWND top);
 // Called once by the next modal dialog after WM_INITDIALOG, when it is shown.
 void SetModalHook(std::function<void(HWND)> hook);
 

@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -237,6 +238,22 @@ protected:
   void moveEvent(QMoveEvent *e) override {
     if (Win(hwnd)) CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(e->pos().x(), e->pos().y()));
   }
+  // The owner of a running modal dialog is disabled and never the active
+  // window: when the window manager activates it all the same (a click on
+  // it or on its title bar), the modal dialog over it is made active again,
+  // with the keyboard focus where it was in the dialog.
+  void changeEvent(QEvent *e) override {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || !isActiveWindow() || !ModalDialogOver(hwnd)) return;
+    QPointer<FrameWidget> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (!self || !self->isActiveWindow()) return;
+      HWND modal = ModalDialogOver(self->hwnd);
+      if (!modal) return;
+      SetActiveWindow(modal);
+      RestoreFocus(modal);
+    });
+  }
   void keyPressEvent(QKeyEvent *e) override {
     if (DialogKey(hwnd, e->key())) return;
     QWidget::keyPressEvent(e);
@@ -432,12 +449,20 @@ static QMargins FrameMargins(QWidget *frame) {
   return QMargins(0, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
 }
 
+// The scrolled area a dialog's client lies in (in the area's viewport), or null.
+static QScrollArea *ScrollAreaOf(PlatformWindow *w) {
+  QWidget *viewport = w->client ? w->client->parentWidget() : nullptr;
+  return viewport ? qobject_cast<QScrollArea *>(viewport->parentWidget()) : nullptr;
+}
+
 // Puts the client area of a dialog into a scrolled area: a dialog larger than
-// the screen keeps its layout in dialog units and scrolls.
-static void ScrollDialogClient(PlatformWindow *w) {
+// the screen keeps its layout in dialog units and scrolls. Returns the area.
+static QScrollArea *ScrollDialogClient(PlatformWindow *w) {
   QWidget *f = w->frame, *c = w->client;
+  if (!c) return nullptr;
+  if (QScrollArea *scrolled = ScrollAreaOf(w)) return scrolled;
   QBoxLayout *layout = f ? qobject_cast<QBoxLayout *>(f->layout()) : nullptr;
-  if (!c || !layout || c->parentWidget() != f) return; // scrolled already
+  if (!layout || c->parentWidget() != f) return nullptr;
   const int index = layout->indexOf(c);
   layout->removeWidget(c);
   QScrollArea *area = new QScrollArea(f);
@@ -448,6 +473,23 @@ static void ScrollDialogClient(PlatformWindow *w) {
   area->setEnabled(!(w->style & WS_DISABLED));
   area->setWidget(c);
   layout->insertWidget(index < 0 ? layout->count() : index, area, 1);
+  return area;
+}
+
+// The size of a scrolled dialog's frame inside `room`, for a client of
+// `client` pixels and `extra` pixels of the frame around it: a scroll bar
+// takes room from the viewport, so the side it lies along grows by the bar
+// as far as the room allows, and a bar that the grown side still cannot
+// hold brings the other bar in turn. No control is then covered by a bar.
+static QSize ScrolledSize(QSize client, QSize extra, QSize room, int across_bar, int down_bar) {
+  const QSize whole = client + extra;
+  bool across = whole.width() > room.width(), down = whole.height() > room.height();
+  for (int pass = 0; pass < 2; ++pass) {
+    if (across && whole.height() + across_bar > room.height()) down = true;
+    if (down && whole.width() + down_bar > room.width()) across = true;
+  }
+  return QSize(std::min(room.width(), whole.width() + (down ? down_bar : 0)),
+               std::min(room.height(), whole.height() + (across ? across_bar : 0)));
 }
 
 void FitOnScreen(HWND hwnd) {
@@ -460,9 +502,23 @@ void FitOnScreen(HWND hwnd) {
   const QSize room(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom());
   if (room.width() < 1 || room.height() < 1) return;
   QSize size = f->size();
-  if (size.width() > room.width() || size.height() > room.height()) {
-    if (w->kind == K_DIALOG) ScrollDialogClient(w);
-    else if (w->client) w->client->setMinimumSize(0, 0);
+  QScrollArea *scrolled = ScrollAreaOf(w);
+  const bool too_large = size.width() > room.width() || size.height() > room.height();
+  QScrollArea *bars = nullptr;
+  if (w->kind == K_DIALOG && w->client && (scrolled || too_large)) {
+    // What the frame holds around the client (or around its scrolled area).
+    const QSize extra = size - (scrolled ? scrolled->size() : w->client->size());
+    const QSize client = w->client->size();
+    bars = ScrollDialogClient(w);
+    if (bars) {
+      size = ScrolledSize(client, extra, room, bars->horizontalScrollBar()->sizeHint().height(),
+                          bars->verticalScrollBar()->sizeHint().width());
+      if (f->layout()) f->layout()->activate(); // the frame's least size from what it holds now
+      if (size != f->size()) f->resize(size);
+    }
+  }
+  if (!bars && too_large) {
+    if (w->client) w->client->setMinimumSize(0, 0);
     size = size.boundedTo(room);
     if (f->layout()) f->layout()->activate(); // the frame's least size from what it holds now
     f->resize(size);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
@@ -537,12 +539,14 @@ unsigned long TestNativeWindow(HWND hwnd) {
 }
 
 namespace {
-QMessageBox *ShownBox() {
+// The shown window of Qt's own class T (a box, a picker), or null.
+template <class T> T *Shown() {
   for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *box = qobject_cast<QMessageBox *>(w))
-      if (box->isVisible()) return box;
+    if (auto *shown = qobject_cast<T *>(w))
+      if (shown->isVisible()) return shown;
   return nullptr;
 }
+QMessageBox *ShownBox() { return Shown<QMessageBox>(); }
 } // namespace
 
 unsigned long TestShownBoxNativeWindow(void) {
@@ -578,6 +582,36 @@ BOOL TestShownBoxAnswer(int answer) {
     if (!button) return FALSE;
     button->click();
     return TRUE;
+  });
+}
+
+unsigned long TestShownPickerNativeWindow(void) {
+  return OnGui<unsigned long>([]() -> unsigned long {
+    QFileDialog *picker = Shown<QFileDialog>();
+    return picker ? (unsigned long)picker->winId() : 0;
+  });
+}
+
+BOOL TestShownPickerCancel(void) {
+  return OnGui<BOOL>([]() -> BOOL {
+    QFileDialog *picker = Shown<QFileDialog>();
+    if (!picker) return FALSE;
+    picker->reject();
+    return TRUE;
+  });
+}
+
+RECT TestVisibleClientRect(HWND dialog) {
+  return OnGui<RECT>([&]() -> RECT {
+    PlatformWindow *w = Win(dialog);
+    if (!w || !w->client) return RECT{0, 0, 0, 0};
+    QWidget *c = w->client;
+    // A scrolled client shows the part under its area's viewport.
+    QWidget *shown = c->parentWidget() && qobject_cast<QScrollArea *>(c->parentWidget()->parentWidget())
+                         ? c->parentWidget()
+                         : c;
+    QRect r = QRect(shown == c ? QPoint(0, 0) : c->mapFrom(shown, QPoint(0, 0)), shown->size()) & c->rect();
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   });
 }
 
