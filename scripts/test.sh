@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and every test program (no
 # benchmarks) into build/ and runs every test without a display; then the
-# owned-window test under Xvfb with a window manager (scripts/test-x11.sh); then
+# real-X tests (owned windows, modal dialogs, dialogs that scroll) under Xvfb with a window manager (scripts/test-x11.sh); then
 # the whole suite again in the sanitizer build (build-asan/, scripts/test-asan.sh)
 # and a fuzz smoke of every target of tests/fuzz, 10 s each, as many at once as
 # there are processors (scripts/fuzz.sh). Any failure or finding fails the
