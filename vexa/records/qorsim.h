@@ -97,7 +97,8 @@ struct QORSIMDEF {
   char QuadAsn_CFlnm[200];
   double eQq_1st[2][3];
   double NSpin_1st;
-  char tmp[7532];              // reserve, zero
+  LONG Layout_No;              // layout of the line data: 0 in files written before it was marked
+  char tmp[7528];              // reserve, zero
 };
 
 // The template every header written by this program starts from; nothing

@@ -134,7 +134,8 @@ struct SIMDEF {
   float *HT_Self_Gamma[9];
   float *HT_Air_Delta[9];
   float *HT_Temp_Gamma[9];
-  short *HT_Mol_Lbl[9];       // molecule x 10 + isotopologue
+  short *HT_Mol_Lbl[9];       // molecule and isotopologue (vexa/simfiles/ht_records.h)
+  double *HT_Itn296[9];       // exact 296 K strength of each line; FI_Sim_Itn rounds it
   double *FI_Sim_HTFrq[9];
   float *FI_Sim_HTItn[9];
 

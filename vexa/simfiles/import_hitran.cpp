@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
-#include <limits>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +23,7 @@
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/dsp.h"
 #include "vexa/simfiles/line_import.h"
+#include "vexa/simfiles/ht_records.h"
 #include "vexa/simfiles/line_import_impl.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_text.h"
@@ -33,21 +34,47 @@ namespace {
 // line end there counts).
 const size_t kRecordChars = 122;
 
-// Why a record was refused.
-enum HitranReject { HT_REJ_SHORT, HT_REJ_LONG, HT_REJ_MOL, HT_REJ_ISO, HT_REJ_ERG, HT_REJ_ITN, HT_REJ_CAUSES };
+// Why a record was refused. HT_REJ_SUMS: an isotopologue of 10 or above
+// (HITRAN's "0", "A", "B", ...) that the partition-sum tables do not hold,
+// counted per molecule and isotopologue.
+enum HitranReject { HT_REJ_SHORT, HT_REJ_LONG, HT_REJ_MOL, HT_REJ_ISO, HT_REJ_ERG, HT_REJ_SUMS, HT_REJ_CAUSES };
 
 // Molecule numbers of the two-column field: HITRAN numbers its molecules
-// from 1; the third column is the isotopologue digit.
+// from 1; the third column is the isotopologue character.
 const long long kMolMin = 1, kMolMax = 99;
 
-// The values of one record.
+// The values of one record. The 296 K strength is kept whole (itn296) and
+// rounded to a float (itn), which the lines of high-temperature lists fall
+// below.
 struct HitranRecord {
-  long long mol;
-  double nu, erg;
+  short mol, iso, label;
+  double nu, erg, itn296;
   float itn, air, self, temp, delta;
   short q[6];
   char band;
 };
+
+// TRUE when the tables hold partition sums and a mass for the isotopologue.
+bool HasPartitionSums(short mol, short iso) {
+  if (mol < 1 || mol > HT_TIP_MOLS || iso < 1 || iso > HT_TIP_ISOS || iso > Sim.HT_Tip_IsoTot[mol - 1] ||
+      !(Sim.HT_Tip_IsoMass[mol - 1][iso - 1] > 0.0))
+    return false;
+  double q = 0.0;
+  return SimHooks.HTTipFunc == nullptr || (SimHooks.HTTipFunc(mol, 296.0, iso, &q) && q > 0.0);
+}
+
+// The molecule and isotopologue of columns 1-3: a molecule number of 1 to 99
+// (a blank or digit, then a digit) and HITRAN's isotopologue character.
+bool ReadMolecule(std::string_view cols, HitranRecord *r) {
+  const char a = cols[0], b = cols[1];
+  if (!(a == ' ' || (a >= '0' && a <= '9')) || !(b >= '0' && b <= '9')) return false;
+  const long long mol = (a == ' ' ? 0 : 10 * (a - '0')) + (b - '0');
+  r->iso = HtIsoOfChar(cols[2]);
+  if (mol < kMolMin || mol > kMolMax || r->iso == 0) return false;
+  r->mol = (short)mol;
+  r->label = HtLabel(r->mol, r->iso);
+  return true;
+}
 
 // A broadening coefficient: a blank field is 0, anything else must read.
 bool ReadCoef(std::string_view field, float *v) {
@@ -104,32 +131,24 @@ bool ReadRecord(const SimTextLine &line, long iso_sel, std::string *store, Hitra
   std::string_view cols = SimColumns(line.text, store);
   *cause = HT_REJ_SHORT;
   if (SimLineChars(cols, line.ended) < kRecordChars) return false;
-  // The molecule: a number of 1 to 99 in columns 1-2 (no sign) and a digit.
-  const std::string_view mol = SimField(cols, 1, 3);
-  long long mol_no = 0;
-  if (!SimParseLong(mol, &r->mol) || !SimParseLong(mol.substr(0, 2), &mol_no) || mol_no < kMolMin ||
-      mol_no > kMolMax || mol[0] == '-' || mol[0] == '+' || mol[1] == '-' || mol[1] == '+' || mol[2] < '0' ||
-      mol[2] > '9') {
+  if (!ReadMolecule(cols, r)) {
     *cause = HT_REJ_MOL;
     return false;
   }
-  if (!SimParseReal(SimField(cols, 4, 12), &r->nu) ||
+  // The strength is read whole and, apart, as the float it rounds to (a
+  // value below the float's normal range becomes a subnormal or 0 there).
+  if (!SimParseReal(SimField(cols, 4, 12), &r->nu) || !SimParseReal(SimField(cols, 16, 10), &r->itn296) ||
       !SimParseFloat(SimField(cols, 16, 10), &r->itn) || !ReadCoef(SimField(cols, 36, 5), &r->air) ||
       !ReadCoef(SimField(cols, 41, 5), &r->self) || !SimParseReal(SimField(cols, 46, 10), &r->erg) ||
       !ReadCoef(SimField(cols, 56, 4), &r->temp) || !ReadCoef(SimField(cols, 60, 8), &r->delta))
     return false;
-  // The intensity is kept as a float: a value below its normal range would
-  // be stored with fewer digits or as 0.
-  if (std::fabs(r->itn) < std::numeric_limits<float>::min()) {
-    double itn = 0.0;
-    if (SimParseReal(SimField(cols, 16, 10), &itn) && SimImportItnBelowFloat(itn)) {
-      *cause = HT_REJ_ITN;
-      return false;
-    }
-  }
   *cause = HT_REJ_ISO;
-  if (iso_sel >= 10 && r->mol != iso_sel) return false;
-  if (iso_sel > 0 && iso_sel < 10 && r->mol - 10 * (r->mol / 10) != iso_sel) return false;
+  if (iso_sel >= 10 && r->label != iso_sel) return false;
+  if (iso_sel > 0 && iso_sel < 10 && r->iso != iso_sel) return false;
+  // Isotopologues 1 to 9 are kept without partition sums as before (the
+  // synthesis names them); the higher ones have neither sums nor a mass.
+  *cause = HT_REJ_SUMS;
+  if (r->iso >= 10 && !HasPartitionSums(r->mol, r->iso)) return false;
   *cause = HT_REJ_ERG;
   if (r->erg == -1.0) return false;
   ReadQuanta(cols, r);
@@ -153,13 +172,15 @@ BOOL ResizeHitran(short s, LONG n) {
          FReAlloc1Dim(&Sim.HT_Self_Gamma[s], n) == 1 && FReAlloc1Dim(&Sim.HT_Air_Delta[s], n) == 1 &&
          FReAlloc1Dim(&Sim.HT_Temp_Gamma[s], n) == 1 && DReAlloc1Dim(&Sim.FI_Sim_HTFrq[s], n) == 1 &&
          FReAlloc1Dim(&Sim.FI_Sim_HTItn[s], n) == 1 && FReAlloc1Dim(&Sim.FI_Gau_FWHM[s], n) == 1 &&
-         FReAlloc1Dim(&Sim.FI_Lor_FWHM[s], n) == 1 && SReAlloc1Dim(&Sim.HT_Mol_Lbl[s], n) == 1;
+         FReAlloc1Dim(&Sim.FI_Lor_FWHM[s], n) == 1 && SReAlloc1Dim(&Sim.HT_Mol_Lbl[s], n) == 1 &&
+         DReAlloc1Dim(&Sim.HT_Itn296[s], n) == 1;
 }
 
 void Store(short s, LONG i, const HitranRecord &r) {
-  Sim.HT_Mol_Lbl[s][i] = (short)r.mol;
+  Sim.HT_Mol_Lbl[s][i] = r.label;
   Sim.FI_Sim_Erg[s][i] = r.nu;
   Sim.FI_Sim_Itn[s][i] = r.itn;
+  Sim.HT_Itn296[s][i] = r.itn296;
   Sim.HT_Air_Gamma[s][i] = r.air * 2.0f;
   Sim.HT_Self_Gamma[s][i] = r.self * 2.0f;
   Sim.FI_HamErg_Vector[s][0][i] = r.erg;
@@ -180,6 +201,7 @@ void MoveRecord(short s, LONG from, LONG to) {
   Sim.HT_Mol_Lbl[s][to] = Sim.HT_Mol_Lbl[s][from];
   Sim.FI_Sim_Erg[s][to] = Sim.FI_Sim_Erg[s][from];
   Sim.FI_Sim_Itn[s][to] = Sim.FI_Sim_Itn[s][from];
+  Sim.HT_Itn296[s][to] = Sim.HT_Itn296[s][from];
   Sim.HT_Air_Gamma[s][to] = Sim.HT_Air_Gamma[s][from];
   Sim.HT_Self_Gamma[s][to] = Sim.HT_Self_Gamma[s][from];
   Sim.FI_HamErg_Vector[s][0][to] = Sim.FI_HamErg_Vector[s][0][from];
@@ -214,6 +236,7 @@ struct HitranPart {
   LONG first = 0;                // index in the list of the part's first piece
   LONG stored = 0;               // records stored from index `first` on
   LONG rejected[HT_REJ_CAUSES] = {};
+  std::map<short, LONG> no_sums;  // refused for want of partition sums, by label
   LONG self_zero = 0;
   std::vector<LONG> reject_at;   // list indices of the rejected pieces, ascending
 };
@@ -326,6 +349,7 @@ BOOL SimImportHitran(SimImportList *list) {
       HitranReject cause;
       if (!ReadRecord(line, iso_sel, &store, &r, &cause)) {
         part->rejected[cause]++;
+        if (cause == HT_REJ_SUMS) part->no_sums[r.label]++;
         part->reject_at.push_back(part->first + k);
         continue;
       }
@@ -335,7 +359,7 @@ BOOL SimImportHitran(SimImportList *list) {
       if (trace)
         DebugArea(DEBUG_AREA_IMPORT, L"HITRAN [%ld] MOL=%lld FRQ=%.6lf ITN=%.3e AIR=%.4f SELF=%.4f ERG=%.4lf N=%.2f "
                   L"DELTA=%.6f QN=%hd %hd %hd %hd %hd %hd BT=%c\n",
-                  (long)i, r.mol, r.nu, (double)r.itn, (double)r.air, (double)r.self, r.erg, (double)r.temp,
+                  (long)i, (long long)r.label, r.nu, r.itn296, (double)r.air, (double)r.self, r.erg, (double)r.temp,
                   (double)r.delta, r.q[0], r.q[1], r.q[2], r.q[3], r.q[4], r.q[5], (wint_t)(unsigned char)r.band);
     }
   });
@@ -343,8 +367,10 @@ BOOL SimImportHitran(SimImportList *list) {
   // The records without gaps: each part's block moves down over the places
   // of the pieces rejected before it.
   LONG stored = 0, written = 0, rejected[HT_REJ_CAUSES] = {}, self_zero = 0;
+  std::map<short, LONG> no_sums;
   std::vector<LONG> reject_at;
   for (const HitranPart &part : parts) {
+    for (const auto &[label, count] : part.no_sums) no_sums[label] += count;
     if (part.first != stored)
       for (LONG k = 0; k < part.stored; k++) MoveRecord(s, part.first + k, stored + k);
     stored += part.stored;
@@ -366,15 +392,27 @@ BOOL SimImportHitran(SimImportList *list) {
   LONG all = 0;
   for (LONG r : rejected) all += r;
   ShellStatus(1, L"HITRAN LINES READ=[%ld]", (long)stored);
-  if (all > 0)
-    ShellMessage(L"Info",
-                 L"HITRAN CONVERSION\n\nREJECTED LINES [%ld] OF [%ld]\n\nSHORT OR UNREADABLE RECORDS=[%ld]\n"
-                 L"LINES LONGER THAN [%d] CHARACTERS=[%ld]\nMOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT=[%ld]\n"
-                 L"OTHER ISOTOPOLOGUES=[%ld]\nGND STATE ENERGY=[-1.0]: [%ld]\n"
-                 L"INTENSITY BELOW SINGLE PRECISION (1.18E-38)=[%ld]",
-                 (long)all, (long)stored, (long)rejected[HT_REJ_SHORT], SIM_LINE_CHARS, (long)rejected[HT_REJ_LONG],
-                 (long)rejected[HT_REJ_MOL], (long)rejected[HT_REJ_ISO], (long)rejected[HT_REJ_ERG],
-                 (long)rejected[HT_REJ_ITN]);
+  if (all > 0) {
+    // Records read, lines kept, records refused; then each cause, the
+    // isotopologues without partition sums one by one.
+    TCHAR head[600];
+    std::swprintf(head, 600,
+                  L"HITRAN CONVERSION\n\nRECORDS READ=[%ld]\nLINES KEPT=[%ld]\nRECORDS REFUSED=[%ld]\n\n"
+                  L"SHORT OR UNREADABLE RECORDS=[%ld]\nLINES LONGER THAN [%d] CHARACTERS=[%ld]\n"
+                  L"MOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT OR CAPITAL LETTER=[%ld]\n"
+                  L"OTHER ISOTOPOLOGUES=[%ld]\nGND STATE ENERGY=[-1.0]: [%ld]",
+                  (long)n, (long)stored, (long)all, (long)rejected[HT_REJ_SHORT], SIM_LINE_CHARS,
+                  (long)rejected[HT_REJ_LONG], (long)rejected[HT_REJ_MOL], (long)rejected[HT_REJ_ISO],
+                  (long)rejected[HT_REJ_ERG]);
+    std::wstring text = head;
+    for (const auto &[label, count] : no_sums) {
+      TCHAR row[200];
+      std::swprintf(row, 200, L"\nNO PARTITION SUMS: MOLECULE [%d] ISOTOPOLOGUE [%d]=[%ld]", (int)HtLabelMol(label),
+                    (int)HtLabelIso(label), (long)count);
+      text += row;
+    }
+    ShellMessage(L"Info", L"%ls", text.c_str());
+  }
   if (self_zero > 0)
     ShellMessage(L"Info", L"HITRAN CONVERSION\n\nMODIFIED LINES [%ld] OF [%ld] WITH SELF-WIDTHS ZERO", (long)self_zero,
                  (long)stored);

@@ -35,6 +35,7 @@ void SimFICopyLine(short s, LONG from, LONG to) {
   CopyBlock(Sim.FI_Exp_Erg[s], 1, from, to);
   CopyBlock(Sim.FI_Exp_Unc[s], 1, from, to);
   CopyBlock(Sim.FI_Sim_Itn[s], 1, from, to);
+  CopyBlock(Sim.HT_Itn296[s], 1, from, to);
   if (Sim.FI_LS_IdvWidth_Stat[s] == 1) {
     CopyBlock(Sim.FI_Gau_FWHM[s], 1, from, to);
     CopyBlock(Sim.FI_Lor_FWHM[s], 1, from, to);

@@ -91,6 +91,7 @@ void SimImportFlags(short s, const TCHAR *type, BOOL tdm, BOOL fm) {
   FFree1Dim(&Sim.HT_Air_Delta[s]);
   FFree1Dim(&Sim.HT_Temp_Gamma[s]);
   SFree1Dim(&Sim.HT_Mol_Lbl[s]);
+  DFree1Dim(&Sim.HT_Itn296[s]);
   DFree1Dim(&Sim.FI_Sim_HTFrq[s]);
   FFree1Dim(&Sim.FI_Sim_HTItn[s]);
   FFree1Dim(&Sim.FI_Gau_FWHM[s]);

@@ -66,6 +66,7 @@ BOOL SimFIFreeVXS(short s, SIMDEF *sp, BOOL msg_stat) {
   FFree1Dim(&sp->HT_Air_Delta[s]);
   FFree1Dim(&sp->HT_Temp_Gamma[s]);
   SFree1Dim(&sp->HT_Mol_Lbl[s]);
+  DFree1Dim(&sp->HT_Itn296[s]);
 
   if (msg_stat && wcscmp(sp->Dsp_TFlnm[s], L"NoName") != 0)
     ShellStatus(3, L"[%ls] SIM [%ls] RESOURCES FREED", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
@@ -110,6 +111,7 @@ static BOOL SimResizeAll(short s, SIMDEF *sp, LONG n_old, LONG n) {
     ok = ok && ResizeLines(&sp->HT_Air_Delta[s], n_old, n, 1, FReAlloc1Dim);
     ok = ok && ResizeLines(&sp->HT_Temp_Gamma[s], n_old, n, 1, FReAlloc1Dim);
     ok = ok && ResizeLines(&sp->HT_Mol_Lbl[s], n_old, n, 1, SReAlloc1Dim);
+    if (sp->HT_Itn296[s]) ok = ok && ResizeLines(&sp->HT_Itn296[s], n_old, n, 1, DReAlloc1Dim);
   }
   if (ok && sp->FI_LS_IdvWidth_Stat[s]) {
     ok = ok && ResizeLines(&sp->FI_Gau_FWHM[s], n_old, n, 1, FReAlloc1Dim);
@@ -231,6 +233,7 @@ int SortedArrays(short s, const SIMDEF *sp, LineArray *out) {
     add(sp->HT_Air_Delta[s], 1);
     add(sp->HT_Temp_Gamma[s], 1);
     add(sp->HT_Mol_Lbl[s], 1);
+    add(sp->HT_Itn296[s], 1);
     add(sp->FI_Sim_HTItn[s], 1);
     add(sp->FI_Sim_HTFrq[s], 1);
   }
@@ -261,7 +264,7 @@ int SortedArrays(short s, const SIMDEF *sp, LineArray *out) {
 }
 
 // Most arrays SortedArrays can name.
-const int kMaxSortedArrays = 24;
+const int kMaxSortedArrays = 25;
 
 // An index table the heapsort gave keys with equal neighbours, and the way
 // those keys compared in its order.

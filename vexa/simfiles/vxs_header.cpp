@@ -99,7 +99,8 @@ static constexpr VxsField kFields[] = {
     F(QuadAsn_CFlnm, VXS_CHAR, 200, 19),
     F(eQq_1st, VXS_F64, 6, 20),
     F(NSpin_1st, VXS_F64, 1, 21),
-    F(tmp, VXS_CHAR, 7532, 21),
+    F(Layout_No, VXS_I32, 1, 21),
+    F(tmp, VXS_CHAR, 7528, 21),
 };
 #undef F
 

@@ -14,6 +14,17 @@
 #define VXS_HDR_SIZE 13344
 #define VXS_HDR_PACKED_SIZE 13310
 
+// The layout of a file's line data (Layout_No, the first four bytes of the
+// former reserve, so 0 in every file written before it was marked):
+// 0  level energies of a catalog set in the rotor's energy unit of the time
+//    (cm-1 under CM-1); HITRAN labels molecule x 10 + isotopologue digit, the
+//    digit 0 standing for isotopologue 10; no exact HITRAN strengths.
+// 1  level energies of a catalog set in MHz; HITRAN labels of isotopologues
+//    10 and above 1000 + molecule x 100 + isotopologue; a HITRAN set ends with
+//    the block of its exact 296 K strengths (doubles, one a line).
+#define VXS_LAYOUT_OLD 0
+#define VXS_LAYOUT_CURRENT 1
+
 enum VxsFieldType { VXS_CHAR = 0, VXS_I16, VXS_I32, VXS_F32, VXS_F64 };
 
 // One member of the header: its name, element type and count, its place in the

@@ -19,6 +19,7 @@
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/simfiles/ht_records.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/sim_links.h"
@@ -131,7 +132,38 @@ struct VxsLoad {
   BOOL Blocks();
   BOOL Hitran(LONG n);
   BOOL HitranPartitionSums(LONG n);
+  void CatalogEnergiesToMHz();
 };
+
+namespace {
+
+const double kMHzPerCm = 29979.2458;
+
+// The energy per kelvin of a set whose level energies are in cm-1 lies near
+// k/hc = 0.695 cm-1/K, that of MHz near 20,837 MHz/K (the two units the rotor
+// dialog offers); a factor below their geometric mean is taken as cm-1.
+const double kCmFactorBelow = 120.0;
+
+}  // namespace
+
+// Catalog sets written before the layout was marked kept their level
+// energies in the rotor's energy unit of the time, cm-1 under CM-1, with the
+// energy per kelvin of that unit, beside frequencies in MHz; the synthesis
+// now takes the frequency as the energy of a transition, in the unit of the
+// level energies. Both are multiplied into MHz, which leaves every Boltzmann
+// factor exp(-E/kT) as it was and gives the one-state population difference
+// the units the import formed it in, so the catalog's intensities come back.
+void VxsLoad::CatalogEnergiesToMHz() {
+  if (h.Layout_No != VXS_LAYOUT_OLD || !sp->RTemp_Global_Stat[s]) return;
+  if (wcscmp(sp->SimType_TStr[s], L"PICKETT_8QN") != 0 && wcscmp(sp->SimType_TStr[s], L"KLEINER_8QN") != 0) return;
+  if (!(sp->FI_T2Erg_Factor[s] > 0.0 && sp->FI_T2Erg_Factor[s] < kCmFactorBelow)) return;
+  sp->FI_T2Erg_Factor[s] *= kMHzPerCm;
+  for (int st = 0; st < (sp->OneState_Stat[s] ? 2 : 1); st++)
+    if (sp->FI_HamErg_Vector[s][st] != nullptr)
+      for (LONG k = 0; k < sp->FI_Erg_Sz[s]; k++) sp->FI_HamErg_Vector[s][st][k] *= kMHzPerCm;
+  ShellStatus(1, L"[%ls] SIM [%ls] - CATALOG LEVEL ENERGIES OF AN EARLIER LAYOUT CONVERTED FROM CM-1 TO MHz",
+              sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+}
 
 BOOL VxsLoad::Header() {
   struct stat st;
@@ -163,6 +195,13 @@ BOOL VxsLoad::Header() {
   }
   if (strcmp(h.Version_CStr, "VXS v1.7") == 0 || strcmp(h.Version_CStr, "VXS v1.8") == 0)
     h.LS_Nrm_Stat = h.Tmp7_Stat = 0;
+  // Only the current writer marks the layout: the packed versions (the rotor
+  // program's, the legacy converter's, the oldest files') are of layout 0.
+  if (VxsVersionPacked(h.Version_CStr)) h.Layout_No = VXS_LAYOUT_OLD;
+  // A layout this program does not know would be read as another one.
+  if (h.Layout_No < VXS_LAYOUT_OLD || h.Layout_No > VXS_LAYOUT_CURRENT)
+    return Warn(L"[%ls] SIM [%ls]\n\nLINE DATA LAYOUT [%ld] NOT KNOWN TO THIS PROGRAM\n\nNOT LOADED",
+                sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], (long)h.Layout_No);
 
   // Counts the rest of the load relies on.
   if (h.Trs_NoLvls < 0) return Corrupt(L"NEGATIVE LINE COUNT");
@@ -428,6 +467,7 @@ BOOL VxsLoad::Blocks() {
     FFree1Dim(&sp->HT_Air_Delta[s]);
     FFree1Dim(&sp->HT_Temp_Gamma[s]);
     SFree1Dim(&sp->HT_Mol_Lbl[s]);
+    DFree1Dim(&sp->HT_Itn296[s]);
     DFree1Dim(&sp->FI_Sim_HTFrq[s]);
     FFree1Dim(&sp->FI_Sim_HTItn[s]);
   }
@@ -453,6 +493,20 @@ BOOL VxsLoad::Hitran(LONG n) {
   } else if (!in.Read(sp->HT_Mol_Lbl[s], 2, n)) {
     return Warn(L"[%ls] SIM [%ls]\n\nHITRAN MOLECULE LABELS CORRUPTED\n\nABORTING", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
   }
+  if (DReAlloc1Dim(&sp->HT_Itn296[s], n) != 1) return AllocFail(L"SimFIReadVXS()/HT_Itn296");
+  if (h.Layout_No >= 1) {
+    if (!in.Read(sp->HT_Itn296[s], 8, n))
+      return Warn(L"[%ls] SIM [%ls]\n\nHITRAN LINE STRENGTHS CORRUPTED\n\nABORTING", sp->Chn_Lbl_TList[s],
+                  sp->Dsp_TFlnm[s]);
+  } else {
+    // Earlier files hold the floats only, and wrote HITRAN's isotopologue
+    // "0" (10) as the digit 0 of the label.
+    for (LONG i = 0; i < n; i++) {
+      sp->HT_Itn296[s][i] = (double)sp->FI_Sim_Itn[s][i];
+      const short lbl = sp->HT_Mol_Lbl[s][i];
+      if (lbl > 0 && lbl < 1000 && lbl % 10 == 0) sp->HT_Mol_Lbl[s][i] = HtLabel((short)(lbl / 10), 10);
+    }
+  }
   sp->HT_SelfFixLines[s] = 0;
   for (LONG i = 0; i < n; i++)
     if (sp->HT_Self_Gamma[s][i] == 0.0f) sp->HT_SelfFixLines[s]++;
@@ -468,14 +522,14 @@ BOOL VxsLoad::Hitran(LONG n) {
 // the tables is warned about.
 BOOL VxsLoad::HitranPartitionSums(LONG n) {
   short lbl = n > 0 ? sp->HT_Mol_Lbl[s][0] : 0;
-  short mol = lbl / 10, iso = lbl - 10 * mol;
+  short mol = HtLabelMol(lbl), iso = HtLabelIso(lbl);
   sp->HT_Tip_MolNum[s] = mol;
   sp->HT_Tip_IsoNum[s] = iso;
   sp->HT_Tip_Stat[s] = 0;
   if (!SimHooks.HTTipFunc) return TRUE;
   bool present[HT_TIP_MOLS] = {}, labelled = false;
   for (LONG i = 0; i < n; i++) {
-    const short m = sp->HT_Mol_Lbl[s][i] / 10;
+    const short m = HtLabelMol(sp->HT_Mol_Lbl[s][i]);
     labelled = labelled || sp->HT_Mol_Lbl[s][i] != 0;
     if (m >= 1 && m <= HT_TIP_MOLS) present[m - 1] = true;
   }
@@ -562,6 +616,7 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
   if (Debug.Local == 115) DebugArea(115, L"SimFIReadVXS() FILE [%ls]\n", ld.path);
 
   if (!ld.Header() || !ld.TakeOver() || !ld.Blocks()) return fail();
+  ld.CatalogEnergiesToMHz();
   close(ld.fd);
   ld.fd = -1;
 

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
@@ -13,6 +14,7 @@
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/simfiles/comb_diff.h"
+#include "vexa/simfiles/ht_records.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/sim_links.h"
@@ -59,6 +61,7 @@ static void SimFIFillHeader(short s, const SIMDEF *sp, QORSIMDEF *h) {
   h->Dvs_No = SimFIDvsNo(s, sp);
   h->RC_CovSz = sp->FI_CovSz[s];
   h->Quad_Global_Stat = sp->Quad_Global_Stat[s];
+  h->Layout_No = VXS_LAYOUT_CURRENT;
   SimQuadToHeader(s, h);
   h->Qor_NoPrm = 0;
   if (wcsncmp(sp->SimType_TStr[s], L"QOR", 3) == 0 || wcsncmp(sp->SimType_TStr[s], L"KALTO", 5) == 0) {
@@ -111,10 +114,15 @@ static BOOL SimFIWriteBlocks(FILE *fp, short s, const SIMDEF *sp, const QORSIMDE
   if (h->LS_IdvWidth_Stat) ok = ok && PutBlock(fp, sp->FI_Gau_FWHM[s], 4, n) && PutBlock(fp, sp->FI_Lor_FWHM[s], 4, n);
   if (h->LS_NLLsf_Stat)
     ok = ok && PutBlock(fp, sp->FI_LS_VarStat[s], 4, 5 * n) && PutBlock(fp, sp->FI_LS_StdDev[s], 4, 5 * n);
-  if (h->HT_Global_Stat)
+  if (h->HT_Global_Stat) {
     ok = ok && PutBlock(fp, sp->HT_Air_Gamma[s], 4, n) && PutBlock(fp, sp->HT_Self_Gamma[s], 4, n) &&
          PutBlock(fp, sp->HT_Air_Delta[s], 4, n) && PutBlock(fp, sp->HT_Temp_Gamma[s], 4, n) &&
          PutBlock(fp, sp->HT_Mol_Lbl[s], 2, n);
+    // The exact 296 K strengths: those the set keeps, or its floats.
+    std::vector<double> itn((size_t)n);
+    for (long long i = 0; i < n && sp->FI_Sim_Itn[s]; i++) itn[(size_t)i] = HtLineStrength(sp, s, (LONG)i);
+    ok = ok && PutBlock(fp, itn.data(), 8, n);
+  }
   return ok;
 }
 

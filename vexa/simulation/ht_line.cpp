@@ -23,6 +23,7 @@
 #include "vexa/records/dsp.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
+#include "vexa/simfiles/ht_records.h"
 #include "vexa/simulation/faddeeva.h"
 #include "vexa/simulation/tips.h"
 
@@ -41,7 +42,7 @@ std::atomic<short> tip_reported[SIM_SETS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}
 std::atomic<short> iso_reported[SIM_SETS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 void TipMissing(short s, LONG i, short mol, short iso) {
-  const short code = (short)(10 * mol + iso);
+  const short code = HtLabel(mol, iso);
   if (tip_reported[s].exchange(code) == code) return;
   ShellStatus(3, L"[%ls] SIM [%ls] - TIP FUNCTION INVALID | NOT FOUND: LN=[%ld] MOL NUM=[%d] ISO=[%d] - NO QT RATIO",
               Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s], (long)i, (int)mol, (int)iso);
@@ -119,7 +120,7 @@ BOOL ModeA(HT2SIMDEF *r) {
   HTPassInit(s, r->AirPres_DVal, r->SelfPres_DVal, r->AirTemp_DVal, r->PathLength, FALSE, &pass);
   HTLINEDEF ln;
   HTLinePhysics(&pass, i, Sim.FI_Sim_Erg[s][i], &ln);
-  const double h = pass.Column * ln.Factor * (double)Sim.FI_Sim_Itn[s][i];
+  const double h = pass.Column * ln.Factor * HtLineStrength(s, i);
 
   Sim.LS_Gau_FWHM[s] = ln.Gau;
   Sim.LS_Lor_FWHM[s] = ln.Lor;
@@ -409,14 +410,14 @@ void HTLinePhysics(HTPASSDEF *pass, LONG i, double frq, HTLINEDEF *ln) {
   ln->Mol = ln->Iso = 0;
   if (pass->TipStat) {
     const short lbl = Sim.HT_Mol_Lbl[s][i];
-    ln->Mol = (short)(lbl / 10);
-    ln->Iso = (short)(lbl - 10 * ln->Mol);
+    ln->Mol = HtLabelMol(lbl);
+    ln->Iso = HtLabelIso(lbl);
     ln->IsoValid = ln->Mol >= 1 && ln->Mol <= HT_TIP_MOLS && ln->Iso >= 1 && ln->Iso <= HT_TIP_ISOS &&
                    ln->Iso <= Sim.HT_Tip_IsoTot[ln->Mol - 1];
     if (ln->IsoValid)
       Sim.HT_MolMass[s] = Sim.HT_Tip_IsoMass[ln->Mol - 1][ln->Iso - 1];
     else if (iso_reported[s].exchange(lbl) != lbl)
-      ShellStatus(3, L"[%ls] SIM [%ls] - INVALID ISOTOPE: LN=[%ld] MOL NUM=[%d] ISO=[%d] - DOPPER WIDTH ZERO",
+      ShellStatus(3, L"[%ls] SIM [%ls] - INVALID ISOTOPE: LN=[%ld] MOL NUM=[%d] ISO=[%d] - DOPPLER WIDTH ZERO",
                   Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s], (long)i, (int)ln->Mol, (int)ln->Iso);
   }
   const double mass = Sim.HT_MolMass[s];

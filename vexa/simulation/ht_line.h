@@ -65,7 +65,7 @@ void HTPassInit(short s, double air_pres, double self_pres, double temp, double 
 // Line i of the pass's set, whose unshifted frequency is frq: centre, widths
 // and intensity factor. With TIPS on, a valid isotopologue sets
 // Sim.HT_MolMass[s] (with TIPS off the set's HT_MolMass gives the Doppler
-// width); an invalid one puts "... INVALID ISOTOPE ... DOPPER WIDTH ZERO"
+// width); an invalid one puts "... INVALID ISOTOPE ... DOPPLER WIDTH ZERO"
 // into status-bar part 3. The temperature factor applies to every line with a
 // lower-state energy of 0 or more, with the ratio Q(296 K) / Q(T) of the
 // line's own molecule and isotopologue (looked up once per pass and pair;

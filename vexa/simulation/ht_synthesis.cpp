@@ -9,6 +9,7 @@
 #include "vexa/records/dsp.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/simfiles/ht_records.h"
 
 BOOL HTAbsCoeffScan_Stat[9];
 double HTCoeffScan_DVal;
@@ -28,7 +29,7 @@ BOOL SimHTSynthLine(SIMSYNTHCTX *c, LONG i, double frq) {
   if (c->ht.TipStat && !ln.IsoValid) Sim.LS_Gau_FWHM[s] = 0.0;
   HT2SIMDEF rec;
   if (!SimSynthLineProfile(c, i, ln.Frq, x, ln.Gau, ln.Lor, Sim.FI_LS_IdvWidth_Stat[s], &rec)) return FALSE;
-  double h = c->ht.Column * ln.Factor * (double)Sim.FI_Sim_Itn[s][i];
+  double h = c->ht.Column * ln.Factor * HtLineStrength(s, i);
   if (!Sim.HT_Trans_Stat[s]) {
     if (c->pow_chn >= 0) h *= SimSynthPowerFactor(c, ln.Frq);
     if (Sim.Dsp_ChirpRate[s] != 0.0) h *= SimSynthChirpFactor(c, i, ln.Frq);

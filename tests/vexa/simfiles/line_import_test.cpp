@@ -13,6 +13,7 @@
 
 #include "tests/vexa/simfiles/import_test_util.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/simfiles/ht_records.h"
 #include "vexa/core/typed_arrays.h"
 
 namespace {
@@ -73,34 +74,39 @@ TEST_F(HitranImport, EveryFieldLandsInItsMember) {
   ASSERT_EQ(boxes.Boxes().size(), 3u);
   EXPECT_EQ(boxes.Boxes()[1].caption, L"Info");
   EXPECT_EQ(boxes.Boxes()[1].text,
-            L"HITRAN CONVERSION\n\nREJECTED LINES [2] OF [7]\n\nSHORT OR UNREADABLE RECORDS=[1]\n"
-            L"LINES LONGER THAN [498] CHARACTERS=[0]\nMOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT=[0]\n"
-            L"OTHER ISOTOPOLOGUES=[0]\nGND STATE ENERGY=[-1.0]: [1]\n"
-            L"INTENSITY BELOW SINGLE PRECISION (1.18E-38)=[0]");
+            L"HITRAN CONVERSION\n\nRECORDS READ=[9]\nLINES KEPT=[7]\nRECORDS REFUSED=[2]\n\n"
+            L"SHORT OR UNREADABLE RECORDS=[1]\nLINES LONGER THAN [498] CHARACTERS=[0]\n"
+            L"MOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT OR CAPITAL LETTER=[0]\n"
+            L"OTHER ISOTOPOLOGUES=[0]\nGND STATE ENERGY=[-1.0]: [1]");
   EXPECT_EQ(boxes.Boxes()[2].text, L"HITRAN CONVERSION\n\nMODIFIED LINES [1] OF [7] WITH SELF-WIDTHS ZERO");
 }
 
-// The intensity is kept in single precision: 2.354E-44 and 1.000E-45 lie
-// below its normal range (1.1755e-38) and would be stored as 2.382e-44 and
-// 0, so those lines are refused and counted; 1.200E-38 and 0 are kept as
-// they stand. A Ka or Kc of -2 is HITRAN's placeholder of a number it does
-// not know: stored as 0, the J values kept, band letter 'Z'.
+// Strengths below the float's normal range (1.1755e-38) are kept whole:
+// 2.354E-44 and 1.000E-45 stand in the set's exact strengths, their floats
+// are what a float makes of them (a subnormal, 0); 1.200E-38 and 0 as they
+// stand. Nothing is refused. A Ka or Kc of -2 is HITRAN's placeholder of a
+// number it does not know: stored as 0, the J values kept, band letter 'Z'.
 TEST_F(HitranImport, IntensitiesBelowSinglePrecisionAndUnknownK) {
   Fixture("hitran_edge.par");
   boxes.Answer(IDNO);
   ASSERT_TRUE(Import(0, L"hitran_edge.par", L"HITRAN"));
-  ASSERT_EQ(Sim.FI_Lines[0], 3);
-  EXPECT_EQ(Sim.FI_Sim_Erg[0][0], 1003.0);
-  EXPECT_EQ(Sim.FI_Sim_Itn[0][0], 1.2e-38f);
-  EXPECT_EQ(Sim.FI_Sim_Erg[0][1], 1004.0);
-  EXPECT_EQ(Sim.FI_Sim_Itn[0][1], 0.0f);
-  EXPECT_EQ(Sim.FI_Sim_Erg[0][2], 1005.0);
+  ASSERT_EQ(Sim.FI_Lines[0], 5);
+  const double exact[5] = {2.354e-44, 1.0e-45, 1.2e-38, 0.0, 3.0e-22};
+  for (LONG i = 0; i < 5; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Sim.FI_Sim_Erg[0][i], 1001.0 + (double)i);
+    EXPECT_EQ(Sim.HT_Itn296[0][i], exact[i]);
+    EXPECT_EQ(Sim.FI_Sim_Itn[0][i], (float)exact[i]);
+    EXPECT_EQ(HtLineStrength(0, i), exact[i]);
+  }
   const short q[6] = {7, 0, 0, 6, 3, 0};
-  for (int k = 0; k < 6; k++) EXPECT_EQ(Sim.FI_Jkk_Lbl[0][12 + k], q[k]) << k;
-  EXPECT_EQ(Sim.FI_BT_Lbl[0][2], 'Z');
+  for (int k = 0; k < 6; k++) EXPECT_EQ(Sim.FI_Jkk_Lbl[0][24 + k], q[k]) << k;
+  EXPECT_EQ(Sim.FI_BT_Lbl[0][4], 'Z');
   EXPECT_EQ(Sim.FI_BT_Lbl[0][0], 'B');  // 3 2 1 <- 2 1 2 by the parity rule
-  EXPECT_TRUE(boxes.Saw(L"REJECTED LINES [2] OF [3]"));
-  EXPECT_TRUE(boxes.Saw(L"INTENSITY BELOW SINGLE PRECISION (1.18E-38)=[2]"));
+  EXPECT_FALSE(boxes.Saw(L"RECORDS REFUSED"));
+  // A strength typed over the float afterwards is the one drawn.
+  Sim.FI_Sim_Itn[0][0] = 5.0e-30f;
+  EXPECT_EQ(HtLineStrength(0, 0), (double)5.0e-30f);
 }
 
 struct IsoCase {
@@ -238,7 +244,7 @@ TEST_F(HitranImport, AllLinesRejectedGivesAnEmptySetAndTrue) {
   boxes.default_answer = IDNO;
   ASSERT_TRUE(Import(0, L"minus1.par", L"HITRAN"));
   EXPECT_EQ(Sim.FI_Lines[0], 0);
-  EXPECT_TRUE(boxes.Saw(L"REJECTED LINES [3] OF [0]"));
+  EXPECT_TRUE(boxes.Saw(L"RECORDS READ=[3]\nLINES KEPT=[0]\nRECORDS REFUSED=[3]"));
   EXPECT_TRUE(boxes.Saw(L"GND STATE ENERGY=[-1.0]: [3]"));
   ASSERT_TRUE(Import(1, L"blank.par", L"HITRAN"));
   EXPECT_EQ(Sim.FI_Lines[1], 0);
@@ -402,7 +408,8 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, LongLine,
     testing::Values(
         LongLineCase{"Hitran", L"HITRAN", FirstLine("hitran.par"),
-                     L"REJECTED LINES [1] OF [2]\n\nSHORT OR UNREADABLE RECORDS=[0]\nLINES LONGER THAN [498] CHARACTERS=[1]"},
+                     L"RECORDS READ=[3]\nLINES KEPT=[2]\nRECORDS REFUSED=[1]\n\nSHORT OR UNREADABLE RECORDS=[0]\n"
+                     L"LINES LONGER THAN [498] CHARACTERS=[1]"},
         LongLineCase{"Pickett", L"PICKETT_8QN", FirstLine("pickett.cat"),
                      L"REJECTED LINES=[1]\n\nLONGER THAN [498] CHARACTERS=[1]"},
         LongLineCase{"Kleiner", L"KLEINER_8QN", FirstLine("kleiner.txt"),
@@ -418,29 +425,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LongLineCase> &i) { return std::string(i.param.name); });
 
 // The molecule of a HITRAN record: a number of 1 to 99 in columns 1-2 and an
-// isotopologue digit in column 3; anything else is refused as its own cause.
+// isotopologue character in column 3 (a digit, "0" for 10, a capital letter
+// for 11 and above); anything else is refused as its own cause. Water's
+// isotopologues 10 and 11 have no partition sums: refused under their names.
 TEST_F(HitranImport, MoleculeNumbersOutsideTheirFieldAreRejected) {
   const std::string rec = FirstLine("hitran.par");
   struct Case {
     const char *field;
-    bool stored;
-  } cases[] = {{" 11", true}, {"991", true}, {" 10", true}, {" 01", false}, {"  1", false}, {"-11", false},
-               {"+11", false}, {"-01", false}, {" 1A", false}, {"1 1", false}, {"   ", false}};
+    short label;  // stored label; 0: refused as no molecule, -1: refused for want of sums
+  } cases[] = {{" 11", 11}, {"991", 991}, {" 10", -1}, {" 01", 0}, {"  1", 0}, {"-11", 0},  {"+11", 0},
+               {"-01", 0},  {" 1A", -1},  {"1 1", 0},  {"   ", 0}, {" 1a", 0}, {"2 A", 0}, {"02A", 1211}};
   std::string list;
-  int stored = 0, rejected = 0;
+  int rejected = 0;
+  std::vector<short> stored;
   for (const Case &c : cases) {
     list += std::string(c.field) + rec.substr(3) + "\n";
-    c.stored ? stored++ : rejected++;
+    if (c.label > 0) stored.push_back(c.label);
+    rejected += c.label == 0;
   }
   WriteText(dir.Work() / "mol.par", list);
   boxes.default_answer = IDNO;
   ASSERT_TRUE(Import(0, L"mol.par", L"HITRAN"));
-  ASSERT_EQ(Sim.FI_Lines[0], stored);
-  EXPECT_EQ(Sim.HT_Mol_Lbl[0][0], 11);
-  EXPECT_EQ(Sim.HT_Mol_Lbl[0][1], 991);
-  EXPECT_EQ(Sim.HT_Mol_Lbl[0][2], 10);
+  ASSERT_EQ(Sim.FI_Lines[0], (LONG)stored.size());
+  for (size_t i = 0; i < stored.size(); i++) EXPECT_EQ(Sim.HT_Mol_Lbl[0][i], stored[i]) << i;
+  EXPECT_TRUE(boxes.Saw(L"NO PARTITION SUMS: MOLECULE [1] ISOTOPOLOGUE [10]=[1]"));
+  EXPECT_TRUE(boxes.Saw(L"NO PARTITION SUMS: MOLECULE [1] ISOTOPOLOGUE [11]=[1]"));
   wchar_t want[100];
-  std::swprintf(want, 100, L"MOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT=[%d]", rejected);
+  std::swprintf(want, 100, L"MOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT OR CAPITAL LETTER=[%d]", rejected);
   int seen = 0;
   for (const SeenBox &b : boxes.Boxes()) seen += b.text.find(want) != std::wstring::npos;
   EXPECT_EQ(seen, 1) << (boxes.Boxes().empty() ? std::string() : WideToUtf8(boxes.Boxes().back().text.c_str()));

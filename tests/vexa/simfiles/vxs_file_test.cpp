@@ -70,7 +70,7 @@ TEST_F(VxsFileTest, FileSizeFollowsTheBlocksPresent) {
       {OPT_COV, 13344 + 37 * 4 + 8 * 9},
       {OPT_WIDTH, 13344 + 37 * 4 + 8 * 4},
       {OPT_NLLSF, 13344 + 37 * 4 + 40 * 4},
-      {OPT_HT, 13344 + 37 * 4 + 18 * 4},
+      {OPT_HT, 13344 + 37 * 4 + 26 * 4},  // with the exact strengths
   };
   for (const Case &c : cases) {
     ResetSets();
@@ -276,7 +276,7 @@ TEST_F(VxsFileTest, TruncatedOrCorruptFilesAreRefused) {
   size_t b_re = next(12 * n), b_im = next(12 * n), b_bt = next(n), b_jkk = next(12 * n), b_fm = next(8 * n);
   size_t b_dev = next(8 * 6 * n), b_ham0 = next(8 * kErgSz), b_idx0 = next(4 * n), b_ham1 = next(8 * kErgSz),
          b_idx1 = next(4 * n), b_cov = next(8 * 9), b_gau = next(4 * n), b_lor = next(4 * n);
-  size_t b_var = next(20 * n), b_sd = next(20 * n), b_ht = next(16 * n), b_mol = next(2 * n);
+  size_t b_var = next(20 * n), b_sd = next(20 * n), b_ht = next(16 * n), b_mol = next(2 * n), b_s296 = next(8 * n);
   ASSERT_EQ(at, good.size());
   (void)b_erg;
   (void)b_exp;
@@ -307,6 +307,7 @@ TEST_F(VxsFileTest, TruncatedOrCorruptFilesAreRefused) {
       {b_ht + 4, L"HITRAN COEFFICIENTS CORRUPTED"},
       {b_ht + 12 * n + 4, L"HITRAN COEFFICIENTS CORRUPTED"},
       {b_mol + 2, L"HITRAN MOLECULE LABELS CORRUPTED"},
+      {b_s296 + 8, L"HITRAN LINE STRENGTHS CORRUPTED"},
   };
   for (const Cut &c : cuts) {
     SCOPED_TRACE(testing::Message() << "cut at " << c.len);

@@ -106,7 +106,8 @@ const OffsetRow kOffsetTable[] = {
     {"QuadAsn_CFlnm", 5552, 5522},
     {"eQq_1st", 5752, 5722},
     {"NSpin_1st", 5800, 5770},
-    {"tmp", 5808, 5778},
+    {"Layout_No", 5808, 5778},
+    {"tmp", 5812, 5782},
 };
 
 TEST(VxsHeaderLayout, EveryMemberSitsAtItsOffsetInBothLayouts) {

@@ -204,7 +204,7 @@ TEST_F(HtLineCalc, IsotopologueCodesAndMissingSums) {
   EXPECT_EQ(r.GauWid_DVal, 0.0);
   ASSERT_FALSE(status_texts.empty());
   EXPECT_EQ(status_texts.back(),
-            L"3|[B] SIM [NoName] - INVALID ISOTOPE: LN=[0] MOL NUM=[1] ISO=[7] - DOPPER WIDTH ZERO");
+            L"3|[B] SIM [NoName] - INVALID ISOTOPE: LN=[0] MOL NUM=[1] ISO=[7] - DOPPLER WIDTH ZERO");
   // Nitric acid: the tables hold isotopologue 1 only. Its second
   // isotopologue's lines get no ratio, the set keeps its sums, and the
   // missing sum is reported once until the next drawing pass.

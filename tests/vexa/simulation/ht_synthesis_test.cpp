@@ -119,7 +119,7 @@ TEST_F(HtSynthesis, InvalidIsotopologuesAndMissingSums) {
   for (int run = 0; run < 2; run++) ASSERT_TRUE(Run(S, 3, 0, 800, out));
   int invalid = 0;
   for (const std::wstring &t : status)
-    if (t == L"3|[C] SIM [Synth] - INVALID ISOTOPE: LN=[0] MOL NUM=[2] ISO=[0] - DOPPER WIDTH ZERO") invalid++;
+    if (t == L"3|[C] SIM [Synth] - INVALID ISOTOPE: LN=[0] MOL NUM=[2] ISO=[0] - DOPPLER WIDTH ZERO") invalid++;
   EXPECT_EQ(invalid, 2);  // once per drawing
   EXPECT_EQ(Sim.FI_Gau_FWHM[S][0], 0.0f);
   EXPECT_EQ(Sim.FI_Gau_FWHM[S][1], 0.0f);

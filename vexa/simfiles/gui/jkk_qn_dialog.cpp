@@ -27,6 +27,7 @@
 #include "vexa/resources/assignment_ids.h"
 #include "vexa/rotor/backend.h"
 #include "vexa/simfiles/asn_list.h"
+#include "vexa/simfiles/ht_records.h"
 #include "vexa/simfiles/gui/asn_dialog_common.h"
 #include "vexa/simfiles/gui/assignment_dialogs.h"
 #include "vexa/simfiles/line_edits.h"
@@ -84,7 +85,7 @@ void ShowRow(HWND dlg, short s, int r, LONG L) {
   TCHAR buf[64];
   if (Hitran(s)) {
     const short lbl = Sim.HT_Mol_Lbl[s][L];
-    swprintf(buf, 64, L"%d", lbl - 10 * (lbl / 10));
+    swprintf(buf, 64, L"%d", (int)HtLabelIso(lbl));
   } else {
     const char c = Sim.FI_BT_Lbl[s] != nullptr ? Sim.FI_BT_Lbl[s][L] : ' ';
     swprintf(buf, 64, L"%lc", (wint_t)(unsigned char)c);
@@ -179,13 +180,13 @@ void BlankEdit(short s, BOOL band) {
 }
 
 // BAND: the band letter, or for a HITRAN set the label: one digit replaces the
-// isotopologue digit, 10 and more is the whole label.
+// isotopologue (1 to 9), 10 and more is the whole label.
 BOOL ReadBand(HWND dlg, short s, int id, LONG L) {
   if (Hitran(s)) {
     LONG v;
     if (!DlgReadLong(dlg, id, &v) || v < 0 || v > SHRT_MAX) return FALSE;
     short &lbl = Sim.HT_Mol_Lbl[s][L];
-    lbl = v < 10 ? (short)(10 * (lbl / 10) + v) : (short)v;
+    lbl = v < 10 ? HtLabel(HtLabelMol(lbl), (short)v) : (short)v;
     return TRUE;
   }
   TCHAR text[256];

@@ -17,6 +17,7 @@
 #include "vexa/resources/dialog_fields.h"
 #include "vexa/resources/hitran_ids.h"
 #include "vexa/resources/simulation_ids.h"
+#include "vexa/simfiles/ht_records.h"
 #include "vexa/simulation/gui/dialog_common.h"
 #include "vexa/simulation/ht_line.h"
 #include "vexa/simulation/ht_units.h"
@@ -85,7 +86,7 @@ void LookedAt(short s, LONG *ln, short *mol, short *iso) {
   *mol = *iso = 0;
   if (Sim.FI_QN_List_Tot[s] < 1) {
     if (Sim.FI_Lines[s] < 1 || Sim.HT_Mol_Lbl[s] == nullptr) return;
-    *mol = (short)(Sim.HT_Mol_Lbl[s][0] / 10);
+    *mol = HtLabelMol(Sim.HT_Mol_Lbl[s][0]);
     *iso = 1;
     return;
   }
@@ -98,8 +99,8 @@ void LookedAt(short s, LONG *ln, short *mol, short *iso) {
     return;
   }
   const short lbl = Sim.HT_Mol_Lbl[s][*ln];
-  *mol = (short)(lbl / 10);
-  *iso = (short)(lbl - 10 * *mol);
+  *mol = HtLabelMol(lbl);
+  *iso = HtLabelIso(lbl);
 }
 
 void ShowPartitionSums(HWND dlg, short s) {
@@ -222,7 +223,7 @@ void PartitionSums(HWND dlg, short s) {
     Sim.HT_Tip_Stat[s] = FALSE;
     return;
   }
-  const short mol = (short)(Sim.HT_Mol_Lbl[s][0] / 10);
+  const short mol = HtLabelMol(Sim.HT_Mol_Lbl[s][0]);
   if (mol < 1 || mol > HT_TIP_MOLS) {
     ShellStatus(3, L"[%ls] SIM [%ls] - INVALID MOLECULE: MOL NUM=[%d]", Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s], (int)mol);
     Sim.HT_Tip_Stat[s] = FALSE;
