@@ -58,6 +58,10 @@ bool SameName(const std::wstring &a, const std::wstring &b) {
 BOOL ReadRange(const TCHAR *caller, OsiInput &in, ULONG lo, ULONG hi, std::vector<float> *v) {
   const ULONG pts = (ULONG)in.Pts();
   const ULONG end = hi == 0 || hi > pts ? pts : hi;
+  if (!in.NoPoint().empty()) {
+    ShellMessage(L"Warning", L"%ls\n\nINPUT FILE [%ls] %ls\n\nABORTING", caller, in.Name(), in.NoPoint().c_str());
+    return FALSE;
+  }
   if (lo >= end) {
     ShellMessage(L"Warning", L"%ls\n\nINPUT FILE [%ls] HOLDS NO POINT FROM [%lu] ON ([%lld] BYTES)\n\nABORTING", caller,
                  in.Name(), (unsigned long)lo, in.Bytes());
@@ -249,7 +253,8 @@ BOOL Setup(FIXRUN &r, short proc_set, TCHAR *in_i_flnm, TCHAR *out_i_flnm, TCHAR
   if (!r.src.Open(r.setup.c_str()))
     return r.Fail(L"FAILED TO OPEN INPUT FILE=[%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", r.setup.c_str(),
                   r.src.OpenFault().c_str());
-  if (r.src.Pts() == 0) return r.Fail(L"INPUT FILE=[%ls] OF ZERO LENGTH\n\nABORTING", r.setup.c_str());
+  if (!r.src.NoPoint().empty())
+    return r.Fail(L"INPUT FILE [%ls] %ls\n\nABORTING", r.setup.c_str(), r.src.NoPoint().c_str());
   r.setup_pts = (ULONG)r.src.Pts();
   r.Msg(L"CC FILE FIX:   PAR FLNM=[%ls] SZ=[%lu]\n", r.setup.c_str(), (unsigned long)r.setup_pts);
 
@@ -278,6 +283,8 @@ BOOL Setup(FIXRUN &r, short proc_set, TCHAR *in_i_flnm, TCHAR *out_i_flnm, TCHAR
   if (r.counts && !r.numin.Open(r.num.c_str()))
     return r.Fail(L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", r.num.c_str(),
                   r.numin.OpenFault().c_str());
+  if (r.counts && !r.numin.NoPoint().empty())
+    return r.Fail(L"INPUT FILE [%ls] %ls\n\nABORTING", r.num.c_str(), r.numin.NoPoint().c_str());
   if (r.seg_num > 1) {
     const LONG have = r.counts ? r.numin.Pts() : 0;
     if (r.ary)
@@ -304,6 +311,8 @@ BOOL Setup(FIXRUN &r, short proc_set, TCHAR *in_i_flnm, TCHAR *out_i_flnm, TCHAR
     if (!r.ccin.Open(r.cci.c_str()))
       return r.Fail(L"FAILED TO OPEN FILE=[%ls] OF CC SHIFT VALUES FOR READING\n\nTHE FILE %ls\n\nABORTING",
                     r.cci.c_str(), r.ccin.OpenFault().c_str());
+    if (!r.ccin.NoPoint().empty())
+      return r.Fail(L"INPUT FILE [%ls] %ls\n\nABORTING", r.cci.c_str(), r.ccin.NoPoint().c_str());
     const long have = (long)r.ccin.Pts();
     if (have != needed &&
         ShellMessage(L"Question", L"%ls\n\nCC FLNM=[%ls] SHIFT SIZE=[%ld] !=\nCC FILE TOTAL=[%ld]\n\nUSE ANYWAY [YES] | ABORT [NO]?",
