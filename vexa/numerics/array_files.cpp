@@ -106,7 +106,21 @@ static FILE *OpenRange(const TCHAR *flnm, short cnv_cmd, ULONG lolim_lval, ULONG
     return nullptr;
   }
   *count = (ULONG)(hi - lolim_lval);
+  if (ManBinFileReadHook) ManBinFileReadHook(flnm);
   return fp;
+}
+
+void (*ManBinFileReadHook)(const TCHAR *flnm) = nullptr;
+
+// TRUE when all `count` values of the range settled at the open were read.
+// Fewer means the file was cut (or a read failed) after its length was taken:
+// the values are not used, and a message says how far the read came.
+static BOOL ReadWhole(const TCHAR *flnm, size_t got, ULONG count) {
+  if (got >= count) return TRUE;
+  ArrayFileMsg(L"Warning", MB_SYSTEMMODAL,
+               L"ManBinFileRead()\n\nBINARY FILE [%ls] ENDED AFTER [%lu] OF ITS [%lu] VALUES WHILE IT WAS READ\n\nABORTING",
+               flnm, (unsigned long)got, (unsigned long)count);
+  return FALSE;
 }
 
 BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double **io_dptpt, short cnv_cmd,
@@ -123,11 +137,13 @@ BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double
     ArrayFileMsg(L"Error", MB_APPLMODAL, L"ManBinFileRead()/%ls - CORE ALLOCATION ERROR", WorkName(cnv_cmd));
     return FALSE;
   }
-  if (fseeko(fp, (off_t)lolim_lval * (off_t)esz, SEEK_SET) == 0) {
-    size_t got = fread(work, 1, (size_t)count * esz, fp);
-    (void)got;  // a short read leaves the rest of the zero-filled work array 0
-  }
+  size_t got = 0;
+  if (fseeko(fp, (off_t)lolim_lval * (off_t)esz, SEEK_SET) == 0) got = fread(work, esz, (size_t)count, fp);
   fclose(fp);
+  if (!ReadWhole(flnm, got, count)) {
+    CFree1Dim(&work);
+    return FALSE;
+  }
   const unsigned char *buf = (const unsigned char *)work;
 
   BOOL ok = TRUE;
@@ -185,8 +201,7 @@ BOOL ManBinFileReadKept(const TCHAR *flnm, WorkArray<float> *buf, float **data, 
   size_t got = 0;
   if (fseeko(fp, (off_t)lolim_lval * 4, SEEK_SET) == 0) got = fread(v, 4, (size_t)count, fp);
   fclose(fp);
-  // A short read leaves the rest 0, as the fresh array of ManBinFileRead.
-  if (got < count) memset(v + got, 0, ((size_t)count - got) * 4);
+  if (!ReadWhole(flnm, got, count)) return FALSE;
   if (sz_ulpt != nullptr && *sz_ulpt > count)
     ArrayFileMsg(L"Error", MB_APPLMODAL, L"ManBinFileRead()\n\nREQUEST SIZE=[%lu] > FILE SIZE=[%lu]\n\nSET TO FILE SZ",
                  (unsigned long)*sz_ulpt, (unsigned long)count);

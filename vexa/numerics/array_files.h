@@ -20,8 +20,11 @@
 // resized to exactly the number of values read, which goes to *sz_ulpt (on
 // entry the count the caller expects: a larger one is reported). msg_stat 0
 // suppresses only the message for a file that cannot be opened. FALSE when the
-// file cannot be opened, is empty, the range starts beyond its end or an array
-// cannot be made (the caller's arrays are then as they were).
+// file cannot be opened, is empty, the range starts beyond its end, the read
+// ends before the range found at the open (a file cut while it was read: a
+// warning names it and how far the read came; no zeros stand in for the
+// missing values) or an array cannot be made (the caller's arrays are then as
+// they were).
 BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double **io_dptpt, short cnv_cmd,
                     ULONG lolim_lval, ULONG hilim_lval, ULONG *sz_ulpt, BOOL msg_stat);
 
@@ -29,8 +32,14 @@ BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double
 // the caller's workspace instead of a fresh one: the same range rules, the
 // same messages and the same values, *data pointing at them (buf's block).
 // A repeated read of files no longer than before touches no fresh memory.
+// FALSE in the same cases (*data then not set; buf's contents undefined).
 BOOL ManBinFileReadKept(const TCHAR *flnm, WorkArray<float> *buf, float **data, ULONG lolim_lval, ULONG hilim_lval,
                         ULONG *sz_ulpt, BOOL msg_stat);
+
+// For tests: when set, called with the name once the range of a read is
+// settled and before its values are read, so that a test can cut the file
+// between the two.
+extern void (*ManBinFileReadHook)(const TCHAR *flnm);
 
 // Writes elements [lo, hi) of the first non-null array (io_lpt, io_fpt, io_dpt)
 // as elements of type cnv_cmd, replacing the file (append_stat 0) or appending

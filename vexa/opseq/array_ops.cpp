@@ -3,6 +3,8 @@
 // random noise added to a whole file, resampling to a new size or point
 // spacing, deletion of a file or of its numbered series, and the hand-over to
 // the pulse-height analysis and the saturation correction and fit.
+#include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -78,14 +80,14 @@ void Allan(OSICTX *c) {
   // file of its name only when whole.
   PlatformReplaceFile out;
   if (!out.Open(lin.c_str(), L"__vxallan", L"wt")) {
-    ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\nABORTING",
-                 c->id, lin.c_str());
+    ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
+                 c->id, lin.c_str(), OsiReason(errno));
     return;
   }
   for (LONG i = 0; i < m; ++i) std::fprintf(out.Fp(), "%le %le\n", (double)(i + 1), (double)a.p[i]);
   if (!out.Commit()) {
-    ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\nABORTING",
-                 c->id, lin.c_str());
+    ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
+                 c->id, lin.c_str(), OsiReason(errno));
     return;
   }
   TStrCopy(Cnl.C_PosFlnm, 200, lin.c_str());
@@ -106,7 +108,7 @@ void Allan(OSICTX *c) {
   }
   const std::wstring logname = std::wstring(OsiOutName(c)) + L"LOG.txt";
   if (!out.Open(logname.c_str(), L"__vxallan", L"wt")) {
-    ShellMessage(L"Warning", L"OSIFile()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\nABORTING", logname.c_str());
+    ShellMessage(L"Warning", L"OSIFile()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", logname.c_str(), OsiReason(errno));
     c->ret_stat = FALSE;
     return;
   }
@@ -117,7 +119,7 @@ void Allan(OSICTX *c) {
   }
   for (LONG k = 0; k < m; ++k) std::fprintf(out.Fp(), "%le %le\n", (double)k, r[(size_t)k]);
   if (!out.Commit()) {
-    ShellMessage(L"Warning", L"OSIFile()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\nABORTING", logname.c_str());
+    ShellMessage(L"Warning", L"OSIFile()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", logname.c_str(), OsiReason(errno));
     c->ret_stat = FALSE;
   }
 }
@@ -142,6 +144,14 @@ void Resize(OSICTX *c) {
   FloatArray a, out;
   ULONG n = 0;
   if (!ReadRange(c, a, 0, 0, &n, L"RESIZE FILE OPERATION")) return;
+  // A size (or factor) beyond what a LONG holds would turn negative in the
+  // cast below and be taken as a factor: it is refused as the output no
+  // memory can hold, as ResizeFileAry refuses one.
+  if (Cnv.RSzOut_ULAry[set] > (ULONG)INT32_MAX) {
+    ShellMessage(L"Error", L"ResizeFileAry()\n\nout_fpt\n\nCORE ALLOCATION ERROR");
+    c->ret_stat = FALSE;
+    return;
+  }
   // A size given negative by a script is a factor of the input size.
   LONG o_sz = (LONG)Cnv.RSzOut_ULAry[set];
   if (Cnv.RSzScale_Stat[set]) o_sz = -o_sz;

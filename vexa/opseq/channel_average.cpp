@@ -3,6 +3,7 @@
 // file, holds no point, or changed while it was read gives no average.
 #include "vexa/opseq/channel_average.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -13,6 +14,7 @@
 #include "platform/msgbox.h"
 #include "vexa/core/report.h"
 #include "vexa/numerics/channel_io.h"
+#include "vexa/opseq/osi_frame.h"
 #include "vexa/opseq/osi_input.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
@@ -109,8 +111,8 @@ BOOL AveDspFiles(short zero_id, short file_set) {
   }
 
   if (!in.out.Open(Cnv.AveOut_TFlnm, L"__vxave", L"wb")) {
-    ShellMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING",
-               Cnv.AveOut_TFlnm);
+    ShellMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\n%s\n\nABORTING",
+               Cnv.AveOut_TFlnm, OsiReason(errno));
     return FALSE;
   }
   long written = 0;

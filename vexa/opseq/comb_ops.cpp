@@ -2,6 +2,7 @@
 // the means (or sums) of a comb of equally spaced windows, the window edges
 // listed as marker positions, and on request an X:Y text file of window
 // centres and values.
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -49,14 +50,14 @@ void WritePositions(OSICTX *c, const std::vector<LONG> &edges) {
   // only when whole.
   PlatformReplaceFile out;
   if (!out.Open(name.c_str(), L"__vxmks", L"wt")) {
-    ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO CREATE POSITION FILE=[%ls] FOR WRITING\n\nABORTING",
-                 name.c_str());
+    ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO CREATE POSITION FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
+                 name.c_str(), OsiReason(errno));
     return;
   }
   for (LONG e : edges) std::fprintf(out.Fp(), "%ld\n", (long)e);
   if (!out.Commit())
-    ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO CREATE POSITION FILE=[%ls] FOR WRITING\n\nABORTING",
-                 name.c_str());
+    ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO CREATE POSITION FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
+                 name.c_str(), OsiReason(errno));
   if (edges.size() % 2 != 0)
     ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nPOSITION FLNM=[%ls]\n\nUNEVEN NUMBER OF LIMITS=[%ld]",
                  name.c_str(), (long)edges.size());
@@ -89,15 +90,14 @@ void Comb(OSICTX *c) {
     if (hi < 0.0) {
       if (!xy.fresh.Open(xy_name.c_str(), L"__vxxy", L"wt"))
         ShellMessage(L"Warning",
-                     L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR WRITING\n\nABORTING",
-                     xy_name.c_str());
+                     L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
+                     xy_name.c_str(), OsiReason(errno));
     } else {
       xy.append = _wfopen(xy_name.c_str(), L"at");
       if (!xy.append)
         ShellMessage(L"Warning",
-                     L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR APPENDING\n\n"
-                     L"ABORTING",
-                     xy_name.c_str());
+                     L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR APPENDING\n\n%s\n\nABORTING",
+                     xy_name.c_str(), OsiReason(errno));
     }
     lo = std::fabs(std::trunc(lo));
     hi = std::fabs(std::trunc(hi));
@@ -214,8 +214,8 @@ void Comb(OSICTX *c) {
   for (size_t k = 0; k < edges.size() / 2; ++k)
     std::fprintf(xy.Fp(), "%lf %lf\n", ((double)edges[2 * k] + (double)edges[2 * k + 1]) / 2.0, (double)vals[k]);
   if (!xy.Close())
-    ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR WRITING\n\nABORTING",
-                 xy_name.c_str());
+    ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
+                 xy_name.c_str(), OsiReason(errno));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // files for every shift (by FFT, with damping, normalisation and baseline
 // levels), the alignment of a numbered series on a reference by whole free
 // spectral ranges, and the per-sequence shifts of one file against another.
+#include <cerrno>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -149,7 +150,7 @@ const float *WrittenValues(const float *full, LONG n, BOOL aveout_stat, CCFILEWO
 BOOL WriteFunction(const TCHAR *flnm, const float *values, LONG count) {
   PlatformReplaceFile out;
   if (!out.Open(flnm, L"__vxcc", L"wb")) {
-    ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", flnm);
+    ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", flnm, OsiReason(errno));
     return FALSE;
   }
   BOOL ok = out.Write(values, sizeof(float), (size_t)count) && out.Commit();
@@ -429,7 +430,7 @@ BOOL CorrelateNamed(short p, short cmd_id, TCHAR *name0, TCHAR *name1, TCHAR *ou
     // output stays until the new one is whole (WriteFunction).
     PlatformReplaceFile probe;
     if (!probe.Open(out_flnm, L"__vxcc", L"wb")) {
-      ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", out_flnm);
+      ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", out_flnm, OsiReason(errno));
       return FALSE;
     }
   }
@@ -608,7 +609,7 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
   // The shift file replaces an older one only when every sequence is in it.
   PlatformReplaceFile out;
   if (!out.Open(shift_flnm, L"__vxshift", L"wb")) {
-    ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\nABORTING", shift_flnm);
+    ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", shift_flnm, OsiReason(errno));
     return FALSE;
   }
   OpsMsgWindow(L"      CC RADIUS=[%ld]\n      CC DAMPING=[%lf]\n      CC SIZE=[%ld]\n      CC OFFSET=[%ld]\n      CC "
@@ -674,7 +675,7 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
     const float v = (float)((rad < 0 ? 0 : rad) - k + (shifted ? ofs : 0));
     DebugArea(CC_DEBUG_AREA, L"   CC MAX=[%ld] CC CTR=[%lf]\n", (long)k, top);
     if (!out.Write(&v, sizeof v, 1)) {
-      ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\nABORTING", shift_flnm);
+      ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", shift_flnm, OsiReason(errno));
       return FALSE;
     }
   }
@@ -688,7 +689,7 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
     }
   }
   if (!out.Commit()) {
-    ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\nABORTING", shift_flnm);
+    ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", shift_flnm, OsiReason(errno));
     return FALSE;
   }
   OpsMsgWindow(L"   CROSS CORRELATE 2 FILES:\n   COMPLETE\n");

@@ -11,6 +11,7 @@
 // so a pool worker's next series starts from the job's values again. The
 // user's numbered scans are only read; prepared copies are files the run
 // writes (the cut scans, or the aligned outputs).
+#include <cerrno>
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -49,21 +50,56 @@ bool SameName(const std::wstring &a, const std::wstring &b) {
   return ::wcscasecmp(a.c_str(), b.c_str()) == 0 || OsiSameFile(a.c_str(), b.c_str());
 }
 
-// A whole float file or a range of it, read through the kept array `read`
-// into a vector (whose memory is kept too when it is the run's).
-BOOL ReadFloats(const std::wstring &flnm, ULONG lo, ULONG hi, std::vector<float> *v, WorkArray<float> *read) {
-  float *p = nullptr;
-  ULONG n = 0;
-  BOOL ok = ManBinFileReadKept(flnm.c_str(), read, &p, lo, hi, &n, TRUE) && p && n > 0;
-  if (ok) {
-    try {
-      v->assign(p, p + n);
-    } catch (const std::bad_alloc &) {
-      ShellMessage(L"Error", L"CrossCorrSeqFileFix()/f1_fpt - CORE ALLOCATION ERROR");
-      ok = FALSE;
-    }
+// Points [lo, hi) of the open input `in` (hi beyond its length: to its end)
+// into a vector (whose memory is kept when it is the run's). FALSE after a
+// message naming the input and the cause when the range holds no point or the
+// input was cut or changed while it was read: no zeros stand in for points
+// the file no longer has.
+BOOL ReadRange(const TCHAR *caller, OsiInput &in, ULONG lo, ULONG hi, std::vector<float> *v) {
+  const ULONG pts = (ULONG)in.Pts();
+  const ULONG end = hi == 0 || hi > pts ? pts : hi;
+  if (!in.NoPoint().empty()) {
+    ShellMessage(L"Warning", L"%ls\n\nINPUT FILE [%ls] %ls\n\nABORTING", caller, in.Name(), in.NoPoint().c_str());
+    return FALSE;
   }
-  return ok;
+  if (lo >= end) {
+    ShellMessage(L"Warning", L"%ls\n\nINPUT FILE [%ls] HOLDS NO POINT FROM [%lu] ON ([%lld] BYTES)\n\nABORTING", caller,
+                 in.Name(), (unsigned long)lo, in.Bytes());
+    return FALSE;
+  }
+  try {
+    v->resize((size_t)(end - lo));
+  } catch (const std::bad_alloc &) {
+    ShellMessage(L"Error", L"%ls/f1_fpt - CORE ALLOCATION ERROR", caller);
+    return FALSE;
+  }
+  LONG done = 0;
+  const LONG want_all = (LONG)(end - lo);
+  if (in.Seek(lo))
+    while (done < want_all) {
+      const LONG want = want_all - done < OSI_BLK_PTS ? want_all - done : OSI_BLK_PTS;
+      const LONG n = in.Read(v->data() + done, want);
+      done += n > 0 ? n : 0;
+      if (n < want) break;
+    }
+  std::wstring cause = in.Fault();
+  if (cause.empty() && done < want_all) cause = L"COULD NOT BE READ TO ITS END";
+  if (cause.empty()) return TRUE;
+  ShellMessage(L"Warning", L"%ls\n\nINPUT FILE [%ls] %ls\n\nABORTING", caller, in.Name(), cause.c_str());
+  return FALSE;
+}
+
+// A whole float file or the range [lo, hi) of it, opened and read as a
+// checked input (ReadRange); a name that leads to no data file is refused with
+// what it is.
+BOOL ReadFloats(const TCHAR *caller, const std::wstring &flnm, ULONG lo, ULONG hi, std::vector<float> *v) {
+  OsiInput in;
+  if (!in.Open(flnm.c_str())) {
+    ShellMessage(L"Warning", L"%ls\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", caller,
+                 flnm.c_str(), in.OpenFault().c_str());
+    return FALSE;
+  }
+  return ReadRange(caller, in, lo, hi, v);
 }
 
 BOOL WriteFloats(const std::wstring &flnm, const std::vector<float> &v, BOOL append) {
@@ -123,12 +159,15 @@ struct FIXRUN {
   // The shift and score lists of this run: put in place when the run has
   // succeeded (CommitLists), older lists kept otherwise.
   PlatformReplaceFile ccvals, srvals;
-  OsiFd ccin;
+  // The run's own inputs, open from the set-up to the end: the file the run
+  // is sized on (the long file that the scans are cut from, or the first
+  // numbered scan), the count file and the shift file of an earlier run. Each
+  // is checked (InputsStand) before a result that used it is written.
+  OsiInput src, numin, ccin;
   std::vector<float> list_v, list_r;  // copy mode: the first nine values and scores
   // Working memory of the run, sized by its first scans and reused for every
-  // scan and segment: the read buffer, a scan, the parent, the inverted scan,
-  // the two windows of a score and the segment of the memory form.
-  WorkArray<float> read;
+  // scan and segment: a scan, the parent, the inverted scan, the two windows
+  // of a score and the segment of the memory form.
   std::vector<float> scan, parent, flipped, score_a, score_b, seg;
 
   // The message-window lines belong to set 1, the interpreter's.
@@ -136,7 +175,8 @@ struct FIXRUN {
   BOOL Fail(const TCHAR *fmt, ...) const;
   BOOL Append(const float v, const float r);
   BOOL CommitLists();
-  BOOL NextOldShift(long n, float *v) const;
+  BOOL NextOldShift(long n, float *v);
+  BOOL InputsStand() const;
 };
 
 void FIXRUN::Msg(const TCHAR *fmt, ...) const {
@@ -169,9 +209,22 @@ BOOL FIXRUN::CommitLists() {
   return Fail(L"FAILED TO WRITE CC VALUE FILES=[%ls_CCVals] & [%ls_SRVals]\n\nABORTING", in.c_str(), in.c_str());
 }
 
-BOOL FIXRUN::NextOldShift(long n, float *v) const {
-  if (OsiReadBytes(ccin.fd, v, 4) == 4) return TRUE;
+BOOL FIXRUN::NextOldShift(long n, float *v) {
+  // Checked at every value, so that a shift file changed under the run moves
+  // no further scan.
+  const bool got = ccin.Read(v, 1) == 1;
+  const std::wstring cause = ccin.Fault();
+  if (!cause.empty()) return Fail(L"INPUT FILE [%ls] %ls\n\nABORTING", ccin.Name(), cause.c_str());
+  if (got) return TRUE;
   return Fail(L"CC FLNM=[%ls] HOLDS NO SHIFT VALUE FOR SCAN [%03ld]\n\nABORTING", cci.c_str(), n);
+}
+
+BOOL FIXRUN::InputsStand() const {
+  for (const OsiInput *in : {&src, &numin, &ccin}) {
+    const std::wstring cause = in->IsOpen() ? in->Fault() : std::wstring();
+    if (!cause.empty()) return Fail(L"INPUT FILE [%ls] %ls\n\nABORTING", in->Name(), cause.c_str());
+  }
+  return TRUE;
 }
 
 // Set-up steps 1 to 7, shared by both forms; FALSE after a message.
@@ -197,15 +250,12 @@ BOOL Setup(FIXRUN &r, short proc_set, TCHAR *in_i_flnm, TCHAR *out_i_flnm, TCHAR
   r.win_hi = r.job_win_hi = Cnv.Win_Hi[p];
 
   r.setup = r.seq > 1 ? r.in : Numbered(r.in, r.bnum);
-  unsigned long bytes = 0;
-  if (!OsiFileExists(r.setup.c_str()))
-    return r.Fail(L"FAILED TO OPEN INPUT FILE=[%ls] FOR READING\n\nABORTING", r.setup.c_str());
-  {
-    OsiFd f(OsiOpenRead(r.setup.c_str()));
-    bytes = f.fd >= 0 ? (unsigned long)OsiFdPts(f.fd) * 4ul : 0;
-  }
-  if (bytes / 4 == 0) return r.Fail(L"INPUT FILE=[%ls] OF ZERO LENGTH\n\nABORTING", r.setup.c_str());
-  r.setup_pts = (ULONG)(bytes / 4);
+  if (!r.src.Open(r.setup.c_str()))
+    return r.Fail(L"FAILED TO OPEN INPUT FILE=[%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", r.setup.c_str(),
+                  r.src.OpenFault().c_str());
+  if (!r.src.NoPoint().empty())
+    return r.Fail(L"INPUT FILE [%ls] %ls\n\nABORTING", r.setup.c_str(), r.src.NoPoint().c_str());
+  r.setup_pts = (ULONG)r.src.Pts();
   r.Msg(L"CC FILE FIX:   PAR FLNM=[%ls] SZ=[%lu]\n", r.setup.c_str(), (unsigned long)r.setup_pts);
 
   r.list = Cnv.Seg_Pts[p] <= 1;
@@ -225,13 +275,18 @@ BOOL Setup(FIXRUN &r, short proc_set, TCHAR *in_i_flnm, TCHAR *out_i_flnm, TCHAR
     return r.Fail(L"SCANS TO CO-ADD [%03ld]-[%03ld] NOT INSIDE THE SCANS [%03ld]-[%03ld]\n\nABORTING", r.bave, r.eave,
                   r.bnum, r.enm);
 
-  r.counts = r.seg_num > 1 && !r.num.empty() && OsiFileExists(r.num.c_str());
+  // No count file (nothing of its name): the scans weigh alike. A name that
+  // leads to something that is no data file is refused.
+  PLATFORMINPUT probe;
+  if (r.seg_num > 1 && !r.num.empty()) PlatformInputProbe(r.num.c_str(), &probe);
+  r.counts = r.seg_num > 1 && !r.num.empty() && probe.kind != PLATFORM_INPUT_MISSING;
+  if (r.counts && !r.numin.Open(r.num.c_str()))
+    return r.Fail(L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", r.num.c_str(),
+                  r.numin.OpenFault().c_str());
+  if (r.counts && !r.numin.NoPoint().empty())
+    return r.Fail(L"INPUT FILE [%ls] %ls\n\nABORTING", r.num.c_str(), r.numin.NoPoint().c_str());
   if (r.seg_num > 1) {
-    LONG have = 0;
-    if (r.counts) {
-      OsiFd f(OsiOpenRead(r.num.c_str()));
-      have = OsiFdPts(f.fd);
-    }
+    const LONG have = r.counts ? r.numin.Pts() : 0;
     if (r.ary)
       r.Msg(L"CC FILE FIX:   NUM AVE FLNM=[%ls] SZ=[%ld]\n", r.num.c_str(), (long)have);
     else
@@ -253,10 +308,12 @@ BOOL Setup(FIXRUN &r, short proc_set, TCHAR *in_i_flnm, TCHAR *out_i_flnm, TCHAR
     if (SameName(r.cci, ccvals))
       return r.Fail(L"FILENAMES=[%ls] OF OLD CC SHIFT VALUES & NEW CC SHIFT VALUES MUST BE DIFFERENT\n\nABORTING",
                     r.cci.c_str());
-    r.ccin.fd = OsiOpenRead(r.cci.c_str());
-    if (r.ccin.fd < 0)
-      return r.Fail(L"FAILED TO OPEN FILE=[%ls] OF CC SHIFT VALUES FOR READING\n\nABORTING", r.cci.c_str());
-    const long have = (long)OsiFdPts(r.ccin.fd);
+    if (!r.ccin.Open(r.cci.c_str()))
+      return r.Fail(L"FAILED TO OPEN FILE=[%ls] OF CC SHIFT VALUES FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                    r.cci.c_str(), r.ccin.OpenFault().c_str());
+    if (!r.ccin.NoPoint().empty())
+      return r.Fail(L"INPUT FILE [%ls] %ls\n\nABORTING", r.cci.c_str(), r.ccin.NoPoint().c_str());
+    const long have = (long)r.ccin.Pts();
     if (have != needed &&
         ShellMessage(L"Question", L"%ls\n\nCC FLNM=[%ls] SHIFT SIZE=[%ld] !=\nCC FILE TOTAL=[%ld]\n\nUSE ANYWAY [YES] | ABORT [NO]?",
                      r.caller, r.cci.c_str(), have, needed) != IDYES)
@@ -266,7 +323,7 @@ BOOL Setup(FIXRUN &r, short proc_set, TCHAR *in_i_flnm, TCHAR *out_i_flnm, TCHAR
     r.Msg(L"%ls:   CC PERFORMED - NUM OF CC=[%ld]\n", form, needed);
   }
   if (!r.srvals.Open(srvals.c_str(), L"__vxsrv", L"wb") || !r.ccvals.Open(ccvals.c_str(), L"__vxccv", L"wb"))
-    return r.Fail(L"FAILED TO CREATE BINARY FILES=[%ls] & [%ls] FOR WRITING\n\nABORTING", ccvals.c_str(), srvals.c_str());
+    return r.Fail(L"FAILED TO CREATE BINARY FILES=[%ls] & [%ls] FOR WRITING\n\n%s\n\nABORTING", ccvals.c_str(), srvals.c_str(), OsiReason(errno));
   return TRUE;
 }
 
@@ -281,7 +338,7 @@ struct CORRECTION {
 };
 
 BOOL FindCorrection(FIXRUN &r, long n, std::vector<float> &scan, const std::vector<float> &parent, CORRECTION *k) {
-  if (r.ccin.fd >= 0) {
+  if (r.ccin.IsOpen()) {
     float v = 0.0f;
     if (!r.NextOldShift(n, &v)) return FALSE;
     const double lim = (double)scan.size();
@@ -370,11 +427,12 @@ BOOL ParentInSeries(const FIXRUN &r) {
 }
 
 // The counts of segment g for the scans bave .. eave (block g starts at scan bnum).
-BOOL SegmentCounts(const FIXRUN &r, LONG g, std::vector<LONG> *w) {
+BOOL SegmentCounts(FIXRUN &r, LONG g, std::vector<LONG> *w) {
   const LONG first = g * r.b_sz + (LONG)(r.bave - r.bnum);
-  if (CoaddReadCounts(r.num.c_str(), first, (LONG)(r.eave - r.bave + 1), w)) return TRUE;
-  ShellMessage(L"Warning", L"ManBinFileCoadd()\n\nFAILED TO READ BINARY INPUT FILE [%ls] FOR READING\n\nABORTING",
-               r.num.c_str());
+  if (CoaddReadCounts(r.numin, first, (LONG)(r.eave - r.bave + 1), w)) return TRUE;
+  std::wstring cause = r.numin.Fault();
+  if (cause.empty()) cause = L"HOLDS NO COUNTS FOR THE SEGMENT";
+  ShellMessage(L"Warning", L"ManBinFileCoadd()\n\nINPUT FILE [%ls] %ls\n\nABORTING", r.num.c_str(), cause.c_str());
   return FALSE;
 }
 
@@ -392,14 +450,18 @@ BOOL PrepareScans(FIXRUN &r, LONG g, std::vector<std::wstring> *names) {
     std::vector<float> &scan = r.scan;
     scan.clear();
     if (r.seq <= 1) {
-      if (!OsiFileExists(s.c_str())) {
+      // The series ends at the first number with nothing of its name; a name
+      // that leads to something else is refused when it is read.
+      PLATFORMINPUT probe;
+      PlatformInputProbe(s.c_str(), &probe);
+      if (probe.kind == PLATFORM_INPUT_MISSING) {
         r.enm = n - 1;
         ShellMessage(L"Warning", L"CrossCorrSeqFileFix()\n\nFILE [%ls] TO CC DOES NOT EXIST\n\nEND NUM REDEFINED AS "
                                  L"[%03ld]\n\nCONTINUING",
                      s.c_str(), r.enm);
         break;
       }
-      if (!ReadFloats(s, 0, 0, &scan, &r.read)) return FALSE;
+      if (!ReadFloats(r.caller, s, 0, 0, &scan)) return FALSE;
     } else {
       const int64_t first = (int64_t)n * r.seq + o, last = first + r.seq - 1;
       DebugArea(CC_DEBUG_AREA, L"      P=[%ld] SEG_CT=[%ld] FL_CT=[%ld] CUT=[%ld] [%ld] SZ=[%ld]\n", (long)r.p, (long)g,
@@ -411,7 +473,7 @@ BOOL PrepareScans(FIXRUN &r, LONG g, std::vector<std::wstring> *names) {
                      r.in.c_str(), r.enm);
         break;
       }
-      if (!ReadFloats(r.in, (ULONG)first, (ULONG)(last + 1), &scan, &r.read)) return FALSE;
+      if (!ReadRange(r.caller, r.src, (ULONG)first, (ULONG)(last + 1), &scan)) return FALSE;
       DebugArea(CC_DEBUG_AREA, L"      P=[%ld] SEG_CT=[%ld] FL_CT=[%ld] AFTER CUT\n", (long)r.p, (long)g, n);
     }
     if (r.list) r.Msg(L"CC FILE FIX:   PREP: SEG CT=[%ld] FL CT[%ld] CHI FLNM=[%ls]\n", (long)g, n, s.c_str());
@@ -460,7 +522,7 @@ BOOL AlignScans(FIXRUN &r, LONG g, const std::vector<std::wstring> &names) {
   if (!ParentInSeries(r)) return FALSE;
   const std::wstring &pname = names[(size_t)(r.pnum - r.bnum)];
   std::vector<float> &parent = r.parent;
-  if (!ReadFloats(pname, 0, 0, &parent, &r.read)) return FALSE;
+  if (!ReadFloats(r.caller, pname, 0, 0, &parent)) return FALSE;
   if (!ParentWindow(r, (ULONG)parent.size(), pname.c_str())) return FALSE;
   if (r.list) r.Msg(L"CC FILE FIX:   CC: CC RANGE [%ld]-[%ld] TOT=[%ld]\n", (long)r.win_lo, (long)r.win_hi,
                     (long)(r.win_hi - r.win_lo));
@@ -472,11 +534,11 @@ BOOL AlignScans(FIXRUN &r, LONG g, const std::vector<std::wstring> &names) {
     float v = 0.5f, score = 0.0f;
     bool inverted = false;
     if (n == r.pnum) {
-      if (r.ccin.fd >= 0 && !r.NextOldShift(n, &v)) return FALSE;
+      if (r.ccin.IsOpen() && !r.NextOldShift(n, &v)) return FALSE;
       if (!SameName(s, t) && !WriteFloats(t, parent, FALSE)) return FALSE;
     } else {
       std::vector<float> &scan = r.scan;
-      if (!ReadFloats(s, 0, 0, &scan, &r.read)) return FALSE;
+      if (!ReadFloats(r.caller, s, 0, 0, &scan)) return FALSE;
       if (r.list) r.Msg(L"CC FILE FIX:   CC: [%ld] CC FILE=[%ls] SZ=[%ld]\n", n, t.c_str(), (long)scan.size());
       if (scan.size() != parent.size())
         ShellMessage(L"Warning", L"CrossCorrSeqFileFix()\n\nPARENT FLNM=[%ls] SIZE=[%lu] !=\nCHILD FLNM=[%ls] "
@@ -519,11 +581,13 @@ BOOL CoaddSegment(FIXRUN &r, LONG g) {
   const std::wstring ave = r.seg_num == 1 ? r.out + L"Ave" : Numbered(r.out + L"Ave", g);
   std::vector<LONG> w;
   if (r.counts && !SegmentCounts(r, g, &w)) return FALSE;
+  // The average stands only on inputs that held still.
+  if (!r.InputsStand()) return FALSE;
   if (!ManBinFileCoaddCounts(L"ManBinFileCoadd()", r.out.c_str(), ave.c_str(), r.counts ? &w : nullptr, (short)r.bave,
                              (short)r.eave, r.list ? TRUE : FALSE))
     return FALSE;
   if (r.seg_num == 1) return TRUE;
-  return ReadFloats(ave, 0, 0, &r.seg, &r.read) && WriteFloats(r.out + L"AveCat", r.seg, g > 0);
+  return ReadFloats(r.caller, ave, 0, 0, &r.seg) && WriteFloats(r.out + L"AveCat", r.seg, g > 0);
 }
 
 // After a run of several segments: the numbered files the run made.
@@ -575,7 +639,7 @@ BOOL AryFixSegment(FIXRUN &r, LONG g, std::vector<double> &sum) {
   // Scans of one point or none have no window.
   if (r.seq <= 1) return ParentWindow(r, (ULONG)r.seq, r.setup.c_str());
   std::vector<float> &seg = r.seg;
-  if (!ReadFloats(r.setup, (ULONG)o, (ULONG)(o + r.seg_pts), &seg, &r.read)) return FALSE;
+  if (!ReadRange(r.caller, r.src, (ULONG)o, (ULONG)(o + r.seg_pts), &seg)) return FALSE;
   // Only scans wholly inside the segment take part.
   const long whole = (long)(seg.size() / (size_t)r.seq);
   if (r.enm >= whole) {
@@ -608,7 +672,7 @@ BOOL AryFixSegment(FIXRUN &r, LONG g, std::vector<double> &sum) {
   for (long n = r.bnum; n <= r.enm; ++n) {
     float v = 0.5f, score = 0.0f;
     if (n == r.pnum) {
-      if (r.ccin.fd >= 0 && !r.NextOldShift(n, &v)) return FALSE;
+      if (r.ccin.IsOpen() && !r.NextOldShift(n, &v)) return FALSE;
     } else {
       std::vector<float> &scan = r.scan;
       scan.assign(scan_at(n), scan_at(n) + r.seq);
@@ -638,6 +702,7 @@ BOOL AryFixSegment(FIXRUN &r, LONG g, std::vector<double> &sum) {
   std::vector<float> ave((size_t)r.seq);
   for (LONG j = 0; j < r.seq; ++j) ave[(size_t)j] = (float)(total != 0.0 ? sum[(size_t)j] / total : sum[(size_t)j]);
   const std::wstring cat = r.out + L"AveCat";
+  if (!r.InputsStand()) return FALSE;
   if (!ManBinFileWrite(cat.c_str(), nullptr, ave.data(), nullptr, ARRAY_FILE_FLOAT, 0, r.seq, TRUE, FALSE)) {
     ShellMessage(L"Error", L"CrossCorrSeqAryFix()/FAILED TO APPEND TO OUTPUT FILE=[%ls]", cat.c_str());
     return FALSE;
@@ -687,7 +752,7 @@ BOOL CrossCorrSeqFileFix(short proc_set, BOOL cpyflnm_stat, TCHAR *in_i_flnm, TC
     r.Msg(r.list ? L"   SEG CT=[%2ld] \n" : L"   SEG CT=[%2ld] ", (long)g);
     ok = PrepareScans(r, g, &names) && AlignScans(r, g, names) && CoaddSegment(r, g);
   }
-  if (ok) ok = r.CommitLists();
+  if (ok) ok = r.InputsStand() && r.CommitLists();
   if (r.list) r.Msg(L"\nCC FILE FIX:   COMPLETE=[%ld] - CLEAN UP\n", (long)r.seg_num);
   if (ok && r.seg_num > 1 && Cnv.DelNumFile_Stat[proc_set]) DeleteNumbered(r);
   return ok;
@@ -714,6 +779,6 @@ BOOL CrossCorrSeqAryFix(short proc_set, BOOL cpyflnm_stat, TCHAR *in_i_flnm, TCH
                   bave_sval, eave_sval);
   if (ok) r.Msg(L"CC ARY FIX:   FILE LOOP FOR CC - SEG SZ=[%ld]\n", (long)r.seg_pts);
   for (LONG g = 0; ok && g < r.seg_num; ++g) ok = AryFixSegment(r, g, sum);
-  if (ok) ok = r.CommitLists();
+  if (ok) ok = r.InputsStand() && r.CommitLists();
   return ok;
 }

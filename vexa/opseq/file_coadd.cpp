@@ -3,6 +3,7 @@
 // data file, holds no point, or changed while it was read gives no average.
 #include "vexa/opseq/file_coadd.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -70,7 +71,11 @@ BOOL ReadSeriesFile(const TCHAR *caller, const TCHAR *name, const TCHAR *out_fln
 
 BOOL CoaddReadCounts(const TCHAR *num_flnm, LONG first, LONG n, std::vector<LONG> *counts) {
   OsiInput in;
-  if (!in.Open(num_flnm) || first < 0 || n < 0) return FALSE;
+  return in.Open(num_flnm) ? CoaddReadCounts(in, first, n, counts) : FALSE;
+}
+
+BOOL CoaddReadCounts(OsiInput &in, LONG first, LONG n, std::vector<LONG> *counts) {
+  if (!in.IsOpen() || first < 0 || n < 0) return FALSE;
   counts->assign((size_t)n, 0);
   if (!in.Seek(first)) return FALSE;
   // The counts are 32-bit integers, read as raw words and taken apart as such.
@@ -95,7 +100,7 @@ BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const 
   Scratch scratch;
   if (!OsiTempFile(out_flnm, L"__vx", scratch.name, MAX_PATH)) {
     scratch.name[0] = 0;
-    ShellMessage(L"Warning", L"%ls\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", caller, out_flnm);
+    ShellMessage(L"Warning", L"%ls\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", caller, out_flnm, OsiReason(errno));
     return FALSE;
   }
   double *sum = nullptr;
@@ -155,8 +160,8 @@ BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const 
       FFree1Dim(&ave);
     }
     if (ok && !PlatformRenameOver(scratch.name, out_flnm)) {
-      ShellMessage(L"Warning", L"%ls\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", caller,
-                   out_flnm);
+      ShellMessage(L"Warning", L"%ls\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", caller,
+                   out_flnm, OsiReason(errno));
       ok = FALSE;
     }
     if (ok) scratch.name[0] = 0;

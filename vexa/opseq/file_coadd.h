@@ -7,6 +7,8 @@
 
 #include "platform/types.h"
 
+class OsiInput;
+
 // Averages inbase_flnm + "%03d" for the numbers bave_sval .. eave_sval into
 // out_flnm: point i = sum of w x point i / sum of w, with w the next 32-bit
 // count of num_flnm (null or empty: no weights file) and 1 for a count of 0,
@@ -28,3 +30,6 @@ BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const 
 // Reads the 32-bit counts [first, first + n) of num_flnm into counts; FALSE
 // (without a message) when the file cannot be opened or holds fewer values.
 BOOL CoaddReadCounts(const TCHAR *num_flnm, LONG first, LONG n, std::vector<LONG> *counts);
+// The same from the open count file `in`, which stays open (its Fault() then
+// says whether it changed while it was read).
+BOOL CoaddReadCounts(OsiInput &in, LONG first, LONG n, std::vector<LONG> *counts);

@@ -3,6 +3,7 @@
 // the log.
 #include "vexa/opseq/opseq_run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cwchar>
 #include <fcntl.h>
@@ -329,8 +330,8 @@ BOOL CnvOperationSequence(void) {
     } else {
       run.log = _wfopen(OPSEQ_LOG_FLNM, L"wt");
       if (!run.log)
-        ShellMessage(L"Warning", L"FAILED TO CREATE ASCII OPERATIONAL SEQUENCE LOG FILE [%ls] FOR WRITING\n\nABORTING",
-                     OPSEQ_LOG_FLNM);
+        ShellMessage(L"Warning", L"FAILED TO CREATE ASCII OPERATIONAL SEQUENCE LOG FILE [%ls] FOR WRITING\n\n%s\n\nABORTING",
+                     OPSEQ_LOG_FLNM, OsiReason(errno));
       else if (OpsCheckScript(&run))
         RunScript(&run, sections);
     }

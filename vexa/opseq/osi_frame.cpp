@@ -143,6 +143,8 @@ BOOL OsiInputsStand(OSICTX *c, const TCHAR *target) {
   return TRUE;
 }
 
+const char *OsiReason(int why) { return std::strerror(why != 0 ? why : EIO); }
+
 OsiFd::~OsiFd() {
   if (fd >= 0) ::close(fd);
 }
@@ -259,9 +261,6 @@ BOOL ExistingTarget(const TCHAR *flnm, TCHAR (&target)[MAX_PATH]) {
   std::wcscpy(target, flnm);
   return TRUE;
 }
-
-// The system's words for a failed create (errno `why`, EIO when none was set).
-const char *Reason(int why) { return std::strerror(why != 0 ? why : EIO); }
 
 // The working memory of the processing sets.
 OSIWORK osi_work[CNV_SETS];
@@ -406,7 +405,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
         const int why = std::wcslen(out_flnm) >= MAX_PATH ? ENAMETOOLONG : errno;
         CloseFd(c->i_fd);
         ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\n%s\n\nABORTING",
-                     id, out_flnm, Reason(why));
+                     id, out_flnm, OsiReason(why));
         return FALSE;
       }
       std::wcscpy(c->target_flnm, out_flnm);
@@ -429,7 +428,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
         const int why = errno;
         CloseFd(c->i_fd);
         ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\n%s\n\nABORTING",
-                     id, out_flnm, Reason(why));
+                     id, out_flnm, OsiReason(why));
         return FALSE;
       }
       c->replace_stat = TRUE;
@@ -448,7 +447,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
       const int why = errno;
       CloseFd(c->i_fd);
       ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
-                   id, c->overwrt_stat ? c->target_flnm : out_flnm, Reason(why));
+                   id, c->overwrt_stat ? c->target_flnm : out_flnm, OsiReason(why));
       if (c->overwrt_stat || c->replace_stat) OsiRemoveFile(c->unique_flnm);
       if (c->overwrt_stat) std::wcscpy(out_flnm, c->target_flnm);
       return FALSE;

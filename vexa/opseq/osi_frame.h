@@ -98,6 +98,11 @@ OsiInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, con
 // file that is not replaced), the result is cleared and the answer is FALSE.
 BOOL OsiInputsStand(OSICTX *c, const TCHAR *target);
 
+// The system's words for a failed create or open (errno `why`, taken right
+// after the failing call; EIO when none was set), for the line after "FAILED
+// TO CREATE ..." in the messages of the operations and sequence commands.
+const char *OsiReason(int why);
+
 // A descriptor of an extra file an operation opens, closed with it.
 struct OsiFd {
   int fd = -1;

@@ -1,6 +1,7 @@
 // Pulse-height discriminator analysis of a photomultiplier trace.
 #include "vexa/opseq/pulse_height.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -24,7 +25,7 @@
 
 namespace {
 
-const TCHAR *kCreateFailed = L"PMTDiscLvl()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\nABORTING";
+const TCHAR *kCreateFailed = L"PMTDiscLvl()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING";
 
 // Counts of one pass over the trace.
 struct PHACOUNT {
@@ -106,7 +107,7 @@ int SignalToNoise(const std::wstring &sn_flnm, const std::vector<float> &lvl, co
   }
   PlatformReplaceFile out;
   if (!out.Open(sn_flnm.c_str(), L"__vxpha", L"w")) {
-    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str());
+    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str(), OsiReason(errno));
     return -1;
   }
   for (size_t k = 0; k < lvl.size(); ++k) {
@@ -115,7 +116,7 @@ int SignalToNoise(const std::wstring &sn_flnm, const std::vector<float> &lvl, co
     std::fprintf(out.Fp(), "%16.8f %16.1f\n", (double)lvl[k], (double)sn);
   }
   if (!out.Commit()) {
-    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str());
+    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str(), OsiReason(errno));
     return -1;
   }
   return 1;
@@ -178,7 +179,7 @@ BOOL PMTDiscLvl(int i_fd, TCHAR *in_flnm, TCHAR *out_flnm, BOOL msg_stat) {
   // when whole (an abort below leaves the older one).
   PlatformReplaceFile out;
   if (!out.Open(ph_flnm.c_str(), L"__vxpha", L"w")) {
-    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str());
+    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str(), OsiReason(errno));
     return FALSE;
   }
   if (negative && hi > lo &&
@@ -196,7 +197,7 @@ BOOL PMTDiscLvl(int i_fd, TCHAR *in_flnm, TCHAR *out_flnm, BOOL msg_stat) {
   CountPulses(i_fd, blk, lvl, negative, skip, &counts, &n);
   for (LONG k = 0; k < tot; ++k) std::fprintf(out.Fp(), "%16.8f %ld\n", (double)lvl[(size_t)k], counts[(size_t)k]);
   if (!out.Commit()) {
-    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str());
+    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str(), OsiReason(errno));
     return FALSE;
   }
 

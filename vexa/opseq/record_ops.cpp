@@ -2,6 +2,7 @@
 // sequences, drop the last points of every sequence, interleave the frequency
 // steps of several process segments, expand each value into a sequence of a
 // function of it, and split alternate points into two files.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -222,8 +223,8 @@ BOOL SortFile(short proc_set, short opt_sel, int i_fd, int o_fd, TCHAR *baseout_
   // Both halves replace older files of their names only when complete.
   PlatformReplaceFile o1, o2;
   if (!o1.Open(n1.c_str(), L"__vxsort", L"wb") || !o2.Open(n2.c_str(), L"__vxsort", L"wb")) {
-    ShellMessage(L"Warning", L"SortFile()\n\nFAILED TO CREATE BINARY OUTPUT FILES [%ls] | [%ls] FOR WRITING\n\nABORTING",
-                 n1.c_str(), n2.c_str());
+    ShellMessage(L"Warning", L"SortFile()\n\nFAILED TO CREATE BINARY OUTPUT FILES [%ls] | [%ls] FOR WRITING\n\n%s\n\nABORTING",
+                 n1.c_str(), n2.c_str(), OsiReason(errno));
     return FALSE;
   }
   std::unique_ptr<float[]> in(new (std::nothrow) float[OSI_BLK_PTS]), a(new (std::nothrow) float[OSI_BLK_PTS]),

@@ -3,6 +3,7 @@
 // atomically replaces the target.
 #include "vexa/opseq/replace_file.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
@@ -41,12 +42,13 @@ const TCHAR *const kConnTag[3] = {L"[ZERO SECT]", L"[FLAT LINE @ CURSOR]", L"[CO
 struct ReplaceFiles {
   TCHAR scratch[MAX_PATH] = {0};
   TCHAR simfile[MAX_PATH] = {0};
-  int in_fd = -1, out_fd = -1, sim_fd = -1;
+  // The channel file and the simulation are checked inputs: one that was cut
+  // or changed while it was read gives no file that replaces the target.
+  OsiInput in, sim;
+  int out_fd = -1;
   bool committed = false;
   ~ReplaceFiles() {
-    if (in_fd >= 0) ::close(in_fd);
     if (out_fd >= 0) ::close(out_fd);
-    if (sim_fd >= 0) ::close(sim_fd);
     if (simfile[0]) OsiRemoveFile(simfile);
     if (scratch[0] && !committed) OsiRemoveFile(scratch);
   }
@@ -73,7 +75,7 @@ struct Sections {
 };
 
 // Sections under the simulated lines: where the simulation rises above t.
-BOOL SimSections(int sim_fd, LONG from, LONG to, double t, Sections &s) {
+BOOL SimSections(OsiInput &sim, LONG from, LONG to, double t, Sections &s) {
   std::unique_ptr<float[]> blk(new (std::nothrow) float[OSI_BLK_PTS]);
   if (!blk) {
     ShellMessage(L"Error", L"CnvReplaceFile()/sim_fpt - CORE ALLOCATION ERROR");
@@ -84,7 +86,7 @@ BOOL SimSections(int sim_fd, LONG from, LONG to, double t, Sections &s) {
   int64_t pos = 0;
   try {
     for (;;) {
-      LONG n = OsiReadPts(sim_fd, blk.get(), OSI_BLK_PTS);
+      LONG n = sim.Read(blk.get(), OSI_BLK_PTS);
       if (n <= 0) break;
       for (LONG q = 0; q < n; ++q) {
         const int64_t p = pos + q;
@@ -115,7 +117,7 @@ BOOL SimSections(int sim_fd, LONG from, LONG to, double t, Sections &s) {
 }
 
 // Reads one point of the input.
-bool ReadPoint(int fd, LONG p, float *v) { return OsiSeekPts(fd, p) && OsiReadPts(fd, v, 1) == 1; }
+bool ReadPoint(OsiInput &in, LONG p, float *v) { return in.Seek(p) && in.Read(v, 1) == 1; }
 
 // Copies the input to the scratch file with the sections replaced; the count
 // of replaced points goes to *mods.
@@ -125,7 +127,7 @@ BOOL Rewrite(ReplaceFiles &f, const Sections &s, short mode, double cursor_value
   size_t usable = n_sec;
   if (mode == 2)
     for (size_t k = 0; k < n_sec; ++k)
-      if (!ReadPoint(f.in_fd, s.lo[k], &first_v[k]) || !ReadPoint(f.in_fd, s.hi[k], &last_v[k])) {
+      if (!ReadPoint(f.in, s.lo[k], &first_v[k]) || !ReadPoint(f.in, s.hi[k], &last_v[k])) {
         usable = k;
         break;
       }
@@ -134,14 +136,14 @@ BOOL Rewrite(ReplaceFiles &f, const Sections &s, short mode, double cursor_value
     ShellMessage(L"Error", L"CnvReplaceFile()/tmp_fpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
-  if (!OsiSeekPts(f.in_fd, 0)) return FALSE;
+  if (!f.in.Seek(0)) return FALSE;
   // With whole-sequence joining the last section is copied unchanged.
   const size_t active = s.join && usable > 0 ? usable - 1 : usable;
   size_t cur = 0;
   int64_t pos = 0;
   *mods = 0;
   for (;;) {
-    LONG n = OsiReadPts(f.in_fd, blk.get(), OSI_BLK_PTS);
+    LONG n = f.in.Read(blk.get(), OSI_BLK_PTS);
     if (n <= 0) break;
     for (LONG q = 0; q < n; ++q) {
       const int64_t p = pos + q;
@@ -248,15 +250,19 @@ BOOL CnvReplaceFile(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, T
     if (t_ans == IDCANCEL) return FALSE;
     if (t_ans == IDYES) threshold = CursorValue(a) - Sim.Dsp_Scalar[sim_set] * Sim.Dsp_OffSet[sim_set];
   }
-  f.in_fd = OsiOpenRead(input.c_str());
-  if (f.in_fd < 0)
-    return ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", input.c_str()), FALSE;
-  const LONG fl_pts = OsiFdPts(f.in_fd);
+  if (!f.in.Open(input.c_str()))
+    return ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                        input.c_str(), f.in.OpenFault().c_str()),
+           FALSE;
+  if (!f.in.NoPoint().empty())
+    return ShellMessage(L"Warning", L"CnvReplaceFile()\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING",
+                        input.c_str(), f.in.NoPoint().c_str(), target.c_str()),
+           FALSE;
+  const LONG fl_pts = f.in.Pts();
   BOOL ok = TRUE;
   long mods = 0;
   if (cmd_id == 2) {
-    ::close(f.in_fd);
-    f.in_fd = -1;
+    f.in.Close();
     LONG first, last;
     CursorRange(&first, &last);
     FileGetAveValue(a, TRUE, (TCHAR *)input.c_str(), first, last);
@@ -269,7 +275,7 @@ BOOL CnvReplaceFile(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, T
   } else {
     f.out_fd = OsiCreateWrite(f.scratch);
     if (f.out_fd < 0)
-      return ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR WRITING\n\nABORTING", f.scratch), FALSE;
+      return ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", f.scratch, OsiReason(errno)), FALSE;
     Sections s;
     if (cmd_id == 3) {
       const double keep = Sim.Dsp_OffSet[sim_set];
@@ -280,9 +286,10 @@ BOOL CnvReplaceFile(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, T
       Sim.Dsp_OffSet[sim_set] = keep;
       if (!written)
         return ShellMessage(L"Warning", L"FAILED TO WRITE BINARY SIMULATION FILE [%ls]\n\nABORTING", f.simfile), FALSE;
-      f.sim_fd = OsiOpenRead(f.simfile);
-      if (f.sim_fd < 0)
-        return ShellMessage(L"Warning", L"FAILED TO OPEN BINARY SIM FILE [%ls] FOR READING\n\nABORTING", f.simfile), FALSE;
+      if (!f.sim.Open(f.simfile))
+        return ShellMessage(L"Warning", L"FAILED TO OPEN BINARY SIM FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                            f.simfile, f.sim.OpenFault().c_str()),
+               FALSE;
       LONG from = 0, to = fl_pts - 1;
       if (Cnv.Limit_Stat[proc_set]) {
         from = Win.Mark_LAry[proc_set][0] < fl_pts ? Win.Mark_LAry[proc_set][0] : 0;
@@ -290,7 +297,7 @@ BOOL CnvReplaceFile(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, T
         const LONG m1 = Win.Mark_LAry[proc_set][1];
         to = (m1 > from && m1 <= fl_pts - 1) ? m1 : fl_pts - 1;
       }
-      if (!SimSections(f.sim_fd, from, to, threshold, s)) return FALSE;
+      if (!SimSections(f.sim, from, to, threshold, s)) return FALSE;
     } else if (msg_stat) {
       LONG first, last;
       CursorRange(&first, &last);
@@ -321,6 +328,14 @@ BOOL CnvReplaceFile(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, T
       }
     }
     ok = Rewrite(f, s, mode, mode == 1 ? CursorValue(a) : 0.0, &mods);
+    for (const OsiInput *in : {&f.in, &f.sim}) {
+      const std::wstring cause = ok && in->IsOpen() ? in->Fault() : std::wstring();
+      if (!cause.empty()) {
+        ShellMessage(L"Warning", L"CnvReplaceFile()\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING",
+                     in->Name(), cause.c_str(), target.c_str());
+        ok = FALSE;
+      }
+    }
     if (ok && !PlatformSyncWritten(f.out_fd)) ok = FALSE;  // on the disk before it replaces the target
     if (::close(f.out_fd) != 0) ok = FALSE;
     f.out_fd = -1;

@@ -4,6 +4,7 @@
 // sequence divided by a reference sequence, and the mean of every
 // AvePts_LAry consecutive points. The sequence length is AvePts_LAry of the
 // set; the reference is the start of the set's second input Sub_TFlnm.
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -76,8 +77,8 @@ void SeqCompare(OSICTX *c) {
   PlatformReplaceFile cc;
   if (rad > 0) {
     if (!cc.Open(cc_name.c_str(), L"__vxcc", L"wb")) {
-      ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING",
-                   cc_name.c_str());
+      ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING",
+                   cc_name.c_str(), OsiReason(errno));
       c->ret_stat = FALSE;
       return;
     }
@@ -128,8 +129,8 @@ void SeqCompare(OSICTX *c) {
   const std::wstring ccf_name = std::wstring(OsiInName(c)) + L"ccf";
   PlatformReplaceFile ccf;
   if (!ccf.Open(ccf_name.c_str(), L"__vxccf", L"wb")) {
-    ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\nABORTING",
-                 ccf_name.c_str());
+    ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
+                 ccf_name.c_str(), OsiReason(errno));
     c->ret_stat = FALSE;
     return;
   }

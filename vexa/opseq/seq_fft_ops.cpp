@@ -2,6 +2,7 @@
 // a window of every sequence transformed to the frequency domain (one
 // spectrum of FFTInSz_LAry / 2 values per sequence), or multiplied by a
 // tapered cosine before a later transform.
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <string>
@@ -84,14 +85,21 @@ void SeqTransform(OSICTX *c) {
   if (extra) {
     static const TCHAR *const ext[3] = {L"Re", L"Im", L"Ph"};
     bool ok = true;
-    for (int k = 0; k < 3; ++k) {
+    int why = 0;
+    for (int k = 0; ok && k < 3; ++k) {
       parts[k].reset(new (std::nothrow) float[(size_t)m + 1]);
       names[k] = std::wstring(OsiOutName(c)) + ext[k];
-      if (!parts[k] || !files[k].Open(names[k].c_str(), L"__vxfft", L"wb")) ok = false;
+      if (!parts[k]) {
+        ok = false;
+        why = ENOMEM;
+      } else if (!files[k].Open(names[k].c_str(), L"__vxfft", L"wb")) {
+        ok = false;
+        why = errno;
+      }
     }
     if (!ok) {
-      ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILES [%ls]+EXTENSIONS FOR WRITING\n\nABORTING",
-                   OsiOutName(c));
+      ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILES [%ls]+EXTENSIONS FOR WRITING\n\n%s\n\nABORTING",
+                   OsiOutName(c), OsiReason(why));
       c->ret_stat = FALSE;
       return;
     }

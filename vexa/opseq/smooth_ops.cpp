@@ -2,6 +2,7 @@
 // single-point glitches found against a smoothed copy.
 #include "vexa/opseq/smooth_ops.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -101,7 +102,7 @@ BOOL DeglitchDetect(OSICTX *c, int i_fd, TCHAR *in_flnm) {
   TextFile out;
   out.fp = _wfopen(list, L"wt");
   if (!out.fp) {
-    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nABORTING", list);
+    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", list, OsiReason(errno));
     OsiRemoveFile(list);
     return FALSE;
   }
@@ -153,7 +154,7 @@ BOOL DeglitchDetect(OSICTX *c, int i_fd, TCHAR *in_flnm) {
   std::fclose(out.fp);
   out.fp = nullptr;
   if (!list_ok) {
-    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nABORTING", list);
+    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", list, OsiReason(errno));
     OsiRemoveFile(list);
     return FALSE;
   }

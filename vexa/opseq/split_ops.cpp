@@ -4,6 +4,7 @@
 // consecutive files, each band at its place on a common frequency axis with
 // zeros between, so that the files together cover every step. An optional
 // step list inserts blank sequences where the recording skipped steps.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -47,9 +48,8 @@ BOOL AppendPts(OSICTX *c, SplitFile &f, const float *v, int64_t n) {
   }
   if (!f.out.Pause()) ok = false;
   if (ok) return TRUE;
-  ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR APPENDING\n\n"
-                         L"ABORTING",
-               f.name.c_str());
+  ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR APPENDING\n\n%s\n\nABORTING",
+               f.name.c_str(), OsiReason(errno));
   c->ret_stat = FALSE;
   return FALSE;
 }
@@ -160,9 +160,8 @@ void Split(OSICTX *c) {
     SplitFile &f = *files.back();
     f.name = name;
     if (!f.out.Open(name, L"__vxsplit", L"wb") || !f.out.Pause()) {
-      ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n"
-                             L"ABORTING",
-                   name);
+      ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING",
+                   name, OsiReason(errno));
       c->ret_stat = FALSE;
       return;
     }
@@ -237,9 +236,8 @@ void Split(OSICTX *c) {
   for (auto &f : files) {
     if (!c->ret_stat) break;
     if (!f->out.Resume() || !f->out.Commit()) {
-      ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n"
-                             L"ABORTING",
-                   f->name.c_str());
+      ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING",
+                   f->name.c_str(), OsiReason(errno));
       c->ret_stat = FALSE;
     }
   }

@@ -365,4 +365,44 @@ TEST_F(ArrayFilesTest, WrittenArrayIsDurable) {
   EXPECT_EQ(SyncKindOf(SyncRecorder::Get().Events(), "arr.bin"), "durable");
 }
 
+// A file cut after its length was taken and before its values were read
+// (ManBinFileReadHook): both readers refuse it with a warning that names the
+// file and how far the read came, and the caller's array stays as it was;
+// no zeros stand in for the values it lost.
+TEST_F(ArrayFilesTest, AReadCutShortIsRefused) {
+  const std::vector<unsigned char> floats = LittleEndian32({FloatBits(1), FloatBits(2), FloatBits(3), FloatBits(4)});
+  static const auto cut = [](const TCHAR *) { std::filesystem::resize_file("cut.bin", 8); };
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept" : "fresh");
+    TempDir::WriteBytes("cut.bin", floats);
+    boxes_.Clear();
+    ManBinFileReadHook = cut;
+    float mine[1] = {7};
+    float *f = mine;
+    ULONG n = 0;
+    if (kept) {
+      WorkArray<float> buf;
+      float *data = mine;
+      EXPECT_FALSE(ManBinFileReadKept(L"cut.bin", &buf, &data, 0, 0, &n, TRUE));
+      EXPECT_EQ(data, mine);
+    } else {
+      f = nullptr;
+      EXPECT_FALSE(ManBinFileRead(L"cut.bin", nullptr, &f, nullptr, ARRAY_FILE_FLOAT, 0, 0, &n, TRUE));
+      EXPECT_EQ(f, nullptr);
+    }
+    ManBinFileReadHook = nullptr;
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_NE(boxes_.Boxes()[0].text.find(L"BINARY FILE [cut.bin] ENDED AFTER [2] OF ITS [4] VALUES WHILE IT WAS READ"),
+              std::wstring::npos);
+    // The file as it is now reads whole.
+    boxes_.Clear();
+    n = 0;
+    f = nullptr;
+    ASSERT_TRUE(ManBinFileRead(L"cut.bin", nullptr, &f, nullptr, ARRAY_FILE_FLOAT, 0, 0, &n, TRUE));
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(f[1], 2.0f);
+    FFree1Dim(&f);
+  }
+}
+
 }  // namespace

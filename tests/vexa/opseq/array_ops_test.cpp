@@ -128,6 +128,26 @@ TEST_F(ArrayOps, ResizeKeepsAStraightLine) {
   EXPECT_EQ(ReadFloats("out.bin").size(), 303u);
 }
 
+// A size or factor above 2^31 would turn negative as a LONG (and a size be
+// taken as a factor): refused as the output no memory holds, the existing
+// output kept.
+TEST_F(ArrayOps, ResizeSizesBeyondALongAreRefused) {
+  WriteFloats("in.bin", Ramp(10));
+  WriteFloats("out.bin", {9});
+  Cnv.RSz_Stat[0] = TRUE;
+  Cnv.RSFrqStpIn_DAry[0] = 1.0;
+  for (const BOOL scale : {FALSE, TRUE})
+    for (const ULONG v : {(ULONG)INT32_MAX + 1u, (ULONG)UINT32_MAX}) {
+      SCOPED_TRACE(std::to_string(v) + (scale ? " as a factor" : " as a size"));
+      Cnv.RSzScale_Stat[0] = scale;
+      Cnv.RSzOut_ULAry[0] = v;
+      boxes_.clear();
+      EXPECT_FALSE(OSIFile(0, 0, OSI_RESIZE, Name(L"in.bin"), Name(L"out.bin"), 0, FALSE, FALSE));
+      EXPECT_EQ(CountBoxes(L"Error", L"ResizeFileAry()\n\nout_fpt\n\nCORE ALLOCATION ERROR"), 1);
+      EXPECT_EQ(ReadFloats("out.bin"), std::vector<float>{9});
+    }
+}
+
 TEST_F(ArrayOps, DeleteAFileOrItsNumberedSeries) {
   WriteFloats("one.bin", Ramp(4));
   Answer({IDNO});

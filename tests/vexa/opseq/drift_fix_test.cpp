@@ -458,4 +458,51 @@ TEST_F(DriftFix, PoolOfTwoGivesTheFilesOfTheInLineCalls) {
   EXPECT_TRUE(Warnings().empty());
 }
 
+
+// Every input of a run (the first scan, which also sizes the run, a later
+// scan, the shift file of an earlier run, the count file) that holds no point,
+// is no data file, or changes while it is read: the run fails, a warning names
+// the input and the cause, and neither the shift list nor the list of
+// averages of an earlier run is replaced.
+TEST_F(DriftFix, InputsThatGiveNoResultReplaceNothing) {
+  const std::vector<float> scan = {1, 2, 3, 4, 5, 6};
+  Cnv.Win_Lo[1] = 0;
+  Cnv.Win_Hi[1] = 50;
+  Cnv.Seg_Pts[1] = 3; // two segments: the count file is read
+  auto good = [&](const std::string &name) {
+    if (name == "old_CCVals")
+      WriteFloats(name, {3.7f, -2.2f, -0.2f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+    else if (name == "navg")
+      WriteLongs(name, {1, 2, 3, 4, 1, 2, 3, 4});
+    else
+      WriteFloats(name, scan);
+  };
+  const std::vector<std::string> inputs = {"s000", "s002", "old_CCVals", "navg"};
+  auto reset = [&] {
+    for (const std::string &n : {"s000", "s001", "s002", "s003", "old_CCVals", "navg"}) {
+      std::filesystem::remove_all(n);
+      good(n);
+    }
+    WriteFloats("s_CCVals", {9});
+    WriteFloats("tAveCat", {9});
+  };
+  reset();
+  ASSERT_TRUE(Fix(1, L"s", L"t", L"old_CCVals", L"navg", -3, 0, 3, 0, 3)) << "the run with good inputs";
+  for (const std::string &input : inputs) {
+    for (const BadInput &k : BadInputs()) {
+      SCOPED_TRACE(input + " " + k.what);
+      reset();
+      std::filesystem::remove_all(input);
+      // As it changes: a whole scan, or the 8 values of the shift and count files.
+      MakeBadInput(k, input, input == "s000" || input == "s002" ? scan : std::vector<float>(8, 0.5f));
+      boxes_.clear();
+      EXPECT_FALSE(Fix(1, L"s", L"t", L"old_CCVals", L"navg", -3, 0, 3, 0, 3));
+      EXPECT_EQ(NamedBoxes(k, input), 1) << "no warning naming the input and the cause";
+      EXPECT_EQ(ReadFloats("s_CCVals"), std::vector<float>{9});
+      EXPECT_EQ(ReadFloats("tAveCat"), std::vector<float>{9});
+      ChangeAtCheck("", Change::kNone);
+    }
+  }
+}
+
 } // namespace

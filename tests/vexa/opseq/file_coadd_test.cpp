@@ -136,4 +136,14 @@ TEST_F(FileCoadd, CoaddFileCommand) {
   EXPECT_EQ(CountBoxes(L"Info", L"NUMBER OF FILES USED IN AVERAGE=[2]"), 1);
 }
 
+// An output that cannot be made is refused with the system's reason (a
+// folder part that is a regular file: the same as root and as a user).
+TEST_F(FileCoadd, ACreateFailureNamesTheReason) {
+  WriteFloats("f001", {1, 1});
+  WriteFloats("plain", {5});
+  EXPECT_FALSE(Coadd(L"plain/ave", nullptr, 1, 1));
+  EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILE [plain/ave] FOR WRITING\n\nNot a directory"), 1);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"f001", "plain"}));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <cwchar>
 #include <fstream>
@@ -54,6 +55,35 @@ void OpseqTest::ChangeAtCheck(const std::string &name, Change how) {
   change_name = name;
   change_how = how;
   OsiInputCheckHook = how == Change::kNone ? nullptr : ChangeInput;
+}
+
+std::vector<OpseqTest::BadInput> OpseqTest::BadInputs() {
+  std::vector<BadInput> kinds = {
+      {"empty", SpecialFile::kEmpty, Change::kNone, L"HOLDS NO WHOLE POINT ([0] BYTES)"},
+      {"3 bytes", SpecialFile::kThreeBytes, Change::kNone, L"HOLDS NO WHOLE POINT ([3] BYTES)"},
+      {"grown while read", SpecialFile::kMissing, Change::kGrown, L"CHANGED WHILE IT WAS READ"},
+      {"cut while read", SpecialFile::kMissing, Change::kCut, L"CHANGED WHILE IT WAS READ"},
+      {"rewritten in place while read", SpecialFile::kMissing, Change::kRewritten, L"CHANGED WHILE IT WAS READ"}};
+  for (const SpecialCase &c : PresentNoRegularFiles()) kinds.push_back({c.what, c.kind, Change::kNone, c.fault});
+  return kinds;
+}
+
+void OpseqTest::MakeBadInput(const BadInput &k, const std::string &name, const std::vector<float> &values) {
+  if (k.change == Change::kNone) {
+    MakeSpecialFile(k.special, name);
+    return;
+  }
+  WriteFloats(name, values);
+  std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) - std::chrono::hours(24));
+  ChangeAtCheck(name, k.change);
+}
+
+int OpseqTest::NamedBoxes(const BadInput &k, const std::string &name) {
+  const std::wstring bracketed = L"[" + std::wstring(name.begin(), name.end()) + L"]";
+  int n = 0;
+  for (const auto &b : boxes_)
+    n += b.text.find(bracketed) != std::wstring::npos && b.text.find(k.cause) != std::wstring::npos;
+  return n;
 }
 
 void OpseqTest::TearDown() {

@@ -15,6 +15,7 @@
 #include "platform/msgbox.h"
 #include "support/box_queue.h"
 #include "support/record_arrays.h"
+#include "support/special_files.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/cnv.h"
@@ -57,6 +58,24 @@ protected:
   // 4 bytes, cut to 4 bytes or its first point rewritten in place, as if
   // another program wrote to it while it was read. kNone disarms it.
   static void ChangeAtCheck(const std::string &name, Change how);
+  // The inputs that give no result: empty, 3 bytes, grown, cut or rewritten
+  // in place while read, and the present kinds that are no regular file.
+  // `cause` is what the warning says of it after its name (for a kind that is
+  // no regular file: after "THE FILE ").
+  struct BadInput {
+    std::string what;
+    SpecialFile special; // kMissing for the changed kinds
+    Change change;
+    std::wstring cause;
+  };
+  static std::vector<BadInput> BadInputs();
+  // Puts `name` (which must not exist) in place as kind k: the special thing,
+  // or `values` with a time a day old (so that a rewrite is seen however
+  // coarse the clock of the file system) and the change armed for its next
+  // check.
+  static void MakeBadInput(const BadInput &k, const std::string &name, const std::vector<float> &values);
+  // The boxes whose text holds "[name]" and the cause of k.
+  static int NamedBoxes(const BadInput &k, const std::string &name);
   // The boxes with this caption whose text contains `part`.
   static int CountBoxes(const std::wstring &caption, const std::wstring &part) { return BoxQueue::Count(caption, part); }
 

@@ -190,4 +190,23 @@ TEST_F(Replace, SectionsUnderTheSimulatedLines) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"chan.bin"}));
 }
 
+
+// An input that holds no point, is no data file, or changes while it is read
+// gives no file: the existing output stays as it was, no scratch file is
+// left, and a warning names the input and the cause.
+TEST_F(Replace, InputsThatGiveNoResultReplaceNothing) {
+  for (const BadInput &k : BadInputs()) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove_all("in.bin");
+    WriteFloats("out.bin", {9, 8, 7});
+    MakeBadInput(k, "in.bin", Wiggle(100));
+    boxes_.clear();
+    EXPECT_FALSE(CnvReplaceFile(1, 1, 0, Name(L"in.bin"), Name(L"out.bin"), 1, 0, 10, 20, FALSE));
+    EXPECT_EQ(NamedBoxes(k, "in.bin"), 1) << "no warning naming the input and the cause";
+    EXPECT_EQ(ReadFloats("out.bin"), (std::vector<float>{9, 8, 7}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.bin", "out.bin"})) << "no scratch file left";
+    ChangeAtCheck("", Change::kNone);
+  }
+}
+
 } // namespace

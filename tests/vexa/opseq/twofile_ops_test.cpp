@@ -140,51 +140,24 @@ TEST_F(TwoFileOps, SecondInputsThatGiveNoResultReplaceNothing) {
       {"normalize", OSI_NORMALIZE, false, L"NORMALIZE"},
       {"sequence ratio", OSI_SEQRATIO, false, L"SEQUENCE RATIO FILE OPERATION"},
   };
-  struct Kind {
-    std::string what;
-    SpecialFile special; // used when change is kNone
-    Change change;
-  };
-  std::vector<Kind> kinds = {{"empty", SpecialFile::kEmpty, Change::kNone},
-                             {"3 bytes", SpecialFile::kThreeBytes, Change::kNone},
-                             {"grown while read", SpecialFile::kMissing, Change::kGrown},
-                             {"cut while read", SpecialFile::kMissing, Change::kCut},
-                             {"rewritten in place while read", SpecialFile::kMissing, Change::kRewritten}};
-  for (const SpecialCase &c : PresentNoRegularFiles()) kinds.push_back({c.what, c.kind, Change::kNone});
   std::wcscpy(Cnv.Sub_TFlnm[0], L"second.bin");
   std::wcscpy(Cnv.MixingRatio_TFlnm[0], L"second.bin");
   std::wcscpy(Cnl.N_NrmFlnm, L"second.bin");
   Cnv.AvePts_LAry[0] = 2;
   for (const Op &op : ops) {
-    for (const Kind &k : kinds) {
+    for (const BadInput &k : BadInputs()) {
       SCOPED_TRACE(std::string(op.what) + ", second file " + k.what);
       std::filesystem::remove_all("second.bin");
-      if (k.change == Change::kNone && k.special != SpecialFile::kMissing) {
-        MakeSpecialFile(k.special, "second.bin");
-      } else {
-        WriteFloats("second.bin", {0.5f, 0.5f, 0.5f, 0.5f});
-        // An old time, so that a rewrite is seen however coarse the clock of the file system.
-        std::filesystem::last_write_time("second.bin",
-                                         std::filesystem::last_write_time("second.bin") - std::chrono::hours(24));
-      }
       WriteFloats("data.bin", {1, 2, 3, 4});
       WriteFloats("out.bin", {9, 8, 7});
       const std::vector<char> data_before = ReadBytes("data.bin"), out_before = ReadBytes("out.bin");
       const std::wstring target = op.in_place ? L"data.bin" : L"out.bin";
-      std::wstring cause;
-      switch (k.change) {
-      case Change::kNone:
-        if (k.special == SpecialFile::kEmpty || k.special == SpecialFile::kThreeBytes)
-          cause = std::wstring(L"INPUT FILE [second.bin] HOLDS NO WHOLE POINT ([") +
-                  (k.special == SpecialFile::kEmpty ? L"0" : L"3") + L"] BYTES)\n\nFILE [" + target + L"] NOT REPLACED";
-        else
-          for (const SpecialCase &c : NoRegularFiles())
-            if (c.kind == k.special)
-              cause = std::wstring(L"FAILED TO OPEN BINARY FILE [second.bin] FOR READING\n\nTHE FILE ") + c.fault;
-        break;
-      default: cause = L"INPUT FILE [second.bin] CHANGED WHILE IT WAS READ\n\nFILE [" + target + L"] NOT REPLACED";
-      }
-      ChangeAtCheck("second.bin", k.change);
+      const bool special = k.change == Change::kNone && k.special != SpecialFile::kEmpty &&
+                           k.special != SpecialFile::kThreeBytes;
+      const std::wstring cause =
+          special ? L"FAILED TO OPEN BINARY FILE [second.bin] FOR READING\n\nTHE FILE " + k.cause
+                  : L"INPUT FILE [second.bin] " + k.cause + L"\n\nFILE [" + target + L"] NOT REPLACED";
+      MakeBadInput(k, "second.bin", {0.5f, 0.5f, 0.5f, 0.5f});
       boxes_.clear();
       EXPECT_FALSE(OSIFile(0, 0, op.id, Name(L"data.bin"), op.in_place ? nullptr : (TCHAR *)Name(L"out.bin"), 1, FALSE,
                            FALSE));
