@@ -80,7 +80,7 @@ static BOOL ReadRaw(short chn, LONG *x_data_init, LONG x_data_sz, float *x_ary, 
   }
   long count = 0;
   for (long long i = 0; i < tot; i++)
-    if (fabsf(x_ary[i]) > 1e18f) {
+    if (ChannelValueInvalid(x_ary[i])) {
       x_ary[i] = 0.0f;
       count++;
     }

@@ -205,7 +205,9 @@ TEST(VexaProgram, AFullDiskIsReportedAndLeavesNoPicture) {
     run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path());
   }
   EXPECT_EQ(run.code, 1) << run.err;
-  EXPECT_TRUE(Has(run.err, "vexa: view build: [2] [spectrum.bin.VXOm] FAILED TO CREATE FILE\n")) << run.err;
+  // The system's reason stands with the file.
+  EXPECT_TRUE(Has(run.err, "vexa: view build: [2] [spectrum.bin.VXOm] FAILED TO CREATE FILE: File too large\n"))
+      << run.err;
   EXPECT_TRUE(Has(run.err, "vexa: could not write the picture of the window to ")) << run.err;
   EXPECT_EQ(run.out, "");
   for (const auto &e : fs::directory_iterator(dir.Path())) {
