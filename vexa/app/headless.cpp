@@ -112,13 +112,18 @@ BOOL HeadlessResidualReport(void) {
   return all;
 }
 
-// Error boxes of the run: the run's box handler counts them and hands every
-// box on to the handler it replaced (which writes it to standard error).
+// Boxes of the run that say a job failed: every error box, and a warning
+// that ends its job (the program's warnings say so with "ABORTING"). The
+// run's box handler counts them and hands every box on to the handler it
+// replaced (which writes it to standard error).
 static std::atomic<int> ErrorBoxes{0};
 static MessageBoxHandler ShownBy = nullptr;
 
 static int CountingMessageBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type) {
-  if ((type & MB_ICONMASK) == MB_ICONERROR || (caption != nullptr && wcscmp(caption, L"Error") == 0)) ErrorBoxes++;
+  const UINT icon = type & MB_ICONMASK;
+  if (icon == MB_ICONERROR || (caption != nullptr && wcscmp(caption, L"Error") == 0) ||
+      (icon == MB_ICONWARNING && text != nullptr && wcsstr(text, L"ABORTING") != nullptr))
+    ErrorBoxes++;
   return ShownBy != nullptr ? ShownBy(owner, text, caption, type) : ConsoleMessageBox(owner, text, caption, type);
 }
 
@@ -158,8 +163,8 @@ static void HeadlessLook(HWND, UINT, UINT_PTR id, DWORD) {
     failed = TRUE;
   }
   if (HeadlessErrorBoxes() > 0) {
-    fprintf(stderr, "vexa: %d error box%s shown in the run\n", HeadlessErrorBoxes(),
-            HeadlessErrorBoxes() == 1 ? " was" : "es were");
+    fprintf(stderr, "vexa: %d box%s of an error or an aborted job shown in the run\n", HeadlessErrorBoxes(),
+            HeadlessErrorBoxes() == 1 ? "" : "es");
     failed = TRUE;
   }
   fflush(stdout);

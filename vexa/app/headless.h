@@ -20,7 +20,8 @@
 // failed their check and were rebuilt are named on standard error. The exit
 // code is 0, or 1, after the reason on standard error, when start-up failed,
 // the working file named could not be read, the view builder could not read
-// or write a file, an error box was shown, a residual could not be computed,
+// or write a file, an error box or a warning that ended its job ("ABORTING")
+// was shown, a residual could not be computed,
 // or the picture could not be written (a picture that was not finished is
 // removed).
 void HeadlessRunArm(void);
@@ -37,5 +38,5 @@ BOOL HeadlessRunSettled(void);
 // views were built, or that has no finite point to compare, gets no moments
 // but a line on standard error naming the file and the cause; FALSE then.
 BOOL HeadlessResidualReport(void);
-// Error boxes shown since HeadlessRunArm.
+// Error boxes and warnings that ended their job, shown since HeadlessRunArm.
 int HeadlessErrorBoxes(void);
