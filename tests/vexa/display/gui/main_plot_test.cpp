@@ -11,6 +11,19 @@ namespace {
 
 std::vector<float> Constant(size_t n, float v) { return std::vector<float>(n, v); }
 
+// The averaged moments of the residual entries d (0 for the points not
+// compared) over the m compared points, computed here in double: the mean,
+// and the rms about it of the entries rounded to single precision.
+void AveragedMoments(const std::vector<double> &d, LONG m, double *mean1, double *rms) {
+  double sum = 0, mean = 0, sq = 0;
+  for (double r : d) sum += r;
+  for (double r : d) mean += (float)r;
+  mean /= m;
+  for (double r : d) sq += ((float)r - mean) * ((float)r - mean);
+  *mean1 = sum / m;
+  *rms = std::sqrt(sq / m);
+}
+
 TEST_F(PlotTest, ConstantChannelsLieOnTheRowsOfTheirMapping) {
   WriteChannel("a.bin", Constant(1000, 3.3f));
   WriteChannel("d.bin", Constant(1000, 23.7f));
@@ -177,12 +190,10 @@ TEST_P(ResidualFile, HoldsSimulationMinusDataAndTheMomentsMatch) {
   }
   for (double r : d) sum += r;
   if (c.ave) {
-    double mean = 0;
-    for (double r : d) mean += (float)r;
-    mean /= m;
-    for (double r : d) sq += ((float)r - mean) * ((float)r - mean);
-    EXPECT_NEAR(Sim.Res_1Mom[0], sum / m, 1e-9);
-    EXPECT_NEAR(Sim.Res_2Mom[0], std::sqrt(sq / m), 1e-9);
+    double mean1, rms;
+    AveragedMoments(d, m, &mean1, &rms);
+    EXPECT_NEAR(Sim.Res_1Mom[0], mean1, 1e-9);
+    EXPECT_NEAR(Sim.Res_2Mom[0], rms, 1e-9);
   } else {
     for (double r : d) sq += r * r;
     EXPECT_NEAR(Sim.Res_1Mom[0], sum, 1e-6 * std::fabs(sum) + 1e-6);  // the synthesis is in floats
@@ -249,13 +260,8 @@ TEST_P(ResidualOfAChangedChannel, IsNamedWithheldAndFollowsTheRebuild) {
   std::vector<float> data(1000);
   for (size_t i = 0; i < data.size(); i++) data[i] = (float)(1.2 + 0.3 * std::sin(i * 0.05));
   WriteChannel("a.bin", data);
-  Show(0, L"a.bin", 1.0, 0.0, 2);
+  ResidualOn(0, L"a.bin", 500.0, TRUE);
   ChannelNoteViewsRead(0);  // as the view build notes the file it used
-  MakeSet(0, {500.0});
-  Sim.Dsp_Stat[0] = 1;
-  Sim.Dsp_Assoc_Chn[0] = 0;
-  Sim.Res_Stat[0] = Sim.Res_1Mom_Stat[0] = Sim.Res_2Mom_Stat[0] = 1;
-  Sim.Res_1MomAve_Stat[0] = Sim.Res_2MomAve_Stat[0] = 1;
   Sim.Res_1Mom[0] = Sim.Res_2Mom[0] = 7.0;
   Sim.Res_Bin_WtStat[0] = 1;
   std::ofstream("Res.bin", std::ios::binary) << "earlier";
@@ -304,14 +310,8 @@ TEST_F(PlotTest, ResidualLeavesOutAndNamesValuesThatAreNoFiniteNumbers) {
   data[7] = INFINITY;
   data[9] = -3e20f;
   WriteChannel("n.bin", data);
-  Show(0, L"n.bin", 1.0, 0.0, 2);
-  MakeSet(0, {700.0});
-  Sim.Dsp_Stat[0] = 1;
-  Sim.Dsp_Assoc_Chn[0] = 0;
-  Sim.Res_Stat[0] = Sim.Res_1Mom_Stat[0] = Sim.Res_2Mom_Stat[0] = 1;
-  Sim.Res_1MomAve_Stat[0] = Sim.Res_2MomAve_Stat[0] = 1;
+  ResidualOn(0, L"n.bin", 700.0, TRUE);
   Paint();
-  double sum = 0, sq = 0;
   LONG m = 0;
   std::vector<double> d;
   for (LONG p = 0; p < 2000; p++) {
@@ -320,13 +320,10 @@ TEST_F(PlotTest, ResidualLeavesOutAndNamesValuesThatAreNoFiniteNumbers) {
     d.push_back(ok ? Profile(0).At(p) - v : 0.0);
     m += ok;
   }
-  for (double r : d) sum += r;
-  double mean = 0;
-  for (double r : d) mean += (float)r;
-  mean /= m;
-  for (double r : d) sq += ((float)r - mean) * ((float)r - mean);
-  EXPECT_NEAR(Sim.Res_1Mom[0], sum / m, 1e-6);
-  EXPECT_NEAR(Sim.Res_2Mom[0], std::sqrt(sq / m), 1e-6);
+  double mean1, rms;
+  AveragedMoments(d, m, &mean1, &rms);
+  EXPECT_NEAR(Sim.Res_1Mom[0], mean1, 1e-6);
+  EXPECT_NEAR(Sim.Res_2Mom[0], rms, 1e-6);
   EXPECT_EQ(ResidualOutcome(0).invalid, 42);
   EXPECT_EQ(ResidualOutcome(0).nan, 40);
   EXPECT_EQ(StatusText(3),
