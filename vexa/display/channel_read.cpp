@@ -58,6 +58,25 @@ void ChannelNoteViewsRead(short chn) {
 
 BOOL ChannelValueInvalid(float v) { return std::fabs(v) <= 1e18f ? FALSE : TRUE; }
 
+std::wstring ChannelChangedSinceViews(short chn, const PLATFORMINPUT *now) {
+  if (chn < 0 || chn > 8 || now == nullptr) return L"";
+  ChannelSeen seen;
+  {
+    std::lock_guard<std::mutex> hold(SeenLock);
+    seen = Seen[chn];
+  }
+  if (!seen.known || seen.path != ChannelPath(chn)) return L"";
+  if (seen.size == now->size && seen.mtime.tv_sec == now->mtime.tv_sec && seen.mtime.tv_nsec == now->mtime.tv_nsec)
+    return L"";
+  return Head(chn) + L"WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE";
+}
+
+void ChannelViewsRebuildAsk(short chn) {
+  if (chn < 0 || chn > 8 || Dsp.Dsp_Stat[chn] != 1) return;
+  Dsp.VxiVxo_Upd_Stat[chn] = 1;
+  DisplayViewBuildStart(FALSE, TRUE);
+}
+
 BOOL ChannelReadOpen(short chn, CHANNELREAD *r, std::wstring *fault) {
   *r = CHANNELREAD{};
   fault->clear();
@@ -65,27 +84,18 @@ BOOL ChannelReadOpen(short chn, CHANNELREAD *r, std::wstring *fault) {
     *fault = L"[" + std::to_wstring(chn) + L"] IS NO CHANNEL";
     return FALSE;
   }
-  const std::wstring path = ChannelPath(chn);
-  r->fd = PlatformOpenInput(path.c_str(), &r->info);
+  r->fd = PlatformOpenInput(ChannelPath(chn).c_str(), &r->info);
   if (r->fd < 0) {
     *fault = Head(chn) + InputFaultText(&r->info);
     return FALSE;
   }
   const long long pts = r->info.size / 4;
   const ULONG shown = Dsp.Fl_Sz[3][chn];
-  ChannelSeen seen;
-  {
-    std::lock_guard<std::mutex> hold(SeenLock);
-    seen = Seen[chn];
-  }
-  if (pts != (long long)shown) {
+  if (pts != (long long)shown)
     *fault = Head(chn) + L"HOLDS [" + std::to_wstring(pts) + L"] POINTS, ITS VIEWS WERE BUILT FROM [" +
              std::to_wstring(shown) + L"]: THE FILE CHANGED SINCE";
-  } else if (seen.known && seen.path == path &&
-             (seen.size != r->info.size || seen.mtime.tv_sec != r->info.mtime.tv_sec ||
-              seen.mtime.tv_nsec != r->info.mtime.tv_nsec)) {
-    *fault = Head(chn) + L"WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE";
-  }
+  else
+    *fault = ChannelChangedSinceViews(chn, &r->info);
   if (!fault->empty()) {
     close(r->fd);
     r->fd = -1;

@@ -1,5 +1,6 @@
 // The values of one channel that the plot window shows: from the in-memory
-// reduced view, or in the raw view from the channel file (optionally smoothed).
+// reduced view, or in the raw view from the channel file (optionally smoothed;
+// a file written since its views were built is named, not drawn).
 #include <cmath>
 #include <cstdio>
 
@@ -59,6 +60,15 @@ static BOOL ReadRaw(short chn, LONG *x_data_init, LONG x_data_sz, float *x_ary, 
     TStrPrintf(text, 500, L"CHN=[%d] FAILED TO READ FILE=[%ls]: %ls", (int)chn, Dsp.TFlnm[chn],
                InputFaultText(&info).c_str());
     ShellStatusText(1, text);
+    return FALSE;
+  }
+  // A file written since its views were built is not drawn against their
+  // axis: it is named and its views are rebuilt.
+  const std::wstring changed = ChannelChangedSinceViews(chn, &info);
+  if (!changed.empty()) {
+    fclose(fp);
+    ShellStatusText(1, (changed + L": VIEWS REBUILT").c_str());
+    ChannelViewsRebuildAsk(chn);
     return FALSE;
   }
   long long L = info.size / 4;

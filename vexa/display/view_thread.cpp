@@ -125,17 +125,21 @@ static ULONG ExpectedViewPoints(short act, short v, ULONG at_start) {
   return agreed;
 }
 
-// The first fault of the two view-file names of view v of channel c against
-// `expected` points (0: any whole number), "" when both are intact or absent.
+// The fault of the view file of view v of channel c against `expected`
+// points (0: any whole number): of the average file when it is a regular
+// file (it is the one used), else of the maximum file when that is one, else
+// of whatever stands under either name; "" when the file used is intact or
+// nothing is there.
 static std::wstring ViewNamesFault(short c, short v, ULONG expected, BOOL *present) {
   TCHAR ave[620], max[620];
   ViewFileName(c, v, L'a', ave, 620);
   ViewFileName(c, v, L'm', max, 620);
   BOOL pa = FALSE, pm = FALSE;
-  std::wstring fault = ViewFileFault(c, ave, expected, &pa);
-  if (fault.empty()) fault = ViewFileFault(c, max, expected, &pm);
+  const std::wstring fa = ViewFileFault(c, ave, expected, &pa), fm = ViewFileFault(c, max, expected, &pm);
   *present = pa || pm;
-  return fault;
+  if (PlatformFileExists(ave)) return fa;
+  if (PlatformFileExists(max)) return fm;
+  return fa.empty() ? fm : fa;
 }
 
 void DisplayVxiVxoSetup(void) {

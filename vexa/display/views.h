@@ -33,7 +33,9 @@ void DisplayKillViewThread(void);
 BOOL DisplayVxiVxoPrep(short chn);
 
 // Values of channel chn in the window starting at raw point *x_data_init,
-// x_data_sz columns wide, from reduced view view_ct or (3) the raw file.
+// x_data_sz columns wide, from reduced view view_ct or (3) the raw file. A
+// raw file written since its views were built is named in status part 1 and
+// not drawn (FALSE), and its views are rebuilt.
 BOOL DisplayVxiVxoRead(short chn, short view_ct, LONG *x_data_init, LONG x_data_sz, float *x_ary, LONG *x_totpts);
 
 // Marks channel chn for rebuild when one of its view files is older than its
@@ -136,6 +138,14 @@ struct CHANNELREAD {
   long long invalid = 0;      // values read that were no finite numbers or beyond 1e18
   long long nan = 0;          // of them NaN
 };
+// "[chn] [file] WAS WRITTEN AFTER ITS VIEWS WERE BUILT: ..." when the file
+// `now` describes (a probe or an open of channel chn's file) is not the one
+// the last build or read of its views noted; "" when it is, or when no build
+// of this file was noted.
+std::wstring ChannelChangedSinceViews(short chn, const PLATFORMINPUT *now);
+// Marks the views of displayed channel chn for rebuild and starts the
+// builder when it is idle (a busy one leaves the mark for its next pass).
+void ChannelViewsRebuildAsk(short chn);
 // TRUE with the file open; FALSE with *fault "[chn] [file] <cause>".
 BOOL ChannelReadOpen(short chn, CHANNELREAD *r, std::wstring *fault);
 // Reads points first .. first + count - 1 (inside the channel) into buf;

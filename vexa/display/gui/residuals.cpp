@@ -138,10 +138,7 @@ void Withhold(short s, short d, const std::wstring &fault, PLATFORMREPLACE *out,
   if (file_open) PlatformReplaceAbandon(out);
   Outcomes[s].withheld = fault;
   ShellStatus(3, L"RESIDUAL NOT COMPUTED: %ls", fault.c_str());
-  if (rebuild && Dsp.Dsp_Stat[d] == 1) {
-    Dsp.VxiVxo_Upd_Stat[d] = 1;
-    DisplayViewBuildStart(FALSE, TRUE);
-  }
+  if (rebuild) ChannelViewsRebuildAsk(d);
 }
 
 // One set's pass; FALSE when it did not run to its end.
@@ -178,20 +175,22 @@ BOOL ResidualSet(HDC hDc, short s, BOOL rebuild) {
   LONG block = Win.X_Data_Sz < DRAW_BUFFER_PTS ? Win.X_Data_Sz : DRAW_BUFFER_PTS;
   if (block < 1) block = 1;
   std::vector<double> sim;
-  for (LONG f = lower; f <= last; f += block) {
-    const LONG count = last + 1 - f < block ? last + 1 - f : block;
+  // Positions in 64 bits: a channel may reach the largest 32-bit position.
+  for (long long f = lower; f <= last; f += block) {
+    const LONG count = (LONG)((long long)last + 1 - f < block ? (long long)last + 1 - f : block);
     if (!ChannelReadBlock(&rd, (ULONG)f, Win.P_DrawAry[0], count)) {
-      ChannelReadClose(&rd, &fault);
-      Withhold(s, d, L"[" + std::to_wstring(d) + L"] [" + Dsp.TFlnm[d] + L"] COULD NOT BE READ WHOLE", &out, file_open,
-               rebuild);
+      // Cut while it was read, or a read that failed.
+      if (ChannelReadClose(&rd, &fault))
+        fault = L"[" + std::to_wstring(d) + L"] [" + Dsp.TFlnm[d] + L"] COULD NOT BE READ WHOLE";
+      Withhold(s, d, fault, &out, file_open, rebuild);
       return FALSE;
     }
     Win.Draw_TotPts = count;
-    LONG e = f + block < upper ? block : upper - f;
+    LONG e = (LONG)(f + block < upper ? block : upper - f);
     DebugArea(RESIDUAL_DEBUG_AREA,
               L"BEFORE PLOT - WIN_SZ=%ld TOT_PTS=%ld FL_CNT=%ld FL_CTS=%ld END_CT=%ld SUM_STAT=[%ld]=%ld\n",
               (long)block, (long)Win.Draw_TotPts, (long)f, (long)ms.n, (long)e, (long)s, (long)Sim.Sum_Stat[s]);
-    SimulationBlock(hDc, s, d, f, block, count, &sim);
+    SimulationBlock(hDc, s, d, (LONG)f, block, count, &sim);
     for (LONG k = 0; k < count; k++) {
       float data = Win.P_DrawAry[0][k];
       if (data != 0.0f) {
