@@ -3,11 +3,14 @@
 // simulation and the end of the message loop.
 #include "vexa/app/headless.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "platform/file.h"
 #include "platform/gdi.h"
+#include "platform/msgbox.h"
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "vexa/core/text.h"
@@ -57,8 +60,9 @@ static short ResidualChannel(short s) {
   return d >= 0 && d <= 8 && Dsp.Dsp_Stat[d] ? d : -1;
 }
 
-void HeadlessResidualReport(void) {
-  if (Win.Parent_Hwnd == nullptr || Win.Act_ChnNo < 0 || Win.Act_ChnNo > 8) return;
+BOOL HeadlessResidualReport(void) {
+  if (Win.Parent_Hwnd == nullptr || Win.Act_ChnNo < 0 || Win.Act_ChnNo > 8) return TRUE;
+  BOOL all = TRUE;
   HDC dc = GetDC(Win.Parent_Hwnd);
   for (short s = 0; s < 9; s++) {
     short d = ResidualChannel(s);
@@ -75,11 +79,27 @@ void HeadlessResidualReport(void) {
         *f[k] = t == s && k < 5 ? 1 : 0;
       }
     }
-    ResidualMomentsPass(dc);
-    printf("vexa: residual of simulation set %s [%s] on channel %d [%s], simulation minus data over %lu points: "
-           "first moment (mean) %.3e, second moment (rms) %.3e\n",
-           WideToUtf8(Sim.Chn_Lbl_TList[s]).c_str(), WideToUtf8(Sim.Dsp_TFlnm[s]).c_str(), (int)d,
-           WideToUtf8(Dsp.TFlnm[d]).c_str(), (unsigned long)Dsp.Fl_Sz[3][d], Sim.Res_1Mom[s], Sim.Res_2Mom[s]);
+    // Nobody looks at a rebuild started now: a changed channel is named.
+    ResidualMomentsPass(dc, FALSE);
+    const RESIDUALOUTCOME &r = ResidualOutcome(s);
+    const std::string set = WideToUtf8(Sim.Chn_Lbl_TList[s]) + " [" + WideToUtf8(Sim.Dsp_TFlnm[s]) + "]";
+    const std::string chn = std::to_string(d) + " [" + WideToUtf8(Dsp.TFlnm[d]) + "]";
+    if (r.invalid > 0)
+      fprintf(stderr, "vexa: residual of simulation set %s: %s\n", set.c_str(),
+              WideToUtf8(ChannelInvalidText(d, r.invalid, r.nan).c_str()).c_str());
+    if (!r.ran || !r.withheld.empty()) {
+      fprintf(stderr, "vexa: residual of simulation set %s on channel %s not computed: %s\n", set.c_str(), chn.c_str(),
+              r.ran ? WideToUtf8(r.withheld.c_str()).c_str() : "the pass did not run");
+      all = FALSE;
+    } else if (r.compared == 0 && r.invalid > 0) {
+      fprintf(stderr, "vexa: residual of simulation set %s on channel %s not computed: no point holds a finite number\n",
+              set.c_str(), chn.c_str());
+      all = FALSE;
+    } else {
+      printf("vexa: residual of simulation set %s on channel %s, simulation minus data over %lu points: "
+             "first moment (mean) %.3e, second moment (rms) %.3e\n",
+             set.c_str(), chn.c_str(), (unsigned long)Dsp.Fl_Sz[3][d], Sim.Res_1Mom[s], Sim.Res_2Mom[s]);
+    }
     for (short t = 0; t < 9; t++) {
       BOOL *f[6] = {&Sim.Res_Stat[t],    &Sim.Res_1Mom_Stat[t],    &Sim.Res_1MomAve_Stat[t],
                     &Sim.Res_2Mom_Stat[t], &Sim.Res_2MomAve_Stat[t], &Sim.Res_Bin_WtStat[t]};
@@ -88,7 +108,26 @@ void HeadlessResidualReport(void) {
   }
   ReleaseDC(Win.Parent_Hwnd, dc);
   fflush(stdout);
+  fflush(stderr);
+  return all;
 }
+
+// Boxes of the run that say a job failed: every error box, and a warning
+// that ends its job (the program's warnings say so with "ABORTING"). The
+// run's box handler counts them and hands every box on to the handler it
+// replaced (which writes it to standard error).
+static std::atomic<int> ErrorBoxes{0};
+static MessageBoxHandler ShownBy = nullptr;
+
+static int CountingMessageBox(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type) {
+  const UINT icon = type & MB_ICONMASK;
+  if (icon == MB_ICONERROR || (caption != nullptr && wcscmp(caption, L"Error") == 0) ||
+      (icon == MB_ICONWARNING && text != nullptr && wcsstr(text, L"ABORTING") != nullptr))
+    ErrorBoxes++;
+  return ShownBy != nullptr ? ShownBy(owner, text, caption, type) : ConsoleMessageBox(owner, text, caption, type);
+}
+
+int HeadlessErrorBoxes(void) { return ErrorBoxes.load(); }
 
 static void HeadlessLook(HWND, UINT, UINT_PTR id, DWORD) {
   if (!HeadlessRunSettled()) return;
@@ -112,12 +151,20 @@ static void HeadlessLook(HWND, UINT, UINT_PTR id, DWORD) {
     fprintf(stderr, "vexa: view build: %s\n", WideToUtf8(text.c_str()).c_str());
     failed = TRUE;
   }
+  // View files that failed their check and were rebuilt: said, not failed.
+  for (const std::wstring &text : ViewFileNotices())
+    fprintf(stderr, "vexa: view files: %s\n", WideToUtf8(text.c_str()).c_str());
   if (SavePicture(path)) {
     printf("vexa: picture of the window: %s\n", WideToUtf8(path).c_str());
     fflush(stdout);
-    HeadlessResidualReport();
+    if (!HeadlessResidualReport()) failed = TRUE;
   } else {
     fprintf(stderr, "vexa: could not write the picture of the window to %s\n", WideToUtf8(path).c_str());
+    failed = TRUE;
+  }
+  if (HeadlessErrorBoxes() > 0) {
+    fprintf(stderr, "vexa: %d box%s of an error or an aborted job shown in the run\n", HeadlessErrorBoxes(),
+            HeadlessErrorBoxes() == 1 ? "" : "es");
     failed = TRUE;
   }
   fflush(stdout);
@@ -126,4 +173,7 @@ static void HeadlessLook(HWND, UINT, UINT_PTR id, DWORD) {
   PostQuitMessage(failed ? 1 : 0);
 }
 
-void HeadlessRunArm(void) { SetTimer(nullptr, 0, HEADLESS_LOOK_MS, HeadlessLook); }
+void HeadlessRunArm(void) {
+  ShownBy = SetMessageBoxHandler(CountingMessageBox);
+  SetTimer(nullptr, 0, HEADLESS_LOOK_MS, HeadlessLook);
+}

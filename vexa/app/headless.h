@@ -11,14 +11,19 @@
 #define HEADLESS_PICTURE_FLNM L"Vexa_Window.png"
 
 // Arms the end of a run without a display; call on the GUI thread before the
-// message loop runs. The run ends when start-up has finished and the view
-// builder is idle (not after a fixed time): then the picture is written, its
-// path printed on standard output, then the residual of each shown set
-// (HeadlessResidualReport), and the main window destroyed. The exit code is
-// 0, or 1, after the reason on standard error, when start-up failed, the
-// working file named could not be read, the view builder could not read or
-// write a file, or the picture could not be written (a picture that was not
-// finished is removed).
+// message loop runs, after the GUI's message-box handler is installed (the
+// run counts its error boxes through its own handler, which hands every box
+// on). The run ends when start-up has finished and the view builder is idle
+// (not after a fixed time): then the picture is written, its path printed on
+// standard output, then the residual of each shown set
+// (HeadlessResidualReport), and the main window destroyed. View files that
+// failed their check and were rebuilt are named on standard error. The exit
+// code is 0, or 1, after the reason on standard error, when start-up failed,
+// the working file named could not be read, the view builder could not read
+// or write a file, an error box or a warning that ended its job ("ABORTING")
+// was shown, a residual could not be computed,
+// or the picture could not be written (a picture that was not finished is
+// removed).
 void HeadlessRunArm(void);
 // TRUE when the run is done: start-up finished and no view build running or
 // about to run.
@@ -28,5 +33,10 @@ BOOL HeadlessRunSettled(void);
 // (mean) and the second moment (rms about the mean) of simulation minus data
 // over all raw points of the channel, as the residual dialog computes them
 // with "AVE" and "RMS" ticked. The sets' residual switches are left as they
-// were; nothing is drawn.
-void HeadlessResidualReport(void);
+// were; nothing is drawn. Data values that are no finite numbers are counted
+// and named on standard error. A set whose channel file changed since its
+// views were built, or that has no finite point to compare, gets no moments
+// but a line on standard error naming the file and the cause; FALSE then.
+BOOL HeadlessResidualReport(void);
+// Error boxes and warnings that ended their job, shown since HeadlessRunArm.
+int HeadlessErrorBoxes(void);

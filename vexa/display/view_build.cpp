@@ -12,6 +12,7 @@
 // failure never leaves a half-written view file.
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -139,11 +140,15 @@ static BOOL AbortRequested(void) {
 }
 
 // Writes count floats to path through a temporary file in the same folder.
+// FALSE with errno saying why.
 static BOOL WriteViewFile(const TCHAR *path, const float *values, ULONG count) {
   PLATFORMREPLACE out;
+  errno = 0;
   if (!PlatformReplaceOpen(&out, path, L"__vxview", L"wb")) return FALSE;
   if (count > 0 && fwrite(values, sizeof(float), count, out.fp) != count) {
+    const int err = errno;
     PlatformReplaceAbandon(&out);
+    errno = err;
     return FALSE;
   }
   // A new view file gets the bits every new file gets (the umask applies).
@@ -158,9 +163,46 @@ static const TCHAR *FilePart(const TCHAR *path) {
   return last;
 }
 
+static BOOL RebuildPath(short chn);
+
+// TRUE when the view file `name` was modified before the channel file.
+static BOOL ViewOlderThanChannel(short chn, const TCHAR *name) {
+  TCHAR raw[600];
+  PlatformPathJoin(raw, 600, Dsp.Dir_Path, Dsp.TFlnm[chn]);
+  PLATFORMINPUT view, channel;
+  PlatformInputProbe(name, &view);
+  PlatformInputProbe(raw, &channel);
+  if (view.kind != PLATFORM_INPUT_REGULAR || channel.kind != PLATFORM_INPUT_REGULAR) return FALSE;
+  return channel.mtime.tv_sec > view.mtime.tv_sec ||
+                 (channel.mtime.tv_sec == view.mtime.tv_sec && channel.mtime.tv_nsec > view.mtime.tv_nsec)
+             ? TRUE
+             : FALSE;
+}
+
+// Each view file is checked before it is read: a regular file of exactly
+// the view's points, not older than the channel. One that is not (cut by a
+// full disk, a FIFO, folder, device or link loop in its place, gone, stale)
+// is named and the channel's views are rebuilt from its file instead; the
+// view files of the other channels are not touched.
 static BOOL ReadPath(short chn) {
   PrepStatus(0, L"[%d] [%ls] READING VXM&VXI&VXO FILES", chn, Dsp.TFlnm[chn]);
   TCHAR name[620];
+  for (short v = 0; v < 3; v++) {
+    if (Win.View_Type[v][chn] == 2) continue;
+    ViewFileName(chn, v, Win.View_Type[v][chn] == 1 ? L'a' : L'm', name, 620);
+    BOOL present = FALSE;
+    std::wstring fault = ViewFileFault(chn, name, Dsp.Fl_Sz[v][chn], &present);
+    if (!present) fault = L"[" + std::to_wstring(chn) + L"] [" + FilePart(name) + L"] DOES NOT EXIST";
+    if (fault.empty() && ViewOlderThanChannel(chn, name))
+      fault = L"[" + std::to_wstring(chn) + L"] [" + FilePart(name) + L"] IS OLDER THAN ITS CHANNEL FILE";
+    if (!fault.empty()) {
+      fault += L": VIEWS REBUILT";
+      ShellStatusText(1, fault.c_str());
+      ViewNoteNotice(fault.c_str());
+      Dsp.VxiVxo_Upd_Stat[chn] = 1;
+      return RebuildPath(chn);
+    }
+  }
   for (short v = 0; v < 3; v++) {
     if (Win.View_Type[v][chn] == 2) continue;
     ULONG sz = Dsp.Fl_Sz[v][chn];
@@ -171,20 +213,24 @@ static BOOL ReadPath(short chn) {
       return FALSE;
     }
     ViewFileName(chn, v, Win.View_Type[v][chn] == 1 ? L'a' : L'm', name, 620);
-    FILE *fp = PlatformFOpenInput(name);
-    if (fp == nullptr) {
+    PLATFORMINPUT info;
+    FILE *fp = PlatformFOpenInput(name, &info);
+    const BOOL whole = fp != nullptr && info.size == 4LL * sz &&
+                       (sz == 0 || fread(ary, sizeof(float), sz, fp) == sz) && PlatformInputUnchanged(fileno(fp), &info);
+    if (fp != nullptr) fclose(fp);
+    if (!whole) {
+      // Changed between the check and the read: the channel is rebuilt.
       FFree1Dim(&ary);
-      PublishView(chn, v, &ary, sz);
       TCHAR text[800];
-      TStrPrintf(text, 800, L"CHN=[%d] FAILED TO READ FILE=[%ls]", (int)chn, FilePart(name));
-      ReadFailure(text);
-      Dsp.Dsp_Stat[chn] = 0;
-      return FALSE;
+      TStrPrintf(text, 800, L"[%d] [%ls] CHANGED WHILE IT WAS READ: VIEWS REBUILT", (int)chn, FilePart(name));
+      ShellStatusText(1, text);
+      ViewNoteNotice(text);
+      Dsp.VxiVxo_Upd_Stat[chn] = 1;
+      return RebuildPath(chn);
     }
-    if (sz > 0) (void)fread(ary, sizeof(float), sz, fp);  // a short file leaves zeros
-    fclose(fp);
     PublishView(chn, v, &ary, sz);
   }
+  ChannelNoteViewsRead(chn);
   if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 3, L"DisplayVxiVxoPrep(2)");
   return TRUE;
 }
@@ -689,13 +735,14 @@ static BOOL RebuildPath(short chn) {
     TCHAR text[300];
     TStrPrintf(text, 300,
                L"DSP VXI&VXM&VXO PREP\n\nNUMBER OF POINTS WHERE MAX FLOAT "
-               L"EXCEEDED=[%ld]",
+               L"EXCEEDED OR NOT A NUMBER (NaN)=[%ld]",
                invalid);
     PrepBox(text, L"Warning");
   }
   fclose(fp);
   PoolStop(&pool);
   FreeWork(bufs, &work);
+  ChannelNoteViewsBuilt(chn, &raw_info);
 
   PrepStatus(0, L"[%d] [%ls] WRITING VXM&VXI&VXO FILES", chn, Dsp.TFlnm[chn]);
   for (short v = 0; v < 3; v++) {
@@ -710,13 +757,19 @@ static BOOL RebuildPath(short chn) {
     ViewFileName(chn, v, kind == L'a' ? L'm' : L'a', other, 620);
     DebugArea(104, L"   PREP (WRT FILE) - CHN=[%d] VIEW=[%d] TYPE=[%d] FLNM=[%ls]\n", (int)chn, (int)v,
               (int)Win.View_Type[v][chn], Dsp.TFlnm[chn]);
-    // The file of the other kind goes only once the new one is in place.
+    // The file of the other kind goes only once the new one is in place. A
+    // FIFO, device node or broken link under either name is this channel's
+    // own bad view file: it is taken away so that the view can be written.
+    ViewFileClearSpecial(name);
     if (WriteViewFile(name, vs[v].ary, vs[v].sz)) {
       if (PlatformFileExists(other)) _wunlink(other);
+      ViewFileClearSpecial(other);
     } else {
+      const int err = errno;
       Dsp.Dsp_Stat[chn] = 0;
       TCHAR text[500];
-      TStrPrintf(text, 500, L"[%d] [%ls%ls%lc] FAILED TO CREATE FILE", (int)chn, Dsp.TFlnm[chn], ViewFileExt[v], kind);
+      TStrPrintf(text, 500, L"[%d] [%ls%ls%lc] FAILED TO CREATE FILE: %ls", (int)chn, Dsp.TFlnm[chn],
+                 ViewFileExt[v], kind, PlatformFromUtf8(strerror(err != 0 ? err : EIO)).c_str());
       ShellStatusText(3, text);
       NoteFailure(text);
     }
@@ -752,6 +805,7 @@ BOOL DisplayVxiVxoPrep(short chn) {
     }
   }
   if (all_none) {
+    if (Dsp.Dsp_Stat[chn] == 1) ChannelNoteViewsRead(chn);
     if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 3, L"DisplayVxiVxoPrep()");
     return TRUE;
   }

@@ -3,11 +3,15 @@
 // from an array being replaced. Sizes are taken in 64 bits from the disk;
 // the 32-bit counts of the display record hold a channel of at most
 // CHANNEL_PTS_MAX points.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
@@ -228,10 +232,55 @@ BOOL CheckDateTime(short chn) {
     if (TimeAfter(raw_time, view_time)) stale = TRUE;
   }
   if (stale) {
+    const BOOL first = Dsp.VxiVxo_Upd_Stat[chn] == 0;
     Dsp.VxiVxo_Upd_Stat[chn] = 1;
     TCHAR text[500];
     TStrPrintf(text, 500, L"[%hd] [%ls] VXM&VXI&VXO OUT-OF-DATE", chn, Dsp.TFlnm[chn]);
     ShellStatusText(2, text);
+    if (first) ViewNoteNotice(text);
   }
   return TRUE;
+}
+
+static std::mutex NoticesLock;
+static std::vector<std::wstring> Notices;
+
+void ViewNoteNotice(const TCHAR *text) {
+  std::lock_guard<std::mutex> hold(NoticesLock);
+  Notices.push_back(text);
+}
+
+std::vector<std::wstring> ViewFileNotices(void) {
+  std::lock_guard<std::mutex> hold(NoticesLock);
+  return Notices;
+}
+
+std::wstring ViewFileFault(short chn, const TCHAR *path, ULONG expected, BOOL *present) {
+  if (present != nullptr) *present = FALSE;
+  PLATFORMINPUT info;
+  PlatformInputProbe(path, &info);
+  if (info.kind == PLATFORM_INPUT_MISSING) return L"";
+  if (present != nullptr) *present = TRUE;
+  const TCHAR *file = path;
+  for (const TCHAR *p = path; *p != 0; p++)
+    if (*p == L'/' || *p == L'\\') file = p + 1;
+  const std::wstring head = L"[" + std::to_wstring(chn) + L"] [" + file + L"] ";
+  if (info.kind != PLATFORM_INPUT_REGULAR) return head + InputFaultText(&info);
+  const long long pts = info.size / 4;
+  if (info.size % 4 != 0 || pts == 0)
+    return head + L"HOLDS [" + std::to_wstring(info.size) + L"] BYTES, NO WHOLE NUMBER OF POINTS";
+  if (expected != 0 && pts != (long long)expected)
+    return head + L"HOLDS [" + std::to_wstring(pts) + L"] POINTS, ITS VIEW HAS [" + std::to_wstring(expected) + L"]";
+  return L"";
+}
+
+BOOL ViewFileClearSpecial(const TCHAR *path) {
+  PLATFORMINPUT info;
+  PlatformInputProbe(path, &info);
+  if (info.kind == PLATFORM_INPUT_MISSING || info.kind == PLATFORM_INPUT_REGULAR) return TRUE;
+  const std::string native = PlatformNativePath(path);
+  struct stat st;
+  if (lstat(native.c_str(), &st) != 0) return errno == ENOENT ? TRUE : FALSE;
+  if (S_ISDIR(st.st_mode)) return rmdir(native.c_str()) == 0 ? TRUE : FALSE;
+  return unlink(native.c_str()) == 0 ? TRUE : FALSE;
 }

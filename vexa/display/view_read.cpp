@@ -1,5 +1,6 @@
 // The values of one channel that the plot window shows: from the in-memory
-// reduced view, or in the raw view from the channel file (optionally smoothed).
+// reduced view, or in the raw view from the channel file (optionally smoothed;
+// a file written since its views were built is named, not drawn).
 #include <cmath>
 #include <cstdio>
 
@@ -61,6 +62,15 @@ static BOOL ReadRaw(short chn, LONG *x_data_init, LONG x_data_sz, float *x_ary, 
     ShellStatusText(1, text);
     return FALSE;
   }
+  // A file written since its views were built is not drawn against their
+  // axis: it is named and its views are rebuilt.
+  const std::wstring changed = ChannelChangedSinceViews(chn, &info);
+  if (!changed.empty()) {
+    fclose(fp);
+    ShellStatusText(1, (changed + L": VIEWS REBUILT").c_str());
+    ChannelViewsRebuildAsk(chn);
+    return FALSE;
+  }
   long long L = info.size / 4;
   if (L > (long long)CHANNEL_PTS_MAX) L = (long long)CHANNEL_PTS_MAX;
   long long tot = L < x_data_sz ? L : x_data_sz;
@@ -80,7 +90,7 @@ static BOOL ReadRaw(short chn, LONG *x_data_init, LONG x_data_sz, float *x_ary, 
   }
   long count = 0;
   for (long long i = 0; i < tot; i++)
-    if (fabsf(x_ary[i]) > 1e18f) {
+    if (ChannelValueInvalid(x_ary[i])) {
       x_ary[i] = 0.0f;
       count++;
     }

@@ -42,7 +42,7 @@ static const Pivots PivotTable;
 
 static inline double Sample(const float *raw, LONG i, LONG *bad) {
   double v = raw[i];
-  if (fabs(v) >= VIEW_INVALID_SAMPLE) {
+  if (!(fabs(v) < VIEW_INVALID_SAMPLE)) {  // NaN too
     (*bad)++;
     return 0.0;
   }
@@ -157,12 +157,12 @@ __attribute__((target("avx2,fma"))) static LONG CountInvalid(const float *raw, L
   LONG i = lo;
   for (; i + 4 <= hi; i += 4) {
     const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(raw + i));
-    n = _mm256_sub_epi64(n, _mm256_castpd_si256(_mm256_cmp_pd(_mm256_andnot_pd(sign, v), big, _CMP_GE_OQ)));
+    n = _mm256_sub_epi64(n, _mm256_castpd_si256(_mm256_cmp_pd(_mm256_andnot_pd(sign, v), big, _CMP_NLT_UQ)));
   }
   alignas(32) long long c[4];
   _mm256_store_si256((__m256i *)c, n);
   LONG bad = (LONG)(c[0] + c[1] + c[2] + c[3]);
-  for (; i < hi; i++) bad += fabs((double)raw[i]) >= VIEW_INVALID_SAMPLE;
+  for (; i < hi; i++) bad += !(fabs((double)raw[i]) < VIEW_INVALID_SAMPLE);
   return bad;
 }
 
@@ -195,7 +195,7 @@ __attribute__((target("avx2,fma"))) static bool SplineWindowLanes(const float *r
     __m256d r[4];
     for (int l = 0; l < 4; l++) {
       const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(raw + lo[l] + t));
-      const __m256d bad = _mm256_cmp_pd(_mm256_andnot_pd(sign, v), big, _CMP_GE_OQ);
+      const __m256d bad = _mm256_cmp_pd(_mm256_andnot_pd(sign, v), big, _CMP_NLT_UQ);
       r[l] = _mm256_andnot_pd(bad, v);
     }
     const __m256d a0 = _mm256_unpacklo_pd(r[0], r[1]), a1 = _mm256_unpackhi_pd(r[0], r[1]);

@@ -27,7 +27,7 @@
 #define VIEW_HALO_KNOTS 64L
 // Doubles a window array must hold.
 #define VIEW_WINDOW_SIZE (VIEW_CHUNK_KNOTS + 2 * VIEW_HALO_KNOTS + 4)
-// Raw samples of this magnitude or more are invalid and count as 0.
+// Raw samples of this magnitude or more, and NaN, are invalid and count as 0.
 #define VIEW_INVALID_SAMPLE 1e18
 
 #define VIEW_MAX_RUNS 512

@@ -85,11 +85,72 @@ static void DropUnusableChannels(void) {
   }
 }
 
+// Names a view file that fails its check and is rebuilt: status part 1 and
+// the notices of the run.
+static void ViewFileRebuilt(const std::wstring &fault) {
+  const std::wstring text = fault + L": VIEW REBUILT";
+  Status(1, text.c_str());
+  ViewNoteNotice(text.c_str());
+}
+
+// The existing view file of view v of channel c (average first), with its
+// points; FALSE when neither kind is a regular file of whole points.
+static BOOL IntactViewFile(short c, short v, ULONG *pts) {
+  TCHAR ave[620], max[620];
+  ViewFileName(c, v, L'a', ave, 620);
+  ViewFileName(c, v, L'm', max, 620);
+  for (const TCHAR *name : {(const TCHAR *)ave, (const TCHAR *)max}) {
+    BOOL present = FALSE;
+    if (ViewFileFault(c, name, 0, &present).empty() && present) {
+      *pts = ViewFilePoints(name);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// The points view v of the active channel should have when its geometry is
+// kept: what the records held at the start of the pass (the working file or
+// the last pass), else the length on which the intact view files of that
+// view of every other displayed channel agree; 0 when nothing tells.
+static ULONG ExpectedViewPoints(short act, short v, ULONG at_start) {
+  if (at_start != 0) return at_start;
+  ULONG agreed = 0;
+  for (short c = 0; c < 9; c++) {
+    ULONG pts = 0;
+    if (c == act || Dsp.Dsp_Stat[c] != 1 || !IntactViewFile(c, v, &pts)) continue;
+    if (agreed != 0 && pts != agreed) return 0;
+    agreed = pts;
+  }
+  return agreed;
+}
+
+// The fault of the view file of view v of channel c against `expected`
+// points (0: any whole number): of the average file when it is a regular
+// file (it is the one used), else of the maximum file when that is one, else
+// of whatever stands under either name; "" when the file used is intact or
+// nothing is there.
+static std::wstring ViewNamesFault(short c, short v, ULONG expected, BOOL *present) {
+  TCHAR ave[620], max[620];
+  ViewFileName(c, v, L'a', ave, 620);
+  ViewFileName(c, v, L'm', max, 620);
+  BOOL pa = FALSE, pm = FALSE;
+  const std::wstring fa = ViewFileFault(c, ave, expected, &pa), fm = ViewFileFault(c, max, expected, &pm);
+  *present = pa || pm;
+  if (PlatformFileExists(ave)) return fa;
+  if (PlatformFileExists(max)) return fm;
+  return fa.empty() ? fm : fa;
+}
+
 void DisplayVxiVxoSetup(void) {
   if (Debug.Func_Stat == 1) DebugMsgBox(L"BF", 1, L"DisplayVxiVxoSetup(B)");
   Status(0, L"VIEW PROCESSING RUNNING");
   BOOL type_chg = Win.View_TypeChg_Stat, prep = Win.View_Prep_Stat;
   if (Win.Act_ChnNo < 0 || Win.Act_ChnNo > 9) Win.Act_ChnNo = 9;
+  // The view sizes as the pass finds them: what a kept geometry expects.
+  ULONG start_sz[3];
+  const short act_start = Win.Act_ChnNo;
+  for (short v = 0; v < 3; v++) start_sz[v] = act_start < 9 ? Dsp.Fl_Sz[v][act_start] : 0;
   GetFileStat(0, nullptr);
   DropUnusableChannels();
   short act = Win.Act_ChnNo;
@@ -166,17 +227,30 @@ void DisplayVxiVxoSetup(void) {
   ViewFolderEnsure();
   for (short c = 0; c < 9; c++) ViewFilesRenameOld(c);
   TCHAR ave[620], max[620];
-  if (Dsp.VxiVxo_Upd_Stat[act] == 0)
+  double def_pages[3];
+  short def_types[3];
+  ViewDefaults(Dsp.Fl_Sz[3][act], def_pages, def_types);
+  // A view of the active channel whose file fails its check (no regular
+  // file, no whole number of points, another length than its geometry
+  // expects) is rebuilt at the expected length after the pages of the
+  // other views are taken from their files; the geometry stays, so the
+  // view files of the other channels stay as they are.
+  const BOOL geometry_kept = Dsp.VxiVxo_Upd_Stat[act] == 0;
+  BOOL rebuild_act = FALSE;
+  ULONG expect[3] = {0, 0, 0};
+  std::wstring act_fault[3];
+  if (geometry_kept)
     for (short v = 0; v < 3; v++) {
+      expect[v] = ExpectedViewPoints(act, v, act == act_start ? start_sz[v] : 0);
+      BOOL present = FALSE;
+      act_fault[v] = ViewNamesFault(act, v, expect[v], &present);
       ViewFileName(act, v, L'a', ave, 620);
       ViewFileName(act, v, L'm', max, 620);
       if (PlatformFileExists(max)) Win.View_Type[v][act] = VIEW_MAX;
       if (PlatformFileExists(ave)) Win.View_Type[v][act] = VIEW_AVE;
+      // A view that had a file is no view without one.
+      if (!act_fault[v].empty() && Win.View_Type[v][act] == VIEW_NONE) Win.View_Type[v][act] = def_types[v];
     }
-
-  double def_pages[3];
-  short def_types[3];
-  ViewDefaults(Dsp.Fl_Sz[3][act], def_pages, def_types);
 
   // Pages of the active channel's views.
   for (short v = 0; v < 3; v++) {
@@ -196,7 +270,17 @@ void DisplayVxiVxoSetup(void) {
         MessageBox(Win.Parent_Hwnd, text, L"Info", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
       }
       const TCHAR *existing = PlatformFileExists(ave) ? ave : PlatformFileExists(max) ? max : nullptr;
-      if (existing != nullptr) {
+      if (!act_fault[v].empty()) {
+        ViewFileRebuilt(act_fault[v]);
+        rebuild_act = TRUE;
+        if (expect[v] != 0) {
+          Dsp.Fl_Sz[v][act] = expect[v];
+          P = (double)expect[v] / W;
+        } else {
+          P = def_pages[v];
+          Win.View_Type[v][act] = def_types[v];
+        }
+      } else if (existing != nullptr) {
         Dsp.Fl_Sz[v][act] = ViewFilePoints(existing);
         P = (double)Dsp.Fl_Sz[v][act] / W;
       } else {
@@ -232,6 +316,7 @@ void DisplayVxiVxoSetup(void) {
     P = (double)Dsp.Fl_Sz[v][act] / W;
     if (Win.View_Type[v][act] == VIEW_NONE) P = 0;
   }
+  if (rebuild_act) Dsp.VxiVxo_Upd_Stat[act] = 1;
 
   // Every displayed channel: checks, then build or read.
   for (short c = 0; c < 9; c++) {
@@ -259,6 +344,16 @@ void DisplayVxiVxoSetup(void) {
         break;
       }
       CheckDateTime(c);
+      if (c != act) {
+        // Something under a view-file name that is no intact view file is
+        // named (a file of another length below, when the geometry is kept).
+        BOOL present = FALSE;
+        const std::wstring fault = ViewNamesFault(c, v, 0, &present);
+        if (!fault.empty()) {
+          ViewFileRebuilt(fault);
+          Dsp.VxiVxo_Upd_Stat[c] = 1;
+        }
+      }
       ViewFileName(c, v, L'a', ave, 620);
       ViewFileName(c, v, L'm', max, 620);
       BOOL has_ave = FileHasData(ave), has_max = FileHasData(max);
@@ -267,7 +362,11 @@ void DisplayVxiVxoSetup(void) {
         Dsp.Fl_Sz[v][c] = ViewFilePoints(has_ave ? ave : max);
         double file_pages = (double)Dsp.Fl_Sz[v][c] / W;
         double s = CompareScale(P, file_pages);
-        if (llabs((long long)(P * s) - (long long)(file_pages * s)) > 1) Dsp.VxiVxo_Upd_Stat[c] = 1;
+        if (llabs((long long)(P * s) - (long long)(file_pages * s)) > 1) {
+          if (geometry_kept && c != act && Dsp.VxiVxo_Upd_Stat[c] == 0)
+            ViewFileRebuilt(ViewFileFault(c, has_ave ? ave : max, Dsp.Fl_Sz[v][act]));
+          Dsp.VxiVxo_Upd_Stat[c] = 1;
+        }
       } else {
         Dsp.VxiVxo_Upd_Stat[c] = 1;
         Win.View_Type[v][c] = Win.View_Type[v][act];

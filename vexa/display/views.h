@@ -8,6 +8,7 @@
 // ".VXOm"/".VXIm"/".VXMm" (maximum), headerless little-endian floats.
 #pragma once
 
+#include "platform/file.h"
 #include "platform/thread.h"
 #include "platform/types.h"
 
@@ -32,7 +33,9 @@ void DisplayKillViewThread(void);
 BOOL DisplayVxiVxoPrep(short chn);
 
 // Values of channel chn in the window starting at raw point *x_data_init,
-// x_data_sz columns wide, from reduced view view_ct or (3) the raw file.
+// x_data_sz columns wide, from reduced view view_ct or (3) the raw file. A
+// raw file written since its views were built is named in status part 1 and
+// not drawn (FALSE), and its views are rebuilt.
 BOOL DisplayVxiVxoRead(short chn, short view_ct, LONG *x_data_init, LONG x_data_sz, float *x_ary, LONG *x_totpts);
 
 // Marks channel chn for rebuild when one of its view files is older than its
@@ -97,6 +100,65 @@ ULONG ViewFilePoints(const TCHAR *path);
 std::vector<std::wstring> ViewBuildFailures(void);
 // Keeps a failure of the views or the channel files for ViewBuildFailures.
 void ViewNoteFailure(const TCHAR *text);
+
+// What the view files of a pass were found to need besides their build: a
+// view file that was no regular file, of the wrong length or older than its
+// channel, and was rebuilt; each as the text the status bar showed. A run
+// without a display prints them (they do not fail the run).
+std::vector<std::wstring> ViewFileNotices(void);
+void ViewNoteNotice(const TCHAR *text);
+// What is wrong with the view file `path` of channel chn: "" when it is a
+// regular file of `expected` points (any whole, non-zero number of points
+// when expected is 0) or when nothing is there (*present then FALSE);
+// otherwise "[chn] [file] <fault>": a FIFO, folder, device, link to nothing
+// or link loop in its place, a length that is no whole point, or another
+// number of points than the view has. Looks without opening anything.
+std::wstring ViewFileFault(short chn, const TCHAR *path, ULONG expected, BOOL *present = nullptr);
+// Takes away what stands under the view-file name `path` when it is no
+// regular file and no link to one (a FIFO, socket, device node, link to
+// nothing or link loop, an empty folder), so that the rebuilt view can be
+// written there; a link is removed, never what it leads to. TRUE when the
+// name is free or holds a regular file.
+BOOL ViewFileClearSpecial(const TCHAR *path);
+
+// The checked read of a channel file after its views were built: the view
+// build notes what it found of the channel file (size and modification time
+// of the file it read, or of the file beside the view files it read), and
+// a later pass over the channel opens it through ChannelReadOpen, which
+// refuses (naming file and cause) a file that is no regular file, holds
+// another number of points than the display has (Dsp.Fl_Sz[3][chn]), or was
+// written since the views were built.
+void ChannelNoteViewsBuilt(short chn, const PLATFORMINPUT *info);
+void ChannelNoteViewsRead(short chn);
+struct CHANNELREAD {
+  int fd = -1;
+  short chn = 0;
+  PLATFORMINPUT info;
+  ULONG pts = 0;              // points of the channel
+  long long invalid = 0;      // values read that were no finite numbers or beyond 1e18
+  long long nan = 0;          // of them NaN
+};
+// "[chn] [file] WAS WRITTEN AFTER ITS VIEWS WERE BUILT: ..." when the file
+// `now` describes (a probe or an open of channel chn's file) is not the one
+// the last build or read of its views noted; "" when it is, or when no build
+// of this file was noted.
+std::wstring ChannelChangedSinceViews(short chn, const PLATFORMINPUT *now);
+// Marks the views of displayed channel chn for rebuild and starts the
+// builder when it is idle (a busy one leaves the mark for its next pass).
+void ChannelViewsRebuildAsk(short chn);
+// TRUE with the file open; FALSE with *fault "[chn] [file] <cause>".
+BOOL ChannelReadOpen(short chn, CHANNELREAD *r, std::wstring *fault);
+// Reads points first .. first + count - 1 (inside the channel) into buf;
+// a value that is no finite number or of magnitude above 1e18 becomes 0 and
+// is counted. FALSE when they could not all be read.
+BOOL ChannelReadBlock(CHANNELREAD *r, ULONG first, float *buf, LONG count);
+// Closes the file; FALSE with *fault when it changed while it was read.
+BOOL ChannelReadClose(CHANNELREAD *r, std::wstring *fault);
+// TRUE for a value that is no finite number or of magnitude above 1e18.
+BOOL ChannelValueInvalid(float v);
+// "[chn] [file] HOLDS [n] VALUES THAT ARE NO FINITE NUMBERS, ..." naming the
+// NaN among them; "" when invalid is 0.
+std::wstring ChannelInvalidText(short chn, long long invalid, long long nan);
 
 // Guards Dsp.Fl_Pt and Dsp.Fl_Sz of the reduced views while the builder
 // replaces an array and while the reader copies from it.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -205,7 +206,9 @@ TEST(VexaProgram, AFullDiskIsReportedAndLeavesNoPicture) {
     run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path());
   }
   EXPECT_EQ(run.code, 1) << run.err;
-  EXPECT_TRUE(Has(run.err, "vexa: view build: [2] [spectrum.bin.VXOm] FAILED TO CREATE FILE\n")) << run.err;
+  // The system's reason stands with the file.
+  EXPECT_TRUE(Has(run.err, "vexa: view build: [2] [spectrum.bin.VXOm] FAILED TO CREATE FILE: File too large\n"))
+      << run.err;
   EXPECT_TRUE(Has(run.err, "vexa: could not write the picture of the window to ")) << run.err;
   EXPECT_EQ(run.out, "");
   for (const auto &e : fs::directory_iterator(dir.Path())) {
@@ -274,6 +277,138 @@ TEST(VexaProgram, FailedStartsEndWith1AndKeepTheViewFiles) {
   }
 }
 
+// Pixels of a picture: 0xRRGGBB at (x, y).
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t At(int x, int y) const { return px[(size_t)y * w + x] & 0xFFFFFF; }
+};
+
+// A copy of folder `from` (with its sub-folders) in `to`, the files with
+// their modification times (a view file stays no older than its channel).
+void CopyFolder(const fs::path &from, const fs::path &to) {
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const auto &e : fs::recursive_directory_iterator(from))
+    if (e.is_regular_file()) fs::last_write_time(to / fs::relative(e.path(), from), e.last_write_time());
+}
+
+// Bytes and modification time of every view file in `folder`/DARURAR.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> ViewFiles(const fs::path &folder) {
+  std::map<std::string, std::pair<std::string, fs::file_time_type>> views;
+  for (const auto &e : fs::directory_iterator(folder / "DARURAR")) {
+    std::error_code ec;
+    if (!e.is_regular_file(ec)) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    views[e.path().filename().string()] = {
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+        fs::last_write_time(e.path())};
+  }
+  return views;
+}
+
+// The active channel's LOW view file, after a first run built every view,
+// cut with its time kept (a restore onto a disk that filled), replaced by a
+// FIFO, a folder or a link loop, or older than its channel: the run names it
+// on standard error, rebuilds it as it was, leaves the other channels' view
+// files untouched, and shows the picture and the residual of the intact
+// views. No run waits on the FIFO.
+TEST(VexaProgram, ViewFilesThatFailTheirCheckAreNamedAndRebuilt) {
+  TestGuiInit();
+  struct Case {
+    std::string what;
+    std::string err;  // "" for the stale file: its channel's views are rebuilt whole
+  };
+  const std::string head = "vexa: view files: [2] [spectrum.bin.VXOm] ";
+  const std::vector<Case> cases = {
+      {"cut", head + "HOLDS [1024] POINTS, ITS VIEW HAS [1279]: VIEW REBUILT\n"},
+      {"fifo", head + "IS A FIFO (NAMED PIPE), NOT A REGULAR FILE: VIEW REBUILT\n"},
+      {"folder", head + "IS A FOLDER, NOT A DATA FILE: VIEW REBUILT\n"},
+      {"link loop", head + "IS PRESENT BUT CANNOT BE READ: Too many levels of symbolic links: VIEW REBUILT\n"},
+      {"stale", "vexa: view files: [2] [spectrum.bin] VXM&VXI&VXO OUT-OF-DATE\n"}};
+  TempDir base;
+  MakeExampleSet(base.Path());
+  ProgramRun first = RunProgram(VEXA_EXE, {(base.Path() / "Example.VXW").string()}, base.Path());
+  ASSERT_EQ(first.code, 0) << first.err;
+  const auto built = ViewFiles(base.Path());
+  ASSERT_EQ(built.size(), 9u);
+  ASSERT_EQ(built.at("spectrum.bin.VXOm").first.size(), 5116u);
+  Picture intact;
+  ASSERT_TRUE(TestReadPng(PlatformFromUtf8((base.Path() / "Vexa_Window.png").string()), &intact.w, &intact.h,
+                          &intact.px));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    CopyFolder(base.Path(), dir.Path());
+    const fs::path bad = dir.Path() / "DARURAR" / "spectrum.bin.VXOm";
+    if (c.what == "cut") {
+      const auto time = fs::last_write_time(bad);
+      fs::resize_file(bad, 4096);
+      fs::last_write_time(bad, time);
+    } else if (c.what == "stale") {
+      fs::last_write_time(dir.Path() / "spectrum.bin", fs::last_write_time(bad) + std::chrono::seconds(5));
+    } else {
+      fs::remove(bad);
+      if (c.what == "fifo") MakeSpecialFile(SpecialFile::kFifo, bad);
+      if (c.what == "folder") MakeSpecialFile(SpecialFile::kFolder, bad);
+      if (c.what == "link loop") fs::create_symlink("spectrum.bin.VXOm", bad);
+    }
+    const auto before = ViewFiles(dir.Path());
+    ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(Has(run.err, c.err)) << run.err;
+    EXPECT_EQ(OutputLines(run.out).back(), OutputLines(first.out).back());
+    const auto after = ViewFiles(dir.Path());
+    ASSERT_EQ(after.size(), 9u);
+    for (const auto &[name, state] : after) {
+      EXPECT_EQ(state.first, built.at(name).first) << name;
+      if (name.rfind("spectrum.bin", 0) != 0) EXPECT_EQ(state.second, before.at(name).second) << name << " rewritten";
+    }
+    // The plot is the one of the intact views (the status bar below it
+    // carries the notice).
+    Picture pic;
+    ASSERT_TRUE(TestReadPng(PlatformFromUtf8((dir.Path() / "Vexa_Window.png").string()), &pic.w, &pic.h, &pic.px));
+    ASSERT_EQ(pic.w, intact.w);
+    ASSERT_EQ(pic.h, intact.h);
+    int differ = 0;
+    for (int y = 0; y < pic.h - 40; y++)
+      for (int x = 0; x < pic.w; x++) differ += pic.At(x, y) != intact.At(x, y);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// A channel of NaN alone: the view build counts them with the values beyond
+// 1e18, the residual names them and has no point to compare, and the run
+// ends with 1 instead of printing "nan".
+TEST(VexaProgram, AChannelOfNaNIsNamedAndGivesNoResidual) {
+  TempDir dir;
+  MakeExampleSet(dir.Path());
+  {
+    std::vector<float> v(30000, std::nanf(""));
+    std::ofstream out(dir.Path() / "spectrum.bin", std::ios::binary | std::ios::trunc);
+    out.write((const char *)v.data(), (std::streamsize)(v.size() * sizeof(float)));
+  }
+  ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path());
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_FALSE(Has(run.out, "nan")) << run.out;
+  EXPECT_TRUE(Has(run.err, "NUMBER OF POINTS WHERE MAX FLOAT EXCEEDED OR NOT A NUMBER (NaN)=[30000]")) << run.err;
+  EXPECT_TRUE(Has(run.err, "[2] [spectrum.bin] HOLDS [30000] VALUES THAT ARE NO FINITE NUMBERS, OF THEM [30000] NaN"))
+      << run.err;
+  EXPECT_TRUE(Has(run.err, "on channel 2 [spectrum.bin] not computed: no point holds a finite number\n")) << run.err;
+}
+
+// A warning that ends its job (a simulation file cut short is not loaded)
+// ends the run with 1, after the box on standard error.
+TEST(VexaProgram, AWarningThatEndsItsJobEndsTheRunWith1) {
+  TempDir dir;
+  MakeExampleSet(dir.Path());
+  fs::resize_file(dir.Path() / "Band.VXS", 3000);
+  ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path());
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_TRUE(Has(run.err, "Warning: [A] SIM [Band]\n")) << run.err;
+  EXPECT_TRUE(Has(run.err, "\n  ABORTING\n")) << run.err;
+  EXPECT_TRUE(Has(run.err, "vexa: 1 box of an error or an aborted job shown in the run\n")) << run.err;
+}
+
 // A working folder longer than the 259 characters its member holds is
 // refused at the start, with its length and the limit, and the run ends with 1.
 TEST(VexaProgram, OverlongWorkingFolderEndsWith1) {
@@ -289,12 +424,6 @@ TEST(VexaProgram, OverlongWorkingFolderEndsWith1) {
   EXPECT_TRUE(Has(run.err, "] HAS [" + length + "] CHARACTERS, MORE THAN THE LIMIT OF [259]\n")) << run.err;
 }
 
-// Pixels of a picture: 0xRRGGBB at (x, y).
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px;
-  uint32_t At(int x, int y) const { return px[(size_t)y * w + x] & 0xFFFFFF; }
-};
 
 // The example as its scripts make it: qor predicts the band of Band.in, and
 // make_example.py writes the channels from its line list and the working file.

@@ -168,16 +168,18 @@ TEST_F(ViewTest, InvalidSamplesCountAsZeroAndAreReported) {
   std::vector<float> raw(50000, 1.0f);
   raw[10] = 1e20f;
   raw[20] = -2e19f;
+  raw[30] = std::nanf("");
   WriteChannel("bad.bin", raw);
   SetChannel(0, L"bad.bin", 1, 10, 50, 1, 1, 1);
   MsgBoxRecorder boxes;
   RunPass();
   auto b = boxes.Boxes();
   ASSERT_EQ(b.size(), 1u);
-  EXPECT_EQ(b[0].text, L"DSP VXI&VXM&VXO PREP\n\nNUMBER OF POINTS WHERE MAX FLOAT EXCEEDED=[2]");
+  EXPECT_EQ(b[0].text, L"DSP VXI&VXM&VXO PREP\n\nNUMBER OF POINTS WHERE MAX FLOAT EXCEEDED OR NOT A NUMBER (NaN)=[3]");
   // MED2 has 10 raw points per view point: point 1 holds samples 6..15, one of
-  // them 0.
+  // them 0; point 3 holds samples 26..35, the NaN among them 0 as well.
   EXPECT_NEAR(Dsp.Fl_Pt[2][0][1], 0.9f, 1e-6);
+  EXPECT_NEAR(Dsp.Fl_Pt[2][0][3], 0.9f, 1e-6);
 }
 
 // The build polls the abort request once per block; the status text after

@@ -1,7 +1,14 @@
 // The builder pass: view geometry chosen from the raw size, refusals that
 // leave the records consistent, view kinds taken from existing files, and
-// older view files moved into the sub-folder.
+// older view files moved into the sub-folder; view files that fail their
+// check (cut, special, stale) named and rebuilt without touching the view
+// files of the other channels.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
 
 #include "support/special_files.h"
 #include "view_fixture.h"
@@ -291,3 +298,142 @@ TEST_F(ViewTest, ChannelThatBecameAFifoLeavesTheDisplayAtTheNextPass) {
   LONG init = 0, tot = 0;
   EXPECT_FALSE(DisplayVxiVxoRead(3, 3, &init, 100, buf, &tot));
 }
+
+namespace {
+
+// The bytes and modification time of a file, to show it was not touched.
+struct FileState {
+  std::vector<unsigned char> bytes;
+  struct timespec mtime = {};
+  bool operator==(const FileState &o) const {
+    return bytes == o.bytes && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+FileState StateOf(const std::string &path) {
+  FileState f;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return f;
+  f.bytes = TempDir::ReadBytes(path);
+  f.mtime = st.st_mtim;
+  return f;
+}
+
+enum class Damage { kCut, kFifo, kFolder, kLinkLoop, kStale };
+
+struct ViewFault {
+  const char *name;
+  Damage damage;
+  short channel;      // whose LOW file is damaged (2 is the active channel)
+  bool keep_sizes;    // the records still hold the view sizes (false: a working file without them)
+  const wchar_t *status;
+};
+
+class ViewFileFaults : public ViewTest, public ::testing::WithParamInterface<ViewFault> {};
+
+// Three channels with built views; one LOW view file is then cut with its
+// time kept (a restore onto a full disk), replaced by a FIFO, a folder or a
+// link loop, or left older than its channel. The next pass names it, builds
+// it anew at the length the geometry gives, and leaves every view file of
+// the other channels as it was, byte for byte and time for time.
+TEST_P(ViewFileFaults, AreNamedRebuiltAndLeaveTheOtherChannelsAlone) {
+  const ViewFault &f = GetParam();
+  const char *names[3] = {"c0.bin", "c1.bin", "c2.bin"};
+  const char *ext[3] = {".VXOm", ".VXIa", ".VXMa"};
+  for (short c = 0; c < 3; c++) {
+    std::vector<float> raw(50000);
+    for (size_t i = 0; i < raw.size(); i++) raw[i] = (float)(1.0 + std::sin(0.001 * (double)i * (c + 1)));
+    WriteChannel(names[c], raw);
+    SetChannel(c, PlatformFromUtf8(names[c]).c_str(), 1, 10, 50, 0, 1, 1);
+  }
+  MsgBoxRecorder boxes;
+  RunPass();
+  std::map<std::string, FileState> built;
+  for (short c = 0; c < 3; c++)
+    for (short v = 0; v < 3; v++) {
+      const std::string path = std::string("DARURAR/") + names[c] + ext[v];
+      built[path] = StateOf(path);
+      ASSERT_FALSE(built[path].bytes.empty()) << path;
+    }
+  ULONG sizes[3];
+  for (short v = 0; v < 3; v++) sizes[v] = Dsp.Fl_Sz[v][2];
+  ASSERT_EQ(sizes[0], 100u);
+  const size_t failures = ViewBuildFailures().size();
+
+  const std::string bad = std::string("DARURAR/") + names[f.channel] + ".VXOm";
+  namespace fs = std::filesystem;
+  switch (f.damage) {
+    case Damage::kCut: {
+      fs::resize_file(bad, 4 * 60);
+      struct timespec times[2] = {built[bad].mtime, built[bad].mtime};
+      ASSERT_EQ(utimensat(AT_FDCWD, bad.c_str(), times, 0), 0);
+      break;
+    }
+    case Damage::kFifo: fs::remove(bad); MakeSpecialFile(SpecialFile::kFifo, bad); break;
+    case Damage::kFolder: fs::remove(bad); MakeSpecialFile(SpecialFile::kFolder, bad); break;
+    case Damage::kLinkLoop: fs::remove(bad); fs::create_symlink(fs::path(bad).filename(), bad); break;
+    case Damage::kStale: {
+      // The channel written again after its views, with the same values.
+      std::vector<unsigned char> raw = TempDir::ReadBytes(names[f.channel]);
+      std::ofstream(names[f.channel], std::ios::binary | std::ios::trunc)
+          .write((const char *)raw.data(), (std::streamsize)raw.size());
+      fs::last_write_time(names[f.channel], fs::last_write_time(bad) + std::chrono::seconds(5));
+      break;
+    }
+  }
+  if (!f.keep_sizes)
+    for (short c = 0; c < 3; c++)
+      for (short v = 0; v < 3; v++) Dsp.Fl_Sz[v][c] = 0;
+  for (short c = 0; c < 3; c++) Dsp.Dsp_Stat[c] = 1;
+  Win.Act_ChnNo = 2;
+  StatusLog().clear();
+  RunPass();
+
+  EXPECT_TRUE(StatusSeen(f.status)) << f.name;
+  EXPECT_EQ(ViewBuildFailures().size(), failures);
+  for (short c = 0; c < 3; c++) {
+    EXPECT_EQ(Dsp.Dsp_Stat[c], 1) << c;
+    for (short v = 0; v < 3; v++) EXPECT_EQ(Dsp.Fl_Sz[v][c], sizes[v]) << c << " " << v;
+  }
+  for (const auto &[path, state] : built) {
+    const FileState now = StateOf(path);
+    if (path.find(names[f.channel]) == std::string::npos)
+      EXPECT_TRUE(now == state) << path << " was touched";
+    else
+      EXPECT_EQ(now.bytes, state.bytes) << path << " was not rebuilt as it was built";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewFileFaults,
+    ::testing::Values(
+        ViewFault{"ActiveCut", Damage::kCut, 2, false,
+                  L"1:[2] [c2.bin.VXOm] HOLDS [60] POINTS, ITS VIEW HAS [100]: VIEW REBUILT"},
+        ViewFault{"ActiveCutSizesKept", Damage::kCut, 2, true,
+                  L"1:[2] [c2.bin.VXOm] HOLDS [60] POINTS, ITS VIEW HAS [100]: VIEW REBUILT"},
+        ViewFault{"ActiveFifo", Damage::kFifo, 2, false,
+                  L"1:[2] [c2.bin.VXOm] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE: VIEW REBUILT"},
+        ViewFault{"ActiveFolder", Damage::kFolder, 2, false,
+                  L"1:[2] [c2.bin.VXOm] IS A FOLDER, NOT A DATA FILE: VIEW REBUILT"},
+        ViewFault{"ActiveLinkLoop", Damage::kLinkLoop, 2, true,
+                  L"1:[2] [c2.bin.VXOm] IS PRESENT BUT CANNOT BE READ: Too many levels of symbolic links: VIEW REBUILT"},
+        ViewFault{"ActiveStale", Damage::kStale, 2, false, L"2:[2] [c2.bin] VXM&VXI&VXO OUT-OF-DATE"},
+        ViewFault{"OtherCut", Damage::kCut, 0, false,
+                  L"1:[0] [c0.bin.VXOm] HOLDS [60] POINTS, ITS VIEW HAS [100]: VIEW REBUILT"},
+        ViewFault{"OtherFifo", Damage::kFifo, 1, true,
+                  L"1:[1] [c1.bin.VXOm] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE: VIEW REBUILT"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The reason a view file could not be written stands in the message.
+TEST_F(ViewTest, AViewFileThatCannotBeWrittenNamesTheReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop root";
+  WriteChannel("r.bin", std::vector<float>(50000, 1.0f));
+  std::filesystem::create_directory("DARURAR");
+  chmod("DARURAR", 0555);
+  SetChannel(0, L"r.bin", 1, 10, 50, 0, 1, 1);
+  MsgBoxRecorder boxes;
+  RunPass();
+  chmod("DARURAR", 0755);
+  EXPECT_TRUE(StatusSeen(L"3:[0] [r.bin.VXOm] FAILED TO CREATE FILE: Permission denied"));
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 // The view reader: window placement in a reduced view and reads of the raw
 // file, with their limits.
+#include <chrono>
+#include <filesystem>
+
 #include "vexa/core/typed_arrays.h"
 #include "view_fixture.h"
 
@@ -94,6 +97,34 @@ TEST_F(ViewRead, EmptyOrMissingRawFile) {
   EXPECT_FALSE(DisplayVxiVxoRead(0, 3, &init, 10, out, &tot));
   EXPECT_EQ(Dsp.Dsp_Stat[0], 0);
   EXPECT_TRUE(StatusSeen(L"1:CHN=[0] FAILED TO READ FILE=[gone.bin]"));
+}
+
+// A channel file written again after its views were built (the same
+// length, a new time, NaN where a value was) is named and not drawn in the
+// raw view, and its views are marked for rebuild; the file its views were
+// built from is drawn, NaN counted with the values beyond 1e18.
+TEST_F(ViewRead, RawViewOfAFileWrittenSinceItsViewsIsNamedNotDrawn) {
+  std::vector<float> raw(300, 2.0f);
+  raw[3] = std::nanf("");
+  WriteChannel("w.bin", raw);
+  wcscpy(Dsp.TFlnm[0], L"w.bin");
+  Dsp.Dsp_Stat[0] = 1;
+  ChannelNoteViewsRead(0);
+  std::vector<float> out(300);
+  LONG init = 0, tot = 0;
+  ASSERT_TRUE(DisplayVxiVxoRead(0, 3, &init, 300, out.data(), &tot));
+  EXPECT_EQ(out[3], 0.0f);
+  EXPECT_TRUE(StatusSeen(L"3:[0] CHN [w.bin] MAX FLOAT NUMBER=[1]"));
+
+  raw[3] = 2.0f;
+  WriteChannel("w.bin", raw);
+  std::filesystem::last_write_time("w.bin", std::filesystem::last_write_time("w.bin") + std::chrono::seconds(3));
+  Mti.FuncThread_Stat[0] = 1;  // the builder busy: the mark waits for its next pass
+  EXPECT_FALSE(DisplayVxiVxoRead(0, 3, &init, 300, out.data(), &tot));
+  Mti.FuncThread_Stat[0] = 0;
+  EXPECT_TRUE(StatusSeen(L"1:[0] [w.bin] WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE: VIEWS REBUILT"));
+  EXPECT_EQ(Dsp.VxiVxo_Upd_Stat[0], 1);
+  EXPECT_EQ(Dsp.Dsp_Stat[0], 1);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // readout, and the refresh of the modeless dialogs after every screen paint.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 
 // paint 2 paints the client area of the main window hwnd (toolbar_hwnd its
@@ -28,7 +30,21 @@ void DrawPoint(HDC hDc, LONG xl_pos, LONG yl_pos);
 // The residual pass of a screen paint: moments of simulation - data over the
 // marked interval or the whole channel for every set whose residual dialog
 // asks for them, and the residual file on request. hDc is the paint's DC.
-void ResidualMomentsPass(HDC hDc);
+// The channel is read through the checked read of its views (ChannelReadOpen):
+// a channel file that changed since its views were built gives no moments
+// and no residual file; the cause stands in status part 3 and, with
+// `rebuild_changed`, the views of that channel are rebuilt (the repaint that
+// ends the build runs the pass again).
+void ResidualMomentsPass(HDC hDc, BOOL rebuild_changed = TRUE);
+// What the last residual pass did for set s.
+struct RESIDUALOUTCOME {
+  BOOL ran = FALSE;          // the pass ran for the set
+  std::wstring withheld;     // why no moments were computed ("" when they were)
+  long long compared = 0;    // points compared (data not 0)
+  long long invalid = 0;     // data values that were no finite numbers or beyond 1e18 (taken as 0)
+  long long nan = 0;         // of them NaN
+};
+const RESIDUALOUTCOME &ResidualOutcome(short s);
 
 // Pixel row of value v of channel c in a plot whose bottom row is y_scr_bot
 // and height y_data_sz: the double form of the mapping, before truncation.

@@ -1,12 +1,16 @@
 // Residual moments and the residual file: for each simulation set whose
 // residual dialog asks for them, simulation minus data over the raw points of
 // its channel, between the marks of the main plot or over the whole channel,
-// read in blocks of one window width through the shared draw buffers.
+// read in blocks of one window width through the shared draw buffers and
+// summed as it goes, so that the memory of a pass does not grow with the
+// channel.
 //
-// Only points that exist are compared: the last one is the channel's last raw
-// point, and in a block that the view reader moved back near the end of the
-// file only the entries of its shifted copy are used. A point whose data value
-// is 0 is not compared; it counts as 0 and is left out of the count m the
+// The channel is read through the checked read of its views: a file that is
+// no longer the one the views were built from (cut, regrown, rewritten, or
+// written during the pass) gives no moments and no residual file, and is
+// named. Only points that exist are compared: the last one is the channel's
+// last raw point. A point whose data value is 0, or that was no finite
+// number, is not compared; it counts as 0 and is left out of the count m the
 // averaged moments divide by. The residual file holds one float per raw point
 // from the lower limit up to the upper limit, excluded.
 #include <cmath>
@@ -18,7 +22,6 @@
 #include "platform/window.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
-#include "vexa/core/typed_arrays.h"
 #include "vexa/display/display_links.h"
 #include "vexa/display/gui/main_plot.h"
 #include "vexa/display/views.h"
@@ -77,40 +80,71 @@ void SimulationBlock(HDC hDc, short s, short d, LONG f, LONG want, LONG count, s
   for (LONG k = 0; k < count; k++) (*sim)[(size_t)k] = Win.PM_DrawAry[k] * g - o;
 }
 
-void ComputeMoments(short s, const double *diff, LONG n, LONG rejected) {
-  LONG m = n - rejected;
+// The moments of a pass, gathered entry by entry so that a channel of any
+// length needs no array of its points: the plain sums for the first moment
+// and the plain second moment, and for the averaged second moment the mean
+// and the sum of squared deviations of the single-precision entries
+// (Welford's running form, exact to rounding like the two-pass one).
+struct MomentSums {
+  long long n = 0, rejected = 0;
+  double sum = 0.0, sum_sq = 0.0;  // entries as doubles
+  double sum_f = 0.0;              // entries rounded to single precision
+  double mean_f = 0.0, m2_f = 0.0;
+  void Add(double r) {
+    n++;
+    sum += r;
+    sum_sq += r * r;
+    const double f = (float)r;
+    sum_f += f;
+    const double delta = f - mean_f;
+    mean_f += delta / (double)n;
+    m2_f += delta * (f - mean_f);
+  }
+};
+
+// Rejected entries count as 0 in every sum, and the averages divide by the
+// compared entries m = n - rejected.
+void ComputeMoments(short s, const MomentSums &ms) {
+  const long long m = ms.n - ms.rejected;
   if (m < 1) {
     Sim.Res_1Mom[s] = 0.0;
     Sim.Res_2Mom[s] = 0.0;
     return;
   }
-  if (Sim.Res_1Mom_Stat[s] == 1) {
-    double sum = 0.0;
-    for (LONG i = 0; i < n; i++) sum += diff[i];
-    Sim.Res_1Mom[s] = Sim.Res_1MomAve_Stat[s] == 1 ? sum / m : sum;
-  }
+  if (Sim.Res_1Mom_Stat[s] == 1) Sim.Res_1Mom[s] = Sim.Res_1MomAve_Stat[s] == 1 ? ms.sum / (double)m : ms.sum;
   if (Sim.Res_2Mom_Stat[s] == 1) {
-    double sum = 0.0;
     if (Sim.Res_2MomAve_Stat[s] == 1) {
-      double mean = 0.0;
-      for (LONG i = 0; i < n; i++) mean += (float)diff[i];
-      mean /= m;
-      for (LONG i = 0; i < n; i++) sum += ((float)diff[i] - mean) * ((float)diff[i] - mean);
-      Sim.Res_2Mom[s] = std::sqrt(std::fabs(sum / m));
+      // Sum over the n entries of (entry - mean)^2 with mean = sum / m.
+      const double mean = ms.sum_f / (double)m, off = ms.mean_f - mean;
+      const double dev = ms.m2_f + (double)ms.n * off * off;
+      Sim.Res_2Mom[s] = std::sqrt(std::fabs(dev / (double)m));
     } else {
-      for (LONG i = 0; i < n; i++) sum += diff[i] * diff[i];
-      Sim.Res_2Mom[s] = sum;
+      Sim.Res_2Mom[s] = ms.sum_sq;
     }
   }
 }
+
+RESIDUALOUTCOME Outcomes[9];
 
 void FileWarning(short s) {
   ShellMessage(L"Warning", L"[%ls] SIM [%ls] - FAILED TO OPEN BINARY FILE [%ls] FOR WRITING!\n\nCONTINUING",
                Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s], Sim.Res_BinFlnm);
 }
 
-// One set's pass; FALSE when it did not run to its end (allocation failure).
-BOOL ResidualSet(HDC hDc, short s) {
+// Withholds the moments of set s: the cause in status part 3; a residual
+// file begun is dropped (the one on disk stays) and its request stays for
+// the next pass.
+void Withhold(short s, short d, const std::wstring &fault, PLATFORMREPLACE *out, BOOL file_open, BOOL rebuild) {
+  if (file_open) PlatformReplaceAbandon(out);
+  Outcomes[s].withheld = fault;
+  ShellStatus(3, L"RESIDUAL NOT COMPUTED: %ls", fault.c_str());
+  if (rebuild) ChannelViewsRebuildAsk(d);
+}
+
+// One set's pass; FALSE when it did not run to its end.
+BOOL ResidualSet(HDC hDc, short s, BOOL rebuild) {
+  Outcomes[s] = RESIDUALOUTCOME{};
+  Outcomes[s].ran = TRUE;
   PLATFORMREPLACE out;
   BOOL file_open = FALSE, file_ok = TRUE;
   if (Sim.Res_Bin_WtStat[s] == 1) {
@@ -122,53 +156,58 @@ BOOL ResidualSet(HDC hDc, short s) {
   }
   short d = Sim.Dsp_Assoc_Chn[s];
   if (d < 0 || d > 8) d = Win.Act_ChnNo;
-  LONG N = (LONG)Dsp.Fl_Sz[VIEW_RAW][d];
+  CHANNELREAD rd;
+  std::wstring fault;
+  if (!ChannelReadOpen(d, &rd, &fault)) {
+    Withhold(s, d, fault, &out, file_open, rebuild);
+    return FALSE;
+  }
+  LONG N = (LONG)rd.pts;
   LONG lower = 0, upper = N;
   if (Cnv.Limit_Stat[0]) {
     lower = (ULONG)Win.Mark_LAry[0][0] < (ULONG)N ? Win.Mark_LAry[0][0] : 0;
     upper = (Win.Mark_LAry[0][1] > lower && (ULONG)Win.Mark_LAry[0][1] <= (ULONG)N) ? Win.Mark_LAry[0][1] : N;
   }
+  // The last point compared is the channel's last raw point at most.
   LONG last = upper < N - 1 ? upper : N - 1;
-  LONG n = last >= lower ? last - lower + 1 : 0;
-  double *diff = nullptr;
-  if (DAlloc1Dim(&diff, n > 0 ? n : 1) != 1) {
-    ShellMessage(L"Error", L"PaintParentWindowPaper()/diff_dary\n\nCORE ALLOCATION ERROR");
-    if (file_open) PlatformReplaceAbandon(&out);
-    return FALSE;
-  }
   DebugArea(RESIDUAL_DEBUG_AREA, L"SET=%ld LIM LOW=%ld LIM HI=%ld\n", (long)s, (long)lower, (long)upper);
-  LONG rejected = 0, idx = 0;
+  MomentSums ms;
   LONG block = Win.X_Data_Sz < DRAW_BUFFER_PTS ? Win.X_Data_Sz : DRAW_BUFFER_PTS;
   if (block < 1) block = 1;
   std::vector<double> sim;
-  for (LONG f = lower; f <= last && idx < n; f += block) {
-    LONG start = f;
-    if (!DisplayVxiVxoRead(d, VIEW_RAW, &start, block, Win.PM_DrawAry, &Win.Draw_TotPts)) break;
-    LONG shift = f - start, valid = Win.Draw_TotPts - shift;
-    for (LONG k = 0; k < valid; k++) Win.P_DrawAry[0][k] = Win.PM_DrawAry[k + shift];
-    LONG count = last + 1 - f < block ? last + 1 - f : block;
-    if (count > valid) count = valid;
-    LONG e = f + block < upper ? block : upper - f;
+  // Positions in 64 bits: a channel may reach the largest 32-bit position.
+  for (long long f = lower; f <= last; f += block) {
+    const LONG count = (LONG)((long long)last + 1 - f < block ? (long long)last + 1 - f : block);
+    if (!ChannelReadBlock(&rd, (ULONG)f, Win.P_DrawAry[0], count)) {
+      // Cut while it was read, or a read that failed.
+      if (ChannelReadClose(&rd, &fault))
+        fault = L"[" + std::to_wstring(d) + L"] [" + Dsp.TFlnm[d] + L"] COULD NOT BE READ WHOLE";
+      Withhold(s, d, fault, &out, file_open, rebuild);
+      return FALSE;
+    }
+    Win.Draw_TotPts = count;
+    LONG e = (LONG)(f + block < upper ? block : upper - f);
     DebugArea(RESIDUAL_DEBUG_AREA,
               L"BEFORE PLOT - WIN_SZ=%ld TOT_PTS=%ld FL_CNT=%ld FL_CTS=%ld END_CT=%ld SUM_STAT=[%ld]=%ld\n",
-              (long)block, (long)Win.Draw_TotPts, (long)f, (long)idx, (long)e, (long)s, (long)Sim.Sum_Stat[s]);
-    SimulationBlock(hDc, s, d, f, block, count, &sim);
-    for (LONG k = 0; k < count && idx < n; k++, idx++) {
+              (long)block, (long)Win.Draw_TotPts, (long)f, (long)ms.n, (long)e, (long)s, (long)Sim.Sum_Stat[s]);
+    SimulationBlock(hDc, s, d, (LONG)f, block, count, &sim);
+    for (LONG k = 0; k < count; k++) {
       float data = Win.P_DrawAry[0][k];
       if (data != 0.0f) {
         double r = sim[(size_t)k] - data;
-        diff[idx] = r;
+        ms.Add(r);
         Win.P_DrawAry[0][k] = (float)r;
-        if (!Sim.Sum_Stat[s]) DebugArea(RESIDUAL_DEBUG_AREA, L"EXPT[%ld %ld]=%f SIM=%f\n", (long)idx, (long)k,
-                                        (double)data, sim[(size_t)k]);
+        if (!Sim.Sum_Stat[s]) DebugArea(RESIDUAL_DEBUG_AREA, L"EXPT[%ld %ld]=%f SIM=%f\n", (long)(f - lower + k),
+                                        (long)k, (double)data, sim[(size_t)k]);
       } else {
-        diff[idx] = 0.0;
-        rejected++;
+        ms.Add(0.0);
+        ms.rejected++;
       }
     }
     DebugArea(RESIDUAL_DEBUG_AREA,
               L"WIN+SZ=%ld TOT_PTS=%ld FL_CNT=%ld FL_CTS=%ld END_CT=%ld SUM_STAT[%ld]=%ld REJ_CT=%ld\n", (long)block,
-              (long)Win.Draw_TotPts, (long)f, (long)idx, (long)e, (long)s, (long)Sim.Sum_Stat[s], (long)rejected);
+              (long)Win.Draw_TotPts, (long)f, (long)ms.n, (long)e, (long)s, (long)Sim.Sum_Stat[s],
+              (long)ms.rejected);
     if (file_open && e > 0) {
       for (LONG k = 0; k < e && file_ok; k++) {
         unsigned char b[4];
@@ -180,6 +219,14 @@ BOOL ResidualSet(HDC hDc, short s) {
       }
     }
   }
+  // A channel written while it was read gives nothing.
+  if (!ChannelReadClose(&rd, &fault)) {
+    Withhold(s, d, fault, &out, file_open, rebuild);
+    return FALSE;
+  }
+  Outcomes[s].invalid = rd.invalid;
+  Outcomes[s].nan = rd.nan;
+  Outcomes[s].compared = ms.n - ms.rejected;
   if (file_open) {
     if (!file_ok) {
       PlatformReplaceAbandon(&out);
@@ -189,21 +236,30 @@ BOOL ResidualSet(HDC hDc, short s) {
     }
     Sim.Res_Bin_WtStat[s] = 0;
   }
-  ComputeMoments(s, diff, n, rejected);
-  ShellStatus(3, L"ZERO POINTS REJECTED IN MOMENT CALC=[%ld]", (long)rejected);
+  ComputeMoments(s, ms);
+  if (rd.invalid > 0)
+    ShellStatus(3, L"ZERO POINTS REJECTED IN MOMENT CALC=[%ld] - %ls", (long)ms.rejected,
+                ChannelInvalidText(d, rd.invalid, rd.nan).c_str());
+  else
+    ShellStatus(3, L"ZERO POINTS REJECTED IN MOMENT CALC=[%ld]", (long)ms.rejected);
   if (Sim.Res_Hwnd[s] != nullptr) SendMessage(Sim.Res_Hwnd[s], WM_INITDIALOG, 0, 0);
-  DFree1Dim(&diff);
   return TRUE;
 }
 
 }  // namespace
 
-void ResidualMomentsPass(HDC hDc) {
+void ResidualMomentsPass(HDC hDc, BOOL rebuild_changed) {
+  for (short s = 0; s < 9; s++) Outcomes[s] = RESIDUALOUTCOME{};
   if (DisplayLink.SimFIPlot == nullptr || Win.Act_ChnNo < 0 || Win.Act_ChnNo > 8) return;
   BOOL sum_done = FALSE;
   for (short s = 0; s < 9; s++) {
     if (!TakesPart(s)) continue;
     if (Sim.Sum_Stat[s] && sum_done) continue;
-    if (ResidualSet(hDc, s) && Sim.Sum_Stat[s]) sum_done = TRUE;
+    if (ResidualSet(hDc, s, rebuild_changed) && Sim.Sum_Stat[s]) sum_done = TRUE;
   }
+}
+
+const RESIDUALOUTCOME &ResidualOutcome(short s) {
+  static const RESIDUALOUTCOME none;
+  return s >= 0 && s < 9 ? Outcomes[s] : none;
 }

@@ -2,6 +2,7 @@
 // channels by the mapping, the cursor cross, simulations with residuals and
 // sums, the residual file and moments, markers and marks, point marks,
 // suspended painting, printed pages and start-up inside the first paint.
+#include <chrono>
 #include <cmath>
 
 #include "plot_fixture.h"
@@ -9,6 +10,19 @@
 namespace {
 
 std::vector<float> Constant(size_t n, float v) { return std::vector<float>(n, v); }
+
+// The averaged moments of the residual entries d (0 for the points not
+// compared) over the m compared points, computed here in double: the mean,
+// and the rms about it of the entries rounded to single precision.
+void AveragedMoments(const std::vector<double> &d, LONG m, double *mean1, double *rms) {
+  double sum = 0, mean = 0, sq = 0;
+  for (double r : d) sum += r;
+  for (double r : d) mean += (float)r;
+  mean /= m;
+  for (double r : d) sq += ((float)r - mean) * ((float)r - mean);
+  *mean1 = sum / m;
+  *rms = std::sqrt(sq / m);
+}
 
 TEST_F(PlotTest, ConstantChannelsLieOnTheRowsOfTheirMapping) {
   WriteChannel("a.bin", Constant(1000, 3.3f));
@@ -128,6 +142,7 @@ struct ResidualCase {
   BOOL limits;
   LONG lo, hi;
   BOOL ave;
+  LONG n;  // points of the channel
 };
 
 class ResidualFile : public PlotTest, public ::testing::WithParamInterface<ResidualCase> {};
@@ -136,7 +151,7 @@ class ResidualFile : public PlotTest, public ::testing::WithParamInterface<Resid
 // the moments are recomputed here in double.
 TEST_P(ResidualFile, HoldsSimulationMinusDataAndTheMomentsMatch) {
   const ResidualCase &c = GetParam();
-  const LONG N = 3000;
+  const LONG N = c.n;
   std::vector<float> data(N);
   for (LONG i = 0; i < N; i++) data[i] = (i % 97 == 0) ? 0.0f : (float)(1.0 + 0.3 * std::cos(i * 0.02));
   WriteChannel("a.bin", data);
@@ -175,12 +190,10 @@ TEST_P(ResidualFile, HoldsSimulationMinusDataAndTheMomentsMatch) {
   }
   for (double r : d) sum += r;
   if (c.ave) {
-    double mean = 0;
-    for (double r : d) mean += (float)r;
-    mean /= m;
-    for (double r : d) sq += ((float)r - mean) * ((float)r - mean);
-    EXPECT_NEAR(Sim.Res_1Mom[0], sum / m, 1e-9);
-    EXPECT_NEAR(Sim.Res_2Mom[0], std::sqrt(sq / m), 1e-9);
+    double mean1, rms;
+    AveragedMoments(d, m, &mean1, &rms);
+    EXPECT_NEAR(Sim.Res_1Mom[0], mean1, 1e-9);
+    EXPECT_NEAR(Sim.Res_2Mom[0], rms, 1e-9);
   } else {
     for (double r : d) sq += r * r;
     EXPECT_NEAR(Sim.Res_1Mom[0], sum, 1e-6 * std::fabs(sum) + 1e-6);  // the synthesis is in floats
@@ -190,9 +203,11 @@ TEST_P(ResidualFile, HoldsSimulationMinusDataAndTheMomentsMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResidualFile,
-                         ::testing::Values(ResidualCase{"WholeChannel", FALSE, 0, 0, FALSE},
-                                           ResidualCase{"BetweenMarks", TRUE, 1000, 2000, TRUE},
-                                           ResidualCase{"MarkBeyondTheEnd", TRUE, 2500, 9000, TRUE}),
+                         ::testing::Values(ResidualCase{"WholeChannel", FALSE, 0, 0, FALSE, 3000},
+                                           ResidualCase{"BetweenMarks", TRUE, 1000, 2000, TRUE, 3000},
+                                           ResidualCase{"MarkBeyondTheEnd", TRUE, 2500, 9000, TRUE, 3000},
+                                           // Many blocks: the moments are summed as the pass goes.
+                                           ResidualCase{"LongChannel", FALSE, 0, 0, TRUE, 400000}),
                          [](const ::testing::TestParamInfo<ResidualCase> &i) { return std::string(i.param.name); });
 
 TEST_F(PlotTest, AllPointsRejectedGiveZeroMomentsAndSummedSetsCountOnce) {
@@ -225,6 +240,103 @@ TEST_F(PlotTest, AllPointsRejectedGiveZeroMomentsAndSummedSetsCountOnce) {
   for (LONG p = 0; p < 800; p++) sum += Profile(0).At(p) + Profile(1).At(p) - 1.25;
   EXPECT_NEAR(Sim.Res_1Mom[0], sum, 1e-3 * std::fabs(sum));
   EXPECT_EQ(Sim.Res_1Mom[1], 7.0);
+}
+
+struct ChannelChange {
+  const char *name;
+  LONG points_after;  // the channel's points after the change
+  const wchar_t *cause;
+};
+
+class ResidualOfAChangedChannel : public PlotTest, public ::testing::WithParamInterface<ChannelChange> {};
+
+// The channel file changes after its views were built: cut to half, or cut
+// and grown again with zeros (as a writer that starts over leaves it). The
+// paint neither ends the program nor takes the file as data: the moments and
+// the residual file stay as they were and the status bar names the file.
+// Once the views are rebuilt the residual is that of the file as it now is.
+TEST_P(ResidualOfAChangedChannel, IsNamedWithheldAndFollowsTheRebuild) {
+  const ChannelChange &c = GetParam();
+  std::vector<float> data(1000);
+  for (size_t i = 0; i < data.size(); i++) data[i] = (float)(1.2 + 0.3 * std::sin(i * 0.05));
+  WriteChannel("a.bin", data);
+  ResidualOn(0, L"a.bin", 500.0, TRUE);
+  ChannelNoteViewsRead(0);  // as the view build notes the file it used
+  Sim.Res_1Mom[0] = Sim.Res_2Mom[0] = 7.0;
+  Sim.Res_Bin_WtStat[0] = 1;
+  std::ofstream("Res.bin", std::ios::binary) << "earlier";
+  const auto written = std::filesystem::last_write_time("a.bin");
+  std::filesystem::resize_file("a.bin", 4 * 500);
+  std::filesystem::resize_file("a.bin", 4 * (uintmax_t)c.points_after);
+  std::filesystem::last_write_time("a.bin", written + std::chrono::seconds(2));
+  // The builder is busy: the paint alone shows what the pass does.
+  Mti.FuncThread_Stat[0] = 1;
+  Paint();
+  Mti.FuncThread_Stat[0] = 0;
+  EXPECT_EQ(StatusText(3), std::wstring(L"RESIDUAL NOT COMPUTED: [0] [a.bin] ") + c.cause);
+  EXPECT_EQ(Sim.Res_1Mom[0], 7.0);
+  EXPECT_EQ(Sim.Res_2Mom[0], 7.0);
+  EXPECT_EQ(TempDir::ReadBytes("Res.bin"), std::vector<unsigned char>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+  EXPECT_EQ(Sim.Res_Bin_WtStat[0], 1) << "the request waits for the rebuilt views";
+  EXPECT_EQ(Dsp.VxiVxo_Upd_Stat[0], 1);
+
+  // The next paint starts the rebuild; its end repaints with the residual.
+  Paint();
+  ASSERT_TRUE(TestPumpUntil([] { return Mti.FuncThread_Stat[0] == 0 && ResidualOutcome(0).withheld.empty() &&
+                                        ResidualOutcome(0).ran; }, 20000));
+  EXPECT_EQ(Dsp.Fl_Sz[3][0], (ULONG)c.points_after);
+  EXPECT_EQ(TempDir::ReadBytes("Res.bin").size(), 4u * (size_t)c.points_after);
+  double sum = 0;
+  LONG m = 0;
+  for (LONG p = 0; p < 500; p++, m++) sum += Profile(0).At(p) - data[(size_t)p];
+  EXPECT_NEAR(Sim.Res_1Mom[0], sum / m, 1e-5);
+  EXPECT_EQ(ResidualOutcome(0).compared, 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResidualOfAChangedChannel,
+    ::testing::Values(
+        ChannelChange{"Cut", 500, L"HOLDS [500] POINTS, ITS VIEWS WERE BUILT FROM [1000]: THE FILE CHANGED SINCE"},
+        ChannelChange{"RegrownWithZeros", 1000, L"WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Values that are no finite numbers count as 0, as the values beyond 1e18
+// do: they are left out of the moments and named with their NaN. A channel
+// of NaN alone has no point to compare.
+TEST_F(PlotTest, ResidualLeavesOutAndNamesValuesThatAreNoFiniteNumbers) {
+  std::vector<float> data(2000);
+  for (size_t i = 0; i < data.size(); i++) data[i] = (float)(1.0 + 0.2 * std::cos(i * 0.03));
+  for (size_t i = 5; i < data.size(); i += 50) data[i] = std::nanf("");
+  data[7] = INFINITY;
+  data[9] = -3e20f;
+  WriteChannel("n.bin", data);
+  ResidualOn(0, L"n.bin", 700.0, TRUE);
+  Paint();
+  LONG m = 0;
+  std::vector<double> d;
+  for (LONG p = 0; p < 2000; p++) {
+    const float v = data[(size_t)p];
+    const bool ok = std::isfinite(v) && std::fabs(v) <= 1e18f;
+    d.push_back(ok ? Profile(0).At(p) - v : 0.0);
+    m += ok;
+  }
+  double mean1, rms;
+  AveragedMoments(d, m, &mean1, &rms);
+  EXPECT_NEAR(Sim.Res_1Mom[0], mean1, 1e-6);
+  EXPECT_NEAR(Sim.Res_2Mom[0], rms, 1e-6);
+  EXPECT_EQ(ResidualOutcome(0).invalid, 42);
+  EXPECT_EQ(ResidualOutcome(0).nan, 40);
+  EXPECT_EQ(StatusText(3),
+            L"ZERO POINTS REJECTED IN MOMENT CALC=[42] - [0] [n.bin] HOLDS [42] VALUES THAT ARE NO FINITE NUMBERS, "
+            L"OF THEM [40] NaN AND [2] INFINITE OR BEYOND 1e18: TAKEN AS 0");
+
+  WriteChannel("n.bin", std::vector<float>(2000, std::nanf("")));
+  Sim.Res_1Mom[0] = Sim.Res_2Mom[0] = 7.0;
+  Paint();
+  EXPECT_EQ(Sim.Res_1Mom[0], 0.0);
+  EXPECT_EQ(Sim.Res_2Mom[0], 0.0);
+  EXPECT_EQ(ResidualOutcome(0).compared, 0);
+  EXPECT_EQ(ResidualOutcome(0).nan, 2000);
 }
 
 TEST_F(PlotTest, MarkersMarksAndPointMarks) {

@@ -198,6 +198,17 @@ class PlotTest : public ::testing::Test {
     double r = Win.Y_Scr_Bot - Win.Y_Data_Sz * Dsp.Mult[c] * (v + Dsp.OffSet[c]) / d;
     return (int)std::trunc(r);
   }
+  // Channel c shows file `name` and is active; set 0, with one line at `f`,
+  // lies on it with its residual dialog asking for both moments, averaged
+  // or not.
+  static void ResidualOn(short c, const std::wstring &name, double f, BOOL ave) {
+    Show(c, name, 1.0, 0.0, 2);
+    MakeSet(0, {f});
+    Sim.Dsp_Stat[0] = 1;
+    Sim.Dsp_Assoc_Chn[0] = c;
+    Sim.Res_Stat[0] = Sim.Res_1Mom_Stat[0] = Sim.Res_2Mom_Stat[0] = 1;
+    Sim.Res_1MomAve_Stat[0] = Sim.Res_2MomAve_Stat[0] = ave;
+  }
   // A set of n lines at frequencies f[i] (calculated) with unit intensities.
   static void MakeSet(short s, const std::vector<double> &f) {
     for (size_t i = 0; i < f.size(); i++) {
