@@ -1,21 +1,18 @@
 // A HITRAN list of two molecules (carbon monoxide and water, interleaved)
 // imported, saved and loaded again as the program does, and each of its
 // lines at 296 K and 1000 K against the line-strength formula with the
-// partition sums of the line's own molecule. The partition sums are
-// interpolated here from the published table the program is built from
-// (vexa/simulation/data/tips_q.csv: the TIPS-2003 total internal partition
-// sums with their later public updates), four-point Lagrange between the two
-// grid temperatures below and the two at or above T.
+// partition sums of the line's own molecule, interpolated from the published
+// table the program is built from (tests/vexa/simulation/ht_reference.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/vexa/simfiles/import_test_util.h"
 #include "tests/vexa/simulation/cerf_reference.h"
+#include "tests/vexa/simulation/ht_reference.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/ht_records.h"
@@ -25,59 +22,7 @@
 
 namespace ht_molecules {
 
-// Row `row` of molecule `mol` of the table: Q at 60, 85, ..., 3010 K.
-std::vector<double> TableRow(int mol, int row) {
-  std::ifstream in(VEXA_TEST_DATA "/../../vexa/simulation/data/tips_q.csv");
-  std::string line;
-  std::getline(in, line);  // the header
-  while (std::getline(in, line)) {
-    std::stringstream fields(line);
-    std::string f;
-    std::vector<std::string> v;
-    while (std::getline(fields, f, ',')) v.push_back(f);
-    if (v.size() < 6 || std::stoi(v[0]) != mol || std::stoi(v[2]) != row) continue;
-    std::vector<double> q;
-    for (size_t k = 5; k < v.size(); k++) q.push_back(std::stod(v[k]));
-    return q;
-  }
-  return {};
-}
-
-// Q(T) between grid temperatures (not on one, not at the ends of the grid).
-double Q(const std::vector<double> &row, double t) {
-  const int i = (int)std::floor((t - 60.0) / 25.0);  // grid index just below T
-  double q = 0.0;
-  for (int m = i - 1; m <= i + 2; m++) {
-    double w = row[(size_t)m];
-    for (int k = i - 1; k <= i + 2; k++)
-      if (k != m) w *= (t - (60.0 + 25.0 * k)) / (25.0 * (m - k));
-    q += w;
-  }
-  return q;
-}
-
-// Q(T) in the last grid interval (2985 to 3010 K): the quadratic through
-// the last three grid points.
-double QTop(const std::vector<double> &row, double t) {
-  const size_t n = row.size();
-  const double x[3] = {60.0 + 25.0 * (double)(n - 3), 60.0 + 25.0 * (double)(n - 2), 60.0 + 25.0 * (double)(n - 1)};
-  double q = 0.0;
-  for (int m = 0; m < 3; m++) {
-    double w = row[n - 3 + (size_t)m];
-    for (int k = 0; k < 3; k++)
-      if (k != m) w *= (t - x[k]) / (x[m] - x[k]);
-    q += w;
-  }
-  return q;
-}
-
-// S(T) / S(296 K) with c2 = hc/k = 1 / 0.695038770005 cm K: the Boltzmann
-// factor of the lower level, stimulated emission and the partition sums.
-double StrengthRatio(double nu, double erg, double t, double q296, double qt) {
-  const double c2 = 1.0 / 0.695038770005;
-  return q296 / qt * std::exp(-c2 * erg / t) / std::exp(-c2 * erg / 296.0) * (1.0 - std::exp(-c2 * nu / t)) /
-         (1.0 - std::exp(-c2 * nu / 296.0));
-}
+using namespace ht_ref;
 
 class TwoMolecules : public ImportTest {
  protected:
@@ -141,23 +86,6 @@ TEST_F(TwoMolecules, EveryLineTakesItsOwnPartitionSums) {
       EXPECT_NEAR(r.SimItn_DVal, expect, 1e-9 * expect);
     }
   }
-}
-
-// A HITRAN record of carbon monoxide's form (linear-molecule quanta) with
-// columns 1-3, the frequency, the 296 K strength and the lower-state energy
-// given.
-std::string Record(const char *mol_iso, double nu, double s296, double erg) {
-  std::string r = ReadText(DataFile("hitran_two_molecules.par"));
-  r = r.substr(0, r.find('\n'));
-  char field[32];
-  r.replace(0, 3, mol_iso);
-  std::snprintf(field, sizeof field, "%12.6f", nu);
-  r.replace(3, 12, field);
-  std::snprintf(field, sizeof field, "%10.3E", s296);
-  r.replace(15, 10, field);
-  std::snprintf(field, sizeof field, "%10.4f", erg);
-  r.replace(45, 10, field);
-  return r + "\n";
 }
 
 // The line of set s at t kelvin, self pressure `self` (atm) and path (m),
@@ -241,24 +169,11 @@ TEST_F(TwoMolecules, CarbonDioxideIsotopologuesZeroAndLetters) {
 // line of the list (strength formula, table sums, Doppler and self widths,
 // libcerf's Voigt profile) to 1e-3 of its peak.
 TEST_F(TwoMolecules, HighTemperatureListKeepsLinesBelowFloatAt296K) {
-  struct Line {
-    double nu, s296, erg;
-  };
-  std::vector<Line> lines = {{2143.2716, 3.5e-19, 76.9}, {2147.0811, 4.2e-19, 57.7}};
-  // Hot-band lines about the first line's centre, 296 K strengths of
-  // 1e-19 x exp(-c2 E" / 296).
-  for (int k = 0; k < 12; k++) {
-    const double erg = 9000.0 + 300.0 * k;
-    lines.push_back({2143.2716 + 0.004 * (k - 6), 1e-19 * std::exp(-erg / (0.695038770005 * 296.0)), erg});
-  }
-  std::string list;
+  const std::vector<HotCoLine> lines = HotCoLines();
   int below = 0;
-  for (const Line &l : lines) {
-    list += Record(" 51", l.nu, l.s296, l.erg);
-    below += l.s296 < 1.18e-38;
-  }
+  for (const HotCoLine &l : lines) below += Weak(l);
   ASSERT_GE(below, 10);
-  WriteText(dir.Work() / "co_hot.par", list);
+  WriteText(dir.Work() / "co_hot.par", HotCoList(lines));
   SimHooks.HTTipFunc = HTTipFunc;
   boxes.Answer(IDNO);
   const short s = 4;
@@ -267,34 +182,20 @@ TEST_F(TwoMolecules, HighTemperatureListKeepsLinesBelowFloatAt296K) {
   SaveAndReload(s, L"CoHot");
   ASSERT_EQ(Sim.FI_Lines[s], (LONG)lines.size());
 
-  const double t = 3000.0, self = 1.0, path = 0.1;
-  const double column = 7.3388931384e21 / t * self * path * 100.0;
-  const std::vector<double> row = TableRow(5, 1);
-  const double q296 = Q(row, 296.0), qt = QTop(row, t);
+  const double t = 3000.0, self = 1.0, path = 0.1, ln2 = std::log(2.0);
   Sim.HT_Doppler_Stat[s] = TRUE;
   // The drawn lines by the line calculation; the lines of the list by hand.
   std::vector<HT2SIMDEF> drawn;
   for (LONG i = 0; i < Sim.FI_Lines[s]; i++) drawn.push_back(LineAt(s, i, t, self, path));
-  const double mass = 27.994915, ln2 = std::log(2.0);
-  auto reference = [&](double x, bool weak_only) {
-    double a = 0.0;
-    for (const Line &l : lines) {
-      if (weak_only && l.s296 >= 1.18e-38) continue;
-      const double st = l.s296 * StrengthRatio(l.nu, l.erg, t, q296, qt);
-      const double g = 7.16234729e-07 * l.nu * std::sqrt(t / mass);
-      const double lor = 2.0 * 0.067 * std::pow(296.0 / t, 0.71) * self;
-      a += column * st * voigt(x - l.nu, g / (2.0 * std::sqrt(2.0 * ln2)), lor / 2.0);
-    }
-    return a;
-  };
+  const std::vector<RefLine> ref = HotCoReference(lines, t, self, path);
   double peak = 0.0, worst = 0.0, weak_peak = 0.0;
   for (double x = 2142.0; x <= 2148.0; x += 0.005) {
     double a = 0.0;
     for (const HT2SIMDEF &r : drawn)
       a += r.SimItn_DVal * voigt(x - r.SimFrq_DVal, r.GauWid_DVal / (2.0 * std::sqrt(2.0 * ln2)), r.LorWid_DVal / 2.0);
-    const double want = reference(x, false);
+    const double want = Absorbance(ref, x);
     peak = std::max(peak, want);
-    weak_peak = std::max(weak_peak, reference(x, true));
+    weak_peak = std::max(weak_peak, Absorbance(ref, x, true));
     worst = std::max(worst, std::fabs(a - want));
   }
   // The weak lines matter at this temperature: dropped, the window would be

@@ -1,14 +1,19 @@
 // A HITRAN set drawn by the synthesis: absorbance against the line-strength
 // formula and libcerf's Voigt profile, optical density and transmission, the
 // high-frequency cut, the absorption probe of the pressure scan, invalid
-// isotopologues and missing partition sums, and hot-band sequences drawn
-// through the vibrational model.
+// isotopologues and missing partition sums, hot-band sequences drawn
+// through the vibrational model, and a high-temperature list imported from
+// its records, saved and loaded, drawn against the sum over its lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "tests/vexa/simulation/ht_fixture.h"
+#include "tests/vexa/simulation/ht_reference.h"
+#include "vexa/simfiles/ht_records.h"
+#include "vexa/simfiles/vxs_header.h"
 #include "vexa/simulation/cerf_reference.h"
 #include "vexa/simulation/vib_bands.h"
 
@@ -200,6 +205,120 @@ TEST_F(HtSynthesis, HotBandSequencesAreDrawnThroughTheModel) {
   EXPECT_EQ(out[300], 0.0f);
   VibAllocFree(0, FALSE, 1);
   DFree1Dim(&Vib.PopRef[0]);
+}
+
+// The high-temperature carbon monoxide list imported from its HITRAN records
+// and drawn by the synthesis, as the main plot and the binary spectrum draw
+// it: 3000 K, 1 atm of carbon monoxide alone, a path of 0.1 m, natural
+// absorbance on a raw axis of 1/1024 cm-1 from 2142 cm-1 (the hot-band lines,
+// 0.004 cm-1 apart, are resolved). Each line is drawn over its extent of
+// 1 cm-1 to either side, beyond which its wing is below 3e-4 of the peak.
+class HotCarbonMonoxide : public HtFixture {
+ protected:
+  static constexpr short kSet = 4;
+  static constexpr double kStep = 1.0 / 1024.0, kFirst = 2142.0;
+  static constexpr LONG kPts = 6 * 1024;  // 2142 to 2148 cm-1
+  static constexpr double kTemp = 3000.0, kSelf = 1.0, kPath = 0.1;
+
+  void SetUp() override {
+    HtFixture::SetUp();
+    hooks_ = SimHooks;
+    SimHooks.HTTipFunc = HTTipFunc;
+    Dsp.Init_FrqAbs = kFirst;
+    Dsp.Pts_FSR = 1024;
+    for (int v = 0; v < 4; v++) Dsp.Frq_Stp[v] = kPtsPxl[v] * kStep;
+  }
+  void TearDown() override {
+    HtFixture::TearDown();
+    SimHooks = hooks_;
+  }
+
+  // The list imported into kSet, every isotopologue taken, and saved and
+  // loaded as the program does after an import.
+  void Import(const std::vector<ht_ref::HotCoLine> &lines) {
+    WriteText(dir.Work() / "co_hot.par", ht_ref::HotCoList(lines));
+    box_answer = IDNO;
+    ASSERT_TRUE(SimFIAscii2Binary(kSet, L"co_hot.par", L"HITRAN"));
+    SaveAndReload(kSet, L"CoHot");
+    ASSERT_EQ(Sim.FI_Lines[kSet], (LONG)lines.size());
+  }
+  // The conditions of the drawing, which the set's file does not hold.
+  static void Conditions() {
+    ASSERT_FALSE(Sim.HT_MHz_Stat[kSet]);
+    Sim.HT_Air_Temp[kSet] = kTemp;
+    Sim.HT_Self_Pres[kSet] = kSelf;
+    Sim.HT_Air_Pres[kSet] = 0.0;
+    Sim.HT_PathLength[kSet] = kPath;
+    Sim.HT_Doppler_Stat[kSet] = TRUE;
+  }
+  // The set drawn over the window into out, against the sum over the lines
+  // of `ref` at every point: the largest difference, as a share of the
+  // window's peak, and that peak.
+  static void Draw(const std::vector<ht_ref::RefLine> &ref, std::vector<float> &out, double *worst, double *peak) {
+    Conditions();
+    ASSERT_TRUE(Run(kSet, 3, 0, kPts, out));
+    *worst = *peak = 0.0;
+    for (LONG k = 0; k < kPts; k++) {
+      const double want = ht_ref::Absorbance(ref, kFirst + k * kStep);
+      *peak = std::max(*peak, want);
+      *worst = std::max(*worst, std::fabs(out[(size_t)k] - want));
+    }
+    *worst /= *peak;
+  }
+
+  TempWorkDir dir;
+
+ private:
+  SIMHOOKS hooks_{};
+};
+
+// Drawn at 3000 K, the list agrees with the sum over all its lines to 1e-3
+// of the peak, while its lines below the float's range at 296 K alone add
+// more than 1 % of the peak somewhere in the window. Saved and loaded once
+// more, the set keeps their strengths whole and draws the same.
+TEST_F(HotCarbonMonoxide, DrawnAbsorbanceIsTheSumOverEveryLine) {
+  const std::vector<ht_ref::HotCoLine> lines = ht_ref::HotCoLines();
+  const std::vector<ht_ref::RefLine> ref = ht_ref::HotCoReference(lines, kTemp, kSelf, kPath);
+  Import(lines);
+  std::vector<float> imported, loaded;  // drawn after the import, and after one more save and load
+  double worst = 0.0, peak = 0.0;
+  Draw(ref, imported, &worst, &peak);
+  EXPECT_LT(worst, 1e-3);
+  double weak = 0.0;
+  for (LONG k = 0; k < kPts; k++) weak = std::max(weak, ht_ref::Absorbance(ref, kFirst + k * kStep, true));
+  EXPECT_GT(weak, 1e-2 * peak);
+
+  SaveAndReload(kSet, L"CoHotAgain");
+  ASSERT_EQ(Sim.FI_Lines[kSet], (LONG)lines.size());
+  Draw(ref, loaded, &worst, &peak);
+  EXPECT_LT(worst, 1e-3);
+  for (LONG k = 0; k < kPts; k++) ASSERT_NEAR(loaded[(size_t)k], imported[(size_t)k], 1e-6 * peak) << k;
+}
+
+// The same set in a file of the earlier layout (the current file with its
+// layout mark cleared and the block of exact strengths cut off) loads with
+// the float strengths that layout holds and is drawn with them: subnormal
+// floats for most hot-band lines, 0 for the weakest (a drawing 0.9 % of the
+// peak away from that of the exact strengths).
+TEST_F(HotCarbonMonoxide, EarlierLayoutDrawsItsFloatStrengths) {
+  const std::vector<ht_ref::HotCoLine> lines = ht_ref::HotCoLines();
+  Import(lines);
+  SimFIFreeVXS(kSet, &Sim, FALSE);
+  std::vector<unsigned char> f = ReadAll(dir.Work() / "CoHot.VXS");
+  ASSERT_EQ(f[5808], VXS_LAYOUT_CURRENT);
+  PutLE<int32_t>(f, 5808, VXS_LAYOUT_OLD);
+  f.resize(f.size() - 8 * lines.size());
+  WriteAll(dir.Work() / "CoHot.VXS", f);
+  wcscpy(Sim.Dsp_TFlnm[kSet], L"CoHot");
+  ASSERT_TRUE(SimFIReadVXS(kSet, &Sim, 0, 0));
+  ASSERT_EQ(Sim.FI_Lines[kSet], (LONG)lines.size());
+
+  std::vector<ht_ref::HotCoLine> floats = lines;
+  for (ht_ref::HotCoLine &l : floats) l.s296 = (double)(float)l.s296;
+  std::vector<float> out;
+  double worst = 0.0, peak = 0.0;
+  Draw(ht_ref::HotCoReference(floats, kTemp, kSelf, kPath), out, &worst, &peak);
+  EXPECT_LT(worst, 1e-3);
 }
 
 }  // namespace
