@@ -107,7 +107,7 @@ int SignalToNoise(const std::wstring &sn_flnm, const std::vector<float> &lvl, co
   }
   PlatformReplaceFile out;
   if (!out.Open(sn_flnm.c_str(), L"__vxpha", L"w")) {
-    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str(), OsiReason(errno));
+    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str(), FileReason(errno));
     return -1;
   }
   for (size_t k = 0; k < lvl.size(); ++k) {
@@ -116,7 +116,7 @@ int SignalToNoise(const std::wstring &sn_flnm, const std::vector<float> &lvl, co
     std::fprintf(out.Fp(), "%16.8f %16.1f\n", (double)lvl[k], (double)sn);
   }
   if (!out.Commit()) {
-    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str(), OsiReason(errno));
+    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str(), FileReason(errno));
     return -1;
   }
   return 1;
@@ -179,7 +179,7 @@ BOOL PMTDiscLvl(int i_fd, TCHAR *in_flnm, TCHAR *out_flnm, BOOL msg_stat) {
   // when whole (an abort below leaves the older one).
   PlatformReplaceFile out;
   if (!out.Open(ph_flnm.c_str(), L"__vxpha", L"w")) {
-    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str(), OsiReason(errno));
+    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str(), FileReason(errno));
     return FALSE;
   }
   if (negative && hi > lo &&
@@ -197,7 +197,7 @@ BOOL PMTDiscLvl(int i_fd, TCHAR *in_flnm, TCHAR *out_flnm, BOOL msg_stat) {
   CountPulses(i_fd, blk, lvl, negative, skip, &counts, &n);
   for (LONG k = 0; k < tot; ++k) std::fprintf(out.Fp(), "%16.8f %ld\n", (double)lvl[(size_t)k], counts[(size_t)k]);
   if (!out.Commit()) {
-    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str(), OsiReason(errno));
+    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str(), FileReason(errno));
     return FALSE;
   }
 

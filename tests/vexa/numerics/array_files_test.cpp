@@ -339,7 +339,7 @@ TEST_F(ArrayFilesTest, WriteThatFailsMidwayKeepsTheOldFile) {
   EXPECT_EQ(TempDir::ReadBytes("keep"), old);
   auto got = boxes_.Boxes();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].text, L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [keep] FOR WRITING\n\nABORTING");
+  EXPECT_EQ(got[0].text, L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [keep] FOR WRITING\n\nFile too large\n\nABORTING");
   int files = 0;
   for (auto &e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
   EXPECT_EQ(files, 1);  // the temporary file is gone
