@@ -345,6 +345,18 @@ TEST_F(ArrayFilesTest, WriteThatFailsMidwayKeepsTheOldFile) {
   EXPECT_EQ(files, 1);  // the temporary file is gone
 }
 
+// A file that cannot be created names the system's reason with its name:
+// here its folder is a regular file, which refuses root as anyone.
+TEST_F(ArrayFilesTest, ACreateFailureNamesTheReason) {
+  TempDir::WriteBytes("plain", LittleEndian32({1}));
+  const float v[2] = {1, 2};
+  EXPECT_FALSE(ManBinFileWrite(L"plain/out.bin", nullptr, v, nullptr, ARRAY_FILE_FLOAT, 0, 2, FALSE, FALSE));
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text,
+            L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [plain/out.bin] FOR WRITING\n\nNot a directory\n\nABORTING");
+  EXPECT_EQ(TempDir::ReadBytes("plain"), LittleEndian32({1}));
+}
+
 TEST(SwapBytes, ReversesInPlace) {
   uint32_t v = 0x11223344u;
   SwapBytes(&v, 4);
