@@ -13,6 +13,7 @@
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/osi_frame.h"
 #include "vexa/opseq/osi_input.h"
+#include "vexa/opseq/pulse_height.h"
 #include "vexa/opseq/smooth_ops.h"
 
 namespace {
@@ -80,6 +81,20 @@ protected:
            return ok;
          },
          {"out.bin"}},
+        {"pulse-height noise file",
+         [] {
+           OpsLinks.PMTDiscLvl = PMTDiscLvl;
+           Cnv.PMTDisc_SkipTot = 3;
+           Cnv.PMTDisc_LvlTot = 4;
+           Cnv.PMTDisc_LvlLo = -0.1;
+           Cnv.PMTDisc_LvlHi = -0.4;
+           WriteFloats("in.bin", {0.0f, -0.1f, -0.5f, -0.05f, 0.0f, -0.3f, -0.2f, -0.1f});
+           inputs_ = {L"list.txt"};
+           Answer({IDYES, IDYES}); // negative going; write the S/N file
+         },
+         "-0.10000000 2\n-0.20000000 0\n-0.30000000 1\n-0.40000000 0\n",
+         [] { return OSIFile(0, -1, OSI_PMTDISC, Name(L"in.bin"), Name(L"pha"), 0, FALSE, FALSE) != FALSE; },
+         {"pha_SN.txt"}},
         {"CUTSECT_FILE section list",
          [] { WriteFloats("in.bin", Ramp(20)); },
          "0\n5\n12\n",
