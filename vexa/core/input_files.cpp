@@ -1,6 +1,7 @@
 // Texts of the faults of an input file.
 #include "vexa/core/input_files.h"
 
+#include <cerrno>
 #include <cstring>
 
 std::wstring InputFaultText(const PLATFORMINPUT *info) {
@@ -21,6 +22,8 @@ std::wstring InputFaultText(const PLATFORMINPUT *info) {
       return L"IS A SOCKET, NOT A REGULAR FILE";
     default:
       return L"IS PRESENT BUT CANNOT BE READ: " +
-             PlatformFromUtf8(std::strerror(info->error != 0 ? info->error : EIO));
+             PlatformFromUtf8(FileReason(info->error));
   }
 }
+
+const char *FileReason(int why) { return std::strerror(why != 0 ? why : EIO); }

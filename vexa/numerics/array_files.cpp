@@ -16,6 +16,7 @@
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "vexa/core/input_files.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/win.h"
@@ -317,12 +318,15 @@ BOOL ManBinFileWriteWith(const TCHAR *flnm, const LONG *io_lpt, const float *io_
       PutElement(buf, cnv_cmd, i, io_dpt[k], 0, false);
   }
 
+  errno = 0;
   bool ok = (append_stat && exists) ? AppendFile(path, work, (size_t)count * esz)
                                     : ReplaceFile(path, work, (size_t)count * esz);
+  const int why = errno;
   if (!kept) CFree1Dim(&work);
   if (!ok) {
-    ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING",
-                 flnm);
+    ArrayFileMsg(L"Warning", MB_SYSTEMMODAL,
+                 L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", flnm,
+                 FileReason(why));
     return FALSE;
   }
   return TRUE;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "vexa/core/input_files.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_files.h"
@@ -211,8 +213,10 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
       out = *out_fpt;
     }
   } else if (ok) {
+    errno = 0;
     if (!out_w.Open(out_flnm, L"__vxrsz", L"wb")) {
-      ShellMessage(L"Warning", L"%lsFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", head, out_flnm);
+      ShellMessage(L"Warning", L"%lsFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", head, out_flnm,
+                   FileReason(errno));
       ok = FALSE;
     }
     if (ok && (too_big || FAlloc1Dim(&out_file, o_sz) != 1)) {
@@ -256,8 +260,10 @@ BOOL ResizeFileAry(short proc_set, BOOL fl_stat, TCHAR *in_flnm, TCHAR *out_flnm
       v *= yscl_dval;
       out[j] = v > 1e20 ? 1e20f : v < -1e20 ? -1e20f : (float)v;
     }
+    errno = 0;
     if (file_mode && !(out_w.Write(out, sizeof(float), (size_t)o_sz) && out_w.Commit())) {
-      ShellMessage(L"Warning", L"%lsFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\nABORTING", head, out_flnm);
+      ShellMessage(L"Warning", L"%lsFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", head, out_flnm,
+                   FileReason(errno));
       ok = FALSE;
     }
   }

@@ -81,13 +81,13 @@ void Allan(OSICTX *c) {
   PlatformReplaceFile out;
   if (!out.Open(lin.c_str(), L"__vxallan", L"wt")) {
     ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
-                 c->id, lin.c_str(), OsiReason(errno));
+                 c->id, lin.c_str(), FileReason(errno));
     return;
   }
   for (LONG i = 0; i < m; ++i) std::fprintf(out.Fp(), "%le %le\n", (double)(i + 1), (double)a.p[i]);
   if (!out.Commit()) {
     ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
-                 c->id, lin.c_str(), OsiReason(errno));
+                 c->id, lin.c_str(), FileReason(errno));
     return;
   }
   TStrCopy(Cnl.C_PosFlnm, 200, lin.c_str());
@@ -108,7 +108,7 @@ void Allan(OSICTX *c) {
   }
   const std::wstring logname = std::wstring(OsiOutName(c)) + L"LOG.txt";
   if (!out.Open(logname.c_str(), L"__vxallan", L"wt")) {
-    ShellMessage(L"Warning", L"OSIFile()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", logname.c_str(), OsiReason(errno));
+    ShellMessage(L"Warning", L"OSIFile()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", logname.c_str(), FileReason(errno));
     c->ret_stat = FALSE;
     return;
   }
@@ -119,7 +119,7 @@ void Allan(OSICTX *c) {
   }
   for (LONG k = 0; k < m; ++k) std::fprintf(out.Fp(), "%le %le\n", (double)k, r[(size_t)k]);
   if (!out.Commit()) {
-    ShellMessage(L"Warning", L"OSIFile()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", logname.c_str(), OsiReason(errno));
+    ShellMessage(L"Warning", L"OSIFile()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", logname.c_str(), FileReason(errno));
     c->ret_stat = FALSE;
   }
 }

@@ -112,7 +112,7 @@ BOOL AveDspFiles(short zero_id, short file_set) {
 
   if (!in.out.Open(Cnv.AveOut_TFlnm, L"__vxave", L"wb")) {
     ShellMessage(L"Warning", L"AveDspFiles()\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\n%s\n\nABORTING",
-               Cnv.AveOut_TFlnm, OsiReason(errno));
+               Cnv.AveOut_TFlnm, FileReason(errno));
     return FALSE;
   }
   long written = 0;

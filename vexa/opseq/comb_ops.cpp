@@ -51,13 +51,13 @@ void WritePositions(OSICTX *c, const std::vector<LONG> &edges) {
   PlatformReplaceFile out;
   if (!out.Open(name.c_str(), L"__vxmks", L"wt")) {
     ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO CREATE POSITION FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
-                 name.c_str(), OsiReason(errno));
+                 name.c_str(), FileReason(errno));
     return;
   }
   for (LONG e : edges) std::fprintf(out.Fp(), "%ld\n", (long)e);
   if (!out.Commit())
     ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO CREATE POSITION FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
-                 name.c_str(), OsiReason(errno));
+                 name.c_str(), FileReason(errno));
   if (edges.size() % 2 != 0)
     ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nPOSITION FLNM=[%ls]\n\nUNEVEN NUMBER OF LIMITS=[%ld]",
                  name.c_str(), (long)edges.size());
@@ -91,13 +91,13 @@ void Comb(OSICTX *c) {
       if (!xy.fresh.Open(xy_name.c_str(), L"__vxxy", L"wt"))
         ShellMessage(L"Warning",
                      L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
-                     xy_name.c_str(), OsiReason(errno));
+                     xy_name.c_str(), FileReason(errno));
     } else {
       xy.append = _wfopen(xy_name.c_str(), L"at");
       if (!xy.append)
         ShellMessage(L"Warning",
                      L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR APPENDING\n\n%s\n\nABORTING",
-                     xy_name.c_str(), OsiReason(errno));
+                     xy_name.c_str(), FileReason(errno));
     }
     lo = std::fabs(std::trunc(lo));
     hi = std::fabs(std::trunc(hi));
@@ -215,7 +215,7 @@ void Comb(OSICTX *c) {
     std::fprintf(xy.Fp(), "%lf %lf\n", ((double)edges[2 * k] + (double)edges[2 * k + 1]) / 2.0, (double)vals[k]);
   if (!xy.Close())
     ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
-                 xy_name.c_str(), OsiReason(errno));
+                 xy_name.c_str(), FileReason(errno));
 }
 
 } // namespace

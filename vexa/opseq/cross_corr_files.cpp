@@ -150,7 +150,7 @@ const float *WrittenValues(const float *full, LONG n, BOOL aveout_stat, CCFILEWO
 BOOL WriteFunction(const TCHAR *flnm, const float *values, LONG count) {
   PlatformReplaceFile out;
   if (!out.Open(flnm, L"__vxcc", L"wb")) {
-    ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", flnm, OsiReason(errno));
+    ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", flnm, FileReason(errno));
     return FALSE;
   }
   BOOL ok = out.Write(values, sizeof(float), (size_t)count) && out.Commit();
@@ -430,7 +430,7 @@ BOOL CorrelateNamed(short p, short cmd_id, TCHAR *name0, TCHAR *name1, TCHAR *ou
     // output stays until the new one is whole (WriteFunction).
     PlatformReplaceFile probe;
     if (!probe.Open(out_flnm, L"__vxcc", L"wb")) {
-      ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", out_flnm, OsiReason(errno));
+      ShellMessage(L"Warning", L"CrossCorrFiles()\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", out_flnm, FileReason(errno));
       return FALSE;
     }
   }
@@ -599,17 +599,10 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
                  (long)wlo, (long)(wlo + w), (long)seq);
     return FALSE;
   }
-  if (!Cnv.Limit_Stat[p]) {
-    OsiFd f(OsiOpenRead(in1_flnm));
-    if (f.fd >= 0) {
-      Win.Mark_LAry[p][0] = 0;
-      Win.Mark_LAry[p][1] = OsiFdPts(f.fd);
-    }
-  }
   // The shift file replaces an older one only when every sequence is in it.
   PlatformReplaceFile out;
   if (!out.Open(shift_flnm, L"__vxshift", L"wb")) {
-    ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", shift_flnm, OsiReason(errno));
+    ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", shift_flnm, FileReason(errno));
     return FALSE;
   }
   OpsMsgWindow(L"      CC RADIUS=[%ld]\n      CC DAMPING=[%lf]\n      CC SIZE=[%ld]\n      CC OFFSET=[%ld]\n      CC "
@@ -640,9 +633,23 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
     OpsMsgWindow(L"      FILE SHIFTED BY OFFSET=[%ld]\n", (long)ofs);
     shifted = TRUE;
   }
+  // Both files are read as checked inputs; one that is no regular file gives
+  // no shifts, and the shift file of an earlier run stays.
   OsiInput a, b;
-  a.Open(in1_flnm);
-  b.Open(in2_flnm);
+  for (OsiInput *in : {&a, &b}) {
+    if (!in->Open(in == &a ? in1_flnm : in2_flnm)) {
+      ShellMessage(L"Warning",
+                   L"CrossCorr2Files()\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nFILE [%ls] NOT "
+                   L"REPLACED\n\nABORTING",
+                   in->Name(), in->OpenFault().c_str(), shift_flnm);
+      return FALSE;
+    }
+  }
+  // Without limits the series covers the first file as it was opened here.
+  if (!Cnv.Limit_Stat[p]) {
+    Win.Mark_LAry[p][0] = 0;
+    Win.Mark_LAry[p][1] = a.Pts();
+  }
   std::vector<float> sa, sb;
   try {
     sa.resize((size_t)seq);
@@ -653,7 +660,7 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
   }
   for (LONG start = Win.Mark_LAry[p][0]; start < Win.Mark_LAry[p][1]; start += seq) {
     // A sequence that begins beyond the end of either file ends the series.
-    if (!a.IsOpen() || !b.IsOpen() || start >= a.Pts() || start >= b.Pts()) break;
+    if (start >= a.Pts() || start >= b.Pts()) break;
     a.Seek(start);
     b.Seek(start);
     const LONG na = a.Read(sa.data(), seq), nb = b.Read(sb.data(), seq);
@@ -675,13 +682,13 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
     const float v = (float)((rad < 0 ? 0 : rad) - k + (shifted ? ofs : 0));
     DebugArea(CC_DEBUG_AREA, L"   CC MAX=[%ld] CC CTR=[%lf]\n", (long)k, top);
     if (!out.Write(&v, sizeof v, 1)) {
-      ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", shift_flnm, OsiReason(errno));
+      ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", shift_flnm, FileReason(errno));
       return FALSE;
     }
   }
   // Shifts measured on a file that changed under them are not kept.
   for (const OsiInput *in : {&a, &b}) {
-    const std::wstring cause = in->IsOpen() ? in->Fault() : std::wstring();
+    const std::wstring cause = in->Fault();
     if (!cause.empty()) {
       ShellMessage(L"Warning", L"CrossCorr2Files()\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING",
                    in->Name(), cause.c_str(), shift_flnm);
@@ -689,7 +696,7 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
     }
   }
   if (!out.Commit()) {
-    ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", shift_flnm, OsiReason(errno));
+    ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", shift_flnm, FileReason(errno));
     return FALSE;
   }
   OpsMsgWindow(L"   CROSS CORRELATE 2 FILES:\n   COMPLETE\n");

@@ -323,7 +323,7 @@ BOOL Setup(FIXRUN &r, short proc_set, TCHAR *in_i_flnm, TCHAR *out_i_flnm, TCHAR
     r.Msg(L"%ls:   CC PERFORMED - NUM OF CC=[%ld]\n", form, needed);
   }
   if (!r.srvals.Open(srvals.c_str(), L"__vxsrv", L"wb") || !r.ccvals.Open(ccvals.c_str(), L"__vxccv", L"wb"))
-    return r.Fail(L"FAILED TO CREATE BINARY FILES=[%ls] & [%ls] FOR WRITING\n\n%s\n\nABORTING", ccvals.c_str(), srvals.c_str(), OsiReason(errno));
+    return r.Fail(L"FAILED TO CREATE BINARY FILES=[%ls] & [%ls] FOR WRITING\n\n%s\n\nABORTING", ccvals.c_str(), srvals.c_str(), FileReason(errno));
   return TRUE;
 }
 

@@ -100,7 +100,7 @@ BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const 
   Scratch scratch;
   if (!OsiTempFile(out_flnm, L"__vx", scratch.name, MAX_PATH)) {
     scratch.name[0] = 0;
-    ShellMessage(L"Warning", L"%ls\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", caller, out_flnm, OsiReason(errno));
+    ShellMessage(L"Warning", L"%ls\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", caller, out_flnm, FileReason(errno));
     return FALSE;
   }
   double *sum = nullptr;
@@ -161,7 +161,7 @@ BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const 
     }
     if (ok && !PlatformRenameOver(scratch.name, out_flnm)) {
       ShellMessage(L"Warning", L"%ls\n\nFAILED TO CREATE BINARY OUTPUT FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", caller,
-                   out_flnm, OsiReason(errno));
+                   out_flnm, FileReason(errno));
       ok = FALSE;
     }
     if (ok) scratch.name[0] = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "vexa/core/text.h"
@@ -14,6 +15,7 @@
 #include "vexa/opseq/opseq_cmd.h"
 #include "vexa/opseq/ops_control.h"
 #include "vexa/opseq/ops_report.h"
+#include "vexa/opseq/osi_input.h"
 #include "vexa/opseq/replace_file.h"
 #include "vexa/records/cnv.h"
 
@@ -225,38 +227,40 @@ BOOL OpsCmdCutSect(OPSEQRUN *r) {
   const bool have_list = Cnv.Seg_TFlnm[0] != 0;
   if (have_list && !OpsNumber(r, Cnv.Seg_TFlnm)) return FALSE;
   const LONG dec = ept == 1 ? 1 : 0;
-  if (have_list && PlatformFileExists(Cnv.Seg_TFlnm)) {
+  // A list that is not there leaves the sequence or the single section; any
+  // other name is read as the list, checked as every text input.
+  PLATFORMINPUT found;
+  if (have_list) PlatformInputProbe(Cnv.Seg_TFlnm, &found);
+  if (have_list && found.kind != PLATFORM_INPUT_MISSING && found.kind != PLATFORM_INPUT_DANGLING) {
     OpsMsgWindow(L"      MULTIPLE SECTIONING BASED ON POSITIONS IN ASCII FILE=[%ls]\n", Cnv.Seg_TFlnm);
     OpsLog(r, L"CUTSECT_FILE\n\nUSING ASCII FILE=[%ls] FOR SECTIONING\n", Cnv.Seg_TFlnm);
     ULONGLONG bytes = 0;
     const int64_t length = StatFile9564(in, &bytes) ? (int64_t)(bytes / 4) : 0;
-    FILE *fp = PlatformFOpenInput(Cnv.Seg_TFlnm);
-    if (!fp) return OpsFail(r, L"CUTSECT_FILE\n\nFAILED TO OPEN ASCII FILE=[%ls]\n\nABORTING", Cnv.Seg_TFlnm);
-    TCHAR line[256];
+    OsiInput list;
+    std::vector<std::wstring> lines;
+    const std::wstring fault = OsiReadText(&list, Cnv.Seg_TFlnm, &lines);
+    if (!fault.empty())
+      return OpsFail(r, L"CUTSECT_FILE\n\n%ls\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING", fault.c_str());
+    size_t next = 0;
     long start = 0, k = 0;
     int64_t total = 0;
-    bool ok = true;
-    if (PlatformReadLine(fp, line, 255) >= 0 && std::swscanf(line, L"%ld", &start) == 1) {
+    if (next < lines.size() && std::swscanf(lines[next++].c_str(), L"%ld", &start) == 1) {
       while (total < length) {
         long end = 0;
-        if (PlatformReadLine(fp, line, 255) < 0 || std::swscanf(line, L"%ld", &end) != 1) break;
-        if (!SectionOk(r, start, (long long)end - dec, L"OF THE POSITION FILE")) {
-          ok = false;
-          break;
-        }
+        if (next >= lines.size() || std::swscanf(lines[next++].c_str(), L"%ld", &end) != 1) break;
+        if (!SectionOk(r, start, (long long)end - dec, L"OF THE POSITION FILE")) return FALSE;
         OpsLimits(TRUE, (LONG)start, (LONG)(end - dec));
         total += end - start;
         start = end;
+        // A section is cut only while the list is as it was read.
+        const std::wstring changed = OsiTextFault(list);
+        if (!changed.empty())
+          return OpsFail(r, L"CUTSECT_FILE\n\n%ls\n\nSECTIONS FROM [%ld] ON NOT CUT\n\nABORTING", changed.c_str(), k);
         TCHAR name[CNV_FLNM];
-        if (!SectionName(r, out, k, name) || !CutInto(r, chn, in, name)) {
-          ok = false;
-          break;
-        }
+        if (!SectionName(r, out, k, name) || !CutInto(r, chn, in, name)) return FALSE;
         ++k;
       }
     }
-    std::fclose(fp);
-    if (!ok) return FALSE;
   } else if (seq != 0) {
     if (!SectionOk(r, cut_lo, (long long)cut_hi - dec, L"OF EVERY SEQUENCE")) return FALSE;
     OpsMsgWindow(L"      MULTIPLE SECTIONING BASED ON SEQUENCE SZ=[%ld]\n", (long)seq);

@@ -331,7 +331,7 @@ BOOL CnvOperationSequence(void) {
       run.log = _wfopen(OPSEQ_LOG_FLNM, L"wt");
       if (!run.log)
         ShellMessage(L"Warning", L"FAILED TO CREATE ASCII OPERATIONAL SEQUENCE LOG FILE [%ls] FOR WRITING\n\n%s\n\nABORTING",
-                     OPSEQ_LOG_FLNM, OsiReason(errno));
+                     OPSEQ_LOG_FLNM, FileReason(errno));
       else if (OpsCheckScript(&run))
         RunScript(&run, sections);
     }

@@ -57,7 +57,7 @@ void ReportWriteFailure(OSICTX *c) {
   c->ret_stat = FALSE;
   const TCHAR *name = c->overwrt_stat ? c->target_flnm : (c->out_flnm ? c->out_flnm : L"");
   ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO WRITE BINARY FILE=[%ls]\n\n%s\n\nABORTING",
-             c->id, name, std::strerror(errno ? errno : EIO));
+             c->id, name, FileReason(errno));
 }
 
 } // namespace
@@ -102,13 +102,37 @@ void OsiCloseOutput(OSICTX *c) {
   c->o_fd = -1;
 }
 
-OsiInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, const TCHAR *name, BOOL need_point) {
-  if (c->more_n >= (int)(sizeof c->more / sizeof c->more[0])) {
-    ShellMessage(L"Error", L"OSIFile()\n\nCASE ID=[%d]\n\n%ls\n\nTOO MANY INPUT FILES\n\nABORTING", c->id, what);
+namespace {
+
+// The frame's next free slot for a further input of `what`; null, after an
+// Error box and with the result cleared, when all are taken.
+OsiInput *FreeInput(OSICTX *c, const TCHAR *what) {
+  if (c->more_n < (int)(sizeof c->more / sizeof c->more[0])) return &c->more[c->more_n];
+  ShellMessage(L"Error", L"OSIFile()\n\nCASE ID=[%d]\n\n%ls\n\nTOO MANY INPUT FILES\n\nABORTING", c->id, what);
+  c->ret_stat = FALSE;
+  return nullptr;
+}
+
+} // namespace
+
+OsiInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name, std::vector<std::wstring> *lines) {
+  OsiInput *in = FreeInput(c, what);
+  if (!in) return nullptr;
+  const std::wstring fault = OsiReadText(in, name, lines);
+  if (!fault.empty()) {
+    ShellMessage(L"Warning", L"%ls\n\n%ls\n\nABORTING", what, fault.c_str());
+    in->Close();
     c->ret_stat = FALSE;
     return nullptr;
   }
-  OsiInput &in = c->more[c->more_n];
+  ++c->more_n;
+  return in;
+}
+
+OsiInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, const TCHAR *name, BOOL need_point) {
+  OsiInput *const slot = FreeInput(c, what);
+  if (!slot) return nullptr;
+  OsiInput &in = *slot;
   if (!in.Open(name)) {
     ShellMessage(caption, L"%ls\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", what,
                  in.Name(), in.OpenFault().c_str());
@@ -142,8 +166,6 @@ BOOL OsiInputsStand(OSICTX *c, const TCHAR *target) {
   }
   return TRUE;
 }
-
-const char *OsiReason(int why) { return std::strerror(why != 0 ? why : EIO); }
 
 OsiFd::~OsiFd() {
   if (fd >= 0) ::close(fd);
@@ -405,7 +427,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
         const int why = std::wcslen(out_flnm) >= MAX_PATH ? ENAMETOOLONG : errno;
         CloseFd(c->i_fd);
         ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\n%s\n\nABORTING",
-                     id, out_flnm, OsiReason(why));
+                     id, out_flnm, FileReason(why));
         return FALSE;
       }
       std::wcscpy(c->target_flnm, out_flnm);
@@ -428,7 +450,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
         const int why = errno;
         CloseFd(c->i_fd);
         ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE SCRATCH FILE FOR [%ls]\n\n%s\n\nABORTING",
-                     id, out_flnm, OsiReason(why));
+                     id, out_flnm, FileReason(why));
         return FALSE;
       }
       c->replace_stat = TRUE;
@@ -447,7 +469,7 @@ BOOL OsiFileWith(short proc_set, int chn, WPARAM case_id, TCHAR *in_flnm, TCHAR 
       const int why = errno;
       CloseFd(c->i_fd);
       ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
-                   id, c->overwrt_stat ? c->target_flnm : out_flnm, OsiReason(why));
+                   id, c->overwrt_stat ? c->target_flnm : out_flnm, FileReason(why));
       if (c->overwrt_stat || c->replace_stat) OsiRemoveFile(c->unique_flnm);
       if (c->overwrt_stat) std::wcscpy(out_flnm, c->target_flnm);
       return FALSE;

@@ -6,9 +6,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/types.h"
+#include "vexa/core/input_files.h" // FileReason, the words of a failed create
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/channel_io.h"
 #include "vexa/opseq/file_ops.h"
@@ -92,16 +95,18 @@ BOOL OsiRemoveFile(const TCHAR *flnm);
 // answer is null.
 OsiInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, const TCHAR *name,
                          BOOL need_point = TRUE);
+// Reads the text input `name` of the operation headed `what` whole into
+// `lines` (OsiReadText) and gives it to the frame as a further input, so
+// that it is checked again with the others before a result is put in place.
+// A name that is no regular file, or a file changed while it was read, is
+// refused at once: a warning names it and the cause, the result is cleared
+// and the answer is null.
+OsiInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name, std::vector<std::wstring> *lines);
 // TRUE when every input of the call may stand in its result: the first input
 // still has the size and time of its open, and no further input has a
 // Fault(). Otherwise a warning names the input, the cause and `target` (the
 // file that is not replaced), the result is cleared and the answer is FALSE.
 BOOL OsiInputsStand(OSICTX *c, const TCHAR *target);
-
-// The system's words for a failed create or open (errno `why`, taken right
-// after the failing call; EIO when none was set), for the line after "FAILED
-// TO CREATE ..." in the messages of the operations and sequence commands.
-const char *OsiReason(int why);
 
 // A descriptor of an extra file an operation opens, closed with it.
 struct OsiFd {

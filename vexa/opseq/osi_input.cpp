@@ -1,10 +1,13 @@
 // The further inputs of the file operations, opened and checked as the first.
 #include "vexa/opseq/osi_input.h"
 
+#include <cerrno>
 #include <cwchar>
+#include <exception>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "vexa/core/input_files.h"
 #include "vexa/numerics/channel_io.h"
@@ -58,6 +61,58 @@ LONG OsiInput::Read(float *buf, LONG n) {
     if (at >= 0 && (long long)at + 4 <= info_.size) ended_at_ = (long long)at;
   }
   return got;
+}
+
+BOOL OsiInput::ReadLines(std::vector<std::wstring> *lines) {
+  lines->clear();
+  if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+    ended_at_ = 0;
+    return TRUE;
+  }
+  std::string text;
+  try {
+    text.resize((size_t)info_.size);
+  } catch (const std::exception &) {
+    return FALSE;
+  }
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd_, &text[got], text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += (size_t)n;
+  }
+  if (got < text.size()) {
+    ended_at_ = (long long)got;
+    text.resize(got);
+  }
+  try {
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find_first_of("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      lines->push_back(PlatformFromUtf8(text.substr(at, end - at)));
+      at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    }
+  } catch (const std::exception &) {
+    lines->clear();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::wstring OsiReadText(OsiInput *in, const TCHAR *name, std::vector<std::wstring> *lines) {
+  lines->clear();
+  if (!in->Open(name))
+    return std::wstring(L"FAILED TO OPEN ASCII FILE [") + in->Name() + L"] FOR READING\n\nTHE FILE " + in->OpenFault();
+  if (!in->ReadLines(lines)) return std::wstring(L"ASCII FILE [") + in->Name() + L"] - CORE ALLOCATION ERROR";
+  const std::wstring fault = OsiTextFault(*in);
+  if (!fault.empty()) lines->clear();
+  return fault;
+}
+
+std::wstring OsiTextFault(const OsiInput &in) {
+  const std::wstring cause = in.Fault();
+  return cause.empty() ? cause : std::wstring(L"ASCII FILE [") + in.Name() + L"] " + cause;
 }
 
 void OsiInput::Grew(long long bytes) {

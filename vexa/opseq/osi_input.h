@@ -1,15 +1,19 @@
 // The further inputs of the file operations: the second file of a two-file
 // operation, a reference or power file, the files of a co-added series or of
-// an averaged set of channels. Each is opened as the engine opens its first
+// an averaged set of channels, and the text files the operations and sequence
+// commands read (segment and step lists, the position file, the function
+// file, the deglitch list). Each is opened as the engine opens its first
 // input (a regular file only, never waiting on a FIFO), its size and time are
 // recorded at the open, and before a result that used it is put in place
 // Fault() says whether it may stand: an input that holds no whole point, that
 // was cut, grown or rewritten while it was read, or whose reads ended before
-// its recorded length, gives no result.
+// its recorded length, gives no result. A text input is read whole at once
+// (ReadLines, OsiReadText) and then worked on from memory.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/types.h"
@@ -40,6 +44,12 @@ public:
   // Reads up to n floats from the current position (OsiReadPts); a read that
   // ends before the length recorded at the open is noted for Fault().
   LONG Read(float *buf, LONG n);
+  // Reads the whole file from its start as text into `lines`, one entry a
+  // line without its end (LF, CRLF or a lone CR, as PlatformReadLine ends
+  // them), decoded from UTF-8 (other bytes taken as Latin-1). At most the
+  // length recorded at the open is read; a read that ends before it is noted
+  // for Fault(). FALSE when the text cannot be held in memory.
+  BOOL ReadLines(std::vector<std::wstring> *lines);
   // The caller appended `bytes` to this very file itself: its new length and
   // time are taken as the recorded ones when the file grew by exactly that,
   // so that Fault() counts only what others did to it.
@@ -58,6 +68,17 @@ private:
   PLATFORMINPUT info_{};
   long long ended_at_ = -1; // byte offset where a read ended early, or -1
 };
+
+// Opens the text input `name` into `in` and reads it whole into `lines`, then
+// checks it (Fault()): a file changed or cut while it was read is not used.
+// Empty when the lines may be used; else what the messages say of it, naming
+// it: "FAILED TO OPEN ASCII FILE [name] FOR READING\n\nTHE FILE IS A FIFO ...",
+// "ASCII FILE [name] CHANGED WHILE IT WAS READ", ... `in` stays open, so that
+// the file can be checked again before a result made from it is put in place.
+std::wstring OsiReadText(OsiInput *in, const TCHAR *name, std::vector<std::wstring> *lines);
+// The later check of a text input read by OsiReadText: empty while what was
+// read of it may stand, else "ASCII FILE [name] CHANGED WHILE IT WAS READ".
+std::wstring OsiTextFault(const OsiInput &in);
 
 // TRUE when the two open descriptors are the same file.
 BOOL OsiFdSameFile(int a, int b);

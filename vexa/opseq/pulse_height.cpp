@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
-#include "vexa/numerics/ascii_files.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
@@ -62,19 +62,27 @@ void CountPulses(int fd, float *blk, const std::vector<float> &lvl, bool negativ
   }
 }
 
-// The noise curve: column 1 levels, column 2 counts, exactly `tot` of each.
-BOOL ReadNoise(const TCHAR *flnm, size_t tot, std::vector<double> *lvl, std::vector<double> *cnt) {
-  double *l = nullptr, *n = nullptr;
-  ULONG nl = 0, nn = 0;
-  const BOOL ok = ManAsciiFileRead(flnm, 1, nullptr, nullptr, &l, &nl, FALSE) &&
-                  ManAsciiFileRead(flnm, 2, nullptr, nullptr, &n, &nn, FALSE) && nl == tot && nn == tot;
-  if (ok) {
-    lvl->assign(l, l + tot);
-    cnt->assign(n, n + tot);
+// The noise curve: column 1 levels, column 2 counts, exactly `tot` lines
+// that begin with a number, each with both (other lines are titles). The file
+// is read whole as a checked text input and `in` stays open for the check
+// before the S/N file is put in place. Empty when it was read; else the words
+// of the warning after "PMTDiscLvl()".
+std::wstring ReadNoise(OsiInput *in, const TCHAR *flnm, size_t tot, std::vector<double> *lvl,
+                       std::vector<double> *cnt) {
+  std::vector<std::wstring> lines;
+  const std::wstring fault = OsiReadText(in, flnm, &lines);
+  if (!fault.empty()) return fault;
+  bool whole = true;
+  for (const std::wstring &line : lines) {
+    double l = 0.0, n = 0.0;
+    const int got = std::swscanf(line.c_str(), L"%lf%lf", &l, &n);
+    if (got < 1) continue;
+    whole = whole && got == 2;
+    lvl->push_back(l);
+    cnt->push_back(n);
   }
-  DFree1Dim(&l);
-  DFree1Dim(&n);
-  return ok;
+  if (whole && lvl->size() == tot) return L"";
+  return std::wstring(L"FAILED TO OPEN ASCII FILE=[") + flnm + L"] FOR READING";
 }
 
 // Steps 9 to 12: the signal-to-noise file. 1 written, 0 skipped, 2 the noise
@@ -93,8 +101,10 @@ int SignalToNoise(const std::wstring &sn_flnm, const std::vector<float> &lvl, co
   TCHAR noise[500];
   TStrCopyCut(noise, 500, Dsp.EditPostKill_InputStr);
   std::vector<double> nlvl, ncnt;
-  if (!ReadNoise(noise, lvl.size(), &nlvl, &ncnt)) {
-    ShellMessage(L"Warning", L"PMTDiscLvl()\n\nFAILED TO OPEN ASCII FILE=[%ls] FOR READING\n\nABORTING", noise);
+  OsiInput noise_in;
+  const std::wstring fault = ReadNoise(&noise_in, noise, lvl.size(), &nlvl, &ncnt);
+  if (!fault.empty()) {
+    ShellMessage(L"Warning", L"PMTDiscLvl()\n\n%ls\n\nABORTING", fault.c_str());
     return -1;
   }
   for (size_t k = 0; k < lvl.size(); ++k) {
@@ -107,7 +117,7 @@ int SignalToNoise(const std::wstring &sn_flnm, const std::vector<float> &lvl, co
   }
   PlatformReplaceFile out;
   if (!out.Open(sn_flnm.c_str(), L"__vxpha", L"w")) {
-    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str(), OsiReason(errno));
+    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str(), FileReason(errno));
     return -1;
   }
   for (size_t k = 0; k < lvl.size(); ++k) {
@@ -115,8 +125,14 @@ int SignalToNoise(const std::wstring &sn_flnm, const std::vector<float> &lvl, co
     const float sn = s + n == 0.0 ? -1.0f : (float)((s - n) / std::sqrt(s + n));
     std::fprintf(out.Fp(), "%16.8f %16.1f\n", (double)lvl[k], (double)sn);
   }
+  const std::wstring changed = OsiTextFault(noise_in);
+  if (!changed.empty()) {
+    ShellMessage(L"Warning", L"PMTDiscLvl()\n\n%ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", changed.c_str(),
+                 sn_flnm.c_str());
+    return -1;
+  }
   if (!out.Commit()) {
-    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str(), OsiReason(errno));
+    ShellMessage(L"Warning", kCreateFailed, sn_flnm.c_str(), FileReason(errno));
     return -1;
   }
   return 1;
@@ -179,7 +195,7 @@ BOOL PMTDiscLvl(int i_fd, TCHAR *in_flnm, TCHAR *out_flnm, BOOL msg_stat) {
   // when whole (an abort below leaves the older one).
   PlatformReplaceFile out;
   if (!out.Open(ph_flnm.c_str(), L"__vxpha", L"w")) {
-    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str(), OsiReason(errno));
+    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str(), FileReason(errno));
     return FALSE;
   }
   if (negative && hi > lo &&
@@ -197,7 +213,7 @@ BOOL PMTDiscLvl(int i_fd, TCHAR *in_flnm, TCHAR *out_flnm, BOOL msg_stat) {
   CountPulses(i_fd, blk, lvl, negative, skip, &counts, &n);
   for (LONG k = 0; k < tot; ++k) std::fprintf(out.Fp(), "%16.8f %ld\n", (double)lvl[(size_t)k], counts[(size_t)k]);
   if (!out.Commit()) {
-    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str(), OsiReason(errno));
+    ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str(), FileReason(errno));
     return FALSE;
   }
 

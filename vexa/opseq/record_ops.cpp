@@ -109,13 +109,15 @@ void Repack(OSICTX *c) {
   OpsPause(5000);
 }
 
-// Reads the next non-empty line of the function file; FALSE at its end.
-BOOL NextLine(FILE *fp, TCHAR *line, int size) {
-  while (PlatformReadLine(fp, line, size) >= 0) {
+// The next non-empty line of the function file from `*next` on (which moves
+// past it); null at its end.
+const TCHAR *NextLine(const std::vector<std::wstring> &lines, size_t *next) {
+  while (*next < lines.size()) {
+    const TCHAR *line = lines[(*next)++].c_str();
     for (const TCHAR *p = line; *p; ++p)
-      if (!std::iswspace(*p)) return TRUE;
+      if (!std::iswspace(*p)) return line;
   }
-  return FALSE;
+  return nullptr;
 }
 
 // 2052: every input value v becomes Seq_Sz copies of p1 v + p2 (LINEAR) or
@@ -135,18 +137,14 @@ void ScaleOffsetExpand(OSICTX *c) {
     return;
   }
   const TCHAR *fname = Cnv.SclOfs_TFlnm[set];
-  FILE *fp = PlatformFOpenInput(fname);
-  if (!fp) {
-    ShellMessage(L"Warning", L"SCALE & OFFSET FILE\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", fname);
-    c->ret_stat = FALSE;
-    return;
-  }
-  std::unique_ptr<FILE, int (*)(FILE *)> hold(fp, fclose);
-  TCHAR line[500];
+  std::vector<std::wstring> lines;
+  if (!OsiOpenText(c, L"SCALE & OFFSET FILE", fname, &lines)) return;
+  size_t next = 0;
+  const TCHAR *line = NextLine(lines, &next);
   long count = 0;
   bool linear = false;
   bool ok = false;
-  if (NextLine(fp, line, 500)) {
+  if (line) {
     TCHAR word[200] = {0};
     if (std::swscanf(line, L"%199ls", word) == 1) TStrCopy(Cnv.SclOfsFunc_TStr[set], 200, word);
     linear = std::wcscmp(word, L"LINEAR") == 0;
@@ -154,7 +152,7 @@ void ScaleOffsetExpand(OSICTX *c) {
       ShellMessage(L"Warning", L"SCALE & OFFSET FILE\n\nINCORRECT FUNCTION IN [%ls]\n\nFUNCTION OPTIONS:\n   LINEAR | "
                                L"EXPONENTIAL\n\nABORTING",
                    fname);
-    } else if (NextLine(fp, line, 500)) {
+    } else if ((line = NextLine(lines, &next)) != nullptr) {
       double p1, p2, p3;
       int got = std::swscanf(line, L"%lf%lf%lf", &p1, &p2, &p3);
       if (linear && got >= 2) {
@@ -224,7 +222,7 @@ BOOL SortFile(short proc_set, short opt_sel, int i_fd, int o_fd, TCHAR *baseout_
   PlatformReplaceFile o1, o2;
   if (!o1.Open(n1.c_str(), L"__vxsort", L"wb") || !o2.Open(n2.c_str(), L"__vxsort", L"wb")) {
     ShellMessage(L"Warning", L"SortFile()\n\nFAILED TO CREATE BINARY OUTPUT FILES [%ls] | [%ls] FOR WRITING\n\n%s\n\nABORTING",
-                 n1.c_str(), n2.c_str(), OsiReason(errno));
+                 n1.c_str(), n2.c_str(), FileReason(errno));
     return FALSE;
   }
   std::unique_ptr<float[]> in(new (std::nothrow) float[OSI_BLK_PTS]), a(new (std::nothrow) float[OSI_BLK_PTS]),

@@ -275,7 +275,7 @@ BOOL CnvReplaceFile(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, T
   } else {
     f.out_fd = OsiCreateWrite(f.scratch);
     if (f.out_fd < 0)
-      return ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", f.scratch, OsiReason(errno)), FALSE;
+      return ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", f.scratch, FileReason(errno)), FALSE;
     Sections s;
     if (cmd_id == 3) {
       const double keep = Sim.Dsp_OffSet[sim_set];

@@ -93,13 +93,13 @@ BOOL WriteGridText(const TCHAR *flnm, double *x, double *y, LONG n) {
   // A table the user keeps: it replaces an older one only when whole.
   PlatformReplaceFile out;
   if (!out.Open(flnm, L"__vxsatn", L"w")) {
-    ShellMessage(L"Warning", L"SatnNLLsfRun()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", flnm, OsiReason(errno));
+    ShellMessage(L"Warning", L"SatnNLLsfRun()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", flnm, FileReason(errno));
     return FALSE;
   }
   const double step = (x[n - 1] - x[0]) / (double)(n - 1);
   for (LONG k = 0; k < n; ++k) std::fprintf(out.Fp(), "%-10.6lf %-.6lf\n", x[0] + (double)k * step, grid.p[k]);
   const bool ok = out.Commit() != FALSE;
-  if (!ok) ShellMessage(L"Warning", L"SatnNLLsfRun()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", flnm, OsiReason(errno));
+  if (!ok) ShellMessage(L"Warning", L"SatnNLLsfRun()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", flnm, FileReason(errno));
   TStrCopy(Cnl.C_PosFlnm, 200, flnm);
   return ok;
 }

@@ -160,24 +160,18 @@ void CoaddGroups(OSICTX *c, float *seq, GroupSum &g) {
 void CoaddTable(OSICTX *c, float *seq, GroupSum &g) {
   const short set = c->proc_set;
   const LONG len = Cnv.Seq_Sz[set];
-  FILE *fp = PlatformFOpenInput(Cnv.Seg_TFlnm);
-  if (!fp) {
-    ShellMessage(L"Warning",
-                 L"SEQUENCE COADD FILE OPERATION\n\nFAILED TO OPEN ASCII SEG NUMBER FILE [%ls] FOR READING\n\nABORTING",
-                 Cnv.Seg_TFlnm);
-    c->ret_stat = FALSE;
-    return;
-  }
-  std::unique_ptr<FILE, int (*)(FILE *)> table(fp, fclose);
+  std::vector<std::wstring> lines;
+  if (!OsiOpenText(c, L"SEQUENCE COADD FILE OPERATION", Cnv.Seg_TFlnm, &lines)) return;
+  size_t next_line = 0;
   if (!OsiSeekPts(c->i_fd, c->lolim_lval)) return;
   int64_t idx = c->lolim_lval;
   int64_t pending = -1; // point index of a single-sequence marker
   long table_sum = 0, groups = 0, active_total = 0;
   bool complete = true;
-  TCHAR line[500];
   while (idx < c->hilim_lval && complete && c->ret_stat) {
     if (pending < idx) {
-      if (PlatformReadLine(fp, line, 500) < 0) break;
+      if (next_line >= lines.size()) break;
+      const TCHAR *line = lines[next_line++].c_str();
       long a = 0, b = 0;
       int got = std::swscanf(line, L"%ld%ld%*ld", &a, &b);
       if (got >= 2) {
@@ -255,8 +249,8 @@ void CoaddTable(OSICTX *c, float *seq, GroupSum &g) {
                    tail);
       c->ret_stat = FALSE;
     }
-    if (PlatformReadLine(fp, line, 500) >= 0) {
-      ShellMessage(L"Warning", L"%lsADDITIONAL LINE=[%ls] IN TXT FILE\n\n%ls", head, line, tail);
+    if (next_line < lines.size()) {
+      ShellMessage(L"Warning", L"%lsADDITIONAL LINE=[%ls] IN TXT FILE\n\n%ls", head, lines[next_line].c_str(), tail);
       c->ret_stat = FALSE;
     }
     if (c->ret_stat) ShellMessage(L"Info", L"%ls%ls", head, tail);

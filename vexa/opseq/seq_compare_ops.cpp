@@ -78,7 +78,7 @@ void SeqCompare(OSICTX *c) {
   if (rad > 0) {
     if (!cc.Open(cc_name.c_str(), L"__vxcc", L"wb")) {
       ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING",
-                   cc_name.c_str(), OsiReason(errno));
+                   cc_name.c_str(), FileReason(errno));
       c->ret_stat = FALSE;
       return;
     }
@@ -130,7 +130,7 @@ void SeqCompare(OSICTX *c) {
   PlatformReplaceFile ccf;
   if (!ccf.Open(ccf_name.c_str(), L"__vxccf", L"wb")) {
     ShellMessage(L"Warning", L"SEQUENCE COMPARE FILE OPERATION\n\nFAILED TO CREATE BINARY FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
-                 ccf_name.c_str(), OsiReason(errno));
+                 ccf_name.c_str(), FileReason(errno));
     c->ret_stat = FALSE;
     return;
   }

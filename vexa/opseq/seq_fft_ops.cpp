@@ -99,7 +99,7 @@ void SeqTransform(OSICTX *c) {
     }
     if (!ok) {
       ShellMessage(L"Warning", L"FAILED TO CREATE BINARY OUTPUT FILES [%ls]+EXTENSIONS FOR WRITING\n\n%s\n\nABORTING",
-                   OsiOutName(c), OsiReason(why));
+                   OsiOutName(c), FileReason(why));
       c->ret_stat = FALSE;
       return;
     }

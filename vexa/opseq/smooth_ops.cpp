@@ -102,7 +102,7 @@ BOOL DeglitchDetect(OSICTX *c, int i_fd, TCHAR *in_flnm) {
   TextFile out;
   out.fp = _wfopen(list, L"wt");
   if (!out.fp) {
-    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", list, OsiReason(errno));
+    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", list, FileReason(errno));
     OsiRemoveFile(list);
     return FALSE;
   }
@@ -154,7 +154,7 @@ BOOL DeglitchDetect(OSICTX *c, int i_fd, TCHAR *in_flnm) {
   std::fclose(out.fp);
   out.fp = nullptr;
   if (!list_ok) {
-    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", list, OsiReason(errno));
+    ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\n%s\n\nABORTING", list, FileReason(errno));
     OsiRemoveFile(list);
     return FALSE;
   }
@@ -165,12 +165,10 @@ BOOL DeglitchDetect(OSICTX *c, int i_fd, TCHAR *in_flnm) {
 }
 
 BOOL DeglitchCopy(OSICTX *c, int i_fd, const TCHAR *flnm, long deglitch_no) {
-  TextFile in;
-  in.fp = _wfopen(flnm, L"rt");
-  if (!in.fp) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
-    return FALSE;
-  }
+  // The list is read whole and checked as every text input (the engine's
+  // closing phase checks it once more before the result is put in place).
+  std::vector<std::wstring> lines;
+  if (!OsiOpenText(c, L"DEGLITCH FILE OPERATION", flnm, &lines)) return FALSE;
   std::vector<int64_t> xs;
   std::vector<float> ys;
   if (deglitch_no > 0) {
@@ -181,18 +179,14 @@ BOOL DeglitchCopy(OSICTX *c, int i_fd, const TCHAR *flnm, long deglitch_no) {
       ShellMessage(L"Error", L"DeglitchSub()/Xvs_lpt/Yvs_fpt - CORE ALLOCATION ERROR");
       return FALSE;
     }
-    wchar_t line[500];
-    for (long g = 0; g < deglitch_no; ++g) {
-      if (PlatformReadLine(in.fp, line, 500) < 0) break;
+    for (size_t g = 0; g < (size_t)deglitch_no && g < lines.size(); ++g) {
       long x;
       float y;
-      if (std::swscanf(line, L"%ld %f", &x, &y) != 2) continue;
+      if (std::swscanf(lines[g].c_str(), L"%ld %f", &x, &y) != 2) continue;
       xs.push_back(x);
       ys.push_back(y);
     }
   }
-  std::fclose(in.fp);
-  in.fp = nullptr;
   OsiSeekPts(i_fd, 0);
   size_t next = 0;
   int64_t pos = 0;

@@ -49,7 +49,7 @@ BOOL AppendPts(OSICTX *c, SplitFile &f, const float *v, int64_t n) {
   if (!f.out.Pause()) ok = false;
   if (ok) return TRUE;
   ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO OPEN BINARY FILE=[%ls] FOR APPENDING\n\n%s\n\nABORTING",
-               f.name.c_str(), OsiReason(errno));
+               f.name.c_str(), FileReason(errno));
   c->ret_stat = FALSE;
   return FALSE;
 }
@@ -64,33 +64,24 @@ BOOL AppendZeros(OSICTX *c, SplitFile &f, int64_t n) {
 
 // Reads the step list: the third number of every line. FALSE after its message.
 BOOL ReadStepList(OSICTX *c, std::vector<LONG> &counts) {
-  FILE *fp = PlatformFOpenInput(Cnv.Seg_TFlnm);
-  if (!fp) {
-    ShellMessage(L"Warning", L"SEQUENCE SPLIT FILE OPERATION\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING",
-                 Cnv.Seg_TFlnm);
-    c->ret_stat = FALSE;
-    return FALSE;
-  }
-  TCHAR line[500];
-  while (PlatformReadLine(fp, line, 500) >= 0) {
+  std::vector<std::wstring> lines;
+  if (!OsiOpenText(c, L"SEQUENCE SPLIT FILE OPERATION", Cnv.Seg_TFlnm, &lines)) return FALSE;
+  for (const std::wstring &line : lines) {
     long a, b, third;
-    if (std::swscanf(line, L"%ld%ld%ld", &a, &b, &third) != 3) {
+    if (std::swscanf(line.c_str(), L"%ld%ld%ld", &a, &b, &third) != 3) {
       ShellMessage(L"Error", L"BBMWSEQSPLITSEQ()\n\nIN FILE=[%ls], THIRD COLUMN MISSING IN LINE=\n%ls\n", Cnv.Seg_TFlnm,
-                   line);
-      std::fclose(fp);
+                   line.c_str());
       c->ret_stat = FALSE;
       return FALSE;
     }
     if (third < 0 || third > 1000000) {
       ShellMessage(L"Error", L"BBMWSEQSPLITSEQ()\n\nIN FILE=[%ls], BLANK STEPS=[%ld] OUT OF RANGE IN LINE=\n%ls\n",
-                   Cnv.Seg_TFlnm, third, line);
-      std::fclose(fp);
+                   Cnv.Seg_TFlnm, third, line.c_str());
       c->ret_stat = FALSE;
       return FALSE;
     }
     counts.push_back((LONG)third);
   }
-  std::fclose(fp);
   return TRUE;
 }
 
@@ -161,7 +152,7 @@ void Split(OSICTX *c) {
     f.name = name;
     if (!f.out.Open(name, L"__vxsplit", L"wb") || !f.out.Pause()) {
       ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING",
-                   name, OsiReason(errno));
+                   name, FileReason(errno));
       c->ret_stat = FALSE;
       return;
     }
@@ -233,11 +224,14 @@ void Split(OSICTX *c) {
     DebugArea(OSI_DEBUG_AREA, L"CNT=%ld FL_NO=%ld  NUM OF STPS ADDED=%ld", (long)m, (long)k, (long)count);
     if (!AppendZeros(c, *files[(size_t)m], count + b0)) break;
   }
+  // The numbered files take their names only when the input and the step
+  // list are as they were when they were read.
+  if (c->ret_stat) OsiInputsStand(c, OsiOutName(c));
   for (auto &f : files) {
     if (!c->ret_stat) break;
     if (!f->out.Resume() || !f->out.Commit()) {
       ShellMessage(L"Error", L"OSIFile()\n\nSEQUENCE SPLIT FILE OPERATION\n\nFAILED TO CREATE BINARY FILE [%ls] FOR WRITING\n\n%s\n\nABORTING",
-                   f->name.c_str(), OsiReason(errno));
+                   f->name.c_str(), FileReason(errno));
       c->ret_stat = FALSE;
     }
   }

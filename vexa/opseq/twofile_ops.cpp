@@ -140,7 +140,7 @@ void Append(OSICTX *c) {
     // The file keeps the length it had: nothing half appended stays on it.
     if (::ftruncate(c->o_fd, (off_t)kept_bytes) != 0)
       ShellMessage(L"Warning", L"APPEND_FILE\n\nFAILED TO CUT FILE [%ls] BACK TO [%lld] BYTES\n\n%s", c->in_flnm,
-                   kept_bytes, std::strerror(errno));
+                   kept_bytes, FileReason(errno));
     ::close(c->o_fd);
     c->o_fd = -1;
     return;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "vexa/opseq/ops_report.h"
@@ -129,13 +131,6 @@ void Logarithm(OSICTX *c) {
     ShellMessage(L"Info", L"LOG CONVERSION FILE OPERATION\n\nPOINTS WITH INVALID ARGUMENTS=[%ld]", invalid);
 }
 
-struct TextFile {
-  FILE *fp = nullptr;
-  ~TextFile() {
-    if (fp) std::fclose(fp);
-  }
-};
-
 // SCALE2POS: each line "end factor" of the position file scales the points
 // after the previous segment end up to and including its own end; around every
 // end the values from end - S2M_WinLo through end + 1 + S2M_WinHi are held at
@@ -144,15 +139,9 @@ struct TextFile {
 void ScaleToPositions(OSICTX *c) {
   const short set = c->proc_set;
   const TCHAR *pos_flnm = c->cal->pos_flnm;
-  TextFile pf;
-  pf.fp = PlatformFOpenInput(pos_flnm);
-  if (!pf.fp) {
-    ShellMessage(L"Warning",
-               L"SCALE TO MARKER POSITION FILE OPERATION\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING",
-               pos_flnm);
-    c->ret_stat = FALSE;
-    return;
-  }
+  std::vector<std::wstring> lines;
+  if (!OsiOpenText(c, L"SCALE TO MARKER POSITION FILE OPERATION", pos_flnm, &lines)) return;
+  size_t next_line = 0;
   const int64_t win_lo = Cnv.S2M_WinLo, win_hi = Cnv.S2M_WinHi, shift = Cnv.S2M_Shift;
   const int64_t lo = c->lolim_lval, hi = c->hilim_lval;
   int64_t end = 0, prev_end = 0;
@@ -166,13 +155,12 @@ void ScaleToPositions(OSICTX *c) {
     for (LONG k = 0; k < n; ++k) {
       const int64_t i = pos + k;
       if ((i == 0 || i > end) && lines_left) {
-        wchar_t line[500];
-        if (PlatformReadLine(pf.fp, line, 500) < 0) {
+        if (next_line >= lines.size()) {
           lines_left = false;
         } else {
           long p_read = 0;
           float f_read = 0.0f;
-          if (std::swscanf(line, L"%ld%f", &p_read, &f_read) != 2) {
+          if (std::swscanf(lines[next_line++].c_str(), L"%ld%f", &p_read, &f_read) != 2) {
             ShellMessage(L"Warning",
                        L"SCALE TO FILE VALUES\n\nINCORRECT FILE FORMAT=[%ls]\n\nFORMAT: POSITION  SCALAR\n\nABORTING",
                        pos_flnm);

@@ -339,10 +339,22 @@ TEST_F(ArrayFilesTest, WriteThatFailsMidwayKeepsTheOldFile) {
   EXPECT_EQ(TempDir::ReadBytes("keep"), old);
   auto got = boxes_.Boxes();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].text, L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [keep] FOR WRITING\n\nABORTING");
+  EXPECT_EQ(got[0].text, L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [keep] FOR WRITING\n\nFile too large\n\nABORTING");
   int files = 0;
   for (auto &e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
   EXPECT_EQ(files, 1);  // the temporary file is gone
+}
+
+// A file that cannot be created names the system's reason with its name:
+// here its folder is a regular file, which refuses root as anyone.
+TEST_F(ArrayFilesTest, ACreateFailureNamesTheReason) {
+  TempDir::WriteBytes("plain", LittleEndian32({1}));
+  const float v[2] = {1, 2};
+  EXPECT_FALSE(ManBinFileWrite(L"plain/out.bin", nullptr, v, nullptr, ARRAY_FILE_FLOAT, 0, 2, FALSE, FALSE));
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text,
+            L"ManBinFileWrite()\n\nFAILED TO CREATE BINARY FILE [plain/out.bin] FOR WRITING\n\nNot a directory\n\nABORTING");
+  EXPECT_EQ(TempDir::ReadBytes("plain"), LittleEndian32({1}));
 }
 
 TEST(SwapBytes, ReversesInPlace) {

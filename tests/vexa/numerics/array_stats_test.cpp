@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "num_test_util.h"
+#include "support/temp_dir.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_stats.h"
 #include "vexa/records/cnv.h"
@@ -250,6 +251,20 @@ TEST(Statistics, DifferenceOfTwoArrays)
   EXPECT_NEAR(rms, std::sqrt(5.0 / 3.0), 1e-15);
   EXPECT_FALSE(ManFindMinMaxDiffAveRMS2DAry(la, lc, nullptr, nullptr, nullptr, nullptr, 0, &mn, &mx, &ave, &rms));
   (void)c;
+}
+
+// The file mode names the system's reason when its output cannot be created:
+// here the output's folder is a regular file, which refuses root as anyone.
+TEST(ResizeFileAry, ACreateFailureNamesTheReason)
+{
+  ScratchDir dir("vexa_resize_");
+  std::ofstream(dir.Path() / "plain") << "x";
+  BoxCapture boxes;
+  std::wstring in = dir.File("in.bin"), out = dir.File("plain") + L"/out.bin";
+  EXPECT_FALSE(ResizeFileAry(5, TRUE, in.data(), out.data(), TRUE, 10, 20, 1.0, 0.0, nullptr, nullptr, nullptr, 1.0,
+                             FALSE));
+  EXPECT_TRUE(boxes.Saw(L"ResizeFileAry()\n\nRESIZE FILE|ARY OPERATION\n\nFAILED TO CREATE BINARY FILE [" + out +
+                        L"] FOR WRITING\n\nNot a directory\n\nABORTING"));
 }
 
 }  // namespace

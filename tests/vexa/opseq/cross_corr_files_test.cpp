@@ -376,4 +376,32 @@ TEST_F(CrossCorrFilesTest, ShiftsPerSequence) {
   EXPECT_EQ(CountBoxes(L"Warning", L"CC WINDOW=[100] TO [1100] NOT INSIDE A SEQUENCE OF [1000] POINTS"), 1);
 }
 
+// Either file missing or no regular file (a FIFO must not hold the call):
+// a warning names it and the cause, and the shift file of an earlier run
+// stays, where an empty one used to replace it.
+TEST_F(CrossCorrFilesTest, AFileThatIsNoDataFileReplacesNoShifts) {
+  Cnv.Seq_Sz[1] = 4;
+  Cnv.CCRad_LAry[1] = 1;
+  Cnv.Win_Lo[1] = 0;
+  Cnv.Win_Hi[1] = 4;
+  Cnv.Limit_Stat[1] = FALSE;
+  for (const char *input : {"a.bin", "b.bin"})
+    for (const SpecialCase &k : NoRegularFiles()) {
+      SCOPED_TRACE(std::string(input) + " " + k.what);
+      for (const char *n : {"a.bin", "b.bin"}) {
+        std::filesystem::remove_all(n);
+        if (std::string(n) != input) WriteFloats(n, Ramp(8));
+      }
+      MakeSpecialFile(k.kind, input);
+      WriteFloats("shift.bin", {9});
+      boxes_.clear();
+      EXPECT_FALSE(CrossCorr2Files(1, Name(L"a.bin"), Name(L"b.bin"), Name(L"shift.bin"), FALSE));
+      const std::wstring name(input, input + std::strlen(input));
+      EXPECT_EQ(CountBoxes(L"Warning", L"FAILED TO OPEN BINARY FILE [" + name + L"] FOR READING\n\nTHE FILE " + k.fault +
+                                           L"\n\nFILE [shift.bin] NOT REPLACED"),
+                1);
+      EXPECT_EQ(ReadFloats("shift.bin"), std::vector<float>{9});
+    }
+}
+
 } // namespace

@@ -69,11 +69,17 @@ std::vector<OpseqTest::BadInput> OpseqTest::BadInputs() {
 }
 
 void OpseqTest::MakeBadInput(const BadInput &k, const std::string &name, const std::vector<float> &values) {
+  std::string bytes(values.size() * 4, '\0');
+  if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size()); // little-endian, as the files
+  MakeBadText(k, name, bytes);
+}
+
+void OpseqTest::MakeBadText(const BadInput &k, const std::string &name, const std::string &text) {
   if (k.change == Change::kNone) {
     MakeSpecialFile(k.special, name);
     return;
   }
-  WriteFloats(name, values);
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
   std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) - std::chrono::hours(24));
   ChangeAtCheck(name, k.change);
 }

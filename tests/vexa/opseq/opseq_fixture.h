@@ -43,6 +43,18 @@ protected:
   static void Answer(std::initializer_list<int> answers) { answers_.assign(answers.begin(), answers.end()); }
   static std::deque<int> &answers_;
   static std::vector<QueuedBox> &boxes_;
+  // The sequence split of set 0 over sequences of 1000 points (step 1): bands
+  // of `width` points around point 500 with a gap of `gap`, segment step
+  // 100, no step list.
+  static void SplitSettings(double width, double gap = 0.0) {
+    Cnv.Seq_Sz[0] = 1000;
+    Dsp.Frq_Stp[3] = 1.0;
+    Cnv.BB_SegStp = 100.0;
+    Cnv.BB_Ctr = 500.0;
+    Cnv.BB_Width = width;
+    Cnv.BB_Gap = gap;
+    Cnv.Seg_TFlnm[0] = 0;
+  }
   // Limits on for processing set `set`, from mark lo to mark hi.
   static void Limits(short set, LONG lo, LONG hi) {
     Cnv.Limit_Stat[set] = TRUE;
@@ -74,6 +86,8 @@ protected:
   // coarse the clock of the file system) and the change armed for its next
   // check.
   static void MakeBadInput(const BadInput &k, const std::string &name, const std::vector<float> &values);
+  // The same for a text input: `text` in place of the values.
+  static void MakeBadText(const BadInput &k, const std::string &name, const std::string &text);
   // The boxes whose text holds "[name]" and the cause of k.
   static int NamedBoxes(const BadInput &k, const std::string &name);
   // The boxes with this caption whose text contains `part`.

@@ -12,15 +12,6 @@ class Split : public OpseqTest {
 protected:
   // Sequences of 1000 points; sequence s holds 1000 s + p at point p.
   static std::vector<float> Sequences(int n) { return Ramp(n * 1000); }
-  void Settings(double width, double gap = 0.0) {
-    Cnv.Seq_Sz[0] = 1000;
-    Dsp.Frq_Stp[3] = 1.0;
-    Cnv.BB_SegStp = 100.0;
-    Cnv.BB_Ctr = 500.0;
-    Cnv.BB_Width = width;
-    Cnv.BB_Gap = gap;
-    Cnv.Seg_TFlnm[0] = 0;
-  }
   // The band of sequence s: points 375 .. 624 (reversed on request), with
   // the gap's points zeroed.
   static std::vector<float> Band(int s, bool reversed = false, int g = 0) {
@@ -39,7 +30,7 @@ protected:
 
 TEST_F(Split, ThreeSequencesIntoThreeFilesOfEqualLength) {
   WriteFloats("in.bin", Sequences(3));
-  Settings(250.0);
+  SplitSettings(250.0);
   ASSERT_TRUE(OSIFile(0, 0, OSI_BBSPLIT, Name(L"in.bin"), Name(L"bb"), 0, FALSE, FALSE));
   EXPECT_EQ(ReadFloats("bb000"), Join({Zeros(375), Band(0), Zeros(575)}));
   EXPECT_EQ(ReadFloats("bb001"), Join({Zeros(475), Band(1), Zeros(475)}));
@@ -52,7 +43,7 @@ TEST_F(Split, ThreeSequencesIntoThreeFilesOfEqualLength) {
 
 TEST_F(Split, AFourthSequenceStartsANewRoundAndBandsCanBeReversed) {
   WriteFloats("in.bin", Sequences(4));
-  Settings(-250.0, 4.0);
+  SplitSettings(-250.0, 4.0);
   ASSERT_TRUE(OSIFile(0, 0, OSI_BBSPLIT, Name(L"in.bin"), Name(L"bb"), 0, FALSE, FALSE));
   EXPECT_EQ(Cnv.BB_Width, 250.0);
   // The gap of 4 steps zeroes points 499, 500 and 501 (G = 2).
@@ -65,7 +56,7 @@ TEST_F(Split, AFourthSequenceStartsANewRoundAndBandsCanBeReversed) {
 TEST_F(Split, StepListInsertsBlankSequences) {
   WriteFloats("in.bin", Sequences(2));
   std::ofstream("steps.txt") << "1 1 0\n2 2 1\n";
-  Settings(250.0);
+  SplitSettings(250.0);
   wcscpy(Cnv.Seg_TFlnm, L"steps.txt");
   ASSERT_TRUE(OSIFile(0, 0, OSI_BBSPLIT, Name(L"in.bin"), Name(L"bb"), 0, FALSE, FALSE));
   EXPECT_EQ(CountBoxes(L"Info", L"BLK STPS REMAINING=[1]"), 1);
@@ -93,7 +84,7 @@ TEST_F(Split, Refusals) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    Settings(c.width);
+    SplitSettings(c.width);
     Cnv.BB_Ctr = c.ctr;
     Cnv.Seq_Sz[0] = c.seq;
     if (*c.list) {

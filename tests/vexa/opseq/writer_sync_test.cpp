@@ -107,13 +107,7 @@ TEST_F(WriterSync, SideOutputsReplaceOlderFilesOnlyWhenWholeAndSynced) {
       {"numbered files of the sequence split",
        [] {
          WriteFloats("bb.in", Ramp(3000));
-         Cnv.Seq_Sz[0] = 1000;
-         Dsp.Frq_Stp[3] = 1.0;
-         Cnv.BB_SegStp = 100.0;
-         Cnv.BB_Ctr = 500.0;
-         Cnv.BB_Width = 250.0;
-         Cnv.BB_Gap = 0.0;
-         Cnv.Seg_TFlnm[0] = 0;
+         SplitSettings(250.0);
          return OSIFile(0, 0, OSI_BBSPLIT, Name(L"bb.in"), Name(L"bb"), 0, FALSE, FALSE);
        },
        {"bb000", "bb001", "bb002"}},
