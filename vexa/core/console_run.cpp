@@ -2,6 +2,7 @@
 // files, the lock of an output set, the journaled commit of output sets and
 // of moves, stale temporaries of killed runs.
 #include "vexa/core/console_run.h"
+#include "vexa/core/input_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -76,7 +77,7 @@ bool ProcessGone(long pid) { return pid > 0 && kill((pid_t)pid, 0) != 0 && errno
 
 // ---- files ----
 
-std::string Err(int err) { return strerror(err ? err : EIO); }
+std::string Err(int err) { return FileReason(err); }
 
 // The folder part of a path, "." for a bare name.
 std::string FolderPart(const std::string &path) {

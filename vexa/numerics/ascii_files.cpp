@@ -67,24 +67,53 @@ static long ReadColumn(FILE *fp, ULONG n, short col, T **arr, short (*realloc1)(
   return (long)i;
 }
 
-BOOL ManAsciiFileRead(const TCHAR *flnm, short col, LONG **io_lptpt, float **io_fptpt, double **io_dptpt,
-                      ULONG *sz_ulpt, BOOL msg_stat)
+// Opens a table for reading as a regular file only, noting its size and time.
+static FILE *OpenTable(const TCHAR *flnm, PLATFORMINPUT *info, BOOL msg_stat)
 {
-  CNumericLocale c_numbers;
-  FILE *fp = PlatformFOpenInput(flnm);
-  if (!fp) {
-    *sz_ulpt = 0;
-    if (msg_stat == 1)
-      ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
-    return FALSE;
-  }
-  if (col < 1) col = 1;
+  FILE *fp = PlatformFOpenInput(flnm, info);
+  if (!fp && msg_stat == 1)
+    ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
+  return fp;
+}
+
+// Closes a table read whole; FALSE, with a warning naming it, when it was
+// written to or cut while it was read: its values would mix two contents.
+static BOOL CloseTable(FILE *fp, const TCHAR *flnm, const PLATFORMINPUT *info, BOOL msg_stat)
+{
+  BOOL same = !ferror(fp) && PlatformInputUnchanged(fileno(fp), info);
+  fclose(fp);
+  if (!same && msg_stat == 1)
+    ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nASCII FILE [%ls] CHANGED WHILE IT WAS READ\n\nABORTING", flnm);
+  return same;
+}
+
+void (*ManAsciiFileReadHook)(const TCHAR *flnm) = nullptr;
+
+// Number of data lines: lines on which a first number is read.
+static ULONG CountDataLines(FILE *fp, const TCHAR *flnm)
+{
   char line[ASCII_LINE_BUF];
   ULONG n = 0;
   while (fgets(line, sizeof line, fp)) {
     double v;
     if (sscanf(line, "%lf", &v) == 1) n++;
   }
+  if (ManAsciiFileReadHook) ManAsciiFileReadHook(flnm);
+  return n;
+}
+
+BOOL ManAsciiFileRead(const TCHAR *flnm, short col, LONG **io_lptpt, float **io_fptpt, double **io_dptpt,
+                      ULONG *sz_ulpt, BOOL msg_stat)
+{
+  CNumericLocale c_numbers;
+  PLATFORMINPUT info;
+  FILE *fp = OpenTable(flnm, &info, msg_stat);
+  if (!fp) {
+    *sz_ulpt = 0;
+    return FALSE;
+  }
+  if (col < 1) col = 1;
+  ULONG n = CountDataLines(fp, flnm);
   *sz_ulpt = n;
   long got = (long)n;
   if (io_lptpt) {
@@ -99,18 +128,47 @@ BOOL ManAsciiFileRead(const TCHAR *flnm, short col, LONG **io_lptpt, float **io_
     got = ReadColumn<double>(fp, n, col, io_dptpt, DReAlloc1Dim, "%lf", L"io_dptpt", L"DOUBLE TYPE", msg_stat);
     if (got < 0) return fclose(fp), FALSE;
   }
-  fclose(fp);
   *sz_ulpt = (ULONG)got;
-  return TRUE;
+  return CloseTable(fp, flnm, &info, msg_stat);
+}
+
+// Reads the pairs (column x_col, column y_col) of a table in one pass of one
+// open file: a line that lacks either value gives no pair, so the two columns
+// stay paired line by line whatever lines pass over one of them.
+static BOOL ReadPairs(const TCHAR *flnm, short x_col, short y_col, float **x, float **y, ULONG *n_pairs)
+{
+  PLATFORMINPUT info;
+  FILE *fp = OpenTable(flnm, &info, TRUE);
+  if (!fp) return FALSE;
+  ULONG n = CountDataLines(fp, flnm);
+  if (FReAlloc1Dim(x, (LONG)n + 1) != 1 || FReAlloc1Dim(y, (LONG)n + 1) != 1) {
+    ShellMessage(L"Error", L"ManAsciiFileRead()/io_fptpt - CORE ALLOCATION ERROR");
+    fclose(fp);
+    return FALSE;
+  }
+  std::string fx = ColumnFormat(x_col < 1 ? 1 : x_col, "%f"), fy = ColumnFormat(y_col < 1 ? 1 : y_col, "%f");
+  rewind(fp);
+  char line[ASCII_LINE_BUF];
+  ULONG i = 0;
+  while (i < n && fgets(line, sizeof line, fp)) {
+    float vx, vy;
+    if (sscanf(line, fx.c_str(), &vx) == 1 && sscanf(line, fy.c_str(), &vy) == 1) {
+      (*x)[i] = vx;
+      (*y)[i] = vy;
+      i++;
+    }
+  }
+  *n_pairs = i;
+  return CloseTable(fp, flnm, &info, TRUE);
 }
 
 BOOL ManAsciiFileSort(const TCHAR *in_flnm, const TCHAR *out_flnm, short x_col, short y_col)
 {
+  CNumericLocale c_numbers;
   float *x = nullptr, *y = nullptr;
   LONG *idx = nullptr;
-  ULONG nx = 0, n = 0;
-  BOOL ok = ManAsciiFileRead(in_flnm, x_col, nullptr, &x, nullptr, &nx, TRUE) &&
-            ManAsciiFileRead(in_flnm, y_col, nullptr, &y, nullptr, &n, TRUE);
+  ULONG n = 0;
+  BOOL ok = ReadPairs(in_flnm, x_col, y_col, &x, &y, &n);
   if (ok && LAlloc1Dim(&idx, (LONG)n + 1) != 1) {
     ShellMessage(L"Error", L"ManAsciiFileSort()/idx_lpt - CORE ALLOCATION ERROR");
     ok = FALSE;
@@ -122,7 +180,6 @@ BOOL ManAsciiFileSort(const TCHAR *in_flnm, const TCHAR *out_flnm, short x_col, 
          Csi6sfdrddASort((LONG)n, idx, nullptr, nullptr, nullptr, nullptr, nullptr, y - 1, nullptr, 0) == 1;
   }
   if (ok) {
-    CNumericLocale c_numbers;
     // The sorted table replaces an older file only when whole.
     PlatformReplaceFile out;
     if (!out.Open(out_flnm, L"__vxsort", L"wb")) {

@@ -2,6 +2,10 @@
 // empty files, long lines, and the sorted two-column output.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -118,6 +122,82 @@ TEST(AsciiSort, FallingTableIsWrittenRising)
   std::wstring bad = dir.File("no_such_folder/out");
   EXPECT_FALSE(ManAsciiFileSort(in.c_str(), bad.c_str(), 1, 2));
   EXPECT_EQ(boxes.Count(L"Warning"), 1u);
+}
+
+// The two columns of a sort come from one pass: a data line without its second
+// value gives no pair, so every later pair keeps its own y (two separate column
+// reads paired the x of one line with the y of the next).
+TEST(AsciiSort, LinesWithoutTheSecondValueKeepThePairsTogether)
+{
+  ScratchDir dir;
+  WriteText(dir.Path() / "in", "3 30\n2\n1 10\n5 50\r\n4\n");
+  std::wstring in = dir.File("in"), out = dir.File("out");
+  ASSERT_TRUE(ManAsciiFileSort(in.c_str(), out.c_str(), 1, 2));
+  std::string want;
+  char line[64];
+  for (int x : {1, 3, 5}) {
+    snprintf(line, sizeof line, "%-22.8f %.8f\n", (double)x, x * 10.0);
+    want += line;
+  }
+  EXPECT_EQ(ReadText(dir.Path() / "out"), want);
+}
+
+// A table that is written to or cut between the count of its lines and the
+// read of its values, or that is no regular file, is refused by name: the
+// sort leaves its older output as it was, the column reader returns FALSE.
+TEST(AsciiSort, ATableChangedWhileReadOrNoFileReplacesNothing)
+{
+  static std::filesystem::path table;
+  struct Case {
+    const char *name;
+    void (*change)(const TCHAR *);
+    const wchar_t *says;
+  };
+  const Case cases[] = {
+      {"grown", [](const TCHAR *) { std::ofstream(table, std::ios::app) << "0 1\n0 2\n0 3\n0 4\n"; }, L"CHANGED WHILE IT WAS READ"},
+      {"cut", [](const TCHAR *) { std::filesystem::resize_file(table, 4); }, L"CHANGED WHILE IT WAS READ"},
+      {"rewritten", [](const TCHAR *) { std::ofstream(table, std::ios::in | std::ios::out) << "9"; },
+       L"CHANGED WHILE IT WAS READ"},
+      {"folder", nullptr, L"FAILED TO OPEN ASCII FILE"},
+      {"fifo", nullptr, L"FAILED TO OPEN ASCII FILE"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    table = dir.Path() / "in";
+    const std::string text = "2 20\n1 10\n4 40\n3 30\n";
+    if (std::string(c.name) == "folder") {
+      std::filesystem::create_directory(table);
+    } else if (std::string(c.name) == "fifo") {
+      ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
+    } else {
+      WriteText(table, text);
+      // An earlier time, so that a rewrite of the same size shows on any clock.
+      std::filesystem::last_write_time(table, std::filesystem::last_write_time(table) - std::chrono::hours(1));
+    }
+    WriteText(dir.Path() / "out", "older output\n");
+    std::wstring in = dir.File("in"), out = dir.File("out");
+    BoxCapture boxes;
+    ManAsciiFileReadHook = c.change;
+    EXPECT_FALSE(ManAsciiFileSort(in.c_str(), out.c_str(), 1, 2));
+    ManAsciiFileReadHook = nullptr;
+    EXPECT_EQ(ReadText(dir.Path() / "out"), "older output\n");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find(c.says), std::wstring::npos) << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[0].text.find(L"[" + in + L"]"), std::wstring::npos);
+    if (!c.change) continue;
+    // The column reader refuses the same change.
+    WriteText(table, text);
+    std::filesystem::last_write_time(table, std::filesystem::last_write_time(table) - std::chrono::hours(1));
+    double *d = nullptr;
+    ULONG n = 0;
+    ManAsciiFileReadHook = c.change;
+    EXPECT_FALSE(ManAsciiFileRead(in.c_str(), 2, nullptr, nullptr, &d, &n, TRUE));
+    ManAsciiFileReadHook = nullptr;
+    ASSERT_GE(boxes.boxes.size(), 2u);  // a grown table may first overrun its count
+    EXPECT_NE(boxes.boxes.back().text.find(c.says), std::wstring::npos) << boxes.boxes.back().text;
+    DFree1Dim(&d);
+  }
 }
 
 }  // namespace

@@ -479,7 +479,7 @@ TEST_F(DriftFix, InputsThatGiveNoResultReplaceNothing) {
   };
   const std::vector<std::string> inputs = {"s000", "s002", "old_CCVals", "navg"};
   auto reset = [&] {
-    for (const std::string &n : {"s000", "s001", "s002", "s003", "old_CCVals", "navg"}) {
+    for (const char *n : {"s000", "s001", "s002", "s003", "old_CCVals", "navg"}) {
       std::filesystem::remove_all(n);
       good(n);
     }
