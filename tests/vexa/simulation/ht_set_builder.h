@@ -1,6 +1,6 @@
 // HITRAN sets built from tables of lines, at 285 K, 1 atm of air, 0.01 atm of
-// absorber and a path of 0.1 m with partition sums on, the water
-// line, and the HITRAN treatment installed in the synthesis.
+// absorber and a path of 0.1 m with partition sums on, a water
+// line of the mid infrared, and the HITRAN treatment installed in the synthesis.
 #pragma once
 
 #include <cwchar>
@@ -20,7 +20,7 @@ struct HtLine {
   short lbl;
 };
 
-// The water line (full widths per atm: 0.16 air, 0.8 self).
+// A water line of the mid infrared (full widths per atm: 0.16 air, 0.8 self).
 inline const HtLine kWater{1500.0, 1e-20f, 0.16f, 0.8f, 0.70f, -0.005f, 200.0, 11};
 
 // Set s (emptied first) holds the lines in order, named `name`.

@@ -287,8 +287,8 @@ TEST_F(LineShape, FullLorentzianAndVanVleckWeisskopf) {
 
 // A line between two grid columns keeps its centre in every kind and width
 // rule: each point holds the profile at that column's own distance from the
-// line, against the formulas (libcerf for the Voigt). Among them the issue's
-// case, CO's pure rotation line R(1) at 1 atm on a grid of 1/64 cm-1: its
+// line, against the formulas (libcerf for the Voigt). Among them a line
+// that fell between columns, CO's pure rotation line R(1) at 1 atm on a grid of 1/64 cm-1: its
 // Lorentzian width is 7,800 times its Doppler width, and its centre 7.68961
 // lies 0.00211 above the column at 7.6875.
 TEST_F(LineShape, EveryBranchKeepsALineBetweenColumns) {
