@@ -165,8 +165,7 @@ static const TCHAR *FilePart(const TCHAR *path) {
 
 static BOOL RebuildPath(short chn);
 
-// TRUE when the view file `name` was modified before the channel file.
-static BOOL ViewOlderThanChannel(short chn, const TCHAR *name) {
+BOOL ViewFileOlderThanChannel(short chn, const TCHAR *name) {
   TCHAR raw[600];
   PlatformPathJoin(raw, 600, Dsp.Dir_Path, Dsp.TFlnm[chn]);
   PLATFORMINPUT view, channel;
@@ -193,7 +192,7 @@ static BOOL ReadPath(short chn) {
     BOOL present = FALSE;
     std::wstring fault = ViewFileFault(chn, name, Dsp.Fl_Sz[v][chn], &present);
     if (!present) fault = L"[" + std::to_wstring(chn) + L"] [" + FilePart(name) + L"] DOES NOT EXIST";
-    if (fault.empty() && ViewOlderThanChannel(chn, name))
+    if (fault.empty() && ViewFileOlderThanChannel(chn, name))
       fault = L"[" + std::to_wstring(chn) + L"] [" + FilePart(name) + L"] IS OLDER THAN ITS CHANNEL FILE";
     if (!fault.empty()) {
       fault += L": VIEWS REBUILT";
@@ -542,7 +541,7 @@ static void ReadAhead(void *arg) {
   p->m = fread(p->buf, sizeof(float), BLOCK_PTS, p->fp);
 }
 
-static BOOL IsBlankName(const TCHAR *flnm) {
+BOOL ViewBlankChannelName(const TCHAR *flnm) {
   const TCHAR *last = FilePart(flnm);
   return wcscmp(last, L"blank") == 0 || wcscmp(last, L"Blank") == 0 || wcscmp(last, L"BLANK") == 0;
 }
@@ -571,7 +570,7 @@ static BOOL RebuildPath(short chn) {
   }
   TCHAR raw[600];
   PlatformPathJoin(raw, 600, Dsp.Dir_Path, Dsp.TFlnm[chn]);
-  BOOL blank = IsBlankName(Dsp.TFlnm[chn]);
+  BOOL blank = ViewBlankChannelName(Dsp.TFlnm[chn]);
   // Opened without waiting and only as a regular file; its size and time at
   // the open tell at the end whether it was read as it stood.
   PLATFORMINPUT raw_info;
@@ -769,7 +768,7 @@ static BOOL RebuildPath(short chn) {
       Dsp.Dsp_Stat[chn] = 0;
       TCHAR text[500];
       TStrPrintf(text, 500, L"[%d] [%ls%ls%lc] FAILED TO CREATE FILE: %ls", (int)chn, Dsp.TFlnm[chn],
-                 ViewFileExt[v], kind, PlatformFromUtf8(strerror(err != 0 ? err : EIO)).c_str());
+                 ViewFileExt[v], kind, DisplayErrorText(err).c_str());
       ShellStatusText(3, text);
       NoteFailure(text);
     }

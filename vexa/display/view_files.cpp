@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -254,6 +255,8 @@ std::vector<std::wstring> ViewFileNotices(void) {
   std::lock_guard<std::mutex> hold(NoticesLock);
   return Notices;
 }
+
+std::wstring DisplayErrorText(int err) { return PlatformFromUtf8(strerror(err != 0 ? err : EIO)); }
 
 std::wstring ViewFileFault(short chn, const TCHAR *path, ULONG expected, BOOL *present) {
   if (present != nullptr) *present = FALSE;

@@ -94,8 +94,9 @@ static void ViewFileRebuilt(const std::wstring &fault) {
 }
 
 // The existing view file of view v of channel c (average first), with its
-// points; FALSE when neither kind is a regular file of whole points.
-static BOOL IntactViewFile(short c, short v, ULONG *pts) {
+// points and, when asked, its name (620 characters) and type; FALSE when
+// neither kind is a regular file of whole points.
+static BOOL IntactViewFile(short c, short v, ULONG *pts, TCHAR *found = nullptr, short *type = nullptr) {
   TCHAR ave[620], max[620];
   ViewFileName(c, v, L'a', ave, 620);
   ViewFileName(c, v, L'm', max, 620);
@@ -103,10 +104,52 @@ static BOOL IntactViewFile(short c, short v, ULONG *pts) {
     BOOL present = FALSE;
     if (ViewFileFault(c, name, 0, &present).empty() && present) {
       *pts = ViewFilePoints(name);
+      if (found != nullptr) TStrCopy(found, 620, name);
+      if (type != nullptr) *type = name == ave ? VIEW_AVE : VIEW_MAX;
       return TRUE;
     }
   }
   return FALSE;
+}
+
+// The geometry channel c's view files give: the points of each view whose
+// file is intact, at the page width and raw step of the pass.
+static VIEWGEOMETRY FileGeometry(short c) {
+  VIEWGEOMETRY g;
+  g.raw_pts = Dsp.Fl_Sz[3][c];
+  g.page_pixels = (double)Win.Page_Pixels;
+  g.raw_step = Dsp.Frq_Stp[3];
+  for (short u = 0; u < 3; u++) {
+    ULONG pts = 0;
+    if (IntactViewFile(c, u, &pts)) g.pts[u] = pts;
+  }
+  return g;
+}
+
+// The contents of the view file `name` of view v of channel c against the
+// channel (a file older than its channel is rebuilt anyway): "" when they
+// agree.
+static std::wstring ContentFault(short c, short v, const TCHAR *name, short type) {
+  if (ViewFileOlderThanChannel(c, name)) return L"";
+  const VIEWGEOMETRY g = FileGeometry(c);
+  return ViewFileContentFault(c, v, name, type == VIEW_MAX ? TRUE : FALSE, &g);
+}
+
+// The points on which the view files of view v of every other displayed
+// channel agree when each of them also holds its channel's values (views
+// the user made at that length); 0 when there is none or they do not.
+static ULONG ConfirmedViewPoints(short act, short v) {
+  ULONG agreed = 0;
+  for (short c = 0; c < 9; c++) {
+    ULONG pts = 0;
+    TCHAR name[620];
+    short type = VIEW_NONE;
+    if (c == act || Dsp.Dsp_Stat[c] != 1) continue;
+    if (!IntactViewFile(c, v, &pts, name, &type) || (agreed != 0 && pts != agreed)) return 0;
+    if (ViewFileOlderThanChannel(c, name) || !ContentFault(c, v, name, type).empty()) return 0;
+    agreed = pts;
+  }
+  return agreed;
 }
 
 // The points view v of the active channel should have when its geometry is
@@ -234,11 +277,17 @@ void DisplayVxiVxoSetup(void) {
   // file, no whole number of points, another length than its geometry
   // expects) is rebuilt at the expected length after the pages of the
   // other views are taken from their files; the geometry stays, so the
-  // view files of the other channels stay as they are.
+  // view files of the other channels stay as they are. A view file of the
+  // right length whose values are not those of the channel (all view files
+  // of the view cut alike, or written with other data) is rebuilt at the
+  // length the records kept, else at the length of the other channels' views
+  // when they hold their channels' values, else at the view's default pages:
+  // its own length tells nothing.
   const BOOL geometry_kept = Dsp.VxiVxo_Upd_Stat[act] == 0;
   BOOL rebuild_act = FALSE;
   ULONG expect[3] = {0, 0, 0};
   std::wstring act_fault[3];
+  BOOL act_mismatch[3] = {FALSE, FALSE, FALSE};
   if (geometry_kept)
     for (short v = 0; v < 3; v++) {
       expect[v] = ExpectedViewPoints(act, v, act == act_start ? start_sz[v] : 0);
@@ -248,15 +297,22 @@ void DisplayVxiVxoSetup(void) {
       ViewFileName(act, v, L'm', max, 620);
       if (PlatformFileExists(max)) Win.View_Type[v][act] = VIEW_MAX;
       if (PlatformFileExists(ave)) Win.View_Type[v][act] = VIEW_AVE;
-      // A view that had a file is no view without one.
-      if (!act_fault[v].empty() && Win.View_Type[v][act] == VIEW_NONE) Win.View_Type[v][act] = def_types[v];
+      const TCHAR *read = PlatformFileExists(ave) ? ave : PlatformFileExists(max) ? max : nullptr;
+      if (act_fault[v].empty() && Win.View_Type[v][act] != VIEW_NONE && read != nullptr) {
+        act_fault[v] = ContentFault(act, v, read, Win.View_Type[v][act]);
+        act_mismatch[v] = !act_fault[v].empty();
+        if (act_mismatch[v])
+          expect[v] = act == act_start && start_sz[v] != 0 ? start_sz[v] : ConfirmedViewPoints(act, v);
+      }
     }
 
-  // Pages of the active channel's views.
+  // Pages of the active channel's views. A view file that failed its check
+  // marks the channel for a rebuild, but the views after it still take their
+  // pages from their own files.
   for (short v = 0; v < 3; v++) {
     if (Win.View_Type[v][act] == VIEW_NONE) continue;
     double &P = Win.X_Pages[v];
-    if (Dsp.VxiVxo_Upd_Stat[act] == 0) {
+    if (Dsp.VxiVxo_Upd_Stat[act] == 0 || (geometry_kept && rebuild_act)) {
       ViewFileName(act, v, L'a', ave, 620);
       ViewFileName(act, v, L'm', max, 620);
       TCHAR text[200];
@@ -278,7 +334,8 @@ void DisplayVxiVxoSetup(void) {
           P = (double)expect[v] / W;
         } else {
           P = def_pages[v];
-          Win.View_Type[v][act] = def_types[v];
+          // A file whose values are wrong still names the kind of its view.
+          if (!act_mismatch[v]) Win.View_Type[v][act] = def_types[v];
         }
       } else if (existing != nullptr) {
         Dsp.Fl_Sz[v][act] = ViewFilePoints(existing);
@@ -366,6 +423,13 @@ void DisplayVxiVxoSetup(void) {
           if (geometry_kept && c != act && Dsp.VxiVxo_Upd_Stat[c] == 0)
             ViewFileRebuilt(ViewFileFault(c, has_ave ? ave : max, Dsp.Fl_Sz[v][act]));
           Dsp.VxiVxo_Upd_Stat[c] = 1;
+        } else if (c != act && Dsp.VxiVxo_Upd_Stat[c] == 0) {
+          // The length fits the geometry; the values must fit the channel.
+          const std::wstring fault = ContentFault(c, v, has_ave ? ave : max, Win.View_Type[v][c]);
+          if (!fault.empty()) {
+            ViewFileRebuilt(fault);
+            Dsp.VxiVxo_Upd_Stat[c] = 1;
+          }
         }
       } else {
         Dsp.VxiVxo_Upd_Stat[c] = 1;

@@ -100,6 +100,9 @@ ULONG ViewFilePoints(const TCHAR *path);
 std::vector<std::wstring> ViewBuildFailures(void);
 // Keeps a failure of the views or the channel files for ViewBuildFailures.
 void ViewNoteFailure(const TCHAR *text);
+// The system's words for the errno value err (those of EIO when err is 0),
+// for messages of files the display could not write.
+std::wstring DisplayErrorText(int err);
 
 // What the view files of a pass were found to need besides their build: a
 // view file that was no regular file, of the wrong length or older than its
@@ -120,6 +123,50 @@ std::wstring ViewFileFault(short chn, const TCHAR *path, ULONG expected, BOOL *p
 // written there; a link is removed, never what it leads to. TRUE when the
 // name is free or holds a regular file.
 BOOL ViewFileClearSpecial(const TCHAR *path);
+// TRUE for a channel file named "blank", "Blank" or "BLANK" (in any folder):
+// its views are built as zeros without reading it.
+BOOL ViewBlankChannelName(const TCHAR *flnm);
+// TRUE when the view file `name` was modified before channel chn's file.
+BOOL ViewFileOlderThanChannel(short chn, const TCHAR *name);
+
+// The contents check of a view file read instead of built (view_check.cpp).
+// The geometry of one channel's views as their files give it: the channel's
+// points, the page width and raw step of the pass, and the points of each
+// view that is built (0 for one that is not).
+struct VIEWGEOMETRY {
+  unsigned long long raw_pts = 0;
+  double page_pixels = 0;
+  double raw_step = 0;  // Dsp.Frq_Stp[3]
+  ULONG pts[3] = {0, 0, 0};
+};
+// A view point worked out again from the channel file: known FALSE when it
+// could not be (the raw file could not be read there, a geometry the build
+// does not make, a view point over more than 4,194,304 raw points); scale
+// is the largest sample magnitude it rests on.
+struct VIEWPOINTCHECK {
+  BOOL known = FALSE;
+  float value = 0.0f;
+  double scale = 0.0;
+};
+// View point j of view v (maximum or average) of the channel open on fd at
+// the geometry g, as the view build computes it: the same blocks, knots,
+// interpolation points and spline, the stored value (0 beyond 1e18, 0 for a
+// last view point the channel ends before).
+VIEWPOINTCHECK ViewPointRecompute(int fd, const VIEWGEOMETRY *g, short v, BOOL is_max, ULONG j);
+// TRUE when a view file's value agrees with the recomputed one (or that is
+// unknown): a maximum the same float or its neighbour (the rounding of the
+// spline's solve), an average to the rounding of its sum relative to the
+// data's magnitude.
+BOOL ViewPointAgrees(float stored, const VIEWPOINTCHECK &want, BOOL is_max);
+// The view points a contents check compares: the first, one in the middle
+// (one whose raw points lie inside one block of the build when there are
+// several) and the last.
+std::vector<ULONG> ViewCheckPoints(const VIEWGEOMETRY *g, short v);
+// "[chn] [file] DOES NOT MATCH ITS CHANNEL" when a compared view point of
+// the view file `path` (view v of channel chn, g->pts[v] points) differs
+// from the channel file; "" when they agree or when either file cannot be
+// read as it stands (their own checks name that).
+std::wstring ViewFileContentFault(short chn, short v, const TCHAR *path, BOOL is_max, const VIEWGEOMETRY *g);
 
 // The checked read of a channel file after its views were built: the view
 // build notes what it found of the channel file (size and modification time

@@ -44,36 +44,45 @@ static void SettleChannels(void) {
   }
 }
 
-// View types of every channel from the view files that exist with data. A
-// displayed channel without any view file has never been built: it takes
-// the view types the working file names and is marked for a build, so that
-// a working set opened for the first time gets its views.
+// The type view v of channel c has by its files: AVE when the average file
+// holds data, else MAX when the maximum file does. Something under either
+// name that is no regular file (a FIFO, folder, device, link to nothing or
+// link loop) is a fault of that file, which the view pass names and rebuilds:
+// the view keeps the kind the name gives instead of being dropped. NONE when
+// neither name holds either.
+static short ViewTypeOfFiles(short c, short v) {
+  TCHAR ave[620], max[620];
+  ViewFileName(c, v, L'a', ave, 620);
+  ViewFileName(c, v, L'm', max, 620);
+  if (ViewFilePoints(ave) > 0) return 1;
+  if (ViewFilePoints(max) > 0) return 0;
+  PLATFORMINPUT info;
+  PlatformInputProbe(ave, &info);
+  if (info.kind != PLATFORM_INPUT_MISSING && info.kind != PLATFORM_INPUT_REGULAR) return 1;
+  PlatformInputProbe(max, &info);
+  if (info.kind != PLATFORM_INPUT_MISSING && info.kind != PLATFORM_INPUT_REGULAR) return 0;
+  return 2;
+}
+
+// View types of every channel from its view files (ViewTypeOfFiles). A
+// displayed channel without any has never been built: it takes the view
+// types the working file names and is marked for a build, so that a working
+// set opened for the first time gets its views.
 static void SettleViewTypes(void) {
   for (short c = 0; c < 9; c++) {
     if (Dsp.VXOIM_Stat == 1) ViewFilesRenameOld(c);
+    short types[3];
     BOOL any_file = FALSE;
     for (short v = 0; v < 3; v++) {
-      TCHAR ave[620], max[620];
-      ViewFileName(c, v, L'a', ave, 620);
-      ViewFileName(c, v, L'm', max, 620);
-      if (ViewFilePoints(ave) > 0 || ViewFilePoints(max) > 0) any_file = TRUE;
+      types[v] = ViewTypeOfFiles(c, v);
+      if (types[v] != 2) any_file = TRUE;
     }
     if (!any_file && Dsp.Dsp_Stat[c] == 1) {
       for (short v = 0; v < 3; v++) Win.View_Type[v][c] = Win.View_Type[v][9];
       Dsp.VxiVxo_Upd_Stat[c] = 1;
       continue;
     }
-    for (short v = 0; v < 3; v++) {
-      TCHAR ave[620], max[620];
-      ViewFileName(c, v, L'a', ave, 620);
-      ViewFileName(c, v, L'm', max, 620);
-      if (ViewFilePoints(ave) > 0)
-        Win.View_Type[v][c] = 1;
-      else if (ViewFilePoints(max) > 0)
-        Win.View_Type[v][c] = 0;
-      else
-        Win.View_Type[v][c] = 2;
-    }
+    for (short v = 0; v < 3; v++) Win.View_Type[v][c] = types[v];
   }
 }
 

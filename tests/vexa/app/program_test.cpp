@@ -306,6 +306,37 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> ViewFiles(cons
   return views;
 }
 
+// A first run on the example set made in `folder`: its output, its nine view
+// files and the picture of its window.
+struct FirstRun {
+  ProgramRun run;
+  std::map<std::string, std::pair<std::string, fs::file_time_type>> views;
+  Picture picture;
+};
+void RunExampleOnce(const fs::path &folder, FirstRun *once) {
+  MakeExampleSet(folder);
+  once->run = RunProgram(VEXA_EXE, {(folder / "Example.VXW").string()}, folder);
+  ASSERT_EQ(once->run.code, 0) << once->run.err;
+  once->views = ViewFiles(folder);
+  ASSERT_EQ(once->views.size(), 9u);
+  ASSERT_TRUE(TestReadPng(PlatformFromUtf8((folder / "Vexa_Window.png").string()), &once->picture.w,
+                          &once->picture.h, &once->picture.px));
+}
+
+// Pixels of the plot in `folder`/Vexa_Window.png that differ from `intact`,
+// above the status bar (which carries the run's notices); -1 when the
+// picture cannot be read or has another size.
+int PlotPixelsDiffering(const fs::path &folder, const Picture &intact) {
+  Picture pic;
+  if (!TestReadPng(PlatformFromUtf8((folder / "Vexa_Window.png").string()), &pic.w, &pic.h, &pic.px) ||
+      pic.w != intact.w || pic.h != intact.h)
+    return -1;
+  int differ = 0;
+  for (int y = 0; y < pic.h - 40; y++)
+    for (int x = 0; x < pic.w; x++) differ += pic.At(x, y) != intact.At(x, y);
+  return differ;
+}
+
 // The active channel's LOW view file, after a first run built every view,
 // cut with its time kept (a restore onto a disk that filled), replaced by a
 // FIFO, a folder or a link loop, or older than its channel: the run names it
@@ -326,15 +357,12 @@ TEST(VexaProgram, ViewFilesThatFailTheirCheckAreNamedAndRebuilt) {
       {"link loop", head + "IS PRESENT BUT CANNOT BE READ: Too many levels of symbolic links: VIEW REBUILT\n"},
       {"stale", "vexa: view files: [2] [spectrum.bin] VXM&VXI&VXO OUT-OF-DATE\n"}};
   TempDir base;
-  MakeExampleSet(base.Path());
-  ProgramRun first = RunProgram(VEXA_EXE, {(base.Path() / "Example.VXW").string()}, base.Path());
-  ASSERT_EQ(first.code, 0) << first.err;
-  const auto built = ViewFiles(base.Path());
-  ASSERT_EQ(built.size(), 9u);
+  FirstRun once;
+  ASSERT_NO_FATAL_FAILURE(RunExampleOnce(base.Path(), &once));
+  const ProgramRun &first = once.run;
+  const auto &built = once.views;
+  const Picture &intact = once.picture;
   ASSERT_EQ(built.at("spectrum.bin.VXOm").first.size(), 5116u);
-  Picture intact;
-  ASSERT_TRUE(TestReadPng(PlatformFromUtf8((base.Path() / "Vexa_Window.png").string()), &intact.w, &intact.h,
-                          &intact.px));
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -363,16 +391,65 @@ TEST(VexaProgram, ViewFilesThatFailTheirCheckAreNamedAndRebuilt) {
       EXPECT_EQ(state.first, built.at(name).first) << name;
       if (name.rfind("spectrum.bin", 0) != 0) EXPECT_EQ(state.second, before.at(name).second) << name << " rewritten";
     }
-    // The plot is the one of the intact views (the status bar below it
-    // carries the notice).
-    Picture pic;
-    ASSERT_TRUE(TestReadPng(PlatformFromUtf8((dir.Path() / "Vexa_Window.png").string()), &pic.w, &pic.h, &pic.px));
-    ASSERT_EQ(pic.w, intact.w);
-    ASSERT_EQ(pic.h, intact.h);
-    int differ = 0;
-    for (int y = 0; y < pic.h - 40; y++)
-      for (int x = 0; x < pic.w; x++) differ += pic.At(x, y) != intact.At(x, y);
-    EXPECT_EQ(differ, 0);
+    // The plot is the one of the intact views.
+    EXPECT_EQ(PlotPixelsDiffering(dir.Path(), intact), 0);
+  }
+}
+
+// View files whose length tells nothing: every LOW view file cut to half with
+// its time kept (the working file holds no view sizes), or one channel's LOW
+// file written with another channel's values of the same length. The run
+// names each file that is not its channel's view, builds it again, ends with
+// 0 and shows the plot and the residual of the intact views.
+TEST(VexaProgram, ViewFilesThatDoNotMatchTheirChannelAreNamedAndRebuilt) {
+  TestGuiInit();
+  struct Case {
+    std::string what;
+    std::vector<std::string> err;
+  };
+  const std::string head = "vexa: view files: ";
+  const std::vector<Case> cases = {
+      {"every LOW file cut to half",
+       {head + "[2] [spectrum.bin.VXOm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT\n",
+        head + "[0] [power.bin.VXOm] HOLDS [639] POINTS, ITS VIEW HAS [1279]: VIEW REBUILT\n",
+        head + "[1] [etalon.bin.VXOm] HOLDS [639] POINTS, ITS VIEW HAS [1279]: VIEW REBUILT\n"}},
+      {"the active channel's LOW file holding the etalon's",
+       {head + "[2] [spectrum.bin.VXOm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT\n"}},
+      {"the etalon's LOW file holding the spectrum's",
+       {head + "[1] [etalon.bin.VXOm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT\n"}}};
+  TempDir base;
+  FirstRun once;
+  ASSERT_NO_FATAL_FAILURE(RunExampleOnce(base.Path(), &once));
+  for (size_t k = 0; k < cases.size(); k++) {
+    const Case &c = cases[k];
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    CopyFolder(base.Path(), dir.Path());
+    const fs::path views = dir.Path() / "DARURAR";
+    // Rewritten in place, the time kept.
+    auto rewrite = [&](const std::string &name, const std::string &bytes) {
+      const auto time = fs::last_write_time(views / name);
+      std::ofstream(views / name, std::ios::binary | std::ios::trunc) << bytes;
+      fs::last_write_time(views / name, time);
+    };
+    if (k == 0) {
+      for (const char *ch : {"power.bin", "etalon.bin", "spectrum.bin"}) {
+        const std::string &bytes = once.views.at(std::string(ch) + ".VXOm").first;
+        rewrite(std::string(ch) + ".VXOm", bytes.substr(0, bytes.size() / 8 * 4));
+      }
+    } else if (k == 1) {
+      rewrite("spectrum.bin.VXOm", once.views.at("etalon.bin.VXOm").first);
+    } else {
+      rewrite("etalon.bin.VXOm", once.views.at("spectrum.bin.VXOm").first);
+    }
+    ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
+    EXPECT_EQ(run.code, 0) << run.err;
+    for (const std::string &e : c.err) EXPECT_TRUE(Has(run.err, e)) << e << run.err;
+    EXPECT_EQ(OutputLines(run.out).back(), OutputLines(once.run.out).back());
+    const auto after = ViewFiles(dir.Path());
+    ASSERT_EQ(after.size(), 9u);
+    for (const auto &[name, state] : after) EXPECT_EQ(state.first, once.views.at(name).first) << name;
+    EXPECT_EQ(PlotPixelsDiffering(dir.Path(), once.picture), 0);
   }
 }
 

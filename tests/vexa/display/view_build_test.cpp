@@ -235,22 +235,29 @@ TEST_F(ViewTest, ViewsAreRebuiltWhenTheChannelFileIsNewer) {
   SetChannel(0, L"scan.bin", 1, 10, 50, 0, 1, 1);
   RunPass();
   ASSERT_EQ(Dsp.VxiVxo_Upd_Stat[0], 0);
+  const std::vector<float> ref = BlockReference(raw, 500, 100, true);
   // A LOW view file of the right size but other values, dated after the
-  // channel: the next pass reads it as it stands.
+  // channel: its values are not the channel's, so it is named and rebuilt.
   std::vector<float> sentinel(100, 42.0f);
   WriteChannel("DARURAR/scan.bin.VXOm", sentinel);
   auto now = std::filesystem::file_time_type::clock::now();
   std::filesystem::last_write_time("scan.bin", now - std::chrono::seconds(100));
   std::filesystem::last_write_time("DARURAR/scan.bin.VXOm", now - std::chrono::seconds(50));
   RunPass();
-  EXPECT_EQ(Dsp.Fl_Pt[0][0][5], 42.0f);
+  EXPECT_TRUE(StatusSeen(L"1:[0] [scan.bin.VXOm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT"));
+  EXPECT_FALSE(StatusSeen(L"VXM&VXI&VXO OUT-OF-DATE"));
+  EXPECT_EQ(Dsp.Fl_Pt[0][0][5], ref[5]);
+  EXPECT_EQ(ReadFloats("DARURAR/scan.bin.VXOm"), ref);
 
   // The channel written again after its views, less than a second later than
-  // the view file: rebuilt.
+  // the view file: rebuilt as out of date.
+  WriteChannel("DARURAR/scan.bin.VXOm", sentinel);
+  std::filesystem::last_write_time("DARURAR/scan.bin.VXOm", now - std::chrono::seconds(50));
   std::filesystem::last_write_time("scan.bin", now - std::chrono::seconds(50) + std::chrono::milliseconds(300));
+  StatusLog().clear();
   RunPass();
   EXPECT_TRUE(StatusSeen(L"VXM&VXI&VXO OUT-OF-DATE"));
-  std::vector<float> ref = BlockReference(raw, 500, 100, true);
+  EXPECT_FALSE(StatusSeen(L"DOES NOT MATCH"));
   EXPECT_EQ(Dsp.Fl_Pt[0][0][5], ref[5]);
   EXPECT_EQ(ReadFloats("DARURAR/scan.bin.VXOm"), ref);
 }

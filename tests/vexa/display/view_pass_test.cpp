@@ -79,14 +79,15 @@ TEST_F(ViewTest, ExistingFilesDecideTheKindAndAverageWins) {
   WriteChannel("k.bin", std::vector<float>(50000, 1.0f));
   std::filesystem::create_directory("DARURAR");
   // Both kinds of LOW, only a maximum file of MED1, an older-named MED2 beside
-  // the channel.
-  WriteChannel("DARURAR/k.bin.VXOa", std::vector<float>(100, 3.0f));
+  // the channel; the views of a flat channel hold its value.
+  WriteChannel("DARURAR/k.bin.VXOa", std::vector<float>(100, 1.0f));
   WriteChannel("DARURAR/k.bin.VXOm", std::vector<float>(100, 4.0f));
-  WriteChannel("DARURAR/k.bin.VXIm", std::vector<float>(1000, 5.0f));
-  WriteChannel("k.bin.VXM", std::vector<float>(5000, 6.0f));
+  WriteChannel("DARURAR/k.bin.VXIm", std::vector<float>(1000, 1.0f));
+  WriteChannel("k.bin.VXM", std::vector<float>(5000, 1.0f));
   // Files newer than the channel, so they are up to date.
   auto now = std::filesystem::file_time_type::clock::now();
   std::filesystem::last_write_time("k.bin", now - std::chrono::seconds(100));
+  const auto written = std::filesystem::last_write_time("DARURAR/k.bin.VXIm");
   SetChannel(0, L"k.bin", 1, 10, 50, 0, 0, 0);
   Dsp.VxiVxo_Upd_Stat[0] = 0;
   MsgBoxRecorder boxes;
@@ -97,9 +98,12 @@ TEST_F(ViewTest, ExistingFilesDecideTheKindAndAverageWins) {
   EXPECT_FALSE(std::filesystem::exists("DARURAR/k.bin.VXOm"));
   EXPECT_FALSE(std::filesystem::exists("k.bin.VXM"));
   EXPECT_TRUE(std::filesystem::exists("DARURAR/k.bin.VXMa"));
-  EXPECT_EQ(Dsp.Fl_Pt[0][0][0], 3.0f);
-  EXPECT_EQ(Dsp.Fl_Pt[1][0][0], 5.0f);
-  EXPECT_EQ(Dsp.Fl_Pt[2][0][0], 6.0f);
+  // Read, not built again.
+  EXPECT_EQ(Dsp.Fl_Sz[2][0], 5000u);
+  EXPECT_EQ(std::filesystem::last_write_time("DARURAR/k.bin.VXIm"), written);
+  EXPECT_EQ(Dsp.Fl_Pt[0][0][0], 1.0f);
+  EXPECT_EQ(Dsp.Fl_Pt[1][0][0], 1.0f);
+  EXPECT_EQ(Dsp.Fl_Pt[2][0][0], 1.0f);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].text, L"SETUP UNLINK A CHN=[0] VIEW=[0]");
 }
@@ -113,20 +117,23 @@ TEST_F(ViewTest, ViewFilesOfAnotherSizeAreRebuilt) {
   for (int c = 0; c < 3; c++) {
     WriteChannel(names[c], std::vector<float>(50000, 1.0f));
     std::string base = std::string("DARURAR/") + names[c];
-    WriteChannel(base + ".VXOa", std::vector<float>(100, 9.0f));
-    WriteChannel(base + ".VXIa", std::vector<float>(med1[c], 9.0f));
-    WriteChannel(base + ".VXMa", std::vector<float>(5000, 9.0f));
+    // The views of a flat channel hold its value.
+    WriteChannel(base + ".VXOa", std::vector<float>(100, 1.0f));
+    WriteChannel(base + ".VXIa", std::vector<float>(med1[c], 1.0f));
+    WriteChannel(base + ".VXMa", std::vector<float>(5000, 1.0f));
     std::filesystem::last_write_time(names[c],
                                      std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
     SetChannel(c, PlatformFromUtf8(names[c]).c_str(), 1, 10, 50, 1, 1, 1);
     Dsp.VxiVxo_Upd_Stat[c] = 0;
   }
   Win.Act_ChnNo = 0;
+  const auto written = std::filesystem::last_write_time("DARURAR/c.bin.VXIa");
   MsgBoxRecorder boxes;
   RunPass();
   EXPECT_EQ(ReadFloats("DARURAR/b.bin.VXIa"), std::vector<float>(1000, 1.0f));
-  EXPECT_EQ(ReadFloats("DARURAR/c.bin.VXIa"), std::vector<float>(1000, 9.0f));
-  EXPECT_EQ(Dsp.Fl_Pt[1][2][0], 9.0f);
+  EXPECT_EQ(ReadFloats("DARURAR/c.bin.VXIa"), std::vector<float>(1000, 1.0f));
+  EXPECT_EQ(std::filesystem::last_write_time("DARURAR/c.bin.VXIa"), written) << "read, not built again";
+  EXPECT_EQ(Dsp.Fl_Pt[1][2][0], 1.0f);
   EXPECT_EQ(Dsp.Fl_Pt[1][1][0], 1.0f);
 }
 

@@ -2,12 +2,14 @@
 // CRLF line ends), older line-shape rows, refusal of corrupted files with
 // nothing changed, the choice of reader by name, and the read finish.
 #include "vexa/records/fg.h"
+#include "vexa/records/mti.h"
 #include "vexa/records/ga.h"
 #include "vexa/records/quad.h"
 #include "vexa/shell/working_file.h"
 
 #include <functional>
 
+#include "support/special_files.h"
 #include "workset_fixture.h"
 
 namespace {
@@ -480,6 +482,33 @@ TEST_F(ReadFinish, ViewTypesComeFromTheViewFiles) {
   EXPECT_TRUE(std::filesystem::exists("DARURAR/v1.bin.VXIa"));
   EXPECT_EQ(Win.View_Type[1][1], 1);
   EXPECT_EQ(Win.View_Type[0][1], 2);
+}
+
+// Something under a view-file name that is no regular file (a FIFO, a
+// folder, a link loop) is a fault of that file, which the view pass names and
+// builds again: the view keeps the kind its name gives instead of becoming
+// NONE, and the channel is not taken for one never built.
+TEST_F(ReadFinish, ViewFilesThatAreNoRegularFilesKeepTheirView) {
+  for (int c = 0; c < 9; c++) {
+    swprintf(Dsp.TFlnm[c], 200, L"v%d.bin", c);
+    Dsp.Dsp_Stat[c] = 0;
+    Dsp.VxiVxo_Upd_Stat[c] = 0;
+    for (int v = 0; v < 3; v++) Win.View_Type[v][c] = 2;
+  }
+  for (int v = 0; v < 3; v++) Win.View_Type[v][9] = 2;  // the working file's types
+  Dsp.VXOIM_Stat = 1;
+  std::filesystem::create_directory("DARURAR");
+  WriteFloats("v0.bin", 100);
+  MakeSpecialFile(SpecialFile::kFifo, "DARURAR/v0.bin.VXOm");
+  MakeSpecialFile(SpecialFile::kFolder, "DARURAR/v0.bin.VXIa");
+  std::filesystem::create_symlink("v0.bin.VXMm", "DARURAR/v0.bin.VXMm");
+  Mti.FuncThread_Stat[0] = 1;  // no view pass: the types as the read finish leaves them
+  WorkFileReadFinish();
+  Mti.FuncThread_Stat[0] = 0;
+  EXPECT_EQ(Win.View_Type[0][0], 0);
+  EXPECT_EQ(Win.View_Type[1][0], 1);
+  EXPECT_EQ(Win.View_Type[2][0], 0);
+  EXPECT_EQ(Dsp.VxiVxo_Upd_Stat[0], 0);
 }
 
 // The simulation row of set s as the working file holds it.

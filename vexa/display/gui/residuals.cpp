@@ -13,6 +13,7 @@
 // number, is not compared; it counts as 0 and is left out of the count m the
 // averaged moments divide by. The residual file holds one float per raw point
 // from the lower limit up to the upper limit, excluded.
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -126,9 +127,11 @@ void ComputeMoments(short s, const MomentSums &ms) {
 
 RESIDUALOUTCOME Outcomes[9];
 
-void FileWarning(short s) {
-  ShellMessage(L"Warning", L"[%ls] SIM [%ls] - FAILED TO OPEN BINARY FILE [%ls] FOR WRITING!\n\nCONTINUING",
-               Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s], Sim.Res_BinFlnm);
+// The residual file of set s could not be written; err is the errno of the
+// failure, named in the warning.
+void FileWarning(short s, int err) {
+  ShellMessage(L"Warning", L"[%ls] SIM [%ls] - FAILED TO OPEN BINARY FILE [%ls] FOR WRITING: %ls\n\nCONTINUING",
+               Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s], Sim.Res_BinFlnm, DisplayErrorText(err).c_str());
 }
 
 // Withholds the moments of set s: the cause in status part 3; a residual
@@ -147,11 +150,14 @@ BOOL ResidualSet(HDC hDc, short s, BOOL rebuild) {
   Outcomes[s].ran = TRUE;
   PLATFORMREPLACE out;
   BOOL file_open = FALSE, file_ok = TRUE;
+  int write_err = 0;  // errno of the first failed write
   if (Sim.Res_Bin_WtStat[s] == 1) {
+    errno = 0;
     file_open = PlatformReplaceOpen(&out, Sim.Res_BinFlnm, L"__res", L"wb");
     if (!file_open) {
+      const int err = errno;
       Sim.Res_Bin_WtStat[s] = 0;
-      FileWarning(s);
+      FileWarning(s, err);
     }
   }
   short d = Sim.Dsp_Assoc_Chn[s];
@@ -216,6 +222,7 @@ BOOL ResidualSet(HDC hDc, short s, BOOL rebuild) {
         memcpy(&u, &v, 4);
         for (int j = 0; j < 4; j++) b[j] = (unsigned char)(u >> (8 * j));
         file_ok = fwrite(b, 1, 4, out.fp) == 4;
+        if (!file_ok) write_err = errno;
       }
     }
   }
@@ -230,9 +237,10 @@ BOOL ResidualSet(HDC hDc, short s, BOOL rebuild) {
   if (file_open) {
     if (!file_ok) {
       PlatformReplaceAbandon(&out);
-      FileWarning(s);
-    } else if (!PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS)) {
-      FileWarning(s);
+      FileWarning(s, write_err);
+    } else {
+      errno = 0;
+      if (!PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS)) FileWarning(s, errno);
     }
     Sim.Res_Bin_WtStat[s] = 0;
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "plot_fixture.h"
+#include "support/msgbox_recorder.h"
 
 namespace {
 
@@ -240,6 +241,32 @@ TEST_F(PlotTest, AllPointsRejectedGiveZeroMomentsAndSummedSetsCountOnce) {
   for (LONG p = 0; p < 800; p++) sum += Profile(0).At(p) + Profile(1).At(p) - 1.25;
   EXPECT_NEAR(Sim.Res_1Mom[0], sum, 1e-3 * std::fabs(sum));
   EXPECT_EQ(Sim.Res_1Mom[1], 7.0);
+}
+
+// A residual file that cannot be written (its folder is missing) names the
+// system's reason in its warning; the request is done and the moments are
+// still computed.
+TEST_F(PlotTest, ResidualFileThatCannotBeWrittenNamesTheReason) {
+  WriteChannel("a.bin", std::vector<float>(500, 1.0f));
+  ResidualOn(0, L"a.bin", 250.0, TRUE);
+  ChannelNoteViewsRead(0);
+  TCHAR kept[200];
+  wcscpy(kept, Sim.Res_BinFlnm);
+  wcscpy(Sim.Res_BinFlnm, L"nodir/Res.bin");
+  Sim.Res_Bin_WtStat[0] = 1;
+  Sim.Res_1Mom[0] = 7.0;
+  MsgBoxRecorder boxes;
+  Paint();
+  wcscpy(Sim.Res_BinFlnm, kept);
+  int named = 0;
+  for (const RecordedBox &b : boxes.Boxes())
+    named += b.caption == L"Warning" &&
+             b.text.find(L"FAILED TO OPEN BINARY FILE [nodir/Res.bin] FOR WRITING: No such file or directory") !=
+                 std::wstring::npos;
+  EXPECT_EQ(named, 1);
+  EXPECT_EQ(Sim.Res_Bin_WtStat[0], 0);
+  EXPECT_NE(Sim.Res_1Mom[0], 7.0);
+  EXPECT_FALSE(std::filesystem::exists("nodir"));
 }
 
 struct ChannelChange {
