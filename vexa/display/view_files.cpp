@@ -256,7 +256,7 @@ std::vector<std::wstring> ViewFileNotices(void) {
   return Notices;
 }
 
-std::wstring DisplayErrorText(int err) { return PlatformFromUtf8(strerror(err != 0 ? err : EIO)); }
+std::wstring DisplayErrorText(int err) { return PlatformFromUtf8(FileReason(err)); }
 
 std::wstring ViewFileFault(short chn, const TCHAR *path, ULONG expected, BOOL *present) {
   if (present != nullptr) *present = FALSE;

@@ -389,7 +389,9 @@ TEST(VexaProgram, ViewFilesThatFailTheirCheckAreNamedAndRebuilt) {
     ASSERT_EQ(after.size(), 9u);
     for (const auto &[name, state] : after) {
       EXPECT_EQ(state.first, built.at(name).first) << name;
-      if (name.rfind("spectrum.bin", 0) != 0) EXPECT_EQ(state.second, before.at(name).second) << name << " rewritten";
+      if (name.rfind("spectrum.bin", 0) != 0) {
+        EXPECT_EQ(state.second, before.at(name).second) << name << " rewritten";
+      }
     }
     // The plot is the one of the intact views.
     EXPECT_EQ(PlotPixelsDiffering(dir.Path(), intact), 0);
