@@ -281,13 +281,16 @@ void DisplayVxiVxoSetup(void) {
   // right length whose values are not those of the channel (all view files
   // of the view cut alike, or written with other data) is rebuilt at the
   // length the records kept, else at the length of the other channels' views
-  // when they hold their channels' values, else at the view's default pages:
-  // its own length tells nothing.
+  // when they hold their channels' values, else at the view's default pages;
+  // where those are more than the channel spans, at the length the file has
+  // (a zoom that may not be the one lost, but the view and the other
+  // channels' files of it stay).
   const BOOL geometry_kept = Dsp.VxiVxo_Upd_Stat[act] == 0;
   BOOL rebuild_act = FALSE;
   ULONG expect[3] = {0, 0, 0};
   std::wstring act_fault[3];
   BOOL act_mismatch[3] = {FALSE, FALSE, FALSE};
+  ULONG act_own[3] = {0, 0, 0};
   if (geometry_kept)
     for (short v = 0; v < 3; v++) {
       expect[v] = ExpectedViewPoints(act, v, act == act_start ? start_sz[v] : 0);
@@ -301,8 +304,10 @@ void DisplayVxiVxoSetup(void) {
       if (act_fault[v].empty() && Win.View_Type[v][act] != VIEW_NONE && read != nullptr) {
         act_fault[v] = ContentFault(act, v, read, Win.View_Type[v][act]);
         act_mismatch[v] = !act_fault[v].empty();
-        if (act_mismatch[v])
+        if (act_mismatch[v]) {
           expect[v] = act == act_start && start_sz[v] != 0 ? start_sz[v] : ConfirmedViewPoints(act, v);
+          act_own[v] = ViewFilePoints(read);
+        }
       }
     }
 
@@ -336,6 +341,7 @@ void DisplayVxiVxoSetup(void) {
           P = def_pages[v];
           // A file whose values are wrong still names the kind of its view.
           if (!act_mismatch[v]) Win.View_Type[v][act] = def_types[v];
+          else if (PagesTooLarge(P, P3) && act_own[v] != 0) P = (double)act_own[v] / W;
         }
       } else if (existing != nullptr) {
         Dsp.Fl_Sz[v][act] = ViewFilePoints(existing);

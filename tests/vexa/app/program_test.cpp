@@ -418,7 +418,14 @@ TEST(VexaProgram, ViewFilesThatDoNotMatchTheirChannelAreNamedAndRebuilt) {
       {"the active channel's LOW file holding the etalon's",
        {head + "[2] [spectrum.bin.VXOm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT\n"}},
       {"the etalon's LOW file holding the spectrum's",
-       {head + "[1] [etalon.bin.VXOm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT\n"}}};
+       {head + "[1] [etalon.bin.VXOm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT\n"}},
+      // Nothing tells the lost lengths of MED1 and MED2; where their default
+      // pages are more than the channel spans, they are rebuilt at the
+      // lengths the files have, and no view is lost.
+      {"every view file cut to half",
+       {head + "[2] [spectrum.bin.VXOm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT\n",
+        head + "[2] [spectrum.bin.VXIm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT\n",
+        head + "[2] [spectrum.bin.VXMm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT\n"}}};
   TempDir base;
   FirstRun once;
   ASSERT_NO_FATAL_FAILURE(RunExampleOnce(base.Path(), &once));
@@ -441,8 +448,10 @@ TEST(VexaProgram, ViewFilesThatDoNotMatchTheirChannelAreNamedAndRebuilt) {
       }
     } else if (k == 1) {
       rewrite("spectrum.bin.VXOm", once.views.at("etalon.bin.VXOm").first);
-    } else {
+    } else if (k == 2) {
       rewrite("etalon.bin.VXOm", once.views.at("spectrum.bin.VXOm").first);
+    } else {
+      for (const auto &[name, state] : once.views) rewrite(name, state.first.substr(0, state.first.size() / 8 * 4));
     }
     ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
     EXPECT_EQ(run.code, 0) << run.err;
@@ -450,8 +459,22 @@ TEST(VexaProgram, ViewFilesThatDoNotMatchTheirChannelAreNamedAndRebuilt) {
     EXPECT_EQ(OutputLines(run.out).back(), OutputLines(once.run.out).back());
     const auto after = ViewFiles(dir.Path());
     ASSERT_EQ(after.size(), 9u);
-    for (const auto &[name, state] : after) EXPECT_EQ(state.first, once.views.at(name).first) << name;
+    // Cut MED1 and MED2 files come back at their default pages where the
+    // channel spans them, else at their own lengths: neither need be the
+    // lost one, so only LOW is compared there.
+    for (const auto &[name, state] : after) {
+      if (k < 3 || name.find(".VXO") != std::string::npos) {
+        EXPECT_EQ(state.first, once.views.at(name).first) << name;
+      }
+    }
     EXPECT_EQ(PlotPixelsDiffering(dir.Path(), once.picture), 0);
+    if (k < 3) continue;
+    // The views rebuilt at those lengths hold their channels' values: the
+    // next run reads them and names nothing.
+    ProgramRun again = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_FALSE(Has(again.err, "VIEW REBUILT")) << again.err;
+    EXPECT_EQ(ViewFiles(dir.Path()), after);
   }
 }
 
