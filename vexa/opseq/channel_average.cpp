@@ -15,14 +15,14 @@
 #include "vexa/core/report.h"
 #include "vexa/numerics/channel_io.h"
 #include "vexa/opseq/osi_frame.h"
-#include "vexa/opseq/osi_input.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
 
 namespace {
 
 struct AveInput {
-  OsiInput in;
+  CheckedInput in;
   int chn = 0;
   int64_t pts = 0;
   std::unique_ptr<float[]> blk;

@@ -635,8 +635,8 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
   }
   // Both files are read as checked inputs; one that is no regular file gives
   // no shifts, and the shift file of an earlier run stays.
-  OsiInput a, b;
-  for (OsiInput *in : {&a, &b}) {
+  CheckedInput a, b;
+  for (CheckedInput *in : {&a, &b}) {
     if (!in->Open(in == &a ? in1_flnm : in2_flnm)) {
       ShellMessage(L"Warning",
                    L"CrossCorr2Files()\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nFILE [%ls] NOT "
@@ -687,7 +687,7 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
     }
   }
   // Shifts measured on a file that changed under them are not kept.
-  for (const OsiInput *in : {&a, &b}) {
+  for (const CheckedInput *in : {&a, &b}) {
     const std::wstring cause = in->Fault();
     if (!cause.empty()) {
       ShellMessage(L"Warning", L"CrossCorr2Files()\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING",

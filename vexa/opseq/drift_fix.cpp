@@ -55,7 +55,7 @@ bool SameName(const std::wstring &a, const std::wstring &b) {
 // message naming the input and the cause when the range holds no point or the
 // input was cut or changed while it was read: no zeros stand in for points
 // the file no longer has.
-BOOL ReadRange(const TCHAR *caller, OsiInput &in, ULONG lo, ULONG hi, std::vector<float> *v) {
+BOOL ReadRange(const TCHAR *caller, CheckedInput &in, ULONG lo, ULONG hi, std::vector<float> *v) {
   const ULONG pts = (ULONG)in.Pts();
   const ULONG end = hi == 0 || hi > pts ? pts : hi;
   if (!in.NoPoint().empty()) {
@@ -93,7 +93,7 @@ BOOL ReadRange(const TCHAR *caller, OsiInput &in, ULONG lo, ULONG hi, std::vecto
 // checked input (ReadRange); a name that leads to no data file is refused with
 // what it is.
 BOOL ReadFloats(const TCHAR *caller, const std::wstring &flnm, ULONG lo, ULONG hi, std::vector<float> *v) {
-  OsiInput in;
+  CheckedInput in;
   if (!in.Open(flnm.c_str())) {
     ShellMessage(L"Warning", L"%ls\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", caller,
                  flnm.c_str(), in.OpenFault().c_str());
@@ -163,7 +163,7 @@ struct FIXRUN {
   // is sized on (the long file that the scans are cut from, or the first
   // numbered scan), the count file and the shift file of an earlier run. Each
   // is checked (InputsStand) before a result that used it is written.
-  OsiInput src, numin, ccin;
+  CheckedInput src, numin, ccin;
   std::vector<float> list_v, list_r;  // copy mode: the first nine values and scores
   // Working memory of the run, sized by its first scans and reused for every
   // scan and segment: a scan, the parent, the inverted scan, the two windows
@@ -220,7 +220,7 @@ BOOL FIXRUN::NextOldShift(long n, float *v) {
 }
 
 BOOL FIXRUN::InputsStand() const {
-  for (const OsiInput *in : {&src, &numin, &ccin}) {
+  for (const CheckedInput *in : {&src, &numin, &ccin}) {
     const std::wstring cause = in->IsOpen() ? in->Fault() : std::wstring();
     if (!cause.empty()) return Fail(L"INPUT FILE [%ls] %ls\n\nABORTING", in->Name(), cause.c_str());
   }

@@ -35,7 +35,7 @@ struct Scratch {
 // it was read; `out_flnm` is the output that then stays as it was.
 BOOL ReadSeriesFile(const TCHAR *caller, const TCHAR *name, const TCHAR *out_flnm, WorkArray<float> *read, float **f,
                     ULONG *got) {
-  OsiInput in;
+  CheckedInput in;
   if (!in.Open(name)) {
     ShellMessage(L"Warning", L"%ls\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", caller,
                  name, in.OpenFault().c_str());
@@ -70,11 +70,11 @@ BOOL ReadSeriesFile(const TCHAR *caller, const TCHAR *name, const TCHAR *out_fln
 } // namespace
 
 BOOL CoaddReadCounts(const TCHAR *num_flnm, LONG first, LONG n, std::vector<LONG> *counts) {
-  OsiInput in;
+  CheckedInput in;
   return in.Open(num_flnm) ? CoaddReadCounts(in, first, n, counts) : FALSE;
 }
 
-BOOL CoaddReadCounts(OsiInput &in, LONG first, LONG n, std::vector<LONG> *counts) {
+BOOL CoaddReadCounts(CheckedInput &in, LONG first, LONG n, std::vector<LONG> *counts) {
   if (!in.IsOpen() || first < 0 || n < 0) return FALSE;
   counts->assign((size_t)n, 0);
   if (!in.Seek(first)) return FALSE;
@@ -179,7 +179,7 @@ BOOL ManBinFileCoadd(TCHAR *inbase_flnm, TCHAR *out_flnm, TCHAR *num_flnm, short
   const BOOL weighted = num_flnm && num_flnm[0];
   BOOL ok = TRUE;
   if (weighted) {
-    OsiInput cf;
+    CheckedInput cf;
     if (!cf.Open(num_flnm)) {
       ShellMessage(L"Warning",
                    L"ManBinFileCoadd()\n\nFAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",

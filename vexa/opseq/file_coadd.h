@@ -7,7 +7,7 @@
 
 #include "platform/types.h"
 
-class OsiInput;
+class CheckedInput;
 
 // Averages inbase_flnm + "%03d" for the numbers bave_sval .. eave_sval into
 // out_flnm: point i = sum of w x point i / sum of w, with w the next 32-bit
@@ -32,4 +32,4 @@ BOOL ManBinFileCoaddCounts(const TCHAR *caller, const TCHAR *inbase_flnm, const 
 BOOL CoaddReadCounts(const TCHAR *num_flnm, LONG first, LONG n, std::vector<LONG> *counts);
 // The same from the open count file `in`, which stays open (its Fault() then
 // says whether it changed while it was read).
-BOOL CoaddReadCounts(OsiInput &in, LONG first, LONG n, std::vector<LONG> *counts);
+BOOL CoaddReadCounts(CheckedInput &in, LONG first, LONG n, std::vector<LONG> *counts);

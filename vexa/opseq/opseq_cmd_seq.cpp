@@ -15,7 +15,7 @@
 #include "vexa/opseq/opseq_cmd.h"
 #include "vexa/opseq/ops_control.h"
 #include "vexa/opseq/ops_report.h"
-#include "vexa/opseq/osi_input.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/opseq/replace_file.h"
 #include "vexa/records/cnv.h"
 
@@ -236,9 +236,9 @@ BOOL OpsCmdCutSect(OPSEQRUN *r) {
     OpsLog(r, L"CUTSECT_FILE\n\nUSING ASCII FILE=[%ls] FOR SECTIONING\n", Cnv.Seg_TFlnm);
     ULONGLONG bytes = 0;
     const int64_t length = StatFile9564(in, &bytes) ? (int64_t)(bytes / 4) : 0;
-    OsiInput list;
+    CheckedInput list;
     std::vector<std::wstring> lines;
-    const std::wstring fault = OsiReadText(&list, Cnv.Seg_TFlnm, &lines);
+    const std::wstring fault = CheckedReadText(&list, Cnv.Seg_TFlnm, &lines);
     if (!fault.empty())
       return OpsFail(r, L"CUTSECT_FILE\n\n%ls\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING", fault.c_str());
     size_t next = 0;
@@ -253,7 +253,7 @@ BOOL OpsCmdCutSect(OPSEQRUN *r) {
         total += end - start;
         start = end;
         // A section is cut only while the list is as it was read.
-        const std::wstring changed = OsiTextFault(list);
+        const std::wstring changed = CheckedTextFault(list);
         if (!changed.empty())
           return OpsFail(r, L"CUTSECT_FILE\n\n%ls\n\nSECTIONS FROM [%ld] ON NOT CUT\n\nABORTING", changed.c_str(), k);
         TCHAR name[CNV_FLNM];

@@ -106,7 +106,7 @@ namespace {
 
 // The frame's next free slot for a further input of `what`; null, after an
 // Error box and with the result cleared, when all are taken.
-OsiInput *FreeInput(OSICTX *c, const TCHAR *what) {
+CheckedInput *FreeInput(OSICTX *c, const TCHAR *what) {
   if (c->more_n < (int)(sizeof c->more / sizeof c->more[0])) return &c->more[c->more_n];
   ShellMessage(L"Error", L"OSIFile()\n\nCASE ID=[%d]\n\n%ls\n\nTOO MANY INPUT FILES\n\nABORTING", c->id, what);
   c->ret_stat = FALSE;
@@ -115,10 +115,10 @@ OsiInput *FreeInput(OSICTX *c, const TCHAR *what) {
 
 } // namespace
 
-OsiInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name, std::vector<std::wstring> *lines) {
-  OsiInput *in = FreeInput(c, what);
+CheckedInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name, std::vector<std::wstring> *lines) {
+  CheckedInput *in = FreeInput(c, what);
   if (!in) return nullptr;
-  const std::wstring fault = OsiReadText(in, name, lines);
+  const std::wstring fault = CheckedReadText(in, name, lines);
   if (!fault.empty()) {
     ShellMessage(L"Warning", L"%ls\n\n%ls\n\nABORTING", what, fault.c_str());
     in->Close();
@@ -129,10 +129,10 @@ OsiInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name, std::vect
   return in;
 }
 
-OsiInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, const TCHAR *name, BOOL need_point) {
-  OsiInput *const slot = FreeInput(c, what);
+CheckedInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, const TCHAR *name, BOOL need_point) {
+  CheckedInput *const slot = FreeInput(c, what);
   if (!slot) return nullptr;
-  OsiInput &in = *slot;
+  CheckedInput &in = *slot;
   if (!in.Open(name)) {
     ShellMessage(caption, L"%ls\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", what,
                  in.Name(), in.OpenFault().c_str());

@@ -15,7 +15,7 @@
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/channel_io.h"
 #include "vexa/opseq/file_ops.h"
-#include "vexa/opseq/osi_input.h"
+#include "vexa/numerics/checked_input.h"
 
 // Settings of the calibration record that two operations read: the
 // marker-position file of SCALE2POS and the power normalization of NORMALIZE.
@@ -71,7 +71,7 @@ struct OSICTX {
   BOOL created_stat; // output created by this call: removed when the call fails
   TCHAR target_flnm[MAX_PATH]; // file the scratch file replaces on success
   TCHAR unique_flnm[MAX_PATH]; // scratch file
-  OsiInput more[2];  // further inputs (OsiOpenFurther), checked with the first at the end
+  CheckedInput more[2];  // further inputs (OsiOpenFurther), checked with the first at the end
   int more_n;        // how many of them are in use
 };
 
@@ -93,15 +93,15 @@ BOOL OsiRemoveFile(const TCHAR *flnm);
 // `need_point`) a file without a whole point, is refused at once: a message
 // under `caption` names it and the cause, the result is cleared and the
 // answer is null.
-OsiInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, const TCHAR *name,
+CheckedInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, const TCHAR *name,
                          BOOL need_point = TRUE);
 // Reads the text input `name` of the operation headed `what` whole into
-// `lines` (OsiReadText) and gives it to the frame as a further input, so
+// `lines` (CheckedReadText) and gives it to the frame as a further input, so
 // that it is checked again with the others before a result is put in place.
 // A name that is no regular file, or a file changed while it was read, is
 // refused at once: a warning names it and the cause, the result is cleared
 // and the answer is null.
-OsiInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name, std::vector<std::wstring> *lines);
+CheckedInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name, std::vector<std::wstring> *lines);
 // TRUE when every input of the call may stand in its result: the first input
 // still has the size and time of its open, and no further input has a
 // Fault(). Otherwise a warning names the input, the cause and `target` (the

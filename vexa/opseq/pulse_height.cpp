@@ -67,10 +67,10 @@ void CountPulses(int fd, float *blk, const std::vector<float> &lvl, bool negativ
 // is read whole as a checked text input and `in` stays open for the check
 // before the S/N file is put in place. Empty when it was read; else the words
 // of the warning after "PMTDiscLvl()".
-std::wstring ReadNoise(OsiInput *in, const TCHAR *flnm, size_t tot, std::vector<double> *lvl,
+std::wstring ReadNoise(CheckedInput *in, const TCHAR *flnm, size_t tot, std::vector<double> *lvl,
                        std::vector<double> *cnt) {
   std::vector<std::wstring> lines;
-  const std::wstring fault = OsiReadText(in, flnm, &lines);
+  const std::wstring fault = CheckedReadText(in, flnm, &lines);
   if (!fault.empty()) return fault;
   bool whole = true;
   for (const std::wstring &line : lines) {
@@ -101,7 +101,7 @@ int SignalToNoise(const std::wstring &sn_flnm, const std::vector<float> &lvl, co
   TCHAR noise[500];
   TStrCopyCut(noise, 500, Dsp.EditPostKill_InputStr);
   std::vector<double> nlvl, ncnt;
-  OsiInput noise_in;
+  CheckedInput noise_in;
   const std::wstring fault = ReadNoise(&noise_in, noise, lvl.size(), &nlvl, &ncnt);
   if (!fault.empty()) {
     ShellMessage(L"Warning", L"PMTDiscLvl()\n\n%ls\n\nABORTING", fault.c_str());
@@ -125,7 +125,7 @@ int SignalToNoise(const std::wstring &sn_flnm, const std::vector<float> &lvl, co
     const float sn = s + n == 0.0 ? -1.0f : (float)((s - n) / std::sqrt(s + n));
     std::fprintf(out.Fp(), "%16.8f %16.1f\n", (double)lvl[k], (double)sn);
   }
-  const std::wstring changed = OsiTextFault(noise_in);
+  const std::wstring changed = CheckedTextFault(noise_in);
   if (!changed.empty()) {
     ShellMessage(L"Warning", L"PMTDiscLvl()\n\n%ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", changed.c_str(),
                  sn_flnm.c_str());

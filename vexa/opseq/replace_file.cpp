@@ -44,7 +44,7 @@ struct ReplaceFiles {
   TCHAR simfile[MAX_PATH] = {0};
   // The channel file and the simulation are checked inputs: one that was cut
   // or changed while it was read gives no file that replaces the target.
-  OsiInput in, sim;
+  CheckedInput in, sim;
   int out_fd = -1;
   bool committed = false;
   ~ReplaceFiles() {
@@ -75,7 +75,7 @@ struct Sections {
 };
 
 // Sections under the simulated lines: where the simulation rises above t.
-BOOL SimSections(OsiInput &sim, LONG from, LONG to, double t, Sections &s) {
+BOOL SimSections(CheckedInput &sim, LONG from, LONG to, double t, Sections &s) {
   std::unique_ptr<float[]> blk(new (std::nothrow) float[OSI_BLK_PTS]);
   if (!blk) {
     ShellMessage(L"Error", L"CnvReplaceFile()/sim_fpt - CORE ALLOCATION ERROR");
@@ -117,7 +117,7 @@ BOOL SimSections(OsiInput &sim, LONG from, LONG to, double t, Sections &s) {
 }
 
 // Reads one point of the input.
-bool ReadPoint(OsiInput &in, LONG p, float *v) { return in.Seek(p) && in.Read(v, 1) == 1; }
+bool ReadPoint(CheckedInput &in, LONG p, float *v) { return in.Seek(p) && in.Read(v, 1) == 1; }
 
 // Copies the input to the scratch file with the sections replaced; the count
 // of replaced points goes to *mods.
@@ -328,7 +328,7 @@ BOOL CnvReplaceFile(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, T
       }
     }
     ok = Rewrite(f, s, mode, mode == 1 ? CursorValue(a) : 0.0, &mods);
-    for (const OsiInput *in : {&f.in, &f.sim}) {
+    for (const CheckedInput *in : {&f.in, &f.sim}) {
       const std::wstring cause = ok && in->IsOpen() ? in->Fault() : std::wstring();
       if (!cause.empty()) {
         ShellMessage(L"Warning", L"CnvReplaceFile()\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING",

@@ -39,12 +39,12 @@ BOOL CommitExtra(OSICTX *c, PlatformReplaceFile &f, const std::wstring &name) {
 
 // Opens the reference file Sub_TFlnm of the set, a further input of the
 // call; `what` heads the messages. Null after a message.
-OsiInput *OpenReference(OSICTX *c, const TCHAR *what) {
+CheckedInput *OpenReference(OSICTX *c, const TCHAR *what) {
   return OsiOpenFurther(c, L"Warning", what, Cnv.Sub_TFlnm[c->proc_set]);
 }
 
 // Reads the reference sequence: the first len points of the reference file.
-BOOL ReadReference(OSICTX *c, const TCHAR *what, OsiInput *in, float *ref, LONG len) {
+BOOL ReadReference(OSICTX *c, const TCHAR *what, CheckedInput *in, float *ref, LONG len) {
   if (len > 0 && in->Read(ref, len) == len) return TRUE;
   ShellMessage(L"Error", L"%ls\n\nPREMATURE EOF IN [%ls]\n\nABORTING", what, Cnv.Sub_TFlnm[c->proc_set]);
   c->ret_stat = FALSE;
@@ -66,7 +66,7 @@ void SeqCompare(OSICTX *c) {
   const LONG rad = Cnv.CCRad_LAry[set];
   const TCHAR *what = L"SEQUENCE COMPARE FILE OPERATION";
   if (!LengthOk(c, what, len)) return;
-  OsiInput *const ref = OpenReference(c, what);
+  CheckedInput *const ref = OpenReference(c, what);
   if (!ref) return;
   if (rad > 0 && !OpsLinks.CrossCorrArys) {
     OpsNotAvailable(L"SEQUENCE COMPARE FILE OPERATION\n\nCROSS CORRELATION");
@@ -148,7 +148,7 @@ void SeqRatio(OSICTX *c) {
   const LONG len = Cnv.AvePts_LAry[set];
   const TCHAR *what = L"SEQUENCE RATIO FILE OPERATION";
   if (!LengthOk(c, what, len)) return;
-  OsiInput *const ref = OpenReference(c, what);
+  CheckedInput *const ref = OpenReference(c, what);
   if (!ref) return;
   std::unique_ptr<float[]> a(new (std::nothrow) float[(size_t)len]), b(new (std::nothrow) float[(size_t)len]);
   if (!a || !b) return OsiNoCore(c, L"SEQRATIO", L"f1_pt/f2_pt");

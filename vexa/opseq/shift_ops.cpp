@@ -79,7 +79,7 @@ void RightShift(OSICTX *c, int64_t s, bool limits) {
   CopyRange(c, hi + s + 1, len - (hi + s + 1));
 }
 
-void Scroll(OSICTX *c, int64_t s, bool limits, OsiInput *shifts) {
+void Scroll(OSICTX *c, int64_t s, bool limits, CheckedInput *shifts) {
   const short set = c->proc_set;
   const int64_t seq = Cnv.Seq_Sz[set];
   const int64_t len = c->fl_sz;
@@ -154,7 +154,7 @@ void Scroll(OSICTX *c, int64_t s, bool limits, OsiInput *shifts) {
 
 void OsiShiftOp(OSICTX *c) {
   const short set = c->proc_set;
-  OsiInput *shifts = nullptr;
+  CheckedInput *shifts = nullptr;
   if (Cnv.Shift_TFlnm[0] && OsiFileExists(Cnv.Shift_TFlnm)) {
     // Read only by a scroll, which names a file that runs out of values itself.
     shifts = OsiOpenFurther(c, L"Error", L"OSIFile()\n\nSHIFT FILE OPERATION", Cnv.Shift_TFlnm, FALSE);

@@ -33,7 +33,7 @@ namespace {
 // calls fn(data, second, count, first position); blocks whose counts differ
 // are confirmed by `ask(nd - ns)` (Yes continues with the shorter count, No
 // ends with FALSE). Every changed block is written.
-template <class Ask, class F> void PairStream(OSICTX *c, OsiInput *second, float *s_blk, Ask &&ask, F &&fn) {
+template <class Ask, class F> void PairStream(OSICTX *c, CheckedInput *second, float *s_blk, Ask &&ask, F &&fn) {
   int64_t pos = 0;
   for (;;) {
     LONG nd = OsiReadPts(c->i_fd, c->blk_fpt, OSI_BLK_PTS);
@@ -62,7 +62,7 @@ void SubtractMultiply(OSICTX *c) {
                            in_name) == IDYES
                     ? 2
                     : 1;
-  OsiInput *const second = OsiOpenFurther(c, L"Warning", L"MULTIPLY | SUBTRACT FILE OPERATION", Cnv.Sub_TFlnm[set]);
+  CheckedInput *const second = OsiOpenFurther(c, L"Warning", L"MULTIPLY | SUBTRACT FILE OPERATION", Cnv.Sub_TFlnm[set]);
   if (!second) return;
   float *const s_blk = OsiSecondBlock(c);
   if (!s_blk) {
@@ -101,7 +101,7 @@ void SubtractMultiply(OSICTX *c) {
 // second file holds when the operation starts are copied, so a file appended
 // to itself is doubled once and never reads what is being appended.
 // Returns the points written.
-int64_t CopySecond(OSICTX *c, OsiInput *second) {
+int64_t CopySecond(OSICTX *c, CheckedInput *second) {
   int64_t done = 0;
   for (int64_t left = second->Pts(); left > 0;) {
     const LONG n = second->Read(c->blk_fpt, left < OSI_BLK_PTS ? (LONG)left : OSI_BLK_PTS);
@@ -114,7 +114,7 @@ int64_t CopySecond(OSICTX *c, OsiInput *second) {
 
 void Append(OSICTX *c) {
   const short set = c->proc_set;
-  OsiInput *const second = OsiOpenFurther(c, L"Warning", L"APPEND FILE OPERATION", Cnv.Sub_TFlnm[set]);
+  CheckedInput *const second = OsiOpenFurther(c, L"Warning", L"APPEND FILE OPERATION", Cnv.Sub_TFlnm[set]);
   if (!second) return;
   if (c->out_flnm) {
     if (!OsiCopyPts(c, c->i_fd, -1)) return;
@@ -134,7 +134,7 @@ void Append(OSICTX *c) {
   }
   const int64_t appended = CopySecond(c, second);
   // A file appended to itself grew by what was written to it, and only by that.
-  if (c->ret_stat && OsiFdSameFile(second->Fd(), c->o_fd)) second->Grew(appended * 4);
+  if (c->ret_stat && SameOpenFile(second->Fd(), c->o_fd)) second->Grew(appended * 4);
   if (c->ret_stat) OsiInputsStand(c, c->in_flnm);
   if (!c->ret_stat) {
     // The file keeps the length it had: nothing half appended stays on it.
@@ -161,7 +161,7 @@ void MixingRatio(OSICTX *c) {
     c->ret_stat = FALSE;
     return;
   }
-  OsiInput *const second = OsiOpenFurther(c, L"Warning", L"MIXINGRATIO_FILE", Cnv.MixingRatio_TFlnm[set]);
+  CheckedInput *const second = OsiOpenFurther(c, L"Warning", L"MIXINGRATIO_FILE", Cnv.MixingRatio_TFlnm[set]);
   if (!second) return;
   const TCHAR *in_name = c->in_flnm ? c->in_flnm : L"";
   auto ask = [&](long diff) {
@@ -189,7 +189,7 @@ void MixingRatio(OSICTX *c) {
 // of too little power cut to 0.
 void Normalize(OSICTX *c) {
   const OSICALPRM &n = *c->cal;
-  OsiInput *const power = OsiOpenFurther(c, L"Warning", L"NORMALIZE", n.nrm_flnm);
+  CheckedInput *const power = OsiOpenFurther(c, L"Warning", L"NORMALIZE", n.nrm_flnm);
   if (!power) return;
   float *const s_blk = OsiSecondBlock(c);
   if (!s_blk) {

@@ -2,7 +2,7 @@
 #include "opseq_fixture.h"
 
 #include "vexa/opseq/ops_control.h"
-#include "vexa/opseq/osi_input.h"
+#include "vexa/numerics/checked_input.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,7 +39,7 @@ namespace {
 std::string change_name;
 OpseqTest::Change change_how = OpseqTest::Change::kNone;
 
-void ChangeInput(const OsiInput &in) {
+void ChangeInput(const CheckedInput &in) {
   if (change_how == OpseqTest::Change::kNone || PlatformNativePath(in.Name()) != change_name) return;
   if (change_how == OpseqTest::Change::kGrown) std::ofstream(change_name, std::ios::binary | std::ios::app) << "abcd";
   if (change_how == OpseqTest::Change::kCut) std::filesystem::resize_file(change_name, 4);
@@ -54,7 +54,7 @@ void ChangeInput(const OsiInput &in) {
 void OpseqTest::ChangeAtCheck(const std::string &name, Change how) {
   change_name = name;
   change_how = how;
-  OsiInputCheckHook = how == Change::kNone ? nullptr : ChangeInput;
+  CheckedInputHook = how == Change::kNone ? nullptr : ChangeInput;
 }
 
 std::vector<OpseqTest::BadInput> OpseqTest::BadInputs() {

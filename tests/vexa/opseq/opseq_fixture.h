@@ -66,7 +66,7 @@ public:
   enum class Change { kNone, kGrown, kCut, kRewritten };
 
 protected:
-  // The next check of the input `name` (OsiInputCheckHook) finds it grown by
+  // The next check of the input `name` (CheckedInputHook) finds it grown by
   // 4 bytes, cut to 4 bytes or its first point rewritten in place, as if
   // another program wrote to it while it was read. kNone disarms it.
   static void ChangeAtCheck(const std::string &name, Change how);

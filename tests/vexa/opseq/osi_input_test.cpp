@@ -12,7 +12,7 @@
 
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/osi_frame.h"
-#include "vexa/opseq/osi_input.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/opseq/pulse_height.h"
 #include "vexa/opseq/smooth_ops.h"
 
@@ -155,7 +155,7 @@ TEST_F(TextInputs, EveryTextInputIsChecked) {
 // place: the check at the end of the call finds it, and the output stays.
 TEST_F(TextInputs, ATextChangedAfterItsReadReplacesNothing) {
   static int checks = 0;
-  OsiInputCheckHook = [](const OsiInput &in) {
+  CheckedInputHook = [](const CheckedInput &in) {
     if (PlatformNativePath(in.Name()) == "list.txt" && ++checks == 2)
       std::ofstream("list.txt", std::ios::binary | std::ios::app) << "9 9 9\n";
   };
@@ -171,7 +171,7 @@ TEST_F(TextInputs, ATextChangedAfterItsReadReplacesNothing) {
     EXPECT_EQ(CountBoxes(L"Warning", L"[list.txt] CHANGED WHILE IT WAS READ"), 1);
     ExpectOldOutputs(r);
   }
-  OsiInputCheckHook = nullptr;
+  CheckedInputHook = nullptr;
 }
 
 // The lines of a text as the line reader ends them: LF, CRLF and a lone CR
@@ -194,9 +194,9 @@ TEST_F(TextInputs, LinesEndAsTheLineReaderEndsThem) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream("t.txt", std::ios::binary | std::ios::trunc) << c.text;
-    OsiInput in;
+    CheckedInput in;
     std::vector<std::wstring> lines;
-    EXPECT_EQ(OsiReadText(&in, L"t.txt", &lines), L"");
+    EXPECT_EQ(CheckedReadText(&in, L"t.txt", &lines), L"");
     EXPECT_EQ(lines, c.lines);
   }
 }

@@ -1,5 +1,5 @@
 // The further inputs of the file operations, opened and checked as the first.
-#include "vexa/opseq/osi_input.h"
+#include "vexa/numerics/checked_input.h"
 
 #include <cerrno>
 #include <cwchar>
@@ -12,13 +12,13 @@
 #include "vexa/core/input_files.h"
 #include "vexa/numerics/channel_io.h"
 
-void (*OsiInputCheckHook)(const OsiInput &in) = nullptr;
+void (*CheckedInputHook)(const CheckedInput &in) = nullptr;
 
-OsiInput::OsiInput(OsiInput &&other) noexcept
+CheckedInput::CheckedInput(CheckedInput &&other) noexcept
     : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)), info_(other.info_),
       ended_at_(other.ended_at_) {}
 
-OsiInput &OsiInput::operator=(OsiInput &&other) noexcept {
+CheckedInput &CheckedInput::operator=(CheckedInput &&other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
@@ -29,7 +29,7 @@ OsiInput &OsiInput::operator=(OsiInput &&other) noexcept {
   return *this;
 }
 
-BOOL OsiInput::Open(const TCHAR *name) {
+BOOL CheckedInput::Open(const TCHAR *name) {
   Close();
   name_ = name ? name : L"";
   info_ = PLATFORMINPUT{};
@@ -38,21 +38,21 @@ BOOL OsiInput::Open(const TCHAR *name) {
   return fd_ >= 0 ? TRUE : FALSE;
 }
 
-void OsiInput::Close() {
+void CheckedInput::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
-std::wstring OsiInput::OpenFault() const { return InputFaultText(&info_); }
+std::wstring CheckedInput::OpenFault() const { return InputFaultText(&info_); }
 
-LONG OsiInput::Pts() const {
+LONG CheckedInput::Pts() const {
   const long long pts = info_.size / 4;
   return pts > INT32_MAX ? INT32_MAX : (LONG)pts;
 }
 
-BOOL OsiInput::Seek(int64_t pt) { return OsiSeekPts(fd_, pt); }
+BOOL CheckedInput::Seek(int64_t pt) { return OsiSeekPts(fd_, pt); }
 
-LONG OsiInput::Read(float *buf, LONG n) {
+LONG CheckedInput::Read(float *buf, LONG n) {
   const LONG got = OsiReadPts(fd_, buf, n);
   if (got < n && ended_at_ < 0) {
     // Fewer points than asked: the end of the file, or a file that ended
@@ -63,7 +63,7 @@ LONG OsiInput::Read(float *buf, LONG n) {
   return got;
 }
 
-BOOL OsiInput::ReadLines(std::vector<std::wstring> *lines) {
+BOOL CheckedInput::ReadLines(std::vector<std::wstring> *lines) {
   lines->clear();
   if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
     ended_at_ = 0;
@@ -100,22 +100,22 @@ BOOL OsiInput::ReadLines(std::vector<std::wstring> *lines) {
   return TRUE;
 }
 
-std::wstring OsiReadText(OsiInput *in, const TCHAR *name, std::vector<std::wstring> *lines) {
+std::wstring CheckedReadText(CheckedInput *in, const TCHAR *name, std::vector<std::wstring> *lines) {
   lines->clear();
   if (!in->Open(name))
     return std::wstring(L"FAILED TO OPEN ASCII FILE [") + in->Name() + L"] FOR READING\n\nTHE FILE " + in->OpenFault();
   if (!in->ReadLines(lines)) return std::wstring(L"ASCII FILE [") + in->Name() + L"] - CORE ALLOCATION ERROR";
-  const std::wstring fault = OsiTextFault(*in);
+  const std::wstring fault = CheckedTextFault(*in);
   if (!fault.empty()) lines->clear();
   return fault;
 }
 
-std::wstring OsiTextFault(const OsiInput &in) {
+std::wstring CheckedTextFault(const CheckedInput &in) {
   const std::wstring cause = in.Fault();
   return cause.empty() ? cause : std::wstring(L"ASCII FILE [") + in.Name() + L"] " + cause;
 }
 
-void OsiInput::Grew(long long bytes) {
+void CheckedInput::Grew(long long bytes) {
   struct stat st;
   if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && (long long)st.st_size == info_.size + bytes) {
     info_.size = (long long)st.st_size;
@@ -123,21 +123,21 @@ void OsiInput::Grew(long long bytes) {
   }
 }
 
-BOOL OsiFdSameFile(int a, int b) {
+BOOL SameOpenFile(int a, int b) {
   struct stat sa, sb;
   if (a < 0 || b < 0 || ::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return FALSE;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? TRUE : FALSE;
 }
 
-std::wstring OsiInput::NoPoint() const {
+std::wstring CheckedInput::NoPoint() const {
   if (info_.size >= 4) return L"";
   TCHAR text[80];
   std::swprintf(text, 80, L"HOLDS NO WHOLE POINT ([%lld] BYTES)", info_.size);
   return text;
 }
 
-std::wstring OsiInput::Fault() const {
-  if (OsiInputCheckHook) OsiInputCheckHook(*this);
+std::wstring CheckedInput::Fault() const {
+  if (CheckedInputHook) CheckedInputHook(*this);
   TCHAR text[160];
   if (fd_ >= 0 && !PlatformInputUnchanged(fd_, &info_)) return L"CHANGED WHILE IT WAS READ";
   if (ended_at_ >= 0) {

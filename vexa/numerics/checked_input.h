@@ -1,14 +1,14 @@
-// The further inputs of the file operations: the second file of a two-file
-// operation, a reference or power file, the files of a co-added series or of
-// an averaged set of channels, and the text files the operations and sequence
-// commands read (segment and step lists, the position file, the function
-// file, the deglitch list). Each is opened as the engine opens its first
-// input (a regular file only, never waiting on a FIFO), its size and time are
-// recorded at the open, and before a result that used it is put in place
-// Fault() says whether it may stand: an input that holds no whole point, that
-// was cut, grown or rewritten while it was read, or whose reads ended before
-// its recorded length, gives no result. A text input is read whole at once
-// (ReadLines, OsiReadText) and then worked on from memory.
+// Inputs checked from their open to the use of what was read: the further
+// inputs of the file operations (the second file of a two-file operation, a
+// reference or power file, the files of a co-added series or of an averaged
+// set of channels, the text files the operations and sequence commands read),
+// and the channel, marker and instrument files the calibrations and imports
+// read. Each is opened as a regular file only, never waiting on a FIFO, its
+// size and time are recorded at the open, and before a result that used it is
+// put in place Fault() says whether it may stand: an input that holds no whole
+// point, that was cut, grown or rewritten while it was read, or whose reads
+// ended before its recorded length, gives no result. A text input is read
+// whole at once (ReadLines, CheckedReadText) and then worked on from memory.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +18,14 @@
 #include "platform/file.h"
 #include "platform/types.h"
 
-class OsiInput {
+class CheckedInput {
 public:
-  OsiInput() = default;
-  OsiInput(const OsiInput &) = delete;
-  OsiInput &operator=(const OsiInput &) = delete;
-  OsiInput(OsiInput &&other) noexcept;
-  OsiInput &operator=(OsiInput &&other) noexcept;
-  ~OsiInput() { Close(); }
+  CheckedInput() = default;
+  CheckedInput(const CheckedInput &) = delete;
+  CheckedInput &operator=(const CheckedInput &) = delete;
+  CheckedInput(CheckedInput &&other) noexcept;
+  CheckedInput &operator=(CheckedInput &&other) noexcept;
+  ~CheckedInput() { Close(); }
 
   // Opens `name` for reading; FALSE for anything that is no regular file
   // (OpenFault() then says what it is).
@@ -75,14 +75,14 @@ private:
 // it: "FAILED TO OPEN ASCII FILE [name] FOR READING\n\nTHE FILE IS A FIFO ...",
 // "ASCII FILE [name] CHANGED WHILE IT WAS READ", ... `in` stays open, so that
 // the file can be checked again before a result made from it is put in place.
-std::wstring OsiReadText(OsiInput *in, const TCHAR *name, std::vector<std::wstring> *lines);
-// The later check of a text input read by OsiReadText: empty while what was
+std::wstring CheckedReadText(CheckedInput *in, const TCHAR *name, std::vector<std::wstring> *lines);
+// The later check of a text input read by CheckedReadText: empty while what was
 // read of it may stand, else "ASCII FILE [name] CHANGED WHILE IT WAS READ".
-std::wstring OsiTextFault(const OsiInput &in);
+std::wstring CheckedTextFault(const CheckedInput &in);
 
 // TRUE when the two open descriptors are the same file.
-BOOL OsiFdSameFile(int a, int b);
+BOOL SameOpenFile(int a, int b);
 
 // For tests: when set, called with the input as Fault() begins, so that a
 // test can change the file between its last read and its check.
-extern void (*OsiInputCheckHook)(const OsiInput &in);
+extern void (*CheckedInputHook)(const CheckedInput &in);
