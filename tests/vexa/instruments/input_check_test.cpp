@@ -22,38 +22,6 @@
 
 namespace {
 
-// A KORVAL scan: the header fields at their offsets, two abutting
-// measurements of 100 points.
-Bytes KorvalScan() {
-  Bytes b(1680);
-  b.PutText(704, "FTMW v3");
-  b.Put32(1280, 100);
-  b.PutD(1360, 1000.0);
-  b.PutD(1368, 0.01);
-  b.PutD(1376, 1.0);
-  for (int i = 0; i < 200; i++) b.AppendF((float)(1000.0 + 0.01 * i));
-  return b;
-}
-
-// A LeCroy trace of 64 16-bit samples behind a descriptor of 346 bytes.
-Bytes LecroyTrace() {
-  Bytes b;
-  b.PutText(0, "WAVEDESC");
-  b.Put16(32, 1);
-  b.Put16(34, 1);
-  b.Put32(36, 346);
-  b.Put32(60, 128);
-  b.Put32(116, 64);
-  b.Put32(144, 1);
-  b.PutF(156, 1e-3f);
-  b.PutF(160, 0.5f);
-  b.PutF(176, 2.5e-10f);
-  b.PutD(180, -1.25e-6);
-  b.b.resize(346, 0);
-  for (int i = 0; i < 64; i++) b.Append16((int16_t)(i * 100 - 3000));
-  return b;
-}
-
 // One import or conversion: how its inputs are made, its run, the input
 // spoiled, the outputs it would replace and the answers to its questions
 // when the input opens (`answers`) or is refused at its open (`refused`).
@@ -92,14 +60,14 @@ protected:
     // Weather station matched; the other passes skipped; FINISH.
     const std::vector<int> match_all = {IDYES, IDNO, IDNO, IDYES};
     return {
-        {"FTMW conversion", [] { WriteBytes("scan.bin", KorvalScan().b); },
+        {"FTMW conversion", [] { WriteBytes("scan.bin", KorvalScanBytes(100, 1.0, 2).b); },
          [] {
            std::wcscpy(Cnv.FTMW_In_Path, L"scan.bin");
            TCHAR kind[20];
            EXPECT_FALSE(CnvFTMWFileRead(kind, 2));
          },
          "scan.bin", {"MW"}, {IDYES}, {}},
-        {"LeCroy conversion", [] { WriteBytes("C1.TRC", LecroyTrace().b); },
+        {"LeCroy conversion", [] { WriteBytes("C1.TRC", LecroyTraceBytes(std::vector<int16_t>(64, 300)).b); },
          [] {
            std::wcscpy(Cnv.FTMW_In_Path, L"C1.TRC");
            EXPECT_FALSE(CnvLecroyWaveformRead());
