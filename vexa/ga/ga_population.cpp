@@ -18,6 +18,7 @@
 #include "vexa/core/typed_arrays.h"
 #include "vexa/ga/ga_file.h"
 #include "vexa/ga/ga_text.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/win.h"
 
 namespace {
@@ -268,14 +269,21 @@ BOOL GaReadPopFile(GADEF *gapt) {
   BOOL text = GaExtIs(f.name, L".gaq", L".gaq");
   BOOL ok = FALSE;
   // Only a regular file, opened without waiting (a FIFO or device in its
-  // place is passed over like a missing file).
-  PLATFORMINPUT info;
-  if (f.bin || text) f.fp = PlatformFOpenInput(f.name, &info);
+  // place is passed over like a missing file), and checked after the read:
+  // a file cut, grown or rewritten while it was read gives no population.
+  CheckedInput in;
+  if ((f.bin || text) && in.Open(f.name)) f.fp = in.Stream();
   if (f.fp != nullptr) {
-    f.size = (int64_t)info.size;
+    f.size = (int64_t)in.Bytes();
     ok = ReadPopulation(f, gapt);
-    fclose(f.fp);
+    const std::wstring cause = ok ? in.Fault() : std::wstring();
+    if (!cause.empty()) {
+      ShellMessage(L"Warning", L"GaReadPopFile()\n\nGA POPULATION (%ls) FILE [%ls] %ls\n\nABORTING", Form(f), f.name,
+                   cause.c_str());
+      ok = FALSE;
+    }
   }
+  in.Close();
   if (ok) {
     gapt->Pop_Size = f.pop;
     gapt->Gene_Tot = f.genes;

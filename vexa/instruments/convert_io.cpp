@@ -1,23 +1,23 @@
 // Input and output question of the conversions.
 #include "vexa/instruments/convert_io.h"
 
-#include <sys/stat.h>
-
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/records/cnv.h"
 #include "vexa/core/report.h"
 
-FILE *ConvertOpenInput(const TCHAR *path) {
-  FILE *fp = PlatformFOpenInput(path);
-  if (fp == nullptr) ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING", path);
-  return fp;
-}
-
-unsigned long long ConvertFileBytes(FILE *fp) {
-  struct stat st;
-  if (fstat(fileno(fp), &st) != 0) return 0;
-  return (unsigned long long)st.st_size;
+BOOL ConvertOpenInput(CheckedInput *in, const TCHAR *path) {
+  if (!in->Open(path)) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls", path,
+                 in->OpenFault().c_str());
+    return FALSE;
+  }
+  if (in->Stream() == nullptr) {
+    in->Close();
+    ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING", path);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 // TRUE when `name` does not exist or the user agrees to replace it.
@@ -26,16 +26,24 @@ static BOOL ConvertMayReplace(const TCHAR *name) {
   return ShellMessage(L"Question", L"OVERWRITE EXISTING FILE [%ls]?", name) == IDYES;
 }
 
-BOOL ConvertCreateOutput(SENSOROUT *out, FILE *in, BOOL ascii_too, const TCHAR *aborted_text) {
+BOOL ConvertCreateOutput(SENSOROUT *out, CheckedInput *in, BOOL ascii_too, const TCHAR *aborted_text) {
   if (!ConvertMayReplace(Cnv.FTMW_BinOut_TFlnm) || (ascii_too && !ConvertMayReplace(Cnv.FTMW_AsciiOut_TFlnm))) {
-    std::fclose(in);
+    in->Close();
     ShellMessage(L"Info", L"%ls", aborted_text);
     return FALSE;
   }
   if (!SensorOutCreate(out, Cnv.FTMW_BinOut_TFlnm)) {
-    std::fclose(in);
+    in->Close();
     ShellMessage(L"Warning", L"FAILED TO OPEN BINARY OUTPUT FILE [%ls] FOR WRITING", Cnv.FTMW_BinOut_TFlnm);
     return FALSE;
   }
   return TRUE;
+}
+
+BOOL ConvertInputStands(const CheckedInput &in) {
+  const std::wstring cause = in.Fault();
+  if (cause.empty()) return TRUE;
+  ShellMessage(L"Warning", L"INPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", in.Name(), cause.c_str(),
+               Cnv.FTMW_BinOut_TFlnm);
+  return FALSE;
 }

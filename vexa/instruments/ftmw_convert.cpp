@@ -160,11 +160,11 @@ float VoskValue(const unsigned char *rec) { return LeFloatAt(rec + 8); }
 
 // The first measurement of a VOSK file: its record count and the distance
 // to the next measurement's start. FALSE after the message of a refusal.
-BOOL VoskFirstMeasurement(FILE *in, unsigned long long records, double *frq_beg, double *frq_stp, LONG *intv_pts,
+BOOL VoskFirstMeasurement(CheckedInput &in, unsigned long long records, double *frq_beg, double *frq_stp, LONG *intv_pts,
                           double *frq_jmp) {
   unsigned char rec[kVoskRecord];
-  std::rewind(in);
-  if (records == 0 || std::fread(rec, 1, kVoskRecord, in) != kVoskRecord) {
+  std::rewind(in.Stream());
+  if (records == 0 || in.StreamRead(rec, 1, kVoskRecord) != kVoskRecord) {
     ShellMessage(L"Warning", L"INPUT FILE [%ls] HAS ZERO LENGTH!", Cnv.FTMW_In_Path);
     return FALSE;
   }
@@ -174,7 +174,7 @@ BOOL VoskFirstMeasurement(FILE *in, unsigned long long records, double *frq_beg,
     RefuseGeometry(why);
     return FALSE;
   }
-  if (records < 2 || std::fread(rec, 1, kVoskRecord, in) != kVoskRecord) {
+  if (records < 2 || in.StreamRead(rec, 1, kVoskRecord) != kVoskRecord) {
     RefuseGeometry(L"FEWER THAN TWO RECORDS");
     return FALSE;
   }
@@ -187,10 +187,10 @@ BOOL VoskFirstMeasurement(FILE *in, unsigned long long records, double *frq_beg,
     RefuseGeometry(L"FIRST TWO FREQUENCIES EQUAL");
     return FALSE;
   }
-  std::rewind(in);
+  std::rewind(in.Stream());
   unsigned long long k = 0;
   double last = *frq_beg;
-  while (k < records && k <= (unsigned long long)INT32_MAX && std::fread(rec, 1, kVoskRecord, in) == kVoskRecord) {
+  while (k < records && k <= (unsigned long long)INT32_MAX && in.StreamRead(rec, 1, kVoskRecord) == kVoskRecord) {
     last = VoskFrq(rec);
     if (last != *frq_beg + (double)k * *frq_stp) break;
     k++;
@@ -202,7 +202,7 @@ BOOL VoskFirstMeasurement(FILE *in, unsigned long long records, double *frq_beg,
 
 // Writes the kept parts of every full VOSK block; a last block of fewer
 // records is no measurement and is left out with a Warning.
-BOOL VoskConvert(FILE *in, SENSOROUT *out, const FTMWGEOM &g, LONG *intv_tot, double *frq_end) {
+BOOL VoskConvert(CheckedInput &in, SENSOROUT *out, const FTMWGEOM &g, LONG *intv_tot, double *frq_end) {
   std::vector<unsigned char> block;
   std::vector<float> kept;
   try {
@@ -213,10 +213,10 @@ BOOL VoskConvert(FILE *in, SENSOROUT *out, const FTMWGEOM &g, LONG *intv_tot, do
     return FALSE;
   }
   WriteZeros(out, g.ctr_beg);
-  std::rewind(in);
+  std::rewind(in.Stream());
   *intv_tot = 0;
   for (;;) {
-    size_t got = std::fread(block.data(), kVoskRecord, (size_t)g.intv_pts, in);
+    size_t got = in.StreamRead(block.data(), kVoskRecord, (size_t)g.intv_pts);
     if (got == 0) break;
     if (got < (size_t)g.intv_pts) {
       ShellMessage(L"Warning", L"NUMBER OF POINTS IN INTERVAL [%ld] != NUMBER READ [%ld]!\n\nABORTING",
@@ -234,7 +234,7 @@ BOOL VoskConvert(FILE *in, SENSOROUT *out, const FTMWGEOM &g, LONG *intv_tot, do
 }
 
 // Writes the kept parts of every KORVAL measurement, forward or reversed.
-BOOL KorvalConvert(FILE *in, SENSOROUT *out, const FTMWGEOM &g, BOOL forward, LONG *intv_tot) {
+BOOL KorvalConvert(CheckedInput &in, SENSOROUT *out, const FTMWGEOM &g, BOOL forward, LONG *intv_tot) {
   std::vector<unsigned char> bytes;
   std::vector<float> kept;
   try {
@@ -244,11 +244,11 @@ BOOL KorvalConvert(FILE *in, SENSOROUT *out, const FTMWGEOM &g, BOOL forward, LO
     ShellMessage(L"Error", L"CnvB2BFile()/i_itn_pt - CORE ALLOCATION ERROR!");
     return FALSE;
   }
-  std::fseek(in, HEADSERIESPAR_BYTES, SEEK_SET);
+  std::fseek(in.Stream(), HEADSERIESPAR_BYTES, SEEK_SET);
   WriteZeros(out, forward ? g.ctr_beg : g.intv_pts - g.ctr_end);
   *intv_tot = 0;
   for (;;) {
-    size_t got = std::fread(bytes.data(), 4, (size_t)g.intv_pts, in);
+    size_t got = in.StreamRead(bytes.data(), 4, (size_t)g.intv_pts);
     if (got == 0) break;
     if (got < (size_t)g.intv_pts) {
       ShellMessage(L"Warning", L"NUMBER OF POINTS IN INTERVAL [%ld] != NUMBER READ [%ld]!\n\nABORTING",
@@ -271,10 +271,10 @@ BOOL KorvalConvert(FILE *in, SENSOROUT *out, const FTMWGEOM &g, BOOL forward, LO
 }  // namespace
 
 BOOL CnvFTMWFileRead(TCHAR *version_kvstr, short pre_stat) {
-  FILE *in = ConvertOpenInput(Cnv.FTMW_In_Path);
-  if (in == nullptr) return FALSE;
+  CheckedInput in;
+  if (!ConvertOpenInput(&in, Cnv.FTMW_In_Path)) return FALSE;
   unsigned char head[HEADSERIESPAR_BYTES] = {};
-  size_t head_got = std::fread(head, 1, HEADSERIESPAR_BYTES, in);
+  size_t head_got = in.StreamRead(head, 1, HEADSERIESPAR_BYTES);
   HeadSeriesParFromBytes(head, &HeadSeriesPar);
   const BOOL korval = head_got == HEADSERIESPAR_BYTES && std::strncmp(HeadSeriesPar.version_kvstr, "FTMW", 4) == 0;
   if (korval) {
@@ -286,7 +286,7 @@ BOOL CnvFTMWFileRead(TCHAR *version_kvstr, short pre_stat) {
     ShellStatus(2, L"VOSK FTMW VERSION");
   }
   if (pre_stat == 1) {
-    std::fclose(in);
+    in.Close();
     return TRUE;
   }
   DebugArea(kTraceArea, L"ENTER CnvB2BFile()\n");
@@ -294,7 +294,7 @@ BOOL CnvFTMWFileRead(TCHAR *version_kvstr, short pre_stat) {
 
   // The geometry is settled, and checked against the file, before any
   // output is touched.
-  const unsigned long long bytes = ConvertFileBytes(in);
+  const unsigned long long bytes = (unsigned long long)in.Bytes();
   FTMWGEOM g = {};
   std::wstring why;
   double frq_beg = 0.0;
@@ -322,20 +322,20 @@ BOOL CnvFTMWFileRead(TCHAR *version_kvstr, short pre_stat) {
     double frq_stp = 0.0, frq_jmp = 0.0;
     LONG intv_pts = 0;
     if (!VoskFirstMeasurement(in, bytes / kVoskRecord, &frq_beg, &frq_stp, &intv_pts, &frq_jmp)) {
-      std::fclose(in);
+      in.Close();
       return FALSE;
     }
     usable = Geometry(intv_pts, frq_stp, frq_jmp, &g, &why);
   }
   if (!usable) {
-    std::fclose(in);
+    in.Close();
     RefuseGeometry(why);
     return FALSE;
   }
   TraceGeometry(g);
 
   SENSOROUT out;
-  if (!ConvertCreateOutput(&out, in, Cnv.FTMW_Ascii_Stat == 1, L"CONVERSION ABORTED!")) return FALSE;
+  if (!ConvertCreateOutput(&out, &in, Cnv.FTMW_Ascii_Stat == 1, L"CONVERSION ABORTED!")) return FALSE;
 
   LONG intv_tot = 0;
   double frq_end = frq_beg;
@@ -354,7 +354,9 @@ BOOL CnvFTMWFileRead(TCHAR *version_kvstr, short pre_stat) {
   } else {
     ok = VoskConvert(in, &out, g, &intv_tot, &frq_end);
   }
-  std::fclose(in);
+  // What was written stands only on an input that stood while it was read.
+  ok = ok && ConvertInputStands(in);
+  in.Close();
   if (!ok) {
     out.ok = FALSE;
     SensorOutClose(&out);

@@ -102,19 +102,19 @@ std::wstring Widen(const char *s) {
 
 // Everything after the output was opened: TRUE when the samples were
 // converted and written into `out`.
-BOOL Convert(FILE *in, SENSOROUT *out) {
+BOOL Convert(CheckedInput &in, SENSOROUT *out) {
   const TCHAR *path = Cnv.FTMW_In_Path;
   char probe[kProbe + 1] = {};
-  if (std::fread(probe, 1, kProbe, in) != kProbe || std::strstr(probe, "WAVEDESC") == nullptr) {
+  if (in.StreamRead(probe, 1, kProbe) != kProbe || std::strstr(probe, "WAVEDESC") == nullptr) {
     ShellMessage(L"Warning", L"FILE [%ls] IS NOT A LECROY WAVEFORM FILE", path);
     return FALSE;
   }
   const long long desc = std::strstr(probe, "WAVEDESC") - probe;
-  const unsigned long long bytes = ConvertFileBytes(in);
+  const unsigned long long bytes = (unsigned long long)in.Bytes();
   unsigned char d[kFieldsEnd];
   WAVEDESC w = {};
-  if (bytes < (unsigned long long)desc + kFieldsEnd || std::fseek(in, (long)desc, SEEK_SET) != 0 ||
-      std::fread(d, 1, kFieldsEnd, in) != kFieldsEnd) {
+  if (bytes < (unsigned long long)desc + kFieldsEnd || std::fseek(in.Stream(), (long)desc, SEEK_SET) != 0 ||
+      in.StreamRead(d, 1, kFieldsEnd) != kFieldsEnd) {
     ShellMessage(L"Warning", L"FILE [%ls] ENDS INSIDE ITS WAVEFORM DESCRIPTOR\n\nABORTING", path);
     return FALSE;
   }
@@ -167,7 +167,7 @@ BOOL Convert(FILE *in, SENSOROUT *out) {
     ShellMessage(L"Error", L"CnvB2BFile()/s_itn_pt - CORE ALLOCATION ERROR!");
     return FALSE;
   }
-  if (std::fseek(in, (long)start, SEEK_SET) != 0 || std::fread(raw.data(), 2, (size_t)w.wave_array_count, in) !=
+  if (std::fseek(in.Stream(), (long)start, SEEK_SET) != 0 || in.StreamRead(raw.data(), 2, (size_t)w.wave_array_count) !=
                                                         (size_t)w.wave_array_count) {
     ShellMessage(L"Warning", L"FILE [%ls]\n\nSAMPLE ARRAY READ ERROR\n\nABORTING", path);
     return FALSE;
@@ -183,6 +183,7 @@ BOOL Convert(FILE *in, SENSOROUT *out) {
     values[i] = w.vertical_gain * sample - w.vertical_offset;
   }
   SensorOutFloats(out, values.data(), values.size());
+  if (!ConvertInputStands(in)) return FALSE;
   if (!SensorOutClose(out)) {
     ShellMessage(L"Warning", L"FAILED TO WRITE BINARY OUTPUT FILE [%ls]\n\nABORTING", Cnv.FTMW_BinOut_TFlnm);
     return FALSE;
@@ -194,17 +195,17 @@ BOOL Convert(FILE *in, SENSOROUT *out) {
 }  // namespace
 
 BOOL CnvLecroyWaveformRead(void) {
-  FILE *in = ConvertOpenInput(Cnv.FTMW_In_Path);
-  if (in == nullptr) return FALSE;
+  CheckedInput in;
+  if (!ConvertOpenInput(&in, Cnv.FTMW_In_Path)) return FALSE;
   SENSOROUT out;
-  if (!ConvertCreateOutput(&out, in, FALSE, L"LECROY WAVEFORM CONVERSTION\n\nABORTED")) return FALSE;
+  if (!ConvertCreateOutput(&out, &in, FALSE, L"LECROY WAVEFORM CONVERSTION\n\nABORTED")) return FALSE;
   DebugArea(kTraceArea, L"ENTER CnvB2BFile()\n");
   BOOL ok = Convert(in, &out);
   if (!ok && out.replace.fp != nullptr) {
     out.ok = FALSE;
     SensorOutClose(&out);
   }
-  std::fclose(in);
+  in.Close();
   DebugArea(kTraceArea, L"EXIT CnvB2BFile()\n");
   return ok;
 }

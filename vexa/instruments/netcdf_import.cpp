@@ -11,18 +11,17 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <unistd.h>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
-#include "vexa/core/input_files.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/instruments/netcdf_record.h"
 #include "vexa/instruments/sensor_files.h"
 #include "vexa/instruments/sensor_match.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/records/cnv.h"
@@ -129,6 +128,9 @@ BOOL EpochSecond(double t, LONG *second) {
 // the slot flag cleared when the run object goes, so every way out ends the
 // same.
 struct NCRUN {
+  // The file as it was when it was handed to the library: checked after the
+  // library has read it, before a series made from it replaces an old one.
+  CheckedInput input;
   BOOL nc_open = FALSE;
   int rec_dim = -1, range_dim = -1;  // ids of "record_number" and "range_bin"
   double *data_dpt = nullptr;
@@ -148,7 +150,18 @@ struct NCRUN {
     nc_open = FALSE;
     return NcOk(nc_close(NetCdf.NC_ID));
   }
+  // Closes the netCDF file and checks that it did not change while the
+  // library read it (cut, grown or rewritten); FALSE after the library's
+  // error or the Warning that names the file and the cause.
+  BOOL CloseChecked();
 };
+
+BOOL NCRUN::CloseChecked() {
+  if (!CloseNc()) return FALSE;
+  const std::wstring cause = input.Fault();
+  if (cause.empty()) return TRUE;
+  return Refuse(L"INPUT FILE [%ls] %ls\n\nSERIES NOT REPLACED", input.Name(), cause.c_str());
+}
 
 // The normal end: the FINISH question (either answer goes on), the message
 // window hidden; the run object clears the slot flag.
@@ -208,12 +221,10 @@ BOOL OpenAndList(NCRUN &run, int kind) {
   size_t buffer = kReadBuffer;
   // The library opens by name and would wait on a FIFO until some writer
   // came, or read a device without end: only a regular file is handed to it.
-  PLATFORMINPUT info;
-  const int fd = PlatformOpenInputNative(NetCdf.Num_TFlnm, &info);
-  if (fd < 0)
+  // Its size and time are recorded here and checked once the library is done.
+  if (!run.input.OpenNative(NetCdf.Num_TFlnm))
     return Refuse(L"FAILED TO OPEN NETCDF FILE [%ls] FOR READING\n\nTHE FILE %ls", W(NetCdf.Num_TFlnm).c_str(),
-                  InputFaultText(&info).c_str());
-  ::close(fd);
+                  run.input.OpenFault().c_str());
   if (!NcOk(nc__open(NetCdf.Num_TFlnm, NC_NOWRITE, &buffer, &NetCdf.NC_ID))) return FALSE;
   run.nc_open = TRUE;
   int ndims = 0, nvars = 0, natts = 0, unlim = -1;
@@ -358,8 +369,11 @@ int LidarBranch(NCRUN &run) {
                  W(kGageBackground).c_str());
     ok = LidarChannel(run, ch_id[1], &out[LIDAR_BACKGROUND]);
   }
+  // The library has read all it needs: the file must have stood meanwhile.
+  if (ok) ok = run.CloseChecked();
   if (!ok) {
-    // The library's error was shown: the series stay as they were.
+    // The library's error or the changed file was named: the series stay as
+    // they were.
     for (SENSOROUT &o : out) o.ok = FALSE;
   }
   int failed = -1;
@@ -507,8 +521,8 @@ int SensorBranch(NCRUN &run, int kind) {
     LONG shift = 0;
     if (!AskDelayShift(&shift)) {
       // The recorded seconds are kept; nothing else is written.
+      if (!run.CloseChecked()) return FALSE;
       set.Commit(n);
-      run.CloseNc();
       return Finish(TRUE);
     }
     for (size_t r = 0; r < n; r++) {
@@ -529,9 +543,9 @@ int SensorBranch(NCRUN &run, int kind) {
     if (kind == 3) std::memcpy(run.gas_dpt[s], run.data_dpt, n * sizeof(double));
     if (SENSOROUT *o = set.Open(d.file, d.fail, d.written)) SensorOutFloats(o, run.data_fpt, n);
   }
+  if (!run.CloseChecked()) return FALSE;
   set.Commit(n);
   if (kind == 3) DryAirCheck(run);
-  if (!run.CloseNc()) return FALSE;
   return Finish(TRUE);
 }
 

@@ -155,4 +155,6 @@ std::string SensorFindNoCase(const char *name) {
   return found;
 }
 
-FILE *SensorOpenRead(const char *name) { return PlatformFOpenInput(PlatformFromUtf8(SensorFindNoCase(name)).c_str()); }
+BOOL SensorOpenRead(CheckedInput *in, const char *name) {
+  return in->Open(PlatformFromUtf8(SensorFindNoCase(name)).c_str());
+}

@@ -15,6 +15,7 @@
 
 #include "platform/file.h"
 #include "platform/types.h"
+#include "vexa/numerics/checked_input.h"
 
 struct SENSOROUT {
   PLATFORMREPLACE replace;  // a file created anew
@@ -55,6 +56,6 @@ BOOL SensorFileBytes(const char *name, unsigned long long *bytes);
 // as a file system that ignores case would find them.
 std::string SensorFindNoCase(const char *name);
 
-// Opens a sensor file for reading, found without regard to case; null when
-// it does not exist.
-FILE *SensorOpenRead(const char *name);
+// Opens a sensor file for reading as a checked input, found without regard
+// to case; FALSE when it is no regular file (in->OpenFault() says what).
+BOOL SensorOpenRead(CheckedInput *in, const char *name);

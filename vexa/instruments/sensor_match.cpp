@@ -107,24 +107,31 @@ const char kGrid[] = "Gage_EpochTime.dat";
 
 std::wstring W(const char *s) { return Utf8ToWide(s); }
 
-// Opens a series file and takes its element count from its length (a
-// remainder of bytes is dropped).
-FILE *OpenSeries(const char *name, size_t *count) {
-  FILE *fp = SensorOpenRead(name);
-  unsigned long long bytes = 0;
-  if (fp == nullptr || !SensorFileBytes(name, &bytes)) {
-    if (fp) std::fclose(fp);
-    return nullptr;
+// Opens a series file and takes its element count from its length at the
+// open (a remainder of bytes is dropped); FALSE after the Warning that names
+// it and says what it is instead of a regular file.
+BOOL OpenSeries(CheckedInput *in, const char *name, size_t *count) {
+  if (!SensorOpenRead(in, name)) {
+    ShellMessage(L"Warning", L"NetCDFFilePostProc()\n\nFAILED TO OPEN BINARY FILE [%ls]\n\nTHE FILE %ls", W(name).c_str(),
+                 in->OpenFault().c_str());
+    return FALSE;
   }
-  *count = (size_t)(bytes / 4);
-  return fp;
+  *count = (size_t)(in->Bytes() / 4);
+  return TRUE;
 }
 
 // Reads up to n little-endian 32-bit elements into dst; elements beyond the
-// file's end are 0.
-void ReadElements(FILE *fp, void *dst, size_t n) {
+// file's end are 0. A read that ends before the length the file had at its
+// open is noted by the input and refused at its check.
+void ReadElements(CheckedInput &in, void *dst, size_t n) {
   if (n == 0) return;
-  size_t got = std::fread(dst, 4, n, fp);
+  size_t got = 0;
+  while (got < n) {
+    const size_t k = std::min(n - got, (size_t)INT32_MAX / 4);
+    const LONG r = in.Read((float *)dst + got, (LONG)k);
+    got += r > 0 ? (size_t)r : 0;
+    if (r < (LONG)k) break;
+  }
   unsigned char *bytes = (unsigned char *)dst;
   for (size_t i = 0; i < got; i++) {
     LONG v = LeInt32At(bytes + 4 * i);
@@ -133,11 +140,29 @@ void ReadElements(FILE *fp, void *dst, size_t n) {
   if (got < n) std::memset(bytes + 4 * got, 0, 4 * (n - got));
 }
 
+// The first of `ins` whose reads may not stand in a result (cut, grown or
+// rewritten since its open, or a read that ended early): the Warning names it
+// and the cause; FALSE. TRUE when all stood.
+BOOL InputsStand(std::initializer_list<const CheckedInput *> ins) {
+  for (const CheckedInput *in : ins) {
+    if (in == nullptr || !in->IsOpen()) continue;
+    const std::wstring cause = in->Fault();
+    if (cause.empty()) continue;
+    ShellMessage(L"Warning", L"NetCDFFilePostProc()\n\nINPUT FILE [%ls] %ls\n\nSERIES NOT REPLACED\n\nABORTING", in->Name(),
+                 cause.c_str());
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The run's state: the time grid, the failure state that, once set, stops
 // every later matching of the run, and the working memory of the passes,
 // sized by the largest and kept for the others (and for both groups of the
 // gas analyzer).
 struct MATCHRUN {
+  // The time grid and the pass's epoch times stay open, so that they are
+  // checked again before each group's series replace the old ones.
+  CheckedInput grid_in, epoch_in;
   std::vector<LONG> grid;
   size_t n = 0;
   BOOL failed = FALSE;
@@ -190,15 +215,14 @@ long FillZeros(MATCHRUN &run, const GROUPDEF &g, long misses, BOOL at_beginning)
 // Steps c to i for one group of a pass; *misses is the pass's match, made
 // by the first group that matches (-1 until then).
 void MatchGroup(MATCHRUN &run, const PASSDEF &p, const GROUPDEF &g, size_t m, long *pass_misses) {
+  CheckedInput ins[kMaxSeries];
   for (int s = 0; s < g.count; s++) {
-    FILE *fp = SensorOpenRead(g.in[s]);
-    if (fp == nullptr) {
-      ShellMessage(L"Warning", kOpenFail, W(g.in[s]).c_str());
+    size_t held = 0;
+    if (!OpenSeries(&ins[s], g.in[s], &held)) {
       run.failed = TRUE;
       continue;
     }
-    ReadElements(fp, run.series[s].data(), m);
-    std::fclose(fp);
+    ReadElements(ins[s], run.series[s].data(), m);
   }
   SENSOROUT out[kMaxSeries];
   BOOL opened[kMaxSeries] = {};
@@ -224,8 +248,14 @@ void MatchGroup(MATCHRUN &run, const PASSDEF &p, const GROUPDEF &g, size_t m, lo
       SensorOutFloats(&out[s], column, run.n);
     }
   }
+  // Series made from inputs that could not be read, or that changed while
+  // they were read, do not replace the old ones.
+  if (run.failed || !InputsStand({&run.grid_in, &run.epoch_in, &ins[0], &ins[1], &ins[2]})) {
+    run.failed = TRUE;
+    for (int s = 0; s < g.count; s++) out[s].ok = FALSE;
+  }
   for (int s = 0; s < g.count; s++) {
-    if (opened[s] && !SensorOutClose(&out[s])) {
+    if (opened[s] && !SensorOutClose(&out[s]) && !run.failed) {
       ShellMessage(L"Error", L"%ls", g.write_error);
       run.failed = TRUE;
     }
@@ -240,11 +270,7 @@ void MatchGroup(MATCHRUN &run, const PASSDEF &p, const GROUPDEF &g, size_t m, lo
 // One pass: FALSE when its epoch times cannot be read or its arrays made.
 BOOL RunPass(MATCHRUN &run, const PASSDEF &p) {
   size_t m = 0;
-  FILE *fp = OpenSeries(p.epoch, &m);
-  if (fp == nullptr) {
-    ShellMessage(L"Warning", kOpenFail, W(p.epoch).c_str());
-    return FALSE;
-  }
+  if (!OpenSeries(&run.epoch_in, p.epoch, &m)) return FALSE;
   BOOL ok = m <= (size_t)INT32_MAX;
   try {
     // Grown to the largest pass, never shrunk: the memory stays for the next.
@@ -256,12 +282,11 @@ BOOL RunPass(MATCHRUN &run, const PASSDEF &p) {
     ok = FALSE;
   }
   if (!ok) {
-    std::fclose(fp);
+    run.epoch_in.Close();
     ShellMessage(L"Error", L"%ls", p.alloc_error);
     return FALSE;
   }
-  ReadElements(fp, run.epoch.data(), m);
-  std::fclose(fp);
+  ReadElements(run.epoch_in, run.epoch.data(), m);
   long pass_misses = -1;
   for (int g = 0; g < p.groups; g++) MatchGroup(run, p, p.group[g], m, &pass_misses);
   return TRUE;
@@ -358,11 +383,7 @@ long long SensorMatchIndex(const LONG *grid, size_t n, const LONG *times, size_t
 int NetCDFFilePostProc(void) {
   ShellMsgWindowShow(FALSE);
   MATCHRUN run;
-  FILE *fp = OpenSeries(kGrid, &run.n);
-  if (fp == nullptr) {
-    ShellMessage(L"Warning", kOpenFail, W(kGrid).c_str());
-    return FALSE;
-  }
+  if (!OpenSeries(&run.grid_in, kGrid, &run.n)) return FALSE;
   BOOL ok = run.n <= (size_t)INT32_MAX;
   try {
     // The grid and what every pass makes of it, once for the run.
@@ -375,12 +396,10 @@ int NetCDFFilePostProc(void) {
     ok = FALSE;
   }
   if (!ok) {
-    std::fclose(fp);
     ShellMessage(L"Error", L"NetCDFFilePostProc()\n\ngage_epocht_lpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
-  ReadElements(fp, run.grid.data(), run.n);
-  std::fclose(fp);
+  ReadElements(run.grid_in, run.grid.data(), run.n);
   for (const PASSDEF &p : kPasses) {
     int answer = OpsAskYesNoCancel(L"%ls", p.question);
     if (answer == IDCANCEL) {

@@ -5,12 +5,14 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/numerics/checked_input.h"
 
 namespace {
 
@@ -67,9 +69,17 @@ void Trace(short ee) {
 
 BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
   Trace(0);
-  FILE *in = PlatformFOpenInput(ascii_flnm);
-  if (in == nullptr) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", ascii_flnm);
+  // The log is read whole at once and checked: a log cut, grown or rewritten
+  // while it was read gives no table.
+  CheckedInput in;
+  std::vector<std::wstring> lines;
+  const std::wstring fault = CheckedReadText(&in, ascii_flnm, &lines);
+  if (!fault.empty()) {
+    if (!in.IsOpen())
+      ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", ascii_flnm,
+                   in.OpenFault().c_str());
+    else
+      ShellMessage(L"Warning", L"%ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", fault.c_str(), kOutFlnm);
     Trace(1);
     return FALSE;
   }
@@ -77,14 +87,14 @@ BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
   PlatformReplaceFile extract;
   FILE *out = extract.Open(kOutFlnm, L"__vxvais", L"w") ? extract.Fp() : nullptr;
   if (out == nullptr) {
-    std::fclose(in);
     ShellMessage(L"Error", L"FAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", kOutFlnm);
     Trace(1);
     return FALSE;
   }
-  TCHAR line[kLineLen];
-  long total = 0;
-  while (PlatformReadLine(in, line, kLineLen) >= 0) total++;
+  // Lines of at most kLineLen - 1 characters are taken; a longer one is cut.
+  for (std::wstring &l : lines)
+    if (l.size() > (size_t)kLineLen - 1) l.resize((size_t)kLineLen - 1);
+  const long total = (long)lines.size();
   // The three value tables and the two text tables of the log, one row per line.
   double *t = nullptr, *rh = nullptr, *p = nullptr;
   TCHAR **times = nullptr, **codes = nullptr;
@@ -94,16 +104,14 @@ BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
     DFree1Dim(&rh);
     DFree1Dim(&p);
     if (times) TFree2Dim(&times, total);
-    std::fclose(in);
     ShellMessage(L"Error", L"SimVaisalaExtract()/vtemp [%ld]\n\nCORE ALLOCATION ERROR", total);
     Trace(1);
     return FALSE;
   }
-  std::rewind(in);
   long accepted = 0;
-  while (accepted < total && PlatformReadLine(in, line, kLineLen) >= 0) {
+  for (size_t k = 0; accepted < total && k < lines.size(); k++) {
     VAISALALINE v;
-    if (!ParseLine(line, &v)) continue;
+    if (!ParseLine(lines[k].c_str(), &v)) continue;
     std::wmemcpy(times[accepted], v.time, 9);
     std::wmemcpy(codes[accepted], v.code, 4);
     t[accepted] = v.t;
@@ -111,7 +119,6 @@ BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
     p[accepted] = v.p;
     accepted++;
   }
-  std::fclose(in);
   if (accepted == total)
     ShellMessage(L"Warning", L"VAISALA LINES PROCESSED=[%ld]", accepted);
   else
@@ -134,6 +141,14 @@ BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
   DFree1Dim(&p);
   if (times) TFree2Dim(&times, total);
   if (codes) TFree2Dim(&codes, total);
+  // The log once more before the table replaces the old one.
+  const std::wstring late = CheckedTextFault(in);
+  if (!late.empty()) {
+    extract.Abandon();
+    ShellMessage(L"Warning", L"%ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", late.c_str(), kOutFlnm);
+    Trace(1);
+    return FALSE;
+  }
   if (!extract.Commit()) {
     ShellMessage(L"Error", L"FAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", kOutFlnm);
     Trace(1);

@@ -1,7 +1,10 @@
 // The further inputs of the file operations, opened and checked as the first.
 #include "vexa/numerics/checked_input.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <cwchar>
 #include <exception>
 #include <sys/stat.h>
@@ -15,13 +18,14 @@
 void (*CheckedInputHook)(const CheckedInput &in) = nullptr;
 
 CheckedInput::CheckedInput(CheckedInput &&other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)), info_(other.info_),
+    : fd_(std::exchange(other.fd_, -1)), stream_(std::exchange(other.stream_, nullptr)), name_(std::move(other.name_)), info_(other.info_),
       ended_at_(other.ended_at_) {}
 
 CheckedInput &CheckedInput::operator=(CheckedInput &&other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    stream_ = std::exchange(other.stream_, nullptr);
     name_ = std::move(other.name_);
     info_ = other.info_;
     ended_at_ = other.ended_at_;
@@ -38,7 +42,18 @@ BOOL CheckedInput::Open(const TCHAR *name) {
   return fd_ >= 0 ? TRUE : FALSE;
 }
 
+BOOL CheckedInput::OpenNative(const std::string &path) {
+  Close();
+  name_ = PlatformFromUtf8(path);
+  info_ = PLATFORMINPUT{};
+  ended_at_ = -1;
+  fd_ = PlatformOpenInputNative(path, &info_);
+  return fd_ >= 0 ? TRUE : FALSE;
+}
+
 void CheckedInput::Close() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
@@ -98,6 +113,26 @@ BOOL CheckedInput::ReadLines(std::vector<std::wstring> *lines) {
     return FALSE;
   }
   return TRUE;
+}
+
+FILE *CheckedInput::Stream() {
+  if (stream_ != nullptr || fd_ < 0) return stream_;
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  stream_ = ::fdopen(fd, "rb");
+  if (stream_ == nullptr) ::close(fd);
+  return stream_;
+}
+
+size_t CheckedInput::StreamRead(void *buf, size_t size, size_t n) {
+  FILE *fp = Stream();
+  if (fp == nullptr || size == 0) return 0;
+  const long long at = (long long)::ftello(fp);
+  const size_t got = n > 0 ? std::fread(buf, size, n, fp) : 0;
+  // The items the recorded length holds from where the read began.
+  const long long held = at < 0 || at >= info_.size ? 0 : (info_.size - at) / (long long)size;
+  if ((long long)got < std::min((long long)n, held) && ended_at_ < 0) ended_at_ = at + (long long)(got * size);
+  return got;
 }
 
 std::wstring CheckedReadText(CheckedInput *in, const TCHAR *name, std::vector<std::wstring> *lines) {

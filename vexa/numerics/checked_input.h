@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
   // Opens `name` for reading; FALSE for anything that is no regular file
   // (OpenFault() then says what it is).
   BOOL Open(const TCHAR *name);
+  // The same for a path in the system's own form, byte for byte
+  // (PlatformOpenInputNative), as a library that opens by name gets it.
+  BOOL OpenNative(const std::string &path);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
@@ -50,6 +54,14 @@ public:
   // length recorded at the open is read; a read that ends before it is noted
   // for Fault(). FALSE when the text cannot be held in memory.
   BOOL ReadLines(std::vector<std::wstring> *lines);
+  // A buffered stream over the open file, for readers that take it apart
+  // field by field (on a descriptor of its own that shares the position;
+  // closed with the input). Null when none can be made.
+  FILE *Stream();
+  // fread on Stream(): a read that gives fewer items than the length
+  // recorded at the open still holds from where it began is noted for
+  // Fault(); a read beyond that length ends without a fault.
+  size_t StreamRead(void *buf, size_t size, size_t n);
   // The caller appended `bytes` to this very file itself: its new length and
   // time are taken as the recorded ones when the file grew by exactly that,
   // so that Fault() counts only what others did to it.
@@ -64,6 +76,7 @@ public:
 
 private:
   int fd_ = -1;
+  FILE *stream_ = nullptr;
   std::wstring name_;
   PLATFORMINPUT info_{};
   long long ended_at_ = -1; // byte offset where a read ended early, or -1

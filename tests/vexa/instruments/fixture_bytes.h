@@ -19,3 +19,11 @@ struct Bytes {
   void AppendF(float v);
   void AppendD(double v);
 };
+
+// A KORVAL FTMW scan: the 1,680-byte header (points per measurement, first
+// frequency 1000 MHz, 0.01 MHz between points, `step` between measurements),
+// then `measurements` measurements whose values are their frequencies.
+Bytes KorvalScanBytes(int32_t points, double step, int measurements);
+// A LeCroy trace: a 346-byte descriptor at byte 0 (16-bit samples, low byte
+// first, gain 0.5, offset 1, 1 ns apart from 2 us on) and the samples.
+Bytes LecroyTraceBytes(const std::vector<int16_t> &samples);

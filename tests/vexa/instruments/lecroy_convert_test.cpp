@@ -206,7 +206,7 @@ TEST_F(LecroyTest, DeclinedReplacementAndMissingInput) {
   EXPECT_EQ(ReadBytes("MW").size(), 1u);
   std::wcscpy(Cnv.FTMW_In_Path, L"none.TRC");
   EXPECT_FALSE(CnvLecroyWaveformRead());
-  EXPECT_TRUE(SawText(L"FAILED TO OPEN BINARY FILE [none.TRC] FOR READING"));
+  EXPECT_TRUE(SawText(L"FAILED TO OPEN BINARY FILE [none.TRC] FOR READING\n\nTHE FILE DOES NOT EXIST"));
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(VaisalaLogTest, OtherCodesOnlyAndMissingLog) {
   EXPECT_EQ(ReadText("_Vaisala.txt"), "");
   TCHAR missing[] = L"missing.log";
   EXPECT_FALSE(SimVaisalaExtract(missing));
-  EXPECT_TRUE(SawText(L"FAILED TO OPEN ASCII FILE [missing.log] FOR READING\n\nABORTING"));
+  EXPECT_TRUE(SawText(L"FAILED TO OPEN ASCII FILE [missing.log] FOR READING\n\nTHE FILE DOES NOT EXIST\n\nABORTING"));
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(NetCdfImportTest, UnknownKindIsListedOnly) {
   // YES runs the matching, which needs the lidar grid.
   Answer({IDYES});
   EXPECT_EQ(Import(L"Vaisala_2015"), FALSE);
-  EXPECT_TRUE(SawText(L"NetCDFFilePostProc()\n\nFAILED TO OPEN BINARY FILE [Gage_EpochTime.dat]"));
+  EXPECT_TRUE(SawText(L"NetCDFFilePostProc()\n\nFAILED TO OPEN BINARY FILE [Gage_EpochTime.dat]\n\nTHE FILE DOES NOT EXIST"));
 }
 
 TEST_F(NetCdfImportTest, NameEndingInNcGetsTheExtensionOnceMore) {

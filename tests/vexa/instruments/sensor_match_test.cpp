@@ -157,10 +157,10 @@ TEST_F(SensorMatchTest, AMissingSeriesStopsEveryLaterMatching) {
   WriteFloats("Thorlabs_partial_pressure_h2o_magnus.dat", {5, 6});
   Answer({IDYES, IDNO, IDYES, IDYES});
   EXPECT_EQ(NetCDFFilePostProc(), TRUE);
-  EXPECT_TRUE(SawText(L"NetCDFFilePostProc()\n\nFAILED TO OPEN BINARY FILE [Vaisala_Ta_deg_cel_float.dat]"));
-  EXPECT_TRUE(Exists("Vaisala_Pa_Torr_floatC.dat"));
-  EXPECT_TRUE(ReadBytes("Vaisala_Pa_Torr_floatC.dat").empty());
-  EXPECT_TRUE(ReadBytes("Thorlabs_temperature_intC.dat").empty());
+  EXPECT_TRUE(SawText(L"NetCDFFilePostProc()\n\nFAILED TO OPEN BINARY FILE [Vaisala_Ta_deg_cel_float.dat]\n\nTHE FILE DOES NOT EXIST"));
+  // No series of the failed group nor of a later pass is put in place.
+  EXPECT_FALSE(Exists("Vaisala_Pa_Torr_floatC.dat"));
+  EXPECT_FALSE(Exists("Thorlabs_temperature_intC.dat"));
   EXPECT_NE(MsgWindow().find(L"VAISALA EPOCH TIME MATCHES\t=[0]\n   VAISALA EPOCH TIME MISSING\t=[0]"),
             std::wstring::npos);
 }
@@ -173,7 +173,7 @@ TEST_F(SensorMatchTest, AbortWritesNothingAndMissingFilesFail) {
   // An accepted pass without its epoch times ends the run with FALSE.
   Answer({IDYES});
   EXPECT_EQ(NetCDFFilePostProc(), FALSE);
-  EXPECT_TRUE(SawText(L"NetCDFFilePostProc()\n\nFAILED TO OPEN BINARY FILE [Vaisala_EpochTime.dat]"));
+  EXPECT_TRUE(SawText(L"NetCDFFilePostProc()\n\nFAILED TO OPEN BINARY FILE [Vaisala_EpochTime.dat]\n\nTHE FILE DOES NOT EXIST"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "vexa/opseq/ops_control.h"
 #include "vexa/numerics/checked_input.h"
+#include "support/input_change.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,27 +36,7 @@ void OpseqTest::SetUp() {
   OpsSetPauses(FALSE);
 }
 
-namespace {
-std::string change_name;
-OpseqTest::Change change_how = OpseqTest::Change::kNone;
-
-void ChangeInput(const CheckedInput &in) {
-  if (change_how == OpseqTest::Change::kNone || PlatformNativePath(in.Name()) != change_name) return;
-  if (change_how == OpseqTest::Change::kGrown) std::ofstream(change_name, std::ios::binary | std::ios::app) << "abcd";
-  if (change_how == OpseqTest::Change::kCut) std::filesystem::resize_file(change_name, 4);
-  if (change_how == OpseqTest::Change::kRewritten) {
-    std::fstream f(change_name, std::ios::binary | std::ios::in | std::ios::out);
-    f.write("\x00\x00\x80\x3f", 4);
-  }
-  change_how = OpseqTest::Change::kNone;
-}
-} // namespace
-
-void OpseqTest::ChangeAtCheck(const std::string &name, Change how) {
-  change_name = name;
-  change_how = how;
-  CheckedInputHook = how == Change::kNone ? nullptr : ChangeInput;
-}
+void OpseqTest::ChangeAtCheck(const std::string &name, Change how) { ChangeInputAtCheck(name, how); }
 
 std::vector<OpseqTest::BadInput> OpseqTest::BadInputs() {
   std::vector<BadInput> kinds = {

@@ -15,6 +15,7 @@
 #include "platform/msgbox.h"
 #include "support/box_queue.h"
 #include "support/record_arrays.h"
+#include "support/input_change.h"
 #include "support/special_files.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/records/cnl.h"
@@ -63,7 +64,7 @@ protected:
   }
 public:
   // How ChangeAtCheck alters an input.
-  enum class Change { kNone, kGrown, kCut, kRewritten };
+  using Change = InputChange;
 
 protected:
   // The next check of the input `name` (CheckedInputHook) finds it grown by

@@ -17,35 +17,10 @@ namespace {
 
 // A KORVAL scan of 3 measurements of 1,000 points of 0.01 MHz, 6 MHz apart,
 // each value its frequency.
-Bytes Korval() {
-  Bytes b(1680);
-  b.PutText(704, "FTMW v3");
-  b.Put32(1280, 1000);
-  b.PutD(1360, 1000.0);
-  b.PutD(1368, 0.01);
-  b.PutD(1376, 6.0);
-  for (int m = 0; m < 3; m++)
-    for (int i = 0; i < 1000; i++) b.AppendF((float)(1000.0 + 6.0 * m + 0.01 * i));
-  return b;
-}
+Bytes Korval() { return KorvalScanBytes(1000, 6.0, 3); }
 
 // A LeCroy trace of four samples, descriptor at byte 0.
-Bytes Trace() {
-  Bytes b;
-  b.PutText(0, "WAVEDESC");
-  b.Put16(32, 1);
-  b.Put16(34, 1);
-  b.Put32(36, 346);
-  b.Put32(116, 4);
-  b.Put32(144, 1);
-  b.PutF(156, 0.5f);
-  b.PutF(160, 1.0f);
-  b.PutF(176, 1e-9f);
-  b.PutD(180, 2e-6);
-  b.b.resize(346);
-  for (int16_t s : {2, 4, 6, 8}) b.Append16(s);
-  return b;
-}
+Bytes Trace() { return LecroyTraceBytes({2, 4, 6, 8}); }
 
 void Save(const std::string &name, const Bytes &b) {
   std::ofstream(name, std::ios::binary).write((const char *)b.b.data(), (std::streamsize)b.b.size());
