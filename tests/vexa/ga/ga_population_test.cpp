@@ -1,7 +1,11 @@
 // Population files of both forms, the gene list, the means taken into the
 // set, refused and hostile files, and the run-time update file.
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
+#include "support/input_change.h"
 #include "support/special_files.h"
 #include "tests/vexa/ga/ga_fixture.h"
 #include "vexa/ga/ga_file.h"
@@ -151,6 +155,35 @@ TEST_F(GaPopulationTest, RefusedFiles) {
       EXPECT_EQ(t[0], c.box) << c.name;
     }
     EXPECT_EQ(LastStatus(3), c.status) << c.name;
+  }
+}
+
+// A population file written to while it is read (grown, cut or rewritten in
+// place between the read and its check) gives no population: a Warning names
+// the file and the cause, and a population read before is dropped as by
+// every other refusal.
+TEST_F(GaPopulationTest, AFileChangedWhileItIsReadGivesNoPopulation) {
+  for (const char *name : {"Pop.gap", "Pop.gaq"}) {
+    const bool bin = std::string(name) == "Pop.gap";
+    for (InputChange how : {InputChange::kGrown, InputChange::kCut, InputChange::kRewritten}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string((int)how));
+      GADEF &g = Ga[0];
+      WriteText("Good.gap", PopBinary("v3.0", 4, 3, kLabels, kValues));
+      ASSERT_TRUE(Read(L"Good.gap"));
+      WriteText(name, bin ? PopBinary("v3.0", 4, 3, kLabels, kValues) : PopText("v3.0", 4, 3, kLabels, kValues));
+      std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) - std::chrono::hours(1));
+      boxes_.Clear();
+      ChangeInputAtCheck(name, how);
+      const std::wstring wname = bin ? L"Pop.gap" : L"Pop.gaq";
+      EXPECT_FALSE(Read(wname.c_str()));
+      ChangeInputAtCheck(name, InputChange::kNone);
+      EXPECT_EQ(g.Pop_DPt, nullptr);
+      EXPECT_EQ(Gene_Idx[0], GA_GENE_EOL);
+      auto t = Texts();
+      ASSERT_EQ(t.size(), 1u);
+      EXPECT_EQ(t[0], std::wstring(L"GaReadPopFile()\n\nGA POPULATION (") + (bin ? L"BIN" : L"ASCII") + L") FILE [" +
+                          wname + L"] CHANGED WHILE IT WAS READ\n\nABORTING");
+    }
   }
 }
 
