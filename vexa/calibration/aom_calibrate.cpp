@@ -215,7 +215,14 @@ BOOL SetGrid(AomRun *r) {
 // number; a number that is no position ("100.7") refuses the file with its
 // message. The markers kept also become the record's markers.
 BOOL ReadJumps(AomRun *r) {
-  if (!r->marks.Open(Cnl.C_PosFlnm)) return TRUE;
+  if (!r->marks.Open(Cnl.C_PosFlnm)) {
+    // Without a marker file every sample is rejected; a name that leads to
+    // something that is no file to read is named instead.
+    if (r->marks.Absent()) return TRUE;
+    ShellMessage(L"Warning", L"AomCalibrate()\n\nFAILED TO OPEN MARKER POSITION FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                 Cnl.C_PosFlnm, r->marks.Input().OpenFault().c_str());
+    return FALSE;
+  }
   r->have_jumps = true;
   std::vector<LONG> kept;
   TCHAR line[512];

@@ -99,7 +99,13 @@ size_t CalReadFloats(CheckedInput *in, float *buf, size_t n) {
 BOOL CalText::Open(const TCHAR *name) {
   lines_.clear();
   next_ = 0;
-  if (!in_.Open(name)) return FALSE;
+  absent_ = false;
+  if (!in_.Open(name)) {
+    PLATFORMINPUT info;
+    PlatformInputProbe(name, &info);
+    absent_ = info.kind == PLATFORM_INPUT_MISSING || info.kind == PLATFORM_INPUT_DANGLING;
+    return FALSE;
+  }
   if (in_.ReadLines(&lines_)) return TRUE;
   in_.Close();
   return FALSE;

@@ -91,9 +91,13 @@ class CalText {
   void Rewind() { next_ = 0; }
   const CheckedInput &Input() const { return in_; }
   CheckedInput &Input() { return in_; }
+  // After a failed Open: TRUE when nothing is there (no file, or a link to
+  // nothing), FALSE for a thing that is no regular file or does not read.
+  bool Absent() const { return absent_; }
 
  private:
   CheckedInput in_;
+  bool absent_ = false;
   std::vector<std::wstring> lines_;
   size_t next_ = 0;
 };

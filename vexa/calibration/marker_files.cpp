@@ -63,7 +63,11 @@ BOOL ManMks2FrqItnFile(short chn) {
   const long long points = in.Bytes() / 4;
   BOOL ok = TRUE;
   CalText mk;
-  if (mk.Open(Cnl.C_PosFlnm)) {
+  if (!mk.Open(Cnl.C_PosFlnm) && !mk.Absent()) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN FILE [%ls] FOR READING\n\nTHE FILE %ls", Cnl.C_PosFlnm,
+                 mk.Input().OpenFault().c_str());
+    ok = FALSE;
+  } else if (mk.Input().IsOpen()) {
     TCHAR line[255];
     for (unsigned long n = 1; ok && mk.ReadLine(line, 255) >= 0; n++) {
       LONG p = 0;
