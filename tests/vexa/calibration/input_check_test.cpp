@@ -18,6 +18,7 @@
 #include "vexa/calibration/marker_files.h"
 #include "vexa/calibration/marker_spline.h"
 #include "vexa/calibration/peak_find.h"
+#include "vexa/calibration/wavemeter.h"
 #include "vexa/records/aom.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/cnv.h"
@@ -213,6 +214,56 @@ TEST_F(CalInputCheckTest, AnInputChangedOrNoRegularFileLeavesTheOutputAsItWas) {
     }
   }
   Clear();
+}
+
+// The text inputs whose contents set the calibration's records (the ramp
+// table, the range of the wavemeter file, the marker positions): one changed
+// while it was read is named, and the records stay as they were.
+TEST_F(CalInputCheckTest, ATextInputChangedWhileReadSetsNothing) {
+  struct Row {
+    const char *what;
+    std::string name, text;
+    std::function<bool()> run;
+    std::function<double()> record;  // a record the read would set
+  } rows[] = {
+      {"AOM ramp table", "AomRamp.dat",
+       "RF 185.0 315.0 AVE 1 2 ROWS 3 25 A B C\n2.5 200.0 0\n4.0 250.0 0\n6.5 300.0 0\n",
+       [] {
+         Aom.RmpCal_Stat = 1;
+         return AomRFCalib(&Aom.RmpVolt_pt, &Aom.RmpFrq_pt, &Aom.RmpV2F_pt) == TRUE;
+       },
+       [] { return (double)Aom.VO_Min; }},
+      {"wavemeter range (phase 0)", "Wave.dat", "100.0 0\n101.0 1\n102.0 2\n103.0 3\n",
+       [] {
+         Aom.THz_LowerMk = 1;
+         Aom.THz_UpperMk = 0;
+         return THzLinearization(0, 0, TRUE) == TRUE;
+       },
+       [] { return Aom.THz_BegFrq; }},
+      {"marker positions", "Mks", "100\n200\n300\n", [] { return CsMkOpenRead(TRUE) == TRUE; },
+       [] { return (double)Cnl.Mks_UPts; }},
+  };
+  for (const Row &r : rows) {
+    for (const Kind &k : kKinds) {
+      if (k.change == InputChange::kNone) continue;
+      SCOPED_TRACE(std::string(r.what) + " " + k.what);
+      Clear();
+      WriteText(r.name, r.text);
+      const double before = r.record();
+      fs::last_write_time(r.name, fs::last_write_time(r.name) - std::chrono::hours(24));
+      ChangeInputAtCheck(r.name, k.change);
+      EXPECT_FALSE(r.run());
+      ChangeInputAtCheck("", InputChange::kNone);
+      EXPECT_TRUE(Named(r.name, L"CHANGED WHILE IT WAS READ"));
+      EXPECT_EQ(r.record(), before);
+    }
+    // Read undisturbed, the file sets the record.
+    Clear();
+    WriteText(r.name, r.text);
+    const double before = r.record();
+    EXPECT_TRUE(r.run());
+    EXPECT_NE(r.record(), before);
+  }
 }
 
 } // namespace
