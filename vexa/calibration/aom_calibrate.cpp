@@ -50,7 +50,8 @@ struct AomRun {
   short proc_set;
   long long lo, hi;
   BOOL becut, mkzero, frqout, msg;
-  int fd[kRoles] = {-1, -1, -1, -1, -1};
+  CheckedInput in[kRoles];  // the channels of the roles, checked before the outputs are committed
+  CalText marks;            // the marker position file, when there is one
   PLATFORMREPLACE out{}, mout{}, fout{};
   bool out_open = false, mout_open = false, fout_open = false;
   TCHAR scratch[600] = L"";
@@ -107,11 +108,16 @@ BOOL OpenOutput(PLATFORMREPLACE *r, bool *open, const TCHAR *name, const TCHAR *
 }
 
 BOOL AomRun::Close(bool commit_ok) {
-  for (int &d : fd) {
-    if (d >= 0) _close(d);
-    d = -1;
+  BOOL ok = TRUE;
+  if (commit_ok && out_open &&
+      !CalInputsStand(L"AomCalibrate()", {&in[0], &in[1], &in[2], &in[3], &in[4], &marks.Input()},
+                      out.target.c_str())) {
+    commit_ok = false;
+    ok = FALSE;
   }
-  BOOL ok = CommitOne(&mout, &mout_open, commit_ok);
+  for (CheckedInput &i : in) i.Close();
+  marks.Input().Close();
+  ok = CommitOne(&mout, &mout_open, commit_ok) && ok;
   ok = CommitOne(&fout, &fout_open, commit_ok && ok) && ok;
   ok = CommitOne(&out, &out_open, commit_ok && ok) && ok;
   RemoveScratch();
@@ -144,8 +150,7 @@ BOOL OpenInputs(AomRun *r) {
     const TCHAR *name = Cnv.Out_TFlnm[r->proc_set][c];
     for (int k = 0; k < kRoles; k++) {
       if (ch[k] != c) continue;
-      r->fd[k] = PlatformOpenInput(name);
-      if (r->fd[k] < 0) {
+      if (!r->in[k].Open(name)) {
         ShellMessage(L"Warning", L"FAILED TO OPEN BINARY %ls FILE [%ls] FOR READING", what[k], name);
         return FALSE;
       }
@@ -153,8 +158,7 @@ BOOL OpenInputs(AomRun *r) {
         if (r->lo > r->hi) std::swap(r->lo, r->hi);
         if (r->lo == r->hi) {
           r->lo = 0;
-          ULONGLONG bytes = 0;
-          r->hi = StatFile9564(name, &bytes) ? (long long)(bytes / 4) - 1 : 0;
+          r->hi = r->in[k].Bytes() / 4 - 1;
         }
       }
     }
@@ -211,13 +215,19 @@ BOOL SetGrid(AomRun *r) {
 // number; a number that is no position ("100.7") refuses the file with its
 // message. The markers kept also become the record's markers.
 BOOL ReadJumps(AomRun *r) {
-  FILE *fp = PlatformFOpenInput(Cnl.C_PosFlnm);
-  if (fp == nullptr) return TRUE;
+  if (!r->marks.Open(Cnl.C_PosFlnm)) {
+    // Without a marker file every sample is rejected; a name that leads to
+    // something that is no file to read is named instead.
+    if (r->marks.Absent()) return TRUE;
+    ShellMessage(L"Warning", L"AomCalibrate()\n\nFAILED TO OPEN MARKER POSITION FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                 Cnl.C_PosFlnm, r->marks.Input().OpenFault().c_str());
+    return FALSE;
+  }
   r->have_jumps = true;
   std::vector<LONG> kept;
   TCHAR line[512];
   bool stop = false;
-  for (unsigned long no = 1; !stop && PlatformReadLine(fp, line, 512) >= 0; no++) {
+  for (unsigned long no = 1; !stop && r->marks.ReadLine(line, 512) >= 0; no++) {
     const TCHAR *p = line;
     for (;;) {
       while (*p && std::iswspace(*p)) p++;
@@ -228,7 +238,6 @@ BOOL ReadJumps(AomRun *r) {
       LONG v = 0;
       const int kind = ManMarkerWordPosition(word, &v);
       if (kind == MARKER_WORD_BAD) {
-        fclose(fp);
         ManMarkerBadWord(Cnl.C_PosFlnm, no, word);
         return FALSE;
       }
@@ -239,7 +248,6 @@ BOOL ReadJumps(AomRun *r) {
       if (v >= r->lo && v <= r->hi) kept.push_back(v);
     }
   }
-  fclose(fp);
   for (LONG v : kept) r->jump.push_back(v);
   r->jump.push_back(r->hi + 1);
   return CsMkSetPositions(kept.data(), (ULONG)kept.size());
@@ -270,8 +278,8 @@ void WriteSegment(AomRun *r, size_t third) {
 // writes as many zeros into the "f" file.
 void CopyOutside(AomRun *r, long long from, long long to) {
   if (!r->mkzero && !r->frqout) return;
-  const int mk = r->fd[kMark];
-  if (r->mkzero && !CalSeekPoint(mk, from)) return;
+  CheckedInput *mk = &r->in[kMark];
+  if (r->mkzero && !CalSeekPoint(mk->Fd(), from)) return;
   std::vector<float> zero(kBlock, 0.0f), b(kBlock);
   for (long long t = from; t < to;) {
     size_t want = (size_t)std::min<long long>((long long)kBlock, to - t);
@@ -370,10 +378,10 @@ int Sample(AomRun *r, long long t, size_t i) {
 
 // Streams the interval block by block; FALSE when the run was aborted.
 BOOL Accumulate(AomRun *r) {
-  for (int k = 0; k < kRoles; k++) CalSeekPoint(r->fd[k], r->lo);
+  for (int k = 0; k < kRoles; k++) CalSeekPoint(r->in[k].Fd(), r->lo);
   for (long long t = r->lo; t <= r->hi;) {
     const size_t want = (size_t)std::min<long long>((long long)kBlock, r->hi - t + 1);
-    size_t got = CalReadFloats(r->fd[kRamp], r->buf[kRamp].data(), want);
+    size_t got = CalReadFloats(&r->in[kRamp], r->buf[kRamp].data(), want);
     long long shown = (long long)got;
     if (got < want && ShellMessage(L"Question",
                                    L"PREMATURE READ EOF ACTUAL [%ld] != EXPECTED [%ld]\n\nCONTINUE [YES] | ABORT [NO]?",
@@ -382,7 +390,7 @@ BOOL Accumulate(AomRun *r) {
     bool short_read = shown < 0;
     for (int k = 0; k < kRoles && !short_read; k++) {
       if (k == kRamp) continue;
-      if (CalReadFloats(r->fd[k], r->buf[k].data(), got) < got) short_read = true;
+      if (CalReadFloats(&r->in[k], r->buf[k].data(), got) < got) short_read = true;
     }
     if (short_read) {
       ShellMessage(L"Warning",
@@ -539,7 +547,7 @@ BOOL AomCalibrate(short proc_set, LONG mark_lo, LONG mark_hi, BOOL becut_stat, B
   r.scr = probe;
   CopyOutside(&r, 0, r.lo);
   if (!Accumulate(&r)) return Fail(&r);
-  const long long mk_pts = (long long)CalFilePoints(Cnv.Out_TFlnm[proc_set][Aom.Radio_Chn[3]]);
+  const long long mk_pts = r.in[kMark].Bytes() / 4;
   CopyOutside(&r, r.hi + 1, std::max(mk_pts, r.hi + 1));
   float stat_lo = 0.0f, stat_hi = 0.0f;
   if (r.stat_segs > 0) {

@@ -28,12 +28,18 @@ constexpr size_t kBlock = 4096;
 
 // The white-space separated words of a text file, in order, with the line
 // each stands on. FALSE when the file does not open as a regular file (it is
-// opened without waiting); `info` says what is there.
-BOOL ReadWords(const TCHAR *flnm, std::vector<std::wstring> *words, std::vector<long> *lines, PLATFORMINPUT *info) {
-  FILE *fp = PlatformFOpenInput(flnm, info);
-  if (fp == nullptr) return FALSE;
+// opened without waiting; `info` says what is there) and when it changed or
+// was cut while it was read (`fault` then names it and says so).
+BOOL ReadWords(const TCHAR *flnm, std::vector<std::wstring> *words, std::vector<long> *lines, PLATFORMINPUT *info,
+               std::wstring *fault) {
+  CalText text;
+  if (!text.Open(flnm)) {
+    PlatformInputProbe(flnm, info);
+    return FALSE;
+  }
+  info->kind = PLATFORM_INPUT_REGULAR;
   std::vector<TCHAR> line(4096);
-  for (long no = 1; PlatformReadLine(fp, line.data(), (int)line.size()) >= 0; no++) {
+  for (long no = 1; text.ReadLine(line.data(), (int)line.size()) >= 0; no++) {
     const TCHAR *p = line.data();
     while (*p) {
       while (*p && std::iswspace(*p)) p++;
@@ -45,8 +51,12 @@ BOOL ReadWords(const TCHAR *flnm, std::vector<std::wstring> *words, std::vector<
       }
     }
   }
-  fclose(fp);
-  return TRUE;
+  const std::wstring cause = text.Input().Fault();
+  if (cause.empty()) return TRUE;
+  *fault = std::wstring(L"AOM CALIBRATION FILE [") + text.Input().Name() + L"] " + cause;
+  words->clear();
+  lines->clear();
+  return FALSE;
 }
 
 // The word as a number as a whole ("nan" and "inf" included); FALSE for
@@ -211,7 +221,8 @@ BOOL AomRFCalib(float **volt_pt, float **frq_pt, float **v2f_pt) {
   std::vector<long> lines;
   PLATFORMINPUT info;
   if (Aom.RmpCal_Stat == 1) {
-    if (ReadWords(Aom.RmpCal_TFlnm, &words, &lines, &info)) {
+    std::wstring changed;
+    if (ReadWords(Aom.RmpCal_TFlnm, &words, &lines, &info, &changed)) {
       CalTrace(CAL_AREA_AOM, L"AOM CALIBRATION FILE USED\n");
       CalMsg(L"   AOM CALIBRATION FILE USED [%ls]\n", Aom.RmpCal_TFlnm);
       built = TableFromFile(words, lines, volt_pt, frq_pt, v2f_pt);
@@ -220,6 +231,10 @@ BOOL AomRFCalib(float **volt_pt, float **frq_pt, float **v2f_pt) {
         why = kBadHeader;
         ShellMessage(L"Warning", L"FORMAT ERROR IN AOM CALIBRATION FILE [%ls]", Aom.RmpCal_TFlnm);
       }
+    } else if (!changed.empty()) {
+      // A table from a file that changed under the read is no table.
+      ShellMessage(L"Warning", L"AomRFCalib()\n\n%ls\n\nABORTING", changed.c_str());
+      return FALSE;
     } else if (info.kind != PLATFORM_INPUT_MISSING && info.kind != PLATFORM_INPUT_DANGLING) {
       why = kUnreadable;
       fault = InputFaultText(&info);
@@ -255,13 +270,18 @@ namespace {
 
 // The open files of one demodulation.
 struct DemodFiles {
-  int data = -1, phase = -1;
+  CheckedInput data, phase;
   PLATFORMREPLACE out{}, out1{};
   bool out_open = false, out1_open = false;
+  // Commits the outputs (commit_ok) once both inputs are checked, else
+  // leaves the older outputs as they were.
   void Close(bool commit_ok, BOOL *ok) {
-    if (data >= 0) _close(data);
-    if (phase >= 0) _close(phase);
-    data = phase = -1;
+    if (commit_ok && out_open && !CalInputsStand(L"DemodProc()", {&data, &phase}, out.target.c_str())) {
+      commit_ok = false;
+      *ok = FALSE;
+    }
+    data.Close();
+    phase.Close();
     for (auto [r, open] : {std::pair<PLATFORMREPLACE *, bool *>{&out, &out_open}, {&out1, &out1_open}}) {
       if (!*open) continue;
       if (commit_ok) {
@@ -288,15 +308,13 @@ BOOL DemodOpen(short proc_set, DemodFiles *f, TCHAR *out1_flnm) {
   for (short c = 0; c < 9; c++) {
     const TCHAR *name = Cnv.Out_TFlnm[proc_set][c];
     if (roles[0] == c) {
-      f->data = PlatformOpenInput(name);
-      if (f->data < 0) {
+      if (!f->data.Open(name)) {
         ShellMessage(L"Warning", L"FAILED TO OPEN BINARY CALIBRATION FILE [%ls] FOR READING", name);
         return FALSE;
       }
     }
     if (roles[1] == c) {
-      f->phase = PlatformOpenInput(name);
-      if (f->phase < 0) {
+      if (!f->phase.Open(name)) {
         ShellMessage(L"Warning", L"FAILED TO OPEN BINARY PHASE FILE [%ls] FOR READING", name);
         return FALSE;
       }
@@ -346,7 +364,7 @@ BOOL DemodProc(short proc_set, LONG mark_lo, LONG mark_hi) {
   }
   const long long delay = (long long)Aom.Err_Frq[0];
   std::vector<float> data(kBlock), phase(kBlock);
-  if (!CalSeekPoint(f.data, mark_lo) || !CalSeekPoint(f.phase, mark_lo + delay)) {
+  if (!CalSeekPoint(f.data.Fd(), mark_lo) || !CalSeekPoint(f.phase.Fd(), mark_lo + delay)) {
     f.Close(false, &ok);
     ShellMessage(L"Warning", L"PREMATURE READ EOF");
     return FALSE;
@@ -363,7 +381,7 @@ BOOL DemodProc(short proc_set, LONG mark_lo, LONG mark_hi) {
   };
   for (long long t = mark_lo; t <= mark_hi;) {
     size_t want = (size_t)std::min<long long>((long long)kBlock, (long long)mark_hi - t + 1);
-    if (CalReadFloats(f.data, data.data(), want) < want || CalReadFloats(f.phase, phase.data(), want) < want) {
+    if (CalReadFloats(&f.data, data.data(), want) < want || CalReadFloats(&f.phase, phase.data(), want) < want) {
       f.Close(false, &ok);
       ShellMessage(L"Warning", L"PREMATURE READ EOF");
       return FALSE;

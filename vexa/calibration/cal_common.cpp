@@ -80,23 +80,54 @@ void CalTraceCmd(short area, const TCHAR *cmd, const TCHAR *fmt, ...) {
   DebugMsgBox(cmd, 0, line);
 }
 
-size_t CalReadFloats(int fd, float *buf, size_t n) {
-  unsigned char *dst = (unsigned char *)buf;
-  size_t want = n * 4, got = 0;
-  while (got < want) {
-    size_t ask = want - got;
-    if (ask > (1u << 30)) ask = 1u << 30;
-    int r = _read(fd, dst + got, (unsigned int)ask);
-    if (r <= 0) break;
-    got += (size_t)r;
-  }
-  size_t whole = got / 4;
-  // Keep the stream on a whole float, so that the next read starts on one.
-  if (got % 4 != 0) _lseeki64(fd, -(long long)(got % 4), SEEK_CUR);
-  return whole;
-}
-
 BOOL CalSeekPoint(int fd, long long point) {
   if (point < 0) return FALSE;
   return _lseeki64(fd, point * 4, SEEK_SET) == point * 4;
+}
+
+size_t CalReadFloats(CheckedInput *in, float *buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const LONG ask = n - got > (1u << 28) ? (LONG)(1u << 28) : (LONG)(n - got);
+    const LONG r = in->Read(buf + got, ask);
+    if (r > 0) got += (size_t)r;
+    if (r < ask) break;
+  }
+  return got;
+}
+
+BOOL CalText::Open(const TCHAR *name) {
+  lines_.clear();
+  next_ = 0;
+  absent_ = false;
+  if (!in_.Open(name)) {
+    PLATFORMINPUT info;
+    PlatformInputProbe(name, &info);
+    absent_ = info.kind == PLATFORM_INPUT_MISSING || info.kind == PLATFORM_INPUT_DANGLING;
+    return FALSE;
+  }
+  if (in_.ReadLines(&lines_)) return TRUE;
+  in_.Close();
+  return FALSE;
+}
+
+int CalText::ReadLine(TCHAR *line, int size) {
+  if (next_ >= lines_.size() || size <= 0) return -1;
+  const std::wstring &l = lines_[next_++];
+  const size_t n = l.size() < (size_t)size - 1 ? l.size() : (size_t)size - 1;
+  wmemcpy(line, l.data(), n);
+  line[n] = 0;
+  return (int)n;
+}
+
+BOOL CalInputsStand(const TCHAR *what, std::initializer_list<const CheckedInput *> inputs, const TCHAR *target) {
+  for (const CheckedInput *in : inputs) {
+    if (in == nullptr || !in->IsOpen()) continue;
+    const std::wstring cause = in->Fault();
+    if (cause.empty()) continue;
+    ShellMessage(L"Warning", L"%ls\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", what, in->Name(),
+                 cause.c_str(), target ? target : L"");
+    return FALSE;
+  }
+  return TRUE;
 }

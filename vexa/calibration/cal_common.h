@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "platform/types.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/numerics/checked_input.h"
 
 // Debug-log areas whose detail lines the calibration units write.
 #define CAL_AREA_AOM 105
@@ -71,9 +75,44 @@ void CalTrace(short area, const TCHAR *fmt, ...);
 // "MIBDF"), while the area is selected.
 void CalTraceCmd(short area, const TCHAR *cmd, const TCHAR *fmt, ...);
 
-// Reads up to n little-endian floats from the descriptor at its position,
-// going on after short reads; returns the number of whole floats read.
-size_t CalReadFloats(int fd, float *buf, size_t n);
+// A text input of a calibration (a marker, wavemeter, phase or ramp file):
+// opened as a regular file only, read whole at its open and handed out line
+// by line as PlatformReadLine hands them (a line longer than the buffer cut),
+// so that later lines come from what was read at the open. Input() is checked
+// (CalInputsStand) before a result made from it replaces an output.
+class CalText {
+ public:
+  // FALSE when `name` is no regular file that opens or its text cannot be
+  // held; no lines then.
+  BOOL Open(const TCHAR *name);
+  // The next line into `line` (at most size-1 characters); its length, or -1
+  // after the last line.
+  int ReadLine(TCHAR *line, int size);
+  void Rewind() { next_ = 0; }
+  const CheckedInput &Input() const { return in_; }
+  CheckedInput &Input() { return in_; }
+  // After a failed Open: TRUE when nothing is there (no file, or a link to
+  // nothing), FALSE for a thing that is no regular file or does not read.
+  bool Absent() const { return absent_; }
+
+ private:
+  CheckedInput in_;
+  bool absent_ = false;
+  std::vector<std::wstring> lines_;
+  size_t next_ = 0;
+};
+
+// The check of a calibration's inputs before its result replaces `target`:
+// TRUE while every open input may stand; else FALSE after the Warning
+// "<what>\n\nINPUT FILE [name] <cause>\n\nFILE [target] NOT REPLACED\n\nABORTING",
+// the cause being "CHANGED WHILE IT WAS READ" or "ENDED AFTER [n] OF ITS [m]
+// BYTES". Inputs not open are passed over.
+BOOL CalInputsStand(const TCHAR *what, std::initializer_list<const CheckedInput *> inputs, const TCHAR *target);
+
+// Reads up to n floats of a checked input at its position (a read that ends
+// before the input's recorded length is noted for its check); returns the
+// number of whole floats read.
+size_t CalReadFloats(CheckedInput *in, float *buf, size_t n);
 
 // Moves the descriptor to float `point` (64-bit byte offset); FALSE when the
 // position cannot be set.

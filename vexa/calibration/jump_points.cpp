@@ -60,32 +60,29 @@ JumpDetector<Test> MakeDetector(Test t) {
 }
 
 const TCHAR *kCreateTail = L" FOR WRITING";
+const TCHAR *kWhat = L"JumpPointFind()";
 
 } // namespace
 
-BOOL JumpOpenSignal(int *fd, PLATFORMREPLACE *out) {
-  *fd = PlatformOpenInput(Cnl.C_MkFlnm);
-  if (*fd < 0) {
+BOOL JumpOpenSignal(CheckedInput *in, PLATFORMREPLACE *out) {
+  if (!in->Open(Cnl.C_MkFlnm)) {
     ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING", Cnl.C_MkFlnm);
     return FALSE;
   }
   if (JumpOutOpen(out, Cnl.C_PosFlnm, kCreateTail)) return TRUE;
-  _close(*fd);
+  in->Close();
   return FALSE;
 }
 
 namespace {
 
 // The wavemeter file and the marker file, with the texts of the procedure.
-FILE *OpenWavemeter(PLATFORMREPLACE *out, const TCHAR *open_fmt, const TCHAR *tail) {
-  FILE *fp = PlatformFOpenInput(Aom.WaveMeter_TFlnm);
-  if (fp == nullptr) {
+BOOL OpenWavemeter(CalText *wm, PLATFORMREPLACE *out, const TCHAR *open_fmt, const TCHAR *tail) {
+  if (!wm->Open(Aom.WaveMeter_TFlnm)) {
     ShellMessage(L"Warning", open_fmt, Aom.WaveMeter_TFlnm);
-    return nullptr;
+    return FALSE;
   }
-  if (JumpOutOpen(out, Cnl.C_PosFlnm, tail)) return fp;
-  fclose(fp);
-  return nullptr;
+  return JumpOutOpen(out, Cnl.C_PosFlnm, tail);
 }
 
 } // namespace
@@ -100,6 +97,14 @@ BOOL JumpOutCommit(PLATFORMREPLACE *r, const TCHAR *tail) {
   std::wstring name = r->target;
   if (PlatformReplaceCommit(r, PLATFORM_NEW_FILE_BITS)) return TRUE;
   ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls]%ls", name.c_str(), tail);
+  return FALSE;
+}
+
+BOOL JumpOutCommit(PLATFORMREPLACE *r, const TCHAR *tail, const TCHAR *what,
+                   std::initializer_list<const CheckedInput *> inputs) {
+  const std::wstring name = r->target;
+  if (CalInputsStand(what, inputs, name.c_str())) return JumpOutCommit(r, tail);
+  PlatformReplaceAbandon(r);
   return FALSE;
 }
 
@@ -118,23 +123,22 @@ BOOL JumpMarkedInterval(short proc_set, const TCHAR *question) {
 BOOL JumpRepairName(TCHAR *name) { return CalNameJoin(name, Aom.WaveMeter_TFlnm, L"F", L"JumpPointFind()"); }
 
 BOOL JumpRampPoints(short) {
-  int fd;
+  CheckedInput in;
   PLATFORMREPLACE out;
-  if (!JumpOpenSignal(&fd, &out)) return FALSE;
+  if (!JumpOpenSignal(&in, &out)) return FALSE;
   const double jd = std::fabs(Cnl.C_Jump_Diff);
   auto det = MakeDetector([jd](double ref, double v) { return std::fabs(ref - v) > jd; });
   std::vector<float> buf(kBlock);
   ULONG lines = 0;
   long long point = 0;
-  for (size_t got; (got = CalReadFloats(fd, buf.data(), kBlock)) > 0;) {
+  for (size_t got; (got = CalReadFloats(&in, buf.data(), kBlock)) > 0;) {
     for (size_t i = 0; i < got; i++, point++) {
       if (!det.Step(buf[i])) continue;
       fwprintf(out.fp, L"%ld\n", (long)(point - Cnl.C_Intv_Pts / 2));
       lines++;
     }
   }
-  _close(fd);
-  if (!JumpOutCommit(&out, kCreateTail)) return FALSE;
+  if (!JumpOutCommit(&out, kCreateTail, kWhat, {&in})) return FALSE;
   Cnl.C_Tot_UPts[9][0] = lines;
   const TCHAR *fmt = L"JUMP POINTS WRITTEN=[%lu]\n      INTV SHIFT=[%ld]/2 & CONSEC PT MIN=[%ld]\n      ASCII FILE "
                      L"WRITTEN=[%ls]\n";
@@ -150,8 +154,8 @@ BOOL JumpWavemeterPoints(short proc_set) {
       proc_set, L"JUMP POINT SEARCH\n\nMARKED INTERVAL IS DEFINED\n\nUSE MARKED INTERVAL [YES] | USE COMPLETE FILE [NO]?");
   const LONG lo = Win.Mark_LAry[proc_set][0], hi = Win.Mark_LAry[proc_set][1];
   PLATFORMREPLACE out;
-  FILE *fp = OpenWavemeter(&out, L"FAILED TO OPEN ASCII FILE [%ls] FOR READING", kCreateTail);
-  if (fp == nullptr) return FALSE;
+  CalText wm;
+  if (!OpenWavemeter(&wm, &out, L"FAILED TO OPEN ASCII FILE [%ls] FOR READING", kCreateTail)) return FALSE;
   const double jd = std::fabs(Cnl.C_Jump_Diff);
   auto det = MakeDetector([jd](double ref, double v) { return std::fabs(ref - v) > jd; });
   fwprintf(out.fp, L"%ld\n", (long)lo);
@@ -159,7 +163,7 @@ BOOL JumpWavemeterPoints(short proc_set) {
   LONG jumps = 0;
   long long c = 0;
   TCHAR line[255];
-  for (; PlatformReadLine(fp, line, 255) >= 0; c++) {
+  for (; wm.ReadLine(line, 255) >= 0; c++) {
     const long long point = c * Cnl.C_Intv_Pts;
     double v;
     if ((limits && (point < lo || point > hi)) || swscanf(line, L"%lf", &v) != 1) continue;
@@ -168,10 +172,9 @@ BOOL JumpWavemeterPoints(short proc_set) {
     written++;
     jumps++;
   }
-  fclose(fp);
   fwprintf(out.fp, L"%ld\n", (long)(limits ? (long long)hi : c * Cnl.C_Intv_Pts));
   written++;
-  if (!JumpOutCommit(&out, kCreateTail)) return FALSE;
+  if (!JumpOutCommit(&out, kCreateTail, kWhat, {&wm.Input()})) return FALSE;
   Cnl.C_Tot_UPts[9][0] = written;
   CalMsg(L"      INTERVALS FOUND = [%ld]\n", (long)(jumps + 1));
   if (ShellMessage(L"Question",
@@ -185,9 +188,9 @@ BOOL JumpWavemeterPoints(short proc_set) {
 }
 
 BOOL JumpTTLPoints(short proc_set) {
-  int fd;
+  CheckedInput in;
   PLATFORMREPLACE out;
-  if (!JumpOpenSignal(&fd, &out)) return FALSE;
+  if (!JumpOpenSignal(&in, &out)) return FALSE;
   // The range: from the low mark up to the high mark with limits, else the
   // whole file; positions are counted from the start of the file.
   const bool limits = Cnv.Limit_Stat[proc_set] == 1;
@@ -195,9 +198,9 @@ BOOL JumpTTLPoints(short proc_set) {
   const long long stop = limits ? (long long)Win.Mark_LAry[proc_set][1] : -1;
   std::vector<float> buf(kBlock);
   auto pass = [&](auto &&each) {
-    CalSeekPoint(fd, start);
+    CalSeekPoint(in.Fd(), start);
     long long point = start;
-    for (size_t got; (got = CalReadFloats(fd, buf.data(), kBlock)) > 0;) {
+    for (size_t got; (got = CalReadFloats(&in, buf.data(), kBlock)) > 0;) {
       for (size_t i = 0; i < got; i++, point++) {
         if (stop >= 0 && point > stop) return;
         each(point, (double)buf[i]);
@@ -238,8 +241,7 @@ BOOL JumpTTLPoints(short proc_set) {
     fwprintf(out.fp, L"%3ld %8ld %3ld\n", 0L, (long)group, 0L);
     lines++;
   }
-  _close(fd);
-  if (!JumpOutCommit(&out, kCreateTail)) return FALSE;
+  if (!JumpOutCommit(&out, kCreateTail, kWhat, {&in})) return FALSE;
   Cnl.C_Tot_UPts[9][0] = lines;
   if (intv == 0) {
     ShellMessage(L"Info", L"TTL NEGATIVE GOING TRANSITIONS WRITTEN=[%ld]\n\nASCII FILE WRITTEN=[%ls]", (long)total,
@@ -261,15 +263,15 @@ BOOL JumpTransmissionPoints(short proc_set) {
       JumpMarkedInterval(proc_set, L"MARKED INTERVAL IS DEFINED\n\nUSE MARKED INTERVAL [YES] | USE COMPLETE FILE [NO]?");
   const LONG lo = Win.Mark_LAry[proc_set][0], hi = Win.Mark_LAry[proc_set][1];
   PLATFORMREPLACE out;
-  FILE *fp = OpenWavemeter(&out, L"FAILED TO OPEN ASCII CALIBRATION FILE [%ls] FOR READING", L"!");
-  if (fp == nullptr) return FALSE;
+  CalText wm;
+  if (!OpenWavemeter(&wm, &out, L"FAILED TO OPEN ASCII CALIBRATION FILE [%ls] FOR READING", L"!")) return FALSE;
   fwprintf(out.fp, L"%ld\n", (long)lo);
   const double jd = Cnl.C_Jump_Diff;
   const LONG per = Cnl.C_Ave_Pts;
   double prev = 0.0, sum = 0.0, ave = 0.0;
   long long readings = 0, accepted = 0, c = 0;
   TCHAR line[255];
-  for (; PlatformReadLine(fp, line, 255) >= 0; c++) {
+  for (; wm.ReadLine(line, 255) >= 0; c++) {
     const long long point = c * per;
     double v;
     if ((limits && (point < lo || point > hi)) || swscanf(line, L"%lf", &v) != 1) continue;
@@ -288,9 +290,8 @@ BOOL JumpTransmissionPoints(short proc_set) {
     prev = r;
     readings++;
   }
-  fclose(fp);
   fwprintf(out.fp, L"%ld\n", (long)(limits ? (long long)hi : c * per));
-  if (!JumpOutCommit(&out, L"!")) return FALSE;
+  if (!JumpOutCommit(&out, L"!", kWhat, {&wm.Input()})) return FALSE;
   CalMsg(L"      TRANSMISSION POINTS OLD PROC\n");
   return TRUE;
 }

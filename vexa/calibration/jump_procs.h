@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "platform/file.h"
 #include "platform/types.h"
+
+class CheckedInput;
 
 BOOL JumpRampPoints(short proc_set);        // 0
 BOOL JumpWavemeterPoints(short proc_set);   // 1
@@ -19,10 +22,15 @@ BOOL JumpSectionRepair(short proc_set);     // 6
 BOOL JumpOutOpen(PLATFORMREPLACE *r, const TCHAR *flnm, const TCHAR *tail);
 // Commits it; FALSE after the same Warning when the file cannot be written.
 BOOL JumpOutCommit(PLATFORMREPLACE *r, const TCHAR *tail);
+// The same once the inputs the output was made from are checked: an input
+// that changed or was cut while it was read (CalInputsStand, under `what`)
+// leaves the older output as it was and gives FALSE.
+BOOL JumpOutCommit(PLATFORMREPLACE *r, const TCHAR *tail, const TCHAR *what,
+                   std::initializer_list<const CheckedInput *> inputs);
 
 // Opens the binary signal Cnl.C_MkFlnm and the marker file Cnl.C_PosFlnm;
 // FALSE after the message of the one that failed (nothing is left open).
-BOOL JumpOpenSignal(int *fd, PLATFORMREPLACE *out);
+BOOL JumpOpenSignal(CheckedInput *in, PLATFORMREPLACE *out);
 
 // Puts the marks of the set in order; equal marks (no interval) become 0.
 // With an interval asks `question` and clears the marks on NO. TRUE when an

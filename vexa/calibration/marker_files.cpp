@@ -49,24 +49,27 @@ BOOL CreateMarkerFile(void) {
 BOOL ManMks2FrqItnFile(short chn) {
   if (chn < 0 || chn > 8) return FALSE;
   const TCHAR *data = Dsp.TFlnm[chn];
-  const int fd = PlatformOpenInput(data);
-  if (fd < 0) {
+  CheckedInput in;
+  if (!in.Open(data)) {
     ShellMessage(L"Warning", L"FAILED TO OPEN FILE [%ls] FOR READING", data);
     return FALSE;
   }
   const TCHAR *name = L"FrqItn.dat";
   PLATFORMREPLACE out;
   if (!PlatformReplaceOpen(&out, name, L"__vxfrqitn", L"w")) {
-    _close(fd);
     ShellMessage(L"Warning", L"FAILED TO OPEN FILE [%ls] FOR WRITING", name);
     return FALSE;
   }
-  const long long points = (long long)CalFilePoints(data);
+  const long long points = in.Bytes() / 4;
   BOOL ok = TRUE;
-  FILE *mk = PlatformFOpenInput(Cnl.C_PosFlnm);
-  if (mk != nullptr) {
+  CalText mk;
+  if (!mk.Open(Cnl.C_PosFlnm) && !mk.Absent()) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN FILE [%ls] FOR READING\n\nTHE FILE %ls", Cnl.C_PosFlnm,
+                 mk.Input().OpenFault().c_str());
+    ok = FALSE;
+  } else if (mk.Input().IsOpen()) {
     TCHAR line[255];
-    for (unsigned long n = 1; ok && PlatformReadLine(mk, line, 255) >= 0; n++) {
+    for (unsigned long n = 1; ok && mk.ReadLine(line, 255) >= 0; n++) {
       LONG p = 0;
       const int kind = ManMarkerLinePosition(line, 1, &p);
       if (kind == MARKER_WORD_BAD) {
@@ -76,7 +79,7 @@ BOOL ManMks2FrqItnFile(short chn) {
       }
       if (kind != MARKER_WORD_POSITION) continue;
       float v = 0.0f;
-      if (p < 0 || p >= points || !CalSeekPoint(fd, p) || CalReadFloats(fd, &v, 1) != 1) {
+      if (p < 0 || p >= points || !CalSeekPoint(in.Fd(), p) || CalReadFloats(&in, &v, 1) != 1) {
         ShellMessage(L"Warning",
                      L"MARKER [%ld] ON LINE [%lu] OF [%ls] LIES OUTSIDE CHANNEL FILE [%ls] OF [%ld] POINTS\n\nABORTING",
                      (long)p, n, Cnl.C_PosFlnm, data, (long)points);
@@ -85,9 +88,8 @@ BOOL ManMks2FrqItnFile(short chn) {
       }
       fwprintf(out.fp, L"%16.8lf %16.8f\n", FilePos2AbsFrq(3, (LONG)p), (double)v);
     }
-    fclose(mk);
   }
-  _close(fd);
+  if (ok) ok = CalInputsStand(L"ManMks2FrqItnFile()", {&in, &mk.Input()}, name);
   if (!ok) {
     PlatformReplaceAbandon(&out);
     return FALSE;
@@ -101,13 +103,13 @@ BOOL ManMks2FrqItnFile(short chn) {
 }
 
 BOOL CreateXYMarkerFile(void) {
-  int fd;
+  CheckedInput in;
   PLATFORMREPLACE out;
-  if (!JumpOpenSignal(&fd, &out)) return FALSE;
+  if (!JumpOpenSignal(&in, &out)) return FALSE;
   double t = 0.0;
   long long last = 0, i = 0;
   std::vector<float> buf(65536);
-  for (size_t got; (got = CalReadFloats(fd, buf.data(), buf.size())) > 0;) {
+  for (size_t got; (got = CalReadFloats(&in, buf.data(), buf.size())) > 0;) {
     for (size_t k = 0; k < got; k++, i++) {
       if (buf[k] >= Mk.mk_offset + t && i != last + 1) {
         fwprintf(out.fp, L"%ld\n", (long)i);
@@ -116,8 +118,7 @@ BOOL CreateXYMarkerFile(void) {
       }
     }
   }
-  _close(fd);
-  return JumpOutCommit(&out, L" FOR WRITING");
+  return JumpOutCommit(&out, L" FOR WRITING", L"CreateXYMarkerFile()", {&in});
 }
 
 void CreateFreqMarkerFile(int chn) {

@@ -40,18 +40,18 @@ std::atomic<int> thread_count{0};
 // Positions of the marker file: every line that begins with a position, the
 // first one dropped when it is 0; lines that begin with no number are passed
 // over. 0 when the file does not open, -1 for a line whose number is no
-// position ("100.7"; with msg_stat after its message), 1 when read.
-int ReadPositions(const TCHAR *flnm, std::vector<LONG> *pos, BOOL msg_stat) {
-  PLATFORMINPUT info;
-  FILE *fp = PlatformFOpenInput(flnm, &info);
-  if (fp == nullptr) return 0;
+// position ("100.7"; with msg_stat after its message), -3 for a file that
+// changed or was cut while it was read (`fault` then says so, naming it), 1
+// when read.
+int ReadPositions(const TCHAR *flnm, std::vector<LONG> *pos, BOOL msg_stat, std::wstring *fault = nullptr) {
+  CalText text;
+  if (!text.Open(flnm)) return 0;
   TCHAR line[255];
   bool first = true;
-  for (unsigned long no = 1; PlatformReadLine(fp, line, 255) >= 0; no++) {
+  for (unsigned long no = 1; text.ReadLine(line, 255) >= 0; no++) {
     LONG v = 0;
     const int kind = ManMarkerLinePosition(line, 1, &v);
     if (kind == MARKER_WORD_BAD) {
-      fclose(fp);
       if (msg_stat) ManMarkerBadWord(flnm, no, ManMarkerFieldWord(line, 1));
       return -1;
     }
@@ -63,8 +63,10 @@ int ReadPositions(const TCHAR *flnm, std::vector<LONG> *pos, BOOL msg_stat) {
     first = false;
     pos->push_back(v);
   }
-  fclose(fp);
-  return 1;
+  const std::wstring cause = text.Input().Fault();
+  if (cause.empty()) return 1;
+  if (fault) *fault = std::wstring(L"MARKER POSITION FILE [") + text.Input().Name() + L"] " + cause;
+  return -3;
 }
 
 // The marker index whose position lies strictly nearer to `mark` than the
@@ -130,13 +132,18 @@ BOOL CsMkFileSpacing(const TCHAR *flnm, LONG *ave_dif, LONG *max_dif) {
 BOOL CsMkOpenRead(BOOL prompt_stat) {
   std::vector<LONG> pos;
   int opened;
+  std::wstring fault;
   try {
-    opened = ReadPositions(Cnl.C_PosFlnm, &pos, prompt_stat);
+    opened = ReadPositions(Cnl.C_PosFlnm, &pos, prompt_stat, &fault);
   } catch (...) {
     opened = -2;
   }
   // A refused file leaves the markers held as they were.
   if (opened == -1) return FALSE;
+  if (opened == -3) {
+    if (prompt_stat) ShellMessage(L"Warning", L"CsMkOpenRead()\n\n%ls\n\nABORTING", fault.c_str());
+    return FALSE;
+  }
   Cnl.Mks_UPts = 0;
   Cnl.C_Ave_Dif = 0;
   Cnl.C_RelLin_RMS = 0.0;
@@ -193,7 +200,7 @@ struct F2IRun {
   double stp;      // |Dsp.Frq_Stp[3]|
   LONG pts;        // output points per interval
   LONG first, last;  // intervals first .. last (marker indices)
-  int in_fd;
+  CheckedInput in_file;  // the channel, checked before the output replaces an older one
   PLATFORMREPLACE out;
   std::vector<float> in;     // samples of the chunk's intervals, in order
   std::vector<float> res;    // their output values, pts per interval
@@ -368,7 +375,7 @@ BOOL F2IIntervals(F2IRun *run) {
       ShellMessage(L"Error", L"CsF2ISetup()/Mk_MaxDif/Cs_avfrq/Cs_avf2i/Raw_ary/fl_pt - CORE ALLOCATION ERROR");
       return FALSE;
     }
-    size_t got = CalReadFloats(run->in_fd, run->in.data(), in_pts);
+    size_t got = CalReadFloats(&run->in_file, run->in.data(), in_pts);
     // Whole intervals read; the first one cut short ends the run.
     size_t whole = 0;
     while (whole + 1 < run->start.size() && run->start[whole + 1] <= got) whole++;
@@ -403,23 +410,21 @@ int CsF2ISetup(void) {
   }
   F2IRun run;
   if (!F2ICheck(&run)) return 0;
-  run.in_fd = PlatformOpenInput(Cnl.L_InFlnm);
-  if (run.in_fd < 0) {
+  if (!run.in_file.Open(Cnl.L_InFlnm)) {
     ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING", Cnl.L_InFlnm);
     return 0;
   }
   if (!PlatformReplaceOpen(&run.out, Cnl.L_OutFlnm, L"__vxcsf2i", L"wb")) {
-    _close(run.in_fd);
     ShellMessage(L"Warning", L"FAILED TO OPEN BINARY OUTPUT FILE [%ls] FOR WRITING", Cnl.L_OutFlnm);
     return 0;
   }
-  BOOL ok = CalSeekPoint(run.in_fd, Cnl.Mks_Pos[run.first]);
+  BOOL ok = CalSeekPoint(run.in_file.Fd(), Cnl.Mks_Pos[run.first]);
   if (!ok)
     ShellMessage(L"Warning", L"CUBIC SPLINE SETUP\n\nMARKER POSITION [%ld] OUTSIDE INPUT FILE [%ls]\n\nABORTING",
                  (long)Cnl.Mks_Pos[run.first], Cnl.L_InFlnm);
   else
     ok = F2IIntervals(&run);
-  _close(run.in_fd);
+  if (ok) ok = CalInputsStand(L"CUBIC SPLINE SETUP", {&run.in_file}, Cnl.L_OutFlnm);
   if (!ok) {
     PlatformReplaceAbandon(&run.out);
     return 0;

@@ -38,7 +38,7 @@ constexpr LONG kLeftMax = 1048575;
 struct PEAKRUN {
   short proc_set;
   LONG A;
-  int fd = -1;
+  CheckedInput in;  // the trace, checked when the search ends
   FILE *out = nullptr, *peak_fp = nullptr, *cut_fp = nullptr;
   bool limits;
   long long lo, hi;
@@ -59,7 +59,6 @@ struct PEAKRUN {
   // and the two trace files are on the disk, with their names, once the
   // search ends.
   ~PEAKRUN() {
-    if (fd >= 0) _close(fd);
     if (out) PlatformCloseSynced(out, Cnl.C_PosFlnm);
     if (peak_fp) PlatformCloseSynced(peak_fp, L"Peak.txt");
     if (cut_fp) PlatformCloseSynced(cut_fp, L"Cutoff.txt");
@@ -76,14 +75,14 @@ template <class Each>
 void Stream(PEAKRUN *r, long long from, long long count, Each each) {
   const LONG A = r->A;
   std::fill(r->buf_rt.begin(), r->buf_rt.begin() + A, 0.0f);
-  CalSeekPoint(r->fd, from);
+  CalSeekPoint(r->in.Fd(), from);
   double sum = 0.0;
   long long s = 0;
   for (;;) {
     size_t want = (size_t)kBlock;
     if (count >= 0 && count - s < (long long)want) want = (size_t)(count - s);
     if (want == 0) return;
-    size_t got = CalReadFloats(r->fd, r->buf_rt.data() + A, want);
+    size_t got = CalReadFloats(&r->in, r->buf_rt.data() + A, want);
     if (got == 0) return;
     if (r->neg)
       for (size_t i = 0; i < got; i++) r->buf_rt[(size_t)A + i] = -r->buf_rt[(size_t)A + i];
@@ -160,10 +159,10 @@ BOOL LeftSide(PEAKRUN *r, LONG min_rt, LONG *min_lf, LONG *n) {
     ShellMessage(L"Error", L"PeakFindHWHM()/Buf_LF - CORE ALLOCATION ERROR");
     return FALSE;
   }
-  const long long here = _lseeki64(r->fd, 0, SEEK_CUR);
+  const long long here = _lseeki64(r->in.Fd(), 0, SEEK_CUR);
   size_t got = 0;
-  if (CalSeekPoint(r->fd, end - count + 1)) got = CalReadFloats(r->fd, r->buf_lf.data(), (size_t)count);
-  _lseeki64(r->fd, here, SEEK_SET);
+  if (CalSeekPoint(r->in.Fd(), end - count + 1)) got = CalReadFloats(&r->in, r->buf_lf.data(), (size_t)count);
+  _lseeki64(r->in.Fd(), here, SEEK_SET);
   count = (long long)got;
   float *b = r->buf_lf.data();
   if (r->neg)
@@ -306,8 +305,7 @@ BOOL Prepare(PEAKRUN *r, short proc_set) {
   r->hi = Win.Mark_LAry[proc_set][1];
   r->limits = r->lo != 0 || r->hi != 0;
   Cnv.Limit_Stat[proc_set] = r->limits;
-  r->fd = PlatformOpenInput(Cnl.C_MkFlnm);
-  if (r->fd < 0) {
+  if (!r->in.Open(Cnl.C_MkFlnm)) {
     ShellMessage(L"Error", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING", Cnl.C_MkFlnm);
     return FALSE;
   }
@@ -339,7 +337,15 @@ BOOL PeakFindHWHM(short proc_set) {
   }
   FirstPass(&r);
   if (!SearchAll(&r)) return FALSE;
-  return TRUE;
+  // The marker file grows in place as the peaks are found, so an older one
+  // is gone by now; a trace that changed or was cut under the search is
+  // named, and the peaks written from it are not taken as a result.
+  const std::wstring cause = r.in.Fault();
+  if (cause.empty()) return TRUE;
+  ShellMessage(L"Warning",
+               L"PEAK FINDING PROCEDURE\n\nINPUT FILE [%ls] %ls\n\nPEAKS IN MARKER FILE [%ls] NOT VALID\n\nABORTING",
+               r.in.Name(), cause.c_str(), Cnl.C_PosFlnm);
+  return FALSE;
 }
 
 BOOL DiscFindAll(void) {

@@ -67,8 +67,8 @@ static BOOL LineFrequency(const TCHAR *line, double *v) {
 int ThzPhase0(short, BOOL prompt_stat) {
   CalMsg(L"PHASE [  0] BEG:\n");
   CalTrace(CAL_AREA_THZ, L"\nPHASE 0 BEG\n\n");
-  FILE *fp = PlatformFOpenInput(Aom.WaveMeter_TFlnm);
-  if (fp == nullptr) {
+  CalText wm;
+  if (!wm.Open(Aom.WaveMeter_TFlnm)) {
     if (prompt_stat)
       ShellMessage(L"Warning", L"PHASE [0]\n\nFAILED TO OPEN ASCII WAVEMETER FRQ FILE [%ls] FOR READING",
                    Aom.WaveMeter_TFlnm);
@@ -76,14 +76,20 @@ int ThzPhase0(short, BOOL prompt_stat) {
   }
   TCHAR line[255], last[255] = L"", beg_line[255] = L"", end_line[255] = L"";
   LONG c = 0;
-  while (PlatformReadLine(fp, line, 255) >= 0) {
+  while (wm.ReadLine(line, 255) >= 0) {
     if (c == Aom.THz_LowerMk) wcscpy(beg_line, line);
     if (c == Aom.THz_UpperMk) wcscpy(end_line, line);
     wcscpy(last, line);
     c++;
   }
-  fclose(fp);
   const TCHAR *name = Aom.WaveMeter_TFlnm;
+  // The frequency range comes from what was read; a file changed or cut
+  // meanwhile sets nothing.
+  const std::wstring cause = wm.Input().Fault();
+  if (!cause.empty()) {
+    ShellMessage(L"Warning", L"PHASE [0]\n\nWAVEMETER FILE [%ls] %ls\n\nABORTING", name, cause.c_str());
+    return 0;
+  }
   // Both line marks must lie in the file and their lines begin with a
   // finite frequency; the members change only when both do.
   const LONG upper = Aom.THz_UpperMk == 0 ? c : Aom.THz_UpperMk;

@@ -121,12 +121,12 @@ void WriteA(FILE *fp, const Reading &r, long detected) {
 }
 
 // Variant A ("BURLEIGH | HIGH FINESSE"); FALSE after CANCEL.
-BOOL RepairA(FILE *in, FILE *out, RepairCounts *c) {
+BOOL RepairA(CalText *in, FILE *out, RepairCounts *c) {
   const double jd = std::fabs(Cnl.C_Jump_Diff), t = jd / 100.0;
   History h;
   long last_diff = 0;
   TCHAR line[255];
-  while (PlatformReadLine(in, line, 255) >= 0) {
+  while (in->ReadLine(line, 255) >= 0) {
     Reading f1 = Scan(line);
     if (!f1.nf) continue;
     c->lines++;
@@ -166,7 +166,7 @@ void WriteB(FILE *fp, const Reading &r, unsigned long line_no, long detected) {
 // Variant B ("HIGH FINESSE"): readings checked against a running window of
 // C_Ave_Pts readings, gaps in the counter filled; FALSE after CANCEL or when
 // the window cannot be made.
-BOOL RepairB(FILE *in, FILE *out, RepairCounts *c) {
+BOOL RepairB(CalText *in, FILE *out, RepairCounts *c) {
   Cnl.C_Ave_Pts = -Cnl.C_Ave_Pts;
   const LONG wn = Cnl.C_Ave_Pts;
   std::vector<double> win;
@@ -181,7 +181,7 @@ BOOL RepairB(FILE *in, FILE *out, RepairCounts *c) {
   long last_diff = 0, last_rescan = -1000;
   unsigned long seen = 0;
   TCHAR line[255];
-  while (PlatformReadLine(in, line, 255) >= 0) {
+  while (in->ReadLine(line, 255) >= 0) {
     double v, third;
     long fld = 0;
     const int n = swscanf(line, L"%lf %ld %lf", &v, &fld, &third);
@@ -256,37 +256,33 @@ BOOL RepairB(FILE *in, FILE *out, RepairCounts *c) {
 }
 
 // Opens the wavemeter file and its repaired copy (created, or appended to).
-BOOL OpenRepair(FILE **in, PLATFORMREPLACE *out) {
-  *in = PlatformFOpenInput(Aom.WaveMeter_TFlnm);
-  if (*in == nullptr) {
+BOOL OpenRepair(CalText *in, PLATFORMREPLACE *out) {
+  if (!in->Open(Aom.WaveMeter_TFlnm)) {
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING", Aom.WaveMeter_TFlnm);
     return FALSE;
   }
   TCHAR name[CAL_FLNM];
-  if (!JumpRepairName(name) || !JumpOutOpen(out, name, L" FOR WRITING")) {
-    fclose(*in);
-    return FALSE;
-  }
-  return TRUE;
+  return JumpRepairName(name) && JumpOutOpen(out, name, L" FOR WRITING");
 }
+
+const TCHAR *kWhat = L"JumpPointFind()";
 
 } // namespace
 
 BOOL JumpReadErrorRepair(short) {
-  FILE *in;
+  CalText in;
   PLATFORMREPLACE out;
   if (!OpenRepair(&in, &out)) return FALSE;
   RepairCounts c;
-  BOOL ok = Cnl.C_Ave_Pts >= 0 ? RepairA(in, out.fp, &c) : RepairB(in, out.fp, &c);
-  fclose(in);
-  if (!JumpOutCommit(&out, L" FOR WRITING")) return FALSE;
+  BOOL ok = Cnl.C_Ave_Pts >= 0 ? RepairA(&in, out.fp, &c) : RepairB(&in, out.fp, &c);
+  if (!JumpOutCommit(&out, L" FOR WRITING", kWhat, {&in.Input()})) return FALSE;
   SummaryPost(c);
   return ok;
 }
 
 BOOL JumpRepeatRepair(short) {
-  FILE *in = PlatformFOpenInput(Aom.WaveMeter_TFlnm);
-  if (in == nullptr) {
+  CalText in;
+  if (!in.Open(Aom.WaveMeter_TFlnm)) {
     ShellMessage(L"Warning", L"[3] FAILED TO OPEN|READ ASCII FILE [%ls] FOR READING", Aom.WaveMeter_TFlnm);
     return FALSE;
   }
@@ -294,18 +290,16 @@ BOOL JumpRepeatRepair(short) {
   bool two = false;
   TCHAR line[255];
   try {
-    while (PlatformReadLine(in, line, 255) >= 0) {
+    while (in.ReadLine(line, 255) >= 0) {
       Reading r = Scan(line);
       if (!r.nf) continue;
       two = two || r.nf == 2;
       rd.push_back(r);
     }
   } catch (...) {
-    fclose(in);
     ShellMessage(L"Warning", L"[3] FAILED TO OPEN|READ ASCII FILE [%ls] FOR READING", Aom.WaveMeter_TFlnm);
     return FALSE;
   }
-  fclose(in);
   TCHAR name[CAL_FLNM];
   PLATFORMREPLACE out;
   if (!JumpRepairName(name) || !JumpOutOpen(&out, name, L" FOR WRITING")) return FALSE;
@@ -351,7 +345,7 @@ BOOL JumpRepeatRepair(short) {
     }
   }
   for (auto &q : run) write(q, corrected);
-  if (!JumpOutCommit(&out, L" FOR WRITING")) return FALSE;
+  if (!JumpOutCommit(&out, L" FOR WRITING", kWhat, {&in.Input()})) return FALSE;
   if (corrected > 0 || negative > 0)
     ShellMessage(L"Info",
                  L"[3] WAVEMETER INVALID READING SUMMARY\n\nTOTAL FRQS:FIELDS=[%ld]:[%ld]\n\nRANGE(NEG) ERRS=[%ld]\n"
@@ -364,16 +358,16 @@ BOOL JumpRepeatRepair(short) {
 }
 
 BOOL JumpSectionRepair(short proc_set) {
-  FILE *in = PlatformFOpenInput(Aom.WaveMeter_TFlnm);
-  if (in == nullptr) {
+  CalText in;
+  if (!in.Open(Aom.WaveMeter_TFlnm)) {
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING", Aom.WaveMeter_TFlnm);
     return FALSE;
   }
   TCHAR name[CAL_FLNM];
-  if (!JumpRepairName(name)) {
-    fclose(in);
-    return FALSE;
-  }
+  if (!JumpRepairName(name)) return FALSE;
+  // The readings come from what was read at the open; a later section is
+  // appended in place, so the file is checked before anything is written.
+  if (!CalInputsStand(kWhat, {&in.Input()}, name)) return FALSE;
   const ULONG lo = Aom.THz_MkLimLo_ULVal, hi = Aom.THz_MkLimHi_ULVal;
   // The first section starts a new repaired file, which replaces an older
   // one only when whole; a later section is appended in place, its lines on
@@ -385,7 +379,6 @@ BOOL JumpSectionRepair(short proc_set) {
   else
     out = _wfopen(name, L"a");
   if (out == nullptr) {
-    fclose(in);
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR APPENDING", name);
     return FALSE;
   }
@@ -397,7 +390,7 @@ BOOL JumpSectionRepair(short proc_set) {
   long lines = 0, detected = 0, reversed = 0, negative = 0, tol = 1;
   long long k = -1;
   TCHAR line[255];
-  while (PlatformReadLine(in, line, 255) >= 0) {
+  while (in.ReadLine(line, 255) >= 0) {
     Reading f1 = Scan(line);
     if (!f1.nf) continue;
     k++;
@@ -419,7 +412,6 @@ BOOL JumpSectionRepair(short proc_set) {
     h.Shift(f1);
   }
   if (h.f2.nf) fwprintf(out, L"%lf %ld %ld\n", h.f2.Signed(), h.f2.fld, detected);
-  fclose(in);
   const bool written = lo == 0 ? fresh.Commit() : PlatformCloseSynced(out, name);
   if (!written) {
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR APPENDING", name);

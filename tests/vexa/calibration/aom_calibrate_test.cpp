@@ -13,44 +13,13 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// K sweeps of S samples; the ramp climbs from 1 V to 9 V in each, which the
-// linear ramp table (RF 185 to 315 MHz, factor 4) maps onto offsets 0 to 520
-// MHz, one free spectral range. The data are g of that frequency.
-class AomCalibrateTest : public CalTest {
+// The sweeps of AomSweeps (the shared fixture), calibrated onto the grid of
+// the linear ramp table.
+class AomCalibrateTest : public CalTest, protected AomSweeps {
  protected:
-  static constexpr int K = 6, S = 2000;
-  static double Frq(int t) { return ((t % S) + 0.5) / S * 520.0; }
-  static double G(double f) { return 2.0 + std::sin(2 * kPi * f / 520.0); }
   void SetUp() override {
     CalTest::SetUp();
-    const wchar_t *names[9] = {L"c0", L"Ramp", L"Err0", L"Mk", L"Err1", L"c5", L"Err1b", L"Out", L"Data"};
-    for (int c = 0; c < 9; c++) wcscpy(Cnv.Out_TFlnm[0][c], names[c]);
-    // Roles: data 8, ramp 1, error 4 and 6, marker 3, output 7.
-    Aom.Radio_Chn[0] = 8;
-    Aom.Radio_Chn[1] = 1;
-    Aom.Radio_Chn[2] = 4;
-    Aom.Radio_Chn[3] = 3;
-    Aom.Radio_Chn[4] = 7;
-    Aom.Radio_Chn[6] = 6;
-    Aom.VO_Min = 1.0f;
-    Aom.VO_Max = 9.0f;
-    Dsp.Fsr = 520.0;
-    Aom.Out_Frq_Stp = 5.2;
-    std::vector<float> ramp(K * S), data(K * S), zero(K * S, 0.0f), mk(K * S, 1.0f);
-    for (int t = 0; t < K * S; t++) {
-      ramp[(size_t)t] = (float)(1.0 + Frq(t) / 65.0);
-      data[(size_t)t] = (float)G(Frq(t));
-    }
-    WriteFloats("Ramp", ramp);
-    WriteFloats("Data", data);
-    WriteFloats("Err1", zero);
-    WriteFloats("Err1b", zero);
-    WriteFloats("Mk", mk);
-    std::ostringstream jumps;
-    for (int s = 1; s < K; s++) jumps << s * S << "\n";
-    WriteText("Mks", jumps.str());
+    Write();
   }
   // Output records of o_sz points.
   std::vector<std::vector<float>> Records() {

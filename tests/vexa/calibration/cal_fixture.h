@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -48,3 +49,19 @@ class CalTest : public ::testing::Test, public TestFiles {
   std::unique_ptr<BoxQueue> box_queue_;
   CalibrationRecords records_;
 };
+
+// Inputs of the AOM calibration in processing set 0: K sweeps of S samples;
+// the ramp climbs from 1 V to 9 V in each, which the linear ramp table (RF
+// 185 to 315 MHz, factor 4) maps onto offsets 0 to 520 MHz, one free spectral
+// range. The data are G of that frequency, the error signals zero, the marker
+// signal 1 and the jump points "Mks" the sweep starts.
+struct AomSweeps {
+  static constexpr int K = 6, S = 2000;
+  static constexpr double kPi = 3.14159265358979323846;
+  static double Frq(int t) { return ((t % S) + 0.5) / S * 520.0; }
+  static double G(double f) { return 2.0 + std::sin(2 * kPi * f / 520.0); }
+  // Roles: data 8 ("Data"), ramp 1 ("Ramp"), error 4 and 6 ("Err1", "Err1b"),
+  // marker 3 ("Mk"), output 7 ("Out").
+  static void Write();
+};
+
