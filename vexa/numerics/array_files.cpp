@@ -71,8 +71,8 @@ static const TCHAR *WorkName(short cnv_cmd) {
 // the messages of a file that cannot be opened (msg_stat), is empty or whose
 // range starts beyond its end (null) or reaches beyond it (reset, going on).
 static FILE *OpenRange(const TCHAR *flnm, short cnv_cmd, ULONG lolim_lval, ULONG hilim_lval, BOOL msg_stat,
-                       ULONG *count) {
-  FILE *fp = PlatformFOpenInput(flnm);
+                       ULONG *count, PLATFORMINPUT *info) {
+  FILE *fp = PlatformFOpenInput(flnm, info);
   if (fp == nullptr) {
     if (msg_stat)
       ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileRead()\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING",
@@ -113,22 +113,34 @@ static FILE *OpenRange(const TCHAR *flnm, short cnv_cmd, ULONG lolim_lval, ULONG
 
 void (*ManBinFileReadHook)(const TCHAR *flnm) = nullptr;
 
-// TRUE when all `count` values of the range settled at the open were read.
-// Fewer means the file was cut (or a read failed) after its length was taken:
-// the values are not used, and a message says how far the read came.
-static BOOL ReadWhole(const TCHAR *flnm, size_t got, ULONG count) {
-  if (got >= count) return TRUE;
-  ArrayFileMsg(L"Warning", MB_SYSTEMMODAL,
-               L"ManBinFileRead()\n\nBINARY FILE [%ls] ENDED AFTER [%lu] OF ITS [%lu] VALUES WHILE IT WAS READ\n\nABORTING",
-               flnm, (unsigned long)got, (unsigned long)count);
-  return FALSE;
+// Closes the file and says whether what was read of it may be used: TRUE
+// when all `count` values of the range settled at the open were read and the
+// file still has the size and time it had at the open. Fewer values mean it
+// was cut (or a read failed), another size or time that it was written to
+// while it was read: the values are not used, and a message says so.
+static BOOL ReadStands(FILE *fp, const PLATFORMINPUT *info, const TCHAR *flnm, size_t got, ULONG count) {
+  const BOOL same = PlatformInputUnchanged(fileno(fp), info);
+  fclose(fp);
+  if (got < count) {
+    ArrayFileMsg(L"Warning", MB_SYSTEMMODAL,
+                 L"ManBinFileRead()\n\nBINARY FILE [%ls] ENDED AFTER [%lu] OF ITS [%lu] VALUES WHILE IT WAS READ\n\nABORTING",
+                 flnm, (unsigned long)got, (unsigned long)count);
+    return FALSE;
+  }
+  if (!same) {
+    ArrayFileMsg(L"Warning", MB_SYSTEMMODAL, L"ManBinFileRead()\n\nBINARY FILE [%ls] CHANGED WHILE IT WAS READ\n\nABORTING",
+                 flnm);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double **io_dptpt, short cnv_cmd,
                     ULONG lolim_lval, ULONG hilim_lval, ULONG *sz_ulpt, BOOL msg_stat) {
   if (cnv_cmd < ARRAY_FILE_LONG || cnv_cmd > ARRAY_FILE_DOUBLE) cnv_cmd = ARRAY_FILE_FLOAT;
   ULONG count = 0;
-  FILE *fp = OpenRange(flnm, cnv_cmd, lolim_lval, hilim_lval, msg_stat, &count);
+  PLATFORMINPUT info;
+  FILE *fp = OpenRange(flnm, cnv_cmd, lolim_lval, hilim_lval, msg_stat, &count, &info);
   if (fp == nullptr) return FALSE;
   size_t esz = ElementSize(cnv_cmd);
 
@@ -140,8 +152,7 @@ BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double
   }
   size_t got = 0;
   if (fseeko(fp, (off_t)lolim_lval * (off_t)esz, SEEK_SET) == 0) got = fread(work, esz, (size_t)count, fp);
-  fclose(fp);
-  if (!ReadWhole(flnm, got, count)) {
+  if (!ReadStands(fp, &info, flnm, got, count)) {
     CFree1Dim(&work);
     return FALSE;
   }
@@ -190,7 +201,8 @@ BOOL ManBinFileRead(const TCHAR *flnm, LONG **io_lptpt, float **io_fptpt, double
 BOOL ManBinFileReadKept(const TCHAR *flnm, WorkArray<float> *buf, float **data, ULONG lolim_lval, ULONG hilim_lval,
                         ULONG *sz_ulpt, BOOL msg_stat) {
   ULONG count = 0;
-  FILE *fp = OpenRange(flnm, ARRAY_FILE_FLOAT, lolim_lval, hilim_lval, msg_stat, &count);
+  PLATFORMINPUT info;
+  FILE *fp = OpenRange(flnm, ARRAY_FILE_FLOAT, lolim_lval, hilim_lval, msg_stat, &count, &info);
   if (fp == nullptr) return FALSE;
   float *v = count > 0x7fffffffu / 4 ? nullptr : buf->Size(count);
   if (v == nullptr) {
@@ -201,8 +213,7 @@ BOOL ManBinFileReadKept(const TCHAR *flnm, WorkArray<float> *buf, float **data, 
   // The file's little-endian floats are the host's: read in place.
   size_t got = 0;
   if (fseeko(fp, (off_t)lolim_lval * 4, SEEK_SET) == 0) got = fread(v, 4, (size_t)count, fp);
-  fclose(fp);
-  if (!ReadWhole(flnm, got, count)) return FALSE;
+  if (!ReadStands(fp, &info, flnm, got, count)) return FALSE;
   if (sz_ulpt != nullptr && *sz_ulpt > count)
     ArrayFileMsg(L"Error", MB_APPLMODAL, L"ManBinFileRead()\n\nREQUEST SIZE=[%lu] > FILE SIZE=[%lu]\n\nSET TO FILE SZ",
                  (unsigned long)*sz_ulpt, (unsigned long)count);

@@ -207,8 +207,9 @@ TEST_F(CalInputCheckTest, AnInputChangedOrNoRegularFileLeavesTheOutputAsItWas) {
         answers_.clear();
         ChangeInputAtCheck("", InputChange::kNone);
         EXPECT_TRUE(Named(input, k.change == InputChange::kNone ? L"" : L"CHANGED WHILE IT WAS READ"));
-        if (!r.in_place)
+        if (!r.in_place) {
           for (const auto &o : r.outputs) EXPECT_EQ(ReadText(o), old_text) << o;
+        }
         for (const auto &f : Files()) EXPECT_NE(f.rfind("__vx", 0), 0u) << f;
       }
     }

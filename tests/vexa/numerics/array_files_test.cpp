@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "support/file_size_limit.h"
@@ -414,6 +417,40 @@ TEST_F(ArrayFilesTest, AReadCutShortIsRefused) {
     EXPECT_EQ(n, 2u);
     EXPECT_EQ(f[1], 2.0f);
     FFree1Dim(&f);
+  }
+}
+
+// A file rewritten in place at the same length between the settling of its
+// range and the read (another program writing it): both readers refuse it by
+// its size and time, though every value of the range was read.
+TEST_F(ArrayFilesTest, AFileRewrittenWhileReadIsRefused) {
+  const std::vector<unsigned char> floats = LittleEndian32({FloatBits(1), FloatBits(2), FloatBits(3), FloatBits(4)});
+  static const auto rewrite = [](const TCHAR *) {
+    std::fstream f("same.bin", std::ios::binary | std::ios::in | std::ios::out);
+    f.write("\x00\x00\x00\x40", 4);
+  };
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept" : "fresh");
+    TempDir::WriteBytes("same.bin", floats);
+    // An earlier time, so that the rewrite shows on any clock.
+    std::filesystem::last_write_time("same.bin", std::filesystem::last_write_time("same.bin") - std::chrono::hours(1));
+    boxes_.Clear();
+    ManBinFileReadHook = rewrite;
+    ULONG n = 0;
+    if (kept) {
+      WorkArray<float> buf;
+      float mine[1] = {7};
+      float *data = mine;
+      EXPECT_FALSE(ManBinFileReadKept(L"same.bin", &buf, &data, 0, 0, &n, TRUE));
+      EXPECT_EQ(data, mine);
+    } else {
+      float *f = nullptr;
+      EXPECT_FALSE(ManBinFileRead(L"same.bin", nullptr, &f, nullptr, ARRAY_FILE_FLOAT, 0, 0, &n, TRUE));
+      EXPECT_EQ(f, nullptr);
+    }
+    ManBinFileReadHook = nullptr;
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_NE(boxes_.Boxes()[0].text.find(L"BINARY FILE [same.bin] CHANGED WHILE IT WAS READ"), std::wstring::npos);
   }
 }
 
