@@ -69,14 +69,9 @@ class HtLineCalc : public ::testing::Test {
   RecordKeeper<SHELLGUIHOOKS> gui_{ShellGui};
   // Mode A at the case's conditions.
   HT2SIMDEF Calc(double temp, double air = 1.0, double self = 0.01, double path = 0.1) {
-    HT2SIMDEF r{};
-    r.HT_Set = H;
-    r.HT_Ln = 0;
-    r.AirPres_DVal = air;
-    r.SelfPres_DVal = self;
-    r.AirTemp_DVal = temp;
-    r.PathLength = path;
-    EXPECT_TRUE(SimHTLineCalc(TRUE, &r));
+    BOOL ok = FALSE;
+    const HT2SIMDEF r = HtLineAt(H, 0, temp, air, self, path, &ok);
+    EXPECT_TRUE(ok);
     return r;
   }
 };

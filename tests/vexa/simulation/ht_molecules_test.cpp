@@ -13,6 +13,7 @@
 #include "tests/vexa/simfiles/import_test_util.h"
 #include "tests/vexa/simulation/cerf_reference.h"
 #include "tests/vexa/simulation/ht_reference.h"
+#include "tests/vexa/simulation/ht_set_builder.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/ht_records.h"
@@ -74,14 +75,9 @@ TEST_F(TwoMolecules, EveryLineTakesItsOwnPartitionSums) {
       ASSERT_EQ(Sim.HT_Mol_Lbl[s][i], w.lbl);
       ASSERT_EQ(Sim.FI_Sim_Erg[s][i], w.nu);
       const std::vector<double> &row = w.lbl == 11 ? water : co;
-      HT2SIMDEF r{};
-      r.HT_Set = s;
-      r.HT_Ln = i;
-      r.AirPres_DVal = 0.0;
-      r.SelfPres_DVal = self;
-      r.AirTemp_DVal = t;
-      r.PathLength = path;
-      ASSERT_TRUE(SimHTLineCalc(TRUE, &r));
+      BOOL ok = FALSE;
+      const HT2SIMDEF r = HtLineAt(s, i, t, 0.0, self, path, &ok);
+      ASSERT_TRUE(ok);
       const double expect = column * w.s296 * StrengthRatio(w.nu, w.erg, t, Q(row, 296.0), Q(row, t));
       EXPECT_NEAR(r.SimItn_DVal, expect, 1e-9 * expect);
     }
@@ -91,13 +87,9 @@ TEST_F(TwoMolecules, EveryLineTakesItsOwnPartitionSums) {
 // The line of set s at t kelvin, self pressure `self` (atm) and path (m),
 // from the line calculation the synthesis shares.
 HT2SIMDEF LineAt(short s, LONG i, double t, double self, double path) {
-  HT2SIMDEF r{};
-  r.HT_Set = s;
-  r.HT_Ln = i;
-  r.SelfPres_DVal = self;
-  r.AirTemp_DVal = t;
-  r.PathLength = path;
-  EXPECT_TRUE(SimHTLineCalc(TRUE, &r));
+  BOOL ok = FALSE;
+  const HT2SIMDEF r = HtLineAt(s, i, t, 0.0, self, path, &ok);
+  EXPECT_TRUE(ok);
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "vexa/simulation/ht_line.h"
 #include "vexa/simulation/ht_synthesis.h"
 #include "vexa/simulation/tips.h"
 
@@ -65,4 +66,19 @@ inline void HtSynthesisLinks() {
   SimSynthLink.HTSetUp = SimHTSynthSetUp;
   SimSynthLink.HTLine = SimHTSynthLine;
   SimSynthLink.HTFinish = SimHTSynthFinish;
+}
+
+// The line calculation (mode A, as the synthesis runs it) of line `line` of
+// set `set` at t kelvin, air and self pressure (atm) and path (m); *ok says
+// whether it succeeded.
+inline HT2SIMDEF HtLineAt(short set, LONG line, double t, double air, double self, double path, BOOL *ok) {
+  HT2SIMDEF r{};
+  r.HT_Set = set;
+  r.HT_Ln = line;
+  r.AirPres_DVal = air;
+  r.SelfPres_DVal = self;
+  r.AirTemp_DVal = t;
+  r.PathLength = path;
+  *ok = SimHTLineCalc(TRUE, &r);
+  return r;
 }
