@@ -110,7 +110,7 @@ BOOL OpenOutput(PLATFORMREPLACE *r, bool *open, const TCHAR *name, const TCHAR *
 BOOL AomRun::Close(bool commit_ok) {
   BOOL ok = TRUE;
   if (commit_ok && out_open &&
-      !CalInputsStand(L"AomCalibrate()", {&in[0], &in[1], &in[2], &in[3], &in[4], &marks.Input()},
+      !CheckedInputsStand(L"AomCalibrate()", {&in[0], &in[1], &in[2], &in[3], &in[4], &marks.Input()},
                       out.target.c_str())) {
     commit_ok = false;
     ok = FALSE;

@@ -276,7 +276,7 @@ struct DemodFiles {
   // Commits the outputs (commit_ok) once both inputs are checked, else
   // leaves the older outputs as they were.
   void Close(bool commit_ok, BOOL *ok) {
-    if (commit_ok && out_open && !CalInputsStand(L"DemodProc()", {&data, &phase}, out.target.c_str())) {
+    if (commit_ok && out_open && !CheckedInputsStand(L"DemodProc()", {&data, &phase}, out.target.c_str())) {
       commit_ok = false;
       *ok = FALSE;
     }

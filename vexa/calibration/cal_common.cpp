@@ -119,15 +119,3 @@ int CalText::ReadLine(TCHAR *line, int size) {
   line[n] = 0;
   return (int)n;
 }
-
-BOOL CalInputsStand(const TCHAR *what, std::initializer_list<const CheckedInput *> inputs, const TCHAR *target) {
-  for (const CheckedInput *in : inputs) {
-    if (in == nullptr || !in->IsOpen()) continue;
-    const std::wstring cause = in->Fault();
-    if (cause.empty()) continue;
-    ShellMessage(L"Warning", L"%ls\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", what, in->Name(),
-                 cause.c_str(), target ? target : L"");
-    return FALSE;
-  }
-  return TRUE;
-}

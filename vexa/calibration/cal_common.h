@@ -79,7 +79,7 @@ void CalTraceCmd(short area, const TCHAR *cmd, const TCHAR *fmt, ...);
 // opened as a regular file only, read whole at its open and handed out line
 // by line as PlatformReadLine hands them (a line longer than the buffer cut),
 // so that later lines come from what was read at the open. Input() is checked
-// (CalInputsStand) before a result made from it replaces an output.
+// (CheckedInputsStand) before a result made from it replaces an output.
 class CalText {
  public:
   // FALSE when `name` is no regular file that opens or its text cannot be
@@ -101,13 +101,6 @@ class CalText {
   std::vector<std::wstring> lines_;
   size_t next_ = 0;
 };
-
-// The check of a calibration's inputs before its result replaces `target`:
-// TRUE while every open input may stand; else FALSE after the Warning
-// "<what>\n\nINPUT FILE [name] <cause>\n\nFILE [target] NOT REPLACED\n\nABORTING",
-// the cause being "CHANGED WHILE IT WAS READ" or "ENDED AFTER [n] OF ITS [m]
-// BYTES". Inputs not open are passed over.
-BOOL CalInputsStand(const TCHAR *what, std::initializer_list<const CheckedInput *> inputs, const TCHAR *target);
 
 // Reads up to n floats of a checked input at its position (a read that ends
 // before the input's recorded length is noted for its check); returns the

@@ -103,7 +103,7 @@ BOOL JumpOutCommit(PLATFORMREPLACE *r, const TCHAR *tail) {
 BOOL JumpOutCommit(PLATFORMREPLACE *r, const TCHAR *tail, const TCHAR *what,
                    std::initializer_list<const CheckedInput *> inputs) {
   const std::wstring name = r->target;
-  if (CalInputsStand(what, inputs, name.c_str())) return JumpOutCommit(r, tail);
+  if (CheckedInputsStand(what, inputs, name.c_str())) return JumpOutCommit(r, tail);
   PlatformReplaceAbandon(r);
   return FALSE;
 }

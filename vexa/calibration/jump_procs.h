@@ -23,7 +23,7 @@ BOOL JumpOutOpen(PLATFORMREPLACE *r, const TCHAR *flnm, const TCHAR *tail);
 // Commits it; FALSE after the same Warning when the file cannot be written.
 BOOL JumpOutCommit(PLATFORMREPLACE *r, const TCHAR *tail);
 // The same once the inputs the output was made from are checked: an input
-// that changed or was cut while it was read (CalInputsStand, under `what`)
+// that changed or was cut while it was read (CheckedInputsStand, under `what`)
 // leaves the older output as it was and gives FALSE.
 BOOL JumpOutCommit(PLATFORMREPLACE *r, const TCHAR *tail, const TCHAR *what,
                    std::initializer_list<const CheckedInput *> inputs);

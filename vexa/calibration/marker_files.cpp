@@ -89,7 +89,7 @@ BOOL ManMks2FrqItnFile(short chn) {
       fwprintf(out.fp, L"%16.8lf %16.8f\n", FilePos2AbsFrq(3, (LONG)p), (double)v);
     }
   }
-  if (ok) ok = CalInputsStand(L"ManMks2FrqItnFile()", {&in, &mk.Input()}, name);
+  if (ok) ok = CheckedInputsStand(L"ManMks2FrqItnFile()", {&in, &mk.Input()}, name);
   if (!ok) {
     PlatformReplaceAbandon(&out);
     return FALSE;

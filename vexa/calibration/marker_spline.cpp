@@ -424,7 +424,7 @@ int CsF2ISetup(void) {
                  (long)Cnl.Mks_Pos[run.first], Cnl.L_InFlnm);
   else
     ok = F2IIntervals(&run);
-  if (ok) ok = CalInputsStand(L"CUBIC SPLINE SETUP", {&run.in_file}, Cnl.L_OutFlnm);
+  if (ok) ok = CheckedInputsStand(L"CUBIC SPLINE SETUP", {&run.in_file}, Cnl.L_OutFlnm);
   if (!ok) {
     PlatformReplaceAbandon(&run.out);
     return 0;

@@ -367,7 +367,7 @@ BOOL JumpSectionRepair(short proc_set) {
   if (!JumpRepairName(name)) return FALSE;
   // The readings come from what was read at the open; a later section is
   // appended in place, so the file is checked before anything is written.
-  if (!CalInputsStand(kWhat, {&in.Input()}, name)) return FALSE;
+  if (!CheckedInputsStand(kWhat, {&in.Input()}, name)) return FALSE;
   const ULONG lo = Aom.THz_MkLimLo_ULVal, hi = Aom.THz_MkLimHi_ULVal;
   // The first section starts a new repaired file, which replaces an older
   // one only when whole; a later section is appended in place, its lines on

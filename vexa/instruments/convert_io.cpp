@@ -40,10 +40,4 @@ BOOL ConvertCreateOutput(SENSOROUT *out, CheckedInput *in, BOOL ascii_too, const
   return TRUE;
 }
 
-BOOL ConvertInputStands(const CheckedInput &in) {
-  const std::wstring cause = in.Fault();
-  if (cause.empty()) return TRUE;
-  ShellMessage(L"Warning", L"INPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", in.Name(), cause.c_str(),
-               Cnv.FTMW_BinOut_TFlnm);
-  return FALSE;
-}
+BOOL ConvertInputStands(const CheckedInput &in) { return CheckedInputsStand(L"", {&in}, Cnv.FTMW_BinOut_TFlnm); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vexa/core/input_files.h"
+#include "vexa/core/report.h"
 #include "vexa/numerics/channel_io.h"
 
 void (*CheckedInputHook)(const CheckedInput &in) = nullptr;
@@ -180,4 +181,17 @@ std::wstring CheckedInput::Fault() const {
     return text;
   }
   return L"";
+}
+
+BOOL CheckedInputsStand(const TCHAR *what, std::initializer_list<const CheckedInput *> inputs, const TCHAR *target) {
+  for (const CheckedInput *in : inputs) {
+    if (in == nullptr || !in->IsOpen()) continue;
+    const std::wstring cause = in->Fault();
+    if (cause.empty()) continue;
+    const std::wstring head = what != nullptr && *what != 0 ? std::wstring(what) + L"\n\n" : std::wstring();
+    ShellMessage(L"Warning", L"%lsINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", head.c_str(), in->Name(),
+                 cause.c_str(), target ? target : L"");
+    return FALSE;
+  }
+  return TRUE;
 }

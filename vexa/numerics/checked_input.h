@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -95,6 +96,14 @@ std::wstring CheckedTextFault(const CheckedInput &in);
 
 // TRUE when the two open descriptors are the same file.
 BOOL SameOpenFile(int a, int b);
+
+// The check of an operation's inputs before its result replaces `target`:
+// TRUE while every open input may stand; else FALSE after the Warning
+// "<what>\n\nINPUT FILE [name] <cause>\n\nFILE [target] NOT REPLACED\n\nABORTING"
+// ("<what>\n\n" left out when `what` is empty), the cause being "CHANGED
+// WHILE IT WAS READ" or "ENDED AFTER [n] OF ITS [m] BYTES". Inputs not open
+// are passed over.
+BOOL CheckedInputsStand(const TCHAR *what, std::initializer_list<const CheckedInput *> inputs, const TCHAR *target);
 
 // For tests: when set, called with the input as Fault() begins, so that a
 // test can change the file between its last read and its check.

@@ -687,14 +687,7 @@ BOOL CrossCorr2Files(short proc_set, TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *sh
     }
   }
   // Shifts measured on a file that changed under them are not kept.
-  for (const CheckedInput *in : {&a, &b}) {
-    const std::wstring cause = in->Fault();
-    if (!cause.empty()) {
-      ShellMessage(L"Warning", L"CrossCorr2Files()\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING",
-                   in->Name(), cause.c_str(), shift_flnm);
-      return FALSE;
-    }
-  }
+  if (!CheckedInputsStand(L"CrossCorr2Files()", {&a, &b}, shift_flnm)) return FALSE;
   if (!out.Commit()) {
     ShellMessage(L"Warning", L"CrossCorr2Files()\n\nFAILED TO OPEN FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", shift_flnm, FileReason(errno));
     return FALSE;
