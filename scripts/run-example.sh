@@ -9,8 +9,9 @@
 #      channel files) and builds its reduced views: first on the offscreen
 #      platform, where it writes a picture of its window (menu, toolbar, the
 #      main plot and status bar) and the residual of set A against the
-#      spectrum and exits by itself; then, with a display, once more in a
-#      window that stays open for you.
+#      spectrum and exits by itself (the picture, when it differs, is copied
+#      to docs/vexa-window.png, which README.md shows); then, with a display,
+#      once more in a window that stays open for you.
 # For each program it prints what was computed, the fit result (for vexa: the
 # moments of simulation minus data) and the folder of the output files.
 set -euo pipefail
@@ -70,6 +71,18 @@ echo "   computed: Band.VXS from Band.in with qor ($lines lines, simulation set 
 sed -n 's/^vexa: residual of /   fit: residual of /p' "$run/working/vexa.console"
 picture=$(sed -n 's/^vexa: picture of the window: //p' "$run/working/vexa.console")
 echo "   outputs in $run/working: $(basename "$picture") (picture of the window), DARURAR"
+# The README shows the window as docs/vexa-window.png: a copy of this picture,
+# committed so that the link holds on a fresh clone, and renewed here when the
+# window drawn now differs (put in place by a rename, never left half copied).
+shown="$root/docs/vexa-window.png"
+if [ -s "$picture" ] && ! cmp -s "$picture" "$shown"; then
+  if cp "$picture" "$shown.tmp" 2>/dev/null && mv -f "$shown.tmp" "$shown"; then
+    echo "   the picture of the window renewed in docs/vexa-window.png (shown by README.md)"
+  else
+    rm -f "$shown.tmp"
+    echo "   docs/vexa-window.png could not be renewed (the picture stays in $run/working)"
+  fi
+fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   echo "   the window opens on the example (it stays open until you close it)"
   cd "$run/working" && exec "$bin/vexa" "$run/working/Example.VXW"
