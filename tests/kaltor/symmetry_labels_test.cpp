@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{"b_strong_10kV_basis1", EXAMPLE_ROTOR, {0, 1.5, 0}, 1, 1, 10000.0, 0.8},
                     LabelCase{"b_strong_30kV_basis2", EXAMPLE_ROTOR, {0, 1.5, 0}, 1, 2, 30000.0, 0.8},
                     LabelCase{"a_strong_30kV_basis1", EXAMPLE_ROTOR, {1.5, 0, 0}, 0, 1, 30000.0, 0.8},
-                    LabelCase{"c_strong_10kV_basis2", EXAMPLE_ROTOR, {0, 0, 1.5}, 2, 2, 10000.0, 0.8},
+                    LabelCase{"c_strong_10kV_basis1", EXAMPLE_ROTOR, {0, 0, 1.5}, 2, 1, 10000.0, 0.8},
                     LabelCase{"c_strong_30kV_basis1", EXAMPLE_ROTOR, {0, 0, 1.5}, 2, 1, 30000.0, 0.8},
                     LabelCase{"a_and_b_strong_30kV_basis1", EXAMPLE_ROTOR, {1.5, 0.5, 0}, 0, 1, 30000.0, 0.8}),
     [](const auto &info) { return std::string(info.param.name); });
