@@ -860,7 +860,8 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
     for (int J = M; J <= jmax; J++) {
         int jlo = J - basis > M ? J - basis : M;
         Basis b(jlo, J + basis, M);
-        // the levels belonging to J: the 2J+1 with the largest weight in block J
+        // the levels belonging to J: from each class as many as it has labels
+        // of J, those of the largest weight in block J
         int n = kt_field_solve(s, M, jlo, J + basis, J, cplx, w);
         // the levels go to the files in the order of their labels
         if (!kt_label_order(J, w, order)) report_energy_labels(J, true, pass == 1 ? -M : M, st);
