@@ -589,29 +589,51 @@ double block_weight(const KTFIELDWORK &w, bool cplx, int n, int t, int o, int nj
     return sum;
 }
 
-// From the vectors of every level in w.V: the nj levels of largest weight on
-// the components o.. o+nj-1 (ties at the boundary are fatal), their vectors
-// moved to the front of w.V.
-void take_by_rank(bool cplx, int n, int o, int nj, KTFIELDWORK &w)
+// The number of functions of each class in block J: the number of levels of
+// J each class holds (the weights of a class's levels in block J add up to
+// it), and the number of labels of J with the class's eigenvalues.
+void class_quota(int J, const KTFIELDWORK &w, int quota[KT_NCLS])
 {
-    w.wt.resize((size_t)n + 1);
-    w.rank.resize((size_t)n + 1);
-    for (int m = 1; m <= n; m++) w.wt[m] = block_weight(w, cplx, n, m - 1, o, nj);
-    rank_desc(n, w.wt.data(), w.rank.data());
-    int count = 0;
-    for (int m = 1; m <= n; m++)
-        if (w.rank[m] <= nj) count++;
-    if (count < nj) run_time_error("I didn't get all the eigenvalues");
-    if (count > nj) run_time_error("I got too many of the eigenvalues");
+    for (int k = 0; k < KT_NCLS; k++) quota[k] = 0;
+    for (int k = 0; k < w.ncls; k++)
+        for (const KTFN &f : w.members[k])
+            if (w.jof[f.i1] == J) quota[k]++;
+}
+
+// From the vectors of every level in w.V: in each class k the quota[k]
+// levels of largest weight on the components o .. o+nj-1 (ties at the
+// boundary are fatal), their vectors moved to the front of w.V in energy
+// order. The levels of J are chosen class by class: a field that mixes J
+// shifts weight between levels of one class only, so a class keeps as many
+// levels of J as it has labels of J however strong the field.
+void take_by_rank(bool cplx, int n, int o, int nj, const int quota[KT_NCLS], KTFIELDWORK &w)
+{
+    w.wt.resize((size_t)n);
+    w.rank.resize((size_t)n);
+    for (int m = 0; m < n; m++) w.wt[m] = block_weight(w, cplx, n, m, o, nj);
+    // rank within the class: 1 + the number of its levels of greater weight
+    for (int m = 0; m < n; m++) {
+        int r = 1;
+        for (int x = 0; x < n; x++)
+            if (x != m && w.ocls[w.take[x]] == w.ocls[w.take[m]] && w.wt[x] > w.wt[m]) r++;
+        w.rank[m] = r;
+    }
+    int count[KT_NCLS] = {0};
+    for (int m = 0; m < n; m++)
+        if (w.rank[m] <= quota[w.ocls[w.take[m]]]) count[w.ocls[w.take[m]]]++;
+    for (int k = 0; k < w.ncls; k++) {
+        if (count[k] < quota[k]) run_time_error("I didn't get all the eigenvalues");
+        if (count[k] > quota[k]) run_time_error("I got too many of the eigenvalues");
+    }
     int t = 0;
-    for (int m = 1; m <= n; m++) {
-        if (w.rank[m] > nj) continue;
-        // columns move forward only (t <= m - 1)
-        if (t != m - 1) {
-            std::copy_n(w.V.data() + (size_t)(m - 1) * n, n, w.V.data() + (size_t)t * n);
-            if (cplx) std::copy_n(w.VI.data() + (size_t)(m - 1) * n, n, w.VI.data() + (size_t)t * n);
+    for (int m = 0; m < n; m++) {
+        if (w.rank[m] > quota[w.ocls[w.take[m]]]) continue;
+        // columns move forward only (t <= m)
+        if (t != m) {
+            std::copy_n(w.V.data() + (size_t)m * n, n, w.V.data() + (size_t)t * n);
+            if (cplx) std::copy_n(w.VI.data() + (size_t)m * n, n, w.VI.data() + (size_t)t * n);
         }
-        w.take[t++] = w.take[m - 1];
+        w.take[t++] = w.take[m];
     }
     w.take.resize(nj);
 }
@@ -644,6 +666,8 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
     if (jtake >= 0) block_values(b, jtake, cplx, w);
 
     order_classes(b, w);
+    int quota[KT_NCLS];
+    class_quota(jtake, w, quota);
     w.pos.assign(n, -1);
     w.coef.resize(n);
     bool band = false;
@@ -672,28 +696,40 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
         }
         std::sort(w.take.begin(), w.take.end());
         class_vectors(cplx, n, w);
-        double sum = 0.0, least = 2.0;
+        // The candidates are the levels of J when each class holds as many
+        // of them as it has functions in block J and, within the class, the
+        // smallest of their weights exceeds what the class's other levels
+        // share (every other level's weight is at most that).
+        int have[KT_NCLS] = {0};
+        double sum[KT_NCLS] = {0.0}, least[KT_NCLS];
+        std::fill_n(least, KT_NCLS, 2.0);
         for (int t = 0; t < nj; t++) {
-            double x = block_weight(w, cplx, n, t, o, nj);
-            sum += x;
-            least = std::min(least, x);
+            const int k = w.ocls[w.take[t]];
+            const double x = block_weight(w, cplx, n, t, o, nj);
+            have[k]++;
+            sum[k] += x;
+            least[k] = std::min(least[k], x);
         }
-        // every other level's weight is at most what they share
-        if (least > (double)nj - sum + 1e-9) return n;
+        bool levels_of_j = true;
+        for (int k = 0; k < w.ncls; k++)
+            if (have[k] != quota[k] || (quota[k] > 0 && !(least[k] > (double)quota[k] - sum[k] + 1e-9)))
+                levels_of_j = false;
+        if (levels_of_j) return n;
     }
     w.take.resize(n);
     for (int m = 0; m < n; m++) w.take[m] = m;
     class_vectors(cplx, n, w);
-    if (jtake >= 0) take_by_rank(cplx, n, o, nj, w);
+    if (jtake >= 0) take_by_rank(cplx, n, o, nj, quota, w);
     return n;
 }
 
-void kt_label_order(int J, const KTFIELDWORK &w, std::vector<int> &order)
+bool kt_label_order(int J, const KTFIELDWORK &w, std::vector<int> &order)
 {
     const int nj = 2 * J + 1;
     order.resize(nj);
     for (int t = 0; t < nj; t++) order[t] = t;
-    if (w.ngen == 0) return;
+    // one class: the energy order is the order within the class
+    if (w.ngen == 0) return true;
     // the r-th label of a class goes to the r-th lowest level of the class
     // (the taken levels are in ascending energy)
     std::vector<int> by_label(nj);
@@ -704,14 +740,32 @@ void kt_label_order(int J, const KTFIELDWORK &w, std::vector<int> &order)
         for (int r = 0; r < w.ngen; r++) sig |= sym_label(w.gen[r], J, Ka, Kc) << r;
         int k = 0;
         while (k < w.ncls && w.sig[k] != sig) k++;
-        if (k == w.ncls) return; // no function of this class: not a class of this J
+        if (k == w.ncls) return false; // no function of this class: not a class of this J
         int &t = next[k];
         while (t < nj && w.ocls[w.take[t]] != k) t++;
-        if (t == nj) return; // a class short of levels
+        if (t == nj) return false; // a class short of levels
         by_label[u - 1] = t++;
     }
     order = by_label;
+    return true;
 }
+
+namespace {
+
+// Says on standard output that the levels of J at M of state st (0 or -1
+// lower, 1 upper) are labelled by energy alone; field false: the zero-field
+// levels.
+void report_energy_labels(int J, bool field, int M, int st)
+{
+    char at[32] = "without field";
+    if (field) snprintf(at, sizeof at, "at M = %i", M);
+    // one call, so that lines of different threads do not mix
+    printf("the labels of J = %i %s of the %s state follow the energies: its symmetry classes hold other "
+           "numbers of levels than of labels\n",
+           J, at, st == 1 ? "upper" : "lower");
+}
+
+} // namespace
 
 int eigenclc_nf(int jmax, const KTSTATE &s, int st)
 {
@@ -742,7 +796,7 @@ int eigenclc_nf(int jmax, const KTSTATE &s, int st)
     std::vector<int> order;
     for (int J = 0; J <= jmax; J++) {
         const int n = kt_field_solve(s0, 0, J, J, -1, cplx, w);
-        kt_label_order(J, w, order);
+        if (!kt_label_order(J, w, order)) report_energy_labels(J, false, 0, st);
         std::vector<double> buf((size_t)n * n);
         for (int u = 0; u < n; u++) buf[u] = w.E[w.take[order[u]]];
         write_or_die(fe, buf.data(), n, "NF trouble with file write #1");
@@ -806,10 +860,11 @@ int eigenclc(int pass, int M, int jmax, const KTSTATE &s, int st, int basis, con
     for (int J = M; J <= jmax; J++) {
         int jlo = J - basis > M ? J - basis : M;
         Basis b(jlo, J + basis, M);
-        // the levels belonging to J: the 2J+1 with the largest weight in block J
+        // the levels belonging to J: from each class as many as it has labels
+        // of J, those of the largest weight in block J
         int n = kt_field_solve(s, M, jlo, J + basis, J, cplx, w);
         // the levels go to the files in the order of their labels
-        kt_label_order(J, w, order);
+        if (!kt_label_order(J, w, order)) report_energy_labels(J, true, pass == 1 ? -M : M, st);
         const double *V = w.V.data(), *VI = cplx ? w.VI.data() : nullptr;
         int nj = 2 * J + 1;
         E.resize(nj);

@@ -230,8 +230,10 @@ struct KTFIELDWORK {
 };
 // Builds the in-field Hamiltonian of the blocks jlo..jhi at M and solves it:
 // the n eigenvalues ascending in w.E, and in w.take (ascending indices into
-// E) the 2 jtake + 1 levels with the largest weight in block jtake, or every
-// level when jtake is negative; the vector of level w.take[t] is
+// E) the 2 jtake + 1 levels of jtake, or every level when jtake is negative:
+// from each class as many levels as it has functions in block jtake, those of
+// largest weight there, so that every class holds as many levels of jtake as
+// it has labels of jtake also where the field mixes J strongly; the vector of level w.take[t] is
 // w.V[t n .. t n + n - 1] (imaginary parts in w.VI for a complex state) with
 // the components in the basis order (blocks by J, K from -J to J). w.ops
 // holds the elements of the 17 operators over the basis. Fatal when the
@@ -251,10 +253,11 @@ struct KTFIELDWORK {
 // wider than the solver takes (basis above 1 with b or c terms) by the
 // dense solvers. Only the vectors of the taken levels are computed where
 // the band solver runs: the candidates are the eigenvalues nearest to those
-// of block jtake alone, and they are the taken levels when the smallest of
-// their weights exceeds the weight all other levels share (the weights of
-// all levels add up to 2 jtake + 1); otherwise every vector is computed and
-// the weights ranked.
+// of block jtake alone, and they are the taken levels when each class holds
+// its number of them and, within each class, the smallest of their weights
+// exceeds the weight the class's other levels share (the weights of a
+// class's levels add up to its number of functions in block jtake);
+// otherwise every vector is computed and the weights ranked in each class.
 int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cplx, KTFIELDWORK &w);
 // The levels of block J that kt_field_solve took (jtake J; or J alone, every
 // level) in the order of their labels (0, J), (1, J), (1, J-1), (2, J-1),
@@ -264,9 +267,11 @@ int kt_field_solve(const KTSTATE &s, int M, int jlo, int jhi, int jtake, bool cp
 // the eigenvalue (-1)^Ka under C2a, (-1)^(Ka + Kc) under C2b, (-1)^Kc under
 // C2c and (-1)^J under the space rotation, and the r-th lowest level of a
 // class takes the r-th label of that class, its zero-field partner. Where no
-// operator holds, or a class holds other than the levels its labels ask for,
-// the labels follow the energies.
-void kt_label_order(int J, const KTFIELDWORK &w, std::vector<int> &order);
+// operator holds the block is one class and the labels follow the energies.
+// False (labels in energy order) where a class holds other than the levels
+// its labels ask for, which kt_field_solve's choice of the levels of J class
+// by class rules out.
+bool kt_label_order(int J, const KTFIELDWORK &w, std::vector<int> &order);
 
 // ---- eigen file contents as the calculators read them (eigen_files.cpp) ----
 struct KTBLOCK {

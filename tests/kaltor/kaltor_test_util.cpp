@@ -85,7 +85,7 @@ int kt_fatal_code(const std::function<void()> &f, std::string *message)
     return code;
 }
 
-int run_kaltor(const std::vector<std::string> &args, std::string *stderr_text)
+int run_kaltor(const std::vector<std::string> &args, std::string *stderr_text, std::string *stdout_text)
 {
     std::vector<std::string> store = {"kaltor"};
     store.insert(store.end(), args.begin(), args.end());
@@ -96,8 +96,9 @@ int run_kaltor(const std::vector<std::string> &args, std::string *stderr_text)
     testing::internal::CaptureStderr();
     int code = kaltor_main((int)store.size(), argv.data());
     std::string err = testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStdout();
     if (stderr_text) *stderr_text = err;
+    if (stdout_text) *stdout_text = out;
     return code;
 }
 

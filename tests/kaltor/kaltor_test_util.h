@@ -66,8 +66,10 @@ private:
 };
 
 // Runs kaltor in the current folder with the given arguments; returns the exit
-// code; stderr_text receives what it printed on standard error.
-int run_kaltor(const std::vector<std::string> &args, std::string *stderr_text = nullptr);
+// code; stderr_text and stdout_text receive what it printed on standard error
+// and standard output.
+int run_kaltor(const std::vector<std::string> &args, std::string *stderr_text = nullptr,
+               std::string *stdout_text = nullptr);
 
 // Runs f in this process; the exit code of the fatal error it ends with (-1:
 // none), and in *message what it printed on standard error.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 extern "C" void zheev_(const char *jobz, const char *uplo, const int *n, std::complex<double> *a, const int *lda,
                        double *w, std::complex<double> *work, const int *lwork, double *rwork, int *info);
@@ -212,16 +213,32 @@ RefLevels StarkReference::Levels(const RefRotor &r, int J, int nbasis) const
             levels.push_back(std::move(l));
         }
     }
-    std::sort(levels.begin(), levels.end(), [](const Lv &p, const Lv &q) { return p.weight > q.weight; });
-    levels.resize(2 * J + 1);
+    // the class of each label of J in asymmetric-top order
+    auto label_key = [&](int u) {
+        const int Ka = u / 2, Kc = J - (u - 1) / 2;
+        long key = 0;
+        for (size_t q = 0; q < ops.size(); q++)
+            key += (long)(1 << q) * (((ops[q].ka * Ka + ops[q].kc * Kc + ops[q].kj * J) % 2) ? -1 : 1);
+        return key;
+    };
+    std::map<long, int> labels_of;
+    for (int u = 1; u <= 2 * J + 1; u++) labels_of[label_key(u)]++;
+    // from each class as many levels of largest weight in block J as it has
+    // labels of J
+    std::stable_sort(levels.begin(), levels.end(), [](const Lv &p, const Lv &q) { return p.weight > q.weight; });
+    std::vector<Lv> taken;
+    for (Lv &l : levels)
+        if (labels_of[l.key] > 0) {
+            labels_of[l.key]--;
+            taken.push_back(std::move(l));
+        }
+    levels = std::move(taken);
     std::sort(levels.begin(), levels.end(), [](const Lv &p, const Lv &q) { return p.E < q.E; });
     // labels of J in asymmetric-top order, each to the next level of its class
     std::vector<char> used(levels.size(), 0);
     for (int u = 1; u <= 2 * J + 1; u++) {
         const int Ka = u / 2, Kc = J - (u - 1) / 2;
-        long key = 0;
-        for (size_t q = 0; q < ops.size(); q++)
-            key += (long)(1 << q) * (((ops[q].ka * Ka + ops[q].kc * Kc + ops[q].kj * J) % 2) ? -1 : 1);
+        const long key = label_key(u);
         size_t m = 0;
         while (m < levels.size() && (used[m] || levels[m].key != key)) m++;
         if (m == levels.size()) {

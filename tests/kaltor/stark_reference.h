@@ -72,9 +72,10 @@ public:
     // P_g) where the dipole lies along g, and at M = 0 of each rotation about
     // an axis the dipole has no component on times (-1)^J, the rotation by
     // pi about a space axis normal to the field. Each commutes with the
-    // Hamiltonian (checked). The 2J+1 levels of largest weight in block J
-    // take the labels (Ka, Kc) of their class (eigenvalues (-1)^Ka, (-1)^Kc,
-    // (-1)^(Ka+Kc) about a, c, b, and (-1)^J) in the order of their energy.
+    // Hamiltonian (checked). Each class gives as many levels as it has labels
+    // (Ka, Kc) of J (eigenvalues (-1)^Ka, (-1)^Kc, (-1)^(Ka+Kc) about a, c,
+    // b, and (-1)^J), those of largest weight in block J, and they take these
+    // labels in the order of their energy.
     RefLevels Levels(const RefRotor &r, int J, int nbasis) const;
     // The transition moment tm (x, y, z) from the levels of this M
     // (columns) to those of up (rows), M' = M (Phi_Z) or M +- 1 (Phi_X).

@@ -1,8 +1,10 @@
 // Stark level labels from the symmetry of the field: for dipoles along a, b,
-// c and a + b, near-prolate, near-oblate and oblate rotors, bases 1 to 3 and
-// M 0 to 3, every line kaltor lists carries labels that the selection rules
-// of the transition moment allow, and its strength and frequency are those
-// of an independent calculation solved by the same symmetry classes.
+// c and a + b, near-prolate, near-oblate and oblate rotors, bases 1 to 3,
+// M 0 to 3 and fields up to 30 kV/cm (where the field mixes J far more than
+// the rotor splits the levels), every line kaltor lists carries labels that
+// the selection rules of the transition moment allow, and its strength and
+// frequency are those of an independent calculation solved by the same
+// symmetry classes.
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
 #include "kaltor_test_util.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,9 +31,11 @@ protected:
 struct LabelCase {
     const char *name;
     double lo[3], up[3]; // A, B, C of the lower and upper state
-    double mu[3];        // dipole a, b, c (Debye), both states
+    double mu[3];        // dipole a, b, c (Debye) of the lower state
     int tm;              // axis of the transition moment: 0 a, 1 b, 2 c
     int basis;
+    double field = 1000.0; // V/cm
+    double up_mu = 1.0;    // upper-state dipole over the lower-state one
 };
 
 void PrintTo(const LabelCase &c, std::ostream *os)
@@ -73,13 +78,15 @@ TEST_P(KaltorSymmetryLabelTable, LinesFollowTheSelectionRulesAndTheClassResolved
 {
     const LabelCase &c = GetParam();
     const int jmax = 6, mmax = 3;
-    const double field = 1000.0;
     KTSTATE lo{}, up{};
     lo.A = c.lo[0]; lo.B = c.lo[1]; lo.C = c.lo[2];
     up.A = c.up[0]; up.B = c.up[1]; up.C = c.up[2];
-    lo.DPA = up.DPA = KT_DEBYE_VCM_MHZ * c.mu[0] * field;
-    lo.DPB = up.DPB = KT_DEBYE_VCM_MHZ * c.mu[1] * field;
-    lo.DPC = up.DPC = KT_DEBYE_VCM_MHZ * c.mu[2] * field;
+    lo.DPA = KT_DEBYE_VCM_MHZ * c.mu[0] * c.field;
+    lo.DPB = KT_DEBYE_VCM_MHZ * c.mu[1] * c.field;
+    lo.DPC = KT_DEBYE_VCM_MHZ * c.mu[2] * c.field;
+    up.DPA = c.up_mu * lo.DPA;
+    up.DPB = c.up_mu * lo.DPB;
+    up.DPC = c.up_mu * lo.DPC;
     const RefRotor rlo{lo.A, lo.B, lo.C, {lo.DPB, lo.DPC, lo.DPA}}, rup{up.A, up.B, up.C, {up.DPB, up.DPC, up.DPA}};
 
     std::vector<StarkReference> ref;
@@ -136,9 +143,12 @@ TEST_P(KaltorSymmetryLabelTable, LinesFollowTheSelectionRulesAndTheClassResolved
     EXPECT_GT(forbidden_pairs, 0); // the selection rules had lines to refuse
 }
 
-// Dipole 2 D (a + b: 1.5 and 1 D) at 1000 V/cm, J up to 6.
+// Dipole 2 D (a + b: 1.5 and 1 D) at 1000 V/cm, J up to 6; the strong-field
+// rows: the rotor of the example input, dipole 1.5 D in the lower state and
+// 1.2 D in the upper.
 #define NEAR_PROLATE {9000, 1200, 1150}, {8990, 1199, 1149.3}
 #define NEAR_OBLATE {3000, 2990, 1500}, {2990, 2980.5, 1495}
+#define EXAMPLE_ROTOR {3001.5, 999.6, 900.3}, {2971.5, 994.6, 896.3}
 INSTANTIATE_TEST_SUITE_P(
     Rows, KaltorSymmetryLabelTable,
     testing::Values(LabelCase{"a_near_prolate_basis1", NEAR_PROLATE, {2, 0, 0}, 0, 1},
@@ -153,10 +163,70 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{"c_near_oblate_basis1", NEAR_OBLATE, {0, 0, 2}, 2, 1},
                     LabelCase{"c_oblate_basis1", {3000, 3000, 1500}, {2990, 2990, 1495}, {0, 0, 2}, 2, 1},
                     LabelCase{"a_and_b_near_prolate_basis2", NEAR_PROLATE, {1.5, 1, 0}, 0, 2},
-                    LabelCase{"a_and_b_near_prolate_basis1_b_moment", NEAR_PROLATE, {1.5, 1, 0}, 1, 1}),
+                    LabelCase{"a_and_b_near_prolate_basis1_b_moment", NEAR_PROLATE, {1.5, 1, 0}, 1, 1},
+                    // Strong fields: the dipole times the field (7.6 and 22.7
+                    // GHz) well above the rotational spacings mixes J so far
+                    // that a class holds more or fewer levels of J with the
+                    // largest weights in block J than it has labels of J.
+                    LabelCase{"b_strong_10kV_basis1", EXAMPLE_ROTOR, {0, 1.5, 0}, 1, 1, 10000.0, 0.8},
+                    LabelCase{"b_strong_30kV_basis2", EXAMPLE_ROTOR, {0, 1.5, 0}, 1, 2, 30000.0, 0.8},
+                    LabelCase{"a_strong_30kV_basis1", EXAMPLE_ROTOR, {1.5, 0, 0}, 0, 1, 30000.0, 0.8},
+                    LabelCase{"c_strong_10kV_basis1", EXAMPLE_ROTOR, {0, 0, 1.5}, 2, 1, 10000.0, 0.8},
+                    LabelCase{"c_strong_30kV_basis1", EXAMPLE_ROTOR, {0, 0, 1.5}, 2, 1, 30000.0, 0.8},
+                    LabelCase{"a_and_b_strong_30kV_basis1", EXAMPLE_ROTOR, {1.5, 0.5, 0}, 0, 1, 30000.0, 0.8}),
     [](const auto &info) { return std::string(info.param.name); });
 #undef NEAR_PROLATE
 #undef NEAR_OBLATE
+#undef EXAMPLE_ROTOR
+
+// The example input with b dipoles of 1.5 and 1.2 D and a b-type moment at
+// 10 and 30 kV/cm, J up to 4, M up to 1, both delta-M lists: the rotation by
+// pi about b commutes with both states at every M, so every listed line
+// keeps the parity of Ka + Kc (eigenvalue (-1)^(Ka+Kc) under that rotation,
+// the b-type moment unchanged by it); and at M = 0 -> 0 the products of the
+// space rotation with the rotations about a and c keep (-1)^(J+Ka) and
+// (-1)^(J+Kc) across the line up to the moment's sign under them.
+TEST(KaltorStrongField, RunListsNoLineOnAPairTheDipoleForbids)
+{
+    for (double field : {10000.0, 30000.0}) {
+        SCOPED_TRACE("field " + std::to_string(field));
+        KtWorkDir wd;
+        KtInput in;
+        in.jmax = 4;
+        in.mmax = 1;
+        const double lo_abc[3] = {3001.5, 999.6, 900.3}, up_abc[3] = {2971.5, 994.6, 896.3};
+        for (int i = 0; i < 3; i++) {
+            in.lo_abc[i] = lo_abc[i];
+            in.up_abc[i] = up_abc[i];
+            in.tm[i] = i == 1 ? 1.0 : 0.0;
+            in.lo_dip[i] = i == 1 ? 1.5 : 0.0;
+            in.up_dip[i] = i == 1 ? 1.2 : 0.0;
+        }
+        in.field = field;
+        in.dm = 2;
+        in.temperature = 5.0;
+        in.origin = 1000002.0;
+        write_input("kaltor.in", in);
+        std::ofstream("kaltor.asn").close();
+        std::string out;
+        ASSERT_EQ(run_kaltor({"kaltor.in"}, nullptr, &out), KT_EXIT_OK);
+        EXPECT_EQ(out.find("follow the energies"), std::string::npos) << out;
+        const LabelCase c{"b", {}, {}, {0, 1.5, 0}, 1, 1};
+        int strong = 0;
+        for (const char *name : {"KALTOR0.a", "KALTOR1.a"}) {
+            const std::vector<KtLine> lines = read_line_list(name);
+            ASSERT_GT(lines.size(), 100u) << name;
+            for (const KtLine &l : lines) {
+                const KtLineKey key{l.lo[0], l.lo[1], l.lo[2], l.up[0], l.up[1], l.up[2]};
+                if (l.inten > 0.0) {
+                    EXPECT_TRUE(allowed(c, l.lo[3], l.up[3], key)) << name << " " << kt_line_name(key, l.lo[3], l.up[3]);
+                }
+                if (l.inten >= 0.002) strong++;
+            }
+        }
+        EXPECT_GT(strong, 200);
+    }
+}
 
 // Without field the levels of J labelled by their rank in the classes of
 // the three rotations by pi (the labels' eigenvalues (-1)^Ka, (-1)^Kc,

@@ -20,6 +20,12 @@ namespace {
 
 void Refresh(HWND dlg) { SendMessage(dlg, WM_INITDIALOG, 0, 0); }
 
+// Status texts of the Stark switch (the E-FIELD edit) into and out of Stark mode.
+const TCHAR *const kStarkPySign =
+    L"STARK MODE (KALTOR): PY HAS THE OPPOSITE SIGN OF QOR'S - CHANGE ITS SIGN WHEN MOVING CONSTANTS FROM QOR";
+const TCHAR *const kQorPySign =
+    L"QOR MODE: PY HAS THE OPPOSITE SIGN OF KALTOR'S - CHANGE ITS SIGN WHEN MOVING CONSTANTS FROM KALTOR";
+
 // Fills the rows of slots k0..k1 of both states.
 void ShowRows(HWND dlg, int k0, int k1, bool any_flag) {
   bool delta = Qor.USDelta_Stat == 1;
@@ -127,14 +133,20 @@ BOOL Command201(HWND dlg, int id, int code) {
     return TRUE;
   }
   switch (id) {
-    case 8453:
+    case 8453: {
       if (code != EN_KILLFOCUS) return TRUE;
+      const BOOL was = Qor.Stark_Stat;
       DlgReadDouble(dlg, 8453, &Qor.DM_Field);
       Qor.Stark_Stat = Qor.DM_Field != 0.0 ? 1 : 0;
+      // The constants stay in the record when the rotor program changes, but
+      // kaltor's PY term has the opposite sign of qor's (stored inputs of
+      // each keep their own): the switch says so.
+      if (Qor.Stark_Stat != was) ShellStatus(0, L"%ls", Qor.Stark_Stat ? kStarkPySign : kQorPySign);
       Refresh(dlg);
       if (RotorExeResourceFile) RotorExeResourceFile(FALSE);
       if (Sim.QorCalc_Hwnd) SetDlgItemText(Sim.QorCalc_Hwnd, 8618, Qor.Exe_Path);
       return TRUE;
+    }
     case 8640:
     case 8641:
     case 8642:

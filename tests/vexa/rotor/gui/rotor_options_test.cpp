@@ -13,6 +13,7 @@
 #include "rotor_gui_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vexa/rotor/rotor_set_util.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/qor.h"
@@ -152,23 +153,42 @@ TEST_F(RotorOptionsTest, RunReadInstallWithTheRealQor) {
   EXPECT_EQ(std::wstring(Qor.Sim_TFlnm), L"NO_SIM");
 }
 
+// Text of the main status bar's part 0 while a test holds the hook.
+std::wstring g_status0;
+void CaptureStatus(int part, const TCHAR *text) {
+  if (part == 0) g_status0 = text;
+}
+
+// The Stark switch: the cross-term labels turn into the dipole labels, and
+// the status bar says, on each change of the rotor program, that PY changes
+// its sign between qor and kaltor.
 TEST_F(RotorOptionsTest, ElectricFieldSwitchesTheCrossTermLabels) {
   Qor.DM_Field = 0.0;
   Qor.Stark_Stat = 0;
+  const auto saved_hook = ShellGui.StatusText;
+  ShellGui.StatusText = CaptureStatus;
+  g_status0.clear();
   TestRunModal(MAKEINTRESOURCE(201), nullptr, QorPertPrmsProc, 0, [&](HWND dlg) {
     EXPECT_EQ(RotorText(dlg, 8450), L"PaPb");
     TestType(dlg, 8453, L"1500");
     EXPECT_EQ(Qor.Stark_Stat, 1);
     EXPECT_EQ(RotorText(dlg, 8450), L"MUa");
     EXPECT_EQ(RotorText(dlg, 8449), L"MUc");
+    EXPECT_EQ(g_status0.rfind(L"STARK MODE (KALTOR): PY HAS THE OPPOSITE SIGN OF QOR'S", 0), 0u) << g_status0;
     RotorSavePng(dlg, "rotor_201");
+    // another field in Stark mode changes no program and says nothing
+    g_status0.clear();
+    TestType(dlg, 8453, L"2000");
+    EXPECT_EQ(g_status0, L"");
     TestType(dlg, 8453, L"0");
     EXPECT_EQ(Qor.Stark_Stat, 0);
+    EXPECT_EQ(g_status0.rfind(L"QOR MODE: PY HAS THE OPPOSITE SIGN OF KALTOR'S", 0), 0u) << g_status0;
     // A-reduction on the excited state only.
     DlgShowCheckForTest(dlg);
     TestClick(dlg, 8137);
     TestClick(dlg, IDOK);
   });
+  ShellGui.StatusText = saved_hook;
   EXPECT_EQ(Qor.AReduction_Stat, 3);
 }
 
