@@ -193,8 +193,15 @@ static bool KaltorReadFile(QorScan &s, QORDEF *t) {
 }
 
 BOOL KaltorReadInputPrm(QORDEF *q) {
-  FILE *fp = RotorFOpen(q->Input_TFlnm, "rb");
-  if (!fp) return FALSE;
+  // Read whole at its open and parsed from memory (see whole_input.h).
+  WholeInput whole;
+  FILE *fp = whole.Open(q->Input_TFlnm) ? whole.Stream() : nullptr;
+  if (!fp) {
+    if (!whole.Missing())
+      RotorMessage("Warning", RotorFormat("STARK INPUT FILE [%s] %s\n\nABORTING", RotorUtf8(q->Input_TFlnm).c_str(),
+                                          RotorUtf8(whole.Why()).c_str()));
+    return FALSE;
+  }
   QorRewind(fp);
   std::unique_ptr<QORDEF> t(new QORDEF(*q));
   RotorSetText(t->VersionIn_TStr, "vKL");

@@ -32,16 +32,23 @@ const char *const kList[2] = {"KALTOR.a", "KALTOR.A"};
 const char *const kLog[2] = {"KALTOR.log", "KALTOR.LOG"};
 const char *const kDerivs[2] = {"KALTOR.d", "KALTOR.D"};
 
-// Opens the first of the two spellings that opens; *opened gets its name.
-FILE *OpenEither(const char *const names[2], const char **opened) {
+// Reads the first of the two spellings that is there, whole (see
+// whole_input.h); *opened gets its name. FALSE, after a Warning naming it and
+// the cause, when the one that is there is no regular file or changed while
+// it was read; TRUE with `in` not open when neither is there.
+bool OpenEither(WholeInput &in, const char *const names[2], const char **opened) {
   for (int i = 0; i < 2; ++i) {
-    FILE *fp = fopen(names[i], "rb");
-    if (fp) {
+    if (in.OpenNative(names[i])) {
       if (opened) *opened = names[i];
-      return fp;
+      return true;
+    }
+    if (!in.Missing()) {
+      RotorMessage("Warning", RotorFormat("KaltorReadOutputPrm()\n\nRESULT FILE [%s] %s\n\nABORTING", names[i],
+                                          RotorUtf8(in.Why()).c_str()));
+      return false;
     }
   }
-  return nullptr;
+  return true;
 }
 
 // Names of the constants in the result table of the fit log, in table order.
@@ -156,9 +163,13 @@ BOOL Convert(void) {
     for (const char *const *names : {kFitList, kLog})
       for (int i = 0; i < 2; ++i) std::filesystem::remove(names[i], ec);
   }
+  // The Stark program's results, each read whole at its open and checked
+  // again before the set made from them is written.
   const char *list_name = kList[0];
-  FILE *fp = OpenEither(kFitList, &list_name);
-  if (!fp) fp = OpenEither(kList, &list_name);
+  WholeInput list, log_in, derivs;
+  if (!OpenEither(list, kFitList, &list_name)) return FALSE;
+  if (!list.Input().IsOpen() && !OpenEither(list, kList, &list_name)) return FALSE;
+  FILE *fp = list.Input().IsOpen() ? list.Stream() : nullptr;
   if (!fp) {
     RotorMessage("Warning", RotorFormat("FAILED TO OPEN ASCII FILE [%s] FOR READING\n\nABORTING", kList[0]));
     return FALSE;
@@ -205,14 +216,15 @@ BOOL Convert(void) {
       S.FI_DevStat[kSet][st][k] = 0;
     }
 
-  FILE *log = OpenEither(kLog, nullptr);
+  if (!OpenEither(log_in, kLog, nullptr) || !OpenEither(derivs, kDerivs, nullptr)) return FALSE;
+  FILE *log = log_in.Input().IsOpen() ? log_in.Stream() : nullptr;
   if (log) {
     if (!ReadLog(log, S.FI_SD[kSet])) RotorMessage("Warning", RotorFormat("READ ERROR ON LOG FILE [%s]\n\nCONTINUING", kLog[0]));
     fclose(log);
   }
 
   std::vector<double> dev;
-  FILE *dfp = OpenEither(kDerivs, nullptr);
+  FILE *dfp = derivs.Input().IsOpen() ? derivs.Stream() : nullptr;
   if (dfp) {
     for (int st = 0; st < 2; ++st) {
       for (int k = 0; k < kDevs; ++k) {
@@ -286,6 +298,8 @@ BOOL Convert(void) {
   S.FI_AsnLns[kSet] = asn;
   S.FI_OmC[kSet] = asn ? (float)sqrt(ss / asn) : 0.0f;
 
+  if (!CheckedInputsStand(L"KaltorReadOutputPrm()", {&list.Input(), &log_in.Input(), &derivs.Input()}, L"QOR.VXS"))
+    return FALSE;
   if (!SimFIWriteVXS(kSet, sp.get())) return FALSE;
   Trace("EXIT KaltorReadOutputPrm()\n");
   return TRUE;
