@@ -11,6 +11,7 @@
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_engine_impl.h"
 #include "vexa/rotor/inline.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -83,9 +84,11 @@ BOOL FgWriteInputPrm(FGDEF *fg, const TCHAR *name) {
 
 BOOL FgReadInputPrm(FGDEF *fg) {
   Trace("FgReadInputPrm", FALSE);
-  FILE *fp = _wfopen(fg->Input_TFlnm, L"rb");
+  // Read whole and checked before any value is taken (see whole_input.h).
+  WholeInput in;
+  FILE *fp = in.Open(fg->Input_TFlnm) ? in.Stream() : nullptr;
   if (fp == nullptr) {
-    ShellMessage(L"Warning", L"FG INPUT FILE [%ls] DOES NOT EXIST!\n\nABORTING", fg->Input_TFlnm);
+    ShellMessage(L"Warning", L"FG INPUT FILE [%ls] %ls!\n\nABORTING", fg->Input_TFlnm, in.Why());
     return FALSE;
   }
   struct Closer {

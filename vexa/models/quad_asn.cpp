@@ -17,6 +17,7 @@
 #include "vexa/models/quad_calc.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/win.h"
+#include "vexa/rotor/whole_input.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/sim_text.h"
@@ -274,11 +275,16 @@ BOOL QuadReadAsnFile(short s, QUADDEF *q, SIMDEF *sp) {
       return FALSE;
     q->AsnMod_Stat[s] = 0;
   }
-  // Opened before the list is released: a file that cannot be read leaves
-  // the assignments in memory.
-  FILE *fp = _wfopen(q->Asn_TFlnm[s], L"rb");
+  // Read whole and checked before the list is released: a file that cannot
+  // be read, is no regular file or changed while it was read leaves the
+  // assignments in memory.
+  WholeInput in;
+  FILE *fp = in.Open(q->Asn_TFlnm[s]) ? in.Stream() : nullptr;
   if (fp == nullptr) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", q->Asn_TFlnm[s]);
+    if (in.Missing())
+      ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", q->Asn_TFlnm[s]);
+    else
+      ShellMessage(L"Warning", L"QUAD ASN FILE [%ls] %ls\n\nABORTING", q->Asn_TFlnm[s], in.Why());
     return FALSE;
   }
   QuadCalc(s, -1, sp, q);
