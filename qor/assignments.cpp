@@ -18,6 +18,7 @@
 #include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_limits.h"
 #include "vexa/rotor/rotor_text.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -212,9 +213,13 @@ AsnRead ReadAsnLines(void)
 
     // No file: a prediction without comparison; a fit or a scan (a fit per
     // step) needs its lines, and is refused. A file that is no regular file
-    // (a FIFO, a device) is refused before it is read from.
+    // (a FIFO, a device) is refused before it is read from, one that changed
+    // while it was read after; the file is read whole, and checked again
+    // before the results are put in place (RunInputsFault).
     std::string why;
-    FILE *fp = ConsoleOpenInput(flnm, "rb", &why);
+    WholeInput in;
+    FILE *fp = in.OpenConsole(flnm, &why) ? in.Stream() : nullptr;
+    RunInputGuard keep(in);
     if (!fp) {
         if (errno != ENOENT) {
             QorBoth("ASSIGNMENT FILE %s\n", why.c_str());
