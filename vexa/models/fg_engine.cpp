@@ -601,7 +601,29 @@ BOOL FgLoadMatrix(R *fg, const std::string &path, std::string *version, BOOL *ol
   long long RR = 2 * N * N;
   if (RR * RR > kArrayMax) return wrong("IS TOO LARGE");
   if (size != head + (long long)V * vib_bytes + 8 * RR + 8 * RR * RR) return wrong(con ? "WRONG SIZE" : "WRONG SZ");
-  // The file is whole: take its parameters.
+  // The file is whole: take its parameters (those it replaces are kept, to be
+  // put back when the file turns out to have changed while it was read; the
+  // work arrays are the load's own).
+  struct Params {
+    LONG vib_act, bssz[FG_VIB_MAX], erg_prt, eig_prt;
+    double tdm[2], c[FG_VIB_MAX], b[3][FG_VIB_MAX], qp[3][FG_VIB_MAX], qm[3][FG_VIB_MAX];
+  } kept;
+  kept.vib_act = fg->Vib_Act, kept.erg_prt = fg->Erg_PrtSz, kept.eig_prt = fg->Eig_PrtSz;
+  std::memcpy(kept.bssz, fg->HO_Bssz, sizeof kept.bssz);
+  std::memcpy(kept.tdm, fg->Mmp_TDM, sizeof kept.tdm);
+  std::memcpy(kept.c, fg->C_Prm, sizeof kept.c);
+  std::memcpy(kept.b, fg->b_Prm, sizeof kept.b);
+  std::memcpy(kept.qp, fg->Qp_Prm, sizeof kept.qp);
+  std::memcpy(kept.qm, fg->Qm_Prm, sizeof kept.qm);
+  auto put_back = [&]() {
+    fg->Vib_Act = kept.vib_act, fg->Erg_PrtSz = kept.erg_prt, fg->Eig_PrtSz = kept.eig_prt;
+    std::memcpy(fg->HO_Bssz, kept.bssz, sizeof kept.bssz);
+    std::memcpy(fg->Mmp_TDM, kept.tdm, sizeof kept.tdm);
+    std::memcpy(fg->C_Prm, kept.c, sizeof kept.c);
+    std::memcpy(fg->b_Prm, kept.b, sizeof kept.b);
+    std::memcpy(fg->Qp_Prm, kept.qp, sizeof kept.qp);
+    std::memcpy(fg->Qm_Prm, kept.qm, sizeof kept.qm);
+  };
   fg->Mat_Stat = 1;
   fg->Vib_Act = V;
   fg->Mmp_TDM[0] = GetF64(&hdr[at + 4]);
@@ -645,7 +667,10 @@ BOOL FgLoadMatrix(R *fg, const std::string &path, std::string *version, BOOL *ol
     return wrong(con ? "WRONG SIZE" : "WRONG SZ");
   // The matrix stands only when the file was not changed while it was read.
   const std::wstring cause = in.Fault();
-  if (!cause.empty()) return refused(cause);
+  if (!cause.empty()) {
+    put_back();
+    return refused(cause);
+  }
   FgCharacterize(fg, (LONG)N);
   fg->HO_TotBssz = (LONG)N;
   fg->FG_Bssz = (LONG)RR;

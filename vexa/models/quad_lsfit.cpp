@@ -175,22 +175,18 @@ int QuadLineShapeFit(void) {
   const TCHAR *data = chn >= 0 && chn < 9 ? Dsp.TFlnm[chn] : L"";
   FitWork work;
   // The channel as a checked input: a regular file only, and its points
-  // taken only when it did not change while they were read.
+  // taken only when it did not change while they were read. They are read
+  // before the log is begun, so that a channel refused leaves the old log.
   CheckedInput in;
   if (data[0] && !in.Open(data) && !InputNotThere(in)) {
     ShellMessage(L"Warning", L"CHANNEL FILE [%ls] %ls\n\nABORTING", data, in.OpenFault().c_str());
     return 0;
   }
-  Log_fp = _wfopen(QUAD_LOG_FLNM, L"w");
-  if (Log_fp == nullptr || !in.IsOpen()) {
+  if (!in.IsOpen()) {
     ShellMessage(L"Warning", L"FAILED TO OPEN [%ls] FOR WRITING | [%ls] FOR READING\n\nABORTING", L"quad.log", data);
     return 0;
   }
-  Lsf.Fit_USz = (ULONG)n;
   std::vector<float> pts((size_t)n);
-  work.x.assign((size_t)n + 1, 0.0);
-  work.y.assign((size_t)n + 1, 0.0);
-  work.sig.assign((size_t)n + 1, sig);
   BOOL read_ok = in.Seek(m0) && in.Read(pts.data(), n) == n;
   const std::wstring cause = in.Fault();
   in.Close();
@@ -202,6 +198,15 @@ int QuadLineShapeFit(void) {
     ShellMessage(L"Warning", L"PREMATURE EOF IN [%ls]\n\nABORTING", data);
     return 0;
   }
+  Log_fp = _wfopen(QUAD_LOG_FLNM, L"w");
+  if (Log_fp == nullptr) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN [%ls] FOR WRITING | [%ls] FOR READING\n\nABORTING", L"quad.log", data);
+    return 0;
+  }
+  Lsf.Fit_USz = (ULONG)n;
+  work.x.assign((size_t)n + 1, 0.0);
+  work.y.assign((size_t)n + 1, 0.0);
+  work.sig.assign((size_t)n + 1, sig);
   double f_beg = FilePos2AbsFrq(3, m0) - Sim.FI_Shift_New[0], f_end = FilePos2AbsFrq(3, m1) - Sim.FI_Shift_New[0];
   if (f_end < f_beg) std::swap(f_beg, f_end);
   for (LONG i = 0; i < n; i++) {
