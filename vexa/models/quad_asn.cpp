@@ -287,6 +287,24 @@ BOOL QuadReadAsnFile(short s, QUADDEF *q, SIMDEF *sp) {
       ShellMessage(L"Warning", L"QUAD ASN FILE [%ls] %ls\n\nABORTING", q->Asn_TFlnm[s], in.Why());
     return FALSE;
   }
+  // The form of the first line is looked at before the list is released: a
+  // file of another form leaves the assignments in memory too.
+  TCHAR line[kAsnLineSz];
+  BOOL latest = FALSE;
+  if (PlatformReadLine(fp, line, kAsnLineSz) >= 0) {
+    int tokens = CountTokens(line);
+    if (tokens >= 10) {
+      latest = TRUE;
+      ShellStatus(0, L"[%ls] HAS LATEST FORMAT", q->Asn_TFlnm[s]);
+    } else if (tokens == 9) {
+      ShellStatus(0, L"[%ls] HAS OLD FORMAT", q->Asn_TFlnm[s]);
+    } else {
+      fclose(fp);
+      ShellMessage(L"Warning", L"QUAD ASN FILE [%ls] DOES NOT HAVE CORRECT FORMAT\n\nABORTING", q->Asn_TFlnm[s]);
+      return FALSE;
+    }
+  }
+  rewind(fp);
   QuadCalc(s, -1, sp, q);
   ReleaseList(q, s);
   if (sp->FI_Lines[s] == 0 || q->Sim_Frq_1st[s] == nullptr) {
@@ -299,24 +317,9 @@ BOOL QuadReadAsnFile(short s, QUADDEF *q, SIMDEF *sp) {
     fclose(fp);
     return FALSE;
   };
-  TCHAR line[kAsnLineSz];
-  BOOL latest = FALSE;
   LONG missed = 0;
-  for (BOOL first_line = TRUE;; first_line = FALSE) {
+  for (;;) {
     if (PlatformReadLine(fp, line, kAsnLineSz) < 0) break;
-    if (first_line) {
-      int tokens = CountTokens(line);
-      if (tokens >= 10) {
-        latest = TRUE;
-        ShellStatus(0, L"[%ls] HAS LATEST FORMAT", q->Asn_TFlnm[s]);
-      } else if (tokens == 9) {
-        ShellStatus(0, L"[%ls] HAS OLD FORMAT", q->Asn_TFlnm[s]);
-      } else {
-        fclose(fp);
-        ShellMessage(L"Warning", L"QUAD ASN FILE [%ls] DOES NOT HAVE CORRECT FORMAT\n\nABORTING", q->Asn_TFlnm[s]);
-        return FALSE;
-      }
-    }
     double frq = 0.0, fu = 0.0, fl = 0.0;
     float unc = 0.0f;
     int lbl[6];
