@@ -120,6 +120,10 @@ BOOL ApplyGenes(const GADEF &g, short s) {
   CheckedInput data;
   double intercept = 0.0;
   if (!DataFirstNumber(&data, &intercept)) return FALSE;
+  // The data file checked again right before the set's file is written with
+  // its number (only the members below are set in between).
+  const std::wstring target = std::wstring(Sim.Dsp_TFlnm[s]) + L".VXS";
+  if (!CheckedInputsStand(L"GaRunProcessThread()", {&data}, target.c_str())) return FALSE;
   Sim.FI_TDM_Nrm_Stat[s] = 1;
   for (int i = 0; i < 3; i++) Sim.FI_TDM_Pc[s][i] = g.TDM_Pc[i];
   Sim.FI_RTemp[s][0] = g.RTemp[0];
@@ -131,8 +135,6 @@ BOOL ApplyGenes(const GADEF &g, short s) {
   Sim.LS_Gau_FWHM[s] = g.LS_Gau_FWHM;
   Sim.LS_Lor_FWHM[s] = g.LS_Lor_FWHM;
   Sim.LS_NumLWs[s] = g.LS_NumLWs;
-  const std::wstring target = std::wstring(Sim.Dsp_TFlnm[s]) + L".VXS";
-  if (!CheckedInputsStand(L"GaRunProcessThread()", {&data}, target.c_str())) return FALSE;
   if (!SimFIWriteVXS(s, &Sim)) ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nFAILED TO UPDATE FILE", SimLbl(s), SimName(s));
   Sim.Dsp_Stat[s] = 1;
   Sim.TDM_TrackBar_Stat[s] = 1;

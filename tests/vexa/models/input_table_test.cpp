@@ -110,7 +110,7 @@ const std::vector<SpoiledRead> &Cases() {
          Write("quad_mod.dat", "the older run file\n");
        },
        [] { return QuadWriteInputPrm(0, 0, QUAD_RUN_DAT_FLNM, &Quad) != FALSE; }, [] { return std::string(); }, L"",
-       false, 2, true},
+       false, false, 2, true},
       {"QuadrupoleLineShapeFit", "chan.bin",
        [] {
          std::vector<float> y(200, 1.0f);
