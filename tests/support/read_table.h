@@ -31,11 +31,12 @@ struct SpoiledRead {
   std::function<std::string()> state;
   // What the warning says of an empty or three-byte input besides its name.
   const wchar_t *short_fault;
-  // An empty file, or one of three bytes that holds no value, is a valid
-  // input of the operation (its writer writes one, or its form passes over
-  // what it does not know): not among the spoils.
-  bool empty_is_valid = false;
-  bool three_bytes_valid = false;
+  // An empty file, or one of three bytes, not among the spoils of the case:
+  // a valid input of the operation (its writer writes one, or its form passes
+  // over what it does not know), or one whose refusal another test shows (the
+  // case says which).
+  bool skip_empty = false;
+  bool skip_three_bytes = false;
   // The checks of the input from its read to the moment a result made from
   // it replaces a file: each gets the changes.
   int checks = 1;
@@ -59,8 +60,8 @@ inline std::vector<SpoiledReadParam> SpoiledReadParams(const std::vector<Spoiled
   std::vector<SpoiledReadParam> params;
   for (size_t i = 0; i < cases.size(); i++)
     for (const SpoilKind &s : Spoils()) {
-      if (cases[i].empty_is_valid && s.spoil == Spoil::kEmpty) continue;
-      if (cases[i].three_bytes_valid && s.spoil == Spoil::kThreeBytes) continue;
+      if (cases[i].skip_empty && s.spoil == Spoil::kEmpty) continue;
+      if (cases[i].skip_three_bytes && s.spoil == Spoil::kThreeBytes) continue;
       if (cases[i].written_by_run && !SpoilIsChange(s.spoil)) continue;
       for (int check = 1; check <= (SpoilIsChange(s.spoil) ? cases[i].checks : 1); check++)
         params.push_back({&cases, i, s, check});

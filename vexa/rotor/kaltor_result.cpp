@@ -115,10 +115,11 @@ bool LogConstant(const std::string &line, const char *name, double *new_v, doubl
          RotorParseDouble(t[next + 2], sd_v);
 }
 
-// The result table of the fit log: new values into Qor.RC_Prm_A, deviations
-// into sd. False at the first line that does not give its numbers; the values
-// stored before it stay.
-bool ReadLog(FILE *fp, double sd[2][23]) {
+// The result table of the fit log: new values into prm (the constants of the
+// rotor record, taken over once the set is written), deviations into sd.
+// False at the first line that does not give its numbers; the values stored
+// before it stay.
+bool ReadLog(FILE *fp, double prm[2][23], double sd[2][23]) {
   std::string line;
   for (;;) {
     if (!QorReadLine(fp, line, (size_t)-1)) return false;
@@ -131,7 +132,7 @@ bool ReadLog(FILE *fp, double sd[2][23]) {
     for (int k = 0; k < kDevs; ++k) {
       double new_v, sd_v;
       if (!QorReadLine(fp, line, (size_t)-1) || !LogConstant(line, kLogName[k], &new_v, &sd_v)) return false;
-      Qor.RC_Prm_A[st][kFileSlot[k]] = new_v;
+      prm[st][kFileSlot[k]] = new_v;
       sd[st][kFileSlot[k]] = sd_v;
     }
   }
@@ -144,7 +145,7 @@ bool ReadLog(FILE *fp, double sd[2][23]) {
   if (t.size() < 4 || !RotorParseDouble(t[0], &old_v) || !RotorParseDouble(t[1], &new_v) ||
       !RotorParseDouble(t[2], &change) || !RotorParseDouble(t[3], &sd_v))
     return false;
-  Qor.RC_Prm_A[1][QOR_ORI] = new_v;
+  prm[1][QOR_ORI] = new_v;
   sd[1][QOR_ORI] = sd_v;
   return true;
 }
@@ -217,9 +218,13 @@ BOOL Convert(void) {
     }
 
   if (!OpenEither(log_in, kLog, nullptr) || !OpenEither(derivs, kDerivs, nullptr)) return FALSE;
+  // The fitted constants, taken into the rotor record only with the set.
+  double prm[2][23];
+  std::memcpy(prm, Qor.RC_Prm_A, sizeof prm);
   FILE *log = log_in.Input().IsOpen() ? log_in.Stream() : nullptr;
   if (log) {
-    if (!ReadLog(log, S.FI_SD[kSet])) RotorMessage("Warning", RotorFormat("READ ERROR ON LOG FILE [%s]\n\nCONTINUING", kLog[0]));
+    if (!ReadLog(log, prm, S.FI_SD[kSet]))
+      RotorMessage("Warning", RotorFormat("READ ERROR ON LOG FILE [%s]\n\nCONTINUING", kLog[0]));
     fclose(log);
   }
 
@@ -229,11 +234,11 @@ BOOL Convert(void) {
     for (int st = 0; st < 2; ++st) {
       for (int k = 0; k < kDevs; ++k) {
         S.FI_DevStat[kSet][st][k] = 1;
-        S.FI_Prm[kSet][st][k] = Qor.RC_Prm_A[st][k];
+        S.FI_Prm[kSet][st][k] = prm[st][k];
       }
       S.FI_Dvs_No[st][kSet] = kDevs;
     }
-    S.FI_Prm[kSet][1][QOR_ORI] = Qor.RC_Prm_A[1][QOR_ORI];
+    S.FI_Prm[kSet][1][QOR_ORI] = prm[1][QOR_ORI];
     // Each row belongs to a line of the list; a taken line reads its own row.
     long rows = L.row.back() + 1;
     std::vector<double> raw((size_t)rows * 2 * kDevs);
@@ -301,6 +306,7 @@ BOOL Convert(void) {
   if (!CheckedInputsStand(L"KaltorReadOutputPrm()", {&list.Input(), &log_in.Input(), &derivs.Input()}, L"QOR.VXS"))
     return FALSE;
   if (!SimFIWriteVXS(kSet, sp.get())) return FALSE;
+  std::memcpy(Qor.RC_Prm_A, prm, sizeof prm);
   Trace("EXIT KaltorReadOutputPrm()\n");
   return TRUE;
 }

@@ -50,6 +50,11 @@ static BOOL QorScaleAsnFile(const std::string &asn_flnm, bool console) {
     else RotorMessage("Warning", RotorFormat("ASSIGNMENT FILE [%s] %s\n\nABORTING", asn_flnm.c_str(), why.c_str()));
     return FALSE;
   }
+  // A file without a word has nothing to rescale.
+  if (whole.Bytes().find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
+    fclose(in);
+    return TRUE;
+  }
   std::string first;
   QorReadLine(in, first);
   std::vector<std::string> tok = RotorTokens(first);
@@ -87,6 +92,7 @@ static BOOL QorScaleAsnFile(const std::string &asn_flnm, bool console) {
   rewind(in);
   std::string line, body;
   bool ended = false;
+  long rescaled = 0;
   while (QorReadLine(in, line, (size_t)-1)) {
     tok = RotorTokens(line);
     if (tok.empty()) continue;
@@ -109,6 +115,14 @@ static BOOL QorScaleAsnFile(const std::string &asn_flnm, bool console) {
     }
     body += RotorFormat("%2s %-4lld %-3lld %-3lld   %-3lld %-3lld %-3lld   %lf\n", tok[0].c_str(), qn[0], qn[1], qn[2], qn[3],
                         qn[4], qn[5], frq * factor);
+    rescaled++;
+  }
+  // No assignment before the first "//": the file stays as it is.
+  if (rescaled == 0) {
+    fclose(in);
+    fclose(out);
+    std::filesystem::remove(tmp);
+    return TRUE;
   }
   if (!ended) body += "//\n";
   // The lines after the first "//" stay as they were.
@@ -144,7 +158,8 @@ static BOOL QorScaleAsnFile(const std::string &asn_flnm, bool console) {
 }
 
 static const QorFileMode VexaMode = {false};
-static const QorFileHooks<QORDEF> VexaHooks = {KaltorReadInputPrm, QorScaleAsnFile, ShowStatus};
+static BOOL StarkFromStream(QORDEF *q, FILE *fp) { return KaltorReadInputPrm(q, fp); }
+static const QorFileHooks<QORDEF> VexaHooks = {StarkFromStream, QorScaleAsnFile, ShowStatus};
 
 BOOL QorWriteInputPrm(QORDEF *qorpt, const TCHAR *out_flnm) {
   Trace("ENTER QorWriteInputPrm()\n");

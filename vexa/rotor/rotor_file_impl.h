@@ -975,7 +975,9 @@ bool QorReadLayout1(QorScan &s, R *t, double *angle, std::string *status) {
 // Hooks through which the shared routines reach what only one program has.
 template <class R>
 struct QorFileHooks {
-  BOOL (*stark_reader)(R *qorpt);  // reader of a Stark input file (null: none)
+  // Reader of a Stark input file from the stream of the file already read
+  // (null: none); the stream stays open.
+  BOOL (*stark_reader)(R *qorpt, FILE *fp);
   // Offers to rescale the assignment file of the oldest layout; FALSE on failure.
   BOOL (*scale_asn)(const std::string &asn_flnm, bool console);
   // Shows the file version of the oldest layout (null: not shown).
@@ -1084,8 +1086,9 @@ BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &
   QorReadLine(fp, line);
   std::vector<std::string> tok = RotorTokens(line);
   if (!mode.console && tok.size() >= 5 && tok[4] == "M" && hooks.stark_reader) {
+    const BOOL ok = hooks.stark_reader(qorpt, fp);
     fclose(fp);
-    return hooks.stark_reader(qorpt);
+    return ok;
   }
   QorReadLine(fp, line);
   tok = RotorTokens(line);
