@@ -289,7 +289,17 @@ AsnRead ReadAsnLines(void)
             }
             stored.push_back({AsnLevelCode(q[0], q[1], q[2], q[3], q[4], q[5]), f.erg, unc});
         }
-        if (!any_line) break; // nothing after the last separator: no further set
+        if (!any_line) {
+            // A file without any assignment line gives a fit or a scan
+            // nothing, as a missing one: refused before anything is moved.
+            if (set == 0 && Qor.Lsf_ECycs != 0) {
+                QorBoth("ASSIGNMENT FILE [%s] HOLDS NO ASSIGNMENT LINE - A %s NEEDS ASSIGNED LINES\n", flnm.c_str(),
+                        Qor.Lsf_ECycs > 0 ? "FIT" : "SCAN");
+                std::fclose(fp);
+                return ASN_REFUSED;
+            }
+            break; // nothing after the last separator: no further set
+        }
         ++set;
         if (set > 2) {
             QorBoth("ONLY TWO ASSIGNED LINE SETS ARE READ FROM ASN FILE [%s] - FURTHER SETS IGNORED\n", flnm.c_str());

@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/input_change.h"
+#include "platform/file.h"
 #include "support/special_files.h"
+#include "vexa/numerics/checked_input.h"
 
 enum class Spoil { kEmpty, kThreeBytes, kFifo, kFolder, kDevZero, kCut, kGrown, kRewritten };
 
@@ -41,41 +43,52 @@ inline const std::vector<SpoilKind> &Spoils() {
 inline bool SpoilIsChange(Spoil s) { return s == Spoil::kCut || s == Spoil::kGrown || s == Spoil::kRewritten; }
 
 namespace input_spoil_detail {
-inline int &ChecksLeft() {
-  static int n = 0;
-  return n;
+struct Armed {
+  std::string path;       // the file changed
+  std::string opened_as;  // the name its reader opens it by
+  Spoil how = Spoil::kEmpty;
+  int checks_left = 0;
+};
+inline Armed &Arm() {
+  static Armed a;
+  return a;
 }
-// Lets the change of input_change.h happen at a given check of the input. A
-// rewrite in place is dated two seconds later than the file was: it comes
-// after the file's last write even where the clock of the file times is
-// coarse and the file was written by the operation itself a moment before.
-inline void CountedChange(const CheckedInput &in) {
-  if (PlatformNativePath(in.Name()) != input_change_detail::Name()) return;
-  if (--ChecksLeft() > 0) return;
+// Changes the armed input at its armed check, as another program writing to
+// it would: 4 bytes appended, the file cut to 4 bytes, or its first 4 bytes
+// rewritten in place, dated two seconds later than the file was (so that the
+// rewrite comes after the file's last write even where the clock of the file
+// times is coarse and the operation wrote the file itself a moment before).
+inline void Change(const CheckedInput &in) {
   namespace fs = std::filesystem;
-  const bool rewrite = input_change_detail::How() == InputChange::kRewritten;
-  const std::string name = input_change_detail::Name();
-  const fs::file_time_type was = fs::last_write_time(name);
-  input_change_detail::Change(in);
-  if (rewrite) fs::last_write_time(name, was + std::chrono::seconds(2));
+  Armed &a = Arm();
+  if (a.checks_left <= 0 || PlatformNativePath(in.Name()) != a.opened_as) return;
+  if (--a.checks_left > 0) return;
+  const fs::file_time_type was = fs::last_write_time(a.path);
+  if (a.how == Spoil::kGrown) std::ofstream(a.path, std::ios::binary | std::ios::app) << "abcd";
+  if (a.how == Spoil::kCut) fs::resize_file(a.path, 4);
+  if (a.how == Spoil::kRewritten) {
+    std::fstream f(a.path, std::ios::binary | std::ios::in | std::ios::out);
+    f.write("\x00\x00\x80\x3f", 4);
+    f.close();
+    fs::last_write_time(a.path, was + std::chrono::seconds(2));
+  }
 }
 }  // namespace input_spoil_detail
 
 // Spoils the input `path`, a good input that is there: replaced by an empty
 // file, three bytes, a FIFO, a folder or a link to /dev/zero; or, for a
-// change, given a time a day back when it is there (so that a rewrite of
-// the same length is seen) and the change armed for its `check`-th check
-// (1: the check after its read).
-inline void SpoilInput(const std::string &path, Spoil s, int check = 1) {
+// change, given a time a day back when it is there (so that a rewrite of the
+// same length is seen) and the change armed for its `check`-th check (1: the
+// check after its read). `opened_as` is the name the reader opens it by when
+// that is not `path` (a reader in another current folder).
+inline void SpoilInput(const std::string &path, Spoil s, int check = 1, const std::string &opened_as = "") {
   namespace fs = std::filesystem;
   if (SpoilIsChange(s)) {
     // (An input that the operation writes itself is not there yet.)
     std::error_code ec;
     if (fs::exists(path, ec)) fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(24));
-    ChangeInputAtCheck(path, s == Spoil::kCut ? InputChange::kCut : s == Spoil::kGrown ? InputChange::kGrown
-                                                                                        : InputChange::kRewritten);
-    input_spoil_detail::ChecksLeft() = check;
-    CheckedInputHook = input_spoil_detail::CountedChange;
+    input_spoil_detail::Arm() = {path, opened_as.empty() ? path : opened_as, s, check};
+    CheckedInputHook = input_spoil_detail::Change;
     return;
   }
   fs::remove_all(path);
@@ -88,4 +101,7 @@ inline void SpoilInput(const std::string &path, Spoil s, int check = 1) {
 }
 
 // Disarms a change not yet made.
-inline void UnspoilInputs() { ChangeInputAtCheck("", InputChange::kNone); }
+inline void UnspoilInputs() {
+  input_spoil_detail::Arm() = {};
+  CheckedInputHook = nullptr;
+}
