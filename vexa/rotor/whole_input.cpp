@@ -111,8 +111,12 @@ void WholeInput::Close() {
 
 void RunInputKeep(WholeInput *in) {
   // Only an input that was read whole: a refused one gave the run nothing.
+  // A name read again replaces its earlier read (the run uses the last).
   if (!in->in_.IsOpen() || !in->why_.empty()) return;
-  Kept().push_back({in->native_, std::move(in->in_)});
+  std::vector<KeptInput> &kept = Kept();
+  for (auto it = kept.begin(); it != kept.end();)
+    it = it->name == in->native_ ? kept.erase(it) : it + 1;
+  kept.push_back({in->native_, std::move(in->in_)});
   in->Close();
 }
 

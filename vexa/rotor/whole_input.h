@@ -72,8 +72,9 @@ bool InputNotThere(const CheckedInput &in);
 
 // The inputs of a console run, kept open from their read until the run's
 // outputs are put in place: each reader hands its input over once it has
-// read it (its bytes are dropped), and the run checks them all right before
-// its commit. One run at a time in a process.
+// read it (its bytes are dropped; a name read again replaces its earlier
+// read), and the run checks them all right before its commit. One run at a
+// time in a process.
 void RunInputKeep(WholeInput *in);
 // Hands an input over to the kept inputs (RunInputKeep) when it goes out of
 // scope: declared after the input and before the streams over it, which its
