@@ -7,6 +7,7 @@
 #include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_limits.h"
 #include "vexa/rotor/rotor_text.h"
+#include "vexa/rotor/whole_input.h"
 
 #include <cerrno>
 #include <cmath>
@@ -71,12 +72,17 @@ bool read_line(const std::string &name, int lineno, const std::string &text, KTA
 
 bool kt_read_assignments(const std::string &name, std::vector<KTASSIGNMENT> &out)
 {
-    std::string text, why;
-    if (!ConsoleReadInput(name, &text, &why)) {
+    // Read whole and checked, and checked again before the outputs are put
+    // in place (RunInputsFault).
+    std::string why;
+    WholeInput in;
+    if (!in.OpenConsole(name, &why)) {
         if (errno == ENOENT) return false;
         std::string msg = "assignment file " + why;
         input_error(msg.c_str());
     }
+    std::string text = in.Bytes();
+    RunInputKeep(&in);
     // A UTF-8 byte-order mark (some editors write one) is no part of the text.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     std::string line;

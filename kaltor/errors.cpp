@@ -7,6 +7,7 @@
 #include "kaltor/nrutil.h"
 #include "kaltor/kaltor.h"
 #include "vexa/core/console_run.h"
+#include "vexa/rotor/whole_input.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -112,6 +113,10 @@ void kt_outputs_commit()
     if (!g_outputs) return;
     ConsoleOutputs *outs = g_outputs;
     g_outputs = nullptr;
+    // Outputs made from an input that changed since it was read are not put
+    // in place.
+    const std::string changed = RunInputsFault();
+    if (!changed.empty()) input_error(changed.c_str());
     if (!outs->Commit()) {
         std::string msg = outs->Why() + (outs->Unchanged() ? " - no output file was changed" : "");
         output_error(msg.c_str());

@@ -14,6 +14,7 @@
 #include "platform/thread.h"
 #include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_limits.h"
+#include "vexa/rotor/whole_input.h"
 
 #include <cerrno>
 #include <clocale>
@@ -158,8 +159,11 @@ void run(int argc, char **argv, ConsoleLock &lock)
         snprintf(msg, sizeof msg, "the input file name is longer than %i characters", KT_NAME_MAX);
         input_error(msg);
     }
+    // Read whole and checked, and checked again before the outputs are put
+    // in place (RunInputsFault).
     std::string why;
-    FILE *fp = ConsoleOpenInput(inname, "r", &why);
+    WholeInput in;
+    FILE *fp = in.OpenConsole(inname, &why) ? in.Stream() : nullptr;
     if (!fp) {
         std::string msg = errno == ENOENT ? "I still can't open " + inname : "the input file " + why;
         input_error(msg.c_str());
@@ -171,6 +175,7 @@ void run(int argc, char **argv, ConsoleLock &lock)
         throw;
     }
     fclose(fp);
+    RunInputKeep(&in);
     // The output folder takes new files before anything is computed.
     if (!ConsoleFolderWritable("", &why)) {
         std::string msg = "the output files cannot be written: " + why;
@@ -316,6 +321,7 @@ int kaltor_main(int argc, char **argv)
     setlocale(LC_NUMERIC, "C");
     if (!*ConsoleProgram()) ConsoleSetProgram("kaltor");
     int code = KT_EXIT_OK;
+    RunInputsRelease();
     ConsoleLock lock;
     ConsoleOutputs outs(&lock);
     kt_outputs_begin(&outs);
@@ -332,5 +338,6 @@ int kaltor_main(int argc, char **argv)
     if (code != KT_EXIT_OK && outs.Unchanged()) fprintf(stderr, "no output file was changed\n");
     fflush(stdout);
     kt_scratch_close();
+    RunInputsRelease();
     return code;
 }

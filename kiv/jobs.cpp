@@ -6,6 +6,7 @@
 #include "kiv/text.h"
 #include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_text.h"
+#include "vexa/rotor/whole_input.h"
 
 #include <cctype>
 #include <cerrno>
@@ -62,9 +63,13 @@ bool CloseWritten(FILE *f, const char *name)
 int ZMatrixToJob(const char *zmat, const char *shown)
 {
   if (!shown) shown = zmat;
-  // Never a FIFO or a device: they would block the read or never end.
+  // Never a FIFO or a device: they would block the read or never end. Read
+  // whole and checked, and checked again before the results are put in
+  // place (RunInputsFault).
   std::string why;
-  FILE *in = ConsoleOpenInput(zmat, "r", &why);
+  WholeInput whole;
+  FILE *in = whole.OpenConsole(zmat, &why) ? whole.Stream() : nullptr;
+  RunInputGuard keep(whole);
   if (!in) {
     if (errno == ENOENT) KivError("FAILED TO OPEN JOB FILE [%s]\n", shown);
     else KivError("JOB FILE [%s]%s\n", shown, why.substr(why.find(']') + 1).c_str());

@@ -21,6 +21,7 @@
 #include "platform/thread.h"
 #include "vexa/core/console_run.h"
 #include "vexa/core/console_args.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -451,9 +452,15 @@ int KivMain(int argc, char **argv)
     }
   }
   // The name is opened as given, now from the new folder; never a FIFO or
-  // a device, which would block the read or never end.
+  // a device, which would block the read or never end. It is read whole and
+  // checked, and checked again before the results are put in place.
   std::string why;
-  FILE *fp = ConsoleOpenInput(flnm, "r", &why);
+  RunInputsRelease();
+  struct Release {
+    ~Release() { RunInputsRelease(); }
+  } release;
+  WholeInput input;
+  FILE *fp = input.OpenConsole(flnm, &why) ? input.Stream() : nullptr;
   if (!fp) {
     if (errno == ENOENT) KivError("FAILED TO OPEN INPUT FILE [%s]\n", flnm.c_str());
     else KivError("INPUT FILE %s\n", why.c_str());
@@ -504,6 +511,14 @@ int KivMain(int argc, char **argv)
   std::string input_name = flnm.substr(slash == std::string::npos ? 0 : slash + 1);
   code = KivRunIn(fp, input_name.c_str(), home, results);
   fclose(fp);
+  RunInputKeep(&input);
+  // Results made from an input that changed since it was read are not put
+  // in place.
+  const std::string changed = code == KIV_EXIT_OK ? RunInputsFault() : std::string();
+  if (!changed.empty()) {
+    KivError("%s\n", changed.c_str());
+    code = KIV_EXIT_INPUT;
+  }
   if (code == KIV_EXIT_OK) {
     ConsoleOutputs outs(&lock);
     if (!CopyResults(outs, home, &why)) {

@@ -13,6 +13,7 @@
 #include "nembo/nembo.h"
 #include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_text.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -158,14 +159,19 @@ std::string FindBanner(FILE *fp, long *banner_line, long *first_value) {
 }  // namespace
 
 BOOL NemboReadInput(FGCDEF *fg) {
-  // Never a FIFO or a device: they would block the read or never end.
+  // Never a FIFO or a device: they would block the read or never end. Read
+  // whole and checked; the batch run checks it again before its outputs are
+  // put in place (RunInputsFault). One input at a time.
+  RunInputsRelease();
   std::string why;
-  FILE *fp = ConsoleOpenInput(fg->Input_TFlnm, "rb", &why);
+  WholeInput whole;
+  FILE *fp = whole.OpenConsole(fg->Input_TFlnm, &why) ? whole.Stream() : nullptr;
   if (fp == nullptr) {
     if (errno == ENOENT) printf("\nFAILED TO OPEN INPUT FILE [%s] !", fg->Input_TFlnm);
     else printf("\nINPUT FILE %s !", why.c_str());
     return FALSE;
   }
+  RunInputGuard keep(whole);
   struct Closer {
     FILE *f;
     ~Closer() { fclose(f); }

@@ -12,6 +12,7 @@
 #include "qor/eigen.h"
 #include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_text.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -137,6 +138,13 @@ int Batch(Session &s) {
   if (!FgConsoleWriteFailure.empty()) {
     printf("\n%s - NO FILE CHANGED !\n", FgConsoleWriteFailure.c_str());
     return NEMBO_EXIT_OUTPUT;
+  }
+  // Outputs made from an input that changed since it was read are not put
+  // in place.
+  const std::string changed = RunInputsFault();
+  if (!changed.empty()) {
+    printf("\n%s - NO FILE CHANGED !\n", changed.c_str());
+    return NEMBO_EXIT_REFUSED;
   }
   if (!outs.Commit()) {
     printf("\n%s%s !\n", outs.Why().c_str(), outs.Unchanged() ? " - NO FILE CHANGED" : "");

@@ -18,6 +18,7 @@
 #include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_limits.h"
 #include "vexa/rotor/rotor_text.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -212,9 +213,13 @@ AsnRead ReadAsnLines(void)
 
     // No file: a prediction without comparison; a fit or a scan (a fit per
     // step) needs its lines, and is refused. A file that is no regular file
-    // (a FIFO, a device) is refused before it is read from.
+    // (a FIFO, a device) is refused before it is read from, one that changed
+    // while it was read after; the file is read whole, and checked again
+    // before the results are put in place (RunInputsFault).
     std::string why;
-    FILE *fp = ConsoleOpenInput(flnm, "rb", &why);
+    WholeInput in;
+    FILE *fp = in.OpenConsole(flnm, &why) ? in.Stream() : nullptr;
+    RunInputGuard keep(in);
     if (!fp) {
         if (errno != ENOENT) {
             QorBoth("ASSIGNMENT FILE %s\n", why.c_str());
@@ -284,7 +289,17 @@ AsnRead ReadAsnLines(void)
             }
             stored.push_back({AsnLevelCode(q[0], q[1], q[2], q[3], q[4], q[5]), f.erg, unc});
         }
-        if (!any_line) break; // nothing after the last separator: no further set
+        if (!any_line) {
+            // A file without any assignment line gives a fit or a scan
+            // nothing, as a missing one: refused before anything is moved.
+            if (set == 0 && Qor.Lsf_ECycs != 0) {
+                QorBoth("ASSIGNMENT FILE [%s] HOLDS NO ASSIGNMENT LINE - A %s NEEDS ASSIGNED LINES\n", flnm.c_str(),
+                        Qor.Lsf_ECycs > 0 ? "FIT" : "SCAN");
+                std::fclose(fp);
+                return ASN_REFUSED;
+            }
+            break; // nothing after the last separator: no further set
+        }
         ++set;
         if (set > 2) {
             QorBoth("ONLY TWO ASSIGNED LINE SETS ARE READ FROM ASN FILE [%s] - FURTHER SETS IGNORED\n", flnm.c_str());

@@ -21,7 +21,9 @@ void LocateValue(const std::string &flnm, long pos, int index, long *line_no, st
 {
   *line_no = 0;
   caption->clear();
-  FILE *fp = fopen(flnm.c_str(), "rb");
+  // The file read again for the message alone, as a checked input.
+  WholeInput in;
+  FILE *fp = in.OpenNative(flnm) ? in.Stream() : nullptr;
   if (!fp) return;
   long line = 1, at = 0;
   std::string text;

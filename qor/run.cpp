@@ -30,6 +30,7 @@
 #include "vexa/core/console_run.h"
 #include "vexa/rotor/frames.h"
 #include "vexa/rotor/rotor_limits.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -568,6 +569,12 @@ BOOL KeepFailedLog(ConsoleOutputs &outs)
 
 int QorMainRun(const char *input_flnm)
 {
+  // The inputs this run reads, checked again before its results are put in
+  // place; closed when it ends.
+  RunInputsRelease();
+  struct Release {
+    ~Release() { RunInputsRelease(); }
+  } release;
   Qor.Log_Stat = 1;
   Qor.Trs_MaxLvls = 100000; // the program's initial capacity of the line arrays
   QorPrntPhase(0, 0);
@@ -631,6 +638,13 @@ int QorMainRun(const char *input_flnm)
   else if (!QorRun()) code = g_output_failed ? QOR_EXIT_OUTPUT : QOR_EXIT_FAILED;
   QorCoreFree();
   QorPrntPhase(10, 0);
+  // Results made from an input that changed since it was read are not put
+  // in place.
+  const std::string changed = code == QOR_EXIT_OK ? RunInputsFault() : std::string();
+  if (!changed.empty()) {
+    QorConsole("%s - NO RESULT WRITTEN\n", changed.c_str());
+    code = QOR_EXIT_INPUT;
+  }
   if (code == QOR_EXIT_OK) {
     // The new set in place, and the backups of the set before it gone, in
     // one step.

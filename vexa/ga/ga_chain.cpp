@@ -13,6 +13,7 @@
 #include "vexa/ga/ga_text.h"
 #include "vexa/records/constants.h"
 #include "vexa/rotor/frames.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -142,10 +143,12 @@ void ChainStop(LONG n) {
 
 }  // namespace
 
-BOOL GaReadInputPrmZandel(GADEF *gapt, const TCHAR *in_flnm) {
+BOOL GaReadInputPrmZandel(GADEF *gapt, const TCHAR *in_flnm, std::wstring *why) {
   DebugArea(DEBUG_AREA_GA, L"ENTER GaReadInputPrmZandel()\n");
-  FILE *fp = _wfopen(in_flnm, L"rt");
+  WholeInput in;
+  FILE *fp = in.Open(in_flnm) ? in.Stream() : nullptr;
   if (fp == nullptr) {
+    if (why) *why = in.Missing() ? L"" : in.Why();
     DebugArea(DEBUG_AREA_GA, L"EXIT GaReadInputPrmZandel()\n");
     return FALSE;
   }

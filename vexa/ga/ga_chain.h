@@ -4,6 +4,8 @@
 // a value and optional bounds.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 #include "vexa/records/ga.h"
 
@@ -17,6 +19,9 @@ BOOL GaMultiReadInputPrm(void);
 // Reads one ".ini" form file into the set: the rotor constants, the origin,
 // the temperatures, widths and the transition moment are reset first, then
 // each line "word id name value [low high]" fixes (four fields) or varies
-// (six fields) its quantity; unknown identifiers are passed over. FALSE only
-// when the file cannot be opened.
-BOOL GaReadInputPrmZandel(GADEF *gapt, const TCHAR *in_flnm);
+// (six fields) its quantity; unknown identifiers are passed over. The file
+// is read whole and checked first: FALSE, with the set untouched, only when
+// it cannot be read so; then `why` (when given) holds the cause after its
+// name ("IS A FIFO (NAMED PIPE), NOT A REGULAR FILE", "CHANGED WHILE IT WAS
+// READ", ...), or nothing when no file is there.
+BOOL GaReadInputPrmZandel(GADEF *gapt, const TCHAR *in_flnm, std::wstring *why = nullptr);

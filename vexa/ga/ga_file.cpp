@@ -15,6 +15,7 @@
 #include "vexa/ga/ga_text.h"
 #include "vexa/rotor/frames.h"
 #include "vexa/rotor/inline.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -471,19 +472,27 @@ BOOL GaWriteSet0(TCHAR *out_flnm) {
 BOOL GaReadInputPrm(GADEF *gapt, const TCHAR *in_flnm) {
   DebugArea(DEBUG_AREA_GA, L"ENTER GaReadInputPrm()\n");
   BOOL ok;
+  // A file that is there but no regular file, or that changed while it was
+  // read, is named with the cause; the set stays as it was.
   if (GaExtIs(in_flnm, L".ini", L".INI")) {
-    ok = GaReadInputPrmZandel(gapt, in_flnm);
-    if (!ok)
+    std::wstring why;
+    ok = GaReadInputPrmZandel(gapt, in_flnm, &why);
+    if (!ok && why.empty())
       ShellMessage(L"Warning", L"GaReadInputPrm()\n\nFAILED TO OPEN INPUT FILE (ZANDEL) [%ls] FOR READING\n\nABORTING",
                    gapt->Input_TFlnm);
+    else if (!ok)
+      ShellMessage(L"Warning", L"GaReadInputPrm()\n\nGA INPUT FILE (ZANDEL) [%ls] %ls\n\nABORTING", in_flnm, why.c_str());
   } else {
+    WholeInput in;
     Reader r{};
-    r.fp = _wfopen(in_flnm, L"rt");
+    r.fp = in.Open(in_flnm) ? in.Stream() : nullptr;
     r.g = gapt;
     ok = FALSE;
     if (r.fp != nullptr) {
       ok = ReadFile(r, in_flnm);
       fclose(r.fp);
+    } else if (!in.Missing()) {
+      ShellMessage(L"Warning", L"GaReadInputPrm()\n\nGA INPUT FILE [%ls] %ls\n\nABORTING", in_flnm, in.Why());
     }
   }
   DebugArea(DEBUG_AREA_GA, L"EXIT GaReadInputPrm()\n");

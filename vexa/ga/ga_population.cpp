@@ -20,6 +20,7 @@
 #include "vexa/ga/ga_text.h"
 #include "vexa/numerics/checked_input.h"
 #include "vexa/records/win.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -351,8 +352,15 @@ BOOL GaWaitRunUpd(short io_flag) {
     return PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS);
   }
   if (io_flag != 1) return TRUE;
-  FILE *fp = _wfopen(g.Update_TFlnm, L"rt");
-  if (fp == nullptr) return FALSE;
+  // Read whole and checked before any value is taken: a file that is no
+  // regular file, or changed while it was read, is named with the cause.
+  WholeInput in;
+  FILE *fp = in.Open(g.Update_TFlnm) ? in.Stream() : nullptr;
+  if (fp == nullptr) {
+    if (!in.Missing())
+      ShellMessage(L"Warning", L"GaWaitRunUpd()\n\nGA UPDATE FILE [%ls] %ls\n\nABORTING", g.Update_TFlnm, in.Why());
+    return FALSE;
+  }
   double v[10] = {};
   int n = 0;
   while (n < 10 && fscanf(fp, "%lf", &v[n]) == 1) n++;

@@ -36,5 +36,6 @@ BOOL GaPopAnalysis(GADEF *gapt);
 // io_flag 0 writes the run-time update file Ga[0].Update_TFlnm; 1 reads it
 // back, taking the first value into Num_Gen and the last three into
 // Recalc_Stat, EndCalc_Stat and WaitCalc_Stat. FALSE only when the file
-// cannot be opened (or written).
+// cannot be opened (or written), or is refused as no regular file or as
+// changed while it was read (after a Warning naming it and the cause).
 BOOL GaWaitRunUpd(short io_flag);

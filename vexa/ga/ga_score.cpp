@@ -27,6 +27,7 @@
 #include "vexa/records/mti.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/rotor/whole_input.h"
 #include "vexa/simfiles/sim_text.h"
 
 short Sine_Set = -1;
@@ -105,14 +106,18 @@ struct ScoreWork {
 
 // Both columns of the data file into frq and itn (their memory kept): every
 // line that starts with two numbers. FALSE (with msg_stat the Warning) when
-// the file cannot be opened.
+// the file cannot be opened, is no regular file or changed while it was read
+// (it is read whole and checked before any line is taken).
 BOOL ReadDataColumns(const TCHAR *flnm, std::vector<double> *frq, std::vector<float> *itn, BOOL msg_stat) {
   frq->clear();
   itn->clear();
-  FILE *fp = fopen(WideToUtf8(flnm).c_str(), "rb");
+  WholeInput in;
+  FILE *fp = in.Open(flnm) ? in.Stream() : nullptr;
   if (fp == nullptr) {
-    if (msg_stat == 1)
+    if (msg_stat == 1 && in.Missing())
       ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
+    else if (msg_stat == 1)
+      ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nASCII FILE [%ls] %ls\n\nABORTING", flnm, in.Why());
     return FALSE;
   }
   char line[499];

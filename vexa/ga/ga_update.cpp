@@ -23,6 +23,7 @@
 #include "vexa/ga/ga_rotor_copy.h"
 #include "vexa/ga/ga_score.h"
 #include "vexa/numerics/ascii_files.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/mti.h"
@@ -31,6 +32,7 @@
 #include "vexa/records/win.h"
 #include "vexa/rotor/backend.h"
 #include "vexa/rotor/rotor_file.h"
+#include "vexa/rotor/whole_input.h"
 #include "vexa/simfiles/sim_text.h"
 #include "vexa/simfiles/vxs_file.h"
 
@@ -55,14 +57,26 @@ void Painting(BOOL on) {
 
 void RepaintMain(void) { ShellWindowUpdate(L"GaRunProcessThread", Win.Parent_Hwnd, TRUE); }
 
-// The first number of the GA experimental data file, 0 when there is none.
-double DataFirstNumber(void) {
-  double v = 0.0;
-  FILE *fp = _wfopen(Ga[0].ExptData_TFlnm, L"rt");
-  if (fp == nullptr) return 0.0;
-  if (fscanf(fp, "%lf", &v) != 1) v = 0.0;
-  fclose(fp);
-  return v;
+// The first number of the GA experimental data file into *first, 0 when the
+// file is missing or holds none. FALSE after a Warning naming the file when
+// it is there but no regular file, or changed while it was read; `in` stays
+// open for the check before a file made with the number is replaced.
+BOOL DataFirstNumber(CheckedInput *in, double *first) {
+  const TCHAR *name = Ga[0].ExptData_TFlnm;
+  *first = 0.0;
+  if (!in->Open(name)) {
+    if (InputNotThere(*in)) return TRUE;
+    ShellMessage(L"Warning", L"GaRunProcessThread()\n\nGA EXPT DATA FILE [%ls] %ls\n\nABORTING", name,
+                 in->OpenFault().c_str());
+    return FALSE;
+  }
+  FILE *fp = in->Stream();
+  if (fp == nullptr || fscanf(fp, "%lf", first) != 1) *first = 0.0;
+  const std::wstring cause = in->Fault();
+  if (cause.empty()) return TRUE;
+  *first = 0.0;
+  ShellMessage(L"Warning", L"GaRunProcessThread()\n\nGA EXPT DATA FILE [%ls] %ls\n\nABORTING", name, cause.c_str());
+  return FALSE;
 }
 
 // A "SINE" set's genes as the sine baseline of simulation set t.
@@ -100,8 +114,16 @@ BOOL RunQor(const std::wstring &program) {
   return TRUE;
 }
 
-// The set's genes applied to the freshly loaded simulation set s.
-void ApplyGenes(const GADEF &g, short s) {
+// The set's genes applied to the freshly loaded simulation set s. FALSE
+// when the data file that gives the intercept cannot be read as it is.
+BOOL ApplyGenes(const GADEF &g, short s) {
+  CheckedInput data;
+  double intercept = 0.0;
+  if (!DataFirstNumber(&data, &intercept)) return FALSE;
+  // The data file checked again right before the set's file is written with
+  // its number (only the members below are set in between).
+  const std::wstring target = std::wstring(Sim.Dsp_TFlnm[s]) + L".VXS";
+  if (!CheckedInputsStand(L"GaRunProcessThread()", {&data}, target.c_str())) return FALSE;
   Sim.FI_TDM_Nrm_Stat[s] = 1;
   for (int i = 0; i < 3; i++) Sim.FI_TDM_Pc[s][i] = g.TDM_Pc[i];
   Sim.FI_RTemp[s][0] = g.RTemp[0];
@@ -109,7 +131,7 @@ void ApplyGenes(const GADEF &g, short s) {
   Sim.FI_RTemp[s][2] = g.RTemp_Wt;
   Sim.Dsp_OffSet[s] = Sim.Dsp_Scalar[s] != 0.0 ? -g.Expt_OffSet / Sim.Dsp_Scalar[s] : 0.0;
   Sim.Dsp_Slope[s] = -g.Expt_Slope;
-  Sim.Dsp_Intercept[s] = DataFirstNumber();
+  Sim.Dsp_Intercept[s] = intercept;
   Sim.LS_Gau_FWHM[s] = g.LS_Gau_FWHM;
   Sim.LS_Lor_FWHM[s] = g.LS_Lor_FWHM;
   Sim.LS_NumLWs[s] = g.LS_NumLWs;
@@ -118,6 +140,7 @@ void ApplyGenes(const GADEF &g, short s) {
   Sim.TDM_TrackBar_Stat[s] = 1;
   Sim.Temp_TrackBar_Stat[s] = 1;
   Sim.FI_Jkk_Update_Stat = 1;
+  return TRUE;
 }
 
 // One rotor set g into simulation set s; FALSE ends the update.
@@ -143,9 +166,9 @@ BOOL RotorSet(GADEF &g, short s) {
   Sim.Dsp_Stat[s] = 0;
   SimReadOutcome outcome = SIM_READ_FAILED;
   SimFIReadVXSEx(s, &Sim, TRUE, FALSE, &outcome);
-  if (outcome == SIM_READ_LOADED)
-    ApplyGenes(g, s);
-  else if (outcome == SIM_READ_FAILED)
+  if (outcome == SIM_READ_LOADED) {
+    if (!ApplyGenes(g, s)) return FALSE;
+  } else if (outcome == SIM_READ_FAILED)
     TStrSet(Sim.Dsp_TFlnm[s], L"NoName");
   TStrSet(Qor.Sim_TFlnm, L"NO_SIM");
   Qor.Sim_AsnLns = 0;

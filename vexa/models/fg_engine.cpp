@@ -12,6 +12,8 @@
 
 #include "vexa/core/typed_arrays.h"
 #include "vexa/models/fg_engine_impl.h"
+#include "vexa/numerics/checked_input.h"
+#include "vexa/rotor/whole_input.h"
 
 static_assert(std::endian::native == std::endian::little, "the FG matrix file holds little-endian numbers");
 
@@ -542,21 +544,33 @@ BOOL FgLoadMatrix(R *fg, const std::string &path, std::string *version, BOOL *ol
     FgFail<R>(FgFmt("FG MATRIX [%s] %s\n\nABORTING", path.c_str(), why), FgFmt("FG MATRIX %s!\n", why));
     return FALSE;
   };
-  FILE *fp = FgOpen(path, "rb");
+  // The file refused or changed while it was read: named with the cause.
+  auto refused = [&](const std::wstring &why) {
+    const std::string w = WideToUtf8(why.c_str());
+    fg->Mat_Stat = 0;
+    FgFail<R>(FgFmt("FG MATRIX [%s] %s\n\nABORTING", path.c_str(), w.c_str()),
+              FgFmt("FG MATRIX [%s] %s!\n", path.c_str(), w.c_str()));
+    return FALSE;
+  };
+  // A checked input: a regular file only (a FIFO or a device is never waited
+  // on or read), its sizes taken from its length at the open, and every read
+  // that ends before that length or a file changed meanwhile refused.
+  CheckedInput in;
+  const std::string file = FgPath(path);
+  BOOL opened;
+  if constexpr (FgConsole<R>()) opened = in.OpenNative(file);
+  else opened = in.Open(Utf8ToWide(file).c_str());
+  FILE *fp = opened ? in.Stream() : nullptr;
   if (fp == nullptr) {
     fg->Mat_Stat = 0;
+    if (!opened && !InputNotThere(in)) return refused(in.OpenFault());
     FgFail<R>(FgFmt("FG MATRIX [%s] NOT FOUND", path.c_str()), "FG MATRIX NOT FOUND!\n");
     return FALSE;
   }
-  struct Closer {
-    FILE *f;
-    ~Closer() { fclose(f); }
-  } closer{fp};
-  fseeko(fp, 0, SEEK_END);
-  long long size = ftello(fp);
-  fseeko(fp, 0, SEEK_SET);
+  auto read = [&](void *buf, size_t size, size_t n) { return in.StreamRead(buf, size, n); };
+  const long long size = in.Bytes();
   unsigned char first[16] = {};
-  size_t got = fread(first, 1, 16, fp);
+  size_t got = read(first, 1, 16);
   *older = !(got >= 1 && first[0] == 'v');
   long long head = *older ? kHeadOld : kHeadNew;
   int vib_bytes = *older ? kVibBytesOld : kVibBytesNew;
@@ -569,12 +583,12 @@ BOOL FgLoadMatrix(R *fg, const std::string &path, std::string *version, BOOL *ol
   if (size < head) return wrong(con ? "WRONG SIZE" : "WRONG SZ");
   std::vector<unsigned char> hdr((size_t)head);
   fseeko(fp, 0, SEEK_SET);
-  if (fread(hdr.data(), 1, (size_t)head, fp) != (size_t)head) return wrong(con ? "WRONG SIZE" : "WRONG SZ");
+  if (read(hdr.data(), 1, (size_t)head) != (size_t)head) return wrong(con ? "WRONG SIZE" : "WRONG SZ");
   long long at = *older ? 0 : 16;
   int32_t V = GetI32(&hdr[at]);
   if (V < 0 || V > FG_VIB_MAX) return wrong(FgFmt("HAS [%d] VIBRATIONS", (int)V).c_str());
   std::vector<unsigned char> vb((size_t)V * vib_bytes);
-  if (fread(vb.data(), 1, vb.size(), fp) != vb.size()) return wrong(con ? "WRONG SIZE" : "WRONG SZ");
+  if (read(vb.data(), 1, vb.size()) != vb.size()) return wrong(con ? "WRONG SIZE" : "WRONG SZ");
   // The sizes the file claims are checked against the bytes it holds before
   // anything is sized by them; every product stays far inside 64 bits.
   long long N = 1;
@@ -587,7 +601,29 @@ BOOL FgLoadMatrix(R *fg, const std::string &path, std::string *version, BOOL *ol
   long long RR = 2 * N * N;
   if (RR * RR > kArrayMax) return wrong("IS TOO LARGE");
   if (size != head + (long long)V * vib_bytes + 8 * RR + 8 * RR * RR) return wrong(con ? "WRONG SIZE" : "WRONG SZ");
-  // The file is whole: take its parameters.
+  // The file is whole: take its parameters (those it replaces are kept, to be
+  // put back when the file turns out to have changed while it was read; the
+  // work arrays are the load's own).
+  struct Params {
+    LONG vib_act, bssz[FG_VIB_MAX], erg_prt, eig_prt;
+    double tdm[2], c[FG_VIB_MAX], b[3][FG_VIB_MAX], qp[3][FG_VIB_MAX], qm[3][FG_VIB_MAX];
+  } kept;
+  kept.vib_act = fg->Vib_Act, kept.erg_prt = fg->Erg_PrtSz, kept.eig_prt = fg->Eig_PrtSz;
+  std::memcpy(kept.bssz, fg->HO_Bssz, sizeof kept.bssz);
+  std::memcpy(kept.tdm, fg->Mmp_TDM, sizeof kept.tdm);
+  std::memcpy(kept.c, fg->C_Prm, sizeof kept.c);
+  std::memcpy(kept.b, fg->b_Prm, sizeof kept.b);
+  std::memcpy(kept.qp, fg->Qp_Prm, sizeof kept.qp);
+  std::memcpy(kept.qm, fg->Qm_Prm, sizeof kept.qm);
+  auto put_back = [&]() {
+    fg->Vib_Act = kept.vib_act, fg->Erg_PrtSz = kept.erg_prt, fg->Eig_PrtSz = kept.eig_prt;
+    std::memcpy(fg->HO_Bssz, kept.bssz, sizeof kept.bssz);
+    std::memcpy(fg->Mmp_TDM, kept.tdm, sizeof kept.tdm);
+    std::memcpy(fg->C_Prm, kept.c, sizeof kept.c);
+    std::memcpy(fg->b_Prm, kept.b, sizeof kept.b);
+    std::memcpy(fg->Qp_Prm, kept.qp, sizeof kept.qp);
+    std::memcpy(fg->Qm_Prm, kept.qm, sizeof kept.qm);
+  };
   fg->Mat_Stat = 1;
   fg->Vib_Act = V;
   fg->Mmp_TDM[0] = GetF64(&hdr[at + 4]);
@@ -626,9 +662,15 @@ BOOL FgLoadMatrix(R *fg, const std::string &path, std::string *version, BOOL *ol
     FgFail<R>("FgReadMatrix()/n/nCORE ALLOCATION ERROR", "CORE ALLOCATION ERROR !\n");
     return FALSE;
   }
-  if (fread(fg->Erg, sizeof(double), (size_t)RR, fp) != (size_t)RR ||
-      fread(fg->Matrix, sizeof(double), (size_t)(RR * RR), fp) != (size_t)(RR * RR))
+  if (read(fg->Erg, sizeof(double), (size_t)RR) != (size_t)RR ||
+      read(fg->Matrix, sizeof(double), (size_t)(RR * RR)) != (size_t)(RR * RR))
     return wrong(con ? "WRONG SIZE" : "WRONG SZ");
+  // The matrix stands only when the file was not changed while it was read.
+  const std::wstring cause = in.Fault();
+  if (!cause.empty()) {
+    put_back();
+    return refused(cause);
+  }
   FgCharacterize(fg, (LONG)N);
   fg->HO_TotBssz = (LONG)N;
   fg->FG_Bssz = (LONG)RR;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 
 #include "platform/file.h"
@@ -11,6 +12,7 @@
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_engine_impl.h"
 #include "vexa/rotor/inline.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -83,15 +85,28 @@ BOOL FgWriteInputPrm(FGDEF *fg, const TCHAR *name) {
 
 BOOL FgReadInputPrm(FGDEF *fg) {
   Trace("FgReadInputPrm", FALSE);
-  FILE *fp = _wfopen(fg->Input_TFlnm, L"rb");
+  // Read whole and checked before any value is taken (see whole_input.h).
+  WholeInput in;
+  FILE *fp = in.Open(fg->Input_TFlnm) ? in.Stream() : nullptr;
   if (fp == nullptr) {
-    ShellMessage(L"Warning", L"FG INPUT FILE [%ls] DOES NOT EXIST!\n\nABORTING", fg->Input_TFlnm);
+    ShellMessage(L"Warning", L"FG INPUT FILE [%ls] %ls!\n\nABORTING", fg->Input_TFlnm, in.Why());
     return FALSE;
   }
   struct Closer {
     FILE *f;
     ~Closer() { fclose(f); }
   } closer{fp};
+  // The values go into a copy of the record, taken over only when the whole
+  // file was read: a file that ends before its values or holds one that is
+  // no number leaves the record as it was, and says so.
+  FGDEF *const into = fg;
+  std::unique_ptr<FGDEF> copy(new FGDEF(*fg));
+  fg = copy.get();
+  auto bad = [fg]() {
+    ShellMessage(L"Warning", L"FgReadInputPrm()\n\nFG INPUT FILE [%ls] ENDS BEFORE ITS VALUES | HOLDS A VALUE THAT IS NO NUMBER\n\nABORTING",
+                 fg->Input_TFlnm);
+    return FALSE;
+  };
   TCHAR line[INLINE_SIZE];
   PlatformReadLine(fp, line, INLINE_SIZE);
   if (PlatformReadLine(fp, line, INLINE_SIZE) < 0) line[0] = 0;
@@ -123,16 +138,18 @@ BOOL FgReadInputPrm(FGDEF *fg) {
   }
   fseek(fp, 0, SEEK_SET);
   std::wstring comment = InLine(fp, line, 0);
-  if (comment.empty() || !TStrSetMsg(fg->Comment_TStr, comment.c_str(), L"FG INPUT FILE COMMENT")) return FALSE;
+  if (comment.empty()) return bad();
+  if (!TStrSetMsg(fg->Comment_TStr, comment.c_str(), L"FG INPUT FILE COMMENT")) return FALSE;
   InLine(fp, line, 1);
-  if (!line[0] || !TStrSetMsg(fg->Base_TFlnm, line, L"FG INPUT FILE BASE NAME")) return FALSE;
-  if (swscanf(InLine(fp, line, 2), L"%lf%lf", &fg->Mmp_TDM[0], &fg->Mmp_TDM[1]) != 2) return FALSE;
+  if (!line[0]) return bad();
+  if (!TStrSetMsg(fg->Base_TFlnm, line, L"FG INPUT FILE BASE NAME")) return FALSE;
+  if (swscanf(InLine(fp, line, 2), L"%lf%lf", &fg->Mmp_TDM[0], &fg->Mmp_TDM[1]) != 2) return bad();
   long count = 0;
-  if (swscanf(InLine(fp, line, 1), L"%ld", &count) != 1) return FALSE;
+  if (swscanf(InLine(fp, line, 1), L"%ld", &count) != 1) return bad();
   fg->Vib_Act = 0;
   for (int i = 0; i < FG_VIB_MAX; i++) {
     long b = 0;
-    if (swscanf(InLine(fp, line, 1), L"%ld", &b) != 1) return FALSE;
+    if (swscanf(InLine(fp, line, 1), L"%ld", &b) != 1) return bad();
     if (b < 0 || b > 100000) {
       ShellMessage(L"Warning", L"FG INPUT FILE [%ls]\n\nBASIS SIZE [%ld] OF VIBRATION [%d] IS NOT ALLOWED\n\nABORTING",
                    fg->Input_TFlnm, b, i + 1);
@@ -152,13 +169,14 @@ BOOL FgReadInputPrm(FGDEF *fg) {
   if (major >= 2) {
     long f[7];
     if (swscanf(InLine(fp, line, 7), L"%ld%ld%ld%ld%ld%ld%ld", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6]) != 7)
-      return FALSE;
+      return bad();
     FgSetFlags(fg, f);
   }
   long e = 0, g = 0;
-  if (swscanf(InLine(fp, line, 2), L"%ld%ld", &e, &g) != 2) return FALSE;
+  if (swscanf(InLine(fp, line, 2), L"%ld%ld", &e, &g) != 2) return bad();
   fg->Erg_PrtSz = (LONG)e, fg->Eig_PrtSz = (LONG)g;
   FgCopySlots(fg, TRUE);
+  *into = *fg;
   Trace("FgReadInputPrm", TRUE);
   return TRUE;
 }

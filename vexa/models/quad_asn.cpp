@@ -17,6 +17,7 @@
 #include "vexa/models/quad_calc.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/win.h"
+#include "vexa/rotor/whole_input.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/sim_text.h"
@@ -274,13 +275,36 @@ BOOL QuadReadAsnFile(short s, QUADDEF *q, SIMDEF *sp) {
       return FALSE;
     q->AsnMod_Stat[s] = 0;
   }
-  // Opened before the list is released: a file that cannot be read leaves
-  // the assignments in memory.
-  FILE *fp = _wfopen(q->Asn_TFlnm[s], L"rb");
+  // Read whole and checked before the list is released: a file that cannot
+  // be read, is no regular file or changed while it was read leaves the
+  // assignments in memory.
+  WholeInput in;
+  FILE *fp = in.Open(q->Asn_TFlnm[s]) ? in.Stream() : nullptr;
   if (fp == nullptr) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", q->Asn_TFlnm[s]);
+    if (in.Missing())
+      ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", q->Asn_TFlnm[s]);
+    else
+      ShellMessage(L"Warning", L"QUAD ASN FILE [%ls] %ls\n\nABORTING", q->Asn_TFlnm[s], in.Why());
     return FALSE;
   }
+  // The form of the first line is looked at before the list is released: a
+  // file of another form leaves the assignments in memory too.
+  TCHAR line[kAsnLineSz];
+  BOOL latest = FALSE;
+  if (PlatformReadLine(fp, line, kAsnLineSz) >= 0) {
+    int tokens = CountTokens(line);
+    if (tokens >= 10) {
+      latest = TRUE;
+      ShellStatus(0, L"[%ls] HAS LATEST FORMAT", q->Asn_TFlnm[s]);
+    } else if (tokens == 9) {
+      ShellStatus(0, L"[%ls] HAS OLD FORMAT", q->Asn_TFlnm[s]);
+    } else {
+      fclose(fp);
+      ShellMessage(L"Warning", L"QUAD ASN FILE [%ls] DOES NOT HAVE CORRECT FORMAT\n\nABORTING", q->Asn_TFlnm[s]);
+      return FALSE;
+    }
+  }
+  rewind(fp);
   QuadCalc(s, -1, sp, q);
   ReleaseList(q, s);
   if (sp->FI_Lines[s] == 0 || q->Sim_Frq_1st[s] == nullptr) {
@@ -293,24 +317,9 @@ BOOL QuadReadAsnFile(short s, QUADDEF *q, SIMDEF *sp) {
     fclose(fp);
     return FALSE;
   };
-  TCHAR line[kAsnLineSz];
-  BOOL latest = FALSE;
   LONG missed = 0;
-  for (BOOL first_line = TRUE;; first_line = FALSE) {
+  for (;;) {
     if (PlatformReadLine(fp, line, kAsnLineSz) < 0) break;
-    if (first_line) {
-      int tokens = CountTokens(line);
-      if (tokens >= 10) {
-        latest = TRUE;
-        ShellStatus(0, L"[%ls] HAS LATEST FORMAT", q->Asn_TFlnm[s]);
-      } else if (tokens == 9) {
-        ShellStatus(0, L"[%ls] HAS OLD FORMAT", q->Asn_TFlnm[s]);
-      } else {
-        fclose(fp);
-        ShellMessage(L"Warning", L"QUAD ASN FILE [%ls] DOES NOT HAVE CORRECT FORMAT\n\nABORTING", q->Asn_TFlnm[s]);
-        return FALSE;
-      }
-    }
     double frq = 0.0, fu = 0.0, fl = 0.0;
     float unc = 0.0f;
     int lbl[6];

@@ -17,7 +17,9 @@
 #include "vexa/models/quad_asn.h"
 #include "vexa/models/quad_calc.h"
 #include "vexa/records/debug.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/rotor/inline.h"
+#include "vexa/rotor/whole_input.h"
 #include "vexa/simfiles/sim_text.h"
 
 const int QuadExchangeFlag[11] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11};
@@ -42,10 +44,18 @@ BOOL ReadLine(FILE *fp, std::string &line) {
   return TRUE;
 }
 
-// Counts the lines of "quad_mod.asn" and those whose first number is not 0.
-BOOL CountAsnLines(LONG *total, LONG *assigned) {
-  FILE *fp = _wfopen(QUAD_RUN_ASN_FLNM, L"rb");
-  if (fp == nullptr) return FALSE;
+// Reads "quad_mod.asn" whole into `in` and counts its lines and those whose
+// first number is not 0. FALSE after a Warning naming the file when it cannot
+// be read whole.
+BOOL CountAsnLines(WholeInput &in, LONG *total, LONG *assigned) {
+  FILE *fp = in.Open(QUAD_RUN_ASN_FLNM) ? in.Stream() : nullptr;
+  if (fp == nullptr) {
+    if (in.Missing())
+      ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", QUAD_RUN_ASN_FLNM);
+    else
+      ShellMessage(L"Warning", L"ASCII FILE [%ls] %ls\n\nABORTING", QUAD_RUN_ASN_FLNM, in.Why());
+    return FALSE;
+  }
   std::string line;
   *total = *assigned = 0;
   while (ReadLine(fp, line)) {
@@ -65,12 +75,12 @@ BOOL QuadWriteInputPrm(short set, short st, const TCHAR *name, QUADDEF *q) {
     if (k != 5 && q->LsfStat_2nd[st][k] != 0) q->PrmVar_2nd++;
   BOOL run_form = wcscmp(name, QUAD_RUN_DAT_FLNM) == 0;
   LONG total = 0, assigned = 0;
+  // The assignment lines of the run form, read once and checked again
+  // before the file made from them is put in place.
+  WholeInput asn_in;
   if (run_form) {
     if (!QuadWriteAsnFile(set, QUAD_RUN_ASN_FLNM, q, &Sim)) return FALSE;
-    if (!CountAsnLines(&total, &assigned)) {
-      ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", QUAD_RUN_ASN_FLNM);
-      return FALSE;
-    }
+    if (!CountAsnLines(asn_in, &total, &assigned)) return FALSE;
     if (assigned < q->PrmVar_2nd) {
       ShellMessage(L"Warning", L"NUMBER OF ASN LNS [%ld] < NUMBER OF PRMS VARIED [%ld]\n\nABORTING", (long)assigned,
                    (long)q->PrmVar_2nd);
@@ -96,10 +106,14 @@ BOOL QuadWriteInputPrm(short set, short st, const TCHAR *name, QUADDEF *q) {
   fprintf(fp, "%lf %lf %lf\n", rc[3], rc[4] - rc[5], rc[6]);
   fprintf(fp, "%le %le %le %le %le\n\n\n", rc[7], rc[8], rc[9], rc[10], rc[11]);
   if (run_form) {
-    FILE *asn = _wfopen(QUAD_RUN_ASN_FLNM, L"rb");
+    FILE *asn = asn_in.Stream();
     std::string line;
     for (LONG i = 0; asn && i < total && ReadLine(asn, line); i++) fprintf(fp, "%s  0 0\n", line.c_str());
     if (asn) fclose(asn);
+    if (!CheckedInputsStand(L"QuadWriteInputPrm()", {&asn_in.Input()}, name)) {
+      PlatformReplaceAbandon(&out);
+      return FALSE;
+    }
   }
   if (!PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS)) {
     ShellMessage(L"Warning", L"FAILED TO CREATE ASCII FILE [%ls] FOR WRITING\n\nABORTING", name);
@@ -111,9 +125,14 @@ BOOL QuadWriteInputPrm(short set, short st, const TCHAR *name, QUADDEF *q) {
 
 BOOL QuadReadInputPrm(short st, QUADDEF *q) {
   Trace(L"QuadReadInputPrm()", 0);
-  FILE *fp = _wfopen(q->Input_TFlnm, L"rb");
+  // Read whole and checked before any value is taken.
+  WholeInput in;
+  FILE *fp = in.Open(q->Input_TFlnm) ? in.Stream() : nullptr;
   if (fp == nullptr) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", q->Input_TFlnm);
+    if (in.Missing())
+      ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", q->Input_TFlnm);
+    else
+      ShellMessage(L"Warning", L"QUAD INPUT FILE [%ls] %ls\n\nABORTING", q->Input_TFlnm, in.Why());
     return FALSE;
   }
   char line[INLINE_SIZE];
@@ -162,9 +181,14 @@ BOOL QuadReadInputPrm(short st, QUADDEF *q) {
 
 BOOL QuadReadOutputFrq(short s, QUADDEF *q) {
   Trace(L"QuadReadOutputFrq()", 0);
-  FILE *fp = _wfopen(q->Output_TFlnm, L"rb");
+  // Read whole and checked before any line is taken.
+  WholeInput in;
+  FILE *fp = in.Open(q->Output_TFlnm) ? in.Stream() : nullptr;
   if (fp == nullptr) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", q->Output_TFlnm);
+    if (in.Missing())
+      ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", q->Output_TFlnm);
+    else
+      ShellMessage(L"Warning", L"QUAD OUTPUT FILE [%ls] %ls\n\nABORTING", q->Output_TFlnm, in.Why());
     return FALSE;
   }
   DebugArea(DEBUG_AREA_QUAD, L"QUAD OUT RD - FLNM=[%ls] A=\n", q->Output_TFlnm);

@@ -12,6 +12,7 @@
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/models/quad_calc.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/numerics/levmar.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/dsp.h"
@@ -19,6 +20,7 @@
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/rotor/whole_input.h"
 
 namespace {
 
@@ -172,24 +174,39 @@ int QuadLineShapeFit(void) {
   short chn = Win.Act_ChnNo;
   const TCHAR *data = chn >= 0 && chn < 9 ? Dsp.TFlnm[chn] : L"";
   FitWork work;
-  Log_fp = _wfopen(QUAD_LOG_FLNM, L"w");
-  FILE *in = data[0] ? _wfopen(data, L"rb") : nullptr;
-  if (Log_fp == nullptr || in == nullptr) {
-    if (in) fclose(in);
+  // The channel as a checked input: a regular file only, and its points
+  // taken only when it did not change while they were read. They are read
+  // before the log is begun, so that a channel refused leaves the old log.
+  CheckedInput in;
+  if (data[0] && !in.Open(data) && !InputNotThere(in)) {
+    ShellMessage(L"Warning", L"CHANNEL FILE [%ls] %ls\n\nABORTING", data, in.OpenFault().c_str());
+    return 0;
+  }
+  if (!in.IsOpen()) {
     ShellMessage(L"Warning", L"FAILED TO OPEN [%ls] FOR WRITING | [%ls] FOR READING\n\nABORTING", L"quad.log", data);
     return 0;
   }
-  Lsf.Fit_USz = (ULONG)n;
   std::vector<float> pts((size_t)n);
-  work.x.assign((size_t)n + 1, 0.0);
-  work.y.assign((size_t)n + 1, 0.0);
-  work.sig.assign((size_t)n + 1, sig);
-  BOOL read_ok = fseek(in, 4L * m0, SEEK_SET) == 0 && fread(pts.data(), 4, (size_t)n, in) == (size_t)n;
-  fclose(in);
+  BOOL read_ok = in.Seek(m0) && in.Read(pts.data(), n) == n;
+  const std::wstring cause = in.Fault();
+  in.Close();
+  if (!cause.empty()) {
+    ShellMessage(L"Warning", L"CHANNEL FILE [%ls] %ls\n\nABORTING", data, cause.c_str());
+    return 0;
+  }
   if (!read_ok) {
     ShellMessage(L"Warning", L"PREMATURE EOF IN [%ls]\n\nABORTING", data);
     return 0;
   }
+  Log_fp = _wfopen(QUAD_LOG_FLNM, L"w");
+  if (Log_fp == nullptr) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN [%ls] FOR WRITING | [%ls] FOR READING\n\nABORTING", L"quad.log", data);
+    return 0;
+  }
+  Lsf.Fit_USz = (ULONG)n;
+  work.x.assign((size_t)n + 1, 0.0);
+  work.y.assign((size_t)n + 1, 0.0);
+  work.sig.assign((size_t)n + 1, sig);
   double f_beg = FilePos2AbsFrq(3, m0) - Sim.FI_Shift_New[0], f_end = FilePos2AbsFrq(3, m1) - Sim.FI_Shift_New[0];
   if (f_end < f_beg) std::swap(f_beg, f_end);
   for (LONG i = 0; i < n; i++) {

@@ -13,6 +13,8 @@
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/report.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/qorsim.h"
 #include "vexa/records/sim.h"
@@ -20,6 +22,7 @@
 #include "vexa/rotor/kaltor_result.h"
 #include "vexa/rotor/rotor_file.h"
 #include "vexa/rotor/rotor_text.h"
+#include "vexa/rotor/whole_input.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simfiles/vxs_header.h"
@@ -46,13 +49,22 @@ void QorDeleteResultFiles(BOOL stark_stat) {
 }
 
 // Reads the result header of "QOR.VXS" (current or packed layout). FALSE when
-// the file is missing or shorter than its header.
+// the file is missing or shorter than its header; FALSE after a Warning naming
+// the cause when it is no regular file or changed while it was read.
 static BOOL ReadResultHeader(QORSIMDEF *hdr) {
-  FILE *fp = fopen("QOR.VXS", "rb");
-  if (!fp) return FALSE;
+  CheckedInput in;
+  if (!in.Open(L"QOR.VXS")) {
+    if (!InputNotThere(in))
+      ShellMessage(L"Warning", L"QorFinish()\n\nRESULT FILE [QOR.VXS] %ls\n\nABORTING", in.OpenFault().c_str());
+    return FALSE;
+  }
   std::vector<unsigned char> buf(VXS_HDR_SIZE);
-  size_t n = fread(buf.data(), 1, buf.size(), fp);
-  fclose(fp);
+  size_t n = in.StreamRead(buf.data(), 1, buf.size());
+  const std::wstring cause = in.Fault();
+  if (!cause.empty()) {
+    ShellMessage(L"Warning", L"QorFinish()\n\nRESULT FILE [QOR.VXS] %ls\n\nABORTING", cause.c_str());
+    return FALSE;
+  }
   if (n < 16) return FALSE;
   char version[17];
   memcpy(version, buf.data(), 16);

@@ -193,8 +193,21 @@ static bool KaltorReadFile(QorScan &s, QORDEF *t) {
 }
 
 BOOL KaltorReadInputPrm(QORDEF *q) {
-  FILE *fp = RotorFOpen(q->Input_TFlnm, "rb");
-  if (!fp) return FALSE;
+  // Read whole at its open and parsed from memory (see whole_input.h).
+  WholeInput whole;
+  FILE *fp = whole.Open(q->Input_TFlnm) ? whole.Stream() : nullptr;
+  if (!fp) {
+    if (!whole.Missing())
+      RotorMessage("Warning", RotorFormat("STARK INPUT FILE [%s] %s\n\nABORTING", RotorUtf8(q->Input_TFlnm).c_str(),
+                                          RotorUtf8(whole.Why()).c_str()));
+    return FALSE;
+  }
+  const BOOL ok = KaltorReadInputPrm(q, fp);
+  fclose(fp);
+  return ok;
+}
+
+BOOL KaltorReadInputPrm(QORDEF *q, FILE *fp) {
   QorRewind(fp);
   std::unique_ptr<QORDEF> t(new QORDEF(*q));
   RotorSetText(t->VersionIn_TStr, "vKL");
@@ -205,7 +218,6 @@ BOOL KaltorReadInputPrm(QORDEF *q) {
   bool ok = KaltorReadFile(s, t.get()) && QorInRange(s, (long)t->J_Max, 0, KT_J_MAX_LIMIT, "J MAX") &&
             QorInRange(s, (long)t->DM_M_Max, 0, (long)t->J_Max, "M MAX") &&
             QorInRange(s, (long)t->DM_J_Span, 1, KT_BASIS_LIMIT, "BASIS SET SIZE");
-  fclose(fp);
   if (!ok) {
     if (!s.err.empty())
       RotorMessage("Warning", s.err + RotorFormat("\n\nSTARK INPUT FILE [%s]\n\nABORTING", RotorUtf8(q->Input_TFlnm).c_str()));

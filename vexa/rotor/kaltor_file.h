@@ -19,5 +19,10 @@ BOOL KaltorWriteInputPrm(QORDEF *qorpt, const TCHAR *out_flnm);
 // Reads the Stark input file named by Input_TFlnm into the record (Stark
 // mode on, VersionIn_TStr "vKL"); a UTF-8 byte-order mark before the first
 // line is passed over. The record changes only when the whole file was read.
-// FALSE when it cannot be opened or a value is missing.
+// FALSE when it cannot be opened or a value is missing. The file is read
+// whole through the checked input: one that is no regular file or changed
+// while it was read is named with the cause.
 BOOL KaltorReadInputPrm(QORDEF *qorpt);
+// The same from the stream of a file already read (at its start); the
+// stream stays open.
+BOOL KaltorReadInputPrm(QORDEF *qorpt, FILE *fp);

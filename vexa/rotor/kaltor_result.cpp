@@ -32,16 +32,23 @@ const char *const kList[2] = {"KALTOR.a", "KALTOR.A"};
 const char *const kLog[2] = {"KALTOR.log", "KALTOR.LOG"};
 const char *const kDerivs[2] = {"KALTOR.d", "KALTOR.D"};
 
-// Opens the first of the two spellings that opens; *opened gets its name.
-FILE *OpenEither(const char *const names[2], const char **opened) {
+// Reads the first of the two spellings that is there, whole (see
+// whole_input.h); *opened gets its name. FALSE, after a Warning naming it and
+// the cause, when the one that is there is no regular file or changed while
+// it was read; TRUE with `in` not open when neither is there.
+bool OpenEither(WholeInput &in, const char *const names[2], const char **opened) {
   for (int i = 0; i < 2; ++i) {
-    FILE *fp = fopen(names[i], "rb");
-    if (fp) {
+    if (in.OpenNative(names[i])) {
       if (opened) *opened = names[i];
-      return fp;
+      return true;
+    }
+    if (!in.Missing()) {
+      RotorMessage("Warning", RotorFormat("KaltorReadOutputPrm()\n\nRESULT FILE [%s] %s\n\nABORTING", names[i],
+                                          RotorUtf8(in.Why()).c_str()));
+      return false;
     }
   }
-  return nullptr;
+  return true;
 }
 
 // Names of the constants in the result table of the fit log, in table order.
@@ -108,10 +115,11 @@ bool LogConstant(const std::string &line, const char *name, double *new_v, doubl
          RotorParseDouble(t[next + 2], sd_v);
 }
 
-// The result table of the fit log: new values into Qor.RC_Prm_A, deviations
-// into sd. False at the first line that does not give its numbers; the values
-// stored before it stay.
-bool ReadLog(FILE *fp, double sd[2][23]) {
+// The result table of the fit log: new values into prm (the constants of the
+// rotor record, taken over once the set is written), deviations into sd.
+// False at the first line that does not give its numbers; the values stored
+// before it stay.
+bool ReadLog(FILE *fp, double prm[2][23], double sd[2][23]) {
   std::string line;
   for (;;) {
     if (!QorReadLine(fp, line, (size_t)-1)) return false;
@@ -124,7 +132,7 @@ bool ReadLog(FILE *fp, double sd[2][23]) {
     for (int k = 0; k < kDevs; ++k) {
       double new_v, sd_v;
       if (!QorReadLine(fp, line, (size_t)-1) || !LogConstant(line, kLogName[k], &new_v, &sd_v)) return false;
-      Qor.RC_Prm_A[st][kFileSlot[k]] = new_v;
+      prm[st][kFileSlot[k]] = new_v;
       sd[st][kFileSlot[k]] = sd_v;
     }
   }
@@ -137,7 +145,7 @@ bool ReadLog(FILE *fp, double sd[2][23]) {
   if (t.size() < 4 || !RotorParseDouble(t[0], &old_v) || !RotorParseDouble(t[1], &new_v) ||
       !RotorParseDouble(t[2], &change) || !RotorParseDouble(t[3], &sd_v))
     return false;
-  Qor.RC_Prm_A[1][QOR_ORI] = new_v;
+  prm[1][QOR_ORI] = new_v;
   sd[1][QOR_ORI] = sd_v;
   return true;
 }
@@ -156,9 +164,13 @@ BOOL Convert(void) {
     for (const char *const *names : {kFitList, kLog})
       for (int i = 0; i < 2; ++i) std::filesystem::remove(names[i], ec);
   }
+  // The Stark program's results, each read whole at its open and checked
+  // again before the set made from them is written.
   const char *list_name = kList[0];
-  FILE *fp = OpenEither(kFitList, &list_name);
-  if (!fp) fp = OpenEither(kList, &list_name);
+  WholeInput list, log_in, derivs;
+  if (!OpenEither(list, kFitList, &list_name)) return FALSE;
+  if (!list.Input().IsOpen() && !OpenEither(list, kList, &list_name)) return FALSE;
+  FILE *fp = list.Input().IsOpen() ? list.Stream() : nullptr;
   if (!fp) {
     RotorMessage("Warning", RotorFormat("FAILED TO OPEN ASCII FILE [%s] FOR READING\n\nABORTING", kList[0]));
     return FALSE;
@@ -205,23 +217,28 @@ BOOL Convert(void) {
       S.FI_DevStat[kSet][st][k] = 0;
     }
 
-  FILE *log = OpenEither(kLog, nullptr);
+  if (!OpenEither(log_in, kLog, nullptr) || !OpenEither(derivs, kDerivs, nullptr)) return FALSE;
+  // The fitted constants, taken into the rotor record only with the set.
+  double prm[2][23];
+  std::memcpy(prm, Qor.RC_Prm_A, sizeof prm);
+  FILE *log = log_in.Input().IsOpen() ? log_in.Stream() : nullptr;
   if (log) {
-    if (!ReadLog(log, S.FI_SD[kSet])) RotorMessage("Warning", RotorFormat("READ ERROR ON LOG FILE [%s]\n\nCONTINUING", kLog[0]));
+    if (!ReadLog(log, prm, S.FI_SD[kSet]))
+      RotorMessage("Warning", RotorFormat("READ ERROR ON LOG FILE [%s]\n\nCONTINUING", kLog[0]));
     fclose(log);
   }
 
   std::vector<double> dev;
-  FILE *dfp = OpenEither(kDerivs, nullptr);
+  FILE *dfp = derivs.Input().IsOpen() ? derivs.Stream() : nullptr;
   if (dfp) {
     for (int st = 0; st < 2; ++st) {
       for (int k = 0; k < kDevs; ++k) {
         S.FI_DevStat[kSet][st][k] = 1;
-        S.FI_Prm[kSet][st][k] = Qor.RC_Prm_A[st][k];
+        S.FI_Prm[kSet][st][k] = prm[st][k];
       }
       S.FI_Dvs_No[st][kSet] = kDevs;
     }
-    S.FI_Prm[kSet][1][QOR_ORI] = Qor.RC_Prm_A[1][QOR_ORI];
+    S.FI_Prm[kSet][1][QOR_ORI] = prm[1][QOR_ORI];
     // Each row belongs to a line of the list; a taken line reads its own row.
     long rows = L.row.back() + 1;
     std::vector<double> raw((size_t)rows * 2 * kDevs);
@@ -286,7 +303,10 @@ BOOL Convert(void) {
   S.FI_AsnLns[kSet] = asn;
   S.FI_OmC[kSet] = asn ? (float)sqrt(ss / asn) : 0.0f;
 
+  if (!CheckedInputsStand(L"KaltorReadOutputPrm()", {&list.Input(), &log_in.Input(), &derivs.Input()}, L"QOR.VXS"))
+    return FALSE;
   if (!SimFIWriteVXS(kSet, sp.get())) return FALSE;
+  std::memcpy(Qor.RC_Prm_A, prm, sizeof prm);
   Trace("EXIT KaltorReadOutputPrm()\n");
   return TRUE;
 }

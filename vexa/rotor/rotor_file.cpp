@@ -36,10 +36,25 @@ static void ShowStatus(const std::string &text) {
 // Rescales the frequencies of the first set of an assignment file by a factor
 // the user picks (100, 10 or none). The file is rewritten through a unique
 // scratch file in its folder that replaces it in one rename; everything after
-// the first "//" line is kept as it was.
+// the first "//" line is kept as it was. The file is read whole at its open
+// and checked again right before the rename: one that is no regular file, or
+// that changed from its open to the rename, is not replaced.
 static BOOL QorScaleAsnFile(const std::string &asn_flnm, bool console) {
-  FILE *in = fopen(asn_flnm.c_str(), "rb");
-  if (!in) return TRUE;
+  WholeInput whole;
+  FILE *in = whole.OpenNative(asn_flnm) ? whole.Stream() : nullptr;
+  if (!in) {
+    // No file: nothing to rescale.
+    if (whole.Missing()) return TRUE;
+    const std::string why = RotorUtf8(whole.Why());
+    if (console) printf("ASSIGNMENT FILE [%s] %s!\n", asn_flnm.c_str(), why.c_str());
+    else RotorMessage("Warning", RotorFormat("ASSIGNMENT FILE [%s] %s\n\nABORTING", asn_flnm.c_str(), why.c_str()));
+    return FALSE;
+  }
+  // A file without a word has nothing to rescale.
+  if (whole.Bytes().find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
+    fclose(in);
+    return TRUE;
+  }
   std::string first;
   QorReadLine(in, first);
   std::vector<std::string> tok = RotorTokens(first);
@@ -77,6 +92,7 @@ static BOOL QorScaleAsnFile(const std::string &asn_flnm, bool console) {
   rewind(in);
   std::string line, body;
   bool ended = false;
+  long rescaled = 0;
   while (QorReadLine(in, line, (size_t)-1)) {
     tok = RotorTokens(line);
     if (tok.empty()) continue;
@@ -99,6 +115,14 @@ static BOOL QorScaleAsnFile(const std::string &asn_flnm, bool console) {
     }
     body += RotorFormat("%2s %-4lld %-3lld %-3lld   %-3lld %-3lld %-3lld   %lf\n", tok[0].c_str(), qn[0], qn[1], qn[2], qn[3],
                         qn[4], qn[5], frq * factor);
+    rescaled++;
+  }
+  // No assignment before the first "//": the file stays as it is.
+  if (rescaled == 0) {
+    fclose(in);
+    fclose(out);
+    std::filesystem::remove(tmp);
+    return TRUE;
   }
   if (!ended) body += "//\n";
   // The lines after the first "//" stay as they were.
@@ -110,6 +134,19 @@ static BOOL QorScaleAsnFile(const std::string &asn_flnm, bool console) {
   if (fflush(out) != 0 || !PlatformSyncWritten(fileno(out))) ok = false;
   if (fclose(out) != 0) ok = false;
   std::error_code ec;
+  // The rescaled text is made from the file as it was at its open.
+  if (ok) {
+    const std::wstring cause = whole.Input().Fault();
+    if (!cause.empty()) {
+      std::filesystem::remove(tmp, ec);
+      const std::string c = RotorUtf8(cause.c_str());
+      if (console)
+        printf("INPUT FILE [%s] %s - FILE NOT REPLACED!\n", asn_flnm.c_str(), c.c_str());
+      else
+        CheckedInputsStand(L"", {&whole.Input()}, PlatformFromUtf8(asn_flnm).c_str());
+      return FALSE;
+    }
+  }
   if (ok) ok = PlatformRenameOver(PlatformFromUtf8(tmp.string()).c_str(), PlatformFromUtf8(target.string()).c_str());
   if (!ok) {
     std::filesystem::remove(tmp, ec);
@@ -121,7 +158,8 @@ static BOOL QorScaleAsnFile(const std::string &asn_flnm, bool console) {
 }
 
 static const QorFileMode VexaMode = {false};
-static const QorFileHooks<QORDEF> VexaHooks = {KaltorReadInputPrm, QorScaleAsnFile, ShowStatus};
+static BOOL StarkFromStream(QORDEF *q, FILE *fp) { return KaltorReadInputPrm(q, fp); }
+static const QorFileHooks<QORDEF> VexaHooks = {StarkFromStream, QorScaleAsnFile, ShowStatus};
 
 BOOL QorWriteInputPrm(QORDEF *qorpt, const TCHAR *out_flnm) {
   Trace("ENTER QorWriteInputPrm()\n");

@@ -17,10 +17,16 @@
 #include "vexa/rotor/inline.h"
 #include "vexa/rotor/rotor_limits.h"
 #include "vexa/rotor/rotor_text.h"
+#include "vexa/rotor/whole_input.h"
 
 // Everything here has internal linkage: each program instantiates the
 // templates for its own record type without clashing with the other's.
 namespace {
+
+// Opens a rotor input file by the name the record holds: vexa's wide name,
+// or the console program's name byte for byte.
+inline BOOL QorOpenWhole(WholeInput &in, const wchar_t *name) { return in.Open(name); }
+inline BOOL QorOpenWhole(WholeInput &in, const char *name) { return in.OpenNative(name); }
 
 // How the shared routines behave for their program.
 struct QorFileMode {
@@ -969,7 +975,9 @@ bool QorReadLayout1(QorScan &s, R *t, double *angle, std::string *status) {
 // Hooks through which the shared routines reach what only one program has.
 template <class R>
 struct QorFileHooks {
-  BOOL (*stark_reader)(R *qorpt);  // reader of a Stark input file (null: none)
+  // Reader of a Stark input file from the stream of the file already read
+  // (null: none); the stream stays open.
+  BOOL (*stark_reader)(R *qorpt, FILE *fp);
   // Offers to rescale the assignment file of the oldest layout; FALSE on failure.
   BOOL (*scale_asn)(const std::string &asn_flnm, bool console);
   // Shows the file version of the oldest layout (null: not shown).
@@ -1050,18 +1058,37 @@ template <class R>
 BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &hooks, std::string *major_out,
                       QorReadError *where = nullptr) {
   std::string input = RotorUtf8(qorpt->Input_TFlnm);
-  FILE *fp = RotorFOpen(qorpt->Input_TFlnm, "rb");
+  // Read whole at its open and parsed from memory: a file that is no regular
+  // file, or that changed while it was read, gives no values.
+  WholeInput whole;
+  FILE *fp = QorOpenWhole(whole, qorpt->Input_TFlnm) ? whole.Stream() : nullptr;
   if (!fp) {
-    if (mode.console) printf("FAILED TO OPEN QOR INPUT FILE [%s] FOR READING!\n", input.c_str());
+    if (whole.Missing()) {
+      if (mode.console) printf("FAILED TO OPEN QOR INPUT FILE [%s] FOR READING!\n", input.c_str());
+    } else {
+      const std::string why = RotorUtf8(whole.Why());
+      if (mode.console) printf("QOR INPUT FILE [%s] %s!\n", input.c_str(), why.c_str());
+      else RotorMessage("Warning", RotorFormat("QOR INPUT FILE [%s] %s\n\nABORTING", input.c_str(), why.c_str()));
+    }
     return FALSE;
   }
+  // The console program checks the file again before its results replace
+  // any file (RunInputsFault).
+  struct Keep {
+    WholeInput &in;
+    bool console;
+    ~Keep() {
+      if (console) RunInputKeep(&in);
+    }
+  } keep{whole, mode.console};
   std::string line;
   QorRewind(fp);
   QorReadLine(fp, line);
   std::vector<std::string> tok = RotorTokens(line);
   if (!mode.console && tok.size() >= 5 && tok[4] == "M" && hooks.stark_reader) {
+    const BOOL ok = hooks.stark_reader(qorpt, fp);
     fclose(fp);
-    return hooks.stark_reader(qorpt);
+    return ok;
   }
   QorReadLine(fp, line);
   tok = RotorTokens(line);

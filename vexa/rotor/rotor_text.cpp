@@ -36,12 +36,6 @@ BOOL RotorSetText(char *dst, size_t n, const std::string &text) {
   return TRUE;
 }
 
-FILE *RotorFOpen(const wchar_t *name, const char *mode) {
-  return fopen(RotorUtf8(name).c_str(), mode);
-}
-
-FILE *RotorFOpen(const char *name, const char *mode) { return fopen(name, mode); }
-
 bool QorReadLine(FILE *fp, std::string &line, size_t max) {
   line.clear();
   int c;

@@ -28,10 +28,6 @@ BOOL RotorSetText(C (&dst)[N], const std::string &text) { return RotorSetText(ds
 inline bool RotorTextIs(const wchar_t *a, const char *b) { return RotorUtf8(a) == b; }
 inline bool RotorTextIs(const char *a, const char *b) { return std::string(a) == b; }
 
-// Opens a file named by a wide or 8-bit text (UTF-8 on disk).
-FILE *RotorFOpen(const wchar_t *name, const char *mode);
-FILE *RotorFOpen(const char *name, const char *mode);
-
 // Puts the file at its start, past a UTF-8 byte-order mark that some editors
 // write before the first line: the mark is no part of the file's text, for
 // every program that reads the file.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/thread.h"
+#include "support/input_spoil.h"
 #include "tests/vexa/ga/ga_answers.h"
 #include "tests/vexa/ga/ga_fixture.h"
 #include "vexa/core/text.h"
@@ -325,3 +326,51 @@ TEST_F(GaUpdateTest, SecondUpdateIsRefused) {
   EXPECT_TRUE(fs::exists("slow_finished"));
   EXPECT_TRUE(Has(Asked(), L"QOR FAILED"));
 }
+
+// The data file whose first number becomes the intercept of the updated set:
+// one that is no regular file, or that changed while it was read or before
+// the set's file is written again with it, ends the update with a warning
+// naming it and the cause; the set keeps its intercept and is not shown as
+// updated.
+struct DataSpoil {
+  SpoilKind spoil;
+  int check;
+};
+void PrintTo(const DataSpoil &d, std::ostream *os) { *os << d.spoil.name << " " << d.check; }
+class GaUpdateDataFile : public GaUpdateTest, public ::testing::WithParamInterface<DataSpoil> {
+ protected:
+  void TearDown() override {
+    UnspoilInputs();
+    GaUpdateTest::TearDown();
+  }
+};
+
+TEST_P(GaUpdateDataFile, ASpoiledDataFileEndsTheUpdate) {
+  WriteText("Mutra_ExptData.dat", "  1234.5  1.0\n1235.0 2.0\n");
+  Sim.Dsp_Intercept[7] = 7.0;
+  SpoilInput("Mutra_ExptData.dat", GetParam().spoil.spoil, GetParam().check);
+  RunUpdate(7);
+  UnspoilInputs();
+  EXPECT_EQ(Sim.Dsp_Intercept[7], 7.0);
+  EXPECT_EQ(Sim.Dsp_Stat[7], 0);
+  bool named = false;
+  for (const std::wstring &t : Asked())
+    named = named || (t.find(L"[Mutra_ExptData.dat]") != std::wstring::npos &&
+                      t.find(GetParam().spoil.cause) != std::wstring::npos);
+  EXPECT_TRUE(named);
+  EXPECT_EQ(Dsp.ScrUpdate_Stat, 1);
+}
+
+std::vector<DataSpoil> DataSpoils() {
+  std::vector<DataSpoil> v;
+  for (const SpoilKind &s : Spoils()) {
+    if (!s.cause) continue;  // an empty file or one without a number gives the intercept 0
+    v.push_back({s, 1});
+    if (SpoilIsChange(s.spoil)) v.push_back({s, 2});
+  }
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Spoils, GaUpdateDataFile, ::testing::ValuesIn(DataSpoils()), [](const auto &info) {
+  return std::string(info.param.spoil.name) + (info.param.check > 1 ? "BeforeTheSetIsWritten" : "");
+});
