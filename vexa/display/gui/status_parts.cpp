@@ -27,3 +27,23 @@ void SetStatusBarParts(HWND bar) {
   int edges[4] = {42 * unit, 84 * unit, 126 * unit, -1};
   SendMessage(bar, SB_SETPARTS, 4, (LPARAM)edges);
 }
+
+void SetStatusBarNoticeParts(HWND bar, int chars) {
+  if (chars <= 0) {
+    SetStatusBarParts(bar);
+    return;
+  }
+  const int unit = StatusBarCharWidth(bar);
+  RECT r = {};
+  GetClientRect(bar, &r);
+  const int width = r.right - r.left;
+  // The notice's characters and the part's margins; the other parts keep
+  // at least four characters each, and never more than their usual 42.
+  const int want = (chars + 2) * unit;
+  int rest = width - want;
+  if (rest < 12 * unit) rest = 12 * unit;
+  if (rest > 126 * unit) rest = 126 * unit;
+  if (rest > width) rest = width;
+  int edges[4] = {rest / 3, 2 * rest / 3, rest, -1};
+  SendMessage(bar, SB_SETPARTS, 4, (LPARAM)edges);
+}

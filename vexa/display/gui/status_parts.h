@@ -13,3 +13,9 @@ int StatusBarCharWidth(HWND bar);
 
 // Gives the bar the GUI font and its four parts.
 void SetStatusBarParts(HWND bar);
+
+// The main status bar while a notice stands in its last part: the part gets
+// room for `chars` status-text characters (up to the whole bar but for a
+// few characters of each other part), the other three share the rest. 0
+// gives the bar its four parts back.
+void SetStatusBarNoticeParts(HWND bar, int chars);
