@@ -122,7 +122,7 @@ TEST_F(ViewRead, RawViewOfAFileWrittenSinceItsViewsIsNamedNotDrawn) {
   Mti.FuncThread_Stat[0] = 1;  // the builder busy: the mark waits for its next pass
   EXPECT_FALSE(DisplayVxiVxoRead(0, 3, &init, 300, out.data(), &tot));
   Mti.FuncThread_Stat[0] = 0;
-  EXPECT_TRUE(StatusSeen(L"1:[0] [w.bin] WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE: VIEWS REBUILT"));
+  EXPECT_TRUE(StatusSeen(L"3:[0] [w.bin] WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE: VIEWS REBUILT"));
   EXPECT_EQ(Dsp.VxiVxo_Upd_Stat[0], 1);
   EXPECT_EQ(Dsp.Dsp_Stat[0], 1);
 }

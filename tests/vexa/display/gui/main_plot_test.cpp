@@ -300,9 +300,12 @@ TEST_P(ResidualOfAChangedChannel, IsNamedWithheldAndFollowsTheRebuild) {
   Mti.FuncThread_Stat[0] = 1;
   Paint();
   Mti.FuncThread_Stat[0] = 0;
-  EXPECT_EQ(StatusText(3), std::wstring(L"RESIDUAL NOT COMPUTED: [0] [a.bin] ") + c.cause);
-  EXPECT_EQ(Sim.Res_1Mom[0], 7.0);
-  EXPECT_EQ(Sim.Res_2Mom[0], 7.0);
+  const std::wstring notice =
+      std::wstring(L"[0] [a.bin] ") + c.cause + L" - RESIDUAL OF SET [A] NOT COMPUTED, VIEWS REBUILT";
+  EXPECT_NE(StatusText(3).find(notice), std::wstring::npos) << PlatformToUtf8(StatusText(3));
+  // No earlier moment stands as the data's.
+  EXPECT_TRUE(std::isnan(Sim.Res_1Mom[0]));
+  EXPECT_TRUE(std::isnan(Sim.Res_2Mom[0]));
   EXPECT_EQ(TempDir::ReadBytes("Res.bin"), std::vector<unsigned char>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
   EXPECT_EQ(Sim.Res_Bin_WtStat[0], 1) << "the request waits for the rebuilt views";
   EXPECT_EQ(Dsp.VxiVxo_Upd_Stat[0], 1);
@@ -318,6 +321,12 @@ TEST_P(ResidualOfAChangedChannel, IsNamedWithheldAndFollowsTheRebuild) {
   for (LONG p = 0; p < 500; p++, m++) sum += Profile(0).At(p) - data[(size_t)p];
   EXPECT_NEAR(Sim.Res_1Mom[0], sum / m, 1e-5);
   EXPECT_EQ(ResidualOutcome(0).compared, 500);
+  // The repaint after the rebuild does not hide what the user has not seen;
+  // the next key does, and the moments' line is there behind it.
+  EXPECT_NE(StatusText(3).find(notice), std::wstring::npos) << PlatformToUtf8(StatusText(3));
+  TestKey(Win.Parent_Hwnd, VK_SHIFT);
+  TestPump();
+  EXPECT_EQ(StatusText(3), L"ZERO POINTS REJECTED IN MOMENT CALC=[" + std::to_wstring(c.points_after - 500) + L"]");
 }
 
 INSTANTIATE_TEST_SUITE_P(
