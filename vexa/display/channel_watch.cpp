@@ -118,6 +118,7 @@ BOOL ChannelsReturn(void) {
     }
     Dsp.Dsp_Stat[c] = 1;
     Dsp.VxiVxo_Upd_Stat[c] = 1;
+    Dsp.Fl_Sz[3][c] = GetFileStat(-1, Dsp.TFlnm[c]);
     const std::wstring text = L"[" + std::to_wstring(c) + L"] [" + Dsp.TFlnm[c] +
                               L"] IS A CHANNEL FILE AGAIN: SHOWN, ITS VIEWS REBUILT";
     DisplayNotice(text.c_str());

@@ -873,6 +873,8 @@ BOOL DisplayVxiVxoPrepAt(short chn, const VIEWBUILDGEOMETRY *g) {
     }
   }
   if (all_none) {
+    // No view to build: the channel is as up to date as it can be.
+    Dsp.VxiVxo_Upd_Stat[chn] = 0;
     if (Dsp.Dsp_Stat[chn] == 1) ChannelNoteViewsRead(chn);
     if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 3, L"DisplayVxiVxoPrep()");
     return TRUE;

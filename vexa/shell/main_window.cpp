@@ -33,16 +33,24 @@ std::vector<std::wstring> HeldNotices;
 std::wstring WaitingText;
 std::deque<std::wstring> PendingBoxes;
 
+// The held notices as shown: the newest, and the ones before it as long as
+// all fit the room the bar can give them whole (oldest first).
 std::wstring HeldText(void) {
   std::wstring all;
-  for (const std::wstring &t : HeldNotices) all += (all.empty() ? L"" : L"  |  ") + t;
+  const int room = Win.StatusBar_Hwnd != nullptr ? StatusBarNoticeRoom(Win.StatusBar_Hwnd) : 0;
+  for (size_t k = HeldNotices.size(); k-- > 0;) {
+    const std::wstring more = all.empty() ? HeldNotices[k] : HeldNotices[k] + L"  |  " + all;
+    if (!all.empty() && Win.StatusBar_Hwnd != nullptr && StatusBarTextWidth(Win.StatusBar_Hwnd, more.c_str()) > room)
+      break;
+    all = more;
+  }
   return all;
 }
 
 // Shows the held notices, their part made wide enough for them.
 void ShowNotices(const std::wstring &text) {
   if (Win.StatusBar_Hwnd == nullptr) return;
-  SetStatusBarNoticeParts(Win.StatusBar_Hwnd, text.empty() ? 0 : (int)text.size());
+  SetStatusBarNoticeParts(Win.StatusBar_Hwnd, text.empty() ? 0 : StatusBarTextWidth(Win.StatusBar_Hwnd, text.c_str()));
   SendMessage(Win.StatusBar_Hwnd, SB_SETTEXT, (WPARAM)kNoticePart, (LPARAM)text.c_str());
 }
 
@@ -61,6 +69,12 @@ void StatusBarText(int part, const TCHAR *text) {
 
 void StatusBarNotice(const TCHAR *text) {
   if (Win.StatusBar_Hwnd == nullptr || text == nullptr) return;
+  // Measured and shown on the GUI thread, where the bar's font lives.
+  if (!PlatformIsGuiThread()) {
+    std::wstring copy = text;
+    PlatformRunOnGuiThread([](void *arg) { StatusBarNotice(((std::wstring *)arg)->c_str()); }, &copy);
+    return;
+  }
   std::wstring shown;
   {
     std::lock_guard<std::mutex> hold(NoticeLock);
@@ -79,6 +93,10 @@ void StatusBarNotice(const TCHAR *text) {
 }
 
 void StatusBarNoticeRelease(void) {
+  if (!PlatformIsGuiThread()) {
+    PlatformRunOnGuiThread([](void *) { StatusBarNoticeRelease(); }, nullptr);
+    return;
+  }
   std::wstring waiting;
   {
     std::lock_guard<std::mutex> hold(NoticeLock);
@@ -92,6 +110,7 @@ void StatusBarNoticeRelease(void) {
 }
 
 void StatusBarNoticeRefit(void) {
+  if (!PlatformIsGuiThread()) return;
   std::wstring shown;
   {
     std::lock_guard<std::mutex> hold(NoticeLock);

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,17 +157,27 @@ TEST(VexaProgram, ExampleRunsToItsEndAndLeavesAPictureOfTheWindow) {
   EXPECT_EQ(out[0], "vexa: picture of the window: " + png);
   EXPECT_TRUE(std::regex_match(out[1], std::regex(kResidualLine))) << out[1];
 
-  // The view build ran to its end before the run ended.
-  int views = 0;
+  // The view build ran to its end before the run ended: three views of
+  // three channels, each channel's with its view record.
+  int views = 0, records = 0;
   for (const auto &e : fs::directory_iterator(dir.Path() / "DARURAR")) {
-    views++;
     struct stat st;
     ASSERT_EQ(stat(e.path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << e.path();
+    if (e.path().extension() == ".VXR") {
+      records++;
+      std::ifstream in(e.path());
+      std::string title;
+      std::getline(in, title);
+      EXPECT_EQ(title, "VEXA VIEW RECORD 1") << e.path();
+      continue;
+    }
+    views++;
     EXPECT_EQ(fs::file_size(e.path()) % 4, 0u);
     EXPECT_GT(fs::file_size(e.path()), 0u) << e.path();
   }
   EXPECT_EQ(views, 9) << "three views of three channels";
+  EXPECT_EQ(records, 3);
 
   // The picture is the whole window: menu bar, toolbar and status bar, at the
   // window's default width.
@@ -218,6 +229,22 @@ TEST(VexaProgram, AFullDiskIsReportedAndLeavesNoPicture) {
   }
 }
 
+// A view record without the file and times of its channel: the channel's
+// size and sum and the view files' lines.
+std::string RecordedContents(const std::string &record) {
+  std::istringstream in(record);
+  std::string line, kept;
+  while (std::getline(in, line)) {
+    if (line.rfind("CHANNEL ", 0) == 0) {
+      std::istringstream words(line);
+      std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+      line = w.size() == 9 ? w[0] + " " + w[1] + " " + w[8] : line;
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 // Starts that cannot open what they were given end with 1, say why on
 // standard error and touch no file: a channel file that is short against the
 // working file, a folder, a link to nothing, a FIFO, empty, a device, or
@@ -254,7 +281,7 @@ TEST(VexaProgram, FailedStartsEndWith1AndKeepTheViewFiles) {
     std::ifstream in(e.path(), std::ios::binary);
     views[e.path().filename().string()] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  ASSERT_EQ(views.size(), 9u);
+  ASSERT_EQ(views.size(), 12u) << "nine view files and three view records";
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -272,7 +299,13 @@ TEST(VexaProgram, FailedStartsEndWith1AndKeepTheViewFiles) {
     EXPECT_FALSE(Has(run.out, "on channel 2 [spectrum.bin]")) << run.out;
     for (const auto &[name, bytes] : views) {
       std::ifstream in(dir.Path() / "DARURAR" / name, std::ios::binary);
-      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes) << name;
+      const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      // A view record names its channel by its bytes as before; the copy
+      // gave the channel a new file and times, which it may have taken.
+      if (fs::path(name).extension() == ".VXR")
+        EXPECT_EQ(RecordedContents(now), RecordedContents(bytes)) << name;
+      else
+        EXPECT_EQ(now, bytes) << name;
     }
   }
 }
@@ -292,12 +325,13 @@ void CopyFolder(const fs::path &from, const fs::path &to) {
     if (e.is_regular_file()) fs::last_write_time(to / fs::relative(e.path(), from), e.last_write_time());
 }
 
-// Bytes and modification time of every view file in `folder`/DARURAR.
+// Bytes and modification time of every view file in `folder`/DARURAR (the
+// view records left out).
 std::map<std::string, std::pair<std::string, fs::file_time_type>> ViewFiles(const fs::path &folder) {
   std::map<std::string, std::pair<std::string, fs::file_time_type>> views;
   for (const auto &e : fs::directory_iterator(folder / "DARURAR")) {
     std::error_code ec;
-    if (!e.is_regular_file(ec)) continue;
+    if (!e.is_regular_file(ec) || e.path().extension() == ".VXR") continue;
     std::ifstream in(e.path(), std::ios::binary);
     views[e.path().filename().string()] = {
         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),

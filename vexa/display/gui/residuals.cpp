@@ -179,6 +179,17 @@ BOOL ResidualSet(HDC hDc, short s, BOOL rebuild) {
   }
   short d = Sim.Dsp_Assoc_Chn[s];
   if (d < 0 || d > 8) d = Win.Act_ChnNo;
+  // Views about to be built again (a change already named, a channel back
+  // on the display): the repaint at the end of their build computes the
+  // moments; until then there are none.
+  if (Dsp.VxiVxo_Upd_Stat[d] == 1) {
+    if (file_open) PlatformReplaceAbandon(&out);
+    Outcomes[s].withheld = L"[" + std::to_wstring(d) + L"] [" + Dsp.TFlnm[d] + L"] HAS ITS VIEWS BUILT AGAIN";
+    MomentsUnknown(s);
+    if (Sim.Res_Hwnd[s] != nullptr) SendMessage(Sim.Res_Hwnd[s], WM_INITDIALOG, 0, 0);
+    if (rebuild) ChannelViewsRebuildAsk(d);
+    return FALSE;
+  }
   CHANNELREAD rd;
   std::wstring fault;
   if (!ChannelReadOpen(d, &rd, &fault)) {
