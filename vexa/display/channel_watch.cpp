@@ -80,8 +80,10 @@ void ChannelWithdraw(short chn, const std::wstring &fault) {
     look = Away[chn].look;
   }
   Dsp.Dsp_Stat[chn] = 0;
+  // A failure of the run (a run without a display names it and ends with 1)
+  // and a notice in the status bar.
   ViewNoteFailure(fault.c_str());
-  DisplayNotice((fault + L": NOT SHOWN UNTIL IT IS A CHANNEL FILE AGAIN").c_str());
+  ShellStatusNotice((fault + L": NOT SHOWN UNTIL IT IS A CHANNEL FILE AGAIN").c_str());
   // Something under the name that is no channel file gets a box too.
   if (look.kind != PLATFORM_INPUT_MISSING && look.kind != PLATFORM_INPUT_DANGLING)
     ShellNoticeBox((L"CHANNEL FILE NOT SHOWN\n\n" + fault).c_str());

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -515,6 +516,75 @@ TEST(VexaProgram, ViewFilesThatDoNotMatchTheirChannelAreNamedAndRebuilt) {
 // A channel of NaN alone: the view build counts them with the values beyond
 // 1e18, the residual names them and has no point to compare, and the run
 // ends with 1 instead of printing "nan".
+// Views belong to the channel they were built from. The spectrum edited in
+// place (a stretch away from the view points a contents check looks at) and
+// its views built; the original put back with its old time, as "cp -p" does:
+// the next run names the channel and builds its views from it again, and
+// the plot is the original's. A view folder that is no folder (a link loop,
+// a file) is refused by name: the run ends with 1 and writes no view file in
+// the working folder instead.
+TEST(VexaProgram, ViewsAreTheirChannelsAndAViewFolderThatIsNoFolderIsRefused) {
+  TestGuiInit();
+  TempDir base;
+  FirstRun once;
+  ASSERT_NO_FATAL_FAILURE(RunExampleOnce(base.Path(), &once));
+  {
+    SCOPED_TRACE("restored with its old time");
+    TempDir dir;
+    CopyFolder(base.Path(), dir.Path());
+    const fs::path spectrum = dir.Path() / "spectrum.bin";
+    std::ifstream in(spectrum, std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto time = fs::last_write_time(spectrum);
+    std::string edited = original;
+    for (size_t i = 10000; i < 10100; i++) {
+      float v;
+      memcpy(&v, &edited[4 * i], 4);
+      v += 0.5f;
+      memcpy(&edited[4 * i], &v, 4);
+    }
+    std::ofstream(spectrum, std::ios::binary | std::ios::trunc) << edited;
+    fs::last_write_time(spectrum, fs::last_write_time(dir.Path() / "DARURAR" / "spectrum.bin.VXOm") +
+                                      std::chrono::seconds(5));
+    ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_NE(ViewFiles(dir.Path()).at("spectrum.bin.VXOm").first, once.views.at("spectrum.bin.VXOm").first);
+    std::ofstream(spectrum, std::ios::binary | std::ios::trunc) << original;
+    fs::last_write_time(spectrum, time);
+    run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(Has(run.err, "vexa: view files: [2] [spectrum.bin] IS NOT THE CHANNEL FILE ITS VIEWS WERE BUILT FROM"))
+        << run.err;
+    for (const auto &[name, state] : ViewFiles(dir.Path())) EXPECT_EQ(state.first, once.views.at(name).first) << name;
+    EXPECT_EQ(PlotPixelsDiffering(dir.Path(), once.picture), 0);
+  }
+  struct Folder {
+    const char *what;
+    std::string err;
+  };
+  for (const Folder &f : {Folder{"a link loop", "VIEW FOLDER [DARURAR] IS PRESENT BUT CANNOT BE READ: Too many levels of "
+                                                "symbolic links"},
+                          Folder{"a file", "VIEW FOLDER [DARURAR] IS A FILE, NOT A FOLDER"}}) {
+    SCOPED_TRACE(f.what);
+    TempDir dir;
+    CopyFolder(base.Path(), dir.Path());
+    fs::remove_all(dir.Path() / "DARURAR");
+    if (std::string(f.what) == "a file")
+      std::ofstream(dir.Path() / "DARURAR") << "notes";
+    else
+      fs::create_symlink("DARURAR", dir.Path() / "DARURAR");
+    ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_TRUE(Has(run.err, "vexa: view build: " + f.err)) << run.err;
+    for (const auto &e : fs::directory_iterator(dir.Path())) {
+      const std::string name = e.path().filename().string();
+      for (const char *ext : {".VXO", ".VXI", ".VXM", ".VXR"})
+        EXPECT_EQ(name.find(ext), std::string::npos) << name << " written in the working folder";
+    }
+  }
+}
+
 TEST(VexaProgram, AChannelOfNaNIsNamedAndGivesNoResidual) {
   TempDir dir;
   MakeExampleSet(dir.Path());
