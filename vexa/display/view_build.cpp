@@ -832,10 +832,7 @@ static BOOL RebuildPath(short chn, const VIEWBUILDGEOMETRY *g) {
   }
   // The record names the channel and the view files written; without every
   // view file there is none, and the next pass builds the views again.
-  if (all_written)
-    ViewRecordWrite(chn, &record);
-  else
-    ViewRecordRemove(chn);
+  if (!all_written || !ViewRecordWrite(chn, &record)) ViewRecordRemove(chn);
   Dsp.VxiVxo_Upd_Stat[chn] = 0;
   DebugArea(104, L"   PREP (WRT FILE) - END - CHN=[%d] UPD=[%d]\n", (int)chn, (int)Dsp.VxiVxo_Upd_Stat[chn]);
   if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 3, L"DisplayVxiVxoPrep()");

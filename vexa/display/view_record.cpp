@@ -159,11 +159,11 @@ BOOL ViewRecordWrite(short chn, const VIEWRECORD *r) {
   TCHAR name[620];
   ViewRecordName(chn, name, 620);
   PLATFORMREPLACE out;
-  if (!r->channel.known || !r->channel.sum_known || !PlatformReplaceOpen(&out, name, L"__vxrec", L"wb")) {
-    ViewFileClearSpecial(name);
-    _wunlink(name);
-    return FALSE;
-  }
+  if (!r->channel.known || !r->channel.sum_known) return FALSE;
+  // Something that is no regular file under the record's name is this
+  // channel's own bad record: taken away so that the record can be written.
+  ViewFileClearSpecial(name);
+  if (!PlatformReplaceOpen(&out, name, L"__vxrec", L"wb")) return FALSE;
   const CHANNELIDENTITY &c = r->channel;
   fprintf(out.fp, "%s\n", kRecordTitle);
   fprintf(out.fp, "CHANNEL %lld %llu %llu %lld %ld %lld %ld %016llx\n", c.size, c.dev, c.ino, (long long)c.mtime.tv_sec,
@@ -174,7 +174,6 @@ BOOL ViewRecordWrite(short chn, const VIEWRECORD *r) {
               r->sum[v]);
   if (ferror(out.fp)) {
     PlatformReplaceAbandon(&out);
-    _wunlink(name);
     return FALSE;
   }
   return PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS);

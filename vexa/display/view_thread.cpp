@@ -88,8 +88,9 @@ static void ViewFileRebuilt(const std::wstring &fault) {
 }
 
 // A channel the pass cannot show (its file gone, too long or too short for
-// the pages of the views): the spec's text in its part, and the channel
-// taken off for its file, to come back once its file changes.
+// the pages of the views): its text in its part of the status bar, a notice,
+// and the channel taken off for its file, to come back once the file
+// changes.
 static void ChannelNotShown(short c, int part, const TCHAR *fmt) {
   StatusChn(part, fmt, c);
   TCHAR text[500];
@@ -108,8 +109,8 @@ static void ViewFolderRefused(const std::wstring &fault) {
   ViewNoteFailure(fault.c_str());
   if (fault != last)
     ShellNoticeBox((L"VIEWS NOT BUILT\n\n" + fault +
-                    L"\n\nTHE VIEW FILES ARE KEPT IN THAT FOLDER ONLY: MAKE IT A FOLDER AGAIN (OR TAKE IT AWAY) "
-                    L"AND CHANGE THE VIEW. THE RAW VIEW SHOWS THE CHANNELS MEANWHILE.")
+                    L"\n\nVIEW FILES ARE KEPT IN THAT FOLDER ONLY: THE RAW VIEW SHOWS THE CHANNELS UNTIL IT IS A "
+                    L"FOLDER (OR NOTHING STANDS THERE)")
                        .c_str());
   last = fault;
   AbortPass(fault.c_str());
@@ -134,13 +135,13 @@ static BOOL IntactViewFile(short c, short v, ULONG *pts, TCHAR *found = nullptr,
   return FALSE;
 }
 
-// The geometry channel c's view files give: the points of each view whose
-// file is intact, at the page width and raw step of the pass.
 // The page width of the pass under way, taken once at its start: the window
 // may change size while the pass runs (a window manager fitting the window
 // at the first start), and every channel's views are built at one width.
 static double PassPageWidth = 0.0;
 
+// The geometry channel c's view files give: the points of each view whose
+// file is intact, at the page width and raw step of the pass.
 static VIEWGEOMETRY FileGeometry(short c) {
   VIEWGEOMETRY g;
   g.raw_pts = Dsp.Fl_Sz[3][c];

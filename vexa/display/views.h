@@ -238,8 +238,8 @@ struct VIEWRECORD {
   unsigned long long sum[3] = {0, 0, 0};
 };
 void ViewRecordName(short chn, TCHAR *name, size_t size);
-// Writes the record (through a temporary file); FALSE, with no record left,
-// when it cannot be written or the channel's sum is not known.
+// Writes the record (through a temporary file); FALSE when it cannot be
+// written or the channel's sum is not known (a record there stays).
 BOOL ViewRecordWrite(short chn, const VIEWRECORD *r);
 // Reads the record of chn: "" when it is there and readable; otherwise what
 // is wrong, "[chn] [file] HAS NO RECORD OF THE CHANNEL FILE ITS VIEWS WERE
