@@ -4,8 +4,8 @@
 //   - at the first start the window manager fits the window to the screen
 //     while the views are built; every view file of a view kind has one
 //     length, each channel's views hold its own data at that geometry, and
-//     the spectrum's peaks lie on the columns of set A's lines in MED1 and
-//     MED2;
+//     the spectrum's peaks lie on the columns of set A's lines in LOW, MED1
+//     and MED2;
 //   - the window manager resizes the window while a pass builds the views:
 //     the same;
 //   - the spectrum's file cut, rewritten and turned into a FIFO while shown:
@@ -173,25 +173,27 @@ std::vector<double> LonelyLines(double below) {
   return lines;
 }
 
-// In views MED1 and MED2, centred on each line: the spectrum's drawn peak
-// (its highest pixel row near the line) lies on the column of the line.
+// In the views LOW, MED1 and MED2, centred on each line: the spectrum's
+// drawn peak (its highest pixel row within 0.01 cm-1 of the line, where no
+// other line lies) is on the column of the line.
 void ExpectPeaksOnTheirLines(double below, const char *when) {
   SCOPED_TRACE(when);
   const std::vector<double> lines = LonelyLines(below);
   ASSERT_EQ(lines.size(), 3u);
-  for (short v : {1, 2}) {
+  for (short v : {0, 1, 2}) {
     for (double f : lines) {
       Win.X_View = v;
       ASSERT_TRUE(AbsFrq2ScreenCtr(v, 2, f, &Win.X_Data_Init, &Win.X_Cursor)) << f;
       Repaint();
       const LONG want = AbsFrq2ScreenPos(v, Win.X_Data_Init, f);
+      const LONG reach = std::max(2L, std::lround(0.01 / std::fabs(Dsp.Frq_Stp[v])));
       LONG top = -1;
       float best = 1e30f;
-      for (LONG x = want - 25; x <= want + 25; x++) {
+      for (LONG x = want - reach; x <= want + reach; x++) {
         if (x < 0 || x >= Win.Draw_TotPts) continue;
         if (Win.P_DrawAry[2][x] < best) best = Win.P_DrawAry[2][x], top = x;
       }
-      EXPECT_LE(std::labs(top - want), v == 1 ? 1L : 2L) << "view " << v << " line " << f << ": peak at " << top
+      EXPECT_LE(std::labs(top - want), v == 2 ? 2L : 1L) << "view " << v << " line " << f << ": peak at " << top
                                                          << ", line at " << want;
     }
   }
