@@ -88,6 +88,7 @@ vexa/core/debug_log.cpp|synced-at-close|"Vexa_Debug.log"
 vexa/display/gui/residuals.cpp|durable|residual channel file
 vexa/display/view_build.cpp|durable|view files
 vexa/display/view_files.cpp|durable|renames of older view files already on the disk (folder synced)
+vexa/display/view_record.cpp|durable|view records: the channel file each channel view set was built from
 vexa/fitting/fit_run.cpp|synced-at-close|"NLLsf.log"; the function and baseline series appended sequence by sequence (their first block by the array writer)
 vexa/fitting/nlf_file.cpp|durable|".NLF" fit parameter file
 vexa/ga/ga_file.cpp|durable|GA input file

@@ -2,7 +2,10 @@
 # Runs the GUI's tests that need a real X server with a window manager
 # (build/bin/test_platform_x11: owned windows, clicks behind modal windows,
 # dialogs fitted on the screen; build/bin/test_resources_x11: the program's
-# own dialogs fitted on the screen) on Xvfb with openbox, all on a screen
+# own dialogs fitted on the screen; build/bin/test_app_x11: the example
+# working set started as a user starts it, the window fitted by the window
+# manager while the views are built, one view geometry for every channel and
+# a channel changed while it is shown) on Xvfb with openbox, all on a screen
 # 1280 x 800, and those that fit dialogs on the screen again on one
 # 1366 x 768: the two widths the program's widest dialogs scroll at. The tests check the X server's own stacking, active
 # window and geometry. Xvfb and openbox are stopped after each screen, also
@@ -12,7 +15,7 @@
 # scratch folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-test_bins=(build/bin/test_platform_x11 build/bin/test_resources_x11)
+test_bins=(build/bin/test_platform_x11 build/bin/test_resources_x11 build/bin/test_app_x11)
 for bin in "${test_bins[@]}"; do
   [ -x "$bin" ] || { echo "test-x11: $bin is missing (scripts/build.sh all_tests)" >&2; exit 1; }
 done

@@ -121,6 +121,22 @@ public:
     xcb_flush(c_);
   }
 
+  // Asks the window manager to give `w` a client area of width x height,
+  // as a pager does (_NET_MOVERESIZE_WINDOW); the window manager decides.
+  void MoveResize(uint32_t w, uint32_t width, uint32_t height) {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = w;
+    e.type = Atom("_NET_MOVERESIZE_WINDOW");
+    e.data.data32[0] = (1u << 10) | (1u << 11) | (2u << 12); // width and height given, from a pager
+    e.data.data32[3] = width;
+    e.data.data32[4] = height;
+    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   (const char *)&e);
+    xcb_flush(c_);
+  }
+
 private:
   // One FakeInput request of the test extension ("XTEST", minor opcode 2):
   // an event of `type` with `detail` (the button; 0 for an absolute move)

@@ -20,10 +20,8 @@ namespace {
 
 // What the last build or read of a channel's views found of its file.
 struct ChannelSeen {
-  bool known = false;
   std::wstring path;  // the file's path at that time
-  long long size = 0;
-  struct timespec mtime = {};
+  CHANNELIDENTITY id;
 };
 std::mutex SeenLock;
 ChannelSeen Seen[9];
@@ -38,36 +36,46 @@ static std::wstring ChannelPath(short chn) {
   return path;
 }
 
-void ChannelNoteViewsBuilt(short chn, const PLATFORMINPUT *info) {
+void ChannelNoteViewsBuilt(short chn, const CHANNELIDENTITY *id) {
   if (chn < 0 || chn > 8) return;
   const std::wstring path = ChannelPath(chn);
   std::lock_guard<std::mutex> hold(SeenLock);
-  ChannelSeen &s = Seen[chn];
-  s.known = info != nullptr && info->kind == PLATFORM_INPUT_REGULAR;
-  s.path = path;
-  s.size = s.known ? info->size : 0;
-  s.mtime = s.known ? info->mtime : timespec{};
+  Seen[chn].path = path;
+  Seen[chn].id = id != nullptr ? *id : CHANNELIDENTITY{};
 }
 
 void ChannelNoteViewsRead(short chn) {
   if (chn < 0 || chn > 8) return;
-  PLATFORMINPUT info;
-  PlatformInputProbe(ChannelPath(chn).c_str(), &info);
-  ChannelNoteViewsBuilt(chn, &info);
+  CHANNELIDENTITY id;
+  const int fd = PlatformOpenInput(ChannelPath(chn).c_str());
+  if (fd >= 0) {
+    ChannelIdentityTake(fd, &id, TRUE);
+    close(fd);
+  }
+  ChannelNoteViewsBuilt(chn, &id);
 }
 
 BOOL ChannelValueInvalid(float v) { return std::fabs(v) <= 1e18f ? FALSE : TRUE; }
 
-std::wstring ChannelChangedSinceViews(short chn, const PLATFORMINPUT *now) {
-  if (chn < 0 || chn > 8 || now == nullptr) return L"";
+std::wstring ChannelChangedSinceViews(short chn, int fd) {
+  if (chn < 0 || chn > 8 || fd < 0) return L"";
   ChannelSeen seen;
   {
     std::lock_guard<std::mutex> hold(SeenLock);
     seen = Seen[chn];
   }
-  if (!seen.known || seen.path != ChannelPath(chn)) return L"";
-  if (seen.size == now->size && seen.mtime.tv_sec == now->mtime.tv_sec && seen.mtime.tv_nsec == now->mtime.tv_nsec)
+  if (!seen.id.known || seen.path != ChannelPath(chn)) return L"";
+  CHANNELIDENTITY now;
+  if (ChannelIdentitySame(&seen.id, fd, &now)) {
+    // The same bytes under a new time (touched, copied back): the next look
+    // takes the quick way.
+    std::lock_guard<std::mutex> hold(SeenLock);
+    if (Seen[chn].path == seen.path) Seen[chn].id = now;
     return L"";
+  }
+  if (now.known && now.size != seen.id.size)
+    return Head(chn) + L"HOLDS [" + std::to_wstring(now.size / 4) + L"] POINTS, ITS VIEWS WERE BUILT FROM [" +
+           std::to_wstring(seen.id.size / 4) + L"]: THE FILE CHANGED SINCE";
   return Head(chn) + L"WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE";
 }
 
@@ -95,7 +103,7 @@ BOOL ChannelReadOpen(short chn, CHANNELREAD *r, std::wstring *fault) {
     *fault = Head(chn) + L"HOLDS [" + std::to_wstring(pts) + L"] POINTS, ITS VIEWS WERE BUILT FROM [" +
              std::to_wstring(shown) + L"]: THE FILE CHANGED SINCE";
   else
-    *fault = ChannelChangedSinceViews(chn, &r->info);
+    *fault = ChannelChangedSinceViews(chn, r->fd);
   if (!fault->empty()) {
     close(r->fd);
     r->fd = -1;

@@ -120,6 +120,7 @@ static void PublishView(short chn, short v, float **ary, ULONG sz) {
   Dsp.Fl_Pt[v][chn] = *ary;
   Dsp.Fl_Sz[v][chn] = sz;
   DisplayViewPoints[v][chn] = *ary != nullptr ? sz : 0;
+  DisplayViewRawPoints[v][chn] = *ary != nullptr ? Dsp.Fl_Sz[3][chn] : 0;
   LeaveCriticalSection(DisplayViewLock());
   *ary = nullptr;
   ViewArrayDone(v, old, old_sz);
@@ -163,7 +164,7 @@ static const TCHAR *FilePart(const TCHAR *path) {
   return last;
 }
 
-static BOOL RebuildPath(short chn);
+static BOOL RebuildPath(short chn, const VIEWBUILDGEOMETRY *g);
 
 BOOL ViewFileOlderThanChannel(short chn, const TCHAR *name) {
   TCHAR raw[600];
@@ -178,12 +179,25 @@ BOOL ViewFileOlderThanChannel(short chn, const TCHAR *name) {
              : FALSE;
 }
 
+// Names a reason the views of chn are built again instead of read, and
+// builds them.
+static BOOL RebuildInstead(short chn, const VIEWBUILDGEOMETRY *g, const std::wstring &fault) {
+  DisplayNotice((fault + L": VIEWS REBUILT").c_str());
+  Dsp.VxiVxo_Upd_Stat[chn] = 1;
+  return RebuildPath(chn, g);
+}
+
 // Each view file is checked before it is read: a regular file of exactly
 // the view's points, not older than the channel. One that is not (cut by a
 // full disk, a FIFO, folder, device or link loop in its place, gone, stale)
 // is named and the channel's views are rebuilt from its file instead; the
-// view files of the other channels are not touched.
-static BOOL ReadPath(short chn) {
+// view files of the other channels are not touched. The views must also be
+// the channel's: the view record names the channel as it is now (the same
+// file and change time, or the same bytes) and every view file as it is now
+// (its kind, points and bytes); views without a record (of an earlier
+// version) or of other data (a channel put back from a copy, view files
+// copied in) are named and built again.
+static BOOL ReadPath(short chn, const VIEWBUILDGEOMETRY *g) {
   PrepStatus(0, L"[%d] [%ls] READING VXM&VXI&VXO FILES", chn, Dsp.TFlnm[chn]);
   TCHAR name[620];
   for (short v = 0; v < 3; v++) {
@@ -194,42 +208,67 @@ static BOOL ReadPath(short chn) {
     if (!present) fault = L"[" + std::to_wstring(chn) + L"] [" + FilePart(name) + L"] DOES NOT EXIST";
     if (fault.empty() && ViewFileOlderThanChannel(chn, name))
       fault = L"[" + std::to_wstring(chn) + L"] [" + FilePart(name) + L"] IS OLDER THAN ITS CHANNEL FILE";
-    if (!fault.empty()) {
-      fault += L": VIEWS REBUILT";
-      ShellStatusText(1, fault.c_str());
-      ViewNoteNotice(fault.c_str());
-      Dsp.VxiVxo_Upd_Stat[chn] = 1;
-      return RebuildPath(chn);
-    }
+    if (!fault.empty()) return RebuildInstead(chn, g, fault);
   }
+  VIEWRECORD record;
+  std::wstring fault = ViewRecordRead(chn, &record);
+  if (!fault.empty()) return RebuildInstead(chn, g, fault);
+  // The channel the record names.
+  TCHAR raw[600];
+  PlatformPathJoin(raw, 600, Dsp.Dir_Path, Dsp.TFlnm[chn]);
+  CHANNELIDENTITY now;
+  const int fd = PlatformOpenInput(raw);
+  const BOOL same = fd >= 0 && ChannelIdentitySame(&record.channel, fd, &now);
+  if (fd >= 0) close(fd);
+  if (!same)
+    return RebuildInstead(chn, g,
+                          L"[" + std::to_wstring(chn) + L"] [" + Dsp.TFlnm[chn] +
+                              L"] IS NOT THE CHANNEL FILE ITS VIEWS WERE BUILT FROM (ITS VIEW RECORD NAMES OTHER DATA)");
+  float *arys[3] = {nullptr, nullptr, nullptr};
+  auto drop = [&arys]() {
+    for (short u = 0; u < 3; u++) FFree1Dim(&arys[u]);
+  };
   for (short v = 0; v < 3; v++) {
     if (Win.View_Type[v][chn] == 2) continue;
+    const TCHAR kind = Win.View_Type[v][chn] == 1 ? L'a' : L'm';
     ULONG sz = Dsp.Fl_Sz[v][chn];
-    float *ary = nullptr;
-    if (ViewArray(v, &ary, sz) != 1) {
+    if (ViewArray(v, &arys[v], sz) != 1) {
+      drop();
       PrepBox(L"DisplayVxiVxoPrep()/Dsp.Fl_Pt - CORE ALLOCATION ERROR", L"Error");
       Dsp.Dsp_Stat[chn] = 0;
       return FALSE;
     }
-    ViewFileName(chn, v, Win.View_Type[v][chn] == 1 ? L'a' : L'm', name, 620);
+    ViewFileName(chn, v, kind, name, 620);
     PLATFORMINPUT info;
     FILE *fp = PlatformFOpenInput(name, &info);
     const BOOL whole = fp != nullptr && info.size == 4LL * sz &&
-                       (sz == 0 || fread(ary, sizeof(float), sz, fp) == sz) && PlatformInputUnchanged(fileno(fp), &info);
+                       (sz == 0 || fread(arys[v], sizeof(float), sz, fp) == sz) &&
+                       PlatformInputUnchanged(fileno(fp), &info);
     if (fp != nullptr) fclose(fp);
     if (!whole) {
       // Changed between the check and the read: the channel is rebuilt.
-      FFree1Dim(&ary);
-      TCHAR text[800];
-      TStrPrintf(text, 800, L"[%d] [%ls] CHANGED WHILE IT WAS READ: VIEWS REBUILT", (int)chn, FilePart(name));
-      ShellStatusText(1, text);
-      ViewNoteNotice(text);
-      Dsp.VxiVxo_Upd_Stat[chn] = 1;
-      return RebuildPath(chn);
+      drop();
+      return RebuildInstead(chn, g,
+                            L"[" + std::to_wstring(chn) + L"] [" + FilePart(name) + L"] CHANGED WHILE IT WAS READ");
     }
-    PublishView(chn, v, &ary, sz);
+    if (!record.has[v] || record.kind[v] != kind || record.pts[v] != sz ||
+        record.sum[v] != ViewSumOf(arys[v], (size_t)sz * sizeof(float))) {
+      drop();
+      return RebuildInstead(chn, g,
+                            L"[" + std::to_wstring(chn) + L"] [" + FilePart(name) +
+                                L"] IS NOT THE VIEW FILE BUILT FROM ITS CHANNEL (ITS VIEW RECORD NAMES ANOTHER)");
+    }
   }
-  ChannelNoteViewsRead(chn);
+  for (short v = 0; v < 3; v++)
+    if (arys[v] != nullptr) PublishView(chn, v, &arys[v], Dsp.Fl_Sz[v][chn]);
+  // The channel found by its bytes under a new time (a working folder
+  // copied): the record takes its new time, so the next look is quick.
+  if (now.ctime.tv_sec != record.channel.ctime.tv_sec || now.ctime.tv_nsec != record.channel.ctime.tv_nsec ||
+      now.ino != record.channel.ino || now.dev != record.channel.dev) {
+    record.channel = now;
+    ViewRecordWrite(chn, &record);
+  }
+  ChannelNoteViewsBuilt(chn, &now);
   if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 3, L"DisplayVxiVxoPrep(2)");
   return TRUE;
 }
@@ -546,21 +585,27 @@ BOOL ViewBlankChannelName(const TCHAR *flnm) {
   return wcscmp(last, L"blank") == 0 || wcscmp(last, L"Blank") == 0 || wcscmp(last, L"BLANK") == 0;
 }
 
-static BOOL RebuildPath(short chn) {
+// Builds the views of chn at the pass geometry g: every channel's view of
+// one kind gets the same points, each spanning its own channel. The steps of
+// the views are worked out here for this channel alone; the shared axis
+// (Dsp.Pts_Pxl, Dsp.Frq_Stp) is the pass's to set, from the active channel,
+// so a paint during the build never sees the step of another channel.
+static BOOL RebuildPath(short chn, const VIEWBUILDGEOMETRY *g) {
   PrepStatus(0, L"[%d] [%ls] WRT VXM&VXI&VXO FILES", chn, Dsp.TFlnm[chn]);
-  double W = (double)Win.Page_Pixels;
+  double W = g->page_pixels;
   ViewState vs[3] = {};
+  double pts_pxl[3] = {1.0, 1.0, 1.0}, frq_stp[3] = {0.0, 0.0, 0.0};
   for (short v = 0; v < 3; v++) {
     if (Win.View_Type[v][chn] == 2) continue;
     vs[v].on = TRUE;
-    vs[v].sz = (ULONG)(W * Win.X_Pages[v] + 0.5);
-    double wp = W * Win.X_Pages[v];
-    Dsp.Pts_Pxl[v] = wp != 0.0 ? (double)Dsp.Fl_Sz[3][chn] / wp : 1.0;
-    Dsp.Frq_Stp[v] = Dsp.Pts_Pxl[v] * Dsp.Frq_Stp[3];
+    vs[v].sz = (ULONG)(W * g->pages[v] + 0.5);
+    double wp = W * g->pages[v];
+    pts_pxl[v] = wp != 0.0 ? (double)Dsp.Fl_Sz[3][chn] / wp : 1.0;
+    frq_stp[v] = pts_pxl[v] * Dsp.Frq_Stp[3];
     DebugArea(104,
               L"  PREP (BEG) - CHN=[%d] X_PAGES[ %ls ] = %lf FL_SZ[ WIN_RAW ][ "
               L"%ld ]/Win.Page_Pixels = %lf\n",
-              (int)chn, ViewName[v], Win.X_Pages[v], (long)chn, W > 0 ? Dsp.Fl_Sz[3][chn] / W : 0.0);
+              (int)chn, ViewName[v], g->pages[v], (long)chn, W > 0 ? Dsp.Fl_Sz[3][chn] / W : 0.0);
     if (ViewArray(v, &vs[v].ary, vs[v].sz) != 1) {
       for (short u = 0; u < 3; u++) FFree1Dim(&vs[u].ary);
       PrepBox(L"DisplayVxiVxoPrep()/Dsp.Fl_Pt - CORE ALLOCATION ERROR", L"Error");
@@ -583,6 +628,7 @@ static BOOL RebuildPath(short chn) {
                InputFaultText(&raw_info).c_str());
     ReadFailure(text);
     Dsp.Dsp_Stat[chn] = 0;
+    ChannelWithdrawNote(chn);
     return FALSE;
   }
   float *bufs[2] = {nullptr, nullptr};
@@ -602,17 +648,17 @@ static BOOL RebuildPath(short chn) {
   DebugArea(104, L"   PREP (INTP) - CHN=[%d] RAW DATA FILE OPENED & SPACE ALLOCATED\n", (int)chn);
   for (short v = 0; v < 3; v++) {
     if (!vs[v].on) continue;
-    vs[v].fs_out = fabs(Dsp.Frq_Stp[v]);
-    vs[v].d = (LONG)(Dsp.Frq_Stp[v] / Dsp.Frq_Stp[3] + 0.5);
+    vs[v].fs_out = fabs(frq_stp[v]);
+    vs[v].d = (LONG)(frq_stp[v] / Dsp.Frq_Stp[3] + 0.5);
     if (vs[v].d == 0) {
       vs[v].on = FALSE;
       Win.View_Type[v][chn] = 2;
       continue;
     }
-    vs[v].fs_in = fabs(Dsp.Frq_Stp[v] / vs[v].d);
+    vs[v].fs_in = fabs(frq_stp[v] / vs[v].d);
     vs[v].h = vs[v].fs_in / 2.0;
     vs[v].st.acc = Win.View_Type[v][chn] == 0 ? -1e20 : 0.0;
-    DebugArea(150, L"   PREP (INTP) - %ls FL_SZ=%ld PTS_PXL=%lf\n", ViewName[v], (long)vs[v].sz, Dsp.Pts_Pxl[v]);
+    DebugArea(150, L"   PREP (INTP) - %ls FL_SZ=%ld PTS_PXL=%lf\n", ViewName[v], (long)vs[v].sz, pts_pxl[v]);
   }
   double r = fabs(Dsp.Frq_Stp[3]);
   double F0 = 0.0;
@@ -712,6 +758,10 @@ static BOOL RebuildPath(short chn) {
       m = fread(bufs[cur], sizeof(float), BLOCK_PTS, fp);
     }
   }
+  // What the views are built from, for their record: the channel file with
+  // the sum of its bytes, taken before the file is found unchanged.
+  VIEWRECORD record;
+  if (!failed) ChannelIdentityTake(fileno(fp), &record.channel, TRUE);
   // A raw file that could not be read, or changed while it was read, gives
   // no views: the view files of its last build stay.
   if (!failed && (ferror(fp) || !PlatformInputUnchanged(fileno(fp), &raw_info))) {
@@ -741,7 +791,8 @@ static BOOL RebuildPath(short chn) {
   fclose(fp);
   PoolStop(&pool);
   FreeWork(bufs, &work);
-  ChannelNoteViewsBuilt(chn, &raw_info);
+  ChannelNoteViewsBuilt(chn, &record.channel);
+  BOOL all_written = TRUE;
 
   PrepStatus(0, L"[%d] [%ls] WRITING VXM&VXI&VXO FILES", chn, Dsp.TFlnm[chn]);
   for (short v = 0; v < 3; v++) {
@@ -763,8 +814,13 @@ static BOOL RebuildPath(short chn) {
     if (WriteViewFile(name, vs[v].ary, vs[v].sz)) {
       if (PlatformFileExists(other)) _wunlink(other);
       ViewFileClearSpecial(other);
+      record.has[v] = TRUE;
+      record.kind[v] = kind;
+      record.pts[v] = vs[v].sz;
+      record.sum[v] = ViewSumOf(vs[v].ary, (size_t)vs[v].sz * sizeof(float));
     } else {
       const int err = errno;
+      all_written = FALSE;
       Dsp.Dsp_Stat[chn] = 0;
       TCHAR text[500];
       TStrPrintf(text, 500, L"[%d] [%ls%ls%lc] FAILED TO CREATE FILE: %ls", (int)chn, Dsp.TFlnm[chn],
@@ -774,6 +830,9 @@ static BOOL RebuildPath(short chn) {
     }
     PublishView(chn, v, &vs[v].ary, vs[v].sz);
   }
+  // The record names the channel and the view files written; without every
+  // view file there is none, and the next pass builds the views again.
+  if (!all_written || !ViewRecordWrite(chn, &record)) ViewRecordRemove(chn);
   Dsp.VxiVxo_Upd_Stat[chn] = 0;
   DebugArea(104, L"   PREP (WRT FILE) - END - CHN=[%d] UPD=[%d]\n", (int)chn, (int)Dsp.VxiVxo_Upd_Stat[chn]);
   if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 3, L"DisplayVxiVxoPrep()");
@@ -781,6 +840,13 @@ static BOOL RebuildPath(short chn) {
 }
 
 BOOL DisplayVxiVxoPrep(short chn) {
+  VIEWBUILDGEOMETRY g;
+  g.page_pixels = (double)Win.Page_Pixels;
+  for (short v = 0; v < 3; v++) g.pages[v] = Win.X_Pages[v];
+  return DisplayVxiVxoPrepAt(chn, &g);
+}
+
+BOOL DisplayVxiVxoPrepAt(short chn, const VIEWBUILDGEOMETRY *g) {
   if (chn < 0 || chn > 8) return FALSE;
   if (Debug.Func_Stat == 1) DebugMsgBox(L"BF", 3, L"DisplayVxiVxoPrep()");
   ViewFolderEnsure();
@@ -804,12 +870,14 @@ BOOL DisplayVxiVxoPrep(short chn) {
     }
   }
   if (all_none) {
+    // No view to build: the channel is as up to date as it can be.
+    Dsp.VxiVxo_Upd_Stat[chn] = 0;
     if (Dsp.Dsp_Stat[chn] == 1) ChannelNoteViewsRead(chn);
     if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 3, L"DisplayVxiVxoPrep()");
     return TRUE;
   }
-  if (Dsp.Dsp_Stat[chn] == 1 && Dsp.VxiVxo_Upd_Stat[chn] == 0) return ReadPath(chn);
-  if (Dsp.Dsp_Stat[chn] == 1) return RebuildPath(chn);
+  if (Dsp.Dsp_Stat[chn] == 1 && Dsp.VxiVxo_Upd_Stat[chn] == 0) return ReadPath(chn, g);
+  if (Dsp.Dsp_Stat[chn] == 1) return RebuildPath(chn, g);
   FreeViews(chn);
   if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 3, L"DisplayVxiVxoPrep()");
   return TRUE;

@@ -25,6 +25,7 @@
 
 const TCHAR *const ViewFileExt[3] = {L".VXO", L".VXI", L".VXM"};
 ULONG DisplayViewPoints[3][10];
+ULONG DisplayViewRawPoints[3][10];
 
 LPCRITICAL_SECTION DisplayViewLock(void) {
   static CRITICAL_SECTION lock;
@@ -33,10 +34,25 @@ LPCRITICAL_SECTION DisplayViewLock(void) {
   return &lock;
 }
 
-void ViewFolderEnsure(void) {
-  if (_waccess(Dsp.VXOIM_TFlnm, 0) == 0) return;
-  if (_wmkdir(Dsp.VXOIM_TFlnm) != 0 && !PlatformFolderExists(Dsp.VXOIM_TFlnm)) Dsp.VXOIM_Stat = 0;
+std::wstring ViewFolderFault(void) {
+  if (Dsp.VXOIM_Stat != 1) return L"";
+  TCHAR folder[600];
+  PlatformPathJoin(folder, 600, Dsp.Dir_Path, Dsp.VXOIM_TFlnm);
+  PLATFORMINPUT info;
+  PlatformInputProbe(folder, &info);
+  if (info.kind == PLATFORM_INPUT_FOLDER) return L"";
+  if (info.kind == PLATFORM_INPUT_MISSING) {
+    // Nothing there: created; a working folder where it cannot be (read
+    // only) keeps the view files beside the channels.
+    if (_wmkdir(folder) != 0 && !PlatformFolderExists(folder)) Dsp.VXOIM_Stat = 0;
+    return L"";
+  }
+  const std::wstring what =
+      info.kind == PLATFORM_INPUT_REGULAR ? L"IS A FILE, NOT A FOLDER" : InputFaultText(&info);
+  return L"VIEW FOLDER [" + std::wstring(Dsp.VXOIM_TFlnm) + L"] " + what;
 }
+
+BOOL ViewFolderEnsure(void) { return ViewFolderFault().empty() ? TRUE : FALSE; }
 
 void ViewFileBase(short chn, TCHAR *base, size_t size) {
   if (Dsp.VXOIM_Stat == 1) {
@@ -148,6 +164,7 @@ BOOL ChannelFilesCheck(void) {
     ChannelShowable[c] = fault.empty();
     if (fault.empty() || Dsp.Dsp_Stat[c] != 1) continue;
     Dsp.Dsp_Stat[c] = 0;
+    ChannelWithdrawNote(c);
     ViewNoteFailure(fault.c_str());
     refused += fault + L"\n";
   }

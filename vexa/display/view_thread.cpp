@@ -75,13 +75,8 @@ static void DropUnusableChannels(void) {
     BOOL present = FALSE;
     const std::wstring fault = ChannelFileFault(c, 0, &present);
     if (fault.empty()) continue;
-    Dsp.Dsp_Stat[c] = 0;
     Status(1, fault.c_str());
-    ViewNoteFailure(fault.c_str());
-    if (present) {
-      const std::wstring text = L"CHANNEL FILE NOT SHOWN\n\n" + fault;
-      MessageBox(Win.Parent_Hwnd, text.c_str(), L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
-    }
+    ChannelWithdraw(c, fault);
   }
 }
 
@@ -89,8 +84,36 @@ static void DropUnusableChannels(void) {
 // the notices of the run.
 static void ViewFileRebuilt(const std::wstring &fault) {
   const std::wstring text = fault + L": VIEW REBUILT";
-  Status(1, text.c_str());
-  ViewNoteNotice(text.c_str());
+  DisplayNotice(text.c_str());
+}
+
+// A channel the pass cannot show (its file gone, too long or too short for
+// the pages of the views): its text in its part of the status bar, a notice,
+// and the channel taken off for its file, to come back once the file
+// changes.
+static void ChannelNotShown(short c, int part, const TCHAR *fmt) {
+  StatusChn(part, fmt, c);
+  TCHAR text[500];
+  TStrPrintf(text, 500, fmt, (int)c, Dsp.TFlnm[c]);
+  Dsp.Dsp_Stat[c] = 0;
+  ChannelWithdrawNote(c);
+  DisplayNotice((std::wstring(text) + L": NOT SHOWN UNTIL THE FILE CHANGES").c_str());
+}
+
+// The view folder refused: the pass ends without building or reading a
+// view, the raw view shows the channels; said in part 1, kept as a failure
+// and, once for each refusal, in a Warning.
+static void ViewFolderRefused(const std::wstring &fault) {
+  static std::wstring last;
+  Win.X_View = 3;
+  ViewNoteFailure(fault.c_str());
+  if (fault != last)
+    ShellNoticeBox((L"VIEWS NOT BUILT\n\n" + fault +
+                    L"\n\nVIEW FILES ARE KEPT IN THAT FOLDER ONLY: THE RAW VIEW SHOWS THE CHANNELS UNTIL IT IS A "
+                    L"FOLDER (OR NOTHING STANDS THERE)")
+                       .c_str());
+  last = fault;
+  AbortPass(fault.c_str());
 }
 
 // The existing view file of view v of channel c (average first), with its
@@ -112,12 +135,17 @@ static BOOL IntactViewFile(short c, short v, ULONG *pts, TCHAR *found = nullptr,
   return FALSE;
 }
 
+// The page width of the pass under way, taken once at its start: the window
+// may change size while the pass runs (a window manager fitting the window
+// at the first start), and every channel's views are built at one width.
+static double PassPageWidth = 0.0;
+
 // The geometry channel c's view files give: the points of each view whose
 // file is intact, at the page width and raw step of the pass.
 static VIEWGEOMETRY FileGeometry(short c) {
   VIEWGEOMETRY g;
   g.raw_pts = Dsp.Fl_Sz[3][c];
-  g.page_pixels = (double)Win.Page_Pixels;
+  g.page_pixels = PassPageWidth;
   g.raw_step = Dsp.Frq_Stp[3];
   for (short u = 0; u < 3; u++) {
     ULONG pts = 0;
@@ -226,6 +254,7 @@ void DisplayVxiVxoSetup(void) {
     return;
   }
   double W = (double)Win.Page_Pixels;
+  PassPageWidth = W;
 
   // Active channel and its raw pages.
   if (act == 9 || Dsp.Dsp_Stat[act] != 1) {
@@ -267,7 +296,14 @@ void DisplayVxiVxoSetup(void) {
   }
 
   // View files: sub-folder, older names; the active channel's existing kinds.
-  ViewFolderEnsure();
+  // A view folder that is no folder is refused by name: its view files are
+  // never put in the working folder instead.
+  const std::wstring folder_fault = ViewFolderFault();
+  if (!folder_fault.empty()) {
+    ViewFolderRefused(folder_fault);
+    if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 1, L"DisplayVxiVxoSetup(F)");
+    return;
+  }
   for (short c = 0; c < 9; c++) ViewFilesRenameOld(c);
   TCHAR ave[620], max[620];
   double def_pages[3];
@@ -380,19 +416,21 @@ void DisplayVxiVxoSetup(void) {
     if (Win.View_Type[v][act] == VIEW_NONE) P = 0;
   }
   if (rebuild_act) Dsp.VxiVxo_Upd_Stat[act] = 1;
+  // The geometry every channel's views are built at in this pass.
+  VIEWBUILDGEOMETRY geometry;
+  geometry.page_pixels = W;
+  for (short v = 0; v < 3; v++) geometry.pages[v] = Win.X_Pages[v];
 
   // Every displayed channel: checks, then build or read.
   for (short c = 0; c < 9; c++) {
     if (Dsp.Dsp_Stat[c] != 1) continue;
     double raw_pages = (double)Dsp.Fl_Sz[3][c] / W;
     if (Dsp.Fl_Sz[3][c] == 0) {
-      Dsp.Dsp_Stat[c] = 0;
-      StatusChn(1, L"[%hd] [%ls] DOES NOT EXIST", c);
+      ChannelNotShown(c, 1, L"[%hd] [%ls] DOES NOT EXIST");
       continue;
     }
     if (raw_pages > 100.0 * P3) {
-      Dsp.Dsp_Stat[c] = 0;
-      StatusChn(1, L"[%hd] [%ls] TOO LARGE FOR PAGE VALUES", c);
+      ChannelNotShown(c, 1, L"[%hd] [%ls] TOO LARGE FOR PAGE VALUES");
       continue;
     }
     for (short v = 0; v < 3 && Dsp.Dsp_Stat[c] == 1; v++) {
@@ -402,8 +440,7 @@ void DisplayVxiVxoSetup(void) {
       }
       double P = Win.X_Pages[v];
       if (P > raw_pages + 0.001) {
-        Dsp.Dsp_Stat[c] = 0;
-        StatusChn(3, L"[%d] [%ls] TOO SHORT FOR PAGE VALUES", c);
+        ChannelNotShown(c, 3, L"[%d] [%ls] TOO SHORT FOR PAGE VALUES");
         break;
       }
       CheckDateTime(c);
@@ -443,7 +480,7 @@ void DisplayVxiVxoSetup(void) {
       }
     }
     if (Dsp.Dsp_Stat[c] == 1 && prep) {
-      if (!DisplayVxiVxoPrep(c)) {
+      if (!DisplayVxiVxoPrepAt(c, &geometry)) {
         if (c == Win.Act_ChnNo) Win.Act_ChnNo = 9;
         Mti.FuncThread_Stat[0] = 0;
         return;

@@ -12,6 +12,7 @@
 #include "platform/thread.h"
 #include "platform/types.h"
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,40 @@ BOOL DisplayViewBuildStart(BOOL type_chg_stat, BOOL prep_stat);
 // Signals the abort event of slot 0; does not wait.
 void DisplayKillViewThread(void);
 
+// The geometry one pass builds every channel's views at, taken once at its
+// start: the page width and the pages of each reduced view. View v of every
+// channel gets (ULONG)(page_pixels x pages[v] + 0.5) points spanning its own
+// channel, whatever the window does while the pass runs.
+struct VIEWBUILDGEOMETRY {
+  double page_pixels = 0;
+  double pages[3] = {0, 0, 0};
+};
+
 // Reads (files up to date) or rebuilds (Dsp.VxiVxo_Upd_Stat set) the reduced
 // views of one displayed channel; frees them for a channel not displayed.
-// FALSE after a failure or an abort, with Dsp.Dsp_Stat[chn] cleared.
+// FALSE after a failure or an abort, with Dsp.Dsp_Stat[chn] cleared. The
+// first form builds at the geometry the records hold now (Win.Page_Pixels,
+// Win.X_Pages); a pass gives its own.
 BOOL DisplayVxiVxoPrep(short chn);
+BOOL DisplayVxiVxoPrepAt(short chn, const VIEWBUILDGEOMETRY *g);
 
 // Values of channel chn in the window starting at raw point *x_data_init,
 // x_data_sz columns wide, from reduced view view_ct or (3) the raw file. A
 // raw file written since its views were built is named in status part 1 and
 // not drawn (FALSE), and its views are rebuilt.
 BOOL DisplayVxiVxoRead(short chn, short view_ct, LONG *x_data_init, LONG x_data_sz, float *x_ary, LONG *x_totpts);
+// The window start DisplayVxiVxoRead settles on for channel chn: the raw
+// point at the left edge, moved so that the window stays inside the
+// channel's view (reduced views) or file (RAW).
+void DisplayWindowStart(short chn, short view_ct, LONG *x_data_init, LONG x_data_sz);
+// The values of channel chn in the window that starts at raw point
+// x_data_init (not moved), one per column of the shared axis (Dsp.Pts_Pxl
+// of the view; one raw point per column in RAW), each taken from the
+// channel's own points: a view that spans its channel at another step than
+// the axis (a channel of another length) gives each column the maximum or
+// the average of its view points under that column. Fewer values than
+// x_data_sz where the channel ends; FALSE when it holds nothing there.
+BOOL DisplayVxiVxoReadAt(short chn, short view_ct, LONG x_data_init, LONG x_data_sz, float *x_ary, LONG *x_totpts);
 
 // Marks channel chn for rebuild when one of its view files is older than its
 // raw file (modification times). FALSE when the raw file cannot be dated.
@@ -83,8 +108,8 @@ BOOL DisplayInitialize(void);
 // letter.
 extern const TCHAR *const ViewFileExt[3];
 // Creates the view sub-folder when missing; clears Dsp.VXOIM_Stat when it
-// cannot.
-void ViewFolderEnsure(void);
+// cannot. FALSE when something else stands under its name (ViewFolderFault).
+BOOL ViewFolderEnsure(void);
 // Base path of channel chn's view files (Dir_Path/[sub-folder/]file name).
 void ViewFileBase(short chn, TCHAR *base, size_t size);
 // Full name of view v of channel chn; kind 'a' average or 'm' maximum.
@@ -168,14 +193,67 @@ std::vector<ULONG> ViewCheckPoints(const VIEWGEOMETRY *g, short v);
 // read as it stands (their own checks name that).
 std::wstring ViewFileContentFault(short chn, short v, const TCHAR *path, BOOL is_max, const VIEWGEOMETRY *g);
 
+// A sum of a file's bytes that tells one contents from another (not a
+// guard against forgery): taken in pieces, the same whatever the pieces.
+struct VIEWSUM {
+  unsigned long long h = 0x27D4EB2F165667C5ULL;
+  unsigned char tail[8] = {};
+  size_t held = 0;
+  unsigned long long length = 0;
+};
+void ViewSumStart(VIEWSUM *s);
+void ViewSumAdd(VIEWSUM *s, const void *bytes, size_t n);
+unsigned long long ViewSumEnd(const VIEWSUM *s);
+unsigned long long ViewSumOf(const void *bytes, size_t n);
+
+// What a channel file was when its views were built or checked: the file
+// (device, inode), its size, its modification and change times, and the sum
+// of its bytes when taken.
+struct CHANNELIDENTITY {
+  BOOL known = FALSE;
+  unsigned long long dev = 0, ino = 0;
+  long long size = 0;
+  struct timespec mtime = {}, ctime = {};
+  BOOL sum_known = FALSE;
+  unsigned long long sum = 0;
+};
+// The identity of the regular file open on fd, with the sum of its bytes
+// when asked (read with pread: the file's position stays). FALSE for no
+// regular file.
+BOOL ChannelIdentityTake(int fd, CHANNELIDENTITY *id, BOOL with_sum);
+// TRUE when the file open on fd holds what *was describes: the same file of
+// the same size and times (its change time no program can set back), or
+// else the same bytes (the sum; only taken when the sizes agree). *now (may
+// be null) receives its identity, with the sum when it is known.
+BOOL ChannelIdentitySame(const CHANNELIDENTITY *was, int fd, CHANNELIDENTITY *now);
+
+// The view record of a channel: beside its view files, named after them
+// with ".VXR", the channel its views were built from and each view file
+// written (its kind 'a' or 'm', points and the sum of its bytes).
+struct VIEWRECORD {
+  CHANNELIDENTITY channel;
+  BOOL has[3] = {FALSE, FALSE, FALSE};
+  TCHAR kind[3] = {0, 0, 0};
+  ULONG pts[3] = {0, 0, 0};
+  unsigned long long sum[3] = {0, 0, 0};
+};
+void ViewRecordName(short chn, TCHAR *name, size_t size);
+// Writes the record (through a temporary file); FALSE when it cannot be
+// written or the channel's sum is not known (a record there stays).
+BOOL ViewRecordWrite(short chn, const VIEWRECORD *r);
+// Reads the record of chn: "" when it is there and readable; otherwise what
+// is wrong, "[chn] [file] HAS NO RECORD OF THE CHANNEL FILE ITS VIEWS WERE
+// BUILT FROM" when there is none (view folders of earlier versions).
+std::wstring ViewRecordRead(short chn, VIEWRECORD *r);
+void ViewRecordRemove(short chn);
+
 // The checked read of a channel file after its views were built: the view
-// build notes what it found of the channel file (size and modification time
-// of the file it read, or of the file beside the view files it read), and
-// a later pass over the channel opens it through ChannelReadOpen, which
-// refuses (naming file and cause) a file that is no regular file, holds
-// another number of points than the display has (Dsp.Fl_Sz[3][chn]), or was
-// written since the views were built.
-void ChannelNoteViewsBuilt(short chn, const PLATFORMINPUT *info);
+// build notes the channel it built the views from (or the one it found its
+// view record names), and a later pass over the channel opens it through
+// ChannelReadOpen, which refuses (naming file and cause) a file that is no
+// regular file, holds another number of points than the display has
+// (Dsp.Fl_Sz[3][chn]), or is not the one the views were built from.
+void ChannelNoteViewsBuilt(short chn, const CHANNELIDENTITY *id);
 void ChannelNoteViewsRead(short chn);
 struct CHANNELREAD {
   int fd = -1;
@@ -186,10 +264,10 @@ struct CHANNELREAD {
   long long nan = 0;          // of them NaN
 };
 // "[chn] [file] WAS WRITTEN AFTER ITS VIEWS WERE BUILT: ..." when the file
-// `now` describes (a probe or an open of channel chn's file) is not the one
-// the last build or read of its views noted; "" when it is, or when no build
-// of this file was noted.
-std::wstring ChannelChangedSinceViews(short chn, const PLATFORMINPUT *now);
+// open on fd (channel chn's) is not the one the last build or read of its
+// views noted (another file, or other bytes); "" when it is, or when no
+// build of this file was noted.
+std::wstring ChannelChangedSinceViews(short chn, int fd);
 // Marks the views of displayed channel chn for rebuild and starts the
 // builder when it is idle (a busy one leaves the mark for its next pass).
 void ChannelViewsRebuildAsk(short chn);
@@ -207,12 +285,44 @@ BOOL ChannelValueInvalid(float v);
 // NaN among them; "" when invalid is 0.
 std::wstring ChannelInvalidText(short chn, long long invalid, long long nan);
 
+// A notice the user must be able to read (views rebuilt, a channel that
+// changed or left the display): kept in the status bar until the user acts
+// (ShellStatusNotice) and among the notices of the run.
+void DisplayNotice(const TCHAR *text);
+// Takes channel chn off the display because its file cannot be shown
+// (`fault` names it, "[chn] [file] <cause>"): a notice, a failure of the run,
+// and a Warning "CHANNEL FILE NOT SHOWN" when something stands under the
+// name. ChannelsReturn brings it back.
+void ChannelWithdraw(short chn, const std::wstring &fault);
+// Notes channel chn as taken off for its file (by a caller that said so
+// itself) without saying anything.
+void ChannelWithdrawNote(short chn);
+// TRUE while channel chn is off the display for its file.
+BOOL ChannelWithdrawn(short chn);
+// Brings back every channel taken off for its file whose name now holds a
+// usable channel file other than the one it was taken off for: displayed
+// again, its views marked for rebuild, a notice. TRUE when one came back
+// (the caller starts a pass). A channel shown again by the user, or named
+// for another file meanwhile, is forgotten.
+BOOL ChannelsReturn(void);
+void ChannelsWithdrawnForget(void);
+// What is wrong with the view folder (Dsp.VXOIM_TFlnm in the working
+// folder): "" when it is a folder (a link to one is) or was created, or
+// when the views lie in the working folder (Dsp.VXOIM_Stat 0: the folder
+// could not be created, nothing stood there); otherwise "VIEW FOLDER [name]
+// <cause>" for a file, a FIFO, a link to nothing or a link loop standing
+// there, which is never replaced by the working folder.
+std::wstring ViewFolderFault(void);
+
 // Guards Dsp.Fl_Pt and Dsp.Fl_Sz of the reduced views while the builder
 // replaces an array and while the reader copies from it.
 LPCRITICAL_SECTION DisplayViewLock(void);
 // Points of each in-memory view as it was published (Dsp.Fl_Sz may already
 // hold the size of a view that a running pass is about to build).
 extern ULONG DisplayViewPoints[3][10];
+// The raw points of its channel each in-memory view spans (0: not known,
+// taken as the span the shared axis gives it).
+extern ULONG DisplayViewRawPoints[3][10];
 
 // Makes the data folder current again before the view reader touches files
 // (the working-file dialogs install it; null in programs without them).

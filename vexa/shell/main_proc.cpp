@@ -32,6 +32,7 @@ static void MainLayout(HWND hwnd, int width, int height) {
     GetWindowRect(Win.StatusBar_Hwnd, &r);
     int bar_h = r.bottom - r.top;
     MoveWindow(Win.StatusBar_Hwnd, 0, height - bar_h, width, height, TRUE);
+    StatusBarNoticeRefit();
   }
   if (Win.ToolBar_Hwnd != nullptr) SendMessage(Win.ToolBar_Hwnd, TB_AUTOSIZE, 0, 0);
   (void)hwnd;
@@ -160,8 +161,28 @@ BOOL WinExit(HWND hwnd) {
   return TRUE;
 }
 
+// The messages by which the user acts on the main window: the notices in the
+// status bar have been seen.
+static BOOL UserActs(UINT message) {
+  switch (message) {
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_COMMAND:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 LRESULT MainWndProc(HWND hwndDlg, UINT Message, WPARAM wParam, LPARAM lParam) {
+  if (UserActs(Message)) StatusBarNoticeRelease();
   switch (Message) {
+    case WM_NOTICE_BOX:
+      ShowNoticeBoxes();
+      return 0;
     case WM_CREATE:
       Win.ToolBar_Hwnd = CreateToolBarStatusBar(hwndDlg);
       return 0;

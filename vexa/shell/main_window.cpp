@@ -13,10 +13,143 @@
 #include "vexa/resources/resources.h"
 #include "vexa/shell/message_windows.h"
 
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #define MAIN_CLASS_NAME L"VEXA 64"
 
+namespace {
+
+// The notices held in the last part of the main status bar until the user
+// acts (the last few, oldest first), and the plain text of that part that
+// waits behind them. Status texts come from every thread.
+const int kNoticePart = 3;
+const size_t kNoticesHeld = 3;
+std::mutex NoticeLock;
+std::vector<std::wstring> HeldNotices;
+std::wstring WaitingText;
+std::deque<std::wstring> PendingBoxes;
+
+// The held notices as shown: the newest, and the ones before it as long as
+// all fit the room the bar can give them whole (oldest first).
+std::wstring HeldText(void) {
+  std::wstring all;
+  const int room = Win.StatusBar_Hwnd != nullptr ? StatusBarNoticeRoom(Win.StatusBar_Hwnd) : 0;
+  for (size_t k = HeldNotices.size(); k-- > 0;) {
+    const std::wstring more = all.empty() ? HeldNotices[k] : HeldNotices[k] + L"  |  " + all;
+    if (!all.empty() && Win.StatusBar_Hwnd != nullptr && StatusBarTextWidth(Win.StatusBar_Hwnd, more.c_str()) > room)
+      break;
+    all = more;
+  }
+  return all;
+}
+
+// Shows the held notices, their part made wide enough for them.
+void ShowNotices(const std::wstring &text) {
+  if (Win.StatusBar_Hwnd == nullptr) return;
+  SetStatusBarNoticeParts(Win.StatusBar_Hwnd, text.empty() ? 0 : StatusBarTextWidth(Win.StatusBar_Hwnd, text.c_str()));
+  SendMessage(Win.StatusBar_Hwnd, SB_SETTEXT, (WPARAM)kNoticePart, (LPARAM)text.c_str());
+}
+
+}  // namespace
+
 void StatusBarText(int part, const TCHAR *text) {
+  if (part == kNoticePart) {
+    std::lock_guard<std::mutex> hold(NoticeLock);
+    if (!HeldNotices.empty()) {
+      WaitingText = text != nullptr ? text : L"";
+      return;
+    }
+  }
   if (Win.StatusBar_Hwnd != nullptr) SendMessage(Win.StatusBar_Hwnd, SB_SETTEXT, (WPARAM)part, (LPARAM)text);
+}
+
+void StatusBarNotice(const TCHAR *text) {
+  if (Win.StatusBar_Hwnd == nullptr || text == nullptr) return;
+  // Measured and shown on the GUI thread, where the bar's font lives.
+  if (!PlatformIsGuiThread()) {
+    std::wstring copy = text;
+    PlatformRunOnGuiThread([](void *arg) { StatusBarNotice(((std::wstring *)arg)->c_str()); }, &copy);
+    return;
+  }
+  std::wstring shown;
+  {
+    std::lock_guard<std::mutex> hold(NoticeLock);
+    if (HeldNotices.empty()) {
+      TCHAR was[1024] = {};
+      if (SendMessage(Win.StatusBar_Hwnd, SB_GETTEXTLENGTH, (WPARAM)kNoticePart, 0) < 1024)
+        SendMessage(Win.StatusBar_Hwnd, SB_GETTEXT, (WPARAM)kNoticePart, (LPARAM)was);
+      WaitingText = was;
+    }
+    if (std::find(HeldNotices.begin(), HeldNotices.end(), std::wstring(text)) == HeldNotices.end())
+      HeldNotices.push_back(text);
+    if (HeldNotices.size() > kNoticesHeld) HeldNotices.erase(HeldNotices.begin());
+    shown = HeldText();
+  }
+  ShowNotices(shown);
+}
+
+void StatusBarNoticeRelease(void) {
+  if (!PlatformIsGuiThread()) {
+    PlatformRunOnGuiThread([](void *) { StatusBarNoticeRelease(); }, nullptr);
+    return;
+  }
+  std::wstring waiting;
+  {
+    std::lock_guard<std::mutex> hold(NoticeLock);
+    if (HeldNotices.empty()) return;
+    HeldNotices.clear();
+    waiting.swap(WaitingText);
+  }
+  ShowNotices(L"");
+  if (Win.StatusBar_Hwnd != nullptr)
+    SendMessage(Win.StatusBar_Hwnd, SB_SETTEXT, (WPARAM)kNoticePart, (LPARAM)waiting.c_str());
+}
+
+void StatusBarNoticeRefit(void) {
+  if (!PlatformIsGuiThread()) return;
+  std::wstring shown;
+  {
+    std::lock_guard<std::mutex> hold(NoticeLock);
+    if (HeldNotices.empty()) return;
+    shown = HeldText();
+  }
+  ShowNotices(shown);
+}
+
+std::wstring StatusBarNoticeText(void) {
+  std::lock_guard<std::mutex> hold(NoticeLock);
+  return HeldText();
+}
+
+// A box asked for from anywhere (a paint, the view thread) is shown by the
+// main window once the message under way is handled.
+static void NoticeBoxLater(const TCHAR *text) {
+  if (Win.Parent_Hwnd == nullptr) {
+    MessageBox(nullptr, text, L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(NoticeLock);
+    PendingBoxes.push_back(text != nullptr ? text : L"");
+  }
+  PostMessage(Win.Parent_Hwnd, WM_NOTICE_BOX, 0, 0);
+}
+
+void ShowNoticeBoxes(void) {
+  for (;;) {
+    std::wstring text;
+    {
+      std::lock_guard<std::mutex> hold(NoticeLock);
+      if (PendingBoxes.empty()) return;
+      text = PendingBoxes.front();
+      PendingBoxes.pop_front();
+    }
+    MessageBox(Win.Parent_Hwnd, text.c_str(), L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+  }
 }
 
 static void HookMsgWindowOk() {
@@ -27,6 +160,8 @@ static BOOL HookMsgWindowShow(BOOL show_stat) { return DspMsgPostKillDialog(show
 
 void ShellGuiHooksInstall(void) {
   ShellGui.StatusText = StatusBarText;
+  ShellGui.StatusNotice = StatusBarNotice;
+  ShellGui.NoticeBox = NoticeBoxLater;
   ShellGui.MsgWindowShow = HookMsgWindowShow;
   ShellGui.MsgWindowOk = HookMsgWindowOk;
   ShellGui.WindowUpdate = WindowUpdate;
@@ -143,6 +278,13 @@ HWND CreateToolBarStatusBar(HWND hwndDlg) {
   }
   SendMessage(toolbar, TB_ADDBUTTONS, MAIN_TOOLBAR_BUTTONS, (LPARAM)buttons);
 
+  // A new bar holds no notice of an earlier one.
+  {
+    std::lock_guard<std::mutex> hold(NoticeLock);
+    HeldNotices.clear();
+    WaitingText.clear();
+    PendingBoxes.clear();
+  }
   Win.StatusBar_Hwnd = CreateStatusWindow((LONG)(WS_CHILD | WS_VISIBLE | WS_MAXIMIZE | WS_BORDER), L"", hwndDlg,
                                           MAIN_STATUSBAR_ID);
   if (Win.StatusBar_Hwnd == nullptr) {

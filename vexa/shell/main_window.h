@@ -3,6 +3,8 @@
 // step, and the repaint request every unit and thread uses.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 #include "platform/window.h"
 
@@ -44,7 +46,23 @@ BOOL WinExit(HWND hwnd);
 // Runs one command of the menu, toolbar or right-click menu.
 void MainCommand(HWND hwnd, int id, WPARAM wParam, LPARAM lParam);
 
-// Writes text into part `part` of the main status bar.
+// Writes text into part `part` of the main status bar; a text for the last
+// part waits while notices stand there.
 void StatusBarText(int part, const TCHAR *text);
+// A notice in the last part of the main status bar, kept (with the two
+// before it that the user has not yet seen go) until the user acts: the part
+// is widened to show them whole, and the plain texts for it wait behind.
+void StatusBarNotice(const TCHAR *text);
+// The user acted (a key, a button, a command): the notices go, the part
+// shows the last plain text written to it and the bar its usual parts.
+void StatusBarNoticeRelease(void);
+// Fits the notice part to the bar again (after the window changed size).
+void StatusBarNoticeRefit(void);
+// The notices now held, as shown ("" when none).
+std::wstring StatusBarNoticeText(void);
+// Posted to the main window when a notice box waits; it shows every box
+// that waits (ShowNoticeBoxes).
+#define WM_NOTICE_BOX (WM_APP + 0x21)
+void ShowNoticeBoxes(void);
 // Installs the GUI hooks of the Qt-free services (status texts, message window).
 void ShellGuiHooksInstall(void);

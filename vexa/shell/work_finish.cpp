@@ -100,7 +100,9 @@ void WorkFileReadFinish(void) {
   DisplayInitialize();
   WinPensBrushes(TRUE, TRUE, TRUE, FALSE, FALSE);
   SettleChannels();
-  if (_waccess(Dsp.VXOIM_TFlnm, 0) != 0 && _wmkdir(Dsp.VXOIM_TFlnm) != 0) Dsp.VXOIM_Stat = 0;
+  // The view folder made when missing; one that is no folder is refused by
+  // the view pass, never replaced by the working folder.
+  ViewFolderEnsure();
   SettleViewTypes();
   DisplayViewBuildStart(FALSE, TRUE);
   if (Dsp.SO_TrackBar_Hwnd != nullptr && ShellLink.DspScalarOffSetDialog != nullptr)

@@ -11,11 +11,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,17 +158,27 @@ TEST(VexaProgram, ExampleRunsToItsEndAndLeavesAPictureOfTheWindow) {
   EXPECT_EQ(out[0], "vexa: picture of the window: " + png);
   EXPECT_TRUE(std::regex_match(out[1], std::regex(kResidualLine))) << out[1];
 
-  // The view build ran to its end before the run ended.
-  int views = 0;
+  // The view build ran to its end before the run ended: three views of
+  // three channels, each channel's with its view record.
+  int views = 0, records = 0;
   for (const auto &e : fs::directory_iterator(dir.Path() / "DARURAR")) {
-    views++;
     struct stat st;
     ASSERT_EQ(stat(e.path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << e.path();
+    if (e.path().extension() == ".VXR") {
+      records++;
+      std::ifstream in(e.path());
+      std::string title;
+      std::getline(in, title);
+      EXPECT_EQ(title, "VEXA VIEW RECORD 1") << e.path();
+      continue;
+    }
+    views++;
     EXPECT_EQ(fs::file_size(e.path()) % 4, 0u);
     EXPECT_GT(fs::file_size(e.path()), 0u) << e.path();
   }
   EXPECT_EQ(views, 9) << "three views of three channels";
+  EXPECT_EQ(records, 3);
 
   // The picture is the whole window: menu bar, toolbar and status bar, at the
   // window's default width.
@@ -218,6 +230,22 @@ TEST(VexaProgram, AFullDiskIsReportedAndLeavesNoPicture) {
   }
 }
 
+// A view record without the file and times of its channel: the channel's
+// size and sum and the view files' lines.
+std::string RecordedContents(const std::string &record) {
+  std::istringstream in(record);
+  std::string line, kept;
+  while (std::getline(in, line)) {
+    if (line.rfind("CHANNEL ", 0) == 0) {
+      std::istringstream words(line);
+      std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+      line = w.size() == 9 ? w[0] + " " + w[1] + " " + w[8] : line;
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 // Starts that cannot open what they were given end with 1, say why on
 // standard error and touch no file: a channel file that is short against the
 // working file, a folder, a link to nothing, a FIFO, empty, a device, or
@@ -254,7 +282,7 @@ TEST(VexaProgram, FailedStartsEndWith1AndKeepTheViewFiles) {
     std::ifstream in(e.path(), std::ios::binary);
     views[e.path().filename().string()] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  ASSERT_EQ(views.size(), 9u);
+  ASSERT_EQ(views.size(), 12u) << "nine view files and three view records";
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -272,7 +300,13 @@ TEST(VexaProgram, FailedStartsEndWith1AndKeepTheViewFiles) {
     EXPECT_FALSE(Has(run.out, "on channel 2 [spectrum.bin]")) << run.out;
     for (const auto &[name, bytes] : views) {
       std::ifstream in(dir.Path() / "DARURAR" / name, std::ios::binary);
-      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes) << name;
+      const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      // A view record names its channel by its bytes as before; the copy
+      // gave the channel a new file and times, which it may have taken.
+      if (fs::path(name).extension() == ".VXR")
+        EXPECT_EQ(RecordedContents(now), RecordedContents(bytes)) << name;
+      else
+        EXPECT_EQ(now, bytes) << name;
     }
   }
 }
@@ -292,12 +326,13 @@ void CopyFolder(const fs::path &from, const fs::path &to) {
     if (e.is_regular_file()) fs::last_write_time(to / fs::relative(e.path(), from), e.last_write_time());
 }
 
-// Bytes and modification time of every view file in `folder`/DARURAR.
+// Bytes and modification time of every view file in `folder`/DARURAR (the
+// view records left out).
 std::map<std::string, std::pair<std::string, fs::file_time_type>> ViewFiles(const fs::path &folder) {
   std::map<std::string, std::pair<std::string, fs::file_time_type>> views;
   for (const auto &e : fs::directory_iterator(folder / "DARURAR")) {
     std::error_code ec;
-    if (!e.is_regular_file(ec)) continue;
+    if (!e.is_regular_file(ec) || e.path().extension() == ".VXR") continue;
     std::ifstream in(e.path(), std::ios::binary);
     views[e.path().filename().string()] = {
         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
@@ -481,6 +516,75 @@ TEST(VexaProgram, ViewFilesThatDoNotMatchTheirChannelAreNamedAndRebuilt) {
 // A channel of NaN alone: the view build counts them with the values beyond
 // 1e18, the residual names them and has no point to compare, and the run
 // ends with 1 instead of printing "nan".
+// Views belong to the channel they were built from. The spectrum edited in
+// place (a stretch away from the view points a contents check looks at) and
+// its views built; the original put back with its old time, as "cp -p" does:
+// the next run names the channel and builds its views from it again, and
+// the plot is the original's. A view folder that is no folder (a link loop,
+// a file) is refused by name: the run ends with 1 and writes no view file in
+// the working folder instead.
+TEST(VexaProgram, ViewsAreTheirChannelsAndAViewFolderThatIsNoFolderIsRefused) {
+  TestGuiInit();
+  TempDir base;
+  FirstRun once;
+  ASSERT_NO_FATAL_FAILURE(RunExampleOnce(base.Path(), &once));
+  {
+    SCOPED_TRACE("restored with its old time");
+    TempDir dir;
+    CopyFolder(base.Path(), dir.Path());
+    const fs::path spectrum = dir.Path() / "spectrum.bin";
+    std::ifstream in(spectrum, std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto time = fs::last_write_time(spectrum);
+    std::string edited = original;
+    for (size_t i = 10000; i < 10100; i++) {
+      float v;
+      memcpy(&v, &edited[4 * i], 4);
+      v += 0.5f;
+      memcpy(&edited[4 * i], &v, 4);
+    }
+    std::ofstream(spectrum, std::ios::binary | std::ios::trunc) << edited;
+    fs::last_write_time(spectrum, fs::last_write_time(dir.Path() / "DARURAR" / "spectrum.bin.VXOm") +
+                                      std::chrono::seconds(5));
+    ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_NE(ViewFiles(dir.Path()).at("spectrum.bin.VXOm").first, once.views.at("spectrum.bin.VXOm").first);
+    std::ofstream(spectrum, std::ios::binary | std::ios::trunc) << original;
+    fs::last_write_time(spectrum, time);
+    run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(Has(run.err, "vexa: view files: [2] [spectrum.bin] IS NOT THE CHANNEL FILE ITS VIEWS WERE BUILT FROM"))
+        << run.err;
+    for (const auto &[name, state] : ViewFiles(dir.Path())) EXPECT_EQ(state.first, once.views.at(name).first) << name;
+    EXPECT_EQ(PlotPixelsDiffering(dir.Path(), once.picture), 0);
+  }
+  struct Folder {
+    const char *what;
+    std::string err;
+  };
+  for (const Folder &f : {Folder{"a link loop", "VIEW FOLDER [DARURAR] IS PRESENT BUT CANNOT BE READ: Too many levels of "
+                                                "symbolic links"},
+                          Folder{"a file", "VIEW FOLDER [DARURAR] IS A FILE, NOT A FOLDER"}}) {
+    SCOPED_TRACE(f.what);
+    TempDir dir;
+    CopyFolder(base.Path(), dir.Path());
+    fs::remove_all(dir.Path() / "DARURAR");
+    if (std::string(f.what) == "a file")
+      std::ofstream(dir.Path() / "DARURAR") << "notes";
+    else
+      fs::create_symlink("DARURAR", dir.Path() / "DARURAR");
+    ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path(), 60);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_TRUE(Has(run.err, "vexa: view build: " + f.err)) << run.err;
+    for (const auto &e : fs::directory_iterator(dir.Path())) {
+      const std::string name = e.path().filename().string();
+      for (const char *ext : {".VXO", ".VXI", ".VXM", ".VXR"})
+        EXPECT_EQ(name.find(ext), std::string::npos) << name << " written in the working folder";
+    }
+  }
+}
+
 TEST(VexaProgram, AChannelOfNaNIsNamedAndGivesNoResidual) {
   TempDir dir;
   MakeExampleSet(dir.Path());

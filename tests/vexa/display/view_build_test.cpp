@@ -244,7 +244,7 @@ TEST_F(ViewTest, ViewsAreRebuiltWhenTheChannelFileIsNewer) {
   std::filesystem::last_write_time("scan.bin", now - std::chrono::seconds(100));
   std::filesystem::last_write_time("DARURAR/scan.bin.VXOm", now - std::chrono::seconds(50));
   RunPass();
-  EXPECT_TRUE(StatusSeen(L"1:[0] [scan.bin.VXOm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT"));
+  EXPECT_TRUE(StatusSeen(L"3:[0] [scan.bin.VXOm] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT"));
   EXPECT_FALSE(StatusSeen(L"VXM&VXI&VXO OUT-OF-DATE"));
   EXPECT_EQ(Dsp.Fl_Pt[0][0][5], ref[5]);
   EXPECT_EQ(ReadFloats("DARURAR/scan.bin.VXOm"), ref);

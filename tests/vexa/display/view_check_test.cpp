@@ -240,9 +240,9 @@ TEST_P(MismatchedViewFiles, AreNamedAndRebuilt) {
   Win.Act_ChnNo = 2;
   StatusLog().clear();
   RunPass();
-  EXPECT_TRUE(StatusSeen(L"1:[2] [r.bin.VXIa] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT"));
+  EXPECT_TRUE(StatusSeen(L"3:[2] [r.bin.VXIa] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT"));
   if (m.cut_all) {
-    EXPECT_TRUE(StatusSeen(L"1:[0] [p.bin.VXIa] HOLDS [350] POINTS, ITS VIEW HAS [1000]: VIEW REBUILT"));
+    EXPECT_TRUE(StatusSeen(L"3:[0] [p.bin.VXIa] HOLDS [350] POINTS, ITS VIEW HAS [1000]: VIEW REBUILT"));
   }
   EXPECT_EQ(Win.View_Type[1][2], 1) << "the kind of the file stays";
   EXPECT_EQ(Dsp.Fl_Sz[2][2], 5000u);

@@ -76,6 +76,7 @@ class ViewTest : public ::testing::Test {
   static void FFreeView(int v, int c) {
     free_view(&Dsp.Fl_Pt[v][c]);
     DisplayViewPoints[v][c] = 0;
+    DisplayViewRawPoints[v][c] = 0;
   }
   static void free_view(float **p);
 

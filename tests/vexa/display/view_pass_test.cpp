@@ -75,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, PassRefusal,
                                            Refusal{"too_small", 100000, 50, L"1:RAW WINDOW WIDTH TOO SMALL"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// View files of an earlier version (no view record): their kinds and
+// lengths decide the views, average over maximum, the older-named file is
+// moved into the sub-folder; having no record of the channel they were built
+// from, they are built again once, said in the status bar, and read from
+// then on.
 TEST_F(ViewTest, ExistingFilesDecideTheKindAndAverageWins) {
   WriteChannel("k.bin", std::vector<float>(50000, 1.0f));
   std::filesystem::create_directory("DARURAR");
@@ -87,7 +92,6 @@ TEST_F(ViewTest, ExistingFilesDecideTheKindAndAverageWins) {
   // Files newer than the channel, so they are up to date.
   auto now = std::filesystem::file_time_type::clock::now();
   std::filesystem::last_write_time("k.bin", now - std::chrono::seconds(100));
-  const auto written = std::filesystem::last_write_time("DARURAR/k.bin.VXIm");
   SetChannel(0, L"k.bin", 1, 10, 50, 0, 0, 0);
   Dsp.VxiVxo_Upd_Stat[0] = 0;
   MsgBoxRecorder boxes;
@@ -98,37 +102,39 @@ TEST_F(ViewTest, ExistingFilesDecideTheKindAndAverageWins) {
   EXPECT_FALSE(std::filesystem::exists("DARURAR/k.bin.VXOm"));
   EXPECT_FALSE(std::filesystem::exists("k.bin.VXM"));
   EXPECT_TRUE(std::filesystem::exists("DARURAR/k.bin.VXMa"));
-  // Read, not built again.
+  EXPECT_TRUE(StatusSeen(L"3:[0] [k.bin] HAS NO RECORD OF THE CHANNEL FILE ITS VIEWS WERE BUILT FROM: VIEWS REBUILT"));
+  EXPECT_EQ(Dsp.Fl_Sz[1][0], 1000u);
   EXPECT_EQ(Dsp.Fl_Sz[2][0], 5000u);
-  EXPECT_EQ(std::filesystem::last_write_time("DARURAR/k.bin.VXIm"), written);
   EXPECT_EQ(Dsp.Fl_Pt[0][0][0], 1.0f);
   EXPECT_EQ(Dsp.Fl_Pt[1][0][0], 1.0f);
   EXPECT_EQ(Dsp.Fl_Pt[2][0][0], 1.0f);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].text, L"SETUP UNLINK A CHN=[0] VIEW=[0]");
+  // Built once: the next pass reads them.
+  const auto written = std::filesystem::last_write_time("DARURAR/k.bin.VXIm");
+  StatusLog().clear();
+  RunPass();
+  EXPECT_FALSE(StatusSeen(L"REBUILT"));
+  EXPECT_EQ(std::filesystem::last_write_time("DARURAR/k.bin.VXIm"), written);
+  EXPECT_EQ(Dsp.Fl_Sz[2][0], 5000u);
+  EXPECT_EQ(Dsp.Fl_Pt[1][0][0], 1.0f);
 }
 
 TEST_F(ViewTest, ViewFilesOfAnotherSizeAreRebuilt) {
   // The active channel's files fix the pages; a second channel whose MED1
   // file holds two points more is rebuilt, one whose files match is read.
-  std::filesystem::create_directory("DARURAR");
   const char *names[3] = {"a.bin", "b.bin", "c.bin"};
-  long med1[3] = {1000, 1002, 1000};
   for (int c = 0; c < 3; c++) {
     WriteChannel(names[c], std::vector<float>(50000, 1.0f));
-    std::string base = std::string("DARURAR/") + names[c];
-    // The views of a flat channel hold its value.
-    WriteChannel(base + ".VXOa", std::vector<float>(100, 1.0f));
-    WriteChannel(base + ".VXIa", std::vector<float>(med1[c], 1.0f));
-    WriteChannel(base + ".VXMa", std::vector<float>(5000, 1.0f));
-    std::filesystem::last_write_time(names[c],
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
     SetChannel(c, PlatformFromUtf8(names[c]).c_str(), 1, 10, 50, 1, 1, 1);
-    Dsp.VxiVxo_Upd_Stat[c] = 0;
   }
   Win.Act_ChnNo = 0;
-  const auto written = std::filesystem::last_write_time("DARURAR/c.bin.VXIa");
   MsgBoxRecorder boxes;
+  RunPass();
+  ASSERT_EQ(ReadFloats("DARURAR/b.bin.VXIa"), std::vector<float>(1000, 1.0f));
+  WriteChannel("DARURAR/b.bin.VXIa", std::vector<float>(1002, 1.0f));
+  const auto written = std::filesystem::last_write_time("DARURAR/c.bin.VXIa");
+  StatusLog().clear();
   RunPass();
   EXPECT_EQ(ReadFloats("DARURAR/b.bin.VXIa"), std::vector<float>(1000, 1.0f));
   EXPECT_EQ(ReadFloats("DARURAR/c.bin.VXIa"), std::vector<float>(1000, 1.0f));
@@ -414,20 +420,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ViewFileFaults,
     ::testing::Values(
         ViewFault{"ActiveCut", Damage::kCut, 2, false,
-                  L"1:[2] [c2.bin.VXOm] HOLDS [60] POINTS, ITS VIEW HAS [100]: VIEW REBUILT"},
+                  L"3:[2] [c2.bin.VXOm] HOLDS [60] POINTS, ITS VIEW HAS [100]: VIEW REBUILT"},
         ViewFault{"ActiveCutSizesKept", Damage::kCut, 2, true,
-                  L"1:[2] [c2.bin.VXOm] HOLDS [60] POINTS, ITS VIEW HAS [100]: VIEW REBUILT"},
+                  L"3:[2] [c2.bin.VXOm] HOLDS [60] POINTS, ITS VIEW HAS [100]: VIEW REBUILT"},
         ViewFault{"ActiveFifo", Damage::kFifo, 2, false,
-                  L"1:[2] [c2.bin.VXOm] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE: VIEW REBUILT"},
+                  L"3:[2] [c2.bin.VXOm] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE: VIEW REBUILT"},
         ViewFault{"ActiveFolder", Damage::kFolder, 2, false,
-                  L"1:[2] [c2.bin.VXOm] IS A FOLDER, NOT A DATA FILE: VIEW REBUILT"},
+                  L"3:[2] [c2.bin.VXOm] IS A FOLDER, NOT A DATA FILE: VIEW REBUILT"},
         ViewFault{"ActiveLinkLoop", Damage::kLinkLoop, 2, true,
-                  L"1:[2] [c2.bin.VXOm] IS PRESENT BUT CANNOT BE READ: Too many levels of symbolic links: VIEW REBUILT"},
+                  L"3:[2] [c2.bin.VXOm] IS PRESENT BUT CANNOT BE READ: Too many levels of symbolic links: VIEW REBUILT"},
         ViewFault{"ActiveStale", Damage::kStale, 2, false, L"2:[2] [c2.bin] VXM&VXI&VXO OUT-OF-DATE"},
         ViewFault{"OtherCut", Damage::kCut, 0, false,
-                  L"1:[0] [c0.bin.VXOm] HOLDS [60] POINTS, ITS VIEW HAS [100]: VIEW REBUILT"},
+                  L"3:[0] [c0.bin.VXOm] HOLDS [60] POINTS, ITS VIEW HAS [100]: VIEW REBUILT"},
         ViewFault{"OtherFifo", Damage::kFifo, 1, true,
-                  L"1:[1] [c1.bin.VXOm] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE: VIEW REBUILT"}),
+                  L"3:[1] [c1.bin.VXOm] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE: VIEW REBUILT"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The reason a view file could not be written stands in the message.

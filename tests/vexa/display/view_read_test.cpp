@@ -48,6 +48,65 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReducedWindow,
                                            Window{"negative_start", 1000, -50, 100, 0, 100, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A second channel of half the points, its LOW view as long as the active
+// channel's (so each of its view points spans 2.5 raw points, the axis 5):
+// every column takes its view points under the column's raw span, the
+// maximum or the average, from the window start the active channel
+// settled, which it does not move; the columns beyond its end get nothing.
+TEST_F(ViewRead, AViewOfAnotherStepIsTakenOnTheSharedAxis) {
+  MakeLowView(1000);
+  DisplayViewRawPoints[0][0] = 5000;
+  FAlloc1Dim(&Dsp.Fl_Pt[0][1], 1000);
+  for (int j = 0; j < 1000; j++) Dsp.Fl_Pt[0][1][j] = (float)j;
+  DisplayViewPoints[0][1] = 1000;
+  DisplayViewRawPoints[0][1] = 2500;
+  std::vector<float> out(600, -1.0f);
+  for (short type : {0, 1}) {
+    Win.View_Type[0][1] = type;
+    LONG tot = -1;
+    ASSERT_TRUE(DisplayVxiVxoReadAt(1, 0, 0, 600, out.data(), &tot));
+    // Column i lies at raw point 5 i: view points 2 i - 1 and 2 i of the
+    // second channel (2 i alone at the first column); it ends at column 500.
+    EXPECT_EQ(tot, 501);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[100], type == 0 ? 200.0f : 199.5f);
+    EXPECT_EQ(out[500], 999.0f);
+    // The active channel's own view at the same start, point for point.
+    ASSERT_TRUE(DisplayVxiVxoReadAt(0, 0, 0, 600, out.data(), &tot));
+    EXPECT_EQ(tot, 600);
+    EXPECT_EQ(out[100], 100.0f);
+  }
+  // A start of raw point 1000 stays where it is.
+  Win.View_Type[0][1] = 0;
+  LONG tot = 0;
+  ASSERT_TRUE(DisplayVxiVxoReadAt(1, 0, 1000, 600, out.data(), &tot));
+  EXPECT_EQ(tot, 301);
+  EXPECT_EQ(out[0], 400.0f);  // raw 1000 = view point 400 of the second channel
+  // Beyond its end it has nothing to deliver.
+  EXPECT_FALSE(DisplayVxiVxoReadAt(1, 0, 4000, 600, out.data(), &tot));
+}
+
+// In the raw view every channel's raw point i lies at the same place: a
+// shorter channel gives the points it holds from the start, never from a
+// start of its own.
+TEST_F(ViewRead, RawWindowAtAStartThatAShorterChannelEndsIn) {
+  std::vector<float> raw(500);
+  for (int i = 0; i < 500; i++) raw[i] = (float)i;
+  WriteChannel("s.bin", raw);
+  wcscpy(Dsp.TFlnm[0], L"s.bin");
+  Dsp.Dsp_Stat[0] = 1;
+  std::vector<float> out(300);
+  LONG tot = 0;
+  ASSERT_TRUE(DisplayVxiVxoReadAt(0, 3, 400, 300, out.data(), &tot));
+  EXPECT_EQ(tot, 100);
+  EXPECT_EQ(out[0], 400.0f);
+  EXPECT_FALSE(DisplayVxiVxoReadAt(0, 3, 500, 300, out.data(), &tot));
+  // Settled on this channel alone, the window is pulled back inside it.
+  LONG init = 400;
+  DisplayWindowStart(0, 3, &init, 300);
+  EXPECT_EQ(init, 200);
+}
+
 TEST_F(ViewRead, UnbuiltViewDeliversNothing) {
   float out[10];
   LONG init = 0, tot = 0;
@@ -122,7 +181,7 @@ TEST_F(ViewRead, RawViewOfAFileWrittenSinceItsViewsIsNamedNotDrawn) {
   Mti.FuncThread_Stat[0] = 1;  // the builder busy: the mark waits for its next pass
   EXPECT_FALSE(DisplayVxiVxoRead(0, 3, &init, 300, out.data(), &tot));
   Mti.FuncThread_Stat[0] = 0;
-  EXPECT_TRUE(StatusSeen(L"1:[0] [w.bin] WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE: VIEWS REBUILT"));
+  EXPECT_TRUE(StatusSeen(L"3:[0] [w.bin] WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE: VIEWS REBUILT"));
   EXPECT_EQ(Dsp.VxiVxo_Upd_Stat[0], 1);
   EXPECT_EQ(Dsp.Dsp_Stat[0], 1);
 }

@@ -2,11 +2,13 @@
 // status bar, the layout, the mouse, the right-click menu and the exit step.
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "gui_fixture.h"
 #include "support/temp_dir.h"
 #include "vexa/display/gui/status_parts.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/records/debug.h"
 #include "vexa/simfiles/vxs_file.h"
 
@@ -206,6 +208,65 @@ TEST_F(MainWindowTest, StatusBarHasFourParts) {
     EXPECT_EQ(shown.substr(shown.size() - t.end.size()), t.end) << t.part;
     EXPECT_EQ(StatusText(t.part), t.text);
   }
+}
+
+// A notice (a changed channel, views rebuilt) stays in the last part, whole
+// and with its file first, until the user acts: the plain texts written to
+// the part meanwhile (the moments line of every repaint) wait behind it; a
+// second notice joins it; a key takes them away and shows the last plain
+// text, the bar back to its four usual parts.
+TEST_F(MainWindowDrive, NoticesStayWholeUntilTheUserActs) {
+  MoveWindow(Win.Parent_Hwnd, 0, 0, 1280, 800, TRUE);
+  TestPump();
+  int usual[4] = {};
+  SendMessage(Win.StatusBar_Hwnd, SB_GETPARTS, 4, (LPARAM)usual);
+  StatusBarText(3, L"ZERO POINTS REJECTED IN MOMENT CALC=[0]");
+  const std::wstring first =
+      L"[2] [spectrum.bin] WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE: VIEWS REBUILT";
+  ShellStatusNotice(first.c_str());
+  EXPECT_EQ(TestStatusPartShown(Win.StatusBar_Hwnd, 3), first);
+  int edges[4] = {};
+  SendMessage(Win.StatusBar_Hwnd, SB_GETPARTS, 4, (LPARAM)edges);
+  EXPECT_LT(edges[2], usual[2]) << "the part grew for the notice";
+  StatusBarText(3, L"ZERO POINTS REJECTED IN MOMENT CALC=[7]");
+  TestMouseMove(Win.Parent_Hwnd, 300, 200);
+  EXPECT_EQ(TestStatusPartShown(Win.StatusBar_Hwnd, 3), first);
+  // A second notice, from a worker thread, joins the first while both fit
+  // whole; a third that leaves no room for them shows alone, whole.
+  const std::wstring second = L"[1] [e.bin.VXOm] DOES NOT EXIST: VIEWS REBUILT";
+  std::thread worker([&] { ShellStatusNotice(second.c_str()); });
+  ASSERT_TRUE(TestPumpUntil([] { return StatusBarNoticeText().find(L"DOES NOT EXIST") != std::wstring::npos; }, 5000));
+  worker.join();
+  EXPECT_EQ(TestStatusPartShown(Win.StatusBar_Hwnd, 3), first + L"  |  " + second);
+  const std::wstring third = L"[2] [spectrum.bin] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE - RESIDUAL OF SET [A] NOT "
+                             L"COMPUTED, VIEWS REBUILT; [2] [spectrum.bin] NOT SHOWN UNTIL IT IS A CHANNEL FILE AGAIN";
+  ShellStatusNotice(third.c_str());
+  EXPECT_EQ(TestStatusPartShown(Win.StatusBar_Hwnd, 3), third);
+  // The user acts.
+  TestKey(Win.Parent_Hwnd, 'A');
+  TestPump();
+  EXPECT_EQ(StatusText(3), L"ZERO POINTS REJECTED IN MOMENT CALC=[7]");
+  SendMessage(Win.StatusBar_Hwnd, SB_GETPARTS, 4, (LPARAM)edges);
+  for (int k = 0; k < 4; k++) EXPECT_EQ(edges[k], usual[k]) << k;
+  EXPECT_EQ(StatusBarNoticeText(), L"");
+}
+
+// A box asked for by a worker or during a message is shown by the main
+// window once the message under way is handled.
+TEST_F(MainWindowDrive, NoticeBoxesAreShownAfterTheMessageUnderWay) {
+  TestBoxResponderInstall(IDOK);
+  ShellNoticeBox(L"CHANNEL FILE NOT SHOWN\n\n[2] [spectrum.bin] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE");
+  EXPECT_TRUE(TestBoxResponderRecords().empty()) << "not inside the caller";
+  std::thread worker([] { ShellNoticeBox(L"SECOND"); });
+  worker.join();
+  TestPump();
+  const std::vector<TestBoxRecord> boxes = TestBoxResponderRecords();
+  TestBoxResponderRemove();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, L"Warning");
+  EXPECT_EQ(boxes[0].text, L"CHANNEL FILE NOT SHOWN\n\n[2] [spectrum.bin] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE");
+  EXPECT_TRUE(boxes[0].on_gui_thread);
+  EXPECT_EQ(boxes[1].text, L"SECOND");
 }
 
 TEST_F(MainWindowTest, DefaultWindowIsWideEnoughForTheStatusTexts) {

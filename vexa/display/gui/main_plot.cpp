@@ -183,13 +183,35 @@ LONG DrawCount(void) {
   return n < 0 ? 0 : n;
 }
 
+// Points of each channel drawn by the last paint (its pixel rows in
+// Win.P_DrawAry): a channel that ends inside the window has fewer.
+LONG DrawnPoints[9];
+
+// The window start of a paint: settled once, on the active channel (whose
+// view the axis was set from; else the first channel shown), and the same
+// for every channel, which is read at it on its own points.
+void SettleWindowStart(LONG want) {
+  short a = Win.Act_ChnNo;
+  if (a < 0 || a > 8 || !Dsp.Dsp_Stat[a]) {
+    a = -1;
+    for (short c = 0; c < 9 && a < 0; c++)
+      if (Dsp.Dsp_Stat[c]) a = c;
+  }
+  if (a >= 0) DisplayWindowStart(a, Win.X_View, &Win.X_Data_Init, want);
+}
+
 void DrawChannels(HDC dc, const PlotFrame &f) {
   static std::vector<float> rows;
   Win.Act_NChns = 0;
   LONG want = Win.X_Data_Sz < DRAW_BUFFER_PTS ? Win.X_Data_Sz : DRAW_BUFFER_PTS;
+  SettleWindowStart(want);
+  LONG active_pts = -1;
   for (short c = 0; c < 9; c++) {
+    DrawnPoints[c] = 0;
     if (!Dsp.Dsp_Stat[c]) continue;
-    if (!DisplayVxiVxoRead(c, Win.X_View, &Win.X_Data_Init, want, Win.PM_DrawAry, &Win.Draw_TotPts)) continue;
+    if (!DisplayVxiVxoReadAt(c, Win.X_View, Win.X_Data_Init, want, Win.PM_DrawAry, &Win.Draw_TotPts)) continue;
+    DrawnPoints[c] = DrawCount();
+    if (c == Win.Act_ChnNo) active_pts = Win.Draw_TotPts;
     Win.Act_ChnList[Win.Act_NChns++] = c;
     SelectObject(dc, PlotChannelPen(c));
     double my, by;
@@ -203,6 +225,8 @@ void DrawChannels(HDC dc, const PlotFrame &f) {
     }
     PlotDrawRows(dc, f, rows.data(), n, Dsp.DrawPts_Stat);
   }
+  // The simulations are drawn over the active channel's points.
+  if (active_pts >= 0) Win.Draw_TotPts = active_pts;
 }
 
 // Rows of a simulation or sum drawn on set s's scale: its associated
@@ -244,6 +268,8 @@ void DrawSetTrace(HDC dc, const PlotFrame &f, short s, float *vals, LONG n, BOOL
   PlotDrawRows(dc, f, vals, n, FALSE);
   short a = ResidualChannel(s);
   if (Sim.Res_Stat[s] != 1 || a < 0 || a > 8) return;
+  // Only where the channel was drawn.
+  if (n > DrawnPoints[a]) n = DrawnPoints[a];
   res.resize((size_t)(n > 0 ? n : 1));
   float sign = single ? 1.0f : -1.0f;
   for (LONG i = 0; i < n; i++) res[(size_t)i] = sign * (vals[i] - Win.P_DrawAry[a][i]);
@@ -360,6 +386,11 @@ void DrawContent(HDC dc, short paint, const PlotFrame &f) {
   if (Dsp.ScrUpdate_Stat != 1 || !DrawingReady()) return;
   DebugArea(134, L"AUTO CENTER\n");
   if (paint == 2 && Win.Act_ChnNo != 9) AutoCentre();
+  // A channel taken off for its file comes back once its file is a channel
+  // file again; its views are built by the pass this starts.
+  static BOOL pass_wanted = FALSE;
+  if (paint == 2 && ChannelsReturn()) pass_wanted = TRUE;
+  if (pass_wanted && DisplayViewBuildStart(FALSE, TRUE)) pass_wanted = FALSE;
   DrawChannels(dc, f);
   StartSum();
   DrawSimulations(dc, paint, f);
@@ -367,6 +398,7 @@ void DrawContent(HDC dc, short paint, const PlotFrame &f) {
   ResidualMomentsPass(dc);
   DrawMarkers(dc, f);
   RefreshDialogs();
+  ResidualMarkUnknownMoments();
 }
 
 BOOL PaintPage(HDC paper) {

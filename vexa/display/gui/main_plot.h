@@ -36,6 +36,10 @@ void DrawPoint(HDC hDc, LONG xl_pos, LONG yl_pos);
 // `rebuild_changed`, the views of that channel are rebuilt (the repaint that
 // ends the build runs the pass again).
 void ResidualMomentsPass(HDC hDc, BOOL rebuild_changed = TRUE);
+// The moments of a set that has none (its channel changed or is not shown:
+// NaN in the records) read "NOT COMPUTED" in its open RESIDUALS dialog.
+// Every screen paint ends with it, after the dialogs are refreshed.
+void ResidualMarkUnknownMoments(void);
 // What the last residual pass did for set s.
 struct RESIDUALOUTCOME {
   BOOL ran = FALSE;          // the pass ran for the set

@@ -19,13 +19,16 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/file.h"
 #include "platform/window.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
 #include "vexa/display/display_links.h"
 #include "vexa/display/gui/main_plot.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/display/views.h"
+#include "vexa/resources/assignment_ids.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/sim.h"
@@ -137,10 +140,24 @@ void FileWarning(short s, int err) {
 // Withholds the moments of set s: the cause in status part 3; a residual
 // file begun is dropped (the one on disk stays) and its request stays for
 // the next pass.
+// The moments of set s are not known: they hold no number (NaN), which the
+// dialog is marked for after the paint, so no earlier value stands as if it
+// were the data's.
+void MomentsUnknown(short s) {
+  Sim.Res_1Mom[s] = std::nan("");
+  Sim.Res_2Mom[s] = std::nan("");
+}
+
 void Withhold(short s, short d, const std::wstring &fault, PLATFORMREPLACE *out, BOOL file_open, BOOL rebuild) {
   if (file_open) PlatformReplaceAbandon(out);
   Outcomes[s].withheld = fault;
-  ShellStatus(3, L"RESIDUAL NOT COMPUTED: %ls", fault.c_str());
+  MomentsUnknown(s);
+  // The file first, then what follows from it; kept in the status bar until
+  // the user acts, so the repaint after the rebuild does not hide it.
+  std::wstring text = fault + L" - RESIDUAL OF SET [" + Sim.Chn_Lbl_TList[s] + L"] NOT COMPUTED";
+  if (rebuild) text += L", VIEWS REBUILT";
+  ShellStatusNotice(text.c_str());
+  if (Sim.Res_Hwnd[s] != nullptr) SendMessage(Sim.Res_Hwnd[s], WM_INITDIALOG, 0, 0);
   if (rebuild) ChannelViewsRebuildAsk(d);
 }
 
@@ -162,6 +179,17 @@ BOOL ResidualSet(HDC hDc, short s, BOOL rebuild) {
   }
   short d = Sim.Dsp_Assoc_Chn[s];
   if (d < 0 || d > 8) d = Win.Act_ChnNo;
+  // Views about to be built again (a change already named, a channel back
+  // on the display): the repaint at the end of their build computes the
+  // moments; until then there are none.
+  if (Dsp.VxiVxo_Upd_Stat[d] == 1) {
+    if (file_open) PlatformReplaceAbandon(&out);
+    Outcomes[s].withheld = L"[" + std::to_wstring(d) + L"] [" + Dsp.TFlnm[d] + L"] HAS ITS VIEWS BUILT AGAIN";
+    MomentsUnknown(s);
+    if (Sim.Res_Hwnd[s] != nullptr) SendMessage(Sim.Res_Hwnd[s], WM_INITDIALOG, 0, 0);
+    if (rebuild) ChannelViewsRebuildAsk(d);
+    return FALSE;
+  }
   CHANNELREAD rd;
   std::wstring fault;
   if (!ChannelReadOpen(d, &rd, &fault)) {
@@ -261,6 +289,14 @@ void ResidualMomentsPass(HDC hDc, BOOL rebuild_changed) {
   if (DisplayLink.SimFIPlot == nullptr || Win.Act_ChnNo < 0 || Win.Act_ChnNo > 8) return;
   BOOL sum_done = FALSE;
   for (short s = 0; s < 9; s++) {
+    // A set that asks for moments of a channel not shown (taken off for its
+    // file) has none.
+    const short a = Sim.Dsp_Assoc_Chn[s];
+    if (Sim.Res_Stat[s] == 1 && (Sim.Res_1Mom_Stat[s] == 1 || Sim.Res_2Mom_Stat[s] == 1) && a >= 0 && a <= 8 &&
+        Dsp.Dsp_Stat[a] != 1) {
+      Outcomes[s].withheld = L"[" + std::to_wstring(a) + L"] [" + Dsp.TFlnm[a] + L"] IS NOT SHOWN";
+      MomentsUnknown(s);
+    }
     if (!TakesPart(s)) continue;
     if (Sim.Sum_Stat[s] && sum_done) continue;
     if (ResidualSet(hDc, s, rebuild_changed) && Sim.Sum_Stat[s]) sum_done = TRUE;
@@ -270,4 +306,12 @@ void ResidualMomentsPass(HDC hDc, BOOL rebuild_changed) {
 const RESIDUALOUTCOME &ResidualOutcome(short s) {
   static const RESIDUALOUTCOME none;
   return s >= 0 && s < 9 ? Outcomes[s] : none;
+}
+
+void ResidualMarkUnknownMoments(void) {
+  for (short s = 0; s < 9; s++) {
+    if (Sim.Res_Stat[s] != 1 || Sim.Res_Hwnd[s] == nullptr) continue;
+    if (std::isnan(Sim.Res_1Mom[s])) SetDlgItemText(Sim.Res_Hwnd[s], IDC_RES_1MOM, L"NOT COMPUTED");
+    if (std::isnan(Sim.Res_2Mom[s])) SetDlgItemText(Sim.Res_Hwnd[s], IDC_RES_2MOM, L"NOT COMPUTED");
+  }
 }

@@ -1,5 +1,7 @@
 #include "vexa/display/gui/status_parts.h"
 
+#include <cwchar>
+
 #include "platform/controls.h"
 #include "platform/gdi.h"
 
@@ -25,5 +27,42 @@ void SetStatusBarParts(HWND bar) {
   SendMessage(bar, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
   int unit = StatusBarCharWidth(bar);
   int edges[4] = {42 * unit, 84 * unit, 126 * unit, -1};
+  SendMessage(bar, SB_SETPARTS, 4, (LPARAM)edges);
+}
+
+int StatusBarTextWidth(HWND bar, const TCHAR *text) {
+  SIZE sz = {};
+  HDC dc = GetDC(bar);
+  HGDIOBJ font = (HGDIOBJ)SendMessage(bar, WM_GETFONT, 0, 0);
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  GetTextExtentPoint32(dc, text, (int)wcslen(text), &sz);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(bar, dc);
+  return (int)sz.cx;
+}
+
+// A part's text stands 3 pixels inside each of its edges.
+#define PART_MARGIN 8
+
+int StatusBarNoticeRoom(HWND bar) {
+  RECT r = {};
+  GetClientRect(bar, &r);
+  return (r.right - r.left) - 12 * StatusBarCharWidth(bar) - PART_MARGIN;
+}
+
+void SetStatusBarNoticeParts(HWND bar, int pixels) {
+  if (pixels <= 0) {
+    SetStatusBarParts(bar);
+    return;
+  }
+  const int unit = StatusBarCharWidth(bar);
+  RECT r = {};
+  GetClientRect(bar, &r);
+  const int width = r.right - r.left;
+  int rest = width - pixels - PART_MARGIN;
+  if (rest < 12 * unit) rest = 12 * unit;
+  if (rest > 126 * unit) rest = 126 * unit;
+  if (rest > width) rest = width;
+  int edges[4] = {rest / 3, 2 * rest / 3, rest, -1};
   SendMessage(bar, SB_SETPARTS, 4, (LPARAM)edges);
 }

@@ -13,3 +13,14 @@ int StatusBarCharWidth(HWND bar);
 
 // Gives the bar the GUI font and its four parts.
 void SetStatusBarParts(HWND bar);
+
+// Width in pixels of `text` in the bar's font.
+int StatusBarTextWidth(HWND bar, const TCHAR *text);
+// The widest text the last part can show when a notice takes the room the
+// other three parts can spare (each keeps four characters).
+int StatusBarNoticeRoom(HWND bar);
+// The main status bar while a notice stands in its last part: the part gets
+// room for a text `pixels` wide (at most StatusBarNoticeRoom), the other
+// three share the rest, never more than their usual width. 0 gives the bar
+// its four parts back.
+void SetStatusBarNoticeParts(HWND bar, int pixels);

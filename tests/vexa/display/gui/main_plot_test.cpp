@@ -68,6 +68,47 @@ TEST_F(PlotTest, RawPointsFallOnTheirColumnsAndValuesBeyondTheFrameOnItsEdges) {
   EXPECT_EQ(Pixel(200, 1), Background());
 }
 
+// Channels of different lengths lie on one axis: a line at the same raw
+// point is drawn at the same column in every channel, in the raw view from a
+// window start the shorter channel ends in, and in the reduced view LOW,
+// where the shorter channel's view (as many points as the active one's)
+// spans half the data.
+TEST_F(PlotTest, ChannelsOfDifferentLengthsLieOnOneAxis) {
+  std::vector<float> longer(20000, 0.5f), shorter(10000, 0.5f);
+  for (int i = 4000 - 20; i <= 4000 + 20; i++) longer[(size_t)i] = shorter[(size_t)i] = 9.0f;
+  for (int i = 9800 - 2; i <= 9800 + 2; i++) longer[(size_t)i] = shorter[(size_t)i] = 9.0f;
+  WriteChannel("short.bin", shorter);
+  WriteChannel("long.bin", longer);
+  Show(1, L"short.bin", 1.0, 0.4, 5);
+  Show(0, L"long.bin", 1.0, 0.0, 2);
+  // Raw view, window from raw point 9600: the short channel ends 400 points
+  // on, and is drawn there, not from a start of its own.
+  Win.X_Data_Init = 9600;
+  Paint();
+  EXPECT_EQ(Win.X_Data_Init, 9600);
+  const int top_long = RowOf(0, 9.0f), top_short = RowOf(1, 9.0f);
+  EXPECT_EQ(Pixel(200, top_long), DspColor(2));
+  EXPECT_EQ(Pixel(200, top_short), DspColor(5));
+  EXPECT_EQ(Pixel(499, top_short), Background());
+  EXPECT_EQ(Pixel(450, RowOf(1, 0.5f)), Background()) << "nothing beyond the short channel's end";
+  EXPECT_EQ(Pixel(690, RowOf(0, 0.5f)), DspColor(2));
+
+  // LOW: the views built by a pass at this window's width.
+  Win.X_View = 0;
+  Win.X_Data_Init = 0;
+  ASSERT_TRUE(DisplayViewBuildStart(FALSE, TRUE));
+  ASSERT_TRUE(TestPumpUntil([] { return Mti.FuncThread_Stat[0] == 0; }, 20000));
+  Paint();
+  ASSERT_EQ(Dsp.Fl_Sz[0][0], Dsp.Fl_Sz[0][1]);
+  const double step = Dsp.Pts_Pxl[0];
+  ASSERT_NEAR(step, 20000.0 / Dsp.Fl_Sz[0][0], 1e-9);
+  const int col = (int)std::lround(4000.0 / step);
+  EXPECT_EQ(Pixel(col, top_long), DspColor(2));
+  EXPECT_EQ(Pixel(col, top_short), DspColor(5));
+  // Not at the column of its own view point (twice as far out).
+  EXPECT_EQ(Pixel(2 * col, top_short), Background());
+}
+
 TEST_F(PlotTest, CursorCrossWithDopplerBarsOnlyWithAnActiveChannel) {
   WriteChannel("a.bin", Constant(1000, 9.5f));
   Show(0, L"a.bin", 1.0, 0.0, 2);
@@ -279,8 +320,10 @@ class ResidualOfAChangedChannel : public PlotTest, public ::testing::WithParamIn
 
 // The channel file changes after its views were built: cut to half, or cut
 // and grown again with zeros (as a writer that starts over leaves it). The
-// paint neither ends the program nor takes the file as data: the moments and
-// the residual file stay as they were and the status bar names the file.
+// paint neither ends the program nor takes the file as data: the residual
+// file stays as it was, the moments are none (NaN, no earlier value left as
+// if it were the data's) and the status bar names the file until the user
+// acts, also after the repaint that ends the rebuild.
 // Once the views are rebuilt the residual is that of the file as it now is.
 TEST_P(ResidualOfAChangedChannel, IsNamedWithheldAndFollowsTheRebuild) {
   const ChannelChange &c = GetParam();
@@ -296,13 +339,19 @@ TEST_P(ResidualOfAChangedChannel, IsNamedWithheldAndFollowsTheRebuild) {
   std::filesystem::resize_file("a.bin", 4 * 500);
   std::filesystem::resize_file("a.bin", 4 * (uintmax_t)c.points_after);
   std::filesystem::last_write_time("a.bin", written + std::chrono::seconds(2));
-  // The builder is busy: the paint alone shows what the pass does.
+  // In LOW, where the residual pass is the first to read the file (the raw
+  // view's reader would name the change first). The builder is busy: the
+  // paint alone shows what the pass does.
+  Win.X_View = 0;
   Mti.FuncThread_Stat[0] = 1;
   Paint();
   Mti.FuncThread_Stat[0] = 0;
-  EXPECT_EQ(StatusText(3), std::wstring(L"RESIDUAL NOT COMPUTED: [0] [a.bin] ") + c.cause);
-  EXPECT_EQ(Sim.Res_1Mom[0], 7.0);
-  EXPECT_EQ(Sim.Res_2Mom[0], 7.0);
+  const std::wstring notice =
+      std::wstring(L"[0] [a.bin] ") + c.cause + L" - RESIDUAL OF SET [A] NOT COMPUTED, VIEWS REBUILT";
+  EXPECT_NE(StatusText(3).find(notice), std::wstring::npos) << PlatformToUtf8(StatusText(3));
+  // No earlier moment stands as the data's.
+  EXPECT_TRUE(std::isnan(Sim.Res_1Mom[0]));
+  EXPECT_TRUE(std::isnan(Sim.Res_2Mom[0]));
   EXPECT_EQ(TempDir::ReadBytes("Res.bin"), std::vector<unsigned char>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
   EXPECT_EQ(Sim.Res_Bin_WtStat[0], 1) << "the request waits for the rebuilt views";
   EXPECT_EQ(Dsp.VxiVxo_Upd_Stat[0], 1);
@@ -318,6 +367,12 @@ TEST_P(ResidualOfAChangedChannel, IsNamedWithheldAndFollowsTheRebuild) {
   for (LONG p = 0; p < 500; p++, m++) sum += Profile(0).At(p) - data[(size_t)p];
   EXPECT_NEAR(Sim.Res_1Mom[0], sum / m, 1e-5);
   EXPECT_EQ(ResidualOutcome(0).compared, 500);
+  // The repaint after the rebuild does not hide what the user has not seen;
+  // the next key does, and the moments' line is there behind it.
+  EXPECT_NE(StatusText(3).find(notice), std::wstring::npos) << PlatformToUtf8(StatusText(3));
+  TestKey(Win.Parent_Hwnd, VK_SHIFT);
+  TestPump();
+  EXPECT_EQ(StatusText(3), L"ZERO POINTS REJECTED IN MOMENT CALC=[" + std::to_wstring(c.points_after - 500) + L"]");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,313 @@
+// One geometry per pass and views that belong to their channel: a window
+// that changes size while a pass builds (a window manager fitting the window
+// at the first start) leaves every channel's views of one kind the same
+// length, on the axis of the active channel; the view record ties views to
+// the channel they were built from (a channel put back from a copy with its
+// old time, view files copied in, a working folder copied elsewhere); a view
+// folder that is no folder is refused by name; a channel taken off for its
+// file comes back once the file is a channel file again.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "support/special_files.h"
+#include "view_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A channel with lines and a slow wave; `bump` adds a narrow line at that
+// raw point (0: none).
+std::vector<float> Lines(long n, long bump = 0) {
+  std::vector<float> raw((size_t)n);
+  for (long i = 0; i < n; i++)
+    raw[(size_t)i] = (float)(1.0 + 2.0 / (1.0 + std::pow((double)(i % 3001) - 1500.0, 2) / 100.0) +
+                             0.3 * std::sin(0.0009 * (double)i));
+  if (bump > 0)
+    for (long i = bump - 3; i <= bump + 3; i++) raw[(size_t)i] += 5.0f;
+  return raw;
+}
+
+// The bytes of a file, with its modification time put back afterwards as a
+// copy that keeps times ("cp -p") does.
+void RestoreWithTime(const std::string &name, const std::vector<float> &values, const struct timespec &mtime) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc)
+      .write((const char *)values.data(), (std::streamsize)(values.size() * sizeof(float)));
+  struct timespec times[2] = {mtime, mtime};
+  ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+}
+
+struct timespec MTime(const std::string &name) {
+  struct stat st;
+  stat(name.c_str(), &st);
+  return st.st_mtim;
+}
+
+TEST(ViewSum, TheSameWhateverThePiecesAndOtherForOtherBytes) {
+  std::vector<unsigned char> bytes(1000);
+  for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (unsigned char)(i * 37 + 11);
+  const unsigned long long whole = ViewSumOf(bytes.data(), bytes.size());
+  for (size_t cut : {1u, 3u, 8u, 13u, 999u}) {
+    VIEWSUM s;
+    ViewSumStart(&s);
+    for (size_t at = 0; at < bytes.size(); at += cut)
+      ViewSumAdd(&s, bytes.data() + at, std::min(cut, bytes.size() - at));
+    EXPECT_EQ(ViewSumEnd(&s), whole) << cut;
+  }
+  bytes[500] ^= 1;
+  EXPECT_NE(ViewSumOf(bytes.data(), bytes.size()), whole);
+  bytes[500] ^= 1;
+  EXPECT_NE(ViewSumOf(bytes.data(), bytes.size() - 1), whole);
+  // Zeros of two lengths differ.
+  std::vector<unsigned char> zeros(64, 0);
+  EXPECT_NE(ViewSumOf(zeros.data(), 32), ViewSumOf(zeros.data(), 64));
+}
+
+// The same file, size and times: the same channel without a read; a new
+// time over the same bytes (touched, copied back): the same, by its bytes;
+// other bytes of the same length: another channel, whatever its time.
+TEST_F(ViewTest, ChannelIdentityByChangeTimeElseByBytes) {
+  WriteChannel("i.bin", Lines(5000));
+  int fd = open("i.bin", O_RDONLY);
+  CHANNELIDENTITY was;
+  ASSERT_TRUE(ChannelIdentityTake(fd, &was, TRUE));
+  ASSERT_TRUE(was.sum_known);
+  CHANNELIDENTITY now;
+  EXPECT_TRUE(ChannelIdentitySame(&was, fd, &now));
+  close(fd);
+  const struct timespec old = MTime("i.bin");
+  RestoreWithTime("i.bin", Lines(5000), old);  // rewritten, same bytes, same time: a new change time
+  fd = open("i.bin", O_RDONLY);
+  EXPECT_TRUE(ChannelIdentitySame(&was, fd, &now));
+  EXPECT_TRUE(now.sum_known);
+  EXPECT_EQ(now.sum, was.sum);
+  close(fd);
+  RestoreWithTime("i.bin", Lines(5000, 2500), old);  // other bytes under the old time
+  fd = open("i.bin", O_RDONLY);
+  EXPECT_FALSE(ChannelIdentitySame(&was, fd, &now));
+  close(fd);
+  WriteChannel("i.bin", Lines(4000));
+  fd = open("i.bin", O_RDONLY);
+  EXPECT_FALSE(ChannelIdentitySame(&was, fd, &now));
+  close(fd);
+}
+
+// The window narrows while the pass builds (as a window manager fits the
+// window at the first start): every channel's views are built at the width
+// the pass started with, so each view kind has one length, the channels of
+// equal data have equal views point for point, and the axis is the active
+// channel's view.
+TEST_F(ViewTest, AWindowResizedDuringThePassLeavesOneGeometry) {
+  const char *names[3] = {"power.bin", "etalon.bin", "spectrum.bin"};
+  for (short c = 0; c < 3; c++) {
+    WriteChannel(names[c], Lines(125000));
+    SetChannel(c, PlatformFromUtf8(names[c]).c_str(), 1, 5, 25, 0, 0, 0);
+  }
+  Win.X_Data_Sz = 1279;
+  Win.Page_Pixels = 1279;
+  // The paint that follows the window manager's fit, while the first
+  // channel is being built.
+  StatusSpy() = [](int, const TCHAR *text) {
+    if (std::wstring(text).find(L"WRT VXM&VXI&VXO FILES") != std::wstring::npos) {
+      Win.X_Data_Sz = 1277;
+      Win.Page_Pixels = 1277;
+    }
+  };
+  MsgBoxRecorder boxes;
+  RunPass();
+  StatusSpy() = nullptr;
+  ASSERT_EQ(Win.X_Data_Sz, 1277);
+  const ULONG want[3] = {1279, 5 * 1279, 25 * 1279};
+  for (short v = 0; v < 3; v++) {
+    for (short c = 0; c < 3; c++) {
+      SCOPED_TRACE(std::to_string(c) + " " + std::to_string(v));
+      EXPECT_EQ(Dsp.Fl_Sz[v][c], want[v]);
+      TCHAR name[620];
+      ViewFileName(c, v, L'm', name, 620);
+      const std::vector<float> file = ReadFloats(PlatformToUtf8(name));
+      ASSERT_EQ(file.size(), want[v]);
+      TCHAR first[620];
+      ViewFileName(0, v, L'm', first, 620);
+      EXPECT_EQ(file, ReadFloats(PlatformToUtf8(first)));
+    }
+    EXPECT_DOUBLE_EQ(Dsp.Pts_Pxl[v], 125000.0 / want[v]);
+  }
+}
+
+// A channel whose view files were built from an edited copy, the original
+// put back with its old time (newer views, so no date says they are stale),
+// and a view file copied in from another channel of the same length: the
+// view record names the difference, the views are built again from the
+// channel as it is, and that is said.
+TEST_F(ViewTest, ViewsOfOtherDataAreNamedAndRebuilt) {
+  // The two differ only in a line far from the view points a contents check
+  // looks at.
+  const std::vector<float> original = Lines(50000), edited = Lines(50000, 12345);
+  WriteChannel("x.bin", original);
+  WriteChannel("y.bin", edited);
+  const struct timespec old = MTime("x.bin");
+  SetChannel(1, L"y.bin", 1, 10, 50, 0, 0, 0);
+  SetChannel(0, L"x.bin", 1, 10, 50, 0, 0, 0);
+  MsgBoxRecorder boxes;
+  RunPass();
+  const std::vector<float> views_of_original = ReadFloats("DARURAR/x.bin.VXOm");
+  ASSERT_NE(views_of_original, ReadFloats("DARURAR/y.bin.VXOm"));
+
+  // Edited in place, views built; then the original put back with its time.
+  WriteChannel("x.bin", edited);
+  fs::last_write_time("x.bin", fs::last_write_time("DARURAR/x.bin.VXOm") + std::chrono::seconds(2));
+  Dsp.Dsp_Stat[0] = Dsp.Dsp_Stat[1] = 1;
+  RunPass();
+  ASSERT_EQ(ReadFloats("DARURAR/x.bin.VXOm"), ReadFloats("DARURAR/y.bin.VXOm"));
+  RestoreWithTime("x.bin", original, old);
+  StatusLog().clear();
+  RunPass();
+  EXPECT_TRUE(StatusSeen(L"3:[0] [x.bin] IS NOT THE CHANNEL FILE ITS VIEWS WERE BUILT FROM"));
+  EXPECT_EQ(ReadFloats("DARURAR/x.bin.VXOm"), views_of_original);
+  EXPECT_EQ(Dsp.Fl_Pt[0][0][50], views_of_original[50]);
+
+  // A view file copied in from the other channel, newer than both.
+  fs::copy_file("DARURAR/y.bin.VXOm", "DARURAR/x.bin.VXOm", fs::copy_options::overwrite_existing);
+  StatusLog().clear();
+  RunPass();
+  EXPECT_TRUE(StatusSeen(L"3:[0] [x.bin.VXOm] IS NOT THE VIEW FILE BUILT FROM ITS CHANNEL"));
+  EXPECT_EQ(ReadFloats("DARURAR/x.bin.VXOm"), views_of_original);
+
+  // Its record copied in with it: the record names the other channel.
+  fs::copy_file("DARURAR/y.bin.VXOm", "DARURAR/x.bin.VXOm", fs::copy_options::overwrite_existing);
+  fs::copy_file("DARURAR/y.bin.VXR", "DARURAR/x.bin.VXR", fs::copy_options::overwrite_existing);
+  StatusLog().clear();
+  RunPass();
+  EXPECT_TRUE(StatusSeen(L"3:[0] [x.bin] IS NOT THE CHANNEL FILE ITS VIEWS WERE BUILT FROM"));
+  EXPECT_EQ(ReadFloats("DARURAR/x.bin.VXOm"), views_of_original);
+  // Views that are the channel's are read from then on.
+  const auto written = fs::last_write_time("DARURAR/x.bin.VXOm");
+  StatusLog().clear();
+  RunPass();
+  EXPECT_FALSE(StatusSeen(L"REBUILT"));
+  EXPECT_EQ(fs::last_write_time("DARURAR/x.bin.VXOm"), written);
+}
+
+// A working folder copied elsewhere (every file new, its times kept): the
+// views are their channels' by their bytes and are read, not built again.
+TEST_F(ViewTest, ViewsOfACopiedWorkingFolderAreRead) {
+  WriteChannel("x.bin", Lines(50000));
+  SetChannel(0, L"x.bin", 1, 10, 50, 0, 0, 0);
+  MsgBoxRecorder boxes;
+  RunPass();
+  fs::create_directory("copy");
+  fs::copy("x.bin", "copy/x.bin", fs::copy_options::none);
+  fs::copy("DARURAR", "copy/DARURAR", fs::copy_options::recursive);
+  fs::last_write_time("copy/x.bin", fs::last_write_time("x.bin"));
+  for (auto &e : fs::directory_iterator("DARURAR"))
+    fs::last_write_time("copy" / e.path(), fs::last_write_time(e.path()));
+  wcscat(Dsp.Dir_Path, L"/copy");
+  ASSERT_EQ(chdir("copy"), 0);
+  const auto written = fs::last_write_time("DARURAR/x.bin.VXOm");
+  StatusLog().clear();
+  RunPass();
+  ASSERT_EQ(chdir(".."), 0);
+  EXPECT_FALSE(StatusSeen(L"REBUILT"));
+  EXPECT_EQ(fs::last_write_time("copy/DARURAR/x.bin.VXOm"), written);
+  EXPECT_EQ(Dsp.Fl_Sz[0][0], 100u);
+  EXPECT_NE(Dsp.Fl_Pt[0][0], nullptr);
+}
+
+// Something under the view folder's name that is no folder (a file, a link
+// loop, a link to nothing): the pass builds and reads no view, names the
+// folder in the status bar and, once, in a Warning, keeps it as a failure,
+// shows the raw view, and writes no view file in the working folder instead.
+TEST_F(ViewTest, AViewFolderThatIsNoFolderIsRefusedByName) {
+  struct Case {
+    const char *what;
+    void (*make)();
+    const wchar_t *fault;
+  };
+  const Case cases[] = {
+      {"a file", [] { std::ofstream("DARURAR") << "x"; }, L"VIEW FOLDER [DARURAR] IS A FILE, NOT A FOLDER"},
+      {"a link loop", [] { fs::create_symlink("DARURAR", "DARURAR"); },
+       L"VIEW FOLDER [DARURAR] IS PRESENT BUT CANNOT BE READ: Too many levels of symbolic links"},
+      {"a link to nothing", [] { fs::create_symlink("gone", "DARURAR"); },
+       L"VIEW FOLDER [DARURAR] IS A LINK TO A FILE THAT DOES NOT EXIST"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    for (auto &e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    WriteChannel("v.bin", Lines(20000));
+    k.make();
+    SetChannel(0, L"v.bin", 1, 10, 50, 0, 0, 0);
+    Win.X_View = 0;
+    StatusLog().clear();
+    MsgBoxRecorder boxes;
+    RunPass();
+    EXPECT_TRUE(StatusSeen(std::wstring(L"1:") + k.fault));
+    EXPECT_TRUE(StatusSeen(L"0:VIEW PROCESSING ABORTED"));
+    EXPECT_EQ(Mti.FuncThread_Stat[0], 0);
+    EXPECT_EQ(Win.X_View, 3);
+    bool kept = false;
+    for (const std::wstring &f : ViewBuildFailures()) kept = kept || f == k.fault;
+    EXPECT_TRUE(kept);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.find(std::wstring(L"VIEWS NOT BUILT\n\n") + k.fault), 0u);
+    for (const char *f : {"v.bin.VXOm", "v.bin.VXIm", "v.bin.VXMa", "v.bin.VXR"}) EXPECT_FALSE(fs::exists(f)) << f;
+    // The same refusal again: said in the status bar, no second box.
+    RunPass();
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
+  // A folder again: the views are built there.
+  fs::remove("DARURAR");
+  fs::create_directory("DARURAR");
+  RunPass();
+  EXPECT_EQ(ReadFloats("DARURAR/v.bin.VXOm").size(), 100u);
+}
+
+// A channel taken off the display because its file became a FIFO comes
+// back, its views rebuilt, once a channel file stands there again; not while
+// the FIFO stays.
+TEST_F(ViewTest, AChannelTakenOffForItsFileComesBackWhenItIsAFileAgain) {
+  WriteChannel("a.bin", Lines(20000));
+  WriteChannel("b.bin", Lines(20000, 7000));
+  SetChannel(1, L"b.bin", 1, 10, 0, 0, 0, 2);
+  SetChannel(0, L"a.bin", 1, 10, 0, 0, 0, 2);
+  MsgBoxRecorder boxes;
+  RunPass();
+  const std::vector<float> low = ReadFloats("DARURAR/b.bin.VXOm");
+  fs::rename("b.bin", "b.keep");
+  ASSERT_EQ(mkfifo("b.bin", 0600), 0);
+  RunPass();
+  EXPECT_EQ(Dsp.Dsp_Stat[1], 0);
+  EXPECT_TRUE(ChannelWithdrawn(1));
+  EXPECT_TRUE(StatusSeen(
+      L"3:[1] [b.bin] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE: NOT SHOWN UNTIL IT IS A CHANNEL FILE AGAIN"));
+  EXPECT_FALSE(ChannelsReturn()) << "the FIFO is still there";
+  EXPECT_EQ(Dsp.Dsp_Stat[1], 0);
+  fs::remove("b.bin");
+  fs::rename("b.keep", "b.bin");
+  StatusLog().clear();
+  EXPECT_TRUE(ChannelsReturn());
+  EXPECT_EQ(Dsp.Dsp_Stat[1], 1);
+  EXPECT_EQ(Dsp.VxiVxo_Upd_Stat[1], 1);
+  EXPECT_TRUE(StatusSeen(L"3:[1] [b.bin] IS A CHANNEL FILE AGAIN: SHOWN, ITS VIEWS REBUILT"));
+  EXPECT_FALSE(ChannelWithdrawn(1));
+  RunPass();
+  EXPECT_EQ(Dsp.Dsp_Stat[1], 1);
+  EXPECT_EQ(ReadFloats("DARURAR/b.bin.VXOm"), low);
+  EXPECT_EQ(Dsp.Fl_Pt[0][1][70], low[70]);
+  // Shown again by the user meanwhile: nothing to bring back.
+  fs::rename("b.bin", "b.keep");
+  ASSERT_EQ(mkfifo("b.bin", 0600), 0);
+  RunPass();
+  ASSERT_TRUE(ChannelWithdrawn(1));
+  Dsp.Dsp_Stat[1] = 1;
+  fs::remove("b.bin");
+  fs::rename("b.keep", "b.bin");
+  EXPECT_FALSE(ChannelsReturn());
+  EXPECT_FALSE(ChannelWithdrawn(1));
+}
+
+}  // namespace
