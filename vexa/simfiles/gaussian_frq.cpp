@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/simfiles/line_import.h"
 #include "vexa/simfiles/line_text.h"
 
@@ -79,20 +80,22 @@ std::wstring SimGaussianTableName(const TCHAR *ascii_flnm) {
 
 BOOL SimGaussianFrqExtract(const TCHAR *ascii_flnm) {
   if (Debug.Func_Stat) DebugPrint(2, L"SimGaussianFrqExtract()", 0);
-  FILE *in = _wfopen(ascii_flnm, L"rb");
+  // Only a regular file, checked before the table replaces the older one: an
+  // output still being written, or changed while it was read, gives none.
+  CheckedInput input;
+  FILE *in = input.Open(ascii_flnm) ? input.Stream() : nullptr;
   if (!in) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", ascii_flnm);
+    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", ascii_flnm,
+                 input.IsOpen() ? L"CANNOT BE READ" : input.OpenFault().c_str());
     return FALSE;
   }
   const std::wstring table = SimGaussianTableName(ascii_flnm);
   PLATFORMREPLACE out;
   if (!PlatformReplaceOpen(&out, table.c_str(), L"gau", L"w")) {
-    std::fclose(in);
     ShellMessage(L"Warning", L"FAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", L"_Gaussian.txt");
     return FALSE;
   }
   auto fail = [&](const TCHAR *text) {
-    std::fclose(in);
     PlatformReplaceAbandon(&out);
     ShellMessage(L"Warning", L"%ls", text);
     return FALSE;
@@ -103,6 +106,7 @@ BOOL SimGaussianFrqExtract(const TCHAR *ascii_flnm) {
   SimTextLine line;
   std::string word;  // first word of the last line that had one
   long atoms = 0;
+  bool closed = false;  // the section ended at its rule (or at the atom limit)
   while (rd.Next(&line)) {
     std::string_view w = SimFirstWord(line.text);
     // A blank line keeps the word of the line before it; it never starts a block.
@@ -119,11 +123,27 @@ BOOL SimGaussianFrqExtract(const TCHAR *ascii_flnm) {
     if (atoms == kMaxAtoms) {
       ShellMessage(L"Warning", L"MAX ATOMS EXCEEDED [%ld]\n\nPLEASE E-MAIL THE VEXA MAINTAINERS FOR A REVISION",
                    kMaxAtoms);
+      closed = true;
       break;
     }
-    if (word.compare(0, 5, "-----") == 0) break;
+    if (word.compare(0, 5, "-----") == 0) {
+      closed = true;
+      break;
+    }
   }
-  std::fclose(in);
+  // A file that ends inside the section was cut or is still being written:
+  // its last modes are missing.
+  if (!closed) {
+    PlatformReplaceAbandon(&out);
+    ShellMessage(L"Warning",
+                 L"GAUSSIAN FRQ FILE [%ls] ENDS INSIDE ITS FREQUENCY SECTION\n\nFILE [%ls] NOT REPLACED\n\nABORTING",
+                 ascii_flnm, table.c_str());
+    return FALSE;
+  }
+  if (!CheckedInputsStand(L"SimGaussianFrqExtract()", {&input}, table.c_str())) {
+    PlatformReplaceAbandon(&out);
+    return FALSE;
+  }
   if (!PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS)) {
     ShellMessage(L"Warning", L"FAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", L"_Gaussian.txt");
     return FALSE;

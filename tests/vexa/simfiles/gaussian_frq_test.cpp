@@ -131,7 +131,7 @@ TEST_F(GaussianFrq, RowsTooLongAreNotRead) {
 TEST_F(GaussianFrq, MissingInputFile) {
   EXPECT_FALSE(SimGaussianFrqExtract(L"none.out"));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, L"FAILED TO OPEN ASCII FILE [none.out] FOR READING\n\nABORTING");
+  EXPECT_EQ(boxes.Boxes()[0].text, L"FAILED TO OPEN ASCII FILE [none.out] FOR READING\n\nTHE FILE DOES NOT EXIST\n\nABORTING");
 }
 
 } // namespace
