@@ -263,7 +263,8 @@ TEST_F(WorksetTest, CopyThatFailsIsRefused) {
   TCHAR flnm[200] = L"";
   std::wstring picked = cwd_ + L"/other/missing.bin";
   EXPECT_FALSE(DspSetCurrentDir(TRUE, picked.c_str(), flnm, TRUE));
-  EXPECT_TRUE(BoxSeen(L"FILE COPY FAILED"));
+  // The failure says why: the picked file is not there.
+  EXPECT_TRUE(BoxSeen(L"FILE COPY FAILED\n\nFILE [" + picked + L"] DOES NOT EXIST"));
 }
 
 // Folder names are compared as the file system compares them: in their case.
