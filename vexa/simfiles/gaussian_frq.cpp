@@ -53,8 +53,9 @@ bool AtomRow(std::string_view s, int n, double sums[3]) {
 enum BlockResult { BLOCK_OK, BLOCK_FRQ, BLOCK_MASS, BLOCK_FRC, BLOCK_IR };
 
 // Reads the block whose "Frequencies" row is `line` and writes its table
-// lines; *atoms gets the number of atom rows taken.
-BlockResult ReadBlock(SimLineReader *rd, const SimTextLine &line, FILE *out, long *atoms) {
+// lines; *atoms gets the number of atom rows taken, *rule whether the line
+// that ended the atom table was the rule that ends the section.
+BlockResult ReadBlock(SimLineReader *rd, const SimTextLine &line, FILE *out, long *atoms, bool *rule) {
   double frq[3], mass[3], frc[3], ir[3], sums[3] = {0.0, 0.0, 0.0};
   const int n = ModeRow(line, frq);
   if (n == 0) return BLOCK_FRQ;
@@ -64,7 +65,9 @@ BlockResult ReadBlock(SimLineReader *rd, const SimTextLine &line, FILE *out, lon
   if (!rd->Next(&next) || ModeRow(next, ir) != n) return BLOCK_IR;
   *atoms = 0;
   rd->Next(&next);  // the atom-table heading
-  while (*atoms < kMaxAtoms && rd->Next(&next) && !next.too_long && AtomRow(next.text, n, sums)) ++*atoms;
+  bool more = false;
+  while (*atoms < kMaxAtoms && (more = rd->Next(&next)) && !next.too_long && AtomRow(next.text, n, sums)) ++*atoms;
+  if (more && SimFirstWord(next.text).compare(0, 5, "-----") == 0) *rule = true;
   for (int m = 0; m < n; m++)
     std::fprintf(out, "%10.4lf %10.4lf %10.4lf %10.4lf %10.4lf\n", frq[m], ir[m], frc[m], mass[m], std::sqrt(sums[m]));
   return BLOCK_OK;
@@ -106,13 +109,13 @@ BOOL SimGaussianFrqExtract(const TCHAR *ascii_flnm) {
   SimTextLine line;
   std::string word;  // first word of the last line that had one
   long atoms = 0;
-  bool closed = false;  // the section ended at its rule (or at the atom limit)
+  bool closed = false;  // the section's closing rule was seen (or the atom limit reached)
   while (rd.Next(&line)) {
     std::string_view w = SimFirstWord(line.text);
     // A blank line keeps the word of the line before it; it never starts a block.
     if (!w.empty()) word.assign(w);
     if (!w.empty() && word == "Frequencies") {
-      switch (ReadBlock(&rd, line, out.fp, &atoms)) {
+      switch (ReadBlock(&rd, line, out.fp, &atoms, &closed)) {
         case BLOCK_FRQ: return fail(L"GAUSSIAN FRQ FILE READ ERROR\n\nABORTING");
         case BLOCK_MASS: return fail(L"GAUSSIAN REDUCED MASS FILE READ ERROR\n\nABORTING");
         case BLOCK_FRC: return fail(L"GAUSSIAN FORCE CONSTANT FILE READ ERROR\n\nABORTING");

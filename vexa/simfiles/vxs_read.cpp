@@ -605,8 +605,12 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
     return leave(FALSE, SIM_READ_FAILED);
   };
 
+  // The file of the working folder, else the one of the folder above; a name
+  // here that leads to something other than a file is not passed over.
   std::wstring name = std::wstring(sp->Dsp_TFlnm[s]) + L".VXS";
-  if (!PlatformFileExists(name.c_str())) name = L"../" + name;
+  PLATFORMINPUT here;
+  PlatformInputProbe(name.c_str(), &here);
+  if (here.kind == PLATFORM_INPUT_MISSING || here.kind == PLATFORM_INPUT_DANGLING) name = L"../" + name;
   SimCopyText(ld.path, MAX_PATH, name.c_str());
   if (ld.file.Open(ld.path)) ld.fd = ld.file.Fd();
   if (ld.fd < 0) {
