@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct InputKindCase {
   InputKind kind;
   const wchar_t *cause;  // what the warning says after the input's name; null: the reader's own words
 };
+
+inline void PrintTo(const InputKindCase &k, std::ostream *os) { *os << k.name; }
 
 inline const std::vector<InputKindCase> &InputKinds() {
   static const std::vector<InputKindCase> kinds = {
