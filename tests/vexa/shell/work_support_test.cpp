@@ -169,6 +169,22 @@ TEST_F(BackEndPaths, TheProgramsFolderIsReadOnlyWhileTheUserHasNoFile) {
   EXPECT_EQ(ReadText("../prog/Vexa.dir"), "/old/qor\n/old/hexo\n/old/mutra\n/old/nembo\n");
 }
 
+// A path file above the working folder that is no regular file (a FIFO
+// would hold the start, a link to /dev/zero never end) is passed over like a
+// missing one: the user's own file is read.
+TEST_F(BackEndPaths, AFileAboveThatIsNoFileIsPassedOver) {
+  std::filesystem::create_directories("../config/vexa");
+  WriteText("../config/vexa/Vexa.dir", "/mine/qor\n/mine/hexo\n/mine/mutra\n/mine/nembo\n");
+  for (SpecialFile kind : {SpecialFile::kFifo, SpecialFile::kFolder, SpecialFile::kDevice}) {
+    std::filesystem::remove_all("../Vexa.dir");
+    MakeSpecialFile(kind, "../Vexa.dir");
+    wcscpy(Qor.Exe_Path, L"");
+    ExeResourceFile(TRUE);
+    EXPECT_STREQ(Qor.Exe_Path, L"/mine/qor");
+  }
+  std::filesystem::remove_all("../Vexa.dir");
+}
+
 TEST_F(BackEndPaths, FileAboveTheWorkingFolderComesFirst) {
   WriteText("../Vexa.dir", "/usr/bin/qor\r\n/usr/bin/hexo\r\n");
   WriteText("../prog/Vexa.dir", "/never/qor\n/never/hexo\n/never/mutra\n/never/nembo\n");
