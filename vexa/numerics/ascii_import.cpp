@@ -854,13 +854,11 @@ BOOL A2BImport::Output(int k) {
 // Every output replaces its file at once, now that all were produced and the
 // table and the existing data added to are as they were at their open.
 BOOL A2BImport::CommitOutputs() {
-  for (int k = 1; k <= 3; k++) {
-    if (!dest_[k].fp) continue;
-    if (!CheckedInputsStand(L"ASCII2BIN", {&table_.Input(), &existing_[1], &existing_[2], &existing_[3]},
-                            Cnv.A2B_Bin_TFlnm[k]))
-      return FALSE;
-    break;
-  }
+  int first = 1;
+  while (first < 3 && !dest_[first].fp) first++;
+  if (!CheckedInputsStand(L"ASCII2BIN", {&table_.Input(), &existing_[1], &existing_[2], &existing_[3]},
+                          Cnv.A2B_Bin_TFlnm[first]))
+    return FALSE;
   for (int k = 1; k <= 3; k++) {
     if (!dest_[k].fp) continue;
     if (!PlatformReplaceCommit(&dest_[k], PLATFORM_NEW_FILE_BITS)) {

@@ -41,8 +41,8 @@ struct PrmRecord {
   double value, sd;
 };
 
-static BOOL ReadRecord(CheckedInput *fp, PrmRecord *r) {
-  return ReadN(fp, &r->flag, 2, 1) && ReadN(fp, &r->value, 8, 1) && ReadN(fp, &r->sd, 8, 1);
+static BOOL ReadRecord(CheckedInput *in, PrmRecord *r) {
+  return ReadN(in, &r->flag, 2, 1) && ReadN(in, &r->value, 8, 1) && ReadN(in, &r->sd, 8, 1);
 }
 
 LONG SimFIVersionTest(QORSIMDEF *hdr, FILE *prm_fp) {
@@ -72,15 +72,15 @@ struct LegacySet {
 };
 
 // Reads the ".p" file into the header; D and F are counted on the way.
-static void ReadPrm(CheckedInput *fp, LONG nprm, const std::wstring &base, QORSIMDEF *h, LegacySet *set) {
+static void ReadPrm(CheckedInput *in, LONG nprm, const std::wstring &base, QORSIMDEF *h, LegacySet *set) {
   short exit_code = 0;
-  ReadN(fp, &exit_code, 2, 1);
+  ReadN(in, &exit_code, 2, 1);
   h->RunExit_Code = exit_code;
   LONG d = 0, f = 0;
   for (int st = 0; st < 2; st++)
     for (LONG k = 0; k < nprm; k++) {
       PrmRecord r{};
-      ReadRecord(fp, &r);
+      ReadRecord(in, &r);
       h->Dev_Stat[st][k] = r.flag;
       h->RC_Prm_A[st][k] = r.value;
       h->RC_StdDev[st][k] = r.sd;
@@ -102,7 +102,7 @@ static void ReadPrm(CheckedInput *fp, LONG nprm, const std::wstring &base, QORSI
       h->RC_StdDev[1][k] = 0.0;
     }
   PrmRecord ori{};
-  ReadRecord(fp, &ori);
+  ReadRecord(in, &ori);
   if (h->OneState_Stat) {
     ori = PrmRecord{};
   } else if (ori.sd != 0.0) {
@@ -113,9 +113,9 @@ static void ReadPrm(CheckedInput *fp, LONG nprm, const std::wstring &base, QORSI
   h->RC_StdDev[1][nprm] = ori.sd;
   int32_t trs = 0, acp = 0;
   float omc = 0.0f;
-  ReadN(fp, &trs, 4, 1);
-  ReadN(fp, &acp, 4, 1);
-  ReadN(fp, &omc, 4, 1);
+  ReadN(in, &trs, 4, 1);
+  ReadN(in, &acp, 4, 1);
+  ReadN(in, &omc, 4, 1);
   h->AsnAcp_NoLvls = acp;
   h->OmC_StdDev = omc;
   memset(h->SimType_CStr, 0, sizeof h->SimType_CStr);
@@ -129,7 +129,7 @@ static void ReadPrm(CheckedInput *fp, LONG nprm, const std::wstring &base, QORSI
       ShellStatus(2, L"COVARIANCE MATRIX SIZE=[%ld]", 0L);
     } else {
       set->cov.assign((size_t)h->RC_CovSz, 0.0);
-      size_t got = fp->StreamRead(set->cov.data(), 8, set->cov.size());
+      size_t got = in->StreamRead(set->cov.data(), 8, set->cov.size());
       if (got < set->cov.size()) ShellMessage(L"Info", L"COVARIANCE MATRIX WRONG SIZE\n\nCONTINUING");
     }
   }
