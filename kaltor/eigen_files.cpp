@@ -20,7 +20,7 @@ void kt_load_state(int st, int M, int jmax, KTSTATEM &out, const char *prefix)
     const char *nV = st == 0 ? "GSV_" : "EXV_", *nVM = st == 0 ? "GVM_" : "EVM_";
     const char *nVP = st == 0 ? "GVP_" : "EVP_", *nI = st == 0 ? "GSI_" : "EXI_";
     const char *nIM = st == 0 ? "GIM_" : "EIM_", *nIP = st == 0 ? "GIP_" : "EIP_";
-    auto open = [&](const char *n, bool need) -> FILE * {
+    auto open_scratch = [&](const char *n, bool need) -> FILE * {
         FILE *f = kt_fopen(std::string(n) + ms, "rb");
         if (!f && need) {
             std::string key(n);
@@ -29,13 +29,13 @@ void kt_load_state(int st, int M, int jmax, KTSTATEM &out, const char *prefix)
         }
         return f;
     };
-    FILE *fe = open(nE, true), *fd = open(nD, true), *fv = open(nV, true);
-    FILE *fvm = open(nVM, true), *fvp = open(nVP, true);
-    FILE *fi = open(nI, false);
+    FILE *fe = open_scratch(nE, true), *fd = open_scratch(nD, true), *fv = open_scratch(nV, true);
+    FILE *fvm = open_scratch(nVM, true), *fvp = open_scratch(nVP, true);
+    FILE *fi = open_scratch(nI, false);
     FILE *fim = nullptr, *fip = nullptr;
     if (fi) {
-        fim = open(nIM, true);
-        fip = open(nIP, true);
+        fim = open_scratch(nIM, true);
+        fip = open_scratch(nIP, true);
     }
     out.M = M;
     out.cplx = fi != nullptr;

@@ -181,7 +181,7 @@ kiv/run.cpp|scratch|run.out = fopen("kiv.out", "w");
 kiv/run.cpp|scratch|FILE *keys = fopen(KIV_WQ_KEYS, "w");
 nembo/input.cpp|unreached|fg->O_Fp = fopen(out.c_str(), "w");
 nembo/menu.cpp|console-set|if (!outs.Open(name, "wb")) {
-platform/src/core/process.cpp|scratch|fd = output ? open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666) : open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+platform/src/core/process.cpp|scratch|fd = output ? open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666) : PlatformOpenInputNative(p);
 qor/input_file.cpp|console-set|FILE *fp = outs.Open(path, "w");
 qor/run.cpp|console-set|Qor.Log_fp = g_outputs ? g_outputs->Open(log, "w") : std::fopen(log.c_str(), "w");
 qor/scan.cpp|synced-at-close|FILE *fp = std::fopen("QorScan.txt", "w");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,12 @@ TEST(Process, AStandardStreamFileThatCannotBeOpenedStartsNothing) {
       {"missing input", {dir.W("none.in"), dir.W("out.txt")}, ERROR_FILE_NOT_FOUND},
       {"output in a missing folder", {dir.W("keys.in"), dir.W("no/out.txt")}, ERROR_FILE_NOT_FOUND},
       {"output is a folder", {dir.W("keys.in"), dir.W("")}, ERROR_ACCESS_DENIED},
+      // An input that is no regular file: a FIFO would hold the start until
+      // some writer came, a folder holds no data.
+      {"input is a FIFO", {dir.W("pipe.in"), dir.W("out.txt")}, ERROR_ACCESS_DENIED},
+      {"input is a folder", {dir.W(""), dir.W("out.txt")}, ERROR_ACCESS_DENIED},
   };
+  ASSERT_EQ(mkfifo((dir.Path() / "pipe.in").c_str(), 0600), 0);
   for (const Case &c : cases) {
     EXPECT_EQ(RunCopy(dir, c.stdio), 1000 + c.error) << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "copy-args.txt")) << c.what;

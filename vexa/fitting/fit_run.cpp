@@ -21,6 +21,7 @@
 #include "vexa/core/typed_arrays.h"
 #include "vexa/fitting/fit_links.h"
 #include "vexa/numerics/array_files.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/lsf.h"
@@ -44,18 +45,22 @@ bool fun_started[30];
 // for every sequence: the channel (and its whole floats when opened) and the
 // function file after its first sequence; with the window's floats.
 struct FITFILES {
-  int in_fd = -1;
+  // The channel: a regular file only, whose size and time at the open are
+  // checked at every window, so that no fit of a run mixes two versions.
+  CheckedInput in;
+  bool in_changed = false;  // the change was reported: the run's reads fail
   long long in_points = 0;
   std::wstring in_name;
   int fun_fd = -1;
   WorkArray<float> window;
   void Close() {
-    if (in_fd >= 0) ::close(in_fd);
+    in.Close();
+    in_changed = false;
     // The function series grew in place through the run: on the disk once
     // it is closed.
     if (fun_fd >= 0) PlatformSyncWritten(fun_fd);
     if (fun_fd >= 0) ::close(fun_fd);
-    in_fd = fun_fd = -1;
+    fun_fd = -1;
     in_points = 0;
     in_name.clear();
   }
@@ -84,29 +89,40 @@ BOOL AppendFloats(int fd, const float *v, LONG n, const TCHAR *name) {
   return TRUE;
 }
 
+// What the kept channel gave for a window.
+enum KeptRead { KEPT_READ, KEPT_CANNOT, KEPT_CHANGED };
+
 // Reads the window [beg, end) of the open channel into Lsf.Obl_Itn[p] as
-// ManBinFileRead would; FALSE when the kept descriptor cannot serve it.
-BOOL ReadKeptWindow(short p, LONG beg, LONG end, ULONG *count) {
+// ManBinFileRead would; KEPT_CANNOT when the kept descriptor cannot serve it,
+// KEPT_CHANGED (after the warning, once a run) when the channel was written
+// to since the run opened it.
+KeptRead ReadKeptWindow(short p, LONG beg, LONG end, ULONG *count) {
   FITFILES &f = fit_files[p];
-  if (f.in_fd >= 0 && f.in_name != Lsf.TFlnm) f.Close();
-  if (f.in_fd < 0) {
-    f.in_fd = _wopen(Lsf.TFlnm, _O_RDONLY | _O_BINARY | O_CLOEXEC);
-    struct stat st;
-    if (f.in_fd < 0 || ::fstat(f.in_fd, &st) != 0) {
+  if (f.in.IsOpen() && f.in_name != Lsf.TFlnm) f.Close();
+  if (!f.in.IsOpen()) {
+    if (!f.in.Open(Lsf.TFlnm)) {
       f.Close();
-      return FALSE;
+      return KEPT_CANNOT;
     }
-    f.in_points = (long long)st.st_size / 4;
+    f.in_points = f.in.Bytes() / 4;
     f.in_name = Lsf.TFlnm;
   }
-  if (beg < 0 || end <= beg || end > f.in_points) return FALSE;
+  if (f.in_changed) return KEPT_CHANGED;
+  if (beg < 0 || end <= beg || end > f.in_points) return KEPT_CANNOT;
   const size_t n = (size_t)(end - beg);
   float *w = f.window.Size((long long)n);
-  if (!w || ::pread(f.in_fd, w, n * 4, (off_t)beg * 4) != (ssize_t)(n * 4)) return FALSE;
-  if (DReAlloc1Dim(&Lsf.Obl_Itn[p], (LONG)n) != 1) return FALSE;
+  const bool got = w && ::pread(f.in.Fd(), w, n * 4, (off_t)beg * 4) == (ssize_t)(n * 4);
+  const std::wstring cause = f.in.Fault();
+  if (!cause.empty()) {
+    f.in_changed = true;
+    ShellMessage(L"Warning", L"NLLSF\n\nINPUT FILE [%ls] %ls\n\nABORTING", f.in.Name(), cause.c_str());
+    return KEPT_CHANGED;
+  }
+  if (!got) return KEPT_CANNOT;
+  if (DReAlloc1Dim(&Lsf.Obl_Itn[p], (LONG)n) != 1) return KEPT_CANNOT;
   for (size_t k = 0; k < n; k++) Lsf.Obl_Itn[p][k] = w[k];
   *count = (ULONG)n;
-  return TRUE;
+  return KEPT_READ;
 }
 
 FILE *run_log = nullptr;
@@ -161,9 +177,28 @@ void FitRunRelease(void) {
   CloseRunFiles();
 }
 
+CheckedInput *FitSeriesInput(short sim_set, int k) {
+  static CheckedInput series[9][3];
+  return sim_set >= 0 && sim_set < 9 && k >= 0 && k < 3 ? &series[sim_set][k] : nullptr;
+}
+
+std::wstring FitSeriesFault(short sim_set) {
+  if (sim_set < 0 || sim_set >= 9) return L"";
+  const BOOL on[3] = {Lsf.UpdHT_Pres_Stat[sim_set], Lsf.UpdHT_Temp_Stat[sim_set], Lsf.UpdHT_Path_Stat[sim_set]};
+  for (int k = 0; k < 3; k++) {
+    const CheckedInput *in = FitSeriesInput(sim_set, k);
+    if (!on[k] || !in->IsOpen()) continue;
+    const std::wstring cause = in->Fault();
+    if (!cause.empty()) return std::wstring(L"INPUT FILE [") + in->Name() + L"] " + cause;
+  }
+  return L"";
+}
+
 BOOL FitWindowRead(short p, LONG beg, LONG end, ULONG *count) {
-  if (p >= 0 && p < 30 && ReadKeptWindow(p, beg, end, count)) return TRUE;
+  const KeptRead kept = p >= 0 && p < 30 ? ReadKeptWindow(p, beg, end, count) : KEPT_CANNOT;
+  if (kept == KEPT_READ) return TRUE;
   *count = 0;
+  if (kept == KEPT_CHANGED) return FALSE;
   return end > beg && ManBinFileRead(Lsf.TFlnm, nullptr, nullptr, &Lsf.Obl_Itn[p], ARRAY_FILE_FLOAT, (ULONG)beg,
                                      (ULONG)end, count, TRUE);
 }

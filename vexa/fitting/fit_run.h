@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "platform/thread.h"
 #include "platform/types.h"
 #include "vexa/numerics/levmar.h"
+
+class CheckedInput;
 
 #define FIT_KIND_VOIGT 1
 #define FIT_KIND_RDF 2
@@ -128,6 +131,16 @@ BOOL FitSeriesWrite(const TCHAR *suffix, const float *fary, LONG count);
 // messages; the channel stays open for the worker's next window until the run
 // ends. FALSE when nothing was read.
 BOOL FitWindowRead(short proc_set, LONG beg, LONG end, ULONG *count);
+
+// The sensor series of the HITRAN update of fit set `sim_set` (k: 0 the
+// pressures, 1 the temperatures, 2 the path lengths), opened by the dialog as
+// checked inputs whose descriptors the fit record holds
+// (Lsf.UpdHT_Pres_Fd, ...), read value by value while a sequence fit runs.
+CheckedInput *FitSeriesInput(short sim_set, int k);
+// Empty while every series of the set in use is as it was at its open; else
+// "INPUT FILE [name] CHANGED WHILE IT WAS READ" (or cut short) of the first
+// that is not.
+std::wstring FitSeriesFault(short sim_set);
 
 // Appends one sequence of the fitted function file Lsf.TFlnm + "_FUN": the
 // model with the parameters prm (1-based, prm_tot of them) at the Lsf.Seq_Sz

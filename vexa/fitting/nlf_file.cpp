@@ -24,6 +24,7 @@
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/fitting/fit_run.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
@@ -376,27 +377,33 @@ BOOL ReadFile(const TCHAR *flnm, short s) {
     ShellMessage(L"Warning", L"LOG FILE NOT VALID WHEN ROTATIONAL TEMPERATURE(S) FIT\n\nABORTING");
     return FALSE;
   }
-  FILE *fp = _wfopen(flnm, L"rt");
+  // A regular file only, checked once it was read: a log written to while
+  // it was read sets nothing.
+  CheckedInput in;
+  FILE *fp = in.Open(flnm) ? in.Stream() : nullptr;
   if (fp == nullptr) {
-    ShellMessage(L"Warning", L"LOG FILE [%ls] DOES NOT EXIST\n\nABORTING", flnm);
+    if (in.Absent())
+      ShellMessage(L"Warning", L"LOG FILE [%ls] DOES NOT EXIST\n\nABORTING", flnm);
+    else
+      ShellMessage(L"Warning", L"FAILED TO OPEN LOG FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", flnm,
+                   in.IsOpen() ? L"CANNOT BE READ" : in.OpenFault().c_str());
     return FALSE;
   }
   NlfContent nc;
   NlfLines lines(fp);
   std::wstring why;
-  if (!ReadHeader(fp, &lines, &nc, &why)) {
-    fclose(fp);
-    return Corrupt(flnm, why);
-  }
+  if (!ReadHeader(fp, &lines, &nc, &why)) return Corrupt(flnm, why);
   const BOOL header_only =
       ShellMessage(L"Question", L"SIM [%ls]\n\nREAD HEADER INFO ONLY [YES] | ALL PRMS [NO]?", Sim.Dsp_TFlnm[s]) == IDYES;
   if (!header_only && Sim.FI_Lines[s] > 0 &&
-      ShellMessage(L"Question", L"SIM[%ls]\n\nOVERWRITE EXISTING PRMS [YES] | ABORT [NO]?", Sim.Dsp_TFlnm[s]) != IDYES) {
-    fclose(fp);
+      ShellMessage(L"Question", L"SIM[%ls]\n\nOVERWRITE EXISTING PRMS [YES] | ABORT [NO]?", Sim.Dsp_TFlnm[s]) != IDYES)
     return TRUE;
-  }
   const BOOL parsed = ParseBody(&lines, !header_only, &nc, &why);
-  fclose(fp);
+  const std::wstring cause = in.Fault();
+  if (!cause.empty()) {
+    ShellMessage(L"Warning", L"LOG FILE [%ls] %ls\n\nABORTING", flnm, cause.c_str());
+    return FALSE;
+  }
   if (!parsed) return Corrupt(flnm, why);
 
   Lsf.Seq_Sz = nc.head[3];

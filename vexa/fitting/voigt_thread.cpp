@@ -29,7 +29,13 @@ BOOL HitranSum(short s) {
     ShellMessage(L"Warning", L"NONLINEAR LSF RUN\n\nHITRAN SUMMING NOT AVAILABLE IN THIS BUILD\n\nABORTING");
     return FALSE;
   }
-  return FitLink.SimHT2LSFSum(s);
+  if (!FitLink.SimHT2LSFSum(s)) return FALSE;
+  // The conditions of the sequence came from the sensor series: one written
+  // to since the fit opened it stops the run.
+  const std::wstring fault = FitSeriesFault(s);
+  if (fault.empty()) return TRUE;
+  ShellMessage(L"Warning", L"NONLINEAR LSF RUN\n\n%ls\n\nABORTING", fault.c_str());
+  return FALSE;
 }
 
 // The HITRAN sets a sequence run with sensor series or the EOM option needs.

@@ -221,11 +221,14 @@ BOOL OpenAndList(NCRUN &run, int kind) {
   size_t buffer = kReadBuffer;
   // The library opens by name and would wait on a FIFO until some writer
   // came, or read a device without end: only a regular file is handed to it.
-  // Its size and time are recorded here and checked once the library is done.
+  // It opens the very file that was checked, by the name of the open
+  // descriptor (a file renamed or replaced under the name meanwhile is not
+  // read); its size and time are recorded here and checked once the library
+  // is done.
   if (!run.input.OpenNative(NetCdf.Num_TFlnm))
     return Refuse(L"FAILED TO OPEN NETCDF FILE [%ls] FOR READING\n\nTHE FILE %ls", W(NetCdf.Num_TFlnm).c_str(),
                   run.input.OpenFault().c_str());
-  if (!NcOk(nc__open(NetCdf.Num_TFlnm, NC_NOWRITE, &buffer, &NetCdf.NC_ID))) return FALSE;
+  if (!NcOk(nc__open(run.input.FdPath().c_str(), NC_NOWRITE, &buffer, &NetCdf.NC_ID))) return FALSE;
   run.nc_open = TRUE;
   int ndims = 0, nvars = 0, natts = 0, unlim = -1;
   if (!NcOk(nc_inq(NetCdf.NC_ID, &ndims, &nvars, &natts, &unlim))) return FALSE;

@@ -33,6 +33,7 @@
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_stats.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/numerics/data_limits.h"
 #include "vexa/numerics/grid_linearize.h"
 #include "vexa/numerics/report.h"
@@ -127,22 +128,24 @@ ScanFormat FullFormat() {
   return f;
 }
 
-// The text file being imported, read line by line.
+// The text file being imported, read line by line. Only a regular file,
+// opened without waiting (a FIFO would hold the import, a device never end),
+// and checked before the outputs replace their files: a table rewritten,
+// cut or grown while it was read between its passes gives no output.
 class TextTable {
  public:
   ~TextTable() { Close(); }
   // Reads through buf (1 MB kept by the caller's workspace) when it is given.
-  // Only a regular file, opened without waiting (a FIFO would hold the
-  // import, a device never end).
   bool Open(const TCHAR *path, char *buf) {
-    fp_ = PlatformFOpenInput(path);
-    if (fp_) setvbuf(fp_, buf, _IOFBF, kReadBuf);
+    fp_ = in_.Open(path) ? in_.Stream() : nullptr;
+    if (fp_ && buf) setvbuf(fp_, buf, _IOFBF, kReadBuf);
     return fp_ != nullptr;
   }
   void Close() {
-    if (fp_) fclose(fp_);
+    in_.Close();
     fp_ = nullptr;
   }
+  const CheckedInput &Input() const { return in_; }
   bool Next() { return fgets(line_, kLineBuf, fp_) != nullptr; }
   // Positions the table so that the next line read is line `first` (from 1).
   void SeekLine(LONG first) {
@@ -153,6 +156,7 @@ class TextTable {
   const char *Line() const { return line_; }
 
  private:
+  CheckedInput in_;
   FILE *fp_ = nullptr;
   char line_[kLineBuf] = {};
 };
@@ -257,6 +261,7 @@ class A2BImport {
   double done_ = 0.0, total_ = 0.0;
   BOOL stopped_ = FALSE;
   TextTable table_;
+  CheckedInput existing_[4];  // outputs added to, read whole at their open ([1] to [3])
   char first_[kLineBuf] = {}, last_[kLineBuf] = {};
   ScanFormat xf_, full_;
   double dir_ = 1.0;
@@ -471,6 +476,8 @@ void A2BImport::LineCheck(LONG *n) {
 BOOL A2BImport::Run() {
   if (!table_.Open(Cnv.A2B_Ascii_Path, work_.read_buf.Size(kReadBuf))) {
     Cnv.A2B_Filestat = 0;
+    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                 Cnv.A2B_Ascii_Path, table_.Input().OpenFault().c_str());
     return FALSE;
   }
   Cnv.A2B_Filestat = 1;
@@ -558,14 +565,13 @@ BOOL A2BImport::LoadExisting() {
   for (int k = 1; k <= 3; k++) {
     const TCHAR *name = Cnv.A2B_Bin_TFlnm[k];
     if (!HasY(k) || !Cnv.A2B_FlAppend_Stat[k] || !PlatformFileExists(name)) continue;
-    FILE *fp = PlatformFOpenInput(name);
-    if (!fp) {
-      ShellMessage(L"Warning", L"FAILED TO OPEN BINARY [%ld] FILE [%ls] FOR READING\n\nABORTING", (long)k, name);
+    CheckedInput &in = existing_[k];
+    if (!in.Open(name)) {
+      ShellMessage(L"Warning", L"FAILED TO OPEN BINARY [%ld] FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                   (long)k, name, in.OpenFault().c_str());
       return FALSE;
     }
-    fseeko(fp, 0, SEEK_END);
-    long long old = ftello(fp) / 4;
-    rewind(fp);
+    long long old = in.Bytes() / 4;
     std::vector<float> &data = old_[k];
     BOOL read_ok = TRUE;
     try {
@@ -573,10 +579,14 @@ BOOL A2BImport::LoadExisting() {
     } catch (...) {
       read_ok = FALSE;
     }
-    if (read_ok && old > 0) read_ok = fread(data.data(), 4, (size_t)old, fp) == (size_t)old;
-    fclose(fp);
+    if (read_ok && old > 0) read_ok = in.ReadBytes(data.data(), (size_t)old * 4) == (size_t)old * 4;
     if (!read_ok) {
-      ShellMessage(L"Warning", L"FAILED TO OPEN BINARY [%ld] FILE [%ls] FOR READING\n\nABORTING", (long)k, name);
+      const std::wstring cause = in.Fault();
+      if (!cause.empty())
+        ShellMessage(L"Warning", L"INPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", name, cause.c_str(),
+                     name);
+      else
+        ShellMessage(L"Warning", L"FAILED TO OPEN BINARY [%ld] FILE [%ls] FOR READING\n\nABORTING", (long)k, name);
       return FALSE;
     }
     Cnv.A2B_Fl_Sz[k] = (LONG)old;
@@ -841,8 +851,14 @@ BOOL A2BImport::Output(int k) {
   return TRUE;
 }
 
-// Every output replaces its file at once, now that all were produced.
+// Every output replaces its file at once, now that all were produced and the
+// table and the existing data added to are as they were at their open.
 BOOL A2BImport::CommitOutputs() {
+  int first = 1;
+  while (first < 3 && !dest_[first].fp) first++;
+  if (!CheckedInputsStand(L"ASCII2BIN", {&table_.Input(), &existing_[1], &existing_[2], &existing_[3]},
+                          Cnv.A2B_Bin_TFlnm[first]))
+    return FALSE;
   for (int k = 1; k <= 3; k++) {
     if (!dest_[k].fp) continue;
     if (!PlatformReplaceCommit(&dest_[k], PLATFORM_NEW_FILE_BITS)) {
@@ -906,8 +922,8 @@ BOOL A2BImport::Convert(LONG n) {
   if (!OpenOutputs() || !ReadData() || !Place()) return FALSE;
   for (int k = 1; k <= 3; k++)
     if (HasY(k) && !Output(k)) return FALSE;
-  table_.Close();
   if (!CommitOutputs()) return FALSE;
+  table_.Close();
   // The whole work done (the steps above count most of it, not all).
   if (progress_.proc != nullptr) progress_.proc(progress_.ctx, total_, total_);
   if (dialog_) ShowInDisplay();

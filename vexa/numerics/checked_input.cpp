@@ -9,6 +9,7 @@
 #include <exception>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,29 +80,42 @@ LONG CheckedInput::Read(float *buf, LONG n) {
   return got;
 }
 
-BOOL CheckedInput::ReadLines(std::vector<std::wstring> *lines) {
-  lines->clear();
+size_t CheckedInput::ReadBytes(void *buf, size_t n) {
+  if (fd_ < 0 || n == 0) return 0;
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(fd_, (char *)buf + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += (size_t)r;
+  }
+  // Fewer bytes than the recorded length still held from where the read
+  // began: the file was cut, or a read failed.
+  if (got < n && ended_at_ < 0 && at >= 0 && (long long)at + (long long)got < info_.size)
+    ended_at_ = (long long)at + (long long)got;
+  return got;
+}
+
+BOOL CheckedInput::ReadAll(std::string *bytes) {
+  bytes->clear();
   if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
     ended_at_ = 0;
     return TRUE;
   }
-  std::string text;
   try {
-    text.resize((size_t)info_.size);
+    bytes->resize((size_t)info_.size);
   } catch (const std::exception &) {
     return FALSE;
   }
-  size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd_, &text[got], text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += (size_t)n;
-  }
-  if (got < text.size()) {
-    ended_at_ = (long long)got;
-    text.resize(got);
-  }
+  bytes->resize(ReadBytes(bytes->data(), bytes->size()));
+  return TRUE;
+}
+
+BOOL CheckedInput::ReadLines(std::vector<std::wstring> *lines) {
+  lines->clear();
+  std::string text;
+  if (!ReadAll(&text)) return FALSE;
   try {
     for (size_t at = 0; at < text.size();) {
       size_t end = text.find_first_of("\r\n", at);
@@ -176,12 +190,19 @@ std::wstring CheckedInput::Fault() const {
   if (CheckedInputHook) CheckedInputHook(*this);
   TCHAR text[160];
   if (fd_ >= 0 && !PlatformInputUnchanged(fd_, &info_)) return L"CHANGED WHILE IT WAS READ";
-  if (ended_at_ >= 0) {
-    std::swprintf(text, 160, L"ENDED AFTER [%lld] OF ITS [%lld] BYTES", ended_at_, info_.size);
+  long long ended = ended_at_;
+  if (ended < 0 && stream_ != nullptr && std::ferror(stream_)) {
+    const off_t at = ::lseek(::fileno(stream_), 0, SEEK_CUR);
+    ended = at >= 0 && (long long)at < info_.size ? (long long)at : 0;
+  }
+  if (ended >= 0) {
+    std::swprintf(text, 160, L"ENDED AFTER [%lld] OF ITS [%lld] BYTES", ended, info_.size);
     return text;
   }
   return L"";
 }
+
+std::string CheckedInput::FdPath() const { return fd_ >= 0 ? "/proc/self/fd/" + std::to_string(fd_) : std::string(); }
 
 BOOL CheckedInputsStand(const TCHAR *what, std::initializer_list<const CheckedInput *> inputs, const TCHAR *target) {
   for (const CheckedInput *in : inputs) {

@@ -42,6 +42,10 @@ public:
   // Why Open failed, in the words of the messages ("DOES NOT EXIST", "IS A
   // FIFO (NAMED PIPE), NOT A REGULAR FILE", ...).
   std::wstring OpenFault() const;
+  // TRUE when the name that failed to open leads to nothing at all (no file,
+  // or a link to none), as an input that may be left out is; FALSE for a
+  // name that leads to something that is no regular file.
+  bool Absent() const { return info_.kind == PLATFORM_INPUT_MISSING || info_.kind == PLATFORM_INPUT_DANGLING; }
   // Bytes and whole points the file held at its open.
   long long Bytes() const { return info_.size; }
   LONG Pts() const;
@@ -55,9 +59,18 @@ public:
   // length recorded at the open is read; a read that ends before it is noted
   // for Fault(). FALSE when the text cannot be held in memory.
   BOOL ReadLines(std::vector<std::wstring> *lines);
+  // Reads up to n bytes from the current position; a read that ends before
+  // the length recorded at the open is noted for Fault(). Returns the bytes
+  // read (0 at the end of the file or after a failed read).
+  size_t ReadBytes(void *buf, size_t n);
+  // Reads the whole file from its start into `bytes`: at most the length
+  // recorded at the open, a read that ends before it noted for Fault().
+  // FALSE when it cannot be held in memory.
+  BOOL ReadAll(std::string *bytes);
   // A buffered stream over the open file, for readers that take it apart
   // field by field (on a descriptor of its own that shares the position;
-  // closed with the input). Null when none can be made.
+  // closed with the input). Null when none can be made. A read error of the
+  // stream counts for Fault() as a read that ended early.
   FILE *Stream();
   // fread on Stream(): a read that gives fewer items than the length
   // recorded at the open still holds from where it began is noted for
@@ -74,6 +87,10 @@ public:
   // cause, after the input's name in the messages: "CHANGED WHILE IT WAS
   // READ" or "ENDED AFTER [n] OF ITS [m] BYTES".
   std::wstring Fault() const;
+  // The name of a path the system opens as this very open file
+  // ("/proc/self/fd/N"), for a library that opens only by name: what it
+  // opens is what was checked, whatever the name leads to meanwhile.
+  std::string FdPath() const;
 
 private:
   int fd_ = -1;

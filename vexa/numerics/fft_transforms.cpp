@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/core/text.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/numerics/phase.h"
 #include "vexa/numerics/report.h"
 #include "vexa/records/cnv.h"
@@ -221,13 +222,6 @@ BOOL FFTwConvertAry(LONG lolim_lval, LONG hilim_lval, LONG tot_pts, float *in_fp
   return TRUE;
 }
 
-// Opens the input of the transform, by its wide name.
-static int FFTwOpen(const std::wstring &name)
-{
-  std::string path = WideToUtf8(name.c_str());
-  return open(path.c_str(), O_RDONLY);
-}
-
 static BOOL FFTwWriteAll(int fd, const float *v, LONG count)
 {
   size_t bytes = sizeof(float) * (size_t)count;
@@ -255,7 +249,9 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
   BOOL file_mode = file_stat == 1;
   LONG pad = 0;
   int in_fd = -1, ma_fd = -1;
-  BOOL own_in = FALSE;
+  // The input this call opens itself: a regular file only, checked again
+  // before the outputs replace their files.
+  CheckedInput own;
   // The outputs this call makes replace older files of their names only when
   // all of them are whole; the magnitude goes to the caller's descriptor when
   // it gives one.
@@ -265,7 +261,7 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
 
   // Closes the input this call opened and gives up the outputs not put in place.
   auto close_all = [&]() {
-    if (own_in && in_fd >= 0) close(in_fd);
+    own.Close();
     in_fd = ma_fd = -1;
     for (PlatformReplaceFile *f : {&ma_out, &re_out, &im_out, &ph_out}) f->Abandon();
   };
@@ -275,12 +271,12 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
     pad = tot_pts - len > 0 ? tot_pts - len : 0;
   } else {
     if (i_fd == -1) {
-      in_fd = FFTwOpen(base);
-      if (in_fd < 0) {
-        ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nABORTING", base.c_str());
+      if (!own.Open(base.c_str())) {
+        ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                     base.c_str(), own.OpenFault().c_str());
         return FALSE;
       }
-      own_in = TRUE;
+      in_fd = own.Fd();
     } else {
       in_fd = i_fd;
     }
@@ -387,6 +383,11 @@ BOOL FFTwConvertFileAry(BOOL file_stat, TCHAR *in_flnm, int i_fd, int o_fd, LONG
     if (FFTwPhaseCalcAry(nullptr, nullptr, nullptr, nullptr, out_ript, nbin, ph.data())) {
       if (unwrap_stat == 1) FFTwPhaseWrapUnwrap(TRUE, nbin, ph.data(), nullptr, 1.0);
       ok = ph_out.Write(ph.data(), sizeof(float), (size_t)nout) && ok;
+    }
+    if (ok && !CheckedInputsStand(L"FFTwConvertFileAry()", {&own}, (base + L"Re").c_str())) {
+      release();
+      close_all();
+      return FALSE;
     }
     for (PlatformReplaceFile *f : {&ma_out, &re_out, &im_out, &ph_out})
       if (ok && f->IsOpen() && !f->Commit()) ok = FALSE;

@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/numerics/report.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/win.h"
@@ -166,7 +167,15 @@ BOOL ManMarkerAddDelete(const TCHAR *flnm, const TCHAR *wrt_str, LONG int_field)
   NumFuncTrace trace(1, L"ManMarkerAddDelete()");
   if (!ManMarkerChkFormat(flnm, int_field)) return FALSE;
   LONG n = 0;
-  FILE *fp = PlatformFOpenInput(flnm);
+  // The file as it is now, checked again before the new one replaces it:
+  // a line another program added meanwhile is not lost unseen.
+  CheckedInput in;
+  FILE *fp = in.Open(flnm) ? in.Stream() : nullptr;
+  if (fp == nullptr && !in.Absent()) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", flnm,
+                 in.IsOpen() ? L"CANNOT BE READ" : in.OpenFault().c_str());
+    return FALSE;
+  }
   std::wstring line;
   LONG pos = 0;
   BOOL bad = FALSE;
@@ -174,7 +183,6 @@ BOOL ManMarkerAddDelete(const TCHAR *flnm, const TCHAR *wrt_str, LONG int_field)
     for (unsigned long no = 1; ReadWholeLine(fp, &line); no++) {
       if (ScanPosition(line.c_str(), int_field, &pos, &bad)) n++;
       if (bad) {
-        fclose(fp);
         ManMarkerBadWord(flnm, no, ManMarkerFieldWord(line, int_field));
         return FALSE;
       }
@@ -183,13 +191,11 @@ BOOL ManMarkerAddDelete(const TCHAR *flnm, const TCHAR *wrt_str, LONG int_field)
   LONG *pk_lpt = nullptr;
   std::vector<std::wstring> lines;
   if (LAlloc1Dim(&pk_lpt, n + 1) != 1) {
-    if (fp != nullptr) fclose(fp);
     ShellMessageAppl(L"Error", L"ManMarkerAddDelete()/pk_lpt | tstr_tptpt - CORE ALLOCATION ERROR");
     return FALSE;
   }
   LONG cur = 0;
   if (!ScanPosition(wrt_str, int_field, &cur, &bad)) {
-    if (fp != nullptr) fclose(fp);
     LFree1Dim(&pk_lpt);
     ShellMessage(L"Warning", L"FILE [%ls]\n\nNO POSITION IN FIELD [%ld] OF NEW LINE\n\nABORTING", flnm,
                  (long)int_field);
@@ -207,7 +213,6 @@ BOOL ManMarkerAddDelete(const TCHAR *flnm, const TCHAR *wrt_str, LONG int_field)
       lines.push_back(line);
     }
     if ((LONG)lines.size() < n) {
-      fclose(fp);
       LFree1Dim(&pk_lpt);
       ShellMessage(L"Warning", L"READ ERROR IN FILE [%ls]\n\nABORTING", flnm);
       return FALSE;
@@ -232,8 +237,8 @@ BOOL ManMarkerAddDelete(const TCHAR *flnm, const TCHAR *wrt_str, LONG int_field)
         NumTrace(L"SUB CNT=%ld PK_PT=%ld STR=%ls", (long)i, (long)pk_lpt[i], lines[(size_t)i].c_str());
     }
   }
-  if (fp != nullptr) fclose(fp);
   LFree1Dim(&pk_lpt);
+  if (in.IsOpen() && !CheckedInputsStand(L"ManMarkerAddDelete()", {&in}, flnm)) return FALSE;
   if (!WriteLines(flnm, lines, n, wrt_str, insert_at, delete_at)) {
     ShellMessage(L"Warning", L"FAILED TO CREATE FILE [%ls]\n\nABORTING", flnm);
     return FALSE;

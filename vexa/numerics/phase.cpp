@@ -9,6 +9,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/text.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/numerics/report.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/constants.h"
@@ -120,52 +121,56 @@ BOOL FFTwPhaseShiftAry(double shiftdeg_dval, LONG ary_sz, float *Re_fpt, float *
 
 #define MULTDIV_BLOCK 65536
 
-static FILE *OpenPart(const std::wstring &name, const char *mode) { return fopen(WideToUtf8(name.c_str()).c_str(), mode); }
-
-static long FileBytes(FILE *fp)
-{
-  long here = ftell(fp);
-  fseek(fp, 0, SEEK_END);
-  long end = ftell(fp);
-  fseek(fp, here, SEEK_SET);
-  return end;
-}
-
 BOOL FFTwMultDivFile(TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *out_flnm, short op_id)
 {
   std::wstring in1 = in1_flnm, in2 = in2_flnm ? in2_flnm : L"", out = out_flnm;
-  FILE *re1 = nullptr, *im1 = nullptr, *re2 = nullptr, *im2 = nullptr, *ore = nullptr, *oim = nullptr, *oma = nullptr;
-  // The outputs replace older files of their names only when the operation
-  // has written them whole.
+  FILE *ore = nullptr, *oim = nullptr, *oma = nullptr;
+  // The inputs are regular files only (a FIFO would hold the operation, a
+  // device never end), checked again before a result replaces its file; the
+  // outputs replace older files of their names only when the operation has
+  // written them whole.
+  CheckedInput re1, im1, re2, im2;
   PlatformReplaceFile out_re, out_im, out_ma;
   BOOL ok = TRUE;
   BOOL pair2 = op_id == 0 || op_id == 1;
+  const std::wstring target = out + (op_id == 2 ? L"Ma" : L"Re");
 
-  re1 = OpenPart(in1 + L"Re", "rb");
-  if (re1) im1 = OpenPart(in1 + L"Im", "rb");
-  if (!im1) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILES [%ls]+EXT FOR READING\n\nABORTING", in1.c_str());
-    ok = FALSE;
+  struct Part {
+    CheckedInput *in;
+    std::wstring name;
+  };
+  std::vector<Part> parts = {{&re1, in1 + L"Re"}, {&im1, in1 + L"Im"}};
+  if (pair2) {
+    parts.push_back({&re2, in2 + L"Re"});
+    parts.push_back({&im2, in2 + L"Im"});
   }
-  if (ok && pair2) {
-    re2 = OpenPart(in2 + L"Re", "rb");
-    if (re2) im2 = OpenPart(in2 + L"Im", "rb");
-    if (!im2) {
-      ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILES [%ls]+EXT FOR READING\n\nABORTING", in2.c_str());
-      ok = FALSE;
+  for (const Part &p : parts) {
+    if (!p.in->Open(p.name.c_str())) {
+      ShellMessage(L"Warning", L"FAILED TO OPEN BINARY INPUT FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                   p.in->Name(), p.in->OpenFault().c_str());
+      return FALSE;
+    }
+    // An input without a whole point would give empty results.
+    if (!p.in->NoPoint().empty()) {
+      ShellMessage(L"Warning", L"FFTwMultDivFile()\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING",
+                   p.in->Name(), p.in->NoPoint().c_str(), target.c_str());
+      return FALSE;
     }
   }
   // Every input file of the operation must have the same length.
-  if (ok) {
-    long len = FileBytes(re1);
-    BOOL same = FileBytes(im1) == len;
-    if (pair2) same = same && FileBytes(re2) == len && FileBytes(im2) == len;
+  {
+    long long len = re1.Bytes();
+    BOOL same = im1.Bytes() == len;
+    if (pair2) same = same && re2.Bytes() == len && im2.Bytes() == len;
     if (!same) {
       ShellMessage(L"Warning", L"INPUT FILE LENGTHS NOT THE SAME [%ls]+EXT & [%ls]+EXT\n\nABORTING", in1.c_str(),
                  pair2 ? in2.c_str() : in1.c_str());
       ok = FALSE;
     }
   }
+  auto inputs_stand = [&]() {
+    return CheckedInputsStand(L"FFTwMultDivFile()", {&re1, &im1, &re2, &im2}, target.c_str());
+  };
   if (ok) {
     if (op_id == 0 || op_id == 1 || op_id == 3) {
       if (out_re.Open((out + L"Re").c_str(), L"__vxcplx", L"wb")) ore = out_re.Fp();
@@ -193,16 +198,20 @@ BOOL FFTwMultDivFile(TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *out_flnm, short op
     float *o1 = d + MULTDIV_BLOCK, *o2 = o1 + MULTDIV_BLOCK;
     double phi = Cnv.FFT_PhasePrm * DEG2RAD;
     double cphi = std::cos(phi), sphi = std::sin(phi);
-    for (;;) {
-      size_t n = fread(a, sizeof(float), MULTDIV_BLOCK, re1);
-      if (n == 0) break;
-      BOOL full = fread(b, sizeof(float), n, im1) == n;
-      if (full && pair2) full = fread(c, sizeof(float), n, re2) == n && fread(d, sizeof(float), n, im2) == n;
+    // Only the points each input held at its open are read.
+    for (long long left = re1.Bytes() / 4; left > 0;) {
+      const LONG want = left < MULTDIV_BLOCK ? (LONG)left : MULTDIV_BLOCK;
+      const LONG got = re1.Read(a, want);
+      const size_t n = got > 0 ? (size_t)got : 0;
+      BOOL full = got == want && im1.Read(b, want) == want;
+      if (full && pair2) full = re2.Read(c, want) == want && im2.Read(d, want) == want;
       if (!full) {
-        ShellMessage(L"Error", L"MultDiv() - PREMATURE EOF\n\nABORTING");
+        // An input cut while it was read is named; else the ends differ.
+        if (inputs_stand()) ShellMessage(L"Error", L"MultDiv() - PREMATURE EOF\n\nABORTING");
         ok = FALSE;
         break;
       }
+      left -= want;
       for (size_t i = 0; i < n; i++) {
         switch (op_id) {
           case 0:
@@ -238,8 +247,7 @@ BOOL FFTwMultDivFile(TCHAR *in1_flnm, TCHAR *in2_flnm, TCHAR *out_flnm, short op
     if (op_id == 3)
       ShellStatus(3, L"COMPLEX PHASE SHIFT=[%lf] R&I=[%ls]&[%ls]", Cnv.FFT_PhasePrm, ore_n.c_str(), oim_n.c_str());
   }
-  for (FILE *fp : {re1, im1, re2, im2})
-    if (fp) fclose(fp);
+  if (ran && ok) ok = inputs_stand();
   if (ran && ok) {
     for (PlatformReplaceFile *f : {&out_re, &out_im, &out_ma})
       if (f->IsOpen() && !f->Commit()) ok = FALSE;

@@ -3,6 +3,7 @@
 // the log.
 #include "vexa/opseq/opseq_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cwchar>
@@ -15,6 +16,7 @@
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/opseq/flnm_numbering.h"
 #include "vexa/opseq/opseq_cmd.h"
 #include "vexa/opseq/ops_control.h"
@@ -62,26 +64,32 @@ bool IsTheLog(const std::wstring &script) {
 
 // Copies `from` to a new file `to`; an existing `to` is never replaced. The
 // copy is the user's script from then on: on the disk, with its name, when
-// the copy is done.
+// the copy is done. The template is a checked input: a copy made from one
+// that changed while it was copied, or that could not be written whole, is
+// removed again, and a warning names the template.
 void CopyNew(const TCHAR *from, const TCHAR *to) {
-  int in = PlatformOpenInput(from);
-  if (in < 0) return;
+  CheckedInput in;
+  if (!in.Open(from)) return;
   int out = _wopen(to, _O_WRONLY | _O_CREAT | _O_EXCL | O_CLOEXEC, 0666);
-  if (out >= 0) {
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-      ssize_t n = ::read(in, buf, sizeof buf);
-      if (n <= 0) break;
-      if (::write(out, buf, (size_t)n) != n) {
-        ok = false;
-        break;
-      }
-    }
-    if (ok && PlatformSyncWritten(out)) PlatformSyncFolderOf(to);
-    ::close(out);
+  if (out < 0) return;
+  char buf[65536];
+  bool ok = true;
+  for (long long left = in.Bytes(); ok && left > 0;) {
+    const size_t n = in.ReadBytes(buf, (size_t)std::min<long long>(left, (long long)sizeof buf));
+    if (n == 0) break;
+    ok = ::write(out, buf, n) == (ssize_t)n;
+    left -= (long long)n;
   }
-  ::close(in);
+  const std::wstring cause = in.Fault();
+  ok = ok && cause.empty() && PlatformSyncWritten(out);
+  ::close(out);
+  if (ok) {
+    PlatformSyncFolderOf(to);
+    return;
+  }
+  _wunlink(to);
+  if (!cause.empty())
+    ShellMessage(L"Warning", L"OPSEQ\n\nINPUT FILE [%ls] %ls\n\nFILE [%ls] NOT MADE", from, cause.c_str(), to);
 }
 
 // "OpSeq?.dat" and the like with "?" replaced by `sub`.

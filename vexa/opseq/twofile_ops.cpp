@@ -30,21 +30,28 @@ const TCHAR *OsiSecondInput(int id, short set, const OSICALPRM *cal) {
 namespace {
 
 // Streams the data file and the second file side by side. For each block it
-// calls fn(data, second, count, first position); blocks whose counts differ
-// are confirmed by `ask(nd - ns)` (Yes continues with the shorter count, No
-// ends with FALSE). Every changed block is written.
+// calls fn(data, second, count, first position); the first block whose counts
+// differ is confirmed by `ask(nd - ns)` (Yes continues with the shorter count
+// for the rest of the files, No ends with FALSE), so the question comes once
+// however many blocks follow. A second file that ends before the length it
+// had at its open was cut while it was read: the stream stops there without
+// a question, and the frame's check of the inputs names it. Every changed
+// block is written.
 template <class Ask, class F> void PairStream(OSICTX *c, CheckedInput *second, float *s_blk, Ask &&ask, F &&fn) {
   int64_t pos = 0;
+  bool confirmed = false;
   for (;;) {
     LONG nd = OsiReadPts(c->i_fd, c->blk_fpt, OSI_BLK_PTS);
     if (nd <= 0) break;
     LONG ns = second->Read(s_blk, OSI_BLK_PTS);
     LONG n = nd;
     if (nd != ns) {
-      if (!ask((long)nd - (long)ns)) {
+      if (ns < nd && pos + (ns > 0 ? ns : 0) < second->Bytes() / 4) break;
+      if (!confirmed && !ask((long)nd - (long)ns)) {
         c->ret_stat = FALSE;
         break;
       }
+      confirmed = true;
       n = nd < ns ? nd : ns;
     }
     fn(c->blk_fpt, s_blk, n, pos);

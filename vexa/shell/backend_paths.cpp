@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/file.h"
@@ -14,6 +16,7 @@
 #include "vexa/core/debug_log.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/text.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/fg.h"
 #include "vexa/records/ga.h"
@@ -95,16 +98,16 @@ BOOL ExeResourceFile(BOOL rd_stat) {
   ProgramFolder(old_place, 500);
   TStrAppend(old_place, 600, L"Vexa.dir");
   if (rd_stat == TRUE) {
-    FILE *fp = _wfopen(UP_DIR_FLNM, L"rt");
-    if (fp == nullptr && local[0] != 0) fp = _wfopen(local, L"rt");
-    if (fp == nullptr && (local[0] == 0 || !PlatformFileExists(local))) fp = _wfopen(old_place, L"rt");
-    if (fp != nullptr) {
-      TCHAR line[500];
-      for (int i = 0; i < 4; i++) {
-        if (PlatformReadLine(fp, line, 499) < 0) break;
-        TStrCopyCut(Members[i], 500, line);
-      }
-      fclose(fp);
+    // The first of the three that is a file, read whole as a checked input
+    // (a FIFO under the name would hold the start, a device never end): a
+    // name that leads to something else is passed over like a missing one.
+    CheckedInput in;
+    std::vector<std::wstring> lines;
+    bool read = in.Open(UP_DIR_FLNM) || (local[0] != 0 && in.Open(local)) ||
+                ((local[0] == 0 || !PlatformFileExists(local)) && in.Open(old_place));
+    if (read) read = in.ReadLines(&lines) && in.Fault().empty();
+    if (read) {
+      for (size_t i = 0; i < 4 && i < lines.size(); i++) TStrCopyCut(Members[i], 500, lines[i].c_str());
     } else {
       SetDefaults();
       ShellStatusText(0, L"VEXA.DIR NOT FOUND - DEFAULT EXE PATH USED");

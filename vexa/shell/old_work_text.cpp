@@ -15,25 +15,25 @@
 #include "vexa/core/input_files.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
+#include "vexa/numerics/checked_input.h"
 
 BOOL OldWorkText::Load(const TCHAR *name) {
   // Only a regular file, opened without waiting: a FIFO would hold the read
-  // and a device such as /dev/zero never end.
-  PLATFORMINPUT info;
-  FILE *fp = PlatformFOpenInput(name, &info);
-  if (fp == nullptr) {
-    load_fault_ = InputFaultText(&info);
+  // and a device such as /dev/zero never end. It is read whole, as long as
+  // it was at its open, and refused when it changed while it was read.
+  CheckedInput in;
+  if (!in.Open(name)) {
+    load_fault_ = in.OpenFault();
     return FALSE;
   }
   std::string bytes;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, fp)) > 0) bytes.append(buf, n);
-  const BOOL read_ok = !ferror(fp);
-  const int err = errno;
-  fclose(fp);
-  if (!read_ok) {
-    load_fault_ = L"IS PRESENT BUT CANNOT BE READ: " + PlatformFromUtf8(std::strerror(err));
+  if (!in.ReadAll(&bytes)) {
+    load_fault_ = L"IS PRESENT BUT CANNOT BE READ: " + PlatformFromUtf8(std::strerror(ENOMEM));
+    return FALSE;
+  }
+  const std::wstring cause = in.Fault();
+  if (!cause.empty()) {
+    load_fault_ = cause;
     return FALSE;
   }
   load_fault_.clear();

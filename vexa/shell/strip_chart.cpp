@@ -25,6 +25,7 @@
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/prt.h"
@@ -398,7 +399,8 @@ void SimPrint(LONG file_cnt) {
   for (short s = 0; s < 2; s++) {
     if (!Sim.Dsp_Stat[s]) continue;
     std::wstring db = std::wstring(L"..\\") + Sim.Pop_Lbl_TFlnm[s];
-    FILE *fp = _wfopen(db.c_str(), L"r");
+    CheckedInput db_in;
+    FILE *fp = db_in.Open(db.c_str()) ? db_in.Stream() : nullptr;
     if (fp == nullptr) {
       Sim.Dsp_Stat[s] = 0;
       continue;
@@ -420,7 +422,6 @@ void SimPrint(LONG file_cnt) {
       if (no_pop) label += L" NP";
       PrntPeakLbl(pos, file_cnt, label.c_str());
     }
-    fclose(fp);
   }
 }
 
@@ -434,6 +435,9 @@ BOOL PrntData(HWND) {
   density_letter = No_Cols == 1920 ? 'Z' : No_Cols == 960 ? 'L' : 'K';
   for (int k = 0; k < 9; k++) old_half[k] = -1;
   DataBaseInfoForget();
+  // The channels and the marker file: regular files only (a FIFO would hold
+  // the print, a device never end), checked once the print is done.
+  CheckedInput inputs[9], marker_in;
   FILE *files[9] = {};
   BOOL dig[9];
   double offset[9], mult[9];
@@ -441,8 +445,15 @@ BOOL PrntData(HWND) {
   for (short i = 0; i < Win.Act_NChns && i < 9; i++) {
     short c = Win.Act_ChnList[i];
     if (c < 0 || c > 8) continue;
-    FILE *fp = _wfopen(Dsp.TFlnm[c], L"rb");
-    if (fp == nullptr) continue;
+    CheckedInput &in = inputs[job_nchns];
+    FILE *fp = in.Open(Dsp.TFlnm[c]) ? in.Stream() : nullptr;
+    if (fp == nullptr) {
+      if (!in.IsOpen() && !in.Absent())
+        ShellMessage(L"Warning", L"PrntData()\n\nFAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls",
+                     Dsp.TFlnm[c], in.OpenFault().c_str());
+      in.Close();
+      continue;
+    }
     fseeko(fp, 4 * (off_t)Start_Pt, SEEK_SET);
     files[job_nchns] = fp;
     dig[job_nchns] = Dsp.Dig_Stat[c];
@@ -450,9 +461,9 @@ BOOL PrntData(HWND) {
     mult[job_nchns] = Dsp.Mult[c];
     job_chn[job_nchns++] = c;
   }
-  auto close_all = [&](FILE *markers) {
-    for (int k = 0; k < job_nchns; k++) fclose(files[k]);
-    if (markers) fclose(markers);
+  auto close_all = [&](FILE *) {
+    for (CheckedInput &in : inputs) in.Close();
+    marker_in.Close();
   };
   if (job_nchns == 0) {
     ShellMessage(L"Warning", L"DISPLAY CHANNELS TO PLOT FIRST\n\nABORTING");
@@ -467,7 +478,7 @@ BOOL PrntData(HWND) {
   }
   FILE *markers = nullptr;
   if (Win.Marker_Stat[0] == 1) {
-    markers = _wfopen(Cnl.C_PosFlnm, L"r");
+    markers = marker_in.Open(Cnl.C_PosFlnm) ? marker_in.Stream() : nullptr;
     if (markers == nullptr) Win.Marker_Stat[0] = 0;
   }
   BOOL first = TRUE;
@@ -506,7 +517,18 @@ BOOL PrntData(HWND) {
   }
   PrntDataEpson(f_pt, job_nchns, dig, offset, mult, 1);
   EpsonSetup(1, nullptr);
-  close_all(markers);
   FFree1Dim(&f_pt);
+  // A channel or the marker file written to while it was printed: the print
+  // does not show it as it is.
+  for (const CheckedInput *in : {&inputs[0], &inputs[1], &inputs[2], &inputs[3], &inputs[4], &inputs[5], &inputs[6],
+                                 &inputs[7], &inputs[8], &marker_in}) {
+    const std::wstring cause = in->IsOpen() ? in->Fault() : std::wstring();
+    if (cause.empty()) continue;
+    ShellMessage(L"Warning", L"PrntData()\n\nINPUT FILE [%ls] %ls\n\nTHE PRINT DOES NOT SHOW IT AS IT IS", in->Name(),
+                 cause.c_str());
+    close_all(markers);
+    return FALSE;
+  }
+  close_all(markers);
   return TRUE;
 }

@@ -2,7 +2,10 @@
 // bar.
 #include "vexa/shell/work_dialogs.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cwchar>
+#include <string>
 
 #include "platform/commdlg.h"
 #include "platform/file.h"
@@ -10,7 +13,9 @@
 #include "platform/window.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/input_files.h"
 #include "vexa/core/text.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/sim.h"
@@ -59,23 +64,36 @@ static BOOL SameFolder(const TCHAR *a, const TCHAR *b) {
 }
 
 // Copies a file byte for byte; without overwrite an existing target is kept.
-// The copy replaces an older file only when whole and on the disk.
-static BOOL CopyFileBytes(const TCHAR *from, const TCHAR *to, BOOL overwrite) {
-  if (!overwrite && PlatformFileExists(to)) return FALSE;
-  FILE *in = _wfopen(from, L"rb");
-  if (in == nullptr) return FALSE;
+// The source is a regular file only (a FIFO would hold the copy, a device
+// never end), and the copy replaces an older file only when whole, on the
+// disk and made from a source that did not change while it was copied.
+// Empty on success; else why the copy failed, naming the file.
+static std::wstring CopyFileBytes(const TCHAR *from, const TCHAR *to, BOOL overwrite) {
+  if (!overwrite && PlatformFileExists(to)) return std::wstring(L"FILE [") + to + L"] EXISTS";
+  CheckedInput in;
+  if (!in.Open(from)) return std::wstring(L"FILE [") + from + L"] " + in.OpenFault();
   PlatformReplaceFile out;
   if (!out.Open(to, L"__vxcopy", L"wb")) {
-    fclose(in);
-    return FALSE;
+    const int why = errno;
+    return std::wstring(L"FAILED TO CREATE FILE [") + to + L"]: " + PlatformFromUtf8(FileReason(why));
   }
   char buf[65536];
-  size_t n;
-  BOOL ok = TRUE;
-  while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = out.Write(buf, 1, n);
-  if (ferror(in)) ok = FALSE;
-  fclose(in);
-  return ok && out.Commit();
+  for (long long left = in.Bytes(); left > 0;) {
+    const size_t n = in.ReadBytes(buf, (size_t)std::min<long long>(left, (long long)sizeof buf));
+    if (n == 0) break;
+    if (!out.Write(buf, 1, n)) {
+      const int why = errno;
+      return std::wstring(L"FAILED TO WRITE FILE [") + to + L"]: " + PlatformFromUtf8(FileReason(why));
+    }
+    left -= (long long)n;
+  }
+  const std::wstring cause = in.Fault();
+  if (!cause.empty()) return std::wstring(L"INPUT FILE [") + from + L"] " + cause + L"\n\nFILE [" + to + L"] NOT REPLACED";
+  if (!out.Commit()) {
+    const int why = errno;
+    return std::wstring(L"FAILED TO WRITE FILE [") + to + L"]: " + PlatformFromUtf8(FileReason(why));
+  }
+  return L"";
 }
 
 static int Ask(const TCHAR *text) {
@@ -114,8 +132,10 @@ BOOL DspSetCurrentDir(BOOL chg_stat, const TCHAR *new_pathnm, TCHAR *new_flnm, B
           result = L"FILE NOT COPIED";
         }
       }
-      if (copy && !CopyFileBytes(new_pathnm, target, overwrite)) {
-        MessageBox(Win.Parent_Hwnd, L"FILE COPY FAILED", L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+      const std::wstring failed = copy ? CopyFileBytes(new_pathnm, target, overwrite) : std::wstring();
+      if (!failed.empty()) {
+        const std::wstring text = L"FILE COPY FAILED\n\n" + failed;
+        MessageBox(Win.Parent_Hwnd, text.c_str(), L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
         ShellStatusText(2, L"FILE NOT COPIED");
         return FALSE;
       }

@@ -547,6 +547,11 @@ BOOL WorkFileParseNew(TCHAR *version, size_t size) {
     fault = L"THE FILE CANNOT BE READ: " + PlatformFromUtf8(std::strerror(errno));
     ok = FALSE;
   }
+  // A file written to while it was read sets nothing.
+  if (ok && !PlatformInputUnchanged(fileno(fp), &info)) {
+    fault = L"THE FILE CHANGED WHILE IT WAS READ";
+    ok = FALSE;
+  }
   fclose(fp);
   if (!ok) {
     last_fault = fault;

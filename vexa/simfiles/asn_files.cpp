@@ -8,6 +8,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/qor.h"
 #include "vexa/records/win.h"
@@ -122,12 +123,54 @@ BOOL QorWriteAsnFile(short sim_set, TCHAR *wt_flnm, double shift) {
   return QorWriteAsnPass(sim_set, std::wstring(wt_flnm ? wt_flnm : L""), shift);
 }
 
-// Reads one text line of at most n - 1 characters without its line end;
-// FALSE at the end of the file.
-static BOOL ReadTextLine(FILE *fp, char *line, int n) {
-  if (!std::fgets(line, n, fp)) return FALSE;
-  size_t len = strlen(line);
+// A text read whole, handed out line by line.
+struct AsnText {
+  std::string bytes;
+  size_t at = 0;
+};
+
+// Reads one text line of at most n - 1 characters without its line end, as
+// fgets cuts them (the rest of a longer line comes as the next); FALSE at the
+// end of the text.
+static BOOL ReadTextLine(AsnText *text, char *line, int n) {
+  if (text->at >= text->bytes.size() || n < 2) return FALSE;
+  size_t len = 0;
+  while (len + 1 < (size_t)n && text->at < text->bytes.size()) {
+    const char c = text->bytes[text->at++];
+    line[len++] = c;
+    if (c == '\n') break;
+  }
+  line[len] = 0;
+  // A NUL in the text ends the line as fgets's caller sees it.
+  len = strlen(line);
   while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = 0;
+  return TRUE;
+}
+
+// Reads the assignment file `name` whole as a checked input; FALSE after the
+// warning that names it and the cause (no regular file, changed or cut while
+// it was read). `missing` is the warning of a file that is not there (none
+// when null).
+static BOOL ReadAsnText(const TCHAR *name, AsnText *text, const TCHAR *missing) {
+  CheckedInput in;
+  if (!in.Open(name)) {
+    if (in.Absent()) {
+      if (missing) ShellMessage(L"Warning", missing, name);
+    } else {
+      ShellMessage(L"Warning", L"FAILED TO OPEN ASSIGNMENT FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", name,
+                   in.OpenFault().c_str());
+    }
+    return FALSE;
+  }
+  if (!in.ReadAll(&text->bytes)) {
+    ShellMessage(L"Error", L"ASSIGNMENT FILE [%ls] - CORE ALLOCATION ERROR", name);
+    return FALSE;
+  }
+  const std::wstring cause = in.Fault();
+  if (!cause.empty()) {
+    ShellMessage(L"Warning", L"ASSIGNMENT FILE [%ls] %ls\n\nABORTING", name, cause.c_str());
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -150,12 +193,11 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
     sp->FI_CD_FixSel_Stat[s][k] = 0;
     CombDiffFixRestore(s, k);
   }
-  FILE *fp = SimFileOpen(Qor.Asn_TFlnm, "r");
-  if (!fp) {
-    ShellMessage(L"Warning", L"ASSIGNMENT FILE [%ls] DOES NOT EXIST\n\nDEFINE FLNM IN Rot Calc MENU\n\nABORTING",
-               Qor.Asn_TFlnm);
+  // The file is read whole and checked before any assignment is taken from it.
+  AsnText text;
+  if (!ReadAsnText(Qor.Asn_TFlnm, &text,
+                   L"ASSIGNMENT FILE [%ls] DOES NOT EXIST\n\nDEFINE FLNM IN Rot Calc MENU\n\nABORTING"))
     return FALSE;
-  }
   BOOL seq = sp->Vib_Stat[s];
   AsnKind kind = seq ? ASN_JKK : SetAsnKind(s, sp, FALSE);
   double f_ofs = 0.0;
@@ -165,7 +207,7 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
 
   char line[500];
   LONG read_lns = 0, matched = 0;
-  while (ReadTextLine(fp, line, sizeof line)) {
+  while (ReadTextLine(&text, line, sizeof line)) {
     if (line[0] && line[1] == '/') break;
     short q[6] = {0, 0, 0, 0, 0, 0};
     short fi[2] = {0, 0};
@@ -220,7 +262,6 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
       break;
     }
   }
-  std::fclose(fp);
 
   double sum = 0.0;
   LONG asn = 0;
@@ -241,15 +282,16 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
 
 BOOL QorReadAsnFile(TCHAR *asn_flnm, LONG *asn_lns) {
   *asn_lns = 0;
-  FILE *fp = SimFileOpen(asn_flnm, "r");
-  if (!fp) return FALSE;
+  // A file that is not there counts no lines, without a word (the dialogs
+  // call this for a name still being typed); any other fault is named.
+  AsnText text;
+  if (!ReadAsnText(asn_flnm, &text, nullptr)) return FALSE;
   char line[256];
-  while (std::fgets(line, sizeof line, fp)) {
+  while (ReadTextLine(&text, line, sizeof line)) {
     char tok[256];
     if (sscanf(line, "%255s", tok) != 1) continue;
     if (line[1] == '/') continue;
     (*asn_lns)++;
   }
-  std::fclose(fp);
   return TRUE;
 }

@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/simfiles/line_import.h"
 #include "vexa/simfiles/line_text.h"
 
@@ -52,8 +53,9 @@ bool AtomRow(std::string_view s, int n, double sums[3]) {
 enum BlockResult { BLOCK_OK, BLOCK_FRQ, BLOCK_MASS, BLOCK_FRC, BLOCK_IR };
 
 // Reads the block whose "Frequencies" row is `line` and writes its table
-// lines; *atoms gets the number of atom rows taken.
-BlockResult ReadBlock(SimLineReader *rd, const SimTextLine &line, FILE *out, long *atoms) {
+// lines; *atoms gets the number of atom rows taken, *rule whether the line
+// that ended the atom table was the rule that ends the section.
+BlockResult ReadBlock(SimLineReader *rd, const SimTextLine &line, FILE *out, long *atoms, bool *rule) {
   double frq[3], mass[3], frc[3], ir[3], sums[3] = {0.0, 0.0, 0.0};
   const int n = ModeRow(line, frq);
   if (n == 0) return BLOCK_FRQ;
@@ -63,7 +65,9 @@ BlockResult ReadBlock(SimLineReader *rd, const SimTextLine &line, FILE *out, lon
   if (!rd->Next(&next) || ModeRow(next, ir) != n) return BLOCK_IR;
   *atoms = 0;
   rd->Next(&next);  // the atom-table heading
-  while (*atoms < kMaxAtoms && rd->Next(&next) && !next.too_long && AtomRow(next.text, n, sums)) ++*atoms;
+  bool more = false;
+  while (*atoms < kMaxAtoms && (more = rd->Next(&next)) && !next.too_long && AtomRow(next.text, n, sums)) ++*atoms;
+  if (more && SimFirstWord(next.text).compare(0, 5, "-----") == 0) *rule = true;
   for (int m = 0; m < n; m++)
     std::fprintf(out, "%10.4lf %10.4lf %10.4lf %10.4lf %10.4lf\n", frq[m], ir[m], frc[m], mass[m], std::sqrt(sums[m]));
   return BLOCK_OK;
@@ -79,20 +83,22 @@ std::wstring SimGaussianTableName(const TCHAR *ascii_flnm) {
 
 BOOL SimGaussianFrqExtract(const TCHAR *ascii_flnm) {
   if (Debug.Func_Stat) DebugPrint(2, L"SimGaussianFrqExtract()", 0);
-  FILE *in = _wfopen(ascii_flnm, L"rb");
+  // Only a regular file, checked before the table replaces the older one: an
+  // output still being written, or changed while it was read, gives none.
+  CheckedInput input;
+  FILE *in = input.Open(ascii_flnm) ? input.Stream() : nullptr;
   if (!in) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", ascii_flnm);
+    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", ascii_flnm,
+                 input.IsOpen() ? L"CANNOT BE READ" : input.OpenFault().c_str());
     return FALSE;
   }
   const std::wstring table = SimGaussianTableName(ascii_flnm);
   PLATFORMREPLACE out;
   if (!PlatformReplaceOpen(&out, table.c_str(), L"gau", L"w")) {
-    std::fclose(in);
     ShellMessage(L"Warning", L"FAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", L"_Gaussian.txt");
     return FALSE;
   }
   auto fail = [&](const TCHAR *text) {
-    std::fclose(in);
     PlatformReplaceAbandon(&out);
     ShellMessage(L"Warning", L"%ls", text);
     return FALSE;
@@ -103,12 +109,13 @@ BOOL SimGaussianFrqExtract(const TCHAR *ascii_flnm) {
   SimTextLine line;
   std::string word;  // first word of the last line that had one
   long atoms = 0;
+  bool closed = false;  // the section's closing rule was seen (or the atom limit reached)
   while (rd.Next(&line)) {
     std::string_view w = SimFirstWord(line.text);
     // A blank line keeps the word of the line before it; it never starts a block.
     if (!w.empty()) word.assign(w);
     if (!w.empty() && word == "Frequencies") {
-      switch (ReadBlock(&rd, line, out.fp, &atoms)) {
+      switch (ReadBlock(&rd, line, out.fp, &atoms, &closed)) {
         case BLOCK_FRQ: return fail(L"GAUSSIAN FRQ FILE READ ERROR\n\nABORTING");
         case BLOCK_MASS: return fail(L"GAUSSIAN REDUCED MASS FILE READ ERROR\n\nABORTING");
         case BLOCK_FRC: return fail(L"GAUSSIAN FORCE CONSTANT FILE READ ERROR\n\nABORTING");
@@ -119,11 +126,27 @@ BOOL SimGaussianFrqExtract(const TCHAR *ascii_flnm) {
     if (atoms == kMaxAtoms) {
       ShellMessage(L"Warning", L"MAX ATOMS EXCEEDED [%ld]\n\nPLEASE E-MAIL THE VEXA MAINTAINERS FOR A REVISION",
                    kMaxAtoms);
+      closed = true;
       break;
     }
-    if (word.compare(0, 5, "-----") == 0) break;
+    if (word.compare(0, 5, "-----") == 0) {
+      closed = true;
+      break;
+    }
   }
-  std::fclose(in);
+  // A file that ends inside the section was cut or is still being written:
+  // its last modes are missing.
+  if (!closed) {
+    PlatformReplaceAbandon(&out);
+    ShellMessage(L"Warning",
+                 L"GAUSSIAN FRQ FILE [%ls] ENDS INSIDE ITS FREQUENCY SECTION\n\nFILE [%ls] NOT REPLACED\n\nABORTING",
+                 ascii_flnm, table.c_str());
+    return FALSE;
+  }
+  if (!CheckedInputsStand(L"SimGaussianFrqExtract()", {&input}, table.c_str())) {
+    PlatformReplaceAbandon(&out);
+    return FALSE;
+  }
   if (!PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS)) {
     ShellMessage(L"Warning", L"FAILED TO CREATE OUTPUT FILE [%ls] FOR WRITING\n\nABORTING", L"_Gaussian.txt");
     return FALSE;

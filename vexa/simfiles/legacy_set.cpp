@@ -13,6 +13,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/qor.h"
 #include "vexa/simfiles/sim_text.h"
 #include "vexa/simfiles/vxs_header.h"
@@ -26,10 +27,12 @@ static long long FileSize(const std::wstring &name) {
   return (long long)st.st_size;
 }
 
-// Reads count elements of size es; FALSE when fewer arrive.
-static BOOL ReadN(FILE *fp, void *dst, size_t es, long long count) {
+// Reads count elements of size es from the input's stream; FALSE when fewer
+// arrive (a read that ends before the recorded length is noted for the
+// input's check).
+static BOOL ReadN(CheckedInput *in, void *dst, size_t es, long long count) {
   if (count <= 0) return TRUE;
-  return std::fread(dst, es, (size_t)count, fp) == (size_t)count;
+  return in->StreamRead(dst, es, (size_t)count) == (size_t)count;
 }
 
 // One constant record of the ".p" file: flag, value, standard deviation.
@@ -38,8 +41,8 @@ struct PrmRecord {
   double value, sd;
 };
 
-static BOOL ReadRecord(FILE *fp, PrmRecord *r) {
-  return ReadN(fp, &r->flag, 2, 1) && ReadN(fp, &r->value, 8, 1) && ReadN(fp, &r->sd, 8, 1);
+static BOOL ReadRecord(CheckedInput *in, PrmRecord *r) {
+  return ReadN(in, &r->flag, 2, 1) && ReadN(in, &r->value, 8, 1) && ReadN(in, &r->sd, 8, 1);
 }
 
 LONG SimFIVersionTest(QORSIMDEF *hdr, FILE *prm_fp) {
@@ -49,7 +52,7 @@ LONG SimFIVersionTest(QORSIMDEF *hdr, FILE *prm_fp) {
   for (LONG n : kCandidates) {
     if (std::fseek(prm_fp, 2 + 18 * (2 * n + 1), SEEK_SET) != 0) continue;
     int32_t trs = 0;
-    if (ReadN(prm_fp, &trs, 4, 1) && trs == hdr->Trs_NoLvls) {
+    if (std::fread(&trs, 4, 1, prm_fp) == 1 && trs == hdr->Trs_NoLvls) {
       found = n;
       break;
     }
@@ -69,15 +72,15 @@ struct LegacySet {
 };
 
 // Reads the ".p" file into the header; D and F are counted on the way.
-static void ReadPrm(FILE *fp, LONG nprm, const std::wstring &base, QORSIMDEF *h, LegacySet *set) {
+static void ReadPrm(CheckedInput *in, LONG nprm, const std::wstring &base, QORSIMDEF *h, LegacySet *set) {
   short exit_code = 0;
-  ReadN(fp, &exit_code, 2, 1);
+  ReadN(in, &exit_code, 2, 1);
   h->RunExit_Code = exit_code;
   LONG d = 0, f = 0;
   for (int st = 0; st < 2; st++)
     for (LONG k = 0; k < nprm; k++) {
       PrmRecord r{};
-      ReadRecord(fp, &r);
+      ReadRecord(in, &r);
       h->Dev_Stat[st][k] = r.flag;
       h->RC_Prm_A[st][k] = r.value;
       h->RC_StdDev[st][k] = r.sd;
@@ -99,7 +102,7 @@ static void ReadPrm(FILE *fp, LONG nprm, const std::wstring &base, QORSIMDEF *h,
       h->RC_StdDev[1][k] = 0.0;
     }
   PrmRecord ori{};
-  ReadRecord(fp, &ori);
+  ReadRecord(in, &ori);
   if (h->OneState_Stat) {
     ori = PrmRecord{};
   } else if (ori.sd != 0.0) {
@@ -110,9 +113,9 @@ static void ReadPrm(FILE *fp, LONG nprm, const std::wstring &base, QORSIMDEF *h,
   h->RC_StdDev[1][nprm] = ori.sd;
   int32_t trs = 0, acp = 0;
   float omc = 0.0f;
-  ReadN(fp, &trs, 4, 1);
-  ReadN(fp, &acp, 4, 1);
-  ReadN(fp, &omc, 4, 1);
+  ReadN(in, &trs, 4, 1);
+  ReadN(in, &acp, 4, 1);
+  ReadN(in, &omc, 4, 1);
   h->AsnAcp_NoLvls = acp;
   h->OmC_StdDev = omc;
   memset(h->SimType_CStr, 0, sizeof h->SimType_CStr);
@@ -126,7 +129,7 @@ static void ReadPrm(FILE *fp, LONG nprm, const std::wstring &base, QORSIMDEF *h,
       ShellStatus(2, L"COVARIANCE MATRIX SIZE=[%ld]", 0L);
     } else {
       set->cov.assign((size_t)h->RC_CovSz, 0.0);
-      size_t got = std::fread(set->cov.data(), 8, set->cov.size(), fp);
+      size_t got = in->StreamRead(set->cov.data(), 8, set->cov.size());
       if (got < set->cov.size()) ShellMessage(L"Info", L"COVARIANCE MATRIX WRONG SIZE\n\nCONTINUING");
     }
   }
@@ -134,8 +137,11 @@ static void ReadPrm(FILE *fp, LONG nprm, const std::wstring &base, QORSIMDEF *h,
   h->Lsf_No = f;
 }
 
-// Writes the packed header and the blocks to name through a temporary file.
-static BOOL WriteLegacyVxs(const std::wstring &name, const QORSIMDEF *h, const LegacySet &set) {
+// Writes the packed header and the blocks to name through a temporary file,
+// which replaces an older file only when the inputs are as they were at
+// their open (else after the warning that names the one that changed).
+static BOOL WriteLegacyVxs(const std::wstring &name, const QORSIMDEF *h, const LegacySet &set,
+                           std::initializer_list<const CheckedInput *> inputs) {
   PLATFORMREPLACE out;
   if (!PlatformReplaceOpen(&out, name.c_str(), L"vxs", L"wb")) return FALSE;
   FILE *fp = out.fp;
@@ -152,6 +158,10 @@ static BOOL WriteLegacyVxs(const std::wstring &name, const QORSIMDEF *h, const L
     if (h->OneState_Stat) ok = ok && put(set.erg1.data(), 8, set.erg1.size()) && put(set.idx1.data(), 4, n);
   }
   if (h->RC_CovSz != 0) ok = ok && put(set.cov.data(), 8, set.cov.size());
+  if (ok && !CheckedInputsStand(L"SimFI2VXS()", inputs, name.c_str())) {
+    PlatformReplaceAbandon(&out);
+    return FALSE;
+  }
   if (!ok) {
     PlatformReplaceAbandon(&out);
     return FALSE;
@@ -163,19 +173,25 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
   if (Debug.Func_Stat) DebugPrint(2, L"SimFI2VXS()", 0);
   std::wstring base(base_flnm ? base_flnm : L"");
   auto nm = [&](const wchar_t *ext) { return base + ext; };
-  long long f_sz = FileSize(nm(L".f")), q_sz = FileSize(nm(L".q"));
-  if (f_sz < 0 || q_sz < 0) return TRUE;
-  FILE *ffp = _wfopen(nm(L".f").c_str(), L"rb");
-  FILE *qfp = _wfopen(nm(L".q").c_str(), L"rb");
-  if (!ffp || !qfp) {
-    if (ffp) std::fclose(ffp);
-    if (qfp) std::fclose(qfp);
-    return TRUE;
-  }
+  // The files of the set are regular files only (a FIFO would hold the
+  // load, a device never end), checked again before the new file replaces
+  // an older one and the old files are removed. A name that leads to
+  // something else is named and the set is left as it is.
+  CheckedInput ffp, qfp, pfp, dfp, ifp;
+  auto open_part = [&](CheckedInput *in, const wchar_t *ext, bool *opened) {
+    *opened = in->Open(nm(ext).c_str()) && in->Stream() != nullptr;
+    if (*opened || in->Absent()) return true;
+    ShellMessage(L"Warning", L"SIM FILE [%ls] %ls\n\nSIM [%ls] NOT CONVERTED\n\nABORTING", in->Name(),
+                 in->IsOpen() ? L"CANNOT BE READ" : in->OpenFault().c_str(), base.c_str());
+    return false;
+  };
+  bool f_opened = false, q_opened = false;
+  if (!open_part(&ffp, L".f", &f_opened) || !open_part(&qfp, L".q", &q_opened) || !f_opened || !q_opened) return TRUE;
+  const long long f_sz = ffp.Bytes(), q_sz = qfp.Bytes();
   DebugArea(126, L"SIM FLNM=%ls\n", base.c_str());
   if (f_sz == 0 || q_sz == 0) {
-    std::fclose(ffp);
-    std::fclose(qfp);
+    ffp.Close();
+    qfp.Close();
     _wremove(nm(L".f").c_str());
     _wremove(nm(L".q").c_str());
     ShellMessage(L"Warning", L"SIM FILES [%ls.f | %ls.q] HAVE ZERO LENGTH\n\nABORTING", base.c_str(), base.c_str());
@@ -185,8 +201,6 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
   set.n = (LONG)(f_sz / 21);
   LONG n = set.n;
   if (n == 0) {
-    std::fclose(ffp);
-    std::fclose(qfp);
     ShellMessage(L"Warning", L"SIM FILE [%ls.f] HOLDS NO WHOLE LINE\n\nABORTING", base.c_str());
     return TRUE;
   }
@@ -196,8 +210,6 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
   h.Trs_NoLvls = n;
   long long qn = (q_sz / 2) / n;
   if (qn != 6 && qn != 8) {
-    std::fclose(ffp);
-    std::fclose(qfp);
     ShellMessage(L"Warning", L"SIM FILE [%ls.q] HAS WRONG NUMBER OF QN [%.2lf]\n\nSIM LINES=[%.2lf]\n\nABORTING",
                base.c_str(), (q_sz / 2.0) / n, f_sz / 21.0);
     return TRUE;
@@ -212,64 +224,54 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
     set.jkk.resize(6 * (size_t)n);
     if (h.FM_Stat) set.fm.resize(2 * (size_t)n);
   } catch (...) {
-    std::fclose(ffp);
-    std::fclose(qfp);
     ShellMessage(L"Error", L"SimFI2VXS()/Sim_Erg/Exp_Erg/Sim_Itn/BT_Lbl/Jkk_Lbl\n\nCORE ALLOCATION ERROR");
     return FALSE;
   }
-  ReadN(ffp, set.sim_erg.data(), 8, n);
-  ReadN(ffp, set.exp_erg.data(), 8, n);
-  ReadN(ffp, set.itn.data(), 4, n);
-  ReadN(ffp, set.bt.data(), 1, n);
-  ReadN(qfp, set.jkk.data(), 2, 6LL * n);
+  ReadN(&ffp, set.sim_erg.data(), 8, n);
+  ReadN(&ffp, set.exp_erg.data(), 8, n);
+  ReadN(&ffp, set.itn.data(), 4, n);
+  ReadN(&ffp, set.bt.data(), 1, n);
+  ReadN(&qfp, set.jkk.data(), 2, 6LL * n);
   if (h.FM_Stat) {
     // F/M labels: two 16-bit integers a line behind the quantum numbers.
     std::vector<int16_t> fm16(2 * (size_t)n, 0);
-    ReadN(qfp, fm16.data(), 2, 2LL * n);
+    ReadN(&qfp, fm16.data(), 2, 2LL * n);
     for (size_t j = 0; j < fm16.size(); j++) set.fm[j] = (float)fm16[j];
   }
-  std::fclose(ffp);
-  std::fclose(qfp);
 
   h.OneState_Stat = Qor.OneState_Stat;
-  FILE *pfp = _wfopen(nm(L".p").c_str(), L"rb");
-  FILE *dfp = pfp ? _wfopen(nm(L".d").c_str(), L"rb") : nullptr;
-  BOOL p_opened = pfp != nullptr, d_opened = dfp != nullptr;
+  bool p_opened = false, d_opened = false, i_opened = false;
+  if (!open_part(&pfp, L".p", &p_opened)) return TRUE;
+  if (p_opened && !open_part(&dfp, L".d", &d_opened)) return TRUE;
+  if (!open_part(&ifp, L".i", &i_opened)) return TRUE;
   h.Dvs_Stat = d_opened;
-  if (pfp) {
+  if (p_opened) {
     QORSIMDEF probe = h;
-    LONG nprm = SimFIVersionTest(&probe, pfp);
+    LONG nprm = SimFIVersionTest(&probe, pfp.Stream());
     if (nprm == 0) {
-      std::fclose(pfp);
-      pfp = nullptr;
       ShellMessage(L"Info", L"SimFI2VXS()\n\nUNKNOWN VERION OF PRM FILE\n\nCONTINUING");
     } else {
       ShellStatus(3, L"QOR_NOPRM=%ld", (long)nprm);
       h.Qor_NoPrm = nprm;
-      ReadPrm(pfp, nprm, base, &h, &set);
-      std::fclose(pfp);
-      pfp = nullptr;
+      ReadPrm(&pfp, nprm, base, &h, &set);
     }
   }
-  if (dfp) {
+  if (d_opened) {
     if (h.OneState_Stat) h.Dvs_No = 2 * h.Dvs_No;
-    long long d_sz = FileSize(nm(L".d"));
+    long long d_sz = dfp.Bytes();
     if (h.Dvs_No <= 0 || d_sz != (long long)h.Dvs_No * n * 8) {
       h.Dvs_Stat = 0;
       ShellMessage(L"Info", L"SIM [%ls] HAS INCORRECT NUMBER OF DERIVATIVES\n\nRERUN qor TO USE TRACKBARS", base.c_str());
     } else {
       set.dev.assign((size_t)h.Dvs_No * (size_t)n, 0.0);
-      h.Dvs_Stat = ReadN(dfp, set.dev.data(), 8, (long long)set.dev.size());
+      h.Dvs_Stat = ReadN(&dfp, set.dev.data(), 8, (long long)set.dev.size());
     }
-    std::fclose(dfp);
   }
   if (!h.Dvs_Stat) set.dev.clear();
 
-  FILE *ifp = _wfopen(nm(L".i").c_str(), L"rb");
-  BOOL i_opened = ifp != nullptr;
   h.RTemp_Global_Stat = 0;
-  if (ifp) {
-    long long i_sz = FileSize(nm(L".i"));
+  if (i_opened) {
+    long long i_sz = ifp.Bytes();
     long long e = h.OneState_Stat ? (i_sz - 8LL * n) / 16 : (i_sz - 4LL * n) / 8;
     if (e < 1) {
       ShellMessage(L"Warning", L"ITN FILE CORRUPTED\n\nRERUN qor TO USE TRACKBARS");
@@ -278,28 +280,28 @@ BOOL SimFI2VXS(TCHAR *base_flnm) {
       h.Erg_Sz = (LONG)e;
       set.erg0.assign((size_t)e, 0.0);
       set.idx0.assign((size_t)n, 0);
-      ReadN(ifp, set.erg0.data(), 8, e);
-      ReadN(ifp, set.idx0.data(), 4, n);
+      ReadN(&ifp, set.erg0.data(), 8, e);
+      ReadN(&ifp, set.idx0.data(), 4, n);
       if (h.OneState_Stat) {
         set.erg1.assign((size_t)e, 0.0);
         set.idx1.assign((size_t)n, 0);
-        if (!ReadN(ifp, set.erg1.data(), 8, e) || !ReadN(ifp, set.idx1.data(), 4, n)) {
+        if (!ReadN(&ifp, set.erg1.data(), 8, e) || !ReadN(&ifp, set.idx1.data(), 4, n)) {
           h.RTemp_Global_Stat = 0;
           ShellMessage(L"Warning", L"EXCITED STATE ERGS NOT FOUND\n\nRUN qor WITH SET ONE STATE STAT CHECKED");
         }
       }
     }
-    std::fclose(ifp);
   }
 
   memset(h.Version_CStr, 0, sizeof h.Version_CStr);
   strcpy(h.Version_CStr, "VXS v1.0");
   std::wstring vxs = nm(L".VXS");
-  if (!WriteLegacyVxs(vxs, &h, set)) {
+  if (!WriteLegacyVxs(vxs, &h, set, {&ffp, &qfp, &pfp, &dfp, &ifp})) {
     // The old files hold the only copy of the set: they stay.
     ShellStatus(0, L"SimFI2VXS()/FAILED TO CREATE [%ls] FILE", vxs.c_str());
     return TRUE;
   }
+  for (CheckedInput *in : {&ffp, &qfp, &pfp, &dfp, &ifp}) in->Close();
   _wremove(nm(L".f").c_str());
   _wremove(nm(L".q").c_str());
   if (p_opened) _wremove(nm(L".p").c_str());

@@ -13,6 +13,7 @@
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/simfiles/line_import_impl.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/sim_text.h"
@@ -37,9 +38,13 @@ const ImportKind kKinds[] = {
 BOOL SimFIAscii2Binary(short sim_set, const TCHAR *ascii_flnm, const TCHAR *sim_type) {
   if (Debug.Func_Stat) DebugPrint(2, L"SimFIAscii2Binary()", 0);
   if (sim_set < 0 || sim_set >= SIM_SETS || !ascii_flnm || !sim_type) return FALSE;
-  FILE *fp = _wfopen(ascii_flnm, L"rb");
+  // Only a regular file (a FIFO would hold the import, a device never end),
+  // checked once it was read: a list that changed meanwhile gives no set.
+  CheckedInput in;
+  FILE *fp = in.Open(ascii_flnm) ? in.Stream() : nullptr;
   if (!fp) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", ascii_flnm);
+    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", ascii_flnm,
+                 in.IsOpen() ? L"CANNOT BE READ" : in.OpenFault().c_str());
     return FALSE;
   }
   Sim.FI_LS_NLLsf_Stat[sim_set] = 0;
@@ -50,7 +55,12 @@ BOOL SimFIAscii2Binary(short sim_set, const TCHAR *ascii_flnm, const TCHAR *sim_
       ok = kind.read(&list);
       break;
     }
-  std::fclose(fp);
+  const std::wstring cause = ok ? in.Fault() : std::wstring();
+  if (!cause.empty()) {
+    SimFIFreeVXS(sim_set, &Sim, TRUE);
+    ShellMessage(L"Warning", L"ASCII FILE [%ls] %ls\n\nABORTING", ascii_flnm, cause.c_str());
+    ok = FALSE;
+  }
   if (ok && Debug.Func_Stat) DebugPrint(2, L"SimFIAscii2Binary()", 1);
   return ok;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/report.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/line_text.h"
 #include "vexa/simfiles/sim_text.h"
@@ -57,7 +58,8 @@ double GetPopFromFile(short sim_set, short set, short pos, short *var_ind) {
   *var_ind = 1;
   if (pos < 1 || pos > 65) return -1.0;
   std::wstring name = std::wstring(L"..\\") + Sim.Dsp_TFlnm[sim_set];
-  FILE *fp = _wfopen(name.c_str(), L"r");
+  CheckedInput in;
+  FILE *fp = in.Open(name.c_str()) ? in.Stream() : nullptr;
   if (!fp) return -3.0;
   char buf[kPopLine];
   std::string_view line;
@@ -78,8 +80,8 @@ double GetPopFromFile(short sim_set, short set, short pos, short *var_ind) {
       result = -2.0;
     }
   }
-  std::fclose(fp);
-  return result;
+  // A file changed while it was read gives no population.
+  return in.Fault().empty() ? result : -3.0;
 }
 
 short DataBaseInfo(FILE *fp, short set, short ln, TCHAR *lbl, float *frq, float *tp, float *gerg, float *gj) {
@@ -123,9 +125,11 @@ short DataBaseInfo(FILE *fp, short set, short ln, TCHAR *lbl, float *frq, float 
 void DataBaseInfoForget(void) { g_db_last[0] = g_db_last[1] = 0; }
 
 short UVCalInfo(const TCHAR *flnm, short ln, float *m1, float *m2, short *set, short *pos) {
-  FILE *fp = _wfopen(flnm, L"r");
+  CheckedInput in;
+  FILE *fp = in.Open(flnm) ? in.Stream() : nullptr;
   if (!fp) {
-    ShellMessage(L"Error", L"CANNOT OPEN FILE [%ls]", flnm);
+    ShellMessage(L"Error", L"CANNOT OPEN FILE [%ls]\n\nTHE FILE %ls", flnm,
+                 in.IsOpen() ? L"CANNOT BE READ" : in.OpenFault().c_str());
     return -1;
   }
   char buf[kDbLine];
@@ -140,10 +144,13 @@ short UVCalInfo(const TCHAR *flnm, short ln, float *m1, float *m2, short *set, s
     if (!SimWordFloat(&rest, m2)) *m2 = 0.0f;
     if (!SimWordShort(&rest, set)) *set = 0;
     if (!SimWordShort(&rest, pos)) *pos = 0;
-    std::fclose(fp);
+    const std::wstring cause = in.Fault();
+    if (!cause.empty()) {
+      ShellMessage(L"Error", L"INPUT FILE [%ls] %ls", flnm, cause.c_str());
+      return -1;
+    }
     return ln;
   }
-  std::fclose(fp);
   *m1 = *m2 = 0.0f;
   return 0;
 }

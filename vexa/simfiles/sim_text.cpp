@@ -41,11 +41,6 @@ void SimWideToField(const TCHAR *src, char *dst, size_t n) {
   for (size_t i = 0; i < n; i++) dst[i] = i < len ? s[i] : 0;
 }
 
-FILE *SimFileOpen(const TCHAR *name, const char *mode) {
-  std::string n = SimWideToUtf8(name, 4096);
-  return std::fopen(n.c_str(), mode);
-}
-
 BOOL SimFileExists(const TCHAR *name) {
   struct stat st;
   std::string n = SimWideToUtf8(name, 4096);

@@ -1,5 +1,5 @@
 // Text helpers of the simulation files: UTF-8 <-> wide conversion of header
-// texts and file names, opening files by wide name, and the owner window and
+// texts and file names, the test of a file by wide name, and the owner window and
 // message formatting used for the message boxes of this folder.
 #pragma once
 
@@ -20,8 +20,6 @@ void SimCopyText(TCHAR *dst, size_t dst_n, const TCHAR *src);
 // cut to n - 1 bytes and zero-filled behind the text.
 void SimWideToField(const TCHAR *src, char *dst, size_t n);
 
-// fopen / open by wide name (UTF-8 on disk).
-FILE *SimFileOpen(const TCHAR *name, const char *mode);
 // TRUE when the file exists.
 BOOL SimFileExists(const TCHAR *name);
 // TRUE when name is a bare file name: not empty and without folder parts

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/simfiles/sim_text.h"
 
 #define F(member, type, count, group) {#member, type, count, offsetof(QORSIMDEF, member), group}
@@ -282,7 +283,7 @@ static void PrintRow(FILE *fp, const char *title, const LONG *l, const double *d
   std::fprintf(fp, "\n");
 }
 
-BOOL SimFIPrntHeaderVXS(TCHAR *in_tflnm, QORSIMDEF *h) {
+BOOL SimFIPrntHeaderVXS(TCHAR *in_tflnm, QORSIMDEF *h, const CheckedInput *from) {
   std::wstring name(in_tflnm);
   size_t dot = name.rfind(L'.');
   if (dot != std::wstring::npos) name.resize(dot);
@@ -324,6 +325,7 @@ BOOL SimFIPrntHeaderVXS(TCHAR *in_tflnm, QORSIMDEF *h) {
     std::fprintf(fp, "   %s\n", n);
   }
   std::fprintf(fp, "# QUAD ASN FLNM\n%s\n", h->QuadAsn_CFlnm);
+  if (from != nullptr && !CheckedInputsStand(L"SimFIPrntHeaderVXS()", {from}, name.c_str())) return FALSE;
   if (!out.Commit()) {
     ShellMessage(L"Warning", L"FAILED TO WRITE HEADER TEXT FILE [%ls]\n\nABORTING", name.c_str());
     return FALSE;

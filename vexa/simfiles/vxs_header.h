@@ -11,6 +11,8 @@
 #include "platform/types.h"
 #include "vexa/records/qorsim.h"
 
+class CheckedInput;
+
 #define VXS_HDR_SIZE 13344
 #define VXS_HDR_PACKED_SIZE 13310
 
@@ -72,5 +74,7 @@ BOOL QorSimInit(QORSIMDEF *is1, QORSIMDEF *is2);
 BOOL SimFIWinCnvVXS(TCHAR *in_tflnm, int vxs_fd, QORSIMDEF *qorsim, BOOL prnt_stat);
 
 // Writes the text dump of a header to in_tflnm cut at its last "." plus ".TXT".
-// FALSE with a Warning when the file cannot be created.
-BOOL SimFIPrntHeaderVXS(TCHAR *in_tflnm, QORSIMDEF *qorsim);
+// FALSE with a Warning when the file cannot be created. With `from`, the
+// file the header was read from: the dump replaces an older one only while
+// that file is as it was at its open (else FALSE after the warning naming it).
+BOOL SimFIPrntHeaderVXS(TCHAR *in_tflnm, QORSIMDEF *qorsim, const CheckedInput *from = nullptr);

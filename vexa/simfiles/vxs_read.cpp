@@ -17,6 +17,7 @@
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/typed_arrays.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/simfiles/ht_records.h"
@@ -105,6 +106,8 @@ struct VxsLoad {
   short s;
   SIMDEF *sp;
   BOOL qor_stat, slope_stat;
+  // The file, a regular file only, checked once its blocks are read.
+  CheckedInput file;
   int fd = -1;
   VxsIn in{};
   QORSIMDEF h{};
@@ -596,28 +599,44 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
 
   VxsLoad ld{s, sp, qor_stat, slope_stat};
   auto fail = [&]() {
-    if (ld.fd >= 0) close(ld.fd);
+    ld.file.Close();
     SimFIFreeVXS(s, sp, TRUE);
     sp->Busy_Stat[s] = 0;
     return leave(FALSE, SIM_READ_FAILED);
   };
 
+  // The file of the working folder, else the one of the folder above; a name
+  // here that leads to something other than a file is not passed over.
   std::wstring name = std::wstring(sp->Dsp_TFlnm[s]) + L".VXS";
-  if (!PlatformFileExists(name.c_str())) name = L"../" + name;
+  PLATFORMINPUT here;
+  PlatformInputProbe(name.c_str(), &here);
+  if (here.kind == PLATFORM_INPUT_MISSING || here.kind == PLATFORM_INPUT_DANGLING) name = L"../" + name;
   SimCopyText(ld.path, MAX_PATH, name.c_str());
-  if (PlatformFileExists(ld.path)) ld.fd = _wopen(ld.path, O_RDONLY);
+  if (ld.file.Open(ld.path)) ld.fd = ld.file.Fd();
   if (ld.fd < 0) {
     SimFIFreeVXS(s, sp, TRUE);
     sp->Busy_Stat[s] = 0;
-    if (wcscmp(sp->Dsp_TFlnm[s], L"NoName") != 0)
+    // A name that leads to something other than a file is named with what
+    // it is; a set without a file only says so on the status bar.
+    if (!ld.file.Absent())
+      ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nFAILED TO OPEN [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                   sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], ld.path, ld.file.OpenFault().c_str());
+    else if (wcscmp(sp->Dsp_TFlnm[s], L"NoName") != 0)
       ShellStatus(0, L"[%ls] SIM [%ls]: FAILED TO OPEN [.VXS] FILE", sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
     return leave(FALSE, SIM_READ_FAILED);
   }
   if (Debug.Local == 115) DebugArea(115, L"SimFIReadVXS() FILE [%ls]\n", ld.path);
 
   if (!ld.Header() || !ld.TakeOver() || !ld.Blocks()) return fail();
+  // A file written to while it was read gives no set.
+  const std::wstring cause = ld.file.Fault();
+  if (!cause.empty()) {
+    ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nINPUT FILE [%ls] %ls\n\nABORTING", sp->Chn_Lbl_TList[s],
+                 sp->Dsp_TFlnm[s], ld.path, cause.c_str());
+    return fail();
+  }
   ld.CatalogEnergiesToMHz();
-  close(ld.fd);
+  ld.file.Close();
   ld.fd = -1;
 
   LONG n = sp->FI_Lines[s];

@@ -191,13 +191,15 @@ namespace {
 
 // Opens one redirection file for the child; -1 with the last error set.
 // Close-on-exec keeps it out of programs other threads start meanwhile: the
-// child gets its own copy through dup2, which clears the flag.
+// child gets its own copy through dup2, which clears the flag. An input is a
+// regular file only (PlatformOpenInputNative): a FIFO would hold the start
+// until some writer came.
 int OpenStdioFile(const std::wstring &path, bool output) {
   std::string p = PlatformNativePath(path.c_str());
   int fd;
   do {
     fd = output ? open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666)
-                : open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+                : PlatformOpenInputNative(p);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
   return fd;

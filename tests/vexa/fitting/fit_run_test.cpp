@@ -1,7 +1,12 @@
 // The run claim and the abort request of the fits.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "fit_fixture.h"
+#include "support/input_kinds.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/fitting/fit_run.h"
 #include "vexa/records/lsf.h"
 
@@ -68,6 +73,31 @@ TEST_F(FitRun, CycleCountMovedToTheLastStaysThere) {
   Lsf.Cur_Cyc[3] = Lsf.Tot_Cycs;  // the dialog's first ABORT
   FitCycleNext(3, 6);
   EXPECT_EQ(Lsf.Cur_Cyc[3], 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The sensor series a sequence fit reads value by value: one written to since
+// the dialog opened it is named with the cause; a series not in use is not
+// looked at.
+TEST_F(FitRun, ASensorSeriesWrittenToDuringTheFitIsNamed) {
+  for (const InputKindCase &k : InputKinds()) {
+    if (!IsChange(k.kind)) continue;
+    SCOPED_TRACE(k.name);
+    std::ofstream("Press.dat", std::ios::binary | std::ios::trunc) << std::string(40, '\x01');
+    CheckedInput *in = FitSeriesInput(kSet, 0);
+    ASSERT_TRUE(in->Open(L"Press.dat"));
+    Lsf.UpdHT_Pres_Stat[kSet] = 0;
+    PutInputKind(k.kind, "Press.dat");
+    EXPECT_EQ(FitSeriesFault(kSet), L"");
+    Lsf.UpdHT_Pres_Stat[kSet] = 1;
+    EXPECT_EQ(FitSeriesFault(kSet), L"INPUT FILE [Press.dat] CHANGED WHILE IT WAS READ");
+    ChangeInputAtCheck("", InputChange::kNone);
+    Lsf.UpdHT_Pres_Stat[kSet] = 0;
+    in->Close();
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fit_fixture.h"
+#include "support/input_kinds.h"
 #include "vexa/core/text.h"
 #include "vexa/fitting/nlf_file.h"
 #include "vexa/records/dsp.h"
@@ -283,6 +284,35 @@ TEST_F(NlfFile, NamesWithBlanksOrNoChannelStillReadBack) {
   ASSERT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
   EXPECT_NEAR(Sim.FI_Sim_Erg[kSet][0], 10.25, 1e-6);
 }
+
+// A fit parameter file that is no regular file, or that changes while it is
+// read, sets nothing: the set keeps its lines and values, and the warning
+// names the file and the cause; nothing waits on a FIFO or reads a device.
+class NlfInput : public NlfFile, public ::testing::WithParamInterface<InputKindCase> {};
+
+TEST_P(NlfInput, NoWholeFileSetsNothing) {
+  const InputKindCase &k = GetParam();
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  Sim.Dsp_Slope[kSet] = 4.0;
+  Lsf.Seq_Sz = 7;
+  PutInputKind(k.kind, "Test.NLF");
+  boxes_.Clear();
+  boxes_.Queue(IDNO);  // all parameters
+  boxes_.Answer(IDYES);
+  EXPECT_FALSE(VoigtIOLogFile(io_in_, name_, kSet));
+  ChangeInputAtCheck("", InputChange::kNone);
+  ASSERT_EQ(Sim.FI_Lines[kSet], 2);
+  EXPECT_EQ(Sim.FI_Sim_Erg[kSet][1], 20.5);
+  EXPECT_EQ(Sim.Dsp_Slope[kSet], 4.0);
+  EXPECT_EQ(Lsf.Seq_Sz, 7);
+  ASSERT_FALSE(boxes_.Boxes().empty());
+  const std::wstring text = boxes_.Boxes().back().text;
+  EXPECT_NE(text.find(L"[Test.NLF]"), std::wstring::npos) << "the file is not named";
+  if (k.cause) EXPECT_NE(text.find(k.cause), std::wstring::npos) << "the cause is not named";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NlfInput, ::testing::ValuesIn(InputKinds()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(NlfFile, RefusalsAndTheDeclinedOverwrite) {
   TCHAR missing[200] = L"Missing.NLF";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fit_fixture.h"
+#include "support/input_kinds.h"
 #include "vexa/fitting/fit_run.h"
 #include "vexa/fitting/rdf_fit.h"
 #include "vexa/records/dsp.h"
@@ -194,6 +195,36 @@ TEST_F(RdfFit, ASecondRunReadsTheChannelAsItIsThen) {
     EXPECT_EQ(FitReadFloats("Chan.dat_BLN").size(), (size_t)(run.count * kSz));
   }
 }
+
+// The channel a sequence fit reads window by window, cut, grown or rewritten
+// while the run reads it: the run stops at the next window with a warning that
+// names the channel, and the series of an earlier run stay as they were (no
+// series mixes two versions of the channel).
+class RdfChannelChanged : public RdfFit, public ::testing::WithParamInterface<InputKindCase> {};
+
+TEST_P(RdfChannelChanged, StopsTheRunAndKeepsTheOlderSeries) {
+  Data(6, 0.002, 11, [](LONG) { return 3.0e6; });
+  Lsf.RdfSeqFit_Stat = 1;
+  Win.Mark_LAry[0][1] = 6 * kSz;
+  Win.Child_Mark_LAry[kSet][0][0] = 2;
+  Win.Child_Mark_LAry[kSet][0][1] = 190;
+  std::ofstream("Chan.dat_RAT", std::ios::binary) << "OLDER";
+  PutInputKind(GetParam().kind, "Chan.dat");
+  FitRunRdf(kSet);
+  ChangeInputAtCheck("", InputChange::kNone);
+  EXPECT_TRUE(AnyBox(L"INPUT FILE [Chan.dat] CHANGED WHILE IT WAS READ"));
+  EXPECT_EQ(FileBytes("Chan.dat_RAT"), "OLDER");
+}
+
+std::vector<InputKindCase> ChangeKinds() {
+  std::vector<InputKindCase> kinds;
+  for (const InputKindCase &k : InputKinds())
+    if (IsChange(k.kind)) kinds.push_back(k);
+  return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RdfChannelChanged, ::testing::ValuesIn(ChangeKinds()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A first ringdown below the cut is skipped: zeros in its series entries, and
 // the next ringdowns still fit from the start values and write "_FUN".

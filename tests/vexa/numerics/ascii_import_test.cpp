@@ -577,11 +577,13 @@ TEST_F(AbortLeavesOutputs, WhenTwoOutputsReadOneColumn) {
   ExpectUntouched();
 }
 
-TEST_F(AsciiImportTest, MissingTextFileFailsQuietly) {
+TEST_F(AsciiImportTest, MissingTextFileIsNamedWithItsCause) {
   SetPath("absent.txt");
   EXPECT_FALSE(CnvA2BFile(0, TRUE, FALSE));
   EXPECT_EQ(Cnv.A2B_Filestat, 0);
-  EXPECT_TRUE(boxes_.Boxes().empty());
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_NE(boxes_.Boxes()[0].text.find(L"absent.txt] FOR READING\n\nTHE FILE DOES NOT EXIST\n\nABORTING"),
+            std::wstring::npos);
 }
 
 }  // namespace

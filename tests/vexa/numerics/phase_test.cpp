@@ -133,7 +133,7 @@ TEST(ComplexFiles, LengthMismatchAndPrematureEnd)
   // Missing inputs.
   std::wstring none = dir.File("none");
   EXPECT_FALSE(FFTwMultDivFile(none.data(), nullptr, o.data(), 2));
-  EXPECT_TRUE(boxes.Saw(L"FAILED TO OPEN BINARY INPUT FILES [" + none + L"]+EXT FOR READING\n\nABORTING"));
+  EXPECT_TRUE(boxes.Saw(L"FAILED TO OPEN BINARY INPUT FILE [" + none + L"Re] FOR READING\n\nTHE FILE DOES NOT EXIST\n\nABORTING"));
 }
 
 }  // namespace

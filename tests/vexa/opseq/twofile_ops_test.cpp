@@ -46,6 +46,40 @@ TEST_F(TwoFileOps, Table) {
   EXPECT_EQ(CountBoxes(L"Info", L"MULTIPLY | SUBTRACT FILE OPERATION\n\nOVERALL SCALE FACTOR USED=[2.000000]"), 2);
 }
 
+// A second file shorter by many blocks is asked about once, not once for
+// every block the data file has left; Yes keeps the shorter count.
+TEST_F(TwoFileOps, TheSizeQuestionComesOnce) {
+  WriteFloats("data.bin", Ramp(5 * OSI_BLK_PTS));
+  WriteFloats("SubBin", std::vector<float>(OSI_BLK_PTS + 10, 1.0f));
+  Answer({IDYES});
+  ASSERT_TRUE(OSIFile(0, 0, OSI_SUBTRACT, Name(L"data.bin"), Name(L"out.bin"), 1, FALSE, FALSE));
+  EXPECT_EQ(ReadFloats("out.bin").size(), (size_t)OSI_BLK_PTS + 10);
+  EXPECT_EQ(CountBoxes(L"Question", L"ARE DIFFERENT BY"), 1);
+}
+
+// A second file cut while it is read (here at the scale-factor note, after
+// its open and before its first block) ends the stream without a question;
+// the output is not replaced and the warning names the second file.
+MessageBoxHandler g_queue_handler = nullptr;
+int CutAtTheNote(HWND owner, const TCHAR *text, const TCHAR *caption, UINT type) {
+  if (std::wstring(text).find(L"OVERALL SCALE FACTOR") != std::wstring::npos)
+    std::filesystem::resize_file("SubBin", 4 * (OSI_BLK_PTS + 10));
+  return g_queue_handler(owner, text, caption, type);
+}
+
+TEST_F(TwoFileOps, ASecondFileCutWhileReadIsNamedWithoutAQuestion) {
+  WriteFloats("data.bin", Ramp(5 * OSI_BLK_PTS));
+  WriteFloats("SubBin", std::vector<float>(5 * OSI_BLK_PTS, 1.0f));
+  WriteFloats("out.bin", {9, 9});
+  g_queue_handler = SetMessageBoxHandler(CutAtTheNote);
+  const BOOL ok = OSIFile(0, 0, OSI_MULTIPLY, Name(L"data.bin"), Name(L"out.bin"), 1, FALSE, FALSE);
+  SetMessageBoxHandler(g_queue_handler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(CountBoxes(L"Question", L"ARE DIFFERENT BY"), 0);
+  EXPECT_EQ(CountBoxes(L"Warning", L"INPUT FILE [SubBin]"), 1);
+  EXPECT_EQ(ReadFloats("out.bin"), (std::vector<float>{9, 9}));
+}
+
 TEST_F(TwoFileOps, ShorterSecondFile) {
   // Blocks of different length are asked about; Yes keeps the shorter count.
   WriteFloats("data.bin", {5, 6, 7, 8});

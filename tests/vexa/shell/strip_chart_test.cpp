@@ -9,6 +9,7 @@
 #include <map>
 
 #include "print_fixture.h"
+#include "support/input_kinds.h"
 #include "vexa/resources/print_ids.h"
 #include "vexa/shell/strip_chart.h"
 
@@ -135,6 +136,28 @@ TEST_F(StripChart, TracesLieInTheirColumnsAndTheHeaderComesInOrder) {
           on_trace |= d.second >= std::min(a, b) && d.second <= std::max(a, b);
         }
     EXPECT_TRUE(on_trace) << "stray dot at y " << d.first << " column " << d.second;
+  }
+}
+
+// A channel cut, grown or rewritten while it is printed is named with the
+// cause; one that is no regular file (a FIFO would hold the print, a link to
+// /dev/zero never end) is named and left out, the other channels print.
+TEST_F(StripChart, AChannelChangedWhilePrintedIsNamed) {
+  for (const InputKindCase &k : InputKinds()) {
+    if (IsShort(k.kind)) continue;
+    SCOPED_TRACE(k.name);
+    ShowData(0, "ramp.bin", std::vector<float>(20, 0.5f), 1.0, 0.5);
+    ShowData(4, "dig.bin", std::vector<float>(20, 0.25f), 2.0, 0.0, TRUE);
+    PutInputKind(k.kind, "ramp.bin");
+    PrintChart(Range(0, 20, 1));
+    ChangeInputAtCheck("", InputChange::kNone);
+    bool named = false;
+    for (const std::wstring &t : BoxTexts())
+      named |= t.find(L"[ramp.bin]") != std::wstring::npos && t.find(k.cause) != std::wstring::npos;
+    EXPECT_TRUE(named);
+    EXPECT_EQ(BoxSeen(L"PRINTING COMPLETE"), !IsChange(k.kind));
+    std::filesystem::remove_all("ramp.bin");
+    TestBoxResponderRemove();
   }
 }
 

@@ -7,6 +7,7 @@
 #include "vexa/shell/start_up.h"
 #include "vexa/shell/work_dialogs.h"
 #include "vexa/shell/working_file.h"
+#include "support/input_kinds.h"
 #include "workset_fixture.h"
 
 namespace {
@@ -168,6 +169,22 @@ TEST_F(BackEndPaths, TheProgramsFolderIsReadOnlyWhileTheUserHasNoFile) {
   EXPECT_EQ(ReadText("../prog/Vexa.dir"), "/old/qor\n/old/hexo\n/old/mutra\n/old/nembo\n");
 }
 
+// A path file above the working folder that is no regular file (a FIFO
+// would hold the start, a link to /dev/zero never end) is passed over like a
+// missing one: the user's own file is read.
+TEST_F(BackEndPaths, AFileAboveThatIsNoFileIsPassedOver) {
+  std::filesystem::create_directories("../config/vexa");
+  WriteText("../config/vexa/Vexa.dir", "/mine/qor\n/mine/hexo\n/mine/mutra\n/mine/nembo\n");
+  for (SpecialFile kind : {SpecialFile::kFifo, SpecialFile::kFolder, SpecialFile::kDevice}) {
+    std::filesystem::remove_all("../Vexa.dir");
+    MakeSpecialFile(kind, "../Vexa.dir");
+    wcscpy(Qor.Exe_Path, L"");
+    ExeResourceFile(TRUE);
+    EXPECT_STREQ(Qor.Exe_Path, L"/mine/qor");
+  }
+  std::filesystem::remove_all("../Vexa.dir");
+}
+
 TEST_F(BackEndPaths, FileAboveTheWorkingFolderComesFirst) {
   WriteText("../Vexa.dir", "/usr/bin/qor\r\n/usr/bin/hexo\r\n");
   WriteText("../prog/Vexa.dir", "/never/qor\n/never/hexo\n/never/mutra\n/never/nembo\n");
@@ -256,6 +273,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyOffer,
                                            CopyCase{"no_keeps_nothing", IDNO, false, false, "", L"previous"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The picked file copied over an existing file of the working folder is read
+// as a checked input: a FIFO, a folder, a link to /dev/zero or a source cut,
+// grown or rewritten while it was copied leaves the existing file byte for
+// byte (never 0 bytes, half the file or a mix), no temporary stays, and the
+// warning says why, naming the source.
+class CopySource : public WorksetTest, public ::testing::WithParamInterface<InputKindCase> {};
+
+TEST_P(CopySource, ThatIsNoWholeFileLeavesTheTargetAsItWas) {
+  const InputKindCase &k = GetParam();
+  std::filesystem::create_directories("other");
+  std::filesystem::create_directories("work");
+  WriteText("other/scan.bin", std::string(100000, 'n'));
+  WriteText("work/scan.bin", "old data");
+  swprintf(Dsp.Dir_Path, 260, L"%ls/work", cwd_.c_str());
+  const std::string source = (dir_->Path() / "other/scan.bin").string();
+  PutInputKind(k.kind, source);
+  boxes_.reset();
+  MsgBoxRecorder boxes(IDYES);  // copy, and overwrite
+  TCHAR flnm[200] = L"previous";
+  const std::wstring picked = cwd_ + L"/other/scan.bin";
+  EXPECT_FALSE(DspSetCurrentDir(TRUE, picked.c_str(), flnm, TRUE));
+  ChangeInputAtCheck("", InputChange::kNone);
+  EXPECT_EQ(ReadText("work/scan.bin"), "old data");
+  EXPECT_TRUE(TemporariesIn("work").empty());
+  bool named = false;
+  for (const RecordedBox &b : boxes.Boxes())
+    named |= b.text == L"FILE COPY FAILED\n\n" + std::wstring(IsChange(k.kind) ? L"INPUT FILE [" : L"FILE [") + picked +
+                           L"] " + k.cause + (IsChange(k.kind) ? L"\n\nFILE [" + cwd_ + L"/work/scan.bin] NOT REPLACED" : L"");
+  EXPECT_TRUE(named);
+}
+
+std::vector<InputKindCase> NoWholeSources() {
+  std::vector<InputKindCase> kinds;
+  for (const InputKindCase &k : InputKinds())
+    if (!IsShort(k.kind)) kinds.push_back(k);  // an empty or short file is copied as it is
+  return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CopySource, ::testing::ValuesIn(NoWholeSources()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A short picked file is copied as it is: the copy holds its bytes.
+TEST_F(WorksetTest, AShortPickedFileIsCopiedAsItIs) {
+  std::filesystem::create_directories("other");
+  std::filesystem::create_directories("work");
+  WriteText("other/scan.bin", "abc");
+  WriteText("work/scan.bin", "old data");
+  swprintf(Dsp.Dir_Path, 260, L"%ls/work", cwd_.c_str());
+  boxes_.reset();
+  MsgBoxRecorder boxes(IDYES);
+  TCHAR flnm[200] = L"previous";
+  const std::wstring picked = cwd_ + L"/other/scan.bin";
+  EXPECT_TRUE(DspSetCurrentDir(TRUE, picked.c_str(), flnm, TRUE));
+  EXPECT_EQ(ReadText("work/scan.bin"), "abc");
+}
+
 TEST_F(WorksetTest, CopyThatFailsIsRefused) {
   std::filesystem::create_directories("other");
   swprintf(Dsp.Dir_Path, 260, L"%ls/no_such_folder", cwd_.c_str());
@@ -263,7 +336,8 @@ TEST_F(WorksetTest, CopyThatFailsIsRefused) {
   TCHAR flnm[200] = L"";
   std::wstring picked = cwd_ + L"/other/missing.bin";
   EXPECT_FALSE(DspSetCurrentDir(TRUE, picked.c_str(), flnm, TRUE));
-  EXPECT_TRUE(BoxSeen(L"FILE COPY FAILED"));
+  // The failure says why: the picked file is not there.
+  EXPECT_TRUE(BoxSeen(L"FILE COPY FAILED\n\nFILE [" + picked + L"] DOES NOT EXIST"));
 }
 
 // Folder names are compared as the file system compares them: in their case.

@@ -110,7 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
                     FailCase{"IntensityCount",
                              kHead + " Frequencies --    1.0  2.0\n Red. masses --    1.0  2.0\n"
                                      " Frc consts  --    1.0  2.0\n IR Inten    --    x\n",
-                             L"GAUSSIAN IR ITN FILE READ ERROR\n\nABORTING"}),
+                             L"GAUSSIAN IR ITN FILE READ ERROR\n\nABORTING"},
+                    // An output still being written: its first block is
+                    // there, the others and the closing rule are not yet.
+                    FailCase{"EndsInsideTheSection",
+                             kHead + " Frequencies --    1.0  2.0\n Red. masses --    1.0  2.0\n"
+                                     " Frc consts  --    1.0  2.0\n IR Inten    --    1.0  2.0\n"
+                                     "  Atom  AN      X      Y      Z        X      Y      Z\n"
+                                     "     1   6     0.30   0.40   0.00     1.00   0.00   0.00\n",
+                             L"GAUSSIAN FRQ FILE [bad.out] ENDS INSIDE ITS FREQUENCY SECTION\n\nFILE [_Gaussian.txt] "
+                             L"NOT REPLACED\n\nABORTING"}),
     [](const testing::TestParamInfo<FailCase> &i) { return std::string(i.param.name); });
 
 // A row too long for the line buffer may have lost numbers at its cut: a
@@ -131,7 +140,7 @@ TEST_F(GaussianFrq, RowsTooLongAreNotRead) {
 TEST_F(GaussianFrq, MissingInputFile) {
   EXPECT_FALSE(SimGaussianFrqExtract(L"none.out"));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, L"FAILED TO OPEN ASCII FILE [none.out] FOR READING\n\nABORTING");
+  EXPECT_EQ(boxes.Boxes()[0].text, L"FAILED TO OPEN ASCII FILE [none.out] FOR READING\n\nTHE FILE DOES NOT EXIST\n\nABORTING");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // reading the converted file back.
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
+#include "support/input_kinds.h"
 #include "vexa/records/qor.h"
 #include "vexa/simfiles/legacy_set.h"
 #include "vexa/simfiles/vxs_header.h"
@@ -220,6 +221,35 @@ TEST_F(LegacySetTest, RefusedAndFailedConversionsKeepOrDropFilesAsTold) {
   EXPECT_TRUE(SimFI2VXS((TCHAR *)L"S"));
   EXPECT_TRUE(fs::exists(dir.Work() / "S.f"));
   EXPECT_FALSE(fs::exists(dir.Work() / "S.VXS"));
+}
+
+// Each file of the older set (".p", ".d" and ".i" too, which may be left out)
+// that is no regular file is named before anything is read from it, and the
+// set stays as it is; one changed while it was read keeps every old file and
+// gives no ".VXS".
+TEST_F(LegacySetTest, AFileOfTheSetThatIsNoFileOrChangesIsNamedAndTheSetStays) {
+  for (const char *ext : {".f", ".q", ".p", ".d", ".i"}) {
+    for (const InputKindCase &k : InputKinds()) {
+      if (IsShort(k.kind)) continue;
+      SCOPED_TRACE(std::string(ext) + " " + k.name);
+      for (const char *e : {".f", ".q", ".p", ".d", ".i", ".VXS"}) fs::remove_all(dir.Work() / (std::string("P") + e));
+      MakeLegacy("P", 5, 6, 22, 2990.0, true, true);
+      const std::string name = std::string("P") + ext;
+      PutInputKind(k.kind, dir.Work() / name, name);
+      BoxRecorder boxes;
+      boxes.default_answer = IDNO;
+      EXPECT_TRUE(SimFI2VXS((TCHAR *)L"P"));
+      ChangeInputAtCheck("", InputChange::kNone);
+      for (const char *e : {".f", ".q", ".p", ".d", ".i"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir.Work() / (std::string("P") + e)))) << e;
+      EXPECT_FALSE(fs::exists(dir.Work() / "P.VXS"));
+      bool named = false;
+      for (const auto &b : boxes.Boxes())
+        named |= b.text.find(L"[" + std::wstring(name.begin(), name.end()) + L"]") != std::wstring::npos &&
+                 b.text.find(k.cause) != std::wstring::npos;
+      EXPECT_TRUE(named);
+    }
+  }
 }
 
 }  // namespace

@@ -313,7 +313,7 @@ TEST_F(ImportFrame, MissingFileIsRefusedAndTheSetKept) {
   EXPECT_FALSE(Import(3, L"missing.par", L"HITRAN"));
   ExpectSameSet(before, Snap(3));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, L"FAILED TO OPEN ASCII FILE [missing.par] FOR READING\n\nABORTING");
+  EXPECT_EQ(boxes.Boxes()[0].text, L"FAILED TO OPEN ASCII FILE [missing.par] FOR READING\n\nTHE FILE DOES NOT EXIST\n\nABORTING");
 }
 
 TEST_F(ImportFrame, EmptyFileEmptiesTheSet) {

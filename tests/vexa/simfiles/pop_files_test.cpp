@@ -151,7 +151,7 @@ TEST_F(PopFiles, CalibrationValuesOfALine) {
   EXPECT_EQ(UVCalInfo(L"..\\none.dat", 3, &m1, &m2, &set, &pos), -1);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].caption, L"Error");
-  EXPECT_EQ(boxes.Boxes()[0].text, L"CANNOT OPEN FILE [..\\none.dat]");
+  EXPECT_EQ(boxes.Boxes()[0].text, L"CANNOT OPEN FILE [..\\none.dat]\n\nTHE FILE DOES NOT EXIST");
 }
 
 } // namespace

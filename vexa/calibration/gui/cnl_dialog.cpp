@@ -28,6 +28,7 @@
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
 #include "vexa/numerics/ascii_files.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/records/cnl.h"
@@ -192,13 +193,16 @@ void AsciiName(HWND dlg) {
   if (!CalTakeName(dlg, IDC_CAL_POSFLNM, Cnl.C_PosFlnm, L"ASCII FLNM")) return;
   if (!Cnl.C_Child_AsciiDsp_Stat[0][0] && !Cnl.C_Child_BinDsp_Stat[0][0]) {
     Cnl.MksLockIn_Stat = 0;
-    FILE *fp = _wfopen(Cnl.C_PosFlnm, L"r");
+    // Its first line, of a regular file only (a FIFO would hold the
+    // dialog, a device never end); the marker reader below names the file
+    // when it cannot be read.
+    CheckedInput in;
+    FILE *fp = in.Open(Cnl.C_PosFlnm) ? in.Stream() : nullptr;
     if (fp != nullptr) {
       TCHAR line[500];
       long a;
       double b, c;
       if (PlatformReadLine(fp, line, 500) >= 0 && swscanf(line, L"%ld%lf%lf", &a, &b, &c) == 3) Cnl.MksLockIn_Stat = 1;
-      fclose(fp);
     }
     if (!Cnl.MksLockIn_Stat) {
       CalArray<LONG> pos;

@@ -4,9 +4,12 @@
 // model (TIME window of set 9), the population and the score history of the
 // genetic-algorithm fit (TIME windows) and the sine baseline of the active
 // simulation set (TIME window of set 9).
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "platform/file.h"
@@ -19,6 +22,7 @@
 #include "vexa/display/gui/child_paint.h"
 #include "vexa/display/gui/child_windows.h"
 #include "vexa/numerics/array_stats.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/numerics/phase.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/cnv.h"
@@ -215,26 +219,26 @@ ChildPaintEnd ChildGaPopulationDisplay(const ChildPaint &p) {
 ChildPaintEnd ChildGaScoreDisplay(const ChildPaint &p) {
   GADEF &g = Ga[0];
   short w = p.w, t = p.t;
-  FILE *fp = _wfopen(g.ScorePrm_TFlnm, L"r");
-  if (fp == nullptr) return CHILD_PAINT_END;
-  TCHAR line[1500];
-  LONG G = 0;
-  while (PlatformFGetWs(line, 1500, fp) != nullptr) G++;
+  // The score file as it is now, read whole (a regular file only: a FIFO
+  // would hold the paint, a device never end). The optimizer may still be
+  // appending: only the lines it held at the open are read, and a line
+  // without a generation and three scores gives no row.
+  CheckedInput in;
+  std::vector<std::wstring> lines;
+  if (!in.Open(g.ScorePrm_TFlnm) || !in.ReadLines(&lines)) return CHILD_PAINT_END;
+  in.Close();
+  const LONG G = (LONG)std::min<size_t>(lines.size(), INT32_MAX);
   float **table = nullptr;
   if (FAlloc2Dim(&table, 3, G > 0 ? G : 1) != 1) {
-    fclose(fp);
     ShellMessage(L"Error", L"PaintChildWindow()/ytmp_fmat - CORE ALLOCATION ERROR");
     return CHILD_PAINT_END;
   }
-  // The optimizer may still be appending: only the G lines counted are read,
-  // and a line without a generation and three scores gives no row.
-  rewind(fp);
   double ymin = 1e20, ymax = -1e20;
   LONG rows = 0;
-  for (LONG i = 0; i < G && PlatformFGetWs(line, 1500, fp) != nullptr; i++) {
+  for (LONG i = 0; i < G; i++) {
     long gen = 0;
     float v[3];
-    if (swscanf(line, L"%ld%f%f%f", &gen, &v[0], &v[1], &v[2]) != 4) continue;
+    if (swscanf(lines[(size_t)i].c_str(), L"%ld%f%f%f", &gen, &v[0], &v[1], &v[2]) != 4) continue;
     for (int k = 0; k < 3; k++) {
       table[k][rows] = v[k];
       if (v[k] < ymin) ymin = v[k];
@@ -242,7 +246,6 @@ ChildPaintEnd ChildGaScoreDisplay(const ChildPaint &p) {
     }
     rows++;
   }
-  fclose(fp);
   g.Dsp_X_Init = 0.0;
   g.Dsp_X_Stp = 1.0;
   if (rows > 0) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "platform/controls.h"
@@ -27,6 +28,7 @@
 #include "vexa/display/gui/plot_draw.h"
 #include "vexa/display/readout.h"
 #include "vexa/display/views.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/aom.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/debug.h"
@@ -75,14 +77,23 @@ int WindowColumn(LONG p) { return (int)((p - Win.X_Data_Init) / Dsp.Pts_Pxl[Win.
 // Lock-in marker files: a line of five numbers gives a height (fourth) and a
 // position (fifth), a line of six gives them in its fifth and sixth places; a
 // marker runs from the height's row down to the bottom at the position.
+// The lines of a marker file as it is now, read whole (a regular file only:
+// a FIFO would hold the paint, a device never end); none when it cannot be.
+std::vector<std::wstring> MarkerLines(const TCHAR *name) {
+  CheckedInput in;
+  std::vector<std::wstring> lines;
+  if (!in.Open(name) || !in.ReadLines(&lines)) lines.clear();
+  return lines;
+}
+
 void DrawLockInMarkers(HDC dc, const PlotFrame &f) {
-  FILE *fp = _wfopen(Cnl.C_PosFlnm, L"r");
-  if (fp == nullptr) return;
+  const std::vector<std::wstring> lines = MarkerLines(Cnl.C_PosFlnm);
   short a = Win.Act_ChnNo;
   double my, by;
   PlotChannelMapping(f, a, &my, &by);
   TCHAR line[500];
-  while (PlatformFGetWs(line, 500, fp) != nullptr) {
+  for (const std::wstring &text : lines) {
+    TStrCopyCut(line, 500, text.c_str());
     double v[6];
     int k = swscanf(line, L"%lf%lf%lf%lf%lf%lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
     double height, pos;
@@ -93,11 +104,7 @@ void DrawLockInMarkers(HDC dc, const PlotFrame &f) {
       height = v[4];
       pos = v[5];
     } else {
-      if (k >= 4) {
-        size_t n = wcslen(line);
-        if (n > 0 && line[n - 1] == L'\n') line[n - 1] = 0;
-        ShellStatus(2, L"BAD STR [%ls] IN [%ls]", line, Cnl.C_PosFlnm);
-      }
+      if (k >= 4) ShellStatus(2, L"BAD STR [%ls] IN [%ls]", line, Cnl.C_PosFlnm);
       continue;
     }
     if (!(std::fabs(pos) < 2.0e9) || !InWindow((LONG)pos)) continue;
@@ -105,7 +112,6 @@ void DrawLockInMarkers(HDC dc, const PlotFrame &f) {
     MoveToEx(dc, x, PlotClampedRow(f, my * height + by), nullptr);
     LineTo(dc, x, (int)f.bot);
   }
-  fclose(fp);
 }
 
 void DrawMarkers(HDC dc, const PlotFrame &f) {
@@ -120,18 +126,16 @@ void DrawMarkers(HDC dc, const PlotFrame &f) {
     }
   }
   if (Win.Marker_Stat[1] == 1) {
-    FILE *fp = _wfopen(Aom.RepeatPos_TFlnm, L"r");
-    if (fp != nullptr) {
+    const std::vector<std::wstring> lines = MarkerLines(Aom.RepeatPos_TFlnm);
+    if (!lines.empty()) {
       SelectObject(dc, Dsp.Pen_Colors[PEN_REPEAT]);
       double end = Win.X_Data_Init + Win.X_Data_Sz * Dsp.Pts_Pxl[Win.X_View];
-      TCHAR line[500];
-      while (PlatformFGetWs(line, 500, fp) != nullptr) {
+      for (const std::wstring &line : lines) {
         long p = 0;
-        if (swscanf(line, L"%ld", &p) != 1) continue;
+        if (swscanf(line.c_str(), L"%ld", &p) != 1) continue;
         if (InWindow((LONG)p)) VerticalLine(dc, f, WindowColumn((LONG)p));
         if ((double)p >= end) break;
       }
-      fclose(fp);
     }
   }
   ULONG lo = (ULONG)CurPos2FilePos(Win.X_View, 0), hi = (ULONG)CurPos2FilePos(Win.X_View, Win.X_Data_Sz);

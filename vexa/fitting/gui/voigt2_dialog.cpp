@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -29,6 +31,7 @@
 #include "vexa/fitting/gui/fit_dialog_common.h"
 #include "vexa/fitting/gui/fit_dialogs.h"
 #include "vexa/fitting/voigt_fit.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
@@ -75,6 +78,8 @@ void ShowText(HWND dlg, int id, const TCHAR *text) {
 
 // The sensor logs: pressure (0), temperature (1), path (2).
 struct LogRow {
+  short set;
+  int series;  // 0 pressures, 1 temperatures, 2 path lengths
   int box, name;
   BOOL *stat;
   int *fd;
@@ -86,11 +91,11 @@ struct LogRow {
 
 LogRow Log(short s, int k) {
   const LogRow rows[3] = {
-      {IDC_LV2_PRES, IDC_LV2_PRES_FLNM, &Lsf.UpdHT_Pres_Stat[s], &Lsf.UpdHT_Pres_Fd[s], &Lsf.UpdHT_Pres_Sz[s],
+      {s, 0, IDC_LV2_PRES, IDC_LV2_PRES_FLNM, &Lsf.UpdHT_Pres_Stat[s], &Lsf.UpdHT_Pres_Fd[s], &Lsf.UpdHT_Pres_Sz[s],
        Lsf.UpdHT_Pres_TFlnm[s], L"PRESSURE", L"PRES"},
-      {IDC_LV2_TEMP, IDC_LV2_TEMP_FLNM, &Lsf.UpdHT_Temp_Stat[s], &Lsf.UpdHT_Temp_Fd[s], &Lsf.UpdHT_Temp_Sz[s],
+      {s, 1, IDC_LV2_TEMP, IDC_LV2_TEMP_FLNM, &Lsf.UpdHT_Temp_Stat[s], &Lsf.UpdHT_Temp_Fd[s], &Lsf.UpdHT_Temp_Sz[s],
        Lsf.UpdHT_Temp_TFlnm[s], L"TEMPERATURE", L"TEMP"},
-      {IDC_LV2_PATH, IDC_LV2_PATH_FLNM, &Lsf.UpdHT_Path_Stat[s], &Lsf.UpdHT_Path_Fd[s], &Lsf.UpdHT_Path_Sz[s],
+      {s, 2, IDC_LV2_PATH, IDC_LV2_PATH_FLNM, &Lsf.UpdHT_Path_Stat[s], &Lsf.UpdHT_Path_Fd[s], &Lsf.UpdHT_Path_Sz[s],
        Lsf.UpdHT_Path_TFlnm[s], L"PATH", L"PATH"},
   };
   return rows[k];
@@ -251,7 +256,7 @@ int ApplyFirstValue(short s, int k, const LogRow &r) {
 }
 
 void CloseLog(const LogRow &r) {
-  if (*r.fd >= 0) close(*r.fd);
+  FitSeriesInput(r.set, r.series)->Close();
   *r.fd = -1;
   *r.stat = 0;
   *r.sz = 0;
@@ -266,14 +271,17 @@ void LogCommand(HWND dlg, short s, int k, BOOL from_box) {
     ReadWord(dlg, r.name, r.flnm);
   }
   if (!*r.stat) {
-    int fd = _wopen(r.flnm, _O_RDONLY | _O_BINARY);
+    // A regular file only (a FIFO would hold the dialog, a device never
+    // end), checked while the fit reads it.
+    CheckedInput *in = FitSeriesInput(s, k);
+    const int fd = in->Open(r.flnm) ? in->Fd() : -1;
     if (fd < 0) {
-      ShellMessage(L"Error", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", r.flnm);
+      ShellMessage(L"Error", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", r.flnm,
+                   in->OpenFault().c_str());
     } else {
       *r.fd = fd;
       *r.stat = 1;
-      const off_t len = lseek(fd, 0, SEEK_END);
-      *r.sz = len > 0 ? (LONG)(len / 4) : 0;
+      *r.sz = (LONG)std::min<long long>(in->Bytes() / 4, INT32_MAX);
       if (k == 2) DlgReadDouble(dlg, IDC_LV2_PATH_SCL, &Lsf.UpdHT_Path_Scl[s]);
       const int updated = *r.sz > 0 ? ApplyFirstValue(s, k, r) : 0;
       lseek(fd, 0, SEEK_SET);

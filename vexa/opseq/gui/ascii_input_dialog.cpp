@@ -413,8 +413,8 @@ void Open(HWND dlg) {
   if (!OpsLinks.CnvA2BFile) {
     OpsNotAvailable(L"OPEN\n\nASCII SPECTRUM IMPORT");
   } else {
+    // A table that cannot be opened is named, with its cause, by the import.
     OpsLinks.CnvA2BFile(1, TRUE, TRUE);
-    if (!Cnv.A2B_Filestat) ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING", Cnv.A2B_Ascii_Path);
   }
   Fill(dlg);
 }

@@ -18,6 +18,7 @@
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/mti.h"
 #include "vexa/records/qor.h"
@@ -185,25 +186,27 @@ void WriteBin(short s) {
 void HeaderDump(short s) {
   TCHAR name[220];
   TStrPrintf(name, 220, L"%ls.VXS", Nm(s));
-  int fd = _wopen(name, O_RDONLY);
-  if (fd < 0) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN SIM FLNM=[%ls]", name);
+  // A regular file only, checked again before its dump replaces an older one.
+  CheckedInput in;
+  if (!in.Open(name)) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN SIM FLNM=[%ls]\n\nTHE FILE %ls", name, in.OpenFault().c_str());
     return;
   }
   QORSIMDEF hdr = QorSim;
   static unsigned char buf[VXS_HDR_SIZE];
-  int got = _read(fd, buf, VXS_HDR_SIZE);
+  const size_t got = in.ReadBytes(buf, VXS_HDR_SIZE);
   BOOL ok = got > 16;
-  if (ok) {
-    char version[17] = {};
-    std::memcpy(version, buf, 16);
-    if (VxsVersionPacked(version))
-      ok = SimFIWinCnvVXS(name, fd, &hdr, FALSE);
-    else
-      VxsHeaderDecode(buf, (size_t)got, FALSE, &hdr);
+  if (!ok) {
+    ShellMessage(L"Warning", L"SIM FLNM=[%ls] HOLDS NO HEADER ([%lld] BYTES)\n\nABORTING", name, in.Bytes());
+    return;
   }
-  _close(fd);
-  if (ok && SimFIPrntHeaderVXS(name, &hdr)) ShellMessage(L"Warning", L"SIM STRUCT FILE CREATED [%ls]", name);
+  char version[17] = {};
+  std::memcpy(version, buf, 16);
+  if (VxsVersionPacked(version))
+    ok = SimFIWinCnvVXS(name, in.Fd(), &hdr, FALSE);
+  else
+    VxsHeaderDecode(buf, got, FALSE, &hdr);
+  if (ok && SimFIPrntHeaderVXS(name, &hdr, &in)) ShellMessage(L"Warning", L"SIM STRUCT FILE CREATED [%ls]", name);
 }
 
 BOOL WriteVxs(HWND dlg, short s) {

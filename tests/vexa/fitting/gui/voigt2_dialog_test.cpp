@@ -116,7 +116,7 @@ TEST_F(Voigt2DialogTest, PressureLogSetsEveryHitranSet) {
   EXPECT_TRUE(FitStatusTexts().empty());
   // A missing file stays closed.
   TestType(dlg, IDC_LV2_TEMP_FLNM, L"Missing.dat");
-  EXPECT_TRUE(AnyBox(L"FAILED TO OPEN BINARY FILE [Missing.dat] FOR READING\n\nABORTING"));
+  EXPECT_TRUE(AnyBox(L"FAILED TO OPEN BINARY FILE [Missing.dat] FOR READING\n\nTHE FILE DOES NOT EXIST\n\nABORTING"));
   EXPECT_FALSE(Lsf.UpdHT_Temp_Stat[kSet]);
 }
 

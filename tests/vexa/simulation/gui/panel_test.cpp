@@ -7,7 +7,13 @@
 #include <cstring>
 #include <functional>
 
+#include <fstream>
+#include <string>
+
+#include "support/input_kinds.h"
 #include "tests/vexa/simulation/gui/sim_gui_fixture.h"
+#include "vexa/core/picker_links.h"
+#include "vexa/simfiles/vxs_header.h"
 #include "vexa/records/qor.h"
 #include "vexa/records/w36.h"
 
@@ -471,5 +477,58 @@ TEST_F(Panel, ReadQorNeedsAPickedUpResult) {
                      L"[A] SIM [NoName]\n\nFAILED TO FIND OUTPUT FILES\n\nRUN Qor FROM RIGID ROTOR DIALOG FIRST"));
   EXPECT_EQ(Sim.FI_Lines[0], 3);
 }
+
+}  // namespace
+
+namespace {
+
+// The header dump of the panel's write button reads the set's simulation
+// file as a checked input: one that is no whole file, or changes while its
+// header is read, leaves the older dump byte for byte, the warning names the
+// file, and no temporary stays; a good file gives the dump.
+class HeaderDumpInput : public Panel, public ::testing::WithParamInterface<InputKindCase> {
+ protected:
+  void Run() {
+    BOOL (*const picker)(HWND, short, short) = FilePickerLink.SimFIWriteWin95;
+    FilePickerLink.SimFIWriteWin95 = nullptr;
+    wcscpy(Sim.Dsp_TFlnm[0], L"Hdr");
+    HWND dlg = OpenPanel();
+    TestBoxResponderQueue(IDYES);  // the header dump
+    TestClick(dlg, IDC_SC_VXS);
+    TestPump();
+    FilePickerLink.SimFIWriteWin95 = picker;
+  }
+  static void WriteHeaderFile() {
+    std::string bytes(VXS_HDR_SIZE + 64, '\0');
+    bytes.replace(0, 8, "VXS v2.2");
+    std::ofstream("Hdr.VXS", std::ios::binary) << bytes;
+  }
+};
+
+TEST_F(HeaderDumpInput, AGoodFileGivesTheDump) {
+  WriteHeaderFile();
+  Run();
+  EXPECT_TRUE(HasBox(L"Warning", L"SIM STRUCT FILE CREATED [Hdr.VXS]"));
+  EXPECT_EQ(FileBytes("Hdr.TXT").substr(0, 20), "# VERSION\nVXS v2.2\n#");
+}
+
+TEST_P(HeaderDumpInput, ThatIsNoWholeFileLeavesTheOlderDump) {
+  const InputKindCase &k = GetParam();
+  WriteHeaderFile();
+  std::ofstream("Hdr.TXT", std::ios::binary) << "OLDER";
+  PutInputKind(k.kind, "Hdr.VXS");
+  Run();
+  ChangeInputAtCheck("", InputChange::kNone);
+  EXPECT_EQ(FileBytes("Hdr.TXT"), "OLDER");
+  EXPECT_TRUE(TemporariesIn(".").empty());
+  bool named = false;
+  for (const TestBoxRecord &b : Boxes())
+    named |= b.text.find(L"[Hdr.VXS]") != std::wstring::npos &&
+             b.text.find(k.cause ? k.cause : L"HOLDS NO HEADER") != std::wstring::npos;
+  EXPECT_TRUE(named);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HeaderDumpInput, ::testing::ValuesIn(InputKinds()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
