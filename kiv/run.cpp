@@ -21,6 +21,7 @@
 #include "platform/thread.h"
 #include "vexa/core/console_run.h"
 #include "vexa/core/console_args.h"
+#include "vexa/rotor/rotor_text.h"
 #include "vexa/rotor/whole_input.h"
 
 namespace {

@@ -30,15 +30,18 @@
 # CALLS accounts for each call of those sources (the platform sources aside,
 # which are the durable calls) that opens a file for writing plainly: a mode
 # of "w", "a" or "r+" (with "b", "t" or "+"), O_WRONLY, O_RDWR, O_APPEND,
-# O_CREAT or O_TRUNC, an output stream, a netCDF create; and each raw rename
-# or sync. One statement a line, as "<source>|<kind>|<statement>" (white
+# O_CREAT or O_TRUNC, an output stream, a netCDF create, a file copied by the
+# standard library (copy_file, a copy that overwrites or updates); and each
+# raw rename or sync. One statement a line, as "<source>|<kind>|<statement>" (white
 # space folded, comments left out; a call written over several lines is one
 # statement), the kind one of its source's kinds. The opens of the
 # replace-file writer (PlatformReplaceOpen, and the Open of a
 # PlatformReplaceFile with its target, temporary prefix and mode) are durable
-# by themselves and not listed. A call whose mode is a variable (the openers
-# kt_fopen and FgOpen, a console set's Open) is accounted for at its callers,
-# which name the mode.
+# by themselves and not listed. An fopen (or a wrapper of it) whose mode is a
+# variable may open for writing too: it is listed under the kind opener in
+# the wrapper that takes the mode from its callers (kt_fopen, FgOpen), and
+# each caller of a wrapper (and of a console set's Open) is accounted for
+# with the mode it names.
 # The check fails on a source that writes without being listed (a new writer
 # must be placed under the rule), on a listed source that no longer writes or
 # an unknown kind (the list must stay true), on a write call that CALLS does
@@ -62,7 +65,7 @@ vexa/core/console_run.cpp|platform,console-set|the console programs'"'"' commit 
 qor/input_file.cpp|console-set|the next input file
 qor/run.cpp|console-set|log, ".VXS" and ".asc" (the log written plainly in place when the run body is called without a set)
 qor/scan.cpp|synced-at-close|"QorScan.txt", grown row by row while the scan runs
-kaltor/errors.cpp|scratch,console-set|the files of the run'"'"'s scratch folder (removed at the end); the outputs through the set
+kaltor/errors.cpp|scratch,console-set,opener|the files of the run'"'"'s scratch folder (removed at the end); the outputs through the set; kt_fopen, whose callers name the mode
 kaltor/fit.cpp|console-set|"<base>d.a" and "<base>.log"
 kaltor/input.cpp|console-set|the next input file
 kaltor/output.cpp|console-set|"<base>NF.a", "<base>.a" and "<base>.d"
@@ -97,7 +100,7 @@ vexa/instruments/lidar_writer.cpp|synced-at-close|netCDF part files, grown recor
 vexa/instruments/sensor_files.cpp|durable,synced-at-close|sensor and lidar channel files; appended series
 vexa/instruments/vaisala_log.cpp|durable|"_Vaisala.txt"
 vexa/models/fg_engine.cpp|durable,console-set|exciton matrix file (a batch run'"'"'s through its set)
-vexa/models/fg_engine_impl.h|synced-at-close,console-set|the close of nembo'"'"'s listing and table (FgCloseOutput): the menu'"'"'s grow in place; a batch run'"'"'s are temporaries of its set, which FgRemove empties
+vexa/models/fg_engine_impl.h|synced-at-close,console-set,opener|FgOpen, whose callers name the mode; the close of nembo'"'"'s listing and table (FgCloseOutput): the menu'"'"'s grow in place; a batch run'"'"'s are temporaries of its set, which FgRemove empties
 vexa/models/fg_model.cpp|durable,synced-at-close|exciton input file "FG.in"; the trace listing of a run
 vexa/models/fg_printers.cpp|synced-at-close|listing and line table printed by nembo'"'"'s menu keys, appended in place and closed by FgCloseOutput
 vexa/models/gui/fg_dialog.cpp|durable|the listing printed from the exciton dialog
@@ -154,6 +157,7 @@ vexa/simulation/ht_units.cpp|durable|HITRAN pressure scan "HITRAN_AvsP.txt"
 CALLS='
 kaltor/errors.cpp|scratch|int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (mode[0] == '"'"'a'"'"' ? O_APPEND : O_TRUNC), 0600);
 kaltor/errors.cpp|scratch|FILE *fp = fopencookie(f, mode, io);
+kaltor/errors.cpp|opener|if (mode[0] == '"'"'r'"'"') return fopen(path.c_str(), mode);
 kaltor/fit.cpp|console-set|FILE *fo = kt_out_open(outname + "d.a", "w");
 kaltor/fit.cpp|console-set|FILE *lg = kt_out_open(outname + ".log", "w");
 kaltor/hamiltonian.cpp|scratch|FILE *fe = kt_fopen(P + "E_NF.dbs", "wb");
@@ -197,6 +201,7 @@ vexa/fitting/fit_run.cpp|synced-at-close|if (ok && i + 1 < Lsf.Seq_No) fd = _wop
 vexa/instruments/lidar_writer.cpp|synced-at-close|if (!NcOk(nc_create(n.Num_TFlnm, NC_NETCDF4 | NC_CLOBBER, &n.NC_ID))) {
 vexa/instruments/sensor_files.cpp|synced-at-close|out->append_fp = std::fopen(actual.c_str(), "ab");
 vexa/models/fg_engine.cpp|console-set|FILE *fp = FgOpen(name, "wb");
+vexa/models/fg_engine_impl.h|opener|return _wfopen(Utf8ToWide(FgPath(name)).c_str(), Utf8ToWide(mode).c_str());
 vexa/models/fg_engine_impl.h|console-set|} else if (FILE *fp = _wfopen(Utf8ToWide(path).c_str(), L"w")) {
 vexa/models/fg_model.cpp|synced-at-close|Fg.O_Fp = FgOpen(name, "w");
 vexa/models/fg_printers.cpp|synced-at-close|fg->O_Fp = FgOpen(name, "a");
@@ -229,8 +234,19 @@ RAW_ALLOWED="platform/src/core/file.cpp vexa/core/console_run.cpp"
 
 # A plain open for writing: a mode of "w", "a" or "r+" (with "b", "t", "+"),
 # O_WRONLY, O_RDWR, O_APPEND, O_CREAT or O_TRUNC, an output stream, a created
-# file or netCDF file; a raw sync or rename.
-WRITE_CALL='(_wfopen|fopen|_wfreopen|freopen|_wfdopen|fdopen|kt_fopen|FgOpen|SimFileOpen|RotorFOpen|OpenPart|ByteStreamOn)\([^;]*L?"([wa]|r[bt]?\+)|fopencookie\(|(^|[^A-Za-z_])(_w)?open(64|at)?\([^;]*O_(WRONLY|RDWR|CREAT|APPEND|TRUNC)|OpenFileAt\([^;]*O_(WRONLY|RDWR)|[=(!,] ?(OsiCreateWrite|OsiOpenAppend)\(|ofstream|(^|[^A-Za-z_])fstream\b|(^|[^A-Za-z_])creat\(|mkstemps?\(|nc_create\(|\b(Open|kt_out_open)\([^;]*"([wa]|r[bt]?\+)'
+# file or netCDF file; an fopen (or one of the program's wrappers of it) whose
+# mode is a variable, which may be any of those; a file copied by the
+# standard library (std::filesystem::copy_file, or a copy told to overwrite
+# or update a file that exists); a raw sync or rename.
+FOPENS='(_wfopen|fopen|_wfdopen|fdopen|kt_fopen|FgOpen|ByteStreamOn|kt_out_open)'
+# One argument of a call (a string, or parentheses two deep, inside it), and
+# a mode that is an expression without a string or a blank (a variable, a
+# member, a call): a declaration's "const char *mode" is none.
+ARG='([^;(),"]|"([^"\\]|\\.)*"|\(([^;()]|\([^;()]*\))*\))+'
+VAR_MODE='[A-Za-z_]([^;(),"[:space:]]|\(([^;()]|\([^;()]*\))*\))*'
+VAR_OPEN="$FOPENS\\( *$ARG, *$VAR_MODE *\\)|(_wfreopen|freopen)\\( *$ARG, *$VAR_MODE, *$ARG *\\)"
+FS_COPY='(^|[^A-Za-z0-9_])copy_file\(|filesystem::copy\(|(overwrite|update)_existing'
+WRITE_CALL='(_wfopen|fopen|_wfreopen|freopen|_wfdopen|fdopen|kt_fopen|FgOpen|ByteStreamOn)\([^;]*L?"([wa]|r[bt]?\+)|fopencookie\(|(^|[^A-Za-z_])(_w)?open(64|at)?\([^;]*O_(WRONLY|RDWR|CREAT|APPEND|TRUNC)|OpenFileAt\([^;]*O_(WRONLY|RDWR)|[=(!,] ?(OsiCreateWrite|OsiOpenAppend)\(|ofstream|(^|[^A-Za-z_])fstream\b|(^|[^A-Za-z_])creat\(|mkstemps?\(|nc_create\(|\b(Open|kt_out_open)\([^;]*"([wa]|r[bt]?\+)'"|$VAR_OPEN|$FS_COPY"
 RAW_CALL='\bf(data)?sync\(|(^|[^A-Za-z_.>])(std::|::)?rename(at2)?\(|_wrename\(|filesystem::rename\('
 # The opens of the replace-file writer, durable by themselves, taken out of a
 # statement before it is looked at: PlatformReplaceOpen and the Open of a

@@ -11,18 +11,25 @@ unset _root
 # configure_sanitizer_build: configures build-asan/ once, the one clang build
 # that serves both the sanitizer suite and the fuzz targets: every program,
 # library and test with AddressSanitizer and UndefinedBehaviorSanitizer, the
-# code instrumented for libFuzzer, no benchmarks, sources compiled a few at a
-# time as one unit. -O1 with line tables: cheap to build, readable reports;
-# the checks are the same at every optimisation level. The test programs' own
-# sources at -O0 (the code under test keeps -O1): instrumented test code builds
-# in half the time at -O0, and its speed matters little.
+# code instrumented for libFuzzer, no benchmarks. -O1 with line tables: cheap
+# to build, readable reports; the checks are the same at every optimisation
+# level. The test programs' own sources at -O0 (the code under test keeps
+# -O1): instrumented test code builds in half the time at -O0, and its speed
+# matters little. Each source is compiled on its own (VEXA_UNITY off, as in
+# the default configuration), so a source that uses a name without including
+# its header fails this build; the plain build (scripts/build.sh) compiles a
+# few sources at a time as one unit, where a sibling's include would hide it.
+# A build-asan/ configured before with VEXA_UNITY on is switched off.
 configure_sanitizer_build() {
-  [ -f build-asan/CMakeCache.txt ] && return 0
+  if [ -f build-asan/CMakeCache.txt ]; then
+    grep -q '^VEXA_UNITY:BOOL=OFF$' build-asan/CMakeCache.txt || cmake -S . -B build-asan -DVEXA_UNITY=OFF >/dev/null
+    return 0
+  fi
   local gen=()
   command -v ninja >/dev/null && gen=(-G Ninja)
   CC=clang CXX=clang++ cmake -S . -B build-asan "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-    -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON -DVEXA_BENCH=OFF -DVEXA_UNITY=ON \
+    -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON -DVEXA_BENCH=OFF -DVEXA_UNITY=OFF \
     -DVEXA_TEST_COMPILE_OPTIONS=-O0 -DVEXA_TEST_PER_PROGRAM=ON >/dev/null
 }

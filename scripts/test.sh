@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the programs and every test program (no
-# benchmarks) into build/ and runs every test without a display; then the
+# Installs what is missing, builds the programs, every test program and the
+# benchmarks (built, never run; each is one source, so each compiles on its
+# own) into build/ and runs every test without a display; then the
 # real-X tests (owned windows, modal dialogs, dialogs that scroll) under Xvfb with a window manager (scripts/test-x11.sh); then
-# the whole suite again in the sanitizer build (build-asan/, scripts/test-asan.sh)
-# and a fuzz smoke of every target of tests/fuzz, 10 s each, as many at once as
+# the whole suite again in the sanitizer build (build-asan/, scripts/test-asan.sh;
+# every source compiled on its own there, so a missing include fails) and a
+# fuzz smoke of every target of tests/fuzz, 10 s each, as many at once as
 # there are processors (scripts/fuzz.sh). Any failure or finding fails the
 # script. Each stage ends with a line of its time, the processor time it used
 # and the load average.
@@ -12,7 +14,7 @@ cd "$(dirname "$0")/.."
 source scripts/stage-time.sh
 bash scripts/setup.sh
 stage_done setup
-bash scripts/build.sh all_tests
+bash scripts/build.sh all_tests benchmarks
 stage_done "plain build"
 # Many tests spend part of their time waiting (files, timers, child programs,
 # the start of a process): twice as many at once as processors keeps them busy.

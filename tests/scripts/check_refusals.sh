@@ -9,19 +9,25 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/$2_XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 fail=0
 
-# expect_refusal <what> <text the report must hold>: the check fails and says so.
+# expect_refusal <what> <text the report must hold> [more texts it must hold]:
+# the check fails and says so.
 expect_refusal() {
-  local out
+  local out what=$1 text
+  shift
   if out=$("$runner" "$check" "$scratch/tree" 2>&1); then
-    echo "FAIL: $1: the check passed"
+    echo "FAIL: $what: the check passed"
     fail=1
-  elif [[ "$out" != *"$2"* ]]; then
-    echo "FAIL: $1: the report does not name [$2]:"
-    echo "$out"
-    fail=1
-  else
-    echo "ok: $1"
+    return
   fi
+  for text in "$@"; do
+    if [[ "$out" != *"$text"* ]]; then
+      echo "FAIL: $what: the report does not name [$text]:"
+      echo "$out"
+      fail=1
+      return
+    fi
+  done
+  echo "ok: $what"
 }
 
 # The copy as made passes the check; the test ends here when it does not.

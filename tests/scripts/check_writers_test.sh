@@ -6,8 +6,10 @@
 # stream, a raw fsync outside the platform layer, the scratch spectrum linked
 # to the durable writer; and call by call: a plain open for writing or for
 # update added to a listed source, a second copy of a listed call, a listed
-# call gone, a durable plain open whose function no longer syncs) makes the
-# check fail and name the place.
+# call gone, a durable plain open whose function no longer syncs; an fopen
+# whose mode is a variable, in a new source and in a listed one; a file
+# copied over an existing one by std::filesystem) makes the check fail and
+# name the place.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 source "$src/tests/scripts/check_refusals.sh" check-writers.sh vexa_writers_test
@@ -75,5 +77,15 @@ expect_refusal "a listed call gone from its source" 'listed write call not in th
 
 change vexa/rotor/rotor_file.cpp 's/PlatformSyncWritten(\|PlatformRenameOver(/Missing(/g'
 expect_refusal "a durable plain open whose function no longer syncs" 'plain open listed as durable without a sync and rename in its function: vexa/rotor/rotor_file.cpp:'
+
+change vexa/opseq/ops_report.cpp '+static FILE *Trace(const char *name, const char *mode) { return std::fopen(name, mode); }\nstatic void Keep(const std::string &a, const std::string &b) { std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing); }'
+expect_refusal "an unlisted source opens with a mode it is given and copies a file over another" \
+  'writer not under the durability rule (add it to WRITERS with how it syncs): vexa/opseq/ops_report.cpp' \
+  'return std::fopen(name, mode); }' 'copy_options::overwrite_existing); }'
+
+change vexa/simfiles/vxs_write.cpp '$a static FILE *Reopen(const std::wstring &n, const wchar_t *how) { return _wfopen(n.c_str(), how); }\nnamespace fs = std::filesystem;\nstatic void Keep(const fs::path &a, const fs::path &b) {\n  fs::copy(a, b,\n           fs::copy_options::update_existing);\n}'
+expect_refusal "a listed source opens with a mode it is given and copies a folder over another" \
+  'write call not accounted for (list it in CALLS under its kind): vexa/simfiles/vxs_write.cpp:' \
+  'return _wfopen(n.c_str(), how); }' 'fs::copy(a, b, fs::copy_options::update_existing);'
 
 exit $fail

@@ -13,6 +13,7 @@
 #include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/simfiles/ht_records.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simulation/line_shape.h"
 
@@ -41,7 +42,7 @@ void StoreParameter(short s, LONG n, BOOL varied, double value, double sd) {
     if (Sim.FI_LS_StdDev[s]) Sim.FI_LS_StdDev[s][5 * line + slot] = (float)sd;
     if (!varied) return;
     switch (slot) {
-      case 0: Sim.FI_Sim_Itn[s][line] = (float)value; break;
+      case 0: SimSetLineItn(s, line, value); break;
       case 1: Sim.FI_Sim_Erg[s][line] = value; break;
       case 2: if (idv) Sim.FI_Gau_FWHM[s][line] = (float)value; break;
       case 3: if (idv) Sim.FI_Lor_FWHM[s][line] = (float)value; break;

@@ -9,9 +9,12 @@
 //
 // Strengths: FI_Sim_Itn holds each line's 296 K strength as a float, which
 // cannot hold the weak lines of high-temperature lists (below 1.18e-38 at
-// 296 K, yet strong at 3000 K); HT_Itn296 holds it whole. A float that no
-// longer equals the rounded double was changed by hand since and is taken
-// instead.
+// 296 K, yet strong at 3000 K); HT_Itn296 holds it whole. An edit of a
+// line's intensity goes through SimSetLineItn, which sets both, so that the
+// value set is drawn and saved whatever its float rounds to (a weak line's
+// float is 0 before an edit to 0 too). A float that no longer equals the
+// rounded double was changed by a writer that set the float alone (a
+// restore of saved floats) and is taken instead.
 #pragma once
 
 #include "vexa/records/sim.h"
@@ -39,3 +42,12 @@ inline double HtLineStrength(const SIMDEF *sp, short s, LONG i) {
   return (float)d == f ? d : (double)f;
 }
 inline double HtLineStrength(short s, LONG i) { return HtLineStrength(&Sim, s, i); }
+
+// Sets the stored intensity of line i of set s (of a HITRAN set, its 296 K
+// strength) to itn: the float every set has and, where the set keeps it, the
+// exact strength.
+inline void SimSetLineItn(SIMDEF *sp, short s, LONG i, double itn) {
+  sp->FI_Sim_Itn[s][i] = (float)itn;
+  if (sp->HT_Itn296[s] != nullptr) sp->HT_Itn296[s][i] = itn;
+}
+inline void SimSetLineItn(short s, LONG i, double itn) { SimSetLineItn(&Sim, s, i, itn); }

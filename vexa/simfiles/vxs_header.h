@@ -19,8 +19,10 @@ class CheckedInput;
 // The layout of a file's line data (Layout_No, the first four bytes of the
 // former reserve, so 0 in every file written before it was marked):
 // 0  level energies of a catalog set in the rotor's energy unit of the time
-//    (cm-1 under CM-1); HITRAN labels molecule x 10 + isotopologue digit, the
-//    digit 0 standing for isotopologue 10; no exact HITRAN strengths.
+//    (cm-1 under CM-1; the reader tells the unit from the lines and converts
+//    or refuses the set, see VxsLoad::CatalogLevels); HITRAN labels molecule
+//    x 10 + isotopologue digit, the digit 0 standing for isotopologue 10; no
+//    exact HITRAN strengths.
 // 1  level energies of a catalog set in MHz; HITRAN labels of isotopologues
 //    10 and above 1000 + molecule x 100 + isotopologue; a HITRAN set ends with
 //    the block of its exact 296 K strengths (doubles, one a line).

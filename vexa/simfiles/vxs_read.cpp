@@ -20,6 +20,7 @@
 #include "vexa/numerics/checked_input.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/simfiles/catalog_levels.h"
 #include "vexa/simfiles/ht_records.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"
@@ -135,12 +136,10 @@ struct VxsLoad {
   BOOL Blocks();
   BOOL Hitran(LONG n);
   BOOL HitranPartitionSums(LONG n);
-  void CatalogEnergiesToMHz();
+  BOOL CatalogLevels();
 };
 
 namespace {
-
-const double kMHzPerCm = 29979.2458;
 
 // The energy per kelvin of a set whose level energies are in cm-1 lies near
 // k/hc = 0.695 cm-1/K, that of MHz near 20,837 MHz/K (the two units the rotor
@@ -149,23 +148,74 @@ const double kCmFactorBelow = 120.0;
 
 }  // namespace
 
-// Catalog sets written before the layout was marked kept their level
-// energies in the rotor's energy unit of the time, cm-1 under CM-1, with the
-// energy per kelvin of that unit, beside frequencies in MHz; the synthesis
-// now takes the frequency as the energy of a transition, in the unit of the
-// level energies. Both are multiplied into MHz, which leaves every Boltzmann
-// factor exp(-E/kT) as it was and gives the one-state population difference
-// the units the import formed it in, so the catalog's intensities come back.
-void VxsLoad::CatalogEnergiesToMHz() {
-  if (h.Layout_No != VXS_LAYOUT_OLD || !sp->RTemp_Global_Stat[s]) return;
-  if (wcscmp(sp->SimType_TStr[s], L"PICKETT_8QN") != 0 && wcscmp(sp->SimType_TStr[s], L"KLEINER_8QN") != 0) return;
-  if (!(sp->FI_T2Erg_Factor[s] > 0.0 && sp->FI_T2Erg_Factor[s] < kCmFactorBelow)) return;
-  sp->FI_T2Erg_Factor[s] *= kMHzPerCm;
-  for (int st = 0; st < (sp->OneState_Stat[s] ? 2 : 1); st++)
-    if (sp->FI_HamErg_Vector[s][st] != nullptr)
-      for (LONG k = 0; k < sp->FI_Erg_Sz[s]; k++) sp->FI_HamErg_Vector[s][st][k] *= kMHzPerCm;
-  ShellStatus(1, L"[%ls] SIM [%ls] - CATALOG LEVEL ENERGIES OF AN EARLIER LAYOUT CONVERTED FROM CM-1 TO MHz",
-              sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+// Catalog sets with level energies: what each build kept, and what the load
+// makes of it. The synthesis takes a line's frequency (MHz) as the energy of
+// its transition and turns temperatures into energies with the set's energy
+// per kelvin, so both the level energies and that factor must be in MHz.
+// - Builds before the layout was marked kept the energies in the rotor's
+//   energy unit of the time. Under MHz all is MHz. Under CM-1 the lower
+//   energies are in cm-1; the intensities of a two-state set were divided by
+//   exp(-E"/kT) formed in cm-1 throughout, which holds in any unit once the
+//   energies are multiplied into MHz. A one-state set of the first builds
+//   holds the upper energy E" (cm-1) + frequency (MHz), and its intensities
+//   were divided by a population difference formed from those mixed energies
+//   at the import's temperature, which the file does not keep: it cannot be
+//   converted. A one-state set of the short time before the energies were
+//   kept in MHz holds E" and E" + frequency in cm-1, with the energy per
+//   kelvin in cm-1: multiplied into MHz it draws right.
+// - The energy per kelvin of a set of the first builds is whatever the set
+//   held before the import; below kCmFactorBelow it is in cm-1 and is
+//   multiplied into MHz.
+// - Files of the current layout hold MHz, except those that a build which
+//   marked the layout wrote from an earlier set it had loaded unconverted;
+//   their lines tell the cm-1 energies, and they are read as the earlier set.
+// The unit of the energies is told by the lines (catalog_levels.h); a set
+// of an earlier layout whose lines do not tell it is refused, as is the
+// one-state set that cannot be converted, with a Warning that says to import
+// the catalog again.
+BOOL VxsLoad::CatalogLevels() {
+  if (!sp->RTemp_Global_Stat[s]) return TRUE;
+  if (wcscmp(sp->SimType_TStr[s], L"PICKETT_8QN") != 0 && wcscmp(sp->SimType_TStr[s], L"KLEINER_8QN") != 0) return TRUE;
+  const bool earlier = h.Layout_No == VXS_LAYOUT_OLD, one = sp->OneState_Stat[s] != 0;
+  const CatalogLevelUnit lower = CatalogLowerUnit(sp, s);
+  if (!earlier && lower != CATALOG_UNIT_CM) return TRUE;
+  const bool cm_factor = sp->FI_T2Erg_Factor[s] > 0.0 && sp->FI_T2Erg_Factor[s] < kCmFactorBelow;
+  const bool zero = CatalogLowerEnergiesZero(sp, s);
+  auto refuse = [&](const TCHAR *why) {
+    return Warn(L"[%ls] SIM [%ls]\n\nCATALOG SET OF AN EARLIER LAYOUT: %ls\n\nIMPORT THE CATALOG AGAIN\n\nNOT LOADED",
+                sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s], why);
+  };
+  const TCHAR *const untold = L"THE UNIT OF ITS LEVEL ENERGIES IS NOT TOLD BY ITS LINES";
+  bool energies_cm;
+  if (one) {
+    const CatalogLevelUnit step = CatalogStepUnit(sp, s);
+    if (step == CATALOG_UNIT_CM) {
+      energies_cm = true;
+    } else if (step == CATALOG_UNIT_MHZ) {
+      if (lower == CATALOG_UNIT_CM)
+        return refuse(L"ONE-STATE INTENSITIES FORMED FROM CM-1 LEVEL ENERGIES AND MHz FREQUENCIES");
+      if (lower == CATALOG_UNIT_UNKNOWN && !zero) return refuse(untold);
+      energies_cm = false;
+    } else {
+      return refuse(L"ITS LEVEL ENERGIES DO NOT MATCH ITS LINE FREQUENCIES");
+    }
+  } else if (lower != CATALOG_UNIT_UNKNOWN || zero) {
+    energies_cm = lower == CATALOG_UNIT_CM;
+  } else if (cm_factor) {
+    // The sets whose energy per kelvin the import put in cm-1.
+    energies_cm = true;
+  } else {
+    return refuse(untold);
+  }
+  if (cm_factor) sp->FI_T2Erg_Factor[s] *= CATALOG_MHZ_PER_CM;
+  if (energies_cm)
+    for (int st = 0; st < (one ? 2 : 1); st++)
+      if (sp->FI_HamErg_Vector[s][st] != nullptr)
+        for (LONG k = 0; k < sp->FI_Erg_Sz[s]; k++) sp->FI_HamErg_Vector[s][st][k] *= CATALOG_MHZ_PER_CM;
+  if (energies_cm || cm_factor)
+    ShellStatus(1, L"[%ls] SIM [%ls] - CATALOG LEVEL ENERGIES OF AN EARLIER LAYOUT CONVERTED FROM CM-1 TO MHz",
+                sp->Chn_Lbl_TList[s], sp->Dsp_TFlnm[s]);
+  return TRUE;
 }
 
 BOOL VxsLoad::Header() {
@@ -635,7 +685,7 @@ BOOL SimFIReadVXSEx(short s, SIMDEF *sp, BOOL qor_stat, BOOL slope_stat, SimRead
                  sp->Dsp_TFlnm[s], ld.path, cause.c_str());
     return fail();
   }
-  ld.CatalogEnergiesToMHz();
+  if (!ld.CatalogLevels()) return fail();
   ld.file.Close();
   ld.fd = -1;
 

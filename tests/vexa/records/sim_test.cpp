@@ -47,7 +47,7 @@ TEST(SimRecordDefaults, IsotopologueTables) {
     int mol, count;
     const wchar_t *first_code, *last_name;
     double last_mass;
-  } rows[] = {{1, 6, L"161", L"H17OD", 20.020956}, {3, 18, L"666", L"17O17O17O", 50.0},
+  } rows[] = {{1, 6, L"161", L"H17OD", 20.021059}, {3, 18, L"666", L"17O17O17O", 50.997395},
               {12, 2, L"146", L"", 63.99268},     {16, 2, L"19", L"HxxBr", 81.924115},
               {25, 1, L"1661", L"H2O2", 34.00548}};
   for (const Row &r : rows) {

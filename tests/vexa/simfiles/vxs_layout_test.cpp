@@ -14,16 +14,21 @@ namespace vxs_layout {
 const double kMHzPerCm = 29979.2458;
 
 // A catalog line: frequency (MHz), catalog intensity at the import's
-// temperature, lower-state energy (cm-1).
+// temperature, lower-state energy (cm-1), J Ka Kc of the upper and the lower
+// level. The upper level of the first line is the lower level of the second.
 struct CatLine {
   double frq, itn, e_cm;
+  int16_t qn[6];
 };
-const CatLine kLines[3] = {{12000.0, 3.1623e-06, 0.0}, {23900.5, 1.0e-05, 0.4003}, {33000.75, 5.0119e-06, 2.1}};
+const CatLine kLines[3] = {{12000.0, 3.1623e-06, 0.0, {1, 0, 1, 0, 0, 0}},
+                           {23900.5, 1.0e-05, 0.4003, {2, 0, 2, 1, 0, 1}},
+                           {33000.75, 5.0119e-06, 2.1, {3, 1, 3, 2, 1, 2}}};
 
 struct LayoutCase {
   const char *name;
   bool cm;        // rotor energies in cm-1 at the time of the import
   bool one_state;
+  bool shared = true;  // lines that share a level (else every label 0)
 };
 
 // The file the import and writer of that time made: energies in the rotor's
@@ -58,7 +63,8 @@ std::vector<unsigned char> EarlierCatalogFile(const LayoutCase &c, double t) {
     add((float)(l.itn / boltz));
   }
   for (int i = 0; i < n; i++) f.push_back('Z');
-  for (int i = 0; i < 6 * n; i++) add((int16_t)0);
+  for (const CatLine &l : kLines)
+    for (int16_t q : l.qn) add(c.shared ? q : (int16_t)0);
   for (const CatLine &l : kLines) add(l.e_cm * to_unit);
   for (int32_t i = 0; i < n; i++) add(i);
   if (c.one_state) {
@@ -100,6 +106,25 @@ INSTANTIATE_TEST_SUITE_P(Units, EarlierCatalogLayout,
                                          LayoutCase{"MHzTwoStates", false, false},
                                          LayoutCase{"MHzOneState", false, true}),
                          [](const testing::TestParamInfo<LayoutCase> &i) { return std::string(i.param.name); });
+
+// A two-state set of the earlier layout whose energy per kelvin is in MHz and
+// whose lines share no level does not tell the unit of its energies: it may
+// be a set saved under CM-1 before the factor followed the unit. It is
+// refused by name and left as it is; one whose factor is in cm-1 loads.
+TEST_F(ImportTest, EarlierSetWithoutSharedLevelsIsRefusedUnlessItsFactorTells) {
+  for (bool cm : {true, false}) {
+    SCOPED_TRACE(cm ? "factor in cm-1" : "factor in MHz");
+    const std::vector<unsigned char> f = EarlierCatalogFile({"", cm, false, false}, 2.0);
+    WriteAll(dir.Work() / "Untold.VXS", f);
+    wcscpy(Sim.Dsp_TFlnm[3], L"Untold");
+    EXPECT_EQ(SimFIReadVXS(3, &Sim, 0, 0), cm);
+    EXPECT_EQ(boxes.Saw(L"[D] SIM [Untold]\n\nCATALOG SET OF AN EARLIER LAYOUT: THE UNIT OF ITS LEVEL ENERGIES IS NOT "
+                        L"TOLD BY ITS LINES\n\nIMPORT THE CATALOG AGAIN\n\nNOT LOADED"),
+              !cm);
+    EXPECT_EQ(Sim.FI_Lines[3], cm ? 3 : 0);
+    EXPECT_EQ(ReadAll(dir.Work() / "Untold.VXS"), f);
+  }
+}
 
 // A layout number this program does not know is refused, not read as another.
 TEST_F(ImportTest, UnknownLayoutIsRefused) {

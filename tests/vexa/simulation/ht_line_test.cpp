@@ -193,7 +193,7 @@ TEST_F(HtLineCalc, DopplerWidthOfCarbonMonoxide) {
 TEST_F(HtLineCalc, IsotopologueCodesAndMissingSums) {
   Sim.HT_Mol_Lbl[H][0] = 16;
   Calc(285.0);
-  EXPECT_DOUBLE_EQ(Sim.HT_MolMass[H], 20.020956);
+  EXPECT_DOUBLE_EQ(Sim.HT_MolMass[H], Sim.HT_Tip_IsoMass[0][5]);
   Sim.HT_Mol_Lbl[H][0] = 17;  // water has six isotopologues
   const HT2SIMDEF r = Calc(285.0);
   EXPECT_EQ(r.GauWid_DVal, 0.0);

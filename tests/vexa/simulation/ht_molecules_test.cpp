@@ -196,6 +196,48 @@ TEST_F(TwoMolecules, HighTemperatureListKeepsLinesBelowFloatAt296K) {
   EXPECT_LT(worst, 1e-3 * peak);
 }
 
+// An edit of a line's strength is the one drawn, saved and loaded, whatever
+// its float makes of it: the weakest line of the high-temperature list (its
+// float 0 already) set to 0 draws nothing at 3000 K, a fundamental line set
+// to 1e-50 (a float holds 0) draws 1e-50 of its absorbance per unit
+// strength, and a weak line not edited keeps its exact strength.
+TEST_F(TwoMolecules, EditedStrengthIsDrawnSavedAndLoaded) {
+  const std::vector<HotCoLine> lines = HotCoLines();
+  WriteText(dir.Work() / "co_edit.par", HotCoList(lines));
+  SimHooks.HTTipFunc = HTTipFunc;
+  boxes.Answer(IDNO);
+  const short s = 6;
+  ASSERT_TRUE(Import(s, L"co_edit.par", L"HITRAN"));
+  SaveAndReload(s, L"CoEdit");  // as the program does after an import
+  Sim.HT_Doppler_Stat[s] = TRUE;
+  const double t = 3000.0, self = 1.0, path = 0.1;
+  // The line of the set whose exact strength is `strength`.
+  auto line = [&](double strength) {
+    for (LONG i = 0; i < Sim.FI_Lines[s]; i++)
+      if (Sim.HT_Itn296[s][i] == strength) return i;
+    ADD_FAILURE() << "no line of strength " << strength;
+    return (LONG)0;
+  };
+  const double weakest = lines.back().s296, weak = lines[lines.size() - 2].s296, fundamental = lines[0].s296;
+  ASSERT_EQ((float)weakest, 0.0f);
+  ASSERT_GT(weakest, 0.0);
+  const LONG w = line(weakest), g = line(fundamental), u = line(weak);
+  ASSERT_GT(LineAt(s, w, t, self, path).SimItn_DVal, 0.0);
+  const double per_strength = LineAt(s, g, t, self, path).SimItn_DVal / fundamental;
+  const double untouched = LineAt(s, u, t, self, path).SimItn_DVal;
+  ASSERT_GT(untouched, 0.0);
+  SimSetLineItn(s, w, 0.0);
+  SimSetLineItn(s, g, 1e-50);
+  for (bool reloaded : {false, true}) {
+    SCOPED_TRACE(reloaded ? "saved and loaded" : "edited");
+    if (reloaded) SaveAndReload(s, L"CoEdit");
+    Sim.HT_Doppler_Stat[s] = TRUE;  // not kept in the file
+    EXPECT_EQ(LineAt(s, line(0.0), t, self, path).SimItn_DVal, 0.0);
+    EXPECT_NEAR(LineAt(s, line(1e-50), t, self, path).SimItn_DVal, 1e-50 * per_strength, 1e-9 * 1e-50 * per_strength);
+    EXPECT_NEAR(LineAt(s, line(weak), t, self, path).SimItn_DVal, untouched, 1e-12 * untouched);
+  }
+}
+
 // A HITRAN set saved before the layout was marked: the labels wrote
 // isotopologue 10 as the digit 0, and the file holds the float strengths
 // only. Such a file (the current file with its marker cleared, the exact

@@ -21,6 +21,7 @@
 #include "vexa/records/win.h"
 #include "vexa/simfiles/asn_list.h"
 #include "vexa/simfiles/comb_diff.h"
+#include "vexa/simfiles/ht_records.h"
 #include "vexa/simfiles/line_edits.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_lines.h"
@@ -158,7 +159,7 @@ BOOL PlaceLine(HWND hwnd, short s, double f) {
   double y = (Win.Y_Cursor - Win.ToolBar_YOffSet - origin) / scale;
   // A set scale of 0 would divide by zero: the intensity is then kept.
   if (Sim.Dsp_Scalar[s] != 0.0 && Sim.FI_Sim_Itn[s] != nullptr && std::isfinite(y))
-    Sim.FI_Sim_Itn[s][t] = (float)((y - Sim.Dsp_Scalar[s] * Sim.Dsp_OffSet[s]) / Sim.Dsp_Scalar[s]);
+    SimSetLineItn(s, t, (y - Sim.Dsp_Scalar[s] * Sim.Dsp_OffSet[s]) / Sim.Dsp_Scalar[s]);
   Sim.FI_Sim_Erg[s][t] = f;
   SimFISort(s, &Sim);
   SearchKey();

@@ -204,7 +204,7 @@ BOOL ReadIntensity(HWND dlg, short s, int id, LONG L) {
   if (w == 0.0 || !DlgReadDouble(dlg, id, &v)) return FALSE;
   const double stored = v / w;
   if (!std::isfinite(stored) || std::fabs(stored) > 3.4e38) return FALSE;
-  Sim.FI_Sim_Itn[s][L] = (float)stored;
+  SimSetLineItn(s, L, stored);
   DebugArea(kDebugAsnEdit, L"EDIT LINE - ITN - LST_CT=%ld SIM_LN=%ld ITN=%f\n", (long)Sim.FI_QN_List_Sel[s], (long)L,
             (double)Sim.FI_Sim_Itn[s][L]);
   return TRUE;
@@ -269,7 +269,7 @@ LONG DefineLine(short s, double f) {
   Sim.Dsp_Stat[s] = SimFIAddDelLineVXS(TRUE, TRUE, s, &Sim, TRUE);
   if (!Sim.Dsp_Stat[s]) return -1;
   const LONG L = Sim.FI_Lines[s] - 1;
-  Sim.FI_Sim_Itn[s][L] = 1.0f;
+  SimSetLineItn(s, L, 1.0);
   DebugArea(kDebugAsnEdit, L"DEFINE LINE - FI_LNS[%hd]=%ld SIM_LN=%ld\n", s, (long)Sim.FI_Lines[s], (long)L);
   const LONG m = SimQNListMatch(s, f, Sim.FI_QN_List_Tot[s] - 1, L);
   if (m >= 0) {

@@ -10,6 +10,7 @@
 
 #include "tests/vexa/simfiles/gui/asn_fixture.h"
 #include "support/dialog_test_util.h"
+#include "vexa/simfiles/ht_records.h"
 
 namespace {
 
@@ -245,6 +246,23 @@ std::vector<EditCase> EditCases() {
        [](HWND dlg) {
          EXPECT_NEAR(Sim.FI_Sim_Erg[0][0], 1005.01, 1e-9);
          EXPECT_EQ(T(dlg, IDC_ASN_SIMFRQ), L"1005.0000");
+       }},
+      {"HitranWeakLineTypedZeroDrawsNothing",
+       [] {
+         // A line far below the float's range: its float is 0 already.
+         HitranSet();
+         ASSERT_EQ(DAlloc1Dim(&Sim.HT_Itn296[0], 2), 1);
+         Sim.HT_Itn296[0][0] = 1e-50;
+         Sim.HT_Itn296[0][1] = 1.0;
+         Sim.FI_Sim_Itn[0][0] = 0.0f;
+       },
+       IDC_ASN_ITN, L"0",
+       [](HWND) {
+         EXPECT_EQ(Sim.HT_Itn296[0][0], 0.0);
+         EXPECT_EQ(HtLineStrength(0, 0), 0.0);
+         EXPECT_EQ(HtLineStrength(0, 1), 1.0);
+         EXPECT_EQ(Sim.FI_VXSMod_Stat[0], 1);
+         DFree1Dim(&Sim.HT_Itn296[0]);
        }},
       {"HitranEnergyAndIndexAreReadOnly", HitranSet, IDC_ASN_EXPFRQ, L"1005.5",
        [](HWND dlg) {
