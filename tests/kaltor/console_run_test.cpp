@@ -43,11 +43,13 @@ bool NoTemporaries()
 }
 
 // Nothing of a run left beside the outputs: no temporary, journal or lock
-// (a killed run's scratch folder goes with the next run that computes).
+// (a killed run's scratch folder goes with the next run that computes; the
+// set's key stays, a setting of the folder).
 bool NothingLeft()
 {
-    return NamesStartingWith(fs::current_path(), ".kaltor-").empty() &&
-           NamesStartingWith(fs::current_path(), ".KALTOR.").empty();
+    std::vector<std::string> left = NamesStartingWith(fs::current_path(), ".KALTOR.");
+    std::erase(left, ".KALTOR.key");
+    return NamesStartingWith(fs::current_path(), ".kaltor-").empty() && left.empty();
 }
 
 const char *const kOutputs[] = {"KALTORNF.a", "KALTOR.a", "KALTOR.d", "KALTOR.log", "KALTORd.a", "KALTOR.in"};
@@ -178,17 +180,28 @@ TEST(KaltorConsole, ASignalStopsTheRunAndLeavesTheFolderAsItWas)
     }
 }
 
+// The temporaries that a run killed before its commit left (its outputs
+// written) and those of a writer of no set are removed by the next run, and
+// so is a killed run's scratch folder; those of a run still going and those
+// of the earlier form (which tell no set) stay.
 TEST(KaltorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
 {
     KtWorkDir wd;
-    std::string dead = ".kaltor-" + std::to_string(DeadPid()) + "-aBcDeF.tmp";
-    std::string alive = ".kaltor-" + std::to_string((long)getpid()) + "-aBcDeF.tmp";
-    std::string scratch = "kaltor-" + std::to_string(DeadPid()) + "-aBcDeF";
-    std::ofstream(dead) << "left by a killed run";
-    std::ofstream(alive) << "a run still going";
-    fs::create_directories(fs::temp_directory_path() / scratch / "x");
     ExampleRun();
-    EXPECT_FALSE(fs::exists(dead));
+    ASSERT_TRUE(RunKilledInCommit(KALTOR_EXE, {"kaltor.in"}, "1:0"));
+    const std::vector<std::string> killed = NamesStartingWith(fs::current_path(), ".kaltor-");
+    ASSERT_FALSE(killed.empty());
+    const std::string pid = std::to_string(DeadPid());
+    const std::string no_set = ".kaltor-" + pid + "-0-aBcDeF.tmp", earlier = ".kaltor-" + pid + "-aBcDeF.tmp";
+    const std::string alive = ".kaltor-" + std::to_string((long)getpid()) + "-0-aBcDeF.tmp";
+    std::string scratch = "kaltor-" + pid + "-aBcDeF";
+    for (const std::string &n : {no_set, earlier, alive}) std::ofstream(n) << "x";
+    fs::create_directories(fs::temp_directory_path() / scratch / "x");
+    ProgramRun r = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
+    ASSERT_EQ(r.code, KT_EXIT_OK) << r.err;
+    for (const std::string &n : killed) EXPECT_FALSE(fs::exists(n)) << n;
+    EXPECT_FALSE(fs::exists(no_set));
+    EXPECT_TRUE(fs::exists(earlier));
     EXPECT_TRUE(fs::exists(alive));
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / scratch));
 }
