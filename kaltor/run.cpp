@@ -187,6 +187,13 @@ void run(int argc, char **argv, ConsoleLock &lock)
     refuse_outputs_as_inputs(r, inname, lock);
     std::vector<KTASSIGNMENT> assigned;
     const bool have_asn = kt_read_assignments(r.asnname, assigned);
+    // A fit needs its assigned lines: refused before anything is computed
+    // (a prediction runs without them).
+    if (!have_asn && r.fittype > 0) {
+        std::string msg = "the assignment file " + r.asnname + " does not exist: a fit (fitting type " +
+                          std::to_string(r.fittype) + ") needs assigned lines";
+        input_error(msg.c_str());
+    }
 
     if (kt_zero_sp(r.uncertainty)) r.uncertainty = 1.0;
     if (r.updelta == 1)

@@ -86,6 +86,14 @@ TEST(KaltorConsole, ARefusedValueNamesItsLineAndFieldAndChangesNothing)
         {"m_above_j", 2, " 5 6", "kaltor.in line 2: J MAX AND M MAX, field M MAX: Max M must not be greater than max J"},
         {"file_ends", 69, "", "trouble reading input file, check format: kaltor.in line 68: the file ends before "
                               "FITTING TYPE, field FITTING TYPE"},
+        // Names whose line is a comment or empty: refused under their own item.
+        {"output_name_a_comment", 65, " #x", "kaltor.in line 65: OUTPUT FILE NAME: the output file name [#x] begins "
+                                             "with #, which makes its line a comment: the name is missing (a name "
+                                             "cannot begin with #)"},
+        {"output_name_line_empty", 65, " ", "kaltor.in line 65: OUTPUT FILE NAME: the line of the output file name is "
+                                            "empty: the name is missing"},
+        {"assignment_name_a_comment", 67, "#lines.asn", "kaltor.in line 67: ASSIGNMENT FILE NAME: the assignment file "
+                                                        "name [#lines.asn] begins with #"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,9 +215,10 @@ TEST(KaltorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
 }
 
 // Inputs that would never end (a FIFO, a link to /dev/zero), inputs that are
-// outputs of the run (a hard link counts) and a transition-moment method
-// outside 0 to 2: refused with exit 3 and the line or file, at once, before
-// anything is written.
+// outputs of the run (a hard link counts) or the key of its set, a fit whose
+// assignment file does not exist and a transition-moment method outside 0
+// to 2: refused with exit 3 and the line or file, at once, before anything
+// is computed or written.
 TEST(KaltorConsole, InputsAreReadAndCheckedBeforeAnythingIsWritten)
 {
     struct Case {
@@ -228,6 +237,10 @@ TEST(KaltorConsole, InputsAreReadAndCheckedBeforeAnythingIsWritten)
          "the assignment file KALTOR.log is the output file KALTOR.log of this run"},
         {"hard_link_to_the_derivatives", "kaltor.in", "linked.asn", 0, "",
          "the assignment file linked.asn is the output file KALTOR.d of this run"},
+        {"key_of_the_set_as_assignments", "kaltor.in", ".KALTOR.key", 0, "",
+         "the assignment file .KALTOR.key is the output file ./.KALTOR.key of this run"},
+        {"fit_without_its_assignment_file", "kaltor.in", "missing.asn", 0, "",
+         "the assignment file missing.asn does not exist: a fit (fitting type 2) needs assigned lines"},
         {"transition_moment_method_4", "kaltor.in", "kaltor.asn", 36, " 4",
          "kaltor.in line 36: TM/DIPOLE METHOD PROJ A/B/C | MAG+2 ANGLES 0|1, field METHOD: the method must be 0, 1 "
          "or 2, not 4"},
