@@ -86,6 +86,9 @@ TEST(KaltorConsole, ARefusedValueNamesItsLineAndFieldAndChangesNothing)
         {"m_above_j", 2, " 5 6", "kaltor.in line 2: J MAX AND M MAX, field M MAX: Max M must not be greater than max J"},
         {"file_ends", 69, "", "trouble reading input file, check format: kaltor.in line 68: the file ends before "
                               "FITTING TYPE, field FITTING TYPE"},
+        // A comment token that ends its line counts that line once.
+        {"after_a_comment_of_one_word", 4, "#note\n abc 1000.2 902.7",
+         "kaltor.in line 5: LOWER STATE RIGID ROTOR CONSTANTS (A/B/C), field A: the value abc is not a number"},
         // Names whose line is a comment or empty: refused under their own item.
         {"output_name_a_comment", 65, " #x", "kaltor.in line 65: OUTPUT FILE NAME: the output file name [#x] begins "
                                              "with #, which makes its line a comment: the name is missing (a name "
