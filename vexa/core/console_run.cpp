@@ -159,8 +159,9 @@ bool ConsoleFolderWritable(const std::string &folder, std::string *why) {
     if (why) *why = "FOLDER [" + dir + "] DOES NOT EXIST";
     return false;
   }
+  // (A temporary of no set: one that a kill leaves is removed as stale.)
   TCHAR path[4096];
-  if (!PlatformTempFileName(Wide(dir).c_str(), Wide(ConsoleTempPrefix()).c_str(), path, 4096)) {
+  if (!PlatformTempFileName(Wide(dir).c_str(), Wide(ConsoleTempPrefix() + "0-").c_str(), path, 4096)) {
     if (why) *why = "FOLDER [" + dir + "] TAKES NO NEW FILES: " + strerror(errno);
     return false;
   }
