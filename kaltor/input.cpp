@@ -175,8 +175,8 @@ void refuse_missing_name(const KtInputFile &in, const char *caption, const char 
     std::string why = "the line of the " + std::string(what) + " is empty: the name is missing";
     for (const auto &[l, text] : in.comments)
         if (l == line && !is_caption(text, next))
-            why = "the " + std::string(what) + " [" + shown(text) + "] begins with #, which makes its line a comment: " +
-                  "the name is missing (a name cannot begin with #)";
+            why = "the " + std::string(what) + " [" + shown(text) +
+                  "] begins with #, which makes its line a comment: the name is missing (a name cannot begin with #)";
     const std::string msg = std::string(in.flnm) + " line " + std::to_string(line ? line : in.last_line) + ": " +
                             caption + ": " + why;
     input_error(msg.c_str());

@@ -325,7 +325,8 @@ namespace {
 bool ValidContentId(const std::string &w) {
   if (w == "-") return true;
   size_t colon = w.find(':');
-  if (w.size() < 4 || (w[0] != 'F' && w[0] != 'L') || colon == std::string::npos || colon < 2 || colon > 21) return false;
+  if (w.size() < 4 || (w[0] != 'F' && w[0] != 'L') || colon == std::string::npos || colon < 2 || colon > 21)
+    return false;
   for (size_t i = 1; i < colon; i++)
     if (w[i] < '0' || w[i] > '9') return false;
   return IsHex(w.substr(colon + 1), 64);
@@ -347,10 +348,14 @@ int ReadKey(int dir, const std::string &name, std::string *key, std::string *why
   struct stat st;
   char buf[256];
   ssize_t n = -1;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) *why = "IS NO REGULAR FILE";
-  else if (st.st_uid != geteuid()) *why = "BELONGS TO ANOTHER USER (" + std::to_string((long)st.st_uid) + ")";
-  else if (st.st_mode & 077) *why = "MAY BE READ OR WRITTEN BY OTHER USERS";
-  else n = read(fd, buf, sizeof buf);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    *why = "IS NO REGULAR FILE";
+  else if (st.st_uid != geteuid())
+    *why = "BELONGS TO ANOTHER USER (" + std::to_string((long)st.st_uid) + ")";
+  else if (st.st_mode & 077)
+    *why = "MAY BE READ OR WRITTEN BY OTHER USERS";
+  else
+    n = read(fd, buf, sizeof buf);
   close(fd);
   if (n < 0) {
     if (why->empty()) *why = "CANNOT BE READ: " + Err(errno);
@@ -524,12 +529,12 @@ std::string Fnv1a(const std::string &text) {
 
 // A journal as read: its steps, or why it fails its check.
 struct Journal {
-  int version = 0;          // 1, 2 (earlier forms), 3; 0 none known
-  bool whole = false;       // complete and well formed (form 3: its seal not yet checked)
-  std::string fault;        // why it is not whole
+  int version = 0;                 // 1, 2 (earlier forms), 3; 0 none known
+  bool whole = false;              // complete and well formed (form 3: its seal not yet checked)
+  std::string fault;               // why it is not whole
   std::string program, base, pid;  // form 3
-  std::string body, seal;   // form 3: the text before SEAL, and the seal it carries
-  std::vector<Step> steps;  // every step when whole, else those that could be read
+  std::string body, seal;          // form 3: the text before SEAL, and the seal it carries
+  std::vector<Step> steps;         // every step when whole, else those that could be read
 };
 
 Journal ParseJournal(const std::string &text) {
@@ -547,7 +552,10 @@ Journal ParseJournal(const std::string &text) {
     at = end + 1;
   }
   const std::string head = lines.empty() ? std::string() : lines[0];
-  j.version = head == "VEXA COMMIT JOURNAL 1" ? 1 : head == "VEXA COMMIT JOURNAL 2" ? 2 : head == "VEXA COMMIT JOURNAL 3" ? 3 : 0;
+  j.version = head == "VEXA COMMIT JOURNAL 1"   ? 1
+              : head == "VEXA COMMIT JOURNAL 2" ? 2
+              : head == "VEXA COMMIT JOURNAL 3" ? 3
+                                                : 0;
   const char *end_word = j.version == 3 ? "SEAL" : "END";
   const size_t end_size = strlen(end_word);
   bool all_read = true, header_right = j.version != 3;
@@ -573,15 +581,22 @@ Journal ParseJournal(const std::string &text) {
     if (j.version == 2 && w.size() == 3 && w[0] == "FOLDER") continue;
     Step s;
     const int form = j.version ? j.version : (w.size() == 7 ? 1 : 2);
-    if (ParseStep(lines[i], form, &s)) j.steps.push_back(s);
-    else all_read = false;
+    if (ParseStep(lines[i], form, &s))
+      j.steps.push_back(s);
+    else
+      all_read = false;
   }
   if (!j.fault.empty()) return j;
-  if (j.version == 0) j.fault = "IT IS NO COMMIT JOURNAL OF A KNOWN FORM";
-  else if (!header_right) j.fault = "ITS HEAD (PROGRAM, SET, PID) CANNOT BE READ";
-  else if (end_line == 0) j.fault = "ITS END IS MISSING";
-  else if (end_line + 1 != lines.size()) j.fault = "LINES FOLLOW ITS END";
-  else if (!all_read) j.fault = "A LINE OF IT CANNOT BE READ";
+  if (j.version == 0)
+    j.fault = "IT IS NO COMMIT JOURNAL OF A KNOWN FORM";
+  else if (!header_right)
+    j.fault = "ITS HEAD (PROGRAM, SET, PID) CANNOT BE READ";
+  else if (end_line == 0)
+    j.fault = "ITS END IS MISSING";
+  else if (end_line + 1 != lines.size())
+    j.fault = "LINES FOLLOW ITS END";
+  else if (!all_read)
+    j.fault = "A LINE OF IT CANNOT BE READ";
   else if (j.version == 3) {
     j.body = text.substr(0, text.size() - lines.back().size() - 1);
     j.seal = lines.back().size() > 5 ? lines.back().substr(5) : std::string();
@@ -701,7 +716,8 @@ void CleanUp(const std::vector<Step> &steps, bool forward, Points *points, bool 
 std::string EntryKey(int dir, const std::string &name) {
   struct stat st;
   if (fstat(dir, &st) != 0) return std::to_string(dir) + "/" + name;
-  return std::to_string((unsigned long long)st.st_dev) + ":" + std::to_string((unsigned long long)st.st_ino) + "/" + name;
+  return std::to_string((unsigned long long)st.st_dev) + ":" + std::to_string((unsigned long long)st.st_ino) + "/" +
+         name;
 }
 
 // Sets the contents each step's source and target hold when the step runs:
@@ -763,8 +779,10 @@ bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *
     bool kept = false;
     for (int tries = 0; !kept && tries < 100; tries++) {
       s.old = FreshNameAt(s.dir, id);
-      if (s.kind == 'R' && linkat(s.dir, s.dst.c_str(), s.dir, s.old.c_str(), 0) == 0) kept = true;
-      else if (s.kind == 'C' || errno != EEXIST) kept = CopyToNewAt(s.dir, s.dst, s.old);
+      if (s.kind == 'R' && linkat(s.dir, s.dst.c_str(), s.dir, s.old.c_str(), 0) == 0)
+        kept = true;
+      else if (s.kind == 'C' || errno != EEXIST)
+        kept = CopyToNewAt(s.dir, s.dst, s.old);
       if (!kept && errno != EEXIST) break;
     }
     int err = errno;
@@ -778,8 +796,8 @@ bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *
     }
     if (!kept || !room) {
       if (!kept) s.old.clear();
-      *why = "FAILED TO " + s.what + ": " + (kept ? "NO ROOM FOR THE NEW CONTENTS: " : "THE OLD FILE CANNOT BE KEPT ASIDE: ") +
-             Err(err);
+      *why = "FAILED TO " + s.what + ": " +
+             (kept ? "NO ROOM FOR THE NEW CONTENTS: " : "THE OLD FILE CANNOT BE KEPT ASIDE: ") + Err(err);
       CleanUp(steps, false, nullptr, keep_temps);
       return false;
     }
@@ -841,12 +859,17 @@ bool ValidNames(const std::vector<Step> &steps, const Set &set, std::string *bad
   for (const Step &s : steps) {
     const std::string *wrong = nullptr;
     if (!s.via.empty()) {
-      if (!set.Has(s.via)) wrong = &s.via;
-      else if (!s.src_temp || !TempOf(s.src, set.id)) wrong = &s.src;
-      else if (!PlainName(s.dst) || s.dst_trash) wrong = &s.dst;
+      if (!set.Has(s.via))
+        wrong = &s.via;
+      else if (!s.src_temp || !TempOf(s.src, set.id))
+        wrong = &s.src;
+      else if (!PlainName(s.dst) || s.dst_trash)
+        wrong = &s.dst;
     } else {
-      if (s.src_temp ? !TempOf(s.src, set.id) : !set.Has(s.src)) wrong = &s.src;
-      else if (s.dst_trash ? !TempOf(s.dst, set.id) : !set.Has(s.dst)) wrong = &s.dst;
+      if (s.src_temp ? !TempOf(s.src, set.id) : !set.Has(s.src))
+        wrong = &s.src;
+      else if (s.dst_trash ? !TempOf(s.dst, set.id) : !set.Has(s.dst))
+        wrong = &s.dst;
     }
     if (wrong == nullptr && !s.old.empty() && !TempOf(s.old, set.id)) wrong = &s.old;
     if (wrong == nullptr && s.kind == 'C' && (!s.src_temp || s.dst_trash)) wrong = &s.src;
@@ -929,28 +952,37 @@ std::string Report(const Journal &j, const Set &set) {
       const std::string d = ContentId(set.dir, s.dst), sr = ContentId(set.dir, s.src);
       const std::string k = s.old.empty() ? std::string("-") : ContentId(set.dir, s.old);
       if (s.dst_trash) {
-        if (sr == s.src_id) waiting += " [" + src + "]";
-        else removed += " [" + src + "]" + (d == s.src_id ? " (KEPT AS [" + dst + "])" : std::string());
+        if (sr == s.src_id)
+          waiting += " [" + src + "]";
+        else
+          removed += " [" + src + "]" + (d == s.src_id ? " (KEPT AS [" + dst + "])" : std::string());
         continue;
       }
       const std::string old_where = s.dst_id == "-" ? std::string()
                                     : k == s.dst_id ? " (ITS OLD CONTENTS KEPT AS [" + old + "])"
                                                     : std::string(" (ITS OLD CONTENTS ARE NOWHERE)");
-      const std::string new_where = sr == s.src_id ? " (ITS NEW CONTENTS WAIT IN [" + src + "])"
-                                                   : std::string(" (ITS NEW CONTENTS ARE NOWHERE)");
-      if (d == s.src_id) now_new += " [" + dst + "]" + old_where;
-      else if (d == s.dst_id) now_old += " [" + dst + "]" + (s.src_temp ? new_where : std::string());
-      else neither += " [" + dst + "]" + old_where + new_where;
+      const std::string new_where =
+          sr == s.src_id ? " (ITS NEW CONTENTS WAIT IN [" + src + "])" : std::string(" (ITS NEW CONTENTS ARE NOWHERE)");
+      if (d == s.src_id)
+        now_new += " [" + dst + "]" + old_where;
+      else if (d == s.dst_id)
+        now_old += " [" + dst + "]" + (s.src_temp ? new_where : std::string());
+      else
+        neither += " [" + dst + "]" + old_where + new_where;
       continue;
     }
     struct stat st;
     const bool src_there = StatAt(set.dir, s.src, &st), dst_there = StatAt(set.dir, s.dst, &st);
     const bool old_there = !s.old.empty() && StatAt(set.dir, s.old, &st);
     const std::string kept = old_there ? " (ITS OLD CONTENTS KEPT AS [" + old + "])" : std::string();
-    if (s.dst_trash) (src_there ? waiting : removed) += " [" + src + "]";
-    else if (s.kind == 'R' && src_there) now_old += " [" + dst + "] (ITS NEW CONTENTS WAIT IN [" + src + "])";
-    else if (s.kind == 'R' && dst_there) gone += " [" + dst + "]" + kept;
-    else unknown += " [" + dst + "]" + kept;
+    if (s.dst_trash)
+      (src_there ? waiting : removed) += " [" + src + "]";
+    else if (s.kind == 'R' && src_there)
+      now_old += " [" + dst + "] (ITS NEW CONTENTS WAIT IN [" + src + "])";
+    else if (s.kind == 'R' && dst_there)
+      gone += " [" + dst + "]" + kept;
+    else
+      unknown += " [" + dst + "]" + kept;
   }
   std::string r;
   if (!now_new.empty()) r += "; NEW:" + now_new;
@@ -992,7 +1024,8 @@ std::string EarlierNameFault(const Journal &j, const Set &set, const Step &s, co
 std::string RefuseEarlier(const Journal &j, const Set &set, const std::string &shown) {
   const std::string outputs = "THE OUTPUTS [" + set.Shown(set.base) + "*]";
   std::string r = "THE COMMIT JOURNAL [" + shown + "] IS OF THE EARLIER FORM " + std::to_string(j.version) +
-                  ", WHICH CARRIES NO SEAL OF " + outputs + " AND NO CHECK OF THE FILES' CONTENTS: IT IS NOT OBEYED - "
+                  ", WHICH CARRIES NO SEAL OF " + outputs +
+                  " AND NO CHECK OF THE FILES' CONTENTS: IT IS NOT OBEYED - "
                   "NOTHING CHANGED";
   if (!j.whole) r += "; IT IS DAMAGED TOO (" + j.fault + ")";
   for (const Step &s : j.steps)
@@ -1002,9 +1035,10 @@ std::string RefuseEarlier(const Journal &j, const Set &set, const std::string &s
       const std::string bad = EarlierNameFault(j, set, s, *p, &elsewhere);
       if (bad.empty()) continue;
       if (elsewhere)
-        return r + "; IT NAMES [" + bad + "] IN ANOTHER FOLDER, AS AN EARLIER VERSION NAMED THE FILES OF A FOLDER "
-                   "THAT WAS MOVED OR COPIED SINCE; BY THE NAMES IN THIS FOLDER" + Report(j, set) +
-                   "; PUT THE FILES RIGHT BY HAND, THEN REMOVE [" + shown + "]";
+        return r + "; IT NAMES [" + bad +
+               "] IN ANOTHER FOLDER, AS AN EARLIER VERSION NAMED THE FILES OF A FOLDER "
+               "THAT WAS MOVED OR COPIED SINCE; BY THE NAMES IN THIS FOLDER" +
+               Report(j, set) + "; PUT THE FILES RIGHT BY HAND, THEN REMOVE [" + shown + "]";
       return r + "; IT NAMES [" + bad + "], NO FILE OF " + outputs + " IN ITS FOLDER, WHICH NO RUN OF " +
              ConsoleProgram() + " NAMES: NO RUN OF IT WROTE THE JOURNAL, AND REMOVING IT CHANGES NO OTHER FILE";
     }
@@ -1136,8 +1170,8 @@ struct Plan {
   bool fits = false;
   size_t forward_from = 0, back_from = 0;
   bool forward = false, back = false;
-  std::vector<size_t> redo;    // the steps carried out forward, in order
-  bool finish_undo = false;    // the step at back_from holds an undo or a copy cut short
+  std::vector<size_t> redo;              // the steps carried out forward, in order
+  bool finish_undo = false;              // the step at back_from holds an undo or a copy cut short
   std::string new_missing, old_missing;  // " [x]": the files whose contents are nowhere
 };
 
@@ -1177,8 +1211,10 @@ Plan Analyse(Model &m, const std::vector<Step> &steps) {
     const Step &s = steps[j];
     bool ok = true;
     if (j < p.back_from) {
-      if (s.dst_trash) ok = m.Id(s.dir, s.dst) == s.src_id;
-      else if (s.kind == 'C' || s.dst_id != "-") ok = m.OldKept(j);
+      if (s.dst_trash)
+        ok = m.Id(s.dir, s.dst) == s.src_id;
+      else if (s.kind == 'C' || s.dst_id != "-")
+        ok = m.OldKept(j);
     } else if (j == p.back_from && p.finish_undo) {
       ok = m.OldKept(j);
     }
@@ -1267,9 +1303,11 @@ bool Recover(Set &set, std::string *note, std::string *why) {
   const std::string program = ConsoleProgram(), outputs = "THE OUTPUTS [" + set.Shown(set.base) + "*]";
   std::string text, fault;
   if (!ReadJournalAt(set.dir, journal_name, &text, &fault)) {
+    const int err = errno;
     *why = "THE COMMIT JOURNAL [" + shown + "] " + fault + " - NOTHING CHANGED; " +
-           (errno == EACCES ? std::string("MAKE IT READABLE AND RUN AGAIN")
-                            : "NO PROGRAM WRITES ITS JOURNAL SO: REMOVING IT CHANGES NO OTHER FILE");
+           (err == ELOOP || err == EINVAL
+                ? std::string("NO PROGRAM WRITES ITS JOURNAL SO: REMOVING IT CHANGES NO OTHER FILE")
+                : std::string("MAKE IT READABLE AND RUN AGAIN"));
     return false;
   }
   Journal j = ParseJournal(text);
@@ -1279,20 +1317,23 @@ bool Recover(Set &set, std::string *note, std::string *why) {
   }
   const std::string by_hand = "; PUT THE FILES RIGHT BY HAND, THEN REMOVE [" + shown + "]";
   if (!j.whole) {
-    *why = "THE COMMIT JOURNAL [" + shown + "] IS DAMAGED (" + j.fault + ") - NOTHING CHANGED" + Report(j, set) + by_hand;
+    *why =
+        "THE COMMIT JOURNAL [" + shown + "] IS DAMAGED (" + j.fault + ") - NOTHING CHANGED" + Report(j, set) + by_hand;
     return false;
   }
   std::string key_fault;
   if (!LoadKey(&set, false, &key_fault)) {
-    *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE CHECKED: " + key_fault + " - NOTHING CHANGED" + Report(j, set) +
-           by_hand;
+    *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE CHECKED: " + key_fault + " - NOTHING CHANGED" +
+           Report(j, set) + by_hand;
     return false;
   }
   const std::string seal = Seal(set.key, j.body);
   if (seal.size() != j.seal.size() || CRYPTO_memcmp(seal.data(), j.seal.data(), seal.size()) != 0) {
     *why = "THE COMMIT JOURNAL [" + shown + "] IS NOT SEALED WITH THE KEY [" + set.Shown(KeyName(set.base)) + "] OF " +
-           outputs + ": NO RUN FOR THESE OUTPUTS WROTE IT AS IT STANDS (IT WAS CHANGED, OR WRITTEN FOR OTHER OUTPUTS "
-           "OR BY ANOTHER PROGRAM) - NOTHING CHANGED" + Report(j, set) + by_hand;
+           outputs +
+           ": NO RUN FOR THESE OUTPUTS WROTE IT AS IT STANDS (IT WAS CHANGED, OR WRITTEN FOR OTHER OUTPUTS "
+           "OR BY ANOTHER PROGRAM) - NOTHING CHANGED" +
+           Report(j, set) + by_hand;
     return false;
   }
   if (j.program != program) {
@@ -1331,7 +1372,8 @@ bool Recover(Set &set, std::string *note, std::string *why) {
     // Name the files whose contents are of no state of the commit.
     std::string neither;
     for (const auto &[key, where] : m.Tracked())
-      if (!m.OfSomeState(key)) neither += " [" + (where.first == set.dir ? set.Shown(where.second) : where.second) + "]";
+      if (!m.OfSomeState(key))
+        neither += " [" + (where.first == set.dir ? set.Shown(where.second) : where.second) + "]";
     *why = cannot + "CANNOT BE COMPLETED OR PUT BACK: " +
            (neither.empty() ? "THE FILES HOLD A MIX THAT NO POINT OF THE COMMIT LEAVES"
                             : "NEITHER THEIR OLD NOR THEIR NEW CONTENTS ARE IN" + neither) +
@@ -1377,8 +1419,8 @@ bool Recover(Set &set, std::string *note, std::string *why) {
   // What the steps no longer need, the set whole again: only temporaries of
   // the set.
   for (const Step &s : steps)
-    for (const std::string *n : {s.src_temp ? &s.src : nullptr, s.old.empty() ? nullptr : &s.old,
-                                 s.dst_trash ? &s.dst : nullptr}) {
+    for (const std::string *n :
+         {s.src_temp ? &s.src : nullptr, s.old.empty() ? nullptr : &s.old, s.dst_trash ? &s.dst : nullptr}) {
       if (n == nullptr || !TempOf(*n, set.id)) continue;
       points.Pass();
       unlinkat(s.dir, n->c_str(), 0);

@@ -149,16 +149,16 @@ std::string KeyName(const std::string &base);
 
 struct Step {
   char kind = 'R';
-  bool src_temp = false;      // src is a temporary of the set: removed when the step is undone
-  bool dst_trash = false;     // dst is a name of its own for a removed file: removed once done
-  std::string src, dst, old;  // names in the step's folder ("" old: none)
-  std::string via;            // the link of the set's folder the step writes through ("" none)
-  std::string src_id, dst_id; // contents of src and dst when the step runs (form 3)
-  unsigned long long ino = 0; // the earlier forms: inode and size of src
+  bool src_temp = false;       // src is a temporary of the set: removed when the step is undone
+  bool dst_trash = false;      // dst is a name of its own for a removed file: removed once done
+  std::string src, dst, old;   // names in the step's folder ("" old: none)
+  std::string via;             // the link of the set's folder the step writes through ("" none)
+  std::string src_id, dst_id;  // contents of src and dst when the step runs (form 3)
+  unsigned long long ino = 0;  // the earlier forms: inode and size of src
   long long size = 0;
-  std::string what;           // for messages: "REPLACE [x]", "MOVE [x] TO [y]", "REMOVE [x]"
-  std::string folder;         // the step's folder as a path (messages, not journaled)
-  int dir = -1;               // the step's folder, open
+  std::string what;    // for messages: "REPLACE [x]", "MOVE [x] TO [y]", "REMOVE [x]"
+  std::string folder;  // the step's folder as a path (messages, not journaled)
+  int dir = -1;        // the step's folder, open
 };
 
 // Carries out `steps` through the journal of `set` (none when `set` is null

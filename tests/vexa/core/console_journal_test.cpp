@@ -122,8 +122,10 @@ TEST(ConsoleJournal, ACrashedSetComesBackWholeInItsFolderACopyOrARestoredOne) {
         if (!lose.empty()) {
           std::vector<std::string> temps = TemporariesHolding(where, lose[0] == 'a' ? "new a" : "ccc");
           ASSERT_EQ(temps.size(), 1u);
-          if (lose == "c-cut") fs::resize_file(temps[0], FourFiles::kNewC / 2);
-          else fs::remove(temps[0]);
+          if (lose == "c-cut")
+            fs::resize_file(temps[0], FourFiles::kNewC / 2);
+          else
+            fs::remove(temps[0]);
         }
         const bool killed = KilledInChild(std::to_string(j), [&] {
           std::string why;
@@ -256,8 +258,9 @@ TEST(ConsoleJournal, AJournalOfAnotherProgramIsLeftToIt) {
   ConsoleSetProgram("qor");
   std::string note;
   ASSERT_TRUE(TakeSet("", &why, &note)) << why;
-  EXPECT_EQ(note, "qor: THE OUTPUTS OF A RUN THAT ENDED WHILE PUTTING THEM IN PLACE WERE COMPLETED: [a.out] [b.out] "
-                  "[c.out]; REMOVED: [d.old]\n");
+  EXPECT_EQ(note,
+            "qor: THE OUTPUTS OF A RUN THAT ENDED WHILE PUTTING THEM IN PLACE WERE COMPLETED: [a.out] [b.out] "
+            "[c.out]; REMOVED: [d.old]\n");
   EXPECT_EQ(FourFiles::State(), "new");
   ConsoleSetProgram("ctest");
 }
@@ -286,67 +289,93 @@ TEST(ConsoleJournal, AJournalNotWrittenForTheSetIsNotObeyed) {
   struct Case {
     const char *name;
     std::function<std::string()> journal;  // its text ("" for none: a link to a file outside)
-    std::string why;                        // a part of the refusal
+    std::string why;                       // a part of the refusal
     std::function<void()> also = [] {};
   } cases[] = {
       {"parent_folder",
        [&] { return Sealed(set.key, "ctest", step("R-- ../outside/x a.out - - " + ContentsOf("outside/x") + " -")); },
        "NAMES [../outside/x], NO FILE OF THE OUTPUTS [out/set*] IN ITS FOLDER - NOTHING CHANGED"},
       {"path_from_the_root",
-       [&] { return Sealed(set.key, "ctest", step("Rt- " + tmp + " " + root + "/outside/x - - " + ContentsOf("out/" + tmp) + " -")); },
+       [&] {
+         return Sealed(set.key, "ctest",
+                       step("Rt- " + tmp + " " + root + "/outside/x - - " + ContentsOf("out/" + tmp) + " -"));
+       },
        "NAMES [" + root + "/outside/x]"},
       {"no_file_of_the_set",
-       [&] { return Sealed(set.key, "ctest", step("R-x notes.txt " + tmp + " - - " + ContentsOf("out/notes.txt") + " -")); },
+       [&] {
+         return Sealed(set.key, "ctest", step("R-x notes.txt " + tmp + " - - " + ContentsOf("out/notes.txt") + " -"));
+       },
        "NAMES [notes.txt]"},
       {"link_leading_elsewhere",
-       [&] { return Sealed(set.key, "ctest", step("Rt- " + tmp + " shadow - b.out " + ContentsOf("out/" + tmp) + " -")); },
+       [&] {
+         return Sealed(set.key, "ctest", step("Rt- " + tmp + " shadow - b.out " + ContentsOf("out/" + tmp) + " -"));
+       },
        "THE LINK [out/b.out] LEADS TO [out/../outside/passwd], NOT TO [shadow] - NOTHING CHANGED"},
       {"sealed_with_another_key",
-       [&] { return Sealed(other_key, "ctest", step("Rt- " + tmp + " c.out - - " + ContentsOf("out/" + tmp) + " " + ContentsOf("out/c.out"))); },
+       [&] {
+         return Sealed(other_key, "ctest",
+                       step("Rt- " + tmp + " c.out - - " + ContentsOf("out/" + tmp) + " " + ContentsOf("out/c.out")));
+       },
        "IS NOT SEALED WITH THE KEY [out/.set.key] OF THE OUTPUTS [out/set*]: NO RUN FOR THESE OUTPUTS WROTE IT AS IT "
-       "STANDS (IT WAS CHANGED, OR WRITTEN FOR OTHER OUTPUTS OR BY ANOTHER PROGRAM) - NOTHING CHANGED; OLD: [out/c.out] "
-       "(ITS NEW CONTENTS WAIT IN [out/" + tmp + "])"},
+       "STANDS (IT WAS CHANGED, OR WRITTEN FOR OTHER OUTPUTS OR BY ANOTHER PROGRAM) - NOTHING CHANGED; OLD: "
+       "[out/c.out] "
+       "(ITS NEW CONTENTS WAIT IN [out/" +
+           tmp + "])"},
       {"key_missing",
-       [&] { return Sealed(set.key, "ctest", step("Rt- " + tmp + " c.out - - " + ContentsOf("out/" + tmp) + " " + ContentsOf("out/c.out"))); },
-       "CANNOT BE CHECKED: THE KEY [out/.set.key] IS MISSING - NOTHING CHANGED",
-       [] { fs::remove("out/.set.key"); }},
+       [&] {
+         return Sealed(set.key, "ctest",
+                       step("Rt- " + tmp + " c.out - - " + ContentsOf("out/" + tmp) + " " + ContentsOf("out/c.out")));
+       },
+       "CANNOT BE CHECKED: THE KEY [out/.set.key] IS MISSING - NOTHING CHANGED", [] { fs::remove("out/.set.key"); }},
       {"key_open_to_others",
-       [&] { return Sealed(set.key, "ctest", step("Rt- " + tmp + " c.out - - " + ContentsOf("out/" + tmp) + " " + ContentsOf("out/c.out"))); },
+       [&] {
+         return Sealed(set.key, "ctest",
+                       step("Rt- " + tmp + " c.out - - " + ContentsOf("out/" + tmp) + " " + ContentsOf("out/c.out")));
+       },
        "CANNOT BE CHECKED: THE KEY [out/.set.key] MAY BE READ OR WRITTEN BY OTHER USERS - NOTHING CHANGED",
        [] { fs::permissions("out/.set.key", fs::perms::group_read | fs::perms::others_read, fs::perm_options::add); }},
       {"earlier_form_well_formed",
        [&] {
          // As an earlier version wrote it, checksum and all: obeyed, its
          // roll-back would have removed a.out while saying it put it back.
-         const std::string body = "VEXA COMMIT JOURNAL 2\nPID 1\nFOLDER 1 1\nSTEP Rt- 1 5 " + earlier_tmp + " a.out - -\n";
+         const std::string body =
+             "VEXA COMMIT JOURNAL 2\nPID 1\nFOLDER 1 1\nSTEP Rt- 1 5 " + earlier_tmp + " a.out - -\n";
          uint64_t h = 1469598103934665603ull;
          for (unsigned char ch : body) h = (h ^ ch) * 1099511628211ull;
          char hex[20];
          snprintf(hex, sizeof hex, "%016llx", (unsigned long long)h);
          return body + "END " + hex + "\n";
        },
-       "THE COMMIT JOURNAL [out/.set.journal] IS OF THE EARLIER FORM 2, WHICH CARRIES NO SEAL OF THE OUTPUTS [out/set*] "
-       "AND NO CHECK OF THE FILES' CONTENTS: IT IS NOT OBEYED - NOTHING CHANGED; REMOVING IT LEAVES THE FILES AS THEY ARE "
+       "THE COMMIT JOURNAL [out/.set.journal] IS OF THE EARLIER FORM 2, WHICH CARRIES NO SEAL OF THE OUTPUTS "
+       "[out/set*] "
+       "AND NO CHECK OF THE FILES' CONTENTS: IT IS NOT OBEYED - NOTHING CHANGED; REMOVING IT LEAVES THE FILES AS THEY "
+       "ARE "
        "NOW; ITS TEMPORARY GONE (RENAMED OVER IT, OR LOST): [out/a.out]; THE TEMPORARIES ARE KEPT:"},
       {"earlier_form_parent_folder",
        [&] { return "VEXA COMMIT JOURNAL 1\nPID 1\nSTEP R-- 1 3 ../outside/x " + root + "/out/a.out -\nEND\n"; },
-       "IS OF THE EARLIER FORM 1, WHICH CARRIES NO SEAL OF THE OUTPUTS [out/set*] AND NO CHECK OF THE FILES' CONTENTS: IT "
-       "IS NOT OBEYED - NOTHING CHANGED; IT NAMES [../outside/x], NO FILE OF THE OUTPUTS [out/set*] IN ITS FOLDER, WHICH "
+       "IS OF THE EARLIER FORM 1, WHICH CARRIES NO SEAL OF THE OUTPUTS [out/set*] AND NO CHECK OF THE FILES' CONTENTS: "
+       "IT "
+       "IS NOT OBEYED - NOTHING CHANGED; IT NAMES [../outside/x], NO FILE OF THE OUTPUTS [out/set*] IN ITS FOLDER, "
+       "WHICH "
        "NO RUN OF ctest NAMES: NO RUN OF IT WROTE THE JOURNAL, AND REMOVING IT CHANGES NO OTHER FILE"},
       {"earlier_form_outside",
-       [&] { return "VEXA COMMIT JOURNAL 1\nPID 1\nSTEP Rt- 1 3 " + root + "/outside/" + earlier_tmp + " " + root +
-                    "/outside/a.out -\nEND\n"; },
-       "IT NAMES [" + root + "/outside/" + earlier_tmp + "] IN ANOTHER FOLDER, AS AN EARLIER VERSION NAMED THE FILES OF A "
-       "FOLDER THAT WAS MOVED OR COPIED SINCE"},
+       [&] {
+         return "VEXA COMMIT JOURNAL 1\nPID 1\nSTEP Rt- 1 3 " + root + "/outside/" + earlier_tmp + " " + root +
+                "/outside/a.out -\nEND\n";
+       },
+       "IT NAMES [" + root + "/outside/" + earlier_tmp +
+           "] IN ANOTHER FOLDER, AS AN EARLIER VERSION NAMED THE FILES OF A "
+           "FOLDER THAT WAS MOVED OR COPIED SINCE"},
       {"garbage", [] { return std::string("\x01\x02 not a journal\n"); },
        "IS DAMAGED (IT IS NO COMMIT JOURNAL OF A KNOWN FORM) - NOTHING CHANGED; NO STEP OF IT CAN BE READ; THE "
        "TEMPORARIES ARE KEPT: [out/"},
       {"end_cut",
        [&] {
-         std::string t = Sealed(set.key, "ctest",
-                                step("Rt- " + tmp + " c.out " + kept + " - " + ContentsOf("out/" + tmp) + " " + ContentsOf("out/c.out")) +
-                                    step("Rt- .ctest-" + dead + "-" + set.id + "-gOnEaa.tmp a.out " + kept + " - " +
-                                         ContentsOf("out/a.out") + " " + ContentsOf("out/" + kept)));
+         std::string t = Sealed(
+             set.key, "ctest",
+             step("Rt- " + tmp + " c.out " + kept + " - " + ContentsOf("out/" + tmp) + " " + ContentsOf("out/c.out")) +
+                 step("Rt- .ctest-" + dead + "-" + set.id + "-gOnEaa.tmp a.out " + kept + " - " +
+                      ContentsOf("out/a.out") + " " + ContentsOf("out/" + kept)));
          return t.substr(0, t.size() - 10);
        },
        "IS DAMAGED (ITS LAST LINE IS CUT) - NOTHING CHANGED; NEW: [out/a.out] (ITS OLD CONTENTS KEPT AS [out/" + kept +
@@ -374,8 +403,10 @@ TEST(ConsoleJournal, AJournalNotWrittenForTheSetIsNotObeyed) {
     TestFiles::WriteText("out/" + kept, "old a");
     fs::create_symlink("../outside/passwd", "out/b.out");
     const std::string text = c.journal();
-    if (text.empty()) fs::create_symlink("../outside/x", "out/.set.journal");
-    else TestFiles::WriteText("out/.set.journal", text);
+    if (text.empty())
+      fs::create_symlink("../outside/x", "out/.set.journal");
+    else
+      TestFiles::WriteText("out/.set.journal", text);
     c.also();
     auto before = FolderSnapshot(fs::current_path());
     ConsoleLock lock;
@@ -407,10 +438,14 @@ TEST(ConsoleJournal, AJournalOfTheEarlierFormIsRefusedByNameWithWhatTheFolderHol
   auto before = FolderSnapshot(fs::current_path());
   std::string why;
   EXPECT_FALSE(TakeSet("", &why));
-  EXPECT_EQ(why, "THE COMMIT JOURNAL [.set.journal] IS OF THE EARLIER FORM 1, WHICH CARRIES NO SEAL OF THE OUTPUTS "
-                 "[set*] AND NO CHECK OF THE FILES' CONTENTS: IT IS NOT OBEYED - NOTHING CHANGED; REMOVING IT LEAVES THE "
-                 "FILES AS THEY ARE NOW; OLD: [a.out] (ITS NEW CONTENTS WAIT IN [" + tmp + "]); THE TEMPORARIES ARE "
-                 "KEPT: [" + tmp + "]; PUT THEM RIGHT BY HAND, THEN REMOVE [.set.journal]");
+  EXPECT_EQ(why,
+            "THE COMMIT JOURNAL [.set.journal] IS OF THE EARLIER FORM 1, WHICH CARRIES NO SEAL OF THE OUTPUTS "
+            "[set*] AND NO CHECK OF THE FILES' CONTENTS: IT IS NOT OBEYED - NOTHING CHANGED; REMOVING IT LEAVES THE "
+            "FILES AS THEY ARE NOW; OLD: [a.out] (ITS NEW CONTENTS WAIT IN [" +
+                tmp +
+                "]); THE TEMPORARIES ARE "
+                "KEPT: [" +
+                tmp + "]; PUT THEM RIGHT BY HAND, THEN REMOVE [.set.journal]");
   EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
   fs::remove(".set.journal");
   ASSERT_TRUE(TakeSet("", &why)) << why;

@@ -35,8 +35,10 @@ struct FourFiles {
     for (const char *name : {"a.out", "b.out", "c.out"}) {
       FILE *fp = outs.Open(name, "wb");
       ASSERT_NE(fp, nullptr) << outs.Why();
-      if (name[0] == 'c') fwrite(std::string(kNewC, 'c').data(), 1, kNewC, fp);
-      else fprintf(fp, "new %c", name[0]);
+      if (name[0] == 'c')
+        fwrite(std::string(kNewC, 'c').data(), 1, kNewC, fp);
+      else
+        fprintf(fp, "new %c", name[0]);
       ASSERT_TRUE(outs.Flush(name)) << outs.Why();
     }
     outs.RemoveOnCommit("d.old");
@@ -46,7 +48,8 @@ struct FourFiles {
   // by file).
   static std::string State(bool linked = true) {
     namespace fs = std::filesystem;
-    std::string a = TestFiles::ReadText("a.out"), c = TestFiles::ReadText("c.out"), link = TestFiles::ReadText("c.link");
+    std::string a = TestFiles::ReadText("a.out"), c = TestFiles::ReadText("c.out"),
+                link = TestFiles::ReadText("c.link");
     bool b = fs::exists("b.out"), d = fs::exists("d.old");
     if (a == "old a" && !b && c == "old c" && (!linked || link == c) && d) return "old";
     if (a == "new a" && b && TestFiles::ReadText("b.out") == "new b" && c == std::string(kNewC, 'c') &&
@@ -72,8 +75,10 @@ inline bool KilledInChild(const std::string &point, const std::function<void()> 
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
-    if (point.empty()) unsetenv(CONSOLE_TEST_KILL_ENV);
-    else setenv(CONSOLE_TEST_KILL_ENV, point.c_str(), 1);
+    if (point.empty())
+      unsetenv(CONSOLE_TEST_KILL_ENV);
+    else
+      setenv(CONSOLE_TEST_KILL_ENV, point.c_str(), 1);
     body();
     _exit(0);
   }
