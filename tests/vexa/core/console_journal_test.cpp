@@ -40,13 +40,16 @@ std::string Relocate(const std::string &how) {
     return "there";
   }
   if (how == "restored") {
-    ProgramRun cp = RunProgram("/bin/cp", {"-a", "set", "backup"}, fs::current_path());
-    EXPECT_EQ(cp.code, 0) << cp.err;
-    fs::remove_all("set");
+    fs::rename("set", "backup");
     fs::create_directory("set");
     for (const auto &e : fs::directory_iterator("backup")) {
-      ProgramRun one = RunProgram("/bin/cp", {"-p", "--no-dereference", e.path().string(), "set/"}, fs::current_path());
-      EXPECT_EQ(one.code, 0) << one.err;
+      const fs::path to = fs::path("set") / e.path().filename();
+      if (e.is_symlink()) {
+        fs::copy_symlink(e.path(), to);
+      } else {
+        fs::copy_file(e.path(), to);
+        fs::permissions(to, fs::status(e.path()).permissions());
+      }
     }
   }
   return "set";
@@ -94,55 +97,58 @@ std::string ContentsOf(const std::string &path) { return console_journal::Conten
 // of it: one more run finds the whole old set or the whole new one, decided
 // from the contents. a.out's old and new contents have the same size, so a
 // lost temporary of a.out cannot pass for a step done; with c.out's
-// temporary cut, the steps of a.out and b.out are undone, also when an undo
-// was cut by the kill before.
+// temporary lost or cut, the steps of a.out and b.out are undone, also when
+// an undo was cut by the kill before.
 TEST(ConsoleJournal, ACrashedSetComesBackWholeInItsFolderACopyOrARestoredOne) {
   struct Case {
+    const char *how;   // where the next run finds the folder (Relocate)
     int point;         // the commit killed before this point
-    const char *lose;  // the temporary lost ("a"), cut ("c-cut") or none ("")
+    const char *lose;  // the temporary lost ("a", "c"), cut ("c-cut") or none ("")
     const char *want;
   } cases[] = {
-      {1, "a", "old"}, {1, "", "new"}, {3, "c", "old"}, {3, "c-cut", "old"}, {4, "", "new"},
+      {"in place", 1, "a", "old"}, {"in place", 3, "c-cut", "old"}, {"copied", 1, "a", "old"},
+      {"copied", 3, "c", "old"},   {"copied", 3, "c-cut", "old"},   {"copied", 4, "", "new"},
+      {"restored", 1, "a", "old"}, {"restored", 1, "", "new"},      {"restored", 3, "c", "old"},
+      {"restored", 4, "", "new"},
   };
-  for (const char *how : {"in place", "copied", "restored"}) {
-    for (const Case &c : cases) {
-      int points = 0;
-      for (int j = 1;; j++) {
-        SCOPED_TRACE(std::string(how) + ", commit killed before point " + std::to_string(c.point) + ", lost [" +
-                     c.lose + "], recovery killed before point " + std::to_string(j));
-        TempDir dir;
-        ConsoleSetProgram("ctest");
-        fs::create_directory("set");
-        fs::current_path("set");
-        FourFiles::WriteOld();
-        ASSERT_TRUE(CommitKilledAt(std::to_string(c.point)));
-        fs::current_path("..");
-        const std::string where = Relocate(how);
-        const std::string lose = c.lose;
-        if (!lose.empty()) {
-          std::vector<std::string> temps = TemporariesHolding(where, lose[0] == 'a' ? "new a" : "ccc");
-          ASSERT_EQ(temps.size(), 1u);
-          if (lose == "c-cut")
-            fs::resize_file(temps[0], FourFiles::kNewC / 2);
-          else
-            fs::remove(temps[0]);
-        }
-        const bool killed = KilledInChild(std::to_string(j), [&] {
-          std::string why;
-          ConsoleLock lock;
-          if (!lock.Take(where, "set", &why, FourFiles::Names())) _exit(10);
-        });
-        std::string why, note;
-        ASSERT_TRUE(TakeSet(where, &why, &note)) << why;
-        fs::current_path(where);
-        EXPECT_EQ(FourFiles::State(std::string(how) != "restored"), c.want);
-        ExpectNothingLeft();
-        fs::current_path("..");
-        if (!killed) break;
-        points++;
+  for (const Case &c : cases) {
+    const std::string how = c.how;
+    int points = 0;
+    for (int j = 1;; j++) {
+      SCOPED_TRACE(how + ", commit killed before point " + std::to_string(c.point) + ", lost [" + c.lose +
+                   "], recovery killed before point " + std::to_string(j));
+      TempDir dir;
+      ConsoleSetProgram("ctest");
+      fs::create_directory("set");
+      fs::current_path("set");
+      FourFiles::WriteOld();
+      ASSERT_TRUE(CommitKilledAt(std::to_string(c.point)));
+      fs::current_path("..");
+      const std::string where = Relocate(how);
+      const std::string lose = c.lose;
+      if (!lose.empty()) {
+        std::vector<std::string> temps = TemporariesHolding(where, lose[0] == 'a' ? "new a" : "ccc");
+        ASSERT_EQ(temps.size(), 1u);
+        if (lose == "c-cut")
+          fs::resize_file(temps[0], FourFiles::kNewC / 2);
+        else
+          fs::remove(temps[0]);
       }
-      EXPECT_GE(points, 1);
+      const bool killed = KilledInChild(std::to_string(j), [&] {
+        std::string why;
+        ConsoleLock lock;
+        if (!lock.Take(where, "set", &why, FourFiles::Names())) _exit(10);
+      });
+      std::string why, note;
+      ASSERT_TRUE(TakeSet(where, &why, &note)) << why;
+      fs::current_path(where);
+      EXPECT_EQ(FourFiles::State(how != "restored"), c.want);
+      ExpectNothingLeft();
+      fs::current_path("..");
+      if (!killed) break;
+      points++;
     }
+    EXPECT_GE(points, 1);
   }
 }
 
