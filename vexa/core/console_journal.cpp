@@ -1323,8 +1323,15 @@ bool Recover(Set &set, std::string *note, std::string *why) {
   }
   std::string key_fault;
   if (!LoadKey(&set, false, &key_fault)) {
+    const std::string key = "[" + set.Shown(KeyName(set.base)) + "]";
+    struct stat st;
+    const bool missing = !StatAt(set.dir, KeyName(set.base), &st) && errno == ENOENT;
     *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE CHECKED: " + key_fault + " - NOTHING CHANGED" +
-           Report(j, set) + by_hand;
+           Report(j, set) + "; " +
+           (missing ? "BRING THE KEY BACK FROM WHERE THE FOLDER WAS COPIED FROM AND RUN AGAIN"
+                    : "IF " + key + " IS THE KEY THESE OUTPUTS WERE WRITTEN WITH (RESTORED WITH OTHER PERMISSIONS, "
+                      "SAY), MAKE IT A PRIVATE FILE OF THE USER WHO RUNS " + program + " (MODE 0600) AND RUN AGAIN") +
+           ", OR PUT THE FILES RIGHT BY HAND, THEN REMOVE [" + shown + "]";
     return false;
   }
   const std::string seal = Seal(set.key, j.body);

@@ -32,7 +32,7 @@
 //
 // The seal is keyed with the set's key, the file ".<base>.key" beside the
 // lock: "VEXA SET KEY 1" and a line of 32 random bytes as 64 hex digits,
-// made with mode 0600 by the first run that takes the lock. A key is used
+// made with mode 0600 by the first run that writes a file of the set. A key is used
 // only when it is a regular file (not a link) that belongs to the user the
 // program runs as and grants nobody else any access; it is a setting of the
 // folder and goes with it when the folder is moved, copied or restored.

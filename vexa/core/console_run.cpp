@@ -327,15 +327,15 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
     fprintf(stderr, "%s: %s\n", g_program.c_str(), note.c_str());
     fflush(stderr);
   }
-  // The set's key (made by the first run): it seals the journal and marks
-  // the set's temporaries.
-  if (!LoadKey(&set, true, why)) {
-    Release();
-    return false;
+  // The set's key: it seals the journal and marks the set's temporaries.
+  // Made (or a key that cannot be used replaced) only when the run writes
+  // (MakeKey): a run refused before it writes leaves the folder as it was.
+  std::string no_key;
+  if (LoadKey(&set, false, &no_key)) {
+    key_ = set.key;
+    id_ = set.id;
+    RemoveStaleOfSet(dir_, id_);
   }
-  key_ = set.key;
-  id_ = set.id;
-  RemoveStaleOfSet(dir_, id_);
   ConsoleRemoveStale(folder, false);
   // Temporaries of ended runs of the set also lie beside the files that
   // links of the set lead to (there, only the set's own).
@@ -351,11 +351,21 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
     closedir(d);
   }
   for (const std::string &f : elsewhere) {
-    int fd = open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = id_.empty() ? -1 : open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
     RemoveStaleOfSet(fd, id_);
     close(fd);
   }
+  return true;
+}
+
+bool ConsoleLock::MakeKey(std::string *why) const {
+  if (!Held()) return true;
+  if (!id_.empty()) return true;
+  Set set = SetOf(dir_, folder_, base_, names_, "", "");
+  if (!LoadKey(&set, true, why)) return false;
+  key_ = set.key;
+  id_ = set.id;
   return true;
 }
 
@@ -382,6 +392,7 @@ bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::
     *why = "THE OUTPUTS ARE NOT LOCKED";
     return false;
   }
+  if (!lock.MakeKey(why)) return false;
   const Set set = SetOf(lock.dir_, lock.folder_, lock.base_, lock.names_, lock.key_, lock.id_);
   std::vector<Step> steps;
   for (const auto &[from, to] : moves) {
@@ -479,6 +490,7 @@ FILE *ConsoleOutputs::Open(const std::string &target, const char *mode) {
   if (!why_.empty()) return nullptr;
   why_ = NotReplaced(WrittenName(target), &real, &st, &exists);
   if (!why_.empty()) return nullptr;
+  if (lock_ && !lock_->MakeKey(&why_)) return nullptr;
   ConsoleStopGuard guard;
   Entry e;
   e.target = target;
@@ -598,6 +610,8 @@ bool ConsoleOutputs::Commit(void) {
     Abandon();
     return false;
   };
+  std::string no_key;
+  if (lock_ && !lock_->MakeKey(&no_key)) return fail(no_key);
   // Every file complete, with the bits, owner and group of the file it
   // replaces, and on the disk before anything is replaced: a full disk or a
   // write error replaces nothing.

@@ -132,23 +132,27 @@ class ConsoleLock {
   // commit that a run killed inside it left (its journal), decided from the
   // contents of the files (console_journal.h): forward when every step not
   // yet done has the new contents in its temporary, else back to the files
-  // as they were; a note goes to standard error. Then it makes the set's key
-  // when there is none, and last it removes the set's temporaries that ended
-  // runs of this program left in the folder and beside the files that links
-  // of the set lead to (the files a journal there names kept), and the
-  // temporaries of no set in the folder (ConsoleRemoveStale).
+  // as they were; a note goes to standard error. Last it removes the set's
+  // temporaries that ended runs of this program left in the folder and
+  // beside the files that links of the set lead to (the files a journal
+  // there names kept), and the temporaries of no set in the folder
+  // (ConsoleRemoveStale). The set's key is made when the run first writes
+  // (MakeKey).
   // False with *why set when another run holds the lock ("THE OUTPUTS
   // [base*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS 1234)"), when the lock
-  // file cannot be made or is a link or no regular file, when the key cannot
-  // be made, when a left journal cannot be read, is damaged, is not sealed
-  // with the set's key, was written by another program or in an earlier
-  // form (its message names which files hold new and which old contents,
-  // and where the other ones are), names a file that is not one of the set
-  // in the folder, or cannot be finished or undone (a file holds neither its
-  // old nor its new contents): then nothing is changed, and every temporary
-  // is kept.
+  // file cannot be made or is a link or no regular file, when a left journal
+  // cannot be read, is damaged, is not sealed with the set's key, was
+  // written by another program or in an earlier form (its message names
+  // which files hold new and which old contents, and where the other ones
+  // are), names a file that is not one of the set in the folder, or cannot
+  // be finished or undone (a file holds neither its old nor its new
+  // contents): then nothing is changed, and every temporary is kept.
   bool Take(const std::string &folder, const std::string &base, std::string *why,
             const std::vector<std::string> &names = {});
+  // Loads the set's key, or makes it (a key that cannot be used replaced)
+  // when there is none: the first time the run writes a file of the set.
+  // False with *why set when it cannot be made. True without a lock.
+  bool MakeKey(std::string *why) const;
   // Removes the lock file and releases the lock (also done on destruction
   // and by a stop).
   void Release(void);
@@ -167,7 +171,7 @@ class ConsoleLock {
   int stop_id_;
   std::string folder_, base_, lock_name_, path_, journal_;
   std::vector<std::string> names_;
-  std::string key_, id_;  // the set's key and the id its temporaries carry
+  mutable std::string key_, id_;  // the set's key and the id its temporaries carry ("" until known)
 };
 
 // Moves files of the set held by `lock` (names of the set in its folder) as

@@ -63,12 +63,13 @@ std::vector<std::string> TemporariesHolding(const std::string &folder, const std
   return found;
 }
 
-// The set "set" of `folder` with its key (made by a run that took the lock).
+// The set "set" of `folder` with its key (made as by a run that writes).
 console_journal::Set KeyedSet(const std::string &folder) {
   {
     ConsoleLock lock;
     std::string why;
     EXPECT_TRUE(lock.Take(folder, "set", &why)) << why;
+    EXPECT_TRUE(lock.MakeKey(&why)) << why;
   }
   console_journal::Set set;
   set.dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
