@@ -30,12 +30,12 @@ new folder must finish the set there (a copy leaves the original as it was,
 whose own next run finishes it too).
 
 Copied folders (--copied): the changed run is killed at a point of its
-moves or commit (every point, or --points of them), then the folder is
-copied with cp -a (with --other-disk DIR also moved to a folder of another
-file system), and in the copy a temporary that the journal names as a
-source is left, removed ("lost") or cut to half its size (--harms); the
-next run in the copy is killed at every point of its recovery in turn, and
-one more run finishes.
+moves or commit (every point, or --points of those where a step waits for
+its temporary), then the folder is copied with cp -a (with --other-disk DIR
+also moved to a folder of another file system), and in the copy a temporary
+that the journal names as a source is left, removed ("lost") or cut to half
+its size (--harms); the next run in the copy is killed at every point of its
+recovery in turn, and one more run finishes.
 
 Restored folders (--restored): the same with the crashed folder copied away,
 deleted, and its files copied back one by one into a new folder of the same
@@ -44,8 +44,8 @@ name (new inodes for every file, the folder's own inode often the old one).
 Links into a shared folder (--shared): two results of the set are symbolic
 links into another folder, where an ordinary run of another base works
 after the set's moves or commit were killed (at every point, or --points of
-them); the set's next run must find its files whole, its links still links,
-and nothing of its commit left in either folder.
+those where a step waits); the set's next run must find its files whole, its
+links still links, and nothing of its commit left in either folder.
 
 In the modes above the old contents must stay somewhere in the folders (in
 place, aside or kept by the commit) after every kill, until the set is whole
@@ -563,7 +563,7 @@ def check_shared(prog, work, points):
     the set's next run must find it whole, its links still links, and
     nothing of its commit left in either folder."""
     old, new, _ = reference(prog, work)
-    chosen = journaled_points(prog, work, points)
+    chosen = journaled_points(prog, work, points, waiting=True)
     states, bad = {}, []
     for point in chosen:
         folder = os.path.join(work, "%s-set" % prog.name)
