@@ -914,15 +914,15 @@ bool FindLinkedFolder(std::vector<Step> &steps, size_t i, const Set &set, Folder
   return true;
 }
 
-// The program's temporaries in the set's folder, for the messages that keep
-// them: " [a] [b]" or " NONE".
-std::string TemporariesKept(const Set &set) {
+// The temporaries of `program` in the set's folder, for the messages that
+// keep them: " [a] [b]" or " NONE".
+std::string TemporariesKept(const Set &set, const std::string &program) {
   std::vector<std::string> names;
   if (DIR *d = ListAt(set.dir)) {
     while (dirent *e = readdir(d)) {
       long pid;
       std::string id;
-      if (TempParts(e->d_name, ConsoleProgram(), &pid, &id)) names.push_back(e->d_name);
+      if (TempParts(e->d_name, program, &pid, &id)) names.push_back(e->d_name);
     }
     closedir(d);
   }
@@ -993,7 +993,8 @@ std::string Report(const Journal &j, const Set &set) {
   if (!waiting.empty()) r += "; NOT YET REMOVED:" + waiting;
   if (!unknown.empty()) r += "; NEW OR OLD (WRITTEN IN PLACE OR THROUGH A LINK):" + unknown;
   if (j.steps.empty()) r += "; NO STEP OF IT CAN BE READ";
-  return r + "; THE TEMPORARIES ARE KEPT:" + TemporariesKept(set);
+  // (Those of the program the journal names: another's journal waits for it.)
+  return r + "; THE TEMPORARIES ARE KEPT:" + TemporariesKept(set, j.program.empty() ? ConsoleProgram() : j.program);
 }
 
 // Why a name of a step of the earlier forms is none that a run of the

@@ -261,6 +261,7 @@ TEST(ConsoleJournal, AJournalOfAnotherProgramIsLeftToIt) {
             std::string::npos)
       << why;
   EXPECT_NE(why.find("OLD: [c.out] (ITS NEW CONTENTS WAIT IN [.qor-"), std::string::npos) << why;
+  EXPECT_NE(why.find("; THE TEMPORARIES ARE KEPT: [.qor-"), std::string::npos) << why;
   EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
   ConsoleSetProgram("qor");
   std::string note;
