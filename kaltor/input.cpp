@@ -18,6 +18,7 @@ std::string read_input_item(KtInputFile &in, int nwant, const std::function<std:
 {
     std::string buf;
     in.lines.clear();
+    in.comments.clear();
     int ch = EOF;
     if (in.at_start) {
         // A UTF-8 byte-order mark (some editors write one) is no part of the text.
@@ -47,8 +48,15 @@ std::string read_input_item(KtInputFile &in, int nwant, const std::function<std:
         }
         if (ch == '\n') ungetc(ch, in.fp);
         if (tok[0] == '#') {
-            while (ch != EOF && ch != '\n') ch = fgetc(in.fp);
-            if (ch == '\n') ungetc(ch, in.fp);
+            // (A line end after the token is back in the stream already.)
+            if (ch != '\n') {
+                while (ch != EOF && ch != '\n') {
+                    tok.push_back((char)ch);
+                    ch = fgetc(in.fp);
+                }
+                if (ch == '\n') ungetc(ch, in.fp);
+            }
+            in.comments.push_back({in.last_line, tok});
             continue;
         }
         if (!buf.empty()) buf.push_back(' ');
@@ -144,9 +152,40 @@ void item(KtInputFile &in, const char *caption, std::initializer_list<KtField> f
     }
 }
 
-void name(KtInputFile &in, std::string &out, const char *caption, const char *what)
+// Whether the comment `text` is the caption line `caption` ("# CAPTION ...").
+bool is_caption(const std::string &text, const char *caption)
+{
+    const size_t at = text.find_first_not_of("# \t");
+    return at != std::string::npos && text.compare(at, strlen(caption), caption) == 0;
+}
+
+// A name item whose own line is empty or a comment ("#x", which no name can
+// begin with): the caption of the next item was passed over before the
+// token read, which belongs to a later item. Refused under the name's own
+// item, naming its line.
+void refuse_missing_name(const KtInputFile &in, const char *caption, const char *what, const char *next)
+{
+    bool next_passed = false;
+    long line = 0;
+    for (const auto &[l, text] : in.comments) {
+        if (is_caption(text, next)) next_passed = true;
+        else if (line == 0 && is_caption(text, caption)) line = l + 1;
+    }
+    if (!next_passed) return;
+    std::string why = "the line of the " + std::string(what) + " is empty: the name is missing";
+    for (const auto &[l, text] : in.comments)
+        if (l == line && !is_caption(text, next))
+            why = "the " + std::string(what) + " [" + shown(text) +
+                  "] begins with #, which makes its line a comment: the name is missing (a name cannot begin with #)";
+    const std::string msg = std::string(in.flnm) + " line " + std::to_string(line ? line : in.last_line) + ": " +
+                            caption + ": " + why;
+    input_error(msg.c_str());
+}
+
+void name(KtInputFile &in, std::string &out, const char *caption, const char *what, const char *next)
 {
     std::string s = read_input_item(in, 1, [&](int) { return std::string(caption); });
+    refuse_missing_name(in, caption, what, next);
     if ((int)s.size() > KT_NAME_MAX) {
         char msg[200];
         snprintf(msg, sizeof msg, "the %s in the input file is longer than %i characters", what, KT_NAME_MAX);
@@ -303,10 +342,10 @@ void read_input(FILE *fp, KALTORRUN &r, const char *flnm)
     // 0 stands for the uncertainty 1.
     check(in, 1, lsq, "UNCERTAINTY", r.uncertainty >= 0, not_negative(r.uncertainty));
     const char *out = "OUTPUT FILE NAME";
-    name(in, r.outname, out, "output file name");
+    const char *asn = "ASSIGNMENT FILE NAME", *fittype = "FITTING TYPE";
+    name(in, r.outname, out, "output file name", asn);
     if (!bare_name(r.outname)) refuse(in, 0, out, "the output file name must be a bare name in the working folder");
-    name(in, r.asnname, "ASSIGNMENT FILE NAME", "assignment file name");
-    const char *fittype = "FITTING TYPE";
+    name(in, r.asnname, asn, "assignment file name", fittype);
     item(in, fittype, {I("FITTING TYPE", r.fittype)});
     check(in, 0, fittype, "FITTING TYPE", r.fittype >= 0 && r.fittype <= 3,
           "the fitting type must be 0 (predict), 1, 2 or 3, not " + std::to_string(r.fittype));

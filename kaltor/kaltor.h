@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qor/band_eigen.h"
@@ -112,6 +113,8 @@ struct KtInputFile {
     long last_line = 1;    // line of the token (value or comment) read last
     bool at_start = true;  // nothing read yet: a UTF-8 byte-order mark is passed over
     std::vector<long> lines;
+    // The comment lines passed over before the item read last: line and text.
+    std::vector<std::pair<long, std::string>> comments;
 };
 // Reads the next nwant value tokens (a token beginning with "#" drops itself
 // and the rest of its line) joined by single blanks, and notes the line of

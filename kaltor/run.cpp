@@ -124,11 +124,12 @@ std::vector<std::string> set_names(const std::string &out)
     return names;
 }
 
-// The files of the set and the journal of its set.
+// The files of the set, and the journal and key of its set.
 std::vector<std::string> output_names(const std::string &out, const ConsoleLock &lock)
 {
     std::vector<std::string> names = set_names(out);
     names.push_back(lock.Journal());
+    names.push_back(lock.Key());
     return names;
 }
 
@@ -191,6 +192,13 @@ void run(int argc, char **argv, ConsoleLock &lock)
     refuse_outputs_as_inputs(r, inname, lock);
     std::vector<KTASSIGNMENT> assigned;
     const bool have_asn = kt_read_assignments(r.asnname, assigned);
+    // A fit needs its assigned lines: refused before anything is computed
+    // (a prediction runs without them).
+    if (!have_asn && r.fittype > 0) {
+        std::string msg = "the assignment file " + r.asnname + " does not exist: a fit (fitting type " +
+                          std::to_string(r.fittype) + ") needs assigned lines";
+        input_error(msg.c_str());
+    }
 
     if (kt_zero_sp(r.uncertainty)) r.uncertainty = 1.0;
     if (r.updelta == 1)

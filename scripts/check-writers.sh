@@ -10,7 +10,8 @@
 # PlatformSyncWritten before the close and PlatformRenameOver (or
 # PlatformSyncFolderOf for a new file written in place), PlatformCloseSynced
 # (or PlatformSyncFile) for files that grow in place. The console programs
-# put their outputs in place as one set (vexa/core/console_run).
+# put their outputs in place as one set (vexa/core/console_run and its
+# journal, vexa/core/console_journal).
 #
 # WRITERS lists every source that opens a file for writing, syncs a file or
 # renames one, with how, as "<source>|<kinds>|<what>". Kinds (one or more,
@@ -61,7 +62,8 @@ cd "${1:-$(dirname "$0")/..}" || exit 2
 WRITERS='
 platform/src/core/file.cpp|platform|the durable calls themselves: the replace-file writer (a temporary beside the target, its write-back started stretch by stretch, fsync, rename, folder fsync), the syncs at a close, unique temporaries
 platform/src/core/process.cpp|scratch|a started program'"'"'s standard output redirected into a file its starter reads
-vexa/core/console_run.cpp|platform,console-set|the console programs'"'"' commit of their outputs and backups: every temporary synced, a synced journal, the renames, the folders synced, the journal removed
+vexa/core/console_run.cpp|platform,console-set|the console programs'"'"' commit of their outputs and backups: every temporary synced before its step
+vexa/core/console_journal.cpp|platform,console-set|the steps of a console set'"'"'s commit and of its recovery: the files kept aside, a synced journal, the renames and copies in place, the folders synced, the journal removed; the set'"'"'s key, synced
 qor/input_file.cpp|console-set|the next input file
 qor/run.cpp|console-set|log, ".VXS" and ".asc" (the log written plainly in place when the run body is called without a set)
 qor/scan.cpp|synced-at-close|"QorScan.txt", grown row by row while the scan runs
@@ -230,7 +232,7 @@ vexa/simulation/binary_spectrum.cpp|scratch|FILE *fp = scratch ? _wfopen(out_fln
 KINDS='durable synced-at-close console-set scratch opener renamed-free unreached platform'
 # Sources that may call fsync or rename themselves: the platform layer and
 # the console programs' commit.
-RAW_ALLOWED="platform/src/core/file.cpp vexa/core/console_run.cpp"
+RAW_ALLOWED="platform/src/core/file.cpp vexa/core/console_run.cpp vexa/core/console_journal.cpp"
 
 # A plain open for writing: a mode of "w", "a" or "r+" (with "b", "t", "+"),
 # O_WRONLY, O_RDWR, O_APPEND, O_CREAT or O_TRUNC, an output stream, a created

@@ -29,17 +29,42 @@ commit, the folder is renamed, or copied with cp -a, and the next run in the
 new folder must finish the set there (a copy leaves the original as it was,
 whose own next run finishes it too).
 
+Copied folders (--copied): the changed run is killed at a point of its
+moves or commit (every point, or --points of those where a step waits for
+its temporary), then the folder is copied with cp -a (with --other-disk DIR
+also moved to a folder of another file system), and in the copy a temporary
+that the journal names as a source is left, removed ("lost") or cut to half
+its size (--harms); the next run in the copy is killed at every point of its
+recovery in turn, and one more run finishes.
+
+Restored folders (--restored): the same with the crashed folder copied away,
+deleted, and its files copied back one by one into a new folder of the same
+name (new inodes for every file, the folder's own inode often the old one).
+
+Links into a shared folder (--shared): two results of the set are symbolic
+links into another folder, where an ordinary run of another base works
+after the set's moves or commit were killed (at every point, or --points of
+those where a step waits); the set's next run must find its files whole, its
+links still links, and nothing of its commit left in either folder.
+
+In the modes above the old contents must stay somewhere in the folders (in
+place, aside or kept by the commit) after every kill, until the set is whole
+and new.
+
 After every trial the folder must hold:
   qor:    the old results in place, the old results moved aside to
           <name>.previous, or the new results in place;
   kaltor: the old outputs or the new ones;
-and no temporary, journal or lock. The script prints, per program and mode,
-how many trials ended in each state and how many kills there were.
+and no temporary, journal or lock (the set's key .<base>.key stays). The
+script prints, per program and mode, how many trials ended in each state and
+how many kills there were.
 
 Slow (several runs per kill): not part of CI, which runs a small selection
 (tests/scripts). Usage:
   python3 scripts/kill-check.py [--runs 50] [--recovery] [--points N] [--links]
-                                [--folders] [--bin build/bin] [--seed N]
+                                [--folders] [--copied] [--restored] [--shared]
+                                [--harms none,lost,cut] [--other-disk DIR]
+                                [--repeat N] [--bin build/bin] [--seed N]
 """
 import argparse
 import os
@@ -55,6 +80,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 QOR_RESULTS = ["ExampleOut.VXS", "ExampleOut.asc", "ExampleOut.in", "ExampleOut.log"]
 KALTOR_OUTPUTS = ["KALTORNF.a", "KALTOR.a", "KALTOR.d", "KALTOR.log", "KALTORd.a", "KALTOR.in"]
+# The results made links into a shared folder by --shared.
+SHARED = {"qor": ("ExampleOut.VXS", "ExampleOut.asc"), "kaltor": ("KALTOR.a", "KALTOR.log")}
 
 
 def read(path):
@@ -75,12 +102,17 @@ def files(folder, names, suffix=""):
 
 
 def leftovers(folder, hidden):
-    return [n for n in os.listdir(folder) if any(n.startswith(h) for h in hidden)]
+    """What a run left: temporaries, a journal or a lock (the set's key is a
+    setting of the folder and stays)."""
+    return [n for n in os.listdir(folder) if any(n.startswith(h) for h in hidden) and not n.endswith(".key")]
 
 
 class Program:
-    def __init__(self, name, binary, example, inputs, run_args, names, change, refuse, hidden, journals, ops, links):
+    def __init__(self, name, binary, example, inputs, run_args, names, change, refuse, hidden, journals, ops, links,
+                 other_base):
         self.name, self.binary, self.example, self.journals = name, binary, example, journals
+        # other_base: gives the input file of a folder another output base
+        self.other_base = other_base
         # ops: the journaled operations of a run (qor: its move, its commit);
         # links: (a result made a symbolic link, a result given a second hard link)
         self.ops, self.links = ops, links
@@ -117,8 +149,18 @@ def kaltor_state(folder, old, new):
     return "old outputs" if now == old else "new outputs" if now == new else "A MIX"
 
 
+REFERENCES, POINTS = {}, {}
+
+
 def reference(prog, work):
-    """The old and the new set of the program, and the length of a run."""
+    """The old and the new set of the program, and the length of a run
+    (found once per program)."""
+    if prog.name not in REFERENCES:
+        REFERENCES[prog.name] = find_reference(prog, work)
+    return REFERENCES[prog.name]
+
+
+def find_reference(prog, work):
     ref = os.path.join(work, prog.name + "-ref")
     prog.fresh(ref)
     if prog.run(ref).returncode != 0:
@@ -218,21 +260,93 @@ def links_kept(prog, folder, elsewhere):
 
 
 def journal_temps(folder):
-    """The temporaries that a journal in the folder names as sources of its
-    steps not yet done."""
+    """The temporaries in the folder that a journal there names as sources
+    of its steps (in the folder itself), that are still there."""
     names = []
     for n in os.listdir(folder):
         if n.endswith(".journal"):
             with open(os.path.join(folder, n), "rb") as f:
-                for line in f.read().decode("latin-1").split("\n"):
-                    w = line.split(" ")
-                    if len(w) >= 7 and w[0] == "STEP" and w[1][1] == "t" and (len(w) < 8 or w[7] == "-"):
-                        names.append(w[4])
+                lines = f.read().decode("latin-1").split("\n")
+            form3 = lines[0] == "VEXA COMMIT JOURNAL 3"
+            for line in lines:
+                w = line.split(" ")
+                if len(w) < 7 or w[0] != "STEP" or w[1][1] != "t":
+                    continue
+                if form3 and w[5] == "-":
+                    names.append(w[2])
+                elif not form3 and (len(w) < 8 or w[7] == "-"):
+                    names.append(w[4])
     return [n for n in names if os.path.exists(os.path.join(folder, n))]
 
 
+def new_state(prog):
+    return "new results in place" if prog.name == "qor" else "new outputs"
+
+
+def all_contents(*folders):
+    """The bytes of every regular file below the folders (links not
+    followed)."""
+    seen = set()
+    for top in folders:
+        for path, _, names in os.walk(top):
+            for n in names:
+                p = os.path.join(path, n)
+                if os.path.isfile(p) and not os.path.islink(p):
+                    seen.add(read(p))
+    return seen
+
+
+def old_kept(prog, folder, old, new, extra=()):
+    """"" when the folder holds the whole new set or the old contents of
+    every file somewhere (in place, aside or kept by a commit), else which
+    are gone."""
+    if state_of(prog, folder, old, new) == new_state(prog):
+        return ""
+    have = all_contents(folder, *extra)
+    gone = sorted(n for n, b in old.items() if b not in have)
+    return "the old contents of %s are gone" % gone if gone else ""
+
+
+def damage(folder, how, rng):
+    """Leaves ("none"), removes ("lost") or cuts to half ("cut") a temporary
+    that the journal names as the source of a step; False when it names
+    none that is still there."""
+    if how == "none":
+        return True
+    temps = journal_temps(folder)
+    if not temps:
+        return False
+    path = os.path.join(folder, rng.choice(temps))
+    if how == "lost":
+        os.remove(path)
+    else:
+        os.truncate(path, os.path.getsize(path) // 2)
+    return True
+
+
+def restore(folder, backup):
+    """Deletes `folder` and copies the files of `backup` back into a new
+    folder of the same name one by one (new inodes, hard links between them
+    lost)."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.mkdir(folder)
+    for n in sorted(os.listdir(backup)):
+        subprocess.run(["cp", "-p", "--no-dereference", os.path.join(backup, n), folder + "/"], check=True)
+
+
 def commit_points(prog, work):
-    """Every kill point of the moves and commits of a changed run: "op:k"."""
+    """Every kill point of the moves and commits of a changed run: "op:k"
+    (found once per program)."""
+    if prog.name not in POINTS:
+        POINTS[prog.name] = find_commit_points(prog, work)
+    return POINTS[prog.name]
+
+
+# The points at which a kill leaves a step waiting for its temporary.
+WAITING = {}
+
+
+def find_commit_points(prog, work):
     points = []
     for op in prog.ops:
         for k in range(0, 100):
@@ -241,6 +355,7 @@ def commit_points(prog, work):
             prog.run(folder)
             prog.change(folder)
             killed = prog.run(folder, kill="%d:%d" % (op, k)).returncode == -signal.SIGKILL
+            WAITING[(prog.name, "%d:%d" % (op, k))] = bool(journal_temps(folder))
             shutil.rmtree(folder)
             if not killed:
                 break
@@ -344,6 +459,150 @@ def check_folders(prog, work, rng, points):
     return not bad
 
 
+def recover_every_point(prog, make_trial, trial, old, new, tag, states, bad):
+    """Makes the crashed folder `trial` anew (make_trial) once for each point
+    j of the next run's recovery: that run killed at j (a j past its last
+    point lets it finish), then one more run. Every kill must keep the old
+    contents; the last run must leave a whole set and nothing behind.
+    Returns the number of trials and of recoveries killed."""
+    trials = kills = 0
+    for j in range(1, 1000):
+        make_trial()
+        args = prog.refuse(trial)
+        second = prog.run(trial, args, kill="1:%d" % j)
+        killed = second.returncode == -signal.SIGKILL
+        kills += killed
+        trials += 1
+        lost = old_kept(prog, trial, old, new)
+        third = prog.run(trial, args)
+        state = state_of(prog, trial, old, new)
+        left = leftovers(trial, prog.hidden)
+        if lost or third.returncode != 3 or state == "A MIX" or left:
+            bad.append("%s, recovery killed at %d: %s; last run exit %d (%s), %s, left %s" %
+                       (tag, j, lost or "old contents kept", third.returncode,
+                        third.stderr.decode("latin-1").strip().split("\n")[-1][:300], state, left))
+        states[state] = states.get(state, 0) + 1
+        shutil.rmtree(trial)
+        if not killed:
+            break
+    return trials, kills
+
+
+def journaled_points(prog, work, points, waiting=False):
+    """The points of the run's moves and commit at which a kill leaves
+    something for the next run: all but point 0 of the first operation
+    (before which nothing is written); `points` of them evenly spread, with
+    `waiting` among those where a step waits for its temporary."""
+    every = [p for p in commit_points(prog, work) if p != "%d:0" % prog.ops[0]]
+    if waiting and points:
+        every = [p for p in every if WAITING[(prog.name, p)]]
+    return spread(every, points)
+
+
+def check_moved_away(prog, work, rng, points, how, other_disk, harms):
+    """Kills the changed run inside its moves or commit; the folder is copied (cp -a)
+    or moved to another file system (--copied), or deleted and restored file
+    by file (--restored); a temporary of a step not yet done is left, lost
+    or cut; the next run there is killed at every point of its recovery."""
+    old, new, _ = reference(prog, work)
+    chosen = journaled_points(prog, work, points, waiting=True)
+    places = ["copied"] + (["another disk"] if how == "copied" and other_disk else []) if how == "copied" else ["restored"]
+    states, bad, trials, kills, skipped = {}, [], 0, 0, 0
+    for point in chosen:
+        for place in places:
+            for harm in harms:
+                folder = os.path.join(work, "%s-crashed" % prog.name)
+                prepared = os.path.join(other_disk if place == "another disk" else work, "%s-prepared" % prog.name)
+                prog.fresh(folder)
+                prog.run(folder)
+                prog.change(folder)
+                prog.run(folder, kill=point)
+                tag = "commit killed at %s, %s, temporary %s" % (point, place, harm)
+                lost = old_kept(prog, folder, old, new)
+                if lost:
+                    bad.append("%s: after the commit's kill %s" % (tag, lost))
+                # The crashed folder as the next run finds it, made anew for
+                # every trial from `prepared`: a copy (cp -a), a folder moved
+                # to another file system, or the crashed folder itself
+                # deleted and restored file by file (so that it may get its
+                # old inode number, its files new ones).
+                if place == "restored":
+                    subprocess.run(["cp", "-a", folder, prepared], check=True)
+                    trial = folder
+
+                    def make_trial():
+                        restore(trial, prepared)
+                else:
+                    subprocess.run(["cp", "-a", folder, prepared] if place == "copied" else ["mv", folder, prepared],
+                                   check=True)
+                    shutil.rmtree(folder, ignore_errors=True)
+                    trial = os.path.join(os.path.dirname(prepared), "%s-trial" % prog.name)
+
+                    def make_trial():
+                        subprocess.run(["cp", "-a", prepared, trial], check=True)
+                if not damage(prepared, harm, rng):
+                    skipped += 1
+                else:
+                    t, k = recover_every_point(prog, make_trial, trial, old, new, tag, states, bad)
+                    trials += t
+                    kills += k
+                shutil.rmtree(prepared)
+                shutil.rmtree(folder, ignore_errors=True)
+    print("%s, %s folders: %d commit points, %d trials, %d recoveries killed (%d cases without a temporary to harm)" %
+          (prog.name, "copied" if how == "copied" else "restored", len(chosen), trials, kills, skipped))
+    for state, count in sorted(states.items()):
+        print("  %-32s %d" % (state, count))
+    for b in bad:
+        print("  FAILED " + b)
+    return not bad
+
+
+def check_shared(prog, work, points):
+    """Two results of the set are symbolic links into a folder where an
+    ordinary run of another base works after the set's commit was killed;
+    the set's next run must find it whole, its links still links, and
+    nothing of its commit left in either folder."""
+    old, new, _ = reference(prog, work)
+    chosen = journaled_points(prog, work, points, waiting=True)
+    states, bad = {}, []
+    for point in chosen:
+        folder = os.path.join(work, "%s-set" % prog.name)
+        shared = os.path.join(work, "%s-shared" % prog.name)
+        prog.fresh(folder)
+        prog.run(folder)
+        os.makedirs(shared)
+        for name in SHARED[prog.name]:
+            os.rename(os.path.join(folder, name), os.path.join(shared, name))
+            os.symlink(os.path.join(shared, name), os.path.join(folder, name))
+        prog.change(folder)
+        prog.run(folder, kill=point)
+        lost = old_kept(prog, folder, old, new, (shared,))
+        # An ordinary run of another base in the shared folder.
+        for f in prog.inputs:
+            shutil.copy(os.path.join(prog.example, f), shared)
+        prog.other_base(shared)
+        other = prog.run(shared)
+        lost = lost or old_kept(prog, folder, old, new, (shared,))
+        r = prog.run(folder, prog.refuse(folder))
+        state = state_of(prog, folder, old, new)
+        left = leftovers(folder, prog.hidden) + [n for n in os.listdir(shared) if n.startswith(prog.hidden[0])]
+        links = [n for n in SHARED[prog.name] if not os.path.islink(os.path.join(folder, n)) and
+                 not os.path.islink(os.path.join(folder, n + ".previous"))]
+        if lost or other.returncode != 0 or r.returncode != 3 or state == "A MIX" or left or links:
+            bad.append("commit killed at %s: %s; other run exit %d; next run exit %d (%s), %s, left %s, links lost %s" %
+                       (point, lost or "old contents kept", other.returncode, r.returncode,
+                        r.stderr.decode("latin-1").strip().split("\n")[-1][:300], state, left, links))
+        states[state] = states.get(state, 0) + 1
+        shutil.rmtree(folder)
+        shutil.rmtree(shared)
+    print("%s, two links into a folder where another run works: %d commit points" % (prog.name, len(chosen)))
+    for state, count in sorted(states.items()):
+        print("  %-32s %d" % (state, count))
+    for b in bad:
+        print("  FAILED " + b)
+    return not bad
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--runs", type=int, default=50, help="random kills per program (0: none)")
@@ -351,11 +610,25 @@ def main():
     ap.add_argument("--points", type=int, default=0, help="commit points to kill at (0: every one)")
     ap.add_argument("--links", action="store_true", help="with --recovery: results that are links")
     ap.add_argument("--folders", action="store_true", help="recover in moved and copied folders")
+    ap.add_argument("--copied", action="store_true",
+                    help="recover in copied folders with a temporary left, lost or cut, killed at every point")
+    ap.add_argument("--restored", action="store_true",
+                    help="the same in folders deleted and restored file by file")
+    ap.add_argument("--shared", action="store_true",
+                    help="two results are links into a folder where a run of another base works")
+    ap.add_argument("--other-disk", default=None,
+                    help="with --copied: also move crashed folders into this folder of another file system")
+    ap.add_argument("--harms", default="none,lost,cut",
+                    help="with --copied and --restored: what befalls a temporary (none, lost, cut)")
+    ap.add_argument("--repeat", type=int, default=1, help="run every chosen mode this many times")
     ap.add_argument("--programs", default="qor,kaltor")
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "bin"))
     ap.add_argument("--seed", type=int, default=None)
     a = ap.parse_args()
     rng = random.Random(a.seed)
+    harms = [h for h in a.harms.split(",") if h]
+    if any(h not in ("none", "lost", "cut") for h in harms):
+        ap.error("--harms takes none, lost and cut")
 
     def qor_change(folder):
         set_line(os.path.join(folder, "Example.in"), 13, "  5001.0  1500.0  1200.0")
@@ -366,6 +639,9 @@ def main():
         set_line(os.path.join(folder, "Next.in"), 9, "  ExampleOut        asn.dir       NextInput.in")
         return ["Next.in"]
 
+    def qor_other_base(folder):
+        set_line(os.path.join(folder, "Example.in"), 9, "  OtherOut        Example.asn       OtherNext.in")
+
     def kaltor_change(folder):
         set_line(os.path.join(folder, "kaltor.in"), 4, " 3001.0 1000.2 902.7")
 
@@ -374,28 +650,45 @@ def main():
         set_line(os.path.join(folder, "kaltor.in"), 67, " asn.dir")
         return ["kaltor.in"]
 
+    def kaltor_other_base(folder):
+        set_line(os.path.join(folder, "kaltor.in"), 65, " OTHER")
+
     progs = [
         Program("qor", os.path.join(a.bin, "qor"), os.path.join(ROOT, "examples", "qor"), ["Example.in", "Example.asn"],
                 ["Example.in"], QOR_RESULTS, qor_change, qor_refuse, [".qor-", ".ExampleOut."], 2, [1, 2],
-                ("ExampleOut.VXS", "ExampleOut.asc")),
+                ("ExampleOut.VXS", "ExampleOut.asc"), qor_other_base),
         Program("kaltor", os.path.join(a.bin, "kaltor"), os.path.join(ROOT, "examples", "kaltor"),
                 ["kaltor.in", "kaltor.asn"], ["kaltor.in"], KALTOR_OUTPUTS, kaltor_change, kaltor_refuse,
-                [".kaltor-", ".KALTOR."], 1, [1], ("KALTOR.log", "KALTOR.d")),
+                [".kaltor-", ".KALTOR."], 1, [1], ("KALTOR.log", "KALTOR.d"), kaltor_other_base),
     ]
     ok = True
     with tempfile.TemporaryDirectory(prefix="kill-check-") as work:
         os.environ["TMPDIR"] = work
-        for prog in progs:
-            if prog.name not in a.programs.split(","):
-                continue
-            if a.runs:
-                ok = check(prog, a.runs, work, rng) and ok
-            if a.recovery:
-                ok = check_recovery(prog, work, rng, a.points, False) and ok
-                if a.links:
-                    ok = check_recovery(prog, work, rng, a.points, True) and ok
-            if a.folders:
-                ok = check_folders(prog, work, rng, a.points) and ok
+        for _ in range(a.repeat):
+            for prog in progs:
+                if prog.name not in a.programs.split(","):
+                    continue
+                if a.runs:
+                    ok = check(prog, a.runs, work, rng) and ok
+                if a.recovery:
+                    ok = check_recovery(prog, work, rng, a.points, False) and ok
+                    if a.links:
+                        ok = check_recovery(prog, work, rng, a.points, True) and ok
+                if a.folders:
+                    ok = check_folders(prog, work, rng, a.points) and ok
+                if a.copied:
+                    disk = None
+                    if a.other_disk:
+                        disk = tempfile.mkdtemp(prefix="kill-check-", dir=a.other_disk)
+                    try:
+                        ok = check_moved_away(prog, work, rng, a.points, "copied", disk, harms) and ok
+                    finally:
+                        if disk:
+                            shutil.rmtree(disk)
+                if a.restored:
+                    ok = check_moved_away(prog, work, rng, a.points, "restored", None, harms) and ok
+                if a.shared:
+                    ok = check_shared(prog, work, a.points) and ok
     print("every run left a whole set" if ok else "SOME RUNS LEFT A MIX OR FILES BEHIND")
     return 0 if ok else 1
 

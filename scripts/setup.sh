@@ -8,7 +8,9 @@
 set -euo pipefail
 # clang, its sanitizer and libFuzzer runtimes (libclang-rt-14-dev) and llvm
 # (llvm-symbolizer, for readable reports) serve the sanitizer and fuzz builds.
-PKGS="cmake ninja-build g++ make pkg-config qt6-base-dev libfftw3-dev libnetcdf-dev libcups2-dev
+# libssl-dev gives libcrypto (SHA-256 and HMAC of the console programs'
+# commit journals).
+PKGS="cmake ninja-build g++ make pkg-config qt6-base-dev libfftw3-dev libnetcdf-dev libcups2-dev libssl-dev
       libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libcerf-dev python3
       libopenblas0-pthread clang libclang-rt-14-dev llvm poppler-utils xvfb openbox libxcb1-dev"
 missing=""

@@ -43,11 +43,13 @@ bool NoTemporaries()
 }
 
 // Nothing of a run left beside the outputs: no temporary, journal or lock
-// (a killed run's scratch folder goes with the next run that computes).
+// (a killed run's scratch folder goes with the next run that computes; the
+// set's key stays, a setting of the folder).
 bool NothingLeft()
 {
-    return NamesStartingWith(fs::current_path(), ".kaltor-").empty() &&
-           NamesStartingWith(fs::current_path(), ".KALTOR.").empty();
+    std::vector<std::string> left = NamesStartingWith(fs::current_path(), ".KALTOR.");
+    std::erase(left, ".KALTOR.key");
+    return NamesStartingWith(fs::current_path(), ".kaltor-").empty() && left.empty();
 }
 
 const char *const kOutputs[] = {"KALTORNF.a", "KALTOR.a", "KALTOR.d", "KALTOR.log", "KALTORd.a", "KALTOR.in"};
@@ -84,6 +86,17 @@ TEST(KaltorConsole, ARefusedValueNamesItsLineAndFieldAndChangesNothing)
         {"m_above_j", 2, " 5 6", "kaltor.in line 2: J MAX AND M MAX, field M MAX: Max M must not be greater than max J"},
         {"file_ends", 69, "", "trouble reading input file, check format: kaltor.in line 68: the file ends before "
                               "FITTING TYPE, field FITTING TYPE"},
+        // A comment token that ends its line counts that line once.
+        {"after_a_comment_of_one_word", 4, "#note\n abc 1000.2 902.7",
+         "kaltor.in line 5: LOWER STATE RIGID ROTOR CONSTANTS (A/B/C), field A: the value abc is not a number"},
+        // Names whose line is a comment or empty: refused under their own item.
+        {"output_name_a_comment", 65, " #x", "kaltor.in line 65: OUTPUT FILE NAME: the output file name [#x] begins "
+                                             "with #, which makes its line a comment: the name is missing (a name "
+                                             "cannot begin with #)"},
+        {"output_name_line_empty", 65, " ", "kaltor.in line 65: OUTPUT FILE NAME: the line of the output file name is "
+                                            "empty: the name is missing"},
+        {"assignment_name_a_comment", 67, "#lines.asn", "kaltor.in line 67: ASSIGNMENT FILE NAME: the assignment file "
+                                                        "name [#lines.asn] begins with #"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,25 +191,37 @@ TEST(KaltorConsole, ASignalStopsTheRunAndLeavesTheFolderAsItWas)
     }
 }
 
+// The temporaries that a run killed before its commit left (its outputs
+// written) and those of a writer of no set are removed by the next run, and
+// so is a killed run's scratch folder; those of a run still going and those
+// of the earlier form (which tell no set) stay.
 TEST(KaltorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
 {
     KtWorkDir wd;
-    std::string dead = ".kaltor-" + std::to_string(DeadPid()) + "-aBcDeF.tmp";
-    std::string alive = ".kaltor-" + std::to_string((long)getpid()) + "-aBcDeF.tmp";
-    std::string scratch = "kaltor-" + std::to_string(DeadPid()) + "-aBcDeF";
-    std::ofstream(dead) << "left by a killed run";
-    std::ofstream(alive) << "a run still going";
-    fs::create_directories(fs::temp_directory_path() / scratch / "x");
     ExampleRun();
-    EXPECT_FALSE(fs::exists(dead));
+    ASSERT_TRUE(RunKilledInCommit(KALTOR_EXE, {"kaltor.in"}, "1:0"));
+    const std::vector<std::string> killed = NamesStartingWith(fs::current_path(), ".kaltor-");
+    ASSERT_FALSE(killed.empty());
+    const std::string pid = std::to_string(DeadPid());
+    const std::string no_set = ".kaltor-" + pid + "-0-aBcDeF.tmp", earlier = ".kaltor-" + pid + "-aBcDeF.tmp";
+    const std::string alive = ".kaltor-" + std::to_string((long)getpid()) + "-0-aBcDeF.tmp";
+    std::string scratch = "kaltor-" + pid + "-aBcDeF";
+    for (const std::string &n : {no_set, earlier, alive}) std::ofstream(n) << "x";
+    fs::create_directories(fs::temp_directory_path() / scratch / "x");
+    ProgramRun r = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
+    ASSERT_EQ(r.code, KT_EXIT_OK) << r.err;
+    for (const std::string &n : killed) EXPECT_FALSE(fs::exists(n)) << n;
+    EXPECT_FALSE(fs::exists(no_set));
+    EXPECT_TRUE(fs::exists(earlier));
     EXPECT_TRUE(fs::exists(alive));
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / scratch));
 }
 
 // Inputs that would never end (a FIFO, a link to /dev/zero), inputs that are
-// outputs of the run (a hard link counts) and a transition-moment method
-// outside 0 to 2: refused with exit 3 and the line or file, at once, before
-// anything is written.
+// outputs of the run (a hard link counts) or the key of its set, a fit whose
+// assignment file does not exist and a transition-moment method outside 0
+// to 2: refused with exit 3 and the line or file, at once, before anything
+// is computed or written.
 TEST(KaltorConsole, InputsAreReadAndCheckedBeforeAnythingIsWritten)
 {
     struct Case {
@@ -215,6 +240,10 @@ TEST(KaltorConsole, InputsAreReadAndCheckedBeforeAnythingIsWritten)
          "the assignment file KALTOR.log is the output file KALTOR.log of this run"},
         {"hard_link_to_the_derivatives", "kaltor.in", "linked.asn", 0, "",
          "the assignment file linked.asn is the output file KALTOR.d of this run"},
+        {"key_of_the_set_as_assignments", "kaltor.in", ".KALTOR.key", 0, "",
+         "the assignment file .KALTOR.key is the output file ./.KALTOR.key of this run"},
+        {"fit_without_its_assignment_file", "kaltor.in", "missing.asn", 0, "",
+         "the assignment file missing.asn does not exist: a fit (fitting type 2) needs assigned lines"},
         {"transition_moment_method_4", "kaltor.in", "kaltor.asn", 36, " 4",
          "kaltor.in line 36: TM/DIPOLE METHOD PROJ A/B/C | MAG+2 ANGLES 0|1, field METHOD: the method must be 0, 1 "
          "or 2, not 4"},

@@ -28,18 +28,23 @@ namespace {
 
 // The example dimer and the outputs of one good batch run of it in the
 // current folder. The run is made once per test program; later calls copy
-// the files it left, byte for byte (the cases need the files, not the run).
+// the files it left, byte for byte and with their permission bits (the
+// cases need the files, not the run).
 void ExampleRun() {
   static std::map<std::string, std::string> made;
+  static std::map<std::string, fs::perms> modes;  // (the set's key is private to its owner)
   if (!made.empty()) {
     for (const auto &[name, bytes] : made) {
       if (bytes == "<folder>") {
         fs::create_directories(name);
         continue;
       }
-      std::ofstream out(name, std::ios::binary);
-      out << bytes;
-      ASSERT_TRUE(out.good()) << name;
+      {
+        std::ofstream out(name, std::ios::binary);
+        out << bytes;
+        ASSERT_TRUE(out.good()) << name;
+      }
+      fs::permissions(name, modes[name]);
     }
     return;
   }
@@ -48,6 +53,7 @@ void ExampleRun() {
   ASSERT_EQ(r.code, 0) << r.out;
   for (const char *f : {"Dimer.out", "Dimer.txt", "Dimer.fgm"}) ASSERT_TRUE(fs::exists(f)) << f;
   made = FolderSnapshot(fs::current_path());
+  for (const auto &[name, bytes] : made) modes[name] = fs::status(name).permissions();
 }
 
 // FG.in with line `line` (1-based) set to `text`.

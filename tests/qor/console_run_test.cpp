@@ -42,10 +42,13 @@ void SetLine(int line, const std::string &text) { SetFileLine("Example.in", line
 
 bool NoTemporaries() { return NamesStartingWith(fs::current_path(), ".qor-").empty(); }
 
-// Nothing of a run left beside the results: no temporary, journal or lock.
+// Nothing of a run left beside the results: no temporary, journal or lock
+// (the set's key stays: a setting of the folder).
 bool NothingLeft()
 {
-  return NoTemporaries() && NamesStartingWith(fs::current_path(), ".ExampleOut.").empty();
+  std::vector<std::string> left = NamesStartingWith(fs::current_path(), ".ExampleOut.");
+  std::erase(left, ".ExampleOut.key");
+  return NoTemporaries() && left.empty();
 }
 
 // The results in the current folder, by name (missing ones left out).
@@ -205,15 +208,26 @@ TEST(QorConsole, ASignalStopsTheRunAndTellsWhereTheEarlierResultsAre)
   }
 }
 
+// The temporaries that a run killed before its commit left (its new
+// results written) and those of a writer of no set are removed by the next
+// run; those of a run still going and those of the earlier form (which tell
+// no set) stay.
 TEST(QorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
 {
   TempFolder dir;
-  std::string dead = ".qor-" + std::to_string(DeadPid()) + "-aBcDeF.tmp";
-  std::string alive = ".qor-" + std::to_string((long)getpid()) + "-aBcDeF.tmp";
-  TestFiles::WriteText(dead, "left by a killed run");
-  TestFiles::WriteText(alive, "a run still going");
   ExampleRun();
-  EXPECT_FALSE(fs::exists(dead));
+  ASSERT_TRUE(RunKilledInCommit(QOR_EXE, {"Example.in"}, "2:0"));
+  const std::vector<std::string> killed = NamesStartingWith(fs::current_path(), ".qor-");
+  ASSERT_FALSE(killed.empty());
+  const std::string dead = std::to_string(DeadPid());
+  const std::string no_set = ".qor-" + dead + "-0-aBcDeF.tmp", earlier = ".qor-" + dead + "-aBcDeF.tmp";
+  const std::string alive = ".qor-" + std::to_string((long)getpid()) + "-0-aBcDeF.tmp";
+  for (const std::string &n : {no_set, earlier, alive}) TestFiles::WriteText(n, "x");
+  ProgramRun r = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
+  ASSERT_EQ(r.code, QOR_EXIT_OK) << r.out;
+  for (const std::string &n : killed) EXPECT_FALSE(fs::exists(n)) << n;
+  EXPECT_FALSE(fs::exists(no_set));
+  EXPECT_TRUE(fs::exists(earlier));
   EXPECT_TRUE(fs::exists(alive));
 }
 

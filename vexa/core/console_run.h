@@ -65,17 +65,19 @@ class ConsoleStopGuard {
 };
 
 // Names of this process's temporaries: files "." + program + "-" + pid + "-"
-// + six characters + ".tmp" beside their targets, folders program + "-" +
-// pid + "-" + six characters (scratch folders).
+// + the id of their output set ("0" for a writer of no set; see
+// console_journal.h) + "-" + six characters + ".tmp" beside their targets,
+// folders program + "-" + pid + "-" + six characters (scratch folders).
+// ConsoleTempPrefix is the part up to the set's id.
 std::string ConsoleTempPrefix(void);
 std::string ConsoleScratchPrefix(void);
-// Removes from `folder` ("" = the current folder) the temporary files, and
-// the scratch folders when `folders` is set, that runs of this program left
-// whose process no longer exists (a run killed with SIGKILL, a power cut).
-// Temporaries of runs still going are left alone, and so are the files that
-// a commit journal in the folder names (the run that takes that journal's
-// lock needs them to finish or undo the commit); while a journal there
-// cannot be read whole, no temporary of the folder is removed.
+// Removes from `folder` ("" = the current folder) the temporary files of no
+// output set, and the scratch folders when `folders` is set, that runs of
+// this program left whose process no longer exists (a run killed with
+// SIGKILL, a power cut). Temporaries of runs still going are left alone, and
+// so is every temporary of an output set: only a run of that set removes
+// them (ConsoleLock::Take), never one of another set in a folder that a link
+// leads to.
 void ConsoleRemoveStale(const std::string &folder, bool folders);
 
 // Whether `folder` ("" = the current folder) takes new files: a file is
@@ -114,7 +116,8 @@ std::string ConsoleInputIsOutput(const std::string &input, const std::vector<std
 // is refused, exit 4). A second run with the same outputs does not wait: it
 // is refused (exit 4) with the process that holds the lock. The lock also
 // names the journal "<folder>/.<base>.journal" of the output set's commit
-// (see ConsoleOutputs::Commit).
+// (see ConsoleOutputs::Commit) and the set's key "<folder>/.<base>.key" that
+// seals it (console_journal.h).
 class ConsoleLock {
  public:
   ConsoleLock();
@@ -125,27 +128,39 @@ class ConsoleLock {
   // Takes the lock of the outputs `base`* in `folder` ("" = the current
   // folder). `names` are the files of the set (their plain names count; none
   // given: every name beginning with `base`): the only files besides the
-  // program's temporaries that the set's journal may name. Then finishes the
-  // commit that a run killed inside it left (its journal): forward when
-  // every step not yet done has its source there and whole, else back to the
-  // files as they were; a note goes to standard error. Last it removes the
-  // temporaries that ended runs of this program left in the folder
-  // (ConsoleRemoveStale, the files a journal still names kept).
+  // set's temporaries that the set's journal may name. Then finishes the
+  // commit that a run killed inside it left (its journal), decided from the
+  // contents of the files (console_journal.h): forward when every step not
+  // yet done has the new contents in its temporary, else back to the files
+  // as they were; a note goes to standard error. Last it removes the set's
+  // temporaries that ended runs of this program left in the folder and
+  // beside the files that links of the set lead to (the files a journal
+  // there names kept), and the temporaries of no set in the folder
+  // (ConsoleRemoveStale). The set's key is made when the run first writes
+  // (MakeKey).
   // False with *why set when another run holds the lock ("THE OUTPUTS
   // [base*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS 1234)"), when the lock
   // file cannot be made or is a link or no regular file, when a left journal
-  // cannot be read, is damaged (its message names which files hold new and
-  // which old contents, and where the other ones are), names a file that is
-  // not one of the set in the folder, or cannot be finished: then nothing is
-  // changed, and every temporary is kept.
+  // cannot be read, is damaged, is not sealed with the set's key, was
+  // written by another program or in an earlier form (its message names
+  // which files hold new and which old contents, and where the other ones
+  // are), names a file that is not one of the set in the folder, or cannot
+  // be finished or undone (a file holds neither its old nor its new
+  // contents): then nothing is changed, and every temporary is kept.
   bool Take(const std::string &folder, const std::string &base, std::string *why,
             const std::vector<std::string> &names = {});
+  // Loads the set's key, or makes it (a key that cannot be used replaced)
+  // when there is none: the first time the run writes a file of the set.
+  // False with *why set when it cannot be made. True without a lock.
+  bool MakeKey(std::string *why) const;
   // Removes the lock file and releases the lock (also done on destruction
   // and by a stop).
   void Release(void);
   bool Held(void) const { return fd_ >= 0; }
-  // The path of the set's journal ("" while the lock is not held).
+  // The path of the set's journal and of its key ("" while the lock is not
+  // held).
   std::string Journal(void) const;
+  std::string Key(void) const;
 
  private:
   friend class ConsoleOutputs;
@@ -156,6 +171,7 @@ class ConsoleLock {
   int stop_id_;
   std::string folder_, base_, lock_name_, path_, journal_;
   std::vector<std::string> names_;
+  mutable std::string key_, id_;  // the set's key and the id its temporaries carry ("" until known)
 };
 
 // Moves files of the set held by `lock` (names of the set in its folder) as
@@ -180,15 +196,16 @@ bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::
 #define CONSOLE_TEST_KILL_ENV "VEXA_TEST_COMMIT_KILL"
 
 // An output set written all or nothing. Each file goes to a temporary beside
-// its target (".<program>-<pid>-XXXXXX.tmp", created with the bits a new file
-// gets); Commit first checks, completes and syncs every temporary (giving it
-// the permission bits, owner and group of the file it replaces), then puts
-// the set in place:
+// its target (".<program>-<pid>-<set id>-XXXXXX.tmp", created with the bits a
+// new file gets); Commit first checks, completes and syncs every temporary
+// (giving it the permission bits, owner and group of the file it replaces),
+// then puts the set in place:
 // 1. every target that exists is kept aside under a name of its own (a hard
 //    link, or a copy where the file system has none);
-// 2. the journal of the lock (a list of every temporary, its target and the
-//    file kept aside, by their names in the set's folder) is written, synced
-//    and renamed into place, the folders synced;
+// 2. the journal of the lock (every temporary, its target and the file kept
+//    aside, by their names in the set's folder, with the contents each holds,
+//    sealed with the set's key; console_journal.h) is written, synced and
+//    renamed into place, the folders synced;
 // 3. every temporary is renamed over its target (symbolic links followed:
 //    the file a link leads to is replaced, its temporary beside it, and the
 //    journal names the link); a target with other hard links is written in
@@ -198,16 +215,16 @@ bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::
 // A failure in step 3 puts back every target already replaced. A kill or a
 // power cut in steps 2 to 4 leaves the journal, and the next run that takes
 // the lock finishes the set or puts it back (ConsoleLock::Take), also when
-// the folder was moved or copied meanwhile: the folder never holds a mix of
-// old and new files of one set. Without a lock (a writer of one file) there
-// is no journal: a failure still puts every target back. A set of one file
-// that replaces by a rename needs no journal either. With a lock every
-// target is a file of the set in its folder (Open refuses others). On any
-// failure, on Abandon, on destruction without Commit and on a stop, every
-// target stays as it was and every temporary is removed (after a Commit that
-// failed with nothing replaced, by Abandon or destruction: until then the
-// files written can still be dropped, renamed and committed). A target that
-// is a folder (or any other non-file) is refused at Open.
+// the folder was moved, copied or restored meanwhile: the folder never holds
+// a mix of old and new files of one set. Without a lock (a writer of one
+// file) there is no journal: a failure still puts every target back. A set
+// of one file that replaces by a rename needs no journal either. With a lock
+// every target is a file of the set in its folder (Open refuses others). On
+// any failure, on Abandon, on destruction without Commit and on a stop,
+// every target stays as it was and every temporary is removed (after a
+// Commit that failed with nothing replaced, by Abandon or destruction: until
+// then the files written can still be dropped, renamed and committed). A
+// target that is a folder (or any other non-file) is refused at Open.
 class ConsoleOutputs {
  public:
   ConsoleOutputs();
@@ -272,6 +289,7 @@ class ConsoleOutputs {
   bool unchanged_;
   int stop_id_;
   void RemoveTemporaries(void);
+  std::string Id(void) const;
   std::string WrittenName(const std::string &target) const;
   std::string OutsideSet(const std::string &path) const;
 };

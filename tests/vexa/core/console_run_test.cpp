@@ -4,11 +4,11 @@
 // failure in the middle of a commit puts the set back; a kill at any point of
 // a commit, and then at any point of the next run's recovery, leaves the old
 // or the new set once a run has taken the lock, also in a moved or copied
-// folder and through a target that is a link; a journal or a lock file that
-// no run wrote (names outside the set, damaged, a link) changes nothing; one
-// run at a time per set; inputs that would block or that are outputs are
-// refused; the temporaries of runs that no longer exist are removed, those of
-// running ones and those a journal names kept.
+// folder and through a target that is a link; a lock file that no run wrote
+// (a link) changes nothing; one run at a time per set; inputs that would
+// block or that are outputs are refused; the temporaries of runs that no
+// longer exist are removed, those of running ones, of a set and those a
+// journal names kept. (The journal's own cases: console_journal_test.cpp.)
 #include "vexa/core/console_run.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 
+#include "console_sets.h"
 #include "support/console_program.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -32,109 +33,6 @@ namespace {
 void Put(FILE *fp, size_t bytes, char c) {
   std::string s(bytes, c);
   fwrite(s.data(), 1, s.size(), fp);
-}
-
-// A set of four files in the current folder: a.out replaced, b.out new,
-// c.out replaced in place (it has a second hard link, c.link, that must see
-// the new contents), d.old removed by the commit.
-struct FourFiles {
-  static constexpr size_t kNewC = 20000;  // bytes of the new c.out
-  // The files of the set (those its journal may name).
-  static std::vector<std::string> Names() { return {"a.out", "b.out", "c.out", "d.old"}; }
-  static void WriteOld() {
-    TestFiles::WriteText("a.out", "old a");
-    TestFiles::WriteText("c.out", "old c");
-    fs::create_hard_link("c.out", "c.link");
-    TestFiles::WriteText("d.old", "old d");
-  }
-  // Opens and writes the new set (flushed: nothing waits in a buffer).
-  static void WriteNew(ConsoleOutputs &outs) {
-    for (const char *name : {"a.out", "b.out", "c.out"}) {
-      FILE *fp = outs.Open(name, "wb");
-      ASSERT_NE(fp, nullptr) << outs.Why();
-      if (name[0] == 'c') Put(fp, kNewC, 'c');
-      else fprintf(fp, "new %c", name[0]);
-      ASSERT_TRUE(outs.Flush(name)) << outs.Why();
-    }
-    outs.RemoveOnCommit("d.old");
-  }
-  // "old", "new", or what the folder holds when it is a mix.
-  static std::string State() {
-    std::string a = TestFiles::ReadText("a.out"), c = TestFiles::ReadText("c.out"), link = TestFiles::ReadText("c.link");
-    bool b = fs::exists("b.out"), d = fs::exists("d.old");
-    if (a == "old a" && !b && c == "old c" && link == c && d) return "old";
-    if (a == "new a" && b && TestFiles::ReadText("b.out") == "new b" && c == std::string(kNewC, 'c') && link == c && !d)
-      return "new";
-    return "mix: a=" + a + " b=" + (b ? "yes" : "no") + " c=" + c.substr(0, 8) + " link=" + link.substr(0, 8) +
-           " d=" + (d ? "yes" : "no");
-  }
-};
-
-// Nothing of a commit left in the folder: no temporary, no journal, no lock.
-void ExpectNothingLeft() {
-  EXPECT_TRUE(NamesStartingWith(fs::current_path(), ".ctest-").empty());
-  EXPECT_FALSE(fs::exists(".set.journal"));
-  EXPECT_FALSE(fs::exists(".set.lock"));
-}
-
-}  // namespace
-
-namespace {
-
-// Runs `body` in a child process with the commit's kill hook at `point`
-// ("" for none); true when the hook killed it (SIGKILL).
-bool KilledInChild(const std::string &point, const std::function<void()> &body) {
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (point.empty()) unsetenv(CONSOLE_TEST_KILL_ENV);
-    else setenv(CONSOLE_TEST_KILL_ENV, point.c_str(), 1);
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
-// The commit of FourFiles' new set in the current folder, killed at `point`.
-bool CommitKilledAt(const std::string &point) {
-  return KilledInChild(point, [] {
-    ConsoleLock lock;
-    std::string why;
-    if (!lock.Take("", "set", &why, FourFiles::Names())) _exit(10);
-    ConsoleOutputs outs(&lock);
-    FourFiles::WriteNew(outs);
-    outs.Commit();
-  });
-}
-
-// The next run: takes the lock of the set in `folder` (its recovery killed
-// at `point`, "" for none); false with *why when it is refused.
-bool TakeSet(const std::string &folder, std::string *why, std::string *note = nullptr) {
-  ConsoleLock lock;
-  testing::internal::CaptureStderr();
-  bool ok = lock.Take(folder, "set", why, FourFiles::Names());
-  std::string err = testing::internal::GetCapturedStderr();
-  if (note) *note = err;
-  return ok;
-}
-
-// A journal of the current form with its checksum (FNV-1a, 64 bits), for
-// planted ones.
-std::string SealedJournal(const std::string &body) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : body) h = (h ^ c) * 1099511628211ull;
-  char hex[20];
-  snprintf(hex, sizeof hex, "%016llx", (unsigned long long)h);
-  return body + "END " + hex + "\n";
-}
-
-std::string FolderLine(const fs::path &folder) {
-  struct stat st;
-  stat(folder.c_str(), &st);
-  return "FOLDER " + std::to_string((unsigned long long)st.st_dev) + " " + std::to_string((unsigned long long)st.st_ino) +
-         "\n";
 }
 
 }  // namespace
@@ -216,6 +114,10 @@ TEST(ConsoleOutputs, AnAbandonedSetLeavesNothing) {
   EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
 }
 
+// ConsoleRemoveStale removes the temporaries of no set (and the scratch
+// folders) of ended runs; a set's temporaries only a run of that set removes
+// (ConsoleLock::Take), and those of the earlier form, which tell no set,
+// stay.
 TEST(ConsoleRun, StaleTemporariesOfEndedRunsOnly) {
   TempDir dir;
   ConsoleSetProgram("ctest");
@@ -224,17 +126,19 @@ TEST(ConsoleRun, StaleTemporariesOfEndedRunsOnly) {
     std::string name;
     bool folder, removed;
   } entries[] = {
-      {".ctest-" + dead + "-aBcDeF.tmp", false, true},
-      {".ctest-" + alive + "-aBcDeF.tmp", false, false},     // a run still going
-      {".other-" + dead + "-aBcDeF.tmp", false, false},      // another program's
-      {".ctest-" + dead + "-aBcDeF.txt", false, false},      // no temporary
-      {"ctest-" + dead + "-aBcDeF", true, true},             // a scratch folder
+      {".ctest-" + dead + "-0-aBcDeF.tmp", false, true},
+      {".ctest-" + alive + "-0-aBcDeF.tmp", false, false},            // a run still going
+      {".other-" + dead + "-0-aBcDeF.tmp", false, false},             // another program's
+      {".ctest-" + dead + "-0-aBcDeF.txt", false, false},             // no temporary
+      {".ctest-" + dead + "-0123456789ab-aBcDeF.tmp", false, false},  // a set's
+      {".ctest-" + dead + "-aBcDeF.tmp", false, false},               // the earlier form
+      {"ctest-" + dead + "-aBcDeF", true, true},                      // a scratch folder
       {"ctest-" + alive + "-aBcDeF", true, false},
-      {".ctest-" + dead + "-kEpTaS.tmp", false, false},   // named by a journal: its run is not finished
+      {".ctest-" + dead + "-0-kEpTaS.tmp", false, false},  // named by a journal: its run is not finished
   };
   const std::string here = fs::current_path().string();
   TestFiles::WriteText(".set.journal", "VEXA COMMIT JOURNAL 1\nPID " + dead + "\nSTEP Rt- 1 1 " + here + "/.ctest-" +
-                                           dead + "-kEpTaS.tmp " + here + "/set.out -\nEND\n");
+                                           dead + "-0-kEpTaS.tmp " + here + "/set.out -\nEND\n");
   for (const Entry &e : entries) {
     if (e.folder) fs::create_directories(fs::path(e.name) / "inner");
     else std::ofstream(e.name) << "x";
@@ -345,6 +249,7 @@ TEST(ConsoleOutputs, MovesAreOneStep) {
   auto after = FolderSnapshot(fs::current_path());
   std::map<std::string, std::string> want = {{"r.VXS.previous", "result"}, {"r.log.previous", "log"}};
   after.erase(".r.lock");
+  after.erase(".r.key");
   EXPECT_EQ(after, want);
   // A source that is not there, or a name that is no file of the set in its
   // folder, refuses the step before anything moves.
@@ -435,8 +340,9 @@ TEST(ConsoleInputs, AnInputThatIsAnOutputIsFound) {
 // A commit killed inside it (with the temporary of c.out lost or not), and
 // then its recovery killed at every point: before each rename or copy,
 // forward or back, before the journal goes and before each removal after
-// it. One more run always leaves the whole new set (the old one when a
-// temporary was lost), the hard link of c.out included, and nothing behind.
+// it. One more run always leaves the whole new set (the old one when the
+// temporary was lost before c.out had its new contents), the hard link of
+// c.out included, and nothing behind.
 TEST(ConsoleOutputs, AKillAnywhereInARecoveryIsFinishedByTheNextRun) {
   for (int k : {2, 4, 5}) {
     for (bool lost : {false, true}) {
@@ -458,8 +364,8 @@ TEST(ConsoleOutputs, AKillAnywhereInARecoveryIsFinishedByTheNextRun) {
         });
         std::string why, note;
         ASSERT_TRUE(TakeSet("", &why, &note)) << why;
-        // (At point 5 every step is done: nothing is lost any more.)
-        EXPECT_EQ(FourFiles::State(), lost && k < 5 ? "old" : "new");
+        // (From point 4 on c.out holds its new contents: nothing is lost.)
+        EXPECT_EQ(FourFiles::State(), lost && k < 4 ? "old" : "new");
         ExpectNothingLeft();
         if (!killed) break;
         points++;
@@ -505,103 +411,6 @@ TEST(ConsoleOutputs, AMovedOrCopiedFolderIsRecoveredWithinItself) {
       fs::current_path("..");
     }
   }
-}
-
-// Journals that a run of the program did not write, or that are damaged:
-// refused with exit 4's message, and not one file changes, in the set's
-// folder or beside it (a sibling folder "outside" stands for the rest of the
-// disk). A damaged journal names which files hold new contents and which
-// old, and where the others are; every temporary is kept, also from the
-// removal of stale temporaries.
-TEST(ConsoleLock, APlantedOrDamagedJournalChangesNothing) {
-  TempDir dir;
-  ConsoleSetProgram("ctest");
-  const std::string root = fs::current_path().string();
-  const std::string dead = std::to_string(DeadPid());
-  const std::string tmp = ".ctest-" + dead + "-aBcDeF.tmp", kept = ".ctest-" + dead + "-kEpTaS.tmp";
-  struct Case {
-    const char *name;
-    std::function<std::string()> journal;  // its text ("" for none: a link to a file outside)
-    std::string why;                        // a part of the refusal
-  } cases[] = {
-      {"parent_folder", [&] { return SealedJournal("VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") +
-                                                   "STEP R-- 1 3 ../outside/x a.out - -\n"); },
-       "NAMES [../outside/x], NO FILE OF THE OUTPUTS [out/set*] IN ITS FOLDER - NOTHING CHANGED"},
-      {"path_from_the_root", [&] { return SealedJournal("VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") +
-                                                        "STEP Rt- 1 3 " + tmp + " " + root + "/outside/x - -\n"); },
-       "NAMES [" + root + "/outside/x]"},
-      {"no_file_of_the_set", [&] { return SealedJournal("VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") +
-                                                        "STEP R-x 1 3 notes.txt " + tmp + " - -\n"); },
-       "NAMES [notes.txt]"},
-      {"earlier_form_outside", [&] { return "VEXA COMMIT JOURNAL 1\nPID 1\nSTEP Rt- 1 3 " + root + "/outside/" + tmp +
-                                            " " + root + "/outside/a.out -\nEND\n"; },
-       "IT WAS WRITTEN BY AN EARLIER VERSION IN ANOTHER FOLDER"},
-      {"link_leading_elsewhere", [&] { return SealedJournal("VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") +
-                                                            "STEP Rt- 1 3 " + tmp + " shadow - b.out\n"); },
-       "THE LINK [out/b.out] LEADS TO [out/../outside/passwd], NOT TO [shadow] - NOTHING CHANGED"},
-      {"garbage", [] { return std::string("\x01\x02 not a journal\n"); },
-       "IS DAMAGED (IT IS NO COMMIT JOURNAL OF A KNOWN FORM) - NOTHING CHANGED; NO STEP OF IT CAN BE READ; THE "
-       "TEMPORARIES ARE KEPT: [out/"},
-      {"end_cut", [&] { return "VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") + "STEP Rt- 1 5 " + tmp +
-                               " c.out " + kept + " -\nSTEP Rt- 1 5 .ctest-" + dead + "-gOnEaa.tmp a.out " + kept +
-                               " -\nEN"; },
-       "IS DAMAGED (ITS LAST LINE IS CUT) - NOTHING CHANGED; NEW: [out/a.out] (ITS OLD CONTENTS KEPT AS [out/" +
-           kept + "]); OLD: [out/c.out] (ITS NEW CONTENTS WAIT IN [out/" + tmp + "])"},
-      {"checksum_wrong", [&] { return "VEXA COMMIT JOURNAL 2\nPID 1\n" + FolderLine("out") + "END 0000000000000000\n"; },
-       "IS DAMAGED (ITS CHECKSUM DOES NOT MATCH)"},
-      {"journal_is_a_link", [] { return std::string(); }, "THE COMMIT JOURNAL [out/.set.journal] IS A SYMBOLIC LINK"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all("out");
-    fs::remove_all("outside");
-    fs::create_directory("out");
-    fs::create_directory("outside");
-    TestFiles::WriteText("outside/x", "outside");
-    TestFiles::WriteText("outside/passwd", "root:x:0:0");
-    TestFiles::WriteText("outside/" + tmp, "new a");
-    TestFiles::WriteText("out/a.out", "new a");
-    TestFiles::WriteText("out/c.out", "old c");
-    TestFiles::WriteText("out/notes.txt", "notes");
-    TestFiles::WriteText("out/" + tmp, "new c");
-    fs::create_hard_link("out/a.out", "out/" + kept);
-    fs::create_symlink("../outside/passwd", "out/b.out");
-    const std::string text = c.journal();
-    if (text.empty()) fs::create_symlink("../outside/x", "out/.set.journal");
-    else TestFiles::WriteText("out/.set.journal", text);
-    auto before = FolderSnapshot(fs::current_path());
-    ConsoleLock lock;
-    std::string why;
-    EXPECT_FALSE(lock.Take("out", "set", &why, {"a.out", "b.out", "c.out"}));
-    EXPECT_NE(why.find(c.why), std::string::npos) << why;
-    EXPECT_FALSE(lock.Held());
-    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
-    // Nor does a run of another set in the folder remove a temporary while
-    // a journal there cannot be read.
-    if (why.find("IS DAMAGED") != std::string::npos || why.find("IS A SYMBOLIC LINK") != std::string::npos) {
-      ConsoleRemoveStale("out", false);
-      EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
-    }
-  }
-}
-
-// A journal of the earlier form (paths from the root) in the folder it was
-// written in is finished as before.
-TEST(ConsoleLock, AJournalOfTheEarlierFormInItsFolderIsFinished) {
-  TempDir dir;
-  ConsoleSetProgram("ctest");
-  const std::string here = fs::current_path().string(), tmp = ".ctest-" + std::to_string(DeadPid()) + "-aBcDeF.tmp";
-  TestFiles::WriteText("a.out", "old a");
-  TestFiles::WriteText(tmp, "new a");
-  struct stat st;
-  ASSERT_EQ(stat(tmp.c_str(), &st), 0);
-  TestFiles::WriteText(".set.journal", "VEXA COMMIT JOURNAL 1\nPID 1\nSTEP Rt- " + std::to_string(st.st_ino) + " 5 " +
-                                           here + "/" + tmp + " " + here + "/a.out -\nEND\n");
-  std::string why, note;
-  ASSERT_TRUE(TakeSet("", &why, &note)) << why;
-  EXPECT_EQ(note, "ctest: THE OUTPUTS OF A RUN THAT ENDED WHILE PUTTING THEM IN PLACE WERE COMPLETED: [a.out]\n");
-  EXPECT_EQ(TestFiles::ReadText("a.out"), "new a");
-  ExpectNothingLeft();
 }
 
 // A lock file planted as a link (to a file elsewhere) or as a FIFO is never

@@ -1,0 +1,1492 @@
+// The commit journal of a console program's output set and its recovery, the
+// set's key and the names of its temporaries: the format and what recovery
+// guarantees are in console_journal.h.
+#include "vexa/core/console_journal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "vexa/core/console_run.h"
+#include "vexa/core/input_files.h"
+
+namespace console_journal {
+
+// ---- files ----
+
+std::string Err(int err) { return FileReason(err); }
+
+std::string FolderPart(const std::string &path) {
+  size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? std::string("/") : path.substr(0, cut);
+}
+
+std::string BaseName(const std::string &path) {
+  size_t cut = path.rfind('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool PlainName(const std::string &n) {
+  return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos && n.find('\0') == std::string::npos;
+}
+
+bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool SyncDir(int dir) { return fsync(dir) == 0 || errno == EINVAL; }
+
+bool StatAt(int dir, const std::string &name, struct stat *st) {
+  return fstatat(dir, name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int OpenFileAt(int dir, const std::string &name, int flags) {
+  int fd = openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+bool CopyRest(int from, int to) {
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    ssize_t n = read(from, buf.data(), buf.size());
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(to, buf.data() + done, (size_t)(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        if (w == 0) errno = ENOSPC;
+        return false;
+      }
+      done += w;
+    }
+  }
+}
+
+bool InFolder(const std::string &path, int dir) {
+  struct stat a, b;
+  return stat(FolderPart(path).c_str(), &a) == 0 && fstat(dir, &b) == 0 && SameFile(a, b);
+}
+
+Folders::~Folders() {
+  for (auto &f : open_) close(f.second);
+}
+
+int Folders::Get(const std::string &path) {
+  for (auto &f : open_)
+    if (f.first == path) return f.second;
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) open_.push_back({path, fd});
+  return fd;
+}
+
+namespace {
+
+// Room for `size` bytes in the open file `fd` without changing its size;
+// false only when the file system says there is none.
+bool Reserve(int fd, long long size) {
+  if (size <= 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, (off_t)size) == 0) return true;
+  return errno != ENOSPC && errno != EDQUOT && errno != EFBIG;
+}
+
+// Makes `target` hold exactly the contents of `source` (both in `dir`),
+// written in place (so that every hard link of it sees them) and synced.
+// False with errno set.
+bool OverwriteAt(int dir, const std::string &target, const std::string &source) {
+  int from = OpenFileAt(dir, source, O_RDONLY);
+  if (from < 0) return false;
+  int to = OpenFileAt(dir, target, O_WRONLY);
+  struct stat st;
+  bool ok = to >= 0 && fstat(from, &st) == 0 && Reserve(to, st.st_size) && CopyRest(from, to) &&
+            ftruncate(to, st.st_size) == 0 && (fsync(to) == 0 || errno == EINVAL);
+  int err = errno;
+  if (to >= 0 && close(to) != 0 && ok) ok = false, err = errno;
+  close(from);
+  errno = err;
+  return ok;
+}
+
+// Copies `source` into the new file `copy` (both in `dir`; its permission
+// bits, synced); false with errno set, and no copy left, on a failure.
+bool CopyToNewAt(int dir, const std::string &source, const std::string &copy) {
+  int from = OpenFileAt(dir, source, O_RDONLY);
+  if (from < 0) return false;
+  struct stat st;
+  int to = fstat(from, &st) == 0 ? openat(dir, copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
+  bool ok = to >= 0 && Reserve(to, st.st_size) && CopyRest(from, to) && fchmod(to, st.st_mode & 07777) == 0 &&
+            (fsync(to) == 0 || errno == EINVAL);
+  int err = errno;
+  if (to >= 0 && close(to) != 0 && ok) ok = false, err = errno;
+  close(from);
+  if (!ok && to >= 0) unlinkat(dir, copy.c_str(), 0);
+  errno = err;
+  return ok;
+}
+
+// A listing of the open folder `dir` of its own (a dup would share the
+// reading position with every other listing of it).
+DIR *ListAt(int dir) {
+  int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (d == nullptr && fd >= 0) close(fd);
+  return d;
+}
+
+bool ProcessGone(long pid) { return pid > 0 && kill((pid_t)pid, 0) != 0 && errno == ESRCH; }
+
+std::string Hex(const unsigned char *p, size_t n) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; i++) {
+    s += kDigits[p[i] >> 4];
+    s += kDigits[p[i] & 15];
+  }
+  return s;
+}
+
+bool IsHex(const std::string &s, size_t n) {
+  return s.size() == n && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+std::string Sha256(const std::string &data) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr);
+  return Hex(md, len);
+}
+
+}  // namespace
+
+// ---- the set and its temporaries ----
+
+bool Set::Has(const std::string &n) const {
+  if (!PlainName(n) || n == "." + base + ".lock" || n == "." + base + ".journal" || n == KeyName(base)) return false;
+  return names.empty() ? n.compare(0, base.size(), base) == 0 : names.count(n) > 0;
+}
+
+std::string Set::Shown(const std::string &n) const { return folder == "." ? n : folder + "/" + n; }
+
+bool TempParts(const std::string &name, const std::string &program, long *pid, std::string *id) {
+  static const std::string kSuffix = ".tmp";
+  if (name.size() < 2 || name[0] != '.' || name.size() < kSuffix.size() ||
+      name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+    return false;
+  size_t start;
+  if (program.empty()) {
+    size_t dash = name.find('-', 1);
+    if (dash == std::string::npos || dash == 1) return false;
+    start = dash + 1;
+  } else {
+    const std::string prefix = "." + program + "-";
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    start = prefix.size();
+  }
+  if (name.size() < start + kSuffix.size()) return false;
+  const std::string mid = name.substr(start, name.size() - start - kSuffix.size());
+  // "<pid>-XXXXXX" or "<pid>-<id>-XXXXXX"
+  size_t dash = mid.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9 || mid.size() < dash + 7) return false;
+  long p = 0;
+  for (size_t i = 0; i < dash; i++) {
+    if (mid[i] < '0' || mid[i] > '9') return false;
+    p = p * 10 + (mid[i] - '0');
+  }
+  const std::string six = mid.substr(mid.size() - 6);
+  for (char c : six)
+    if (!isalnum((unsigned char)c)) return false;
+  std::string tag;
+  if (mid.size() != dash + 7) {
+    if (mid.size() < dash + 9 || mid[mid.size() - 7] != '-') return false;
+    tag = mid.substr(dash + 1, mid.size() - 7 - dash - 1);
+    if (tag != "0" && !IsHex(tag, 12)) return false;
+  }
+  *pid = p;
+  *id = tag;
+  return true;
+}
+
+bool TempOf(const std::string &name, const std::string &id) {
+  long pid = 0;
+  std::string tag;
+  if (!PlainName(name) || !TempParts(name, ConsoleProgram(), &pid, &tag) || pid <= 0 || tag.empty()) return false;
+  return id.empty() || tag == id;
+}
+
+std::string FreshNameAt(int dir, const std::string &id) {
+  static std::mutex m;
+  static std::mt19937_64 rng(std::random_device{}() ^ ((uint64_t)getpid() << 20));
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::lock_guard<std::mutex> lock(m);
+  for (;;) {
+    std::string name = ConsoleTempPrefix() + id + "-";
+    for (int i = 0; i < 6; i++) name += kChars[rng() % 62];
+    name += ".tmp";
+    struct stat st;
+    if (!StatAt(dir, name, &st) && errno == ENOENT) return name;
+  }
+}
+
+int CreateTempAt(int dir, const std::string &id, std::string *name) {
+  for (int tries = 0; tries < 100; tries++) {
+    std::string n = FreshNameAt(dir, id);
+    int fd = openat(dir, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      *name = n;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int CreateTemp(const std::string &folder, const std::string &id, std::string *path) {
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  std::string name;
+  int fd = CreateTempAt(dir, id, &name);
+  int err = errno;
+  close(dir);
+  if (fd >= 0) *path = (folder == "." ? std::string() : folder + "/") + name;
+  errno = err;
+  return fd;
+}
+
+// ---- content ids and the seal ----
+
+std::string ContentId(int dir, const std::string &name) {
+  struct stat st;
+  if (!StatAt(dir, name, &st)) return errno == ENOENT ? "-" : "?";
+  if (S_ISLNK(st.st_mode)) {
+    char buf[PATH_MAX + 1];
+    ssize_t n = readlinkat(dir, name.c_str(), buf, sizeof buf);
+    if (n < 0 || n >= (ssize_t)sizeof buf) return "?";
+    return "L" + std::to_string(n) + ":" + Sha256(std::string(buf, (size_t)n));
+  }
+  if (!S_ISREG(st.st_mode)) return "?";
+  int fd = OpenFileAt(dir, name, O_RDONLY);
+  if (fd < 0) return "?";
+  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+  bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
+  std::vector<char> buf(1 << 16);
+  unsigned long long size = 0;
+  for (;;) {
+    ssize_t n = read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = ok && n == 0;
+      break;
+    }
+    size += (unsigned long long)n;
+    ok = ok && EVP_DigestUpdate(ctx, buf.data(), (size_t)n) == 1;
+  }
+  close(fd);
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  ok = ok && EVP_DigestFinal_ex(ctx, md, &len) == 1;
+  EVP_MD_CTX_free(ctx);
+  return ok ? "F" + std::to_string(size) + ":" + Hex(md, len) : "?";
+}
+
+std::string Seal(const std::string &key, const std::string &text) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (HMAC(EVP_sha256(), key.data(), (int)key.size(), (const unsigned char *)text.data(), text.size(), md, &len) ==
+      nullptr)
+    return "";
+  return Hex(md, len);
+}
+
+namespace {
+
+bool ValidContentId(const std::string &w) {
+  if (w == "-") return true;
+  size_t colon = w.find(':');
+  if (w.size() < 4 || (w[0] != 'F' && w[0] != 'L') || colon == std::string::npos || colon < 2 || colon > 21)
+    return false;
+  for (size_t i = 1; i < colon; i++)
+    if (w[i] < '0' || w[i] > '9') return false;
+  return IsHex(w.substr(colon + 1), 64);
+}
+
+// ---- the key ----
+
+const char kKeyHead[] = "VEXA SET KEY 1\n";
+
+// Reads the key file `name` of `dir`: 1 with *key set, 0 when there is
+// none, -1 with *why set when it cannot be used.
+int ReadKey(int dir, const std::string &name, std::string *key, std::string *why) {
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return 0;
+    *why = errno == ELOOP ? "IS A SYMBOLIC LINK" : "CANNOT BE READ: " + Err(errno);
+    return -1;
+  }
+  struct stat st;
+  char buf[256];
+  ssize_t n = -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    *why = "IS NO REGULAR FILE";
+  else if (st.st_uid != geteuid())
+    *why = "BELONGS TO ANOTHER USER (" + std::to_string((long)st.st_uid) + ")";
+  else if (st.st_mode & 077)
+    *why = "MAY BE READ OR WRITTEN BY OTHER USERS";
+  else
+    n = read(fd, buf, sizeof buf);
+  close(fd);
+  if (n < 0) {
+    if (why->empty()) *why = "CANNOT BE READ: " + Err(errno);
+    return -1;
+  }
+  const std::string text(buf, (size_t)n), head = kKeyHead;
+  const std::string hex = text.size() == head.size() + 65 ? text.substr(head.size(), 64) : std::string();
+  if (text.compare(0, head.size(), head) != 0 || !IsHex(hex, 64) || text.back() != '\n') {
+    *why = "IS DAMAGED";
+    return -1;
+  }
+  key->clear();
+  for (size_t i = 0; i < 64; i += 2) key->push_back((char)std::stoi(hex.substr(i, 2), nullptr, 16));
+  return 1;
+}
+
+// Makes a new key file `name` in `dir` (mode 0600, synced); false with
+// errno set.
+bool MakeKey(int dir, const std::string &name, std::string *key) {
+  unsigned char raw[32];
+  for (size_t got = 0; got < sizeof raw;) {
+    ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += (size_t)n;
+  }
+  const std::string text = std::string(kKeyHead) + Hex(raw, sizeof raw) + "\n";
+  std::string tmp;
+  int fd = CreateTempAt(dir, "0", &tmp);
+  if (fd < 0) return false;
+  // Private before the secret is written.
+  bool ok = fchmod(fd, 0600) == 0 && write(fd, text.data(), text.size()) == (ssize_t)text.size() &&
+            (fsync(fd) == 0 || errno == EINVAL);
+  int err = errno;
+  if (close(fd) != 0 && ok) ok = false, err = errno;
+  if (ok && renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) ok = false, err = errno;
+  if (!ok) {
+    unlinkat(dir, tmp.c_str(), 0);
+    errno = err;
+    return false;
+  }
+  SyncDir(dir);
+  key->assign((const char *)raw, sizeof raw);
+  return true;
+}
+
+}  // namespace
+
+std::string KeyName(const std::string &base) { return "." + base + ".key"; }
+
+bool LoadKey(Set *set, bool make, std::string *why) {
+  const std::string name = KeyName(set->base), shown = set->Shown(name);
+  std::string key, fault;
+  int got = ReadKey(set->dir, name, &key, &fault);
+  if (got <= 0 && !make) {
+    *why = "THE KEY [" + shown + "] " + (got == 0 ? std::string("IS MISSING") : fault);
+    return false;
+  }
+  if (got <= 0) {
+    // A key that cannot be used seals nothing that waits (no journal is
+    // there when one is made): a new one takes its place.
+    if (got < 0 && unlinkat(set->dir, name.c_str(), 0) != 0 && errno != ENOENT) {
+      *why = "THE KEY [" + shown + "] " + fault + " AND CANNOT BE REPLACED: " + Err(errno);
+      return false;
+    }
+    if (!MakeKey(set->dir, name, &key)) {
+      *why = "THE KEY [" + shown + "] CANNOT BE MADE: " + Err(errno);
+      return false;
+    }
+  }
+  set->key = key;
+  set->id = Sha256("VEXA SET ID\n" + key).substr(0, 12);
+  return true;
+}
+
+namespace {
+
+// ---- the journal's text ----
+
+std::string Escape(const std::string &s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c <= ' ' || c == '%' || c == 0x7f) {
+      char hex[4];
+      snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    } else {
+      out += (char)c;
+    }
+  }
+  return out;
+}
+
+bool Unescape(const std::string &s, std::string *out) {
+  out->clear();
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] != '%') {
+      out->push_back(s[i]);
+      continue;
+    }
+    if (i + 2 >= s.size() || !isxdigit((unsigned char)s[i + 1]) || !isxdigit((unsigned char)s[i + 2])) return false;
+    out->push_back((char)std::stoi(s.substr(i + 1, 2), nullptr, 16));
+    i += 2;
+  }
+  return true;
+}
+
+std::vector<std::string> Words(const std::string &line) {
+  std::vector<std::string> w;
+  size_t at = 0;
+  while (at < line.size()) {
+    size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    w.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return w;
+}
+
+bool ReadNumber(const std::string &w, unsigned long long *v) {
+  if (w.empty() || w.size() > 20 || w.find_first_not_of("0123456789") != std::string::npos) return false;
+  *v = strtoull(w.c_str(), nullptr, 10);
+  return true;
+}
+
+std::string NameWord(const std::string &n) { return n.empty() ? std::string("-") : Escape(n); }
+
+bool ReadName(const std::string &w, std::string *n) {
+  n->clear();
+  return w == "-" || Unescape(w, n);
+}
+
+std::string JournalText(const std::vector<Step> &steps, const Set &set) {
+  std::string t = "VEXA COMMIT JOURNAL 3\nPROGRAM " + Escape(ConsoleProgram()) + "\nSET " + Escape(set.base) +
+                  "\nPID " + std::to_string((long)getpid()) + "\n";
+  for (const Step &s : steps)
+    t += std::string("STEP ") + s.kind + (s.src_temp ? 't' : '-') + (s.dst_trash ? 'x' : '-') + " " + Escape(s.src) +
+         " " + Escape(s.dst) + " " + NameWord(s.old) + " " + NameWord(s.via) + " " + s.src_id + " " + s.dst_id + "\n";
+  return t + "SEAL " + Seal(set.key, t) + "\n";
+}
+
+// One STEP line of a journal of `version`; false when it is none.
+bool ParseStep(const std::string &line, int version, Step *s) {
+  const std::vector<std::string> w = Words(line);
+  const size_t want = version == 1 ? 7u : version == 2 ? 8u : 8u;
+  if (w.size() != want || w[0] != "STEP" || w[1].size() != 3 || (w[1][0] != 'R' && w[1][0] != 'C') ||
+      (w[1][1] != 't' && w[1][1] != '-') || (w[1][2] != 'x' && w[1][2] != '-'))
+    return false;
+  s->kind = w[1][0];
+  s->src_temp = w[1][1] == 't';
+  s->dst_trash = w[1][2] == 'x';
+  if (version == 3) {
+    return Unescape(w[2], &s->src) && Unescape(w[3], &s->dst) && ReadName(w[4], &s->old) && ReadName(w[5], &s->via) &&
+           ValidContentId(w[6]) && ValidContentId(w[7]) && (s->src_id = w[6], s->dst_id = w[7], true);
+  }
+  unsigned long long size = 0;
+  if (!ReadNumber(w[2], &s->ino) || !ReadNumber(w[3], &size) || size > (unsigned long long)INT64_MAX) return false;
+  s->size = (long long)size;
+  if (!Unescape(w[4], &s->src) || !Unescape(w[5], &s->dst) || !ReadName(w[6], &s->old)) return false;
+  return version == 1 || ReadName(w[7], &s->via);
+}
+
+// The checksum of the earlier form 2: FNV-1a, 64 bits, 16 hex digits.
+std::string Fnv1a(const std::string &text) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  char hex[20];
+  snprintf(hex, sizeof hex, "%016llx", (unsigned long long)h);
+  return hex;
+}
+
+// A journal as read: its steps, or why it fails its check.
+struct Journal {
+  int version = 0;                 // 1, 2 (earlier forms), 3; 0 none known
+  bool whole = false;              // complete and well formed (form 3: its seal not yet checked)
+  std::string fault;               // why it is not whole
+  std::string program, base, pid;  // form 3
+  std::string body, seal;          // form 3: the text before SEAL, and the seal it carries
+  std::vector<Step> steps;         // every step when whole, else those that could be read
+};
+
+Journal ParseJournal(const std::string &text) {
+  Journal j;
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      j.fault = "ITS LAST LINE IS CUT";
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  const std::string head = lines.empty() ? std::string() : lines[0];
+  j.version = head == "VEXA COMMIT JOURNAL 1"   ? 1
+              : head == "VEXA COMMIT JOURNAL 2" ? 2
+              : head == "VEXA COMMIT JOURNAL 3" ? 3
+                                                : 0;
+  const char *end_word = j.version == 3 ? "SEAL" : "END";
+  const size_t end_size = strlen(end_word);
+  bool all_read = true, header_right = j.version != 3;
+  size_t end_line = 0, first_step = 1;
+  if (j.version == 3) {
+    // PROGRAM, SET and PID, in this order.
+    const char *keys[] = {"PROGRAM ", "SET ", "PID "};
+    std::string *vals[] = {&j.program, &j.base, &j.pid};
+    header_right = lines.size() > 4;
+    for (size_t i = 0; i < 3 && header_right; i++) {
+      const size_t n = strlen(keys[i]);
+      header_right = lines[i + 1].compare(0, n, keys[i]) == 0 && Unescape(lines[i + 1].substr(n), vals[i]);
+    }
+    first_step = 4;
+  }
+  for (size_t i = first_step; i < lines.size(); i++) {
+    if (lines[i].compare(0, end_size, end_word) == 0 && (lines[i].size() == end_size || lines[i][end_size] == ' ')) {
+      end_line = i;
+      break;
+    }
+    if (j.version != 3 && i == 1 && lines[i].compare(0, 4, "PID ") == 0) continue;
+    std::vector<std::string> w = Words(lines[i]);
+    if (j.version == 2 && w.size() == 3 && w[0] == "FOLDER") continue;
+    Step s;
+    const int form = j.version ? j.version : (w.size() == 7 ? 1 : 2);
+    if (ParseStep(lines[i], form, &s))
+      j.steps.push_back(s);
+    else
+      all_read = false;
+  }
+  if (!j.fault.empty()) return j;
+  if (j.version == 0)
+    j.fault = "IT IS NO COMMIT JOURNAL OF A KNOWN FORM";
+  else if (!header_right)
+    j.fault = "ITS HEAD (PROGRAM, SET, PID) CANNOT BE READ";
+  else if (end_line == 0)
+    j.fault = "ITS END IS MISSING";
+  else if (end_line + 1 != lines.size())
+    j.fault = "LINES FOLLOW ITS END";
+  else if (!all_read)
+    j.fault = "A LINE OF IT CANNOT BE READ";
+  else if (j.version == 3) {
+    j.body = text.substr(0, text.size() - lines.back().size() - 1);
+    j.seal = lines.back().size() > 5 ? lines.back().substr(5) : std::string();
+    if (!IsHex(j.seal, 64)) j.fault = "ITS SEAL CANNOT BE READ";
+  } else if (j.version == 2) {
+    size_t cut = text.size() - lines.back().size() - 1;
+    if (lines.back() != "END " + Fnv1a(text.substr(0, cut))) j.fault = "ITS CHECKSUM DOES NOT MATCH";
+  } else if (lines.back() != "END") {
+    j.fault = "ITS END IS DAMAGED";
+  }
+  j.whole = j.fault.empty();
+  return j;
+}
+
+// Reads the journal `name` of the open folder `dir` without following a
+// link: false with *why set when it is a link or no regular file or cannot
+// be read (errno ENOENT when it is not there).
+bool ReadJournalAt(int dir, const std::string &name, std::string *text, std::string *why) {
+  text->clear();
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    *why = err == ELOOP ? "IS A SYMBOLIC LINK" : "CANNOT BE READ: " + Err(err);
+    errno = err;
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    *why = "IS NO REGULAR FILE";
+    errno = EINVAL;
+    return false;
+  }
+  char buf[1 << 14];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0 && text->size() < (64u << 20)) text->append(buf, (size_t)n);
+  int err = errno;
+  close(fd);
+  if (n < 0) {
+    *why = "CANNOT BE READ: " + Err(err);
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
+// ---- kill points of the tests ----
+
+// Journaled operations of this process so far (the tests' kill points count them).
+int g_operations = 0;
+
+// Kills the process at point `k` of operation `op` when the tests ask for it
+// (CONSOLE_TEST_KILL_ENV "k" for every operation, "op:k" for one).
+void TestKillPoint(int op, int k) {
+  const char *v = getenv(CONSOLE_TEST_KILL_ENV);
+  if (v == nullptr || *v == 0) return;
+  int want_op = 0, want_k = 0;
+  if (strchr(v, ':') ? sscanf(v, "%d:%d", &want_op, &want_k) != 2 : sscanf(v, "%d", &want_k) != 1) return;
+  if ((want_op == 0 || want_op == op) && want_k == k) {
+    fflush(stdout);
+    fflush(stderr);
+    kill(getpid(), SIGKILL);
+    _exit(137);
+  }
+}
+
+// The kill points of one operation, counted as it goes.
+struct Points {
+  int op, next;
+  void Pass(void) { TestKillPoint(op, next++); }
+};
+
+// ---- carrying out steps ----
+
+bool DoStep(const Step &s) {
+  if (s.kind == 'C') return OverwriteAt(s.dir, s.dst, s.src);
+  return renameat(s.dir, s.src.c_str(), s.dir, s.dst.c_str()) == 0;
+}
+
+// Undoes a step that this process carried out: the replaced file is back
+// under its name (a source that is no temporary under its own name again).
+bool UndoStep(const Step &s) {
+  if (s.kind == 'C') return s.old.empty() || OverwriteAt(s.dir, s.dst, s.old);
+  if (!s.src_temp && renameat(s.dir, s.dst.c_str(), s.dir, s.src.c_str()) != 0) return false;
+  if (!s.old.empty()) return renameat(s.dir, s.old.c_str(), s.dir, s.dst.c_str()) == 0;
+  return !s.src_temp || unlinkat(s.dir, s.dst.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+// Syncs every folder the steps and the journal touch.
+bool SyncFolders(const std::vector<Step> &steps, int journal_dir) {
+  std::set<int> dirs;
+  for (const Step &s : steps) dirs.insert(s.dir);
+  if (journal_dir >= 0) dirs.insert(journal_dir);
+  bool ok = true;
+  for (int d : dirs) ok = SyncDir(d) && ok;
+  return ok;
+}
+
+// Removes what the steps of this process no longer need once the journal is
+// gone: the files kept aside, and the temporaries and removed files of
+// finished steps (`forward`) or the temporaries of undone ones. Only
+// temporaries' names.
+void CleanUp(const std::vector<Step> &steps, bool forward, Points *points, bool keep_temps = false) {
+  auto remove = [&](const Step &s, const std::string &name) {
+    if (points) points->Pass();
+    unlinkat(s.dir, name.c_str(), 0);
+  };
+  for (const Step &s : steps) {
+    if (!s.old.empty()) remove(s, s.old);
+    if (forward ? (s.kind == 'C' && s.src_temp) : (s.src_temp && !keep_temps)) remove(s, s.src);
+    if (forward && s.dst_trash) remove(s, s.dst);
+  }
+}
+
+// A name of the open folder `dir` that stays the same for every descriptor
+// of the folder: its device and inode, then the name.
+std::string EntryKey(int dir, const std::string &name) {
+  struct stat st;
+  if (fstat(dir, &st) != 0) return std::to_string(dir) + "/" + name;
+  return std::to_string((unsigned long long)st.st_dev) + ":" + std::to_string((unsigned long long)st.st_ino) + "/" +
+         name;
+}
+
+// Sets the contents each step's source and target hold when the step runs:
+// those found now, carried along the steps before it.
+void FillContents(std::vector<Step> &steps) {
+  std::map<std::string, std::string> now;
+  auto id = [&](int dir, const std::string &n) {
+    const std::string k = EntryKey(dir, n);
+    auto it = now.find(k);
+    return it != now.end() ? it->second : (now[k] = ContentId(dir, n));
+  };
+  for (Step &s : steps) {
+    s.src_id = id(s.dir, s.src);
+    s.dst_id = s.dst_trash ? std::string("-") : id(s.dir, s.dst);
+    now[EntryKey(s.dir, s.dst)] = s.src_id;
+    if (s.kind == 'R') now[EntryKey(s.dir, s.src)] = "-";
+  }
+}
+
+// Writes the journal of `set` for `steps`: to a temporary, synced, renamed
+// into place.
+bool WriteJournal(const Set &set, const std::string &name, const std::vector<Step> &steps) {
+  std::string tmp, text = JournalText(steps, set);
+  int fd = CreateTempAt(set.dir, set.id, &tmp);
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size() && (fsync(fd) == 0 || errno == EINVAL);
+  int err = errno;
+  if (close(fd) != 0 && ok) ok = false, err = errno;
+  if (ok && renameat(set.dir, tmp.c_str(), set.dir, name.c_str()) != 0) ok = false, err = errno;
+  if (!ok) unlinkat(set.dir, tmp.c_str(), 0);
+  errno = err;
+  return ok;
+}
+
+// The name of a step's file as a user knows it.
+std::string Shown(const Step &s, const std::string &name) {
+  return s.folder.empty() || s.folder == "." ? name : s.folder + "/" + name;
+}
+
+// Undoes, newest first, steps [0, count). "" when all went back, else the
+// names that could not be put back.
+std::string UndoDone(const std::vector<Step> &steps, size_t count) {
+  std::string failed;
+  for (size_t i = count; i-- > 0;)
+    if (!UndoStep(steps[i])) failed += " [" + Shown(steps[i], steps[i].dst) + "]: " + Err(errno) + ";";
+  return failed;
+}
+
+}  // namespace
+
+bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *unchanged, bool keep_temps) {
+  *unchanged = true;
+  Points points{++g_operations, 0};
+  const std::string id = set ? set->id : std::string("0");
+  // Every file a step replaces, kept aside until the steps are complete.
+  for (Step &s : steps) {
+    struct stat st;
+    if (s.dst_trash || !StatAt(s.dir, s.dst, &st)) continue;
+    bool kept = false;
+    for (int tries = 0; !kept && tries < 100; tries++) {
+      s.old = FreshNameAt(s.dir, id);
+      if (s.kind == 'R' && linkat(s.dir, s.dst.c_str(), s.dir, s.old.c_str(), 0) == 0)
+        kept = true;
+      else if (s.kind == 'C' || errno != EEXIST)
+        kept = CopyToNewAt(s.dir, s.dst, s.old);
+      if (!kept && errno != EEXIST) break;
+    }
+    int err = errno;
+    bool room = true;
+    if (kept && s.kind == 'C') {
+      int fd = OpenFileAt(s.dir, s.dst, O_WRONLY);
+      struct stat src;
+      room = fd >= 0 && StatAt(s.dir, s.src, &src) && Reserve(fd, src.st_size);
+      err = errno;
+      if (fd >= 0) close(fd);
+    }
+    if (!kept || !room) {
+      if (!kept) s.old.clear();
+      *why = "FAILED TO " + s.what + ": " +
+             (kept ? "NO ROOM FOR THE NEW CONTENTS: " : "THE OLD FILE CANNOT BE KEPT ASIDE: ") + Err(err);
+      CleanUp(steps, false, nullptr, keep_temps);
+      return false;
+    }
+  }
+  points.Pass();
+  // One rename is all or nothing by itself: it needs no journal (so that a
+  // full disk still takes a single file whose room is already taken).
+  const bool journaled = set != nullptr && !(steps.size() == 1 && steps[0].kind == 'R');
+  const int journal_dir = journaled ? set->dir : -1;
+  const std::string journal = journaled ? "." + set->base + ".journal" : std::string();
+  if (journaled) {
+    FillContents(steps);
+    if (!WriteJournal(*set, journal, steps)) {
+      *why = "FAILED TO WRITE THE JOURNAL [" + set->Shown(journal) + "]: " + Err(errno);
+      CleanUp(steps, false, nullptr, keep_temps);
+      return false;
+    }
+  }
+  SyncFolders(steps, journal_dir);
+  for (size_t i = 0; i < steps.size(); i++) {
+    points.Pass();
+    if (DoStep(steps[i])) continue;
+    *why = "FAILED TO " + steps[i].what + ": " + Err(errno);
+    // A copy in place may have written part of the new contents.
+    std::string failed = UndoDone(steps, steps[i].kind == 'C' ? i + 1 : i);
+    SyncFolders(steps, journal_dir);
+    if (!failed.empty()) {
+      // The journal stays: the next run with the lock puts the rest back.
+      *unchanged = false;
+      *why += " - NOT PUT BACK:" + failed.substr(0, failed.size() - 1);
+      return false;
+    }
+    if (journaled) {
+      unlinkat(journal_dir, journal.c_str(), 0);
+      SyncDir(journal_dir);
+    }
+    CleanUp(steps, false, nullptr, keep_temps);
+    return false;
+  }
+  points.Pass();
+  SyncFolders(steps, journal_dir);
+  if (journaled) {
+    unlinkat(journal_dir, journal.c_str(), 0);
+    SyncDir(journal_dir);
+  }
+  CleanUp(steps, true, &points);
+  return true;
+}
+
+// ---- recovery ----
+
+namespace {
+
+// Checks that every name of a journal's step is one the set's commits and
+// moves write: plain names of the set's files and of the set's temporaries
+// of the program in its folder (and, through a link of the set, plain names
+// in the folder that link leads to). False with *bad the first name refused.
+bool ValidNames(const std::vector<Step> &steps, const Set &set, std::string *bad) {
+  for (const Step &s : steps) {
+    const std::string *wrong = nullptr;
+    if (!s.via.empty()) {
+      if (!set.Has(s.via))
+        wrong = &s.via;
+      else if (!s.src_temp || !TempOf(s.src, set.id))
+        wrong = &s.src;
+      else if (!PlainName(s.dst) || s.dst_trash)
+        wrong = &s.dst;
+    } else {
+      if (s.src_temp ? !TempOf(s.src, set.id) : !set.Has(s.src))
+        wrong = &s.src;
+      else if (s.dst_trash ? !TempOf(s.dst, set.id) : !set.Has(s.dst))
+        wrong = &s.dst;
+    }
+    if (wrong == nullptr && !s.old.empty() && !TempOf(s.old, set.id)) wrong = &s.old;
+    if (wrong == nullptr && s.kind == 'C' && (!s.src_temp || s.dst_trash)) wrong = &s.src;
+    if (wrong != nullptr) {
+      *bad = *wrong;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Finds the folder of a step that writes through a link of the set: the link
+// (under its name `via`, or under the name a later step of the journal gave
+// it) followed to the file it leads to, which must have the step's name dst.
+// False with *why set when the link is not there or leads elsewhere.
+bool FindLinkedFolder(std::vector<Step> &steps, size_t i, const Set &set, Folders &folders, std::string *why) {
+  Step &s = steps[i];
+  std::string name = s.via;
+  struct stat st;
+  for (size_t j = i + 1; !StatAt(set.dir, name, &st) && j < steps.size(); j++)
+    if (steps[j].via.empty() && steps[j].kind == 'R' && !steps[j].src_temp && steps[j].src == name) name = steps[j].dst;
+  if (!StatAt(set.dir, name, &st) || !S_ISLNK(st.st_mode)) {
+    *why = "THE LINK [" + set.Shown(s.via) + "] IT WRITES THROUGH IS GONE";
+    return false;
+  }
+  std::string real;
+  if (!PlatformFollowLinks(set.Shown(name), &real)) {
+    *why = "THE LINK [" + set.Shown(name) + "] CANNOT BE FOLLOWED: " + Err(errno);
+    return false;
+  }
+  const std::string folder = FolderPart(real);
+  if (BaseName(real) != s.dst) {
+    *why = "THE LINK [" + set.Shown(name) + "] LEADS TO [" + real + "], NOT TO [" + s.dst + "]";
+    return false;
+  }
+  s.dir = folders.Get(folder);
+  s.folder = folder;
+  if (s.dir < 0) {
+    *why = "THE FOLDER [" + folder + "] CANNOT BE OPENED: " + Err(errno);
+    return false;
+  }
+  return true;
+}
+
+// The temporaries of `program` in the set's folder, for the messages that
+// keep them: " [a] [b]" or " NONE".
+std::string TemporariesKept(const Set &set, const std::string &program) {
+  std::vector<std::string> names;
+  if (DIR *d = ListAt(set.dir)) {
+    while (dirent *e = readdir(d)) {
+      long pid;
+      std::string id;
+      if (TempParts(e->d_name, program, &pid, &id)) names.push_back(e->d_name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  std::string r;
+  for (const std::string &n : names) r += " [" + set.Shown(n) + "]";
+  return r.empty() ? std::string(" NONE") : r;
+}
+
+// What the folder holds by a journal's steps, for the message of a journal
+// that is not obeyed. Form 3: by the contents the steps name (new, old or
+// neither, and where the others are). The earlier forms name no contents:
+// by which temporaries remain.
+std::string Report(const Journal &j, const Set &set) {
+  std::string now_new, now_old, neither, gone, removed, waiting, unknown;
+  for (const Step &s0 : j.steps) {
+    Step s = s0;
+    if (j.version == 1)
+      for (std::string *p : {&s.src, &s.dst, &s.old}) *p = BaseName(*p);
+    if (!PlainName(s.src) || !PlainName(s.dst) || (!s.old.empty() && !PlainName(s.old))) continue;
+    if (!s.via.empty()) {
+      unknown += " [" + set.Shown(s.via) + "]";
+      continue;
+    }
+    const std::string dst = set.Shown(s.dst), src = set.Shown(s.src), old = set.Shown(s.old);
+    if (j.version == 3) {
+      const std::string d = ContentId(set.dir, s.dst), sr = ContentId(set.dir, s.src);
+      const std::string k = s.old.empty() ? std::string("-") : ContentId(set.dir, s.old);
+      if (s.dst_trash) {
+        if (sr == s.src_id)
+          waiting += " [" + src + "]";
+        else
+          removed += " [" + src + "]" + (d == s.src_id ? " (KEPT AS [" + dst + "])" : std::string());
+        continue;
+      }
+      const std::string old_where = s.dst_id == "-" ? std::string()
+                                    : k == s.dst_id ? " (ITS OLD CONTENTS KEPT AS [" + old + "])"
+                                                    : std::string(" (ITS OLD CONTENTS ARE NOWHERE)");
+      const std::string new_where =
+          sr == s.src_id ? " (ITS NEW CONTENTS WAIT IN [" + src + "])" : std::string(" (ITS NEW CONTENTS ARE NOWHERE)");
+      if (d == s.src_id)
+        now_new += " [" + dst + "]" + old_where;
+      else if (d == s.dst_id)
+        now_old += " [" + dst + "]" + (s.src_temp ? new_where : std::string());
+      else
+        neither += " [" + dst + "]" + old_where + new_where;
+      continue;
+    }
+    struct stat st;
+    const bool src_there = StatAt(set.dir, s.src, &st), dst_there = StatAt(set.dir, s.dst, &st);
+    const bool old_there = !s.old.empty() && StatAt(set.dir, s.old, &st);
+    const std::string kept = old_there ? " (ITS OLD CONTENTS KEPT AS [" + old + "])" : std::string();
+    if (s.dst_trash)
+      (src_there ? waiting : removed) += " [" + src + "]";
+    else if (s.kind == 'R' && src_there)
+      now_old += " [" + dst + "] (ITS NEW CONTENTS WAIT IN [" + src + "])";
+    else if (s.kind == 'R' && dst_there)
+      gone += " [" + dst + "]" + kept;
+    else
+      unknown += " [" + dst + "]" + kept;
+  }
+  std::string r;
+  if (!now_new.empty()) r += "; NEW:" + now_new;
+  if (!now_old.empty()) r += "; OLD:" + now_old;
+  if (!neither.empty()) r += "; NEITHER OLD NOR NEW:" + neither;
+  if (!gone.empty()) r += "; ITS TEMPORARY GONE (RENAMED OVER IT, OR LOST):" + gone;
+  if (!removed.empty()) r += "; REMOVED:" + removed;
+  if (!waiting.empty()) r += "; NOT YET REMOVED:" + waiting;
+  if (!unknown.empty()) r += "; NEW OR OLD (WRITTEN IN PLACE OR THROUGH A LINK):" + unknown;
+  if (j.steps.empty()) r += "; NO STEP OF IT CAN BE READ";
+  // (Those of the program the journal names: another's journal waits for it.)
+  return r + "; THE TEMPORARIES ARE KEPT:" + TemporariesKept(set, j.program.empty() ? ConsoleProgram() : j.program);
+}
+
+// Why a name of a step of the earlier forms is none that a run of the
+// program writes into the set's folder ("" when it is one); *elsewhere set
+// for a path from the root into another folder (form 1 named files so).
+std::string EarlierNameFault(const Journal &j, const Set &set, const Step &s, const std::string &p, bool *elsewhere) {
+  *elsewhere = false;
+  std::string n = p;
+  if (j.version == 1) {
+    if (p.empty() || p[0] != '/') return p;
+    if (!InFolder(p, set.dir)) {
+      *elsewhere = true;
+      return p;
+    }
+    n = BaseName(p);
+  }
+  if (!PlainName(n)) return p;
+  long pid;
+  std::string id;
+  const bool temp = TempParts(n, ConsoleProgram(), &pid, &id);
+  if (&p == &s.via) return set.Has(n) ? "" : p;
+  if (&p == &s.dst && !s.via.empty()) return "";
+  return set.Has(n) || temp ? "" : p;
+}
+
+// The refusal of a journal of the earlier forms: never obeyed (no seal tells
+// the program that wrote it, no contents the state of the files).
+std::string RefuseEarlier(const Journal &j, const Set &set, const std::string &shown) {
+  const std::string outputs = "THE OUTPUTS [" + set.Shown(set.base) + "*]";
+  std::string r = "THE COMMIT JOURNAL [" + shown + "] IS OF THE EARLIER FORM " + std::to_string(j.version) +
+                  ", WHICH CARRIES NO SEAL OF " + outputs +
+                  " AND NO CHECK OF THE FILES' CONTENTS: IT IS NOT OBEYED - "
+                  "NOTHING CHANGED";
+  if (!j.whole) r += "; IT IS DAMAGED TOO (" + j.fault + ")";
+  for (const Step &s : j.steps)
+    for (const std::string *p : {&s.src, &s.dst, &s.old, &s.via}) {
+      if (p->empty()) continue;
+      bool elsewhere = false;
+      const std::string bad = EarlierNameFault(j, set, s, *p, &elsewhere);
+      if (bad.empty()) continue;
+      if (elsewhere)
+        return r + "; IT NAMES [" + bad +
+               "] IN ANOTHER FOLDER, AS AN EARLIER VERSION NAMED THE FILES OF A FOLDER "
+               "THAT WAS MOVED OR COPIED SINCE; BY THE NAMES IN THIS FOLDER" +
+               Report(j, set) + "; PUT THE FILES RIGHT BY HAND, THEN REMOVE [" + shown + "]";
+      return r + "; IT NAMES [" + bad + "], NO FILE OF " + outputs + " IN ITS FOLDER, WHICH NO RUN OF " +
+             ConsoleProgram() + " NAMES: NO RUN OF IT WROTE THE JOURNAL, AND REMOVING IT CHANGES NO OTHER FILE";
+    }
+  return r + "; REMOVING IT LEAVES THE FILES AS THEY ARE NOW" + Report(j, set) +
+         "; PUT THEM RIGHT BY HAND, THEN REMOVE [" + shown + "]";
+}
+
+// Whether every byte of `dst` is the byte of `a` or of `b` at its place
+// (all three files of `dir`): a copy in place of `a` over `b` cut short.
+bool IsMix(int dir, const std::string &dst, const std::string &a, const std::string &b) {
+  int fd[3] = {OpenFileAt(dir, dst, O_RDONLY), OpenFileAt(dir, a, O_RDONLY), OpenFileAt(dir, b, O_RDONLY)};
+  struct stat st[3];
+  bool ok = true;
+  for (int i = 0; i < 3; i++) ok = ok && fd[i] >= 0 && fstat(fd[i], &st[i]) == 0;
+  ok = ok && st[0].st_size <= std::max(st[1].st_size, st[2].st_size);
+  std::vector<char> buf[3];
+  for (auto &v : buf) v.resize(1 << 16);
+  for (off_t at = 0; ok && at < st[0].st_size; at += (off_t)buf[0].size()) {
+    ssize_t n[3];
+    for (int i = 0; i < 3; i++) {
+      n[i] = pread(fd[i], buf[i].data(), buf[i].size(), at);
+      if (n[i] < 0) ok = false;
+    }
+    for (ssize_t k = 0; ok && k < n[0]; k++)
+      ok = (k < n[1] && buf[0][k] == buf[1][k]) || (k < n[2] && buf[0][k] == buf[2][k]);
+  }
+  for (int f : fd)
+    if (f >= 0) close(f);
+  return ok;
+}
+
+// One recovery's view of the steps: the files of the set they touch, the
+// contents each holds after k of the steps, and the contents found.
+class Model {
+ public:
+  explicit Model(std::vector<Step> &steps) : steps_(steps) {
+    // Every file as the first step that touches it found it, then the steps
+    // carried out one by one (a journal that contradicts itself fits no
+    // state).
+    std::map<std::string, std::string> first, now;
+    for (const Step &s : steps_) {
+      const std::string src = EntryKey(s.dir, s.src), dst = EntryKey(s.dir, s.dst);
+      if (!now.count(src)) now[src] = first[src] = s.src_id;
+      if (!now.count(dst)) now[dst] = first[dst] = s.dst_id;
+      if (now[src] != s.src_id || now[dst] != s.dst_id) consistent_ = false;
+      if (!s.src_temp) tracked_[src] = {s.dir, s.src};
+      if (!s.dst_trash) tracked_[dst] = {s.dir, s.dst};
+      now[dst] = now[src];
+      if (s.kind == 'R') now[src] = "-";
+    }
+    now = first;
+    expected_.push_back(now);
+    for (const Step &s : steps_) {
+      const std::string src = EntryKey(s.dir, s.src), dst = EntryKey(s.dir, s.dst);
+      now[dst] = now[src];
+      if (s.kind == 'R') now[src] = "-";
+      expected_.push_back(now);
+    }
+  }
+  bool Consistent(void) const { return consistent_; }
+  // The contents of a file now (read once until Forget).
+  const std::string &Id(int dir, const std::string &name) {
+    const std::string k = EntryKey(dir, name);
+    auto it = found_.find(k);
+    return it != found_.end() ? it->second : (found_[k] = ContentId(dir, name));
+  }
+  void Forget(void) { found_.clear(); }
+  // The kept file of step j holds its old contents.
+  bool OldKept(size_t j) {
+    const Step &s = steps_[j];
+    return !s.old.empty() && Id(s.dir, s.old) == s.dst_id;
+  }
+  // Step j's source holds its new contents.
+  bool NewWaits(size_t j) { return Id(steps_[j].dir, steps_[j].src) == steps_[j].src_id; }
+  // Step j is a copy in place whose target holds a mix of its old and new
+  // contents (both still there to tell).
+  bool CutCopy(size_t j) {
+    const Step &s = steps_[j];
+    return s.kind == 'C' && NewWaits(j) && OldKept(j) && IsMix(s.dir, s.dst, s.src, s.old);
+  }
+  // Step j is a move of a file of the set whose undo was cut after the file
+  // went back: its target is gone while its old contents wait in the kept
+  // file.
+  bool ParkedUndo(size_t j) {
+    const Step &s = steps_[j];
+    return s.kind == 'R' && !s.src_temp && !s.dst_trash && s.dst_id != "-" && Id(s.dir, s.dst) == "-" && OldKept(j);
+  }
+  // Whether the files of the set hold the state after k steps.
+  bool Fits(size_t k, std::string *off = nullptr) {
+    for (const auto &[key, where] : tracked_) {
+      const std::string &now = Id(where.first, where.second);
+      if (now == expected_[k].at(key) || Tolerated(k, key)) continue;
+      if (off) *off = key;
+      return false;
+    }
+    return true;
+  }
+  // Whether the file `key` holds contents of some state (or one cut short).
+  bool OfSomeState(const std::string &key) {
+    const auto &where = tracked_.at(key);
+    for (size_t k = 0; k < expected_.size(); k++)
+      if (Id(where.first, where.second) == expected_[k].at(key) || Tolerated(k, key)) return true;
+    return false;
+  }
+  const std::map<std::string, std::pair<int, std::string>> &Tracked(void) const { return tracked_; }
+  const std::string &Expected(size_t k, const std::string &key) const { return expected_[k].at(key); }
+
+ private:
+  bool Tolerated(size_t k, const std::string &key) {
+    for (size_t j = 0; j < steps_.size(); j++) {
+      const Step &s = steps_[j];
+      if (s.dst_trash || EntryKey(s.dir, s.dst) != key) continue;
+      if ((j == k || j + 1 == k) && CutCopy(j)) return true;
+      if (j == k && ParkedUndo(j)) return true;
+    }
+    return false;
+  }
+  std::vector<Step> &steps_;
+  bool consistent_ = true;
+  std::map<std::string, std::pair<int, std::string>> tracked_;  // key -> (folder, name) of the set's files
+  std::vector<std::map<std::string, std::string>> expected_;    // k -> key -> contents
+  std::map<std::string, std::string> found_;
+};
+
+// What a recovery can do from the state the files hold: the states (numbers
+// of steps done) that fit, and whether the steps can be finished from the
+// last of them or undone from the first.
+struct Plan {
+  bool fits = false;
+  size_t forward_from = 0, back_from = 0;
+  bool forward = false, back = false;
+  std::vector<size_t> redo;              // the steps carried out forward, in order
+  bool finish_undo = false;              // the step at back_from holds an undo or a copy cut short
+  std::string new_missing, old_missing;  // " [x]": the files whose contents are nowhere
+};
+
+Plan Analyse(Model &m, const std::vector<Step> &steps) {
+  Plan p;
+  std::vector<size_t> fit;
+  for (size_t k = 0; k <= steps.size(); k++)
+    if (m.Fits(k)) fit.push_back(k);
+  if (fit.empty()) return p;
+  p.fits = true;
+  p.forward_from = fit.back();
+  p.back_from = fit.front();
+  // Forward: every step from forward_from on, and a copy in place before it
+  // that was cut short (its target a mix, where the state expects the new
+  // contents).
+  p.forward = true;
+  for (size_t j = 0; j < steps.size(); j++) {
+    const Step &s = steps[j];
+    const bool cut = s.kind == 'C' && m.Id(s.dir, s.dst) != m.Expected(p.forward_from, EntryKey(s.dir, s.dst));
+    if (j < p.forward_from && !cut) continue;
+    p.redo.push_back(j);
+    if (s.src_temp && !m.NewWaits(j)) {
+      p.forward = false;
+      p.new_missing += " [" + Shown(s, s.dst) + "] (ITS TEMPORARY [" + Shown(s, s.src) + "] IS " +
+                       (m.Id(s.dir, s.src) == "-" ? "GONE)" : "CUT OR CHANGED)");
+    }
+  }
+  // Back: every step before back_from, newest first, after the step at it
+  // whose undo (or copy in place) was cut short.
+  p.back = true;
+  if (p.back_from < steps.size()) {
+    const Step &s = steps[p.back_from];
+    p.finish_undo = s.kind == 'C' ? m.Id(s.dir, s.dst) != m.Expected(p.back_from, EntryKey(s.dir, s.dst))
+                                  : m.ParkedUndo(p.back_from);
+  }
+  for (size_t j = 0; j < steps.size(); j++) {
+    const Step &s = steps[j];
+    bool ok = true;
+    if (j < p.back_from) {
+      if (s.dst_trash)
+        ok = m.Id(s.dir, s.dst) == s.src_id;
+      else if (s.kind == 'C' || s.dst_id != "-")
+        ok = m.OldKept(j);
+    } else if (j == p.back_from && p.finish_undo) {
+      ok = m.OldKept(j);
+    }
+    if (!ok) {
+      p.back = false;
+      p.old_missing += " [" + Shown(s, s.dst_trash ? s.src : s.dst) + "]";
+    }
+  }
+  return p;
+}
+
+// Carries out the steps of `p.redo`. False with *failed set at the first
+// step that fails.
+bool Forward(std::vector<Step> &steps, const Plan &p, Points &points, std::string *failed) {
+  for (size_t j : p.redo) {
+    const Step &s = steps[j];
+    points.Pass();
+    if (!DoStep(s)) {
+      *failed = " [" + Shown(s, s.dst_trash ? s.src : s.dst) + "]: " + Err(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Undoes, newest first, the steps before `p.back_from`, after finishing the
+// undo of the step at it when that was cut short. False with *failed set at
+// the first step that cannot be put back.
+bool Back(std::vector<Step> &steps, const Plan &p, Points &points, std::string *failed) {
+  auto fail = [&](const Step &s, const std::string &name) {
+    *failed = " [" + Shown(s, name) + "]: " + Err(errno);
+    return false;
+  };
+  if (p.finish_undo) {
+    const Step &s = steps[p.back_from];
+    points.Pass();
+    if (s.kind == 'C' ? !OverwriteAt(s.dir, s.dst, s.old) : renameat(s.dir, s.old.c_str(), s.dir, s.dst.c_str()) != 0)
+      return fail(s, s.dst);
+  }
+  for (size_t j = p.back_from; j-- > 0;) {
+    const Step &s = steps[j];
+    points.Pass();
+    if (s.kind == 'C') {
+      if (!OverwriteAt(s.dir, s.dst, s.old)) return fail(s, s.dst);
+    } else if (s.dst_trash) {
+      if (renameat(s.dir, s.dst.c_str(), s.dir, s.src.c_str()) != 0) return fail(s, s.src);
+    } else if (s.src_temp) {
+      // The new contents back into the temporary, or the kept old file over them.
+      if (s.dst_id == "-" ? renameat(s.dir, s.dst.c_str(), s.dir, s.src.c_str()) != 0
+                          : renameat(s.dir, s.old.c_str(), s.dir, s.dst.c_str()) != 0)
+        return fail(s, s.dst);
+    } else {
+      // A moved file of the set back under its name, then its target's old
+      // contents back from the kept file.
+      if (renameat(s.dir, s.dst.c_str(), s.dir, s.src.c_str()) != 0) return fail(s, s.src);
+      if (s.dst_id != "-") {
+        points.Pass();
+        if (renameat(s.dir, s.old.c_str(), s.dir, s.dst.c_str()) != 0) return fail(s, s.dst);
+      }
+    }
+  }
+  return true;
+}
+
+// The names of the set a recovery reports: every target (a file that a
+// later step renames is named by that step), and the files removed.
+void Names(const std::vector<Step> &steps, const Set &set, std::string *names, std::string *removed) {
+  for (size_t i = 0; i < steps.size(); i++) {
+    const Step &s = steps[i];
+    if (s.dst_trash) {
+      *removed += " [" + set.Shown(s.src) + "]";
+      continue;
+    }
+    const std::string &name = s.via.empty() ? s.dst : s.via;
+    bool renamed_later = false;
+    for (size_t k = i + 1; k < steps.size(); k++)
+      if (steps[k].via.empty() && !steps[k].src_temp && steps[k].src == name) renamed_later = true;
+    if (!renamed_later) *names += " [" + set.Shown(name) + "]";
+  }
+}
+
+}  // namespace
+
+bool Recover(Set &set, std::string *note, std::string *why) {
+  const std::string journal_name = "." + set.base + ".journal", shown = set.Shown(journal_name);
+  const std::string program = ConsoleProgram(), outputs = "THE OUTPUTS [" + set.Shown(set.base) + "*]";
+  std::string text, fault;
+  if (!ReadJournalAt(set.dir, journal_name, &text, &fault)) {
+    const int err = errno;
+    *why = "THE COMMIT JOURNAL [" + shown + "] " + fault + " - NOTHING CHANGED; " +
+           (err == ELOOP || err == EINVAL
+                ? std::string("NO PROGRAM WRITES ITS JOURNAL SO: REMOVING IT CHANGES NO OTHER FILE")
+                : std::string("MAKE IT READABLE AND RUN AGAIN"));
+    return false;
+  }
+  Journal j = ParseJournal(text);
+  if (j.version == 1 || j.version == 2) {
+    *why = RefuseEarlier(j, set, shown);
+    return false;
+  }
+  const std::string by_hand = "; PUT THE FILES RIGHT BY HAND, THEN REMOVE [" + shown + "]";
+  if (!j.whole) {
+    *why =
+        "THE COMMIT JOURNAL [" + shown + "] IS DAMAGED (" + j.fault + ") - NOTHING CHANGED" + Report(j, set) + by_hand;
+    return false;
+  }
+  std::string key_fault;
+  if (!LoadKey(&set, false, &key_fault)) {
+    const std::string key = "[" + set.Shown(KeyName(set.base)) + "]";
+    struct stat st;
+    const bool missing = !StatAt(set.dir, KeyName(set.base), &st) && errno == ENOENT;
+    *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE CHECKED: " + key_fault + " - NOTHING CHANGED" +
+           Report(j, set) + "; " +
+           (missing ? "BRING THE KEY BACK FROM WHERE THE FOLDER WAS COPIED FROM AND RUN AGAIN"
+                    : "IF " + key + " IS THE KEY THESE OUTPUTS WERE WRITTEN WITH (RESTORED WITH OTHER PERMISSIONS, "
+                      "SAY), MAKE IT A PRIVATE FILE OF THE USER WHO RUNS " + program + " (MODE 0600) AND RUN AGAIN") +
+           ", OR PUT THE FILES RIGHT BY HAND, THEN REMOVE [" + shown + "]";
+    return false;
+  }
+  const std::string seal = Seal(set.key, j.body);
+  if (seal.size() != j.seal.size() || CRYPTO_memcmp(seal.data(), j.seal.data(), seal.size()) != 0) {
+    *why = "THE COMMIT JOURNAL [" + shown + "] IS NOT SEALED WITH THE KEY [" + set.Shown(KeyName(set.base)) + "] OF " +
+           outputs +
+           ": NO RUN FOR THESE OUTPUTS WROTE IT AS IT STANDS (IT WAS CHANGED, OR WRITTEN FOR OTHER OUTPUTS "
+           "OR BY ANOTHER PROGRAM) - NOTHING CHANGED" +
+           Report(j, set) + by_hand;
+    return false;
+  }
+  if (j.program != program) {
+    *why = "THE COMMIT JOURNAL [" + shown + "] WAS WRITTEN BY " + j.program + " FOR ITS OUTPUTS [" +
+           set.Shown(set.base) + "*], WHICH SHARE THIS BASE NAME, NOT BY " + program + " - NOTHING CHANGED; RUN " +
+           j.program + " WITH THESE OUTPUTS TO FINISH IT: REMOVING THE JOURNAL WOULD LEAVE THE FILES OF " + j.program +
+           " AS THEY ARE NOW" + Report(j, set);
+    return false;
+  }
+  if (j.base != set.base) {
+    *why = "THE COMMIT JOURNAL [" + shown + "] WAS WRITTEN FOR THE OUTPUTS [" + set.Shown(j.base) + "*], NOT FOR " +
+           outputs + " - NOTHING CHANGED" + Report(j, set) + by_hand;
+    return false;
+  }
+  std::vector<Step> &steps = j.steps;
+  std::string bad;
+  if (!ValidNames(steps, set, &bad)) {
+    *why = "THE COMMIT JOURNAL [" + shown + "] NAMES [" + bad + "], NO FILE OF " + outputs +
+           " IN ITS FOLDER - NOTHING CHANGED" + Report(j, set) + by_hand;
+    return false;
+  }
+  Folders folders;
+  for (size_t i = 0; i < steps.size(); i++) {
+    steps[i].dir = set.dir;
+    steps[i].folder = set.folder;
+    if (!steps[i].via.empty() && !FindLinkedFolder(steps, i, set, folders, &bad)) {
+      *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE FINISHED: " + bad + " - NOTHING CHANGED";
+      return false;
+    }
+  }
+  const std::string cannot = "THE OUTPUTS OF A RUN THAT ENDED WHILE PUTTING THEM IN PLACE ";
+  const std::string kept = " - NOTHING CHANGED, THE JOURNAL [" + shown + "] AND EVERY TEMPORARY ARE KEPT";
+  Model m(steps);
+  Plan p = m.Consistent() ? Analyse(m, steps) : Plan();
+  if (!p.fits) {
+    // Name the files whose contents are of no state of the commit.
+    std::string neither;
+    for (const auto &[key, where] : m.Tracked())
+      if (!m.OfSomeState(key))
+        neither += " [" + (where.first == set.dir ? set.Shown(where.second) : where.second) + "]";
+    *why = cannot + "CANNOT BE COMPLETED OR PUT BACK: " +
+           (neither.empty() ? "THE FILES HOLD A MIX THAT NO POINT OF THE COMMIT LEAVES"
+                            : "NEITHER THEIR OLD NOR THEIR NEW CONTENTS ARE IN" + neither) +
+           kept + Report(j, set);
+    return false;
+  }
+  if (!p.forward && !p.back) {
+    *why = cannot + "CANNOT BE COMPLETED OR PUT BACK: THE NEW CONTENTS OF" + p.new_missing +
+           " AND THE OLD CONTENTS OF" + p.old_missing + " ARE NOWHERE" + kept;
+    return false;
+  }
+  std::string names, removed, failed;
+  Names(steps, set, &names, &removed);
+  Points points{++g_operations, 1};
+  bool forward = p.forward;
+  if (forward && !Forward(steps, p, points, &failed)) {
+    // A step that could not be done (a full disk under a copy in place):
+    // back from where the steps stand now.
+    forward = false;
+    m.Forget();
+    p = Analyse(m, steps);
+    if (!p.fits || !p.back) {
+      SyncFolders(steps, set.dir);
+      *why = cannot + "CANNOT BE COMPLETED:" + failed + ", NOR PUT BACK - THE JOURNAL [" + shown +
+             "] AND THE OLD FILES ARE KEPT";
+      return false;
+    }
+    failed.clear();
+  }
+  if (!forward && !Back(steps, p, points, &failed)) {
+    // The journal and every file kept aside stay for another try.
+    SyncFolders(steps, set.dir);
+    *why = cannot + "CANNOT BE PUT BACK:" + failed + " - THE JOURNAL [" + shown + "] AND THE OLD FILES ARE KEPT";
+    return false;
+  }
+  SyncFolders(steps, set.dir);
+  points.Pass();
+  if (unlinkat(set.dir, journal_name.c_str(), 0) != 0 && errno != ENOENT) {
+    *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE REMOVED: " + Err(errno);
+    return false;
+  }
+  SyncDir(set.dir);
+  // What the steps no longer need, the set whole again: only temporaries of
+  // the set.
+  for (const Step &s : steps)
+    for (const std::string *n :
+         {s.src_temp ? &s.src : nullptr, s.old.empty() ? nullptr : &s.old, s.dst_trash ? &s.dst : nullptr}) {
+      if (n == nullptr || !TempOf(*n, set.id)) continue;
+      points.Pass();
+      unlinkat(s.dir, n->c_str(), 0);
+    }
+  *note = cannot.substr(0, cannot.size() - 1) + " WERE " + (forward ? "COMPLETED:" : "PUT BACK AS THEY WERE:") +
+          (forward || removed.empty() ? names : names + removed) +
+          (forward && !removed.empty() ? "; REMOVED:" + removed : std::string());
+  return true;
+}
+
+namespace {
+
+// The file names that journals in the open folder `dir` list (kept from the
+// removal of stale temporaries until the journal's lock holder has finished
+// it); *all set when a journal there cannot be read whole, so that nothing
+// it might name is removed.
+std::set<std::string> JournalNames(int dir, bool *all) {
+  std::set<std::string> names;
+  *all = false;
+  DIR *d = ListAt(dir);
+  if (d == nullptr) return names;
+  while (dirent *e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() < 10 || name[0] != '.' || name.compare(name.size() - 8, 8, ".journal") != 0) continue;
+    std::string text, why;
+    if (!ReadJournalAt(dir, name, &text, &why)) {
+      if (errno != ENOENT) *all = true;
+      continue;
+    }
+    Journal j = ParseJournal(text);
+    if (!j.whole) *all = true;
+    for (const Step &s : j.steps)
+      for (const std::string *p : {&s.src, &s.dst, &s.old})
+        if (!p->empty()) names.insert(BaseName(*p));
+  }
+  closedir(d);
+  return names;
+}
+
+}  // namespace
+
+void RemoveStaleOfSet(int dir, const std::string &id) {
+  bool keep_all = false;
+  const std::set<std::string> kept = JournalNames(dir, &keep_all);
+  if (keep_all) return;
+  DIR *d = ListAt(dir);
+  if (d == nullptr) return;
+  while (dirent *e = readdir(d)) {
+    const std::string name = e->d_name;
+    long pid = 0;
+    std::string tag;
+    struct stat st;
+    // A kept-aside link or a removed one is a temporary too.
+    if (TempParts(name, ConsoleProgram(), &pid, &tag) && tag == id && ProcessGone(pid) && !kept.count(name) &&
+        StatAt(dir, name, &st) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+      unlinkat(dir, name.c_str(), 0);
+  }
+  closedir(d);
+}
+
+}  // namespace console_journal
