@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/file.h"
+#include "vexa/core/input_files.h"
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
 #include "vexa/records/dsp.h"
