@@ -313,22 +313,32 @@ for f in $(comm -13 <(printf '%s\n' "$found") <(printf '%s\n' "$listed")); do
   echo "listed writer no longer writes, syncs or renames (update WRITERS): $f"
   bad=1
 done
-while IFS='|' read -r f kinds what; do
-  [ -f "$f" ] || continue
+# The kinds of each listed source, and which of them make the calls of a kind
+# (one grep a kind over all of them, not one a source).
+declare -A kinds_of has_durable has_close has_sync
+while IFS='|' read -r f kinds what; do kinds_of[$f]=$kinds; done <<<"$entries"
+present=$(for f in "${!kinds_of[@]}"; do [ -f "$f" ] && echo "$f"; done | sort)
+if [ -n "$present" ]; then
+  for f in $(grep -lE "$DURABLE_CALLS" $present); do has_durable[$f]=1; done
+  for f in $(grep -lE "$CLOSE_CALLS" $present); do has_close[$f]=1; done
+  for f in $(grep -lE "$ANY_SYNC" $present); do has_sync[$f]=1; done
+fi
+for f in $present; do
+  kinds=${kinds_of[$f]}
   for k in ${kinds//,/ }; do
     case " $KINDS " in *" $k "*) ;; *) echo "unknown kind [$k] of the writer $f"; bad=1 ;; esac
   done
   case ",$kinds," in
-    *,durable,*) grep -qE "$DURABLE_CALLS" "$f" || { echo "listed as durable without the replace writer or a sync: $f"; bad=1; } ;;
+    *,durable,*) [ -n "${has_durable[$f]:-}" ] || { echo "listed as durable without the replace writer or a sync: $f"; bad=1; } ;;
   esac
   case ",$kinds," in
-    *,synced-at-close,*) grep -qE "$CLOSE_CALLS" "$f" || { echo "listed as synced at its close without a sync: $f"; bad=1; } ;;
+    *,synced-at-close,*) [ -n "${has_close[$f]:-}" ] || { echo "listed as synced at its close without a sync: $f"; bad=1; } ;;
   esac
   case "$kinds" in
     scratch | unreached | scratch,unreached | unreached,scratch)
-      if grep -qE "$ANY_SYNC" "$f"; then echo "listed as written plainly, but it syncs (update its kinds): $f"; bad=1; fi ;;
+      if [ -n "${has_sync[$f]:-}" ]; then echo "listed as written plainly, but it syncs (update its kinds): $f"; bad=1; fi ;;
   esac
-done <<<"$entries"
+done
 # Each write call under a kind of its source: found and listed the same
 # number of times, and a plain open listed as durable synced around.
 platform_sources=$(printf '%s\n' "$entries" | awk -F'|' '(","$2",") ~ /,platform,/ {print $1}')
@@ -339,7 +349,7 @@ compare_listed "$found_calls" "$calls" \
   'listed write call not in the source (update CALLS)' || bad=1
 while IFS='|' read -r f kind text; do
   [ -n "$f" ] || continue
-  kinds=$(printf '%s\n' "$entries" | awk -F'|' -v f="$f" '$1 == f {print $2}')
+  kinds=${kinds_of[$f]:-}
   case ",$kinds," in
     *",$kind,"*) ;;
     *) echo "write call listed under [$kind], which its source does not have ([$kinds]): $f: $text"; bad=1 ;;
