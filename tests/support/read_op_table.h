@@ -75,6 +75,16 @@ inline void TestWriteOlder(const std::string &name) {
   std::ofstream(name, std::ios::binary | std::ios::trunc) << "OLDER " << name << "\n";
 }
 
+// The operations give their results on the good inputs of the table, so that
+// a refusal in the table comes from the kind of input alone.
+inline void ExpectGoodInputsGiveResults(const std::vector<ReadOp> &ops) {
+  for (const ReadOp &op : ops) {
+    SCOPED_TRACE(op.name);
+    op.prepare();
+    EXPECT_TRUE(op.run());
+  }
+}
+
 inline void RunReadCase(const ReadOp &op, const ReadCase &c, MsgBoxRecorder *boxes) {
   namespace fs = std::filesystem;
   const SpoilKind &kind = Spoils()[c.kind];
