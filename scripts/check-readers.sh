@@ -120,16 +120,17 @@ call_of() { echo "(^|[^A-Za-z_.>])($1)\\(([^;\"()]|\"[^\"]*\"|\\([^;()]*\\))*\\)
 checked_alt=$(echo $CHECKED_OPENERS | tr ' ' '|')
 NOT_BY_NAME=$(call_of "(_w)?fdopen|$checked_alt")
 
-# The numbers of the statement texts on stdin that are plain reads. The calls
-# that open no file by name or that are the checked input's (an fdopen of a
-# descriptor opened before, CHECKED_OPENERS), and the heads of the wrappers'
-# own definitions, are taken out first.
+# The statements on stdin ("<source>|<line>|<text>") that are plain reads. The
+# calls that open no file by name or that are the checked input's (an fdopen
+# of a descriptor opened before, CHECKED_OPENERS), and the heads of the
+# wrappers' own definitions, are taken out of the text first.
 plain_reads() {
   awk -v read_mode="$READ_MODE" -v any_mode="$ANY_MODE" -v fopen_re="$FOPEN" -v open_re="$OPEN" \
       -v write_flag="$WRITE_FLAG" -v stream_re="$STREAM" -v netcdf_re="$NETCDF" -v qt_re="$QT" \
       -v wrapper_call="$WRAPPER_CALL" -v wrapper_decl="$WRAPPER_DECL" -v not_by_name="$NOT_BY_NAME" '
     {
       t = $0
+      sub(/^[^|]*[|][0-9]+[|]/, "", t)
       gsub(not_by_name, " CHECKED()", t)
       gsub(wrapper_decl, " DECL(", t)
       hit = 0
@@ -138,14 +139,14 @@ plain_reads() {
       else if (t ~ open_re && t !~ /O_DIRECTORY/ && t !~ write_flag) hit = 1
       else if (t ~ stream_re || t ~ netcdf_re || t ~ qt_re) hit = 1
       else if (t ~ wrapper_call && t !~ any_mode && t !~ write_flag) hit = 1
-      if (hit) print NR
+      if (hit) print
     }'
 }
 
 bad=0
 entries=$(printf '%s\n' "$READS" | grep -v '^$')
 sources=$(find platform/src vexa qor kaltor kiv nembo \( -name '*.cpp' -o -name '*.h' \) -type f 2>/dev/null | sort)
-found=$(statement_calls plain_reads $sources)
+found=$(statements $sources | plain_reads)
 compare_listed "$found" "$entries" \
   'read not through the checked input (open it with CheckedInput or PlatformOpenInput, or list it in READS with its reason)' \
   'listed read not in the source (update READS)' || bad=1

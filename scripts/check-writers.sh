@@ -295,9 +295,15 @@ durable_around() {
   ' "$1"
 }
 
-# The numbers of the statement texts on stdin with a plain write call, once
-# the replace-file writer's own opens are taken out.
-plain_writes() { sed -E "$SELF_DURABLE" | grep -nE "$WRITE_CALL|$RAW_CALL" | cut -d: -f1; }
+# The statements on stdin ("<source>|<line>|<text>") with a plain write call
+# in their text once the replace-file writer's own opens are taken out.
+plain_writes() {
+  local all
+  all=$(grep -E "$WRITE_CALL|$RAW_CALL")
+  [ -n "$all" ] || return 0
+  printf '%s\n' "$all" | sed -E 's/^[^|]*[|][0-9]+[|]//' | sed -E "$SELF_DURABLE" | grep -nE "$WRITE_CALL|$RAW_CALL" | cut -d: -f1 |
+    awk 'NR == FNR { keep[$1] = 1; next } keep[FNR]' - <(printf '%s\n' "$all")
+}
 
 bad=0
 entries=$(printf '%s\n' "$WRITERS" | grep -v '^$')
@@ -342,7 +348,7 @@ done
 # Each write call under a kind of its source: found and listed the same
 # number of times, and a plain open listed as durable synced around.
 platform_sources=$(printf '%s\n' "$entries" | awk -F'|' '(","$2",") ~ /,platform,/ {print $1}')
-found_calls=$(statement_calls plain_writes $(printf '%s\n' $found | grep -vxF -f <(printf '%s\n' $platform_sources)))
+found_calls=$(statements $(printf '%s\n' $found | grep -vxF -f <(printf '%s\n' $platform_sources)) | plain_writes)
 calls=$(printf '%s\n' "$CALLS" | grep -v '^$')
 compare_listed "$found_calls" "$calls" \
   'write call not accounted for (list it in CALLS under its kind)' \

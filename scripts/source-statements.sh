@@ -3,12 +3,12 @@
 # (sourced by them; it runs nothing itself).
 
 # statements <source>...: the statements of the sources, one a line as
-# "<source>:<first line>:<text>" (white space folded, comments left out): a
+# "<source>|<first line>|<text>" (white space folded, comments left out): a
 # statement ends with ";", "{" or "}", so that a call written over several
 # lines is seen whole.
 statements() {
   awk '
-    function flush() { if (buf != "") print file ":" start ":" buf; buf = "" }
+    function flush() { if (buf != "") print file "|" start "|" buf; buf = "" }
     FNR == 1 { flush(); file = FILENAME; incomment = 0 }
     {
       line = $0
@@ -33,21 +33,6 @@ statements() {
       if (line ~ /[;{}]$/) flush()
     }
     END { flush() }' "$@"
-}
-
-# statement_calls <filter> <source>...: the statements of the sources that
-# <filter> keeps, as "<source>|<line>|<statement>". <filter> is a command that
-# reads the statements' texts, one a line, and prints the numbers of the lines
-# it keeps, in order.
-statement_calls() {
-  local filter=$1 all
-  shift
-  all=$(statements "$@")
-  [ -n "$all" ] || return 0
-  printf '%s\n' "$all" | sed -E 's/^[^:]*:[0-9]+://' | "$filter" |
-    awk 'NR == FNR { keep[$1] = 1; next }
-         keep[FNR] { f = $0; sub(/:.*/, "", f); r = substr($0, length(f) + 2)
-                     l = r; sub(/:.*/, "", l); print f "|" l "|" substr(r, length(l) + 2) }' - <(printf '%s\n' "$all")
 }
 
 # compare_listed <found> <listed> <unlisted> <gone>: the calls found in the
