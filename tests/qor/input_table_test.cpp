@@ -13,6 +13,7 @@
 #include <string>
 
 #include "qor/run.h"
+#include "qor_fixture.h"
 #include "support/console_input_table.h"
 #include "support/temp_dir.h"
 
