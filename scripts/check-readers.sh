@@ -38,6 +38,7 @@
 # that no listed opener serves.
 # Usage: bash scripts/check-readers.sh [tree]   (default: this checkout)
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/source-statements.sh" || exit 2
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
 # The functions that open by a mode their callers give.
@@ -111,38 +112,6 @@ STREAM='(^|[^A-Za-z_])(std::)?(w?ifstream|basic_ifstream|w?fstream)([^A-Za-z_0-9
 NETCDF='(^|[^A-Za-z_])nc__?open(_par)?\('
 QT='(^|[^A-Za-z_])(QFile|QImageReader|QSettings)([^A-Za-z_0-9]|$)|QIODevice::Read(Only|Write)|\.load\(QString'
 
-# The statements of the sources, one a line as "<source>:<first line>:<text>"
-# (white space folded, comments left out): a statement ends with ";", "{" or
-# "}", so that a call written over several lines is seen whole.
-statements() {
-  awk '
-    function flush() { if (buf != "") print file ":" start ":" buf; buf = "" }
-    FNR == 1 { flush(); file = FILENAME; incomment = 0 }
-    {
-      line = $0
-      sub(/\r$/, "", line)
-      if (incomment) {
-        if (line !~ /\*\//) next
-        incomment = 0
-        sub(/^.*\*\//, "", line)
-      }
-      if (line ~ /^[ \t]*\/\//) next
-      if (line ~ /^[ \t]*\/\*/) {
-        if (line !~ /\*\//) { incomment = 1; next }
-        sub(/\/\*.*\*\//, "", line)
-      }
-      sub(/[ \t]+\/\/.*$/, "", line)
-      gsub(/[ \t]+/, " ", line)
-      sub(/^ /, "", line)
-      sub(/ $/, "", line)
-      if (line == "") next
-      if (line ~ /^#/) { flush(); next }
-      if (buf == "") { buf = line; start = FNR } else buf = buf " " line
-      if (line ~ /[;{}]$/) flush()
-    }
-    END { flush() }' "$@"
-}
-
 wrapper_alt=$(echo $WRAPPERS | tr ' ' '|')
 WRAPPER_CALL="(^|[^A-Za-z_.>])($wrapper_alt)\\("
 # The head of a definition or declaration of a wrapper: its name with a
@@ -154,16 +123,17 @@ call_of() { echo "(^|[^A-Za-z_.>])($1)\\(([^;\"()]|\"[^\"]*\"|\\([^;()]*\\))*\\)
 checked_alt=$(echo $CHECKED_OPENERS | tr ' ' '|')
 NOT_BY_NAME=$(call_of "(_w)?fdopen|$checked_alt")
 
-# 0 or 1 for each statement text on stdin: is it a plain read? The calls that
-# open no file by name or that are the checked input's (an fdopen of a
-# descriptor opened before, CHECKED_OPENERS), and the heads of the wrappers'
-# own definitions, are taken out first.
-classify() {
+# The statements on stdin ("<source>|<line>|<text>") that are plain reads. The
+# calls that open no file by name or that are the checked input's (an fdopen
+# of a descriptor opened before, CHECKED_OPENERS), and the heads of the
+# wrappers' own definitions, are taken out of the text first.
+plain_reads() {
   awk -v read_mode="$READ_MODE" -v any_mode="$ANY_MODE" -v fopen_re="$FOPEN" -v open_re="$OPEN" \
       -v write_flag="$WRITE_FLAG" -v stream_re="$STREAM" -v netcdf_re="$NETCDF" -v qt_re="$QT" \
       -v wrapper_call="$WRAPPER_CALL" -v wrapper_decl="$WRAPPER_DECL" -v not_by_name="$NOT_BY_NAME" '
     {
       t = $0
+      sub(/^[^|]*[|][0-9]+[|]/, "", t)
       gsub(not_by_name, " CHECKED()", t)
       gsub(wrapper_decl, " DECL(", t)
       hit = 0
@@ -172,39 +142,17 @@ classify() {
       else if (t ~ open_re && t !~ /O_DIRECTORY/ && t !~ write_flag) hit = 1
       else if (t ~ stream_re || t ~ netcdf_re || t ~ qt_re) hit = 1
       else if (t ~ wrapper_call && t !~ any_mode && t !~ write_flag) hit = 1
-      print hit
+      if (hit) print
     }'
-}
-
-# Every plain read of the sources, as "<source>|<line>|<statement>".
-read_calls() {
-  local all
-  all=$(statements "$@")
-  [ -n "$all" ] || return 0
-  paste -d'\t' <(printf '%s\n' "$all" | sed -E 's/^[^:]*:[0-9]+://' | classify) <(printf '%s\n' "$all") |
-    awk -F'\t' '$1 == 1 { r = substr($0, 3); f = r; sub(/:.*/, "", f); r = substr(r, length(f) + 2);
-                           l = r; sub(/:.*/, "", l); print f "|" l "|" substr(r, length(l) + 2) }'
 }
 
 bad=0
 entries=$(printf '%s\n' "$READS" | grep -v '^$')
 sources=$(find platform/src vexa qor kaltor kiv nembo \( -name '*.cpp' -o -name '*.h' \) -type f 2>/dev/null | sort)
-found=$(read_calls $sources)
-key() { awk -F'|' '{ print $1 "|" substr($0, length($1 $2) + 3) }'; }
-
-while IFS= read -r k; do
-  [ -n "$k" ] || continue
-  printf '%s\n' "$found" | awk -F'|' -v f="${k%%|*}" -v t="${k#*|}" '$1 == f && substr($0, length($1 $2) + 3) == t' |
-    while IFS='|' read -r f ln text; do
-      echo "read not through the checked input (open it with CheckedInput or PlatformOpenInput, or list it in READS with its reason): $f:$ln: $text"
-    done
-  bad=1
-done < <(comm -23 <(printf '%s\n' "$found" | key | sort) <(printf '%s\n' "$entries" | key | sort) | sort -u)
-while IFS= read -r k; do
-  [ -n "$k" ] || continue
-  echo "listed read not in the source (update READS): ${k%%|*}: ${k#*|}"
-  bad=1
-done < <(comm -13 <(printf '%s\n' "$found" | key | sort) <(printf '%s\n' "$entries" | key | sort) | sort -u)
+found=$(statements $sources | plain_reads)
+compare_listed "$found" "$entries" \
+  'read not through the checked input (open it with CheckedInput or PlatformOpenInput, or list it in READS with its reason)' \
+  'listed read not in the source (update READS)' || bad=1
 
 # Reasons, and the openers with their wrappers.
 report=$(awk -v fopen_re="$FOPEN" \

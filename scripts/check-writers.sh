@@ -57,6 +57,7 @@
 # spectrum is not its plain writer.
 # Usage: bash scripts/check-writers.sh [tree]   (default: this checkout)
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/source-statements.sh" || exit 2
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
 WRITERS='
@@ -266,38 +267,6 @@ ANY_SYNC='PlatformReplaceOpen\(|PlatformReplaceFile\b|PlatformRenameOver\(|Platf
 WIDE='\b(fwprintf|vfwprintf|fputws|fputwc|putwc)\('
 BINARY_REPLACE='(PlatformReplaceOpen|\.Open)\([^;]*L"w\+?b"'
 
-# The statements of the sources, one a line as "<source>:<first line>:<text>"
-# (white space folded, comments left out): a statement ends with ";", "{" or
-# "}", so that a call written over several lines is seen whole.
-statements() {
-  awk '
-    function flush() { if (buf != "") print file ":" start ":" buf; buf = "" }
-    FNR == 1 { flush(); file = FILENAME; incomment = 0 }
-    {
-      line = $0
-      sub(/\r$/, "", line)
-      if (incomment) {
-        if (line !~ /\*\//) next
-        incomment = 0
-        sub(/^.*\*\//, "", line)
-      }
-      if (line ~ /^[ \t]*\/\//) next
-      if (line ~ /^[ \t]*\/\*/) {
-        if (line !~ /\*\//) { incomment = 1; next }
-        sub(/\/\*.*\*\//, "", line)
-      }
-      sub(/[ \t]+\/\/.*$/, "", line)
-      gsub(/[ \t]+/, " ", line)
-      sub(/^ /, "", line)
-      sub(/ $/, "", line)
-      if (line == "") next
-      if (line ~ /^#/) { flush(); next }
-      if (buf == "") { buf = line; start = FNR } else buf = buf " " line
-      if (line ~ /[;{}]$/) flush()
-    }
-    END { flush() }' "$@"
-}
-
 # "<line> 1" for each line number given (blank-separated) that lies in a
 # top-level function (or other top-level block) of the source calling one of
 # DURABLE_AROUND, else "<line> 0". Braces in strings, characters and comments
@@ -328,16 +297,14 @@ durable_around() {
   ' "$1"
 }
 
-# Every write call of the sources outside the platform layer, as
-# "<source>|<line>|<statement>": the statements with a plain write call once
-# the replace-file writer's own opens are taken out.
-write_calls() {
-  local cand
-  cand=$(statements "$@" | grep -E "$WRITE_CALL|$RAW_CALL")
-  [ -n "$cand" ] || return 0
-  printf '%s\n' "$cand" | sed -E 's/^[^:]*:[0-9]+://' | sed -E "$SELF_DURABLE" | grep -nE "$WRITE_CALL|$RAW_CALL" | cut -d: -f1 |
-    awk 'NR == FNR { keep[$1] = 1; next } keep[FNR] { f = $0; sub(/:.*/, "", f); r = substr($0, length(f) + 2);
-         l = r; sub(/:.*/, "", l); print f "|" l "|" substr(r, length(l) + 2) }' - <(printf '%s\n' "$cand")
+# The statements on stdin ("<source>|<line>|<text>") with a plain write call
+# in their text once the replace-file writer's own opens are taken out.
+plain_writes() {
+  local all
+  all=$(grep -E "$WRITE_CALL|$RAW_CALL")
+  [ -n "$all" ] || return 0
+  printf '%s\n' "$all" | sed -E 's/^[^|]*[|][0-9]+[|]//' | sed -E "$SELF_DURABLE" | grep -nE "$WRITE_CALL|$RAW_CALL" | cut -d: -f1 |
+    awk 'NR == FNR { keep[$1] = 1; next } keep[FNR]' - <(printf '%s\n' "$all")
 }
 
 bad=0
@@ -354,45 +321,43 @@ for f in $(comm -13 <(printf '%s\n' "$found") <(printf '%s\n' "$listed")); do
   echo "listed writer no longer writes, syncs or renames (update WRITERS): $f"
   bad=1
 done
-while IFS='|' read -r f kinds what; do
-  [ -f "$f" ] || continue
+# The kinds of each listed source, and which of them make the calls of a kind
+# (one grep a kind over all of them, not one a source).
+declare -A kinds_of has_durable has_close has_sync
+while IFS='|' read -r f kinds what; do kinds_of[$f]=$kinds; done <<<"$entries"
+present=$(for f in "${!kinds_of[@]}"; do [ -f "$f" ] && echo "$f"; done | sort)
+if [ -n "$present" ]; then
+  for f in $(grep -lE "$DURABLE_CALLS" $present); do has_durable[$f]=1; done
+  for f in $(grep -lE "$CLOSE_CALLS" $present); do has_close[$f]=1; done
+  for f in $(grep -lE "$ANY_SYNC" $present); do has_sync[$f]=1; done
+fi
+for f in $present; do
+  kinds=${kinds_of[$f]}
   for k in ${kinds//,/ }; do
     case " $KINDS " in *" $k "*) ;; *) echo "unknown kind [$k] of the writer $f"; bad=1 ;; esac
   done
   case ",$kinds," in
-    *,durable,*) grep -qE "$DURABLE_CALLS" "$f" || { echo "listed as durable without the replace writer or a sync: $f"; bad=1; } ;;
+    *,durable,*) [ -n "${has_durable[$f]:-}" ] || { echo "listed as durable without the replace writer or a sync: $f"; bad=1; } ;;
   esac
   case ",$kinds," in
-    *,synced-at-close,*) grep -qE "$CLOSE_CALLS" "$f" || { echo "listed as synced at its close without a sync: $f"; bad=1; } ;;
+    *,synced-at-close,*) [ -n "${has_close[$f]:-}" ] || { echo "listed as synced at its close without a sync: $f"; bad=1; } ;;
   esac
   case "$kinds" in
     scratch | unreached | scratch,unreached | unreached,scratch)
-      if grep -qE "$ANY_SYNC" "$f"; then echo "listed as written plainly, but it syncs (update its kinds): $f"; bad=1; fi ;;
+      if [ -n "${has_sync[$f]:-}" ]; then echo "listed as written plainly, but it syncs (update its kinds): $f"; bad=1; fi ;;
   esac
-done <<<"$entries"
+done
 # Each write call under a kind of its source: found and listed the same
 # number of times, and a plain open listed as durable synced around.
 platform_sources=$(printf '%s\n' "$entries" | awk -F'|' '(","$2",") ~ /,platform,/ {print $1}')
-found_calls=$(write_calls $(printf '%s\n' $found | grep -vxF -f <(printf '%s\n' $platform_sources)))
+found_calls=$(statements $(printf '%s\n' $found | grep -vxF -f <(printf '%s\n' $platform_sources)) | plain_writes)
 calls=$(printf '%s\n' "$CALLS" | grep -v '^$')
-while IFS= read -r key; do
-  [ -n "$key" ] || continue
-  printf '%s\n' "$found_calls" | awk -F'|' -v f="${key%%|*}" -v t="${key#*|}" '$1 == f && substr($0, length($1 $2) + 3) == t' |
-    while IFS='|' read -r f ln text; do
-      echo "write call not accounted for (list it in CALLS under its kind): $f:$ln: $text"
-    done
-  bad=1
-done < <(comm -23 <(printf '%s\n' "$found_calls" | awk -F'|' '{print $1 "|" substr($0, length($1 $2) + 3)}' | sort) \
-                  <(printf '%s\n' "$calls" | awk -F'|' '{print $1 "|" substr($0, length($1 $2) + 3)}' | sort) | sort -u)
-while IFS= read -r key; do
-  [ -n "$key" ] || continue
-  echo "listed write call not in the source (update CALLS): ${key%%|*}: ${key#*|}"
-  bad=1
-done < <(comm -13 <(printf '%s\n' "$found_calls" | awk -F'|' '{print $1 "|" substr($0, length($1 $2) + 3)}' | sort) \
-                  <(printf '%s\n' "$calls" | awk -F'|' '{print $1 "|" substr($0, length($1 $2) + 3)}' | sort) | sort -u)
+compare_listed "$found_calls" "$calls" \
+  'write call not accounted for (list it in CALLS under its kind)' \
+  'listed write call not in the source (update CALLS)' || bad=1
 while IFS='|' read -r f kind text; do
   [ -n "$f" ] || continue
-  kinds=$(printf '%s\n' "$entries" | awk -F'|' -v f="$f" '$1 == f {print $2}')
+  kinds=${kinds_of[$f]:-}
   case ",$kinds," in
     *",$kind,"*) ;;
     *) echo "write call listed under [$kind], which its source does not have ([$kinds]): $f: $text"; bad=1 ;;

@@ -8,18 +8,7 @@ set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 source "$src/tests/scripts/check_refusals.sh" check-layout.sh vexa_layout_test
 
-mkdir -p "$scratch/tree"
-cp -r "$src/vexa" "$src/platform" "$src/qor" "$src/kaltor" "$src/nembo" "$src/kiv" "$scratch/tree/"
-
-# plant <file> <line>: appends the line to the file of the copy; the next
-# plant first puts the file planted before back as it was.
-planted=""
-plant() {
-  [ -n "$planted" ] && cp "$scratch/kept" "$scratch/tree/$planted"
-  planted=$1
-  cp "$scratch/tree/$1" "$scratch/kept"
-  echo "$2" >>"$scratch/tree/$1"
-}
+copy_tree vexa platform qor kaltor nembo kiv
 
 expect_pass
 
@@ -38,9 +27,7 @@ expect_refusal "console program includes a dialog" 'upward include: qor/scan.cpp
 plant vexa/fitting/CMakeLists.txt 'target_link_libraries(vexa_fitting PUBLIC platform_gui)'
 expect_refusal "worker links the GUI library" 'GUI library linked below the GUI floors: vexa/fitting/CMakeLists.txt'
 
-cp "$scratch/kept" "$scratch/tree/$planted"
-mkdir -p "$scratch/tree/vexa/extras"
-echo '// nothing' >"$scratch/tree/vexa/extras/x.cpp"
+plant vexa/extras/x.cpp '// nothing'
 expect_refusal "folder outside the order" 'folder without a floor: vexa/extras'
 
 exit $fail

@@ -11,49 +11,10 @@ set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 source "$src/tests/scripts/check_refusals.sh" check-links.py vexa_links_test
 
-mkdir -p "$scratch/tree"
 for entry in "$src"/* "$src"/.ci; do
   case "$(basename "$entry")" in build*) continue ;; esac
-  cp -r "$entry" "$scratch/tree/"
+  copy_tree "$(basename "$entry")"
 done
-
-# plant <file> <line>...: appends the lines to the file of the copy and sets
-# $at to the line of the first; move <from> <to>: renames a file of the copy;
-# rename <file> <sed expression>: changes lines of a file. Each first puts
-# back what the one before changed.
-undo=""
-restore() { [ -n "$undo" ] && eval "$undo"; undo=""; }
-plant() {
-  restore
-  local file=$1; shift
-  cp "$scratch/tree/$file" "$scratch/kept"
-  undo="cp '$scratch/kept' '$scratch/tree/$file'"
-  at=$(($(wc -l <"$scratch/tree/$file") + 1))
-  printf '%s\n' "$@" >>"$scratch/tree/$file"
-}
-move() {
-  restore
-  mv "$scratch/tree/$1" "$scratch/tree/$2"
-  undo="mv '$scratch/tree/$2' '$scratch/tree/$1'"
-}
-rename() {
-  restore
-  cp "$scratch/tree/$1" "$scratch/kept"
-  undo="cp '$scratch/kept' '$scratch/tree/$1'"
-  sed -i "$2" "$scratch/tree/$1"
-}
-
-# expect_accept <what>: the check passes with the change in place.
-expect_accept() {
-  local out
-  if ! out=$(python3 "$check" "$scratch/tree" 2>&1); then
-    echo "FAIL: $1: the check refused it:"
-    echo "$out"
-    fail=1
-  else
-    echo "ok: $1"
-  fi
-}
 
 expect_pass
 
@@ -85,7 +46,7 @@ expect_refusal "file moved without its links (the target named)" 'dead link: doc
 move tests/vexa/app/walkthrough_test.cpp tests/vexa/app/walk_test.cpp
 expect_refusal "file named in backticks moved" 'dead path: `tests/vexa/app/walkthrough_test.cpp`'
 
-rename docs/durability.md 's/^## Output sets, crashes and the lock$/## Output sets and crashes/'
+change docs/durability.md 's/^## Output sets, crashes and the lock$/## Output sets and crashes/'
 expect_refusal "heading renamed without its links" 'no heading "#output-sets-crashes-and-the-lock" in docs/durability.md'
 
 plant kaltor/README.md 'Also [the notes](no-such-notes.md).'

@@ -11,64 +11,41 @@ set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 source "$src/tests/scripts/check_refusals.sh" check-readers.sh vexa_readers_test
 
-mkdir -p "$scratch/tree/platform"
-cp -r "$src/vexa" "$src/qor" "$src/kaltor" "$src/nembo" "$src/kiv" "$scratch/tree/"
-cp -r "$src/platform/src" "$scratch/tree/platform/"
-
-# change <file> <sed expression | +line to append>: changes the file of the
-# copy; the next change first puts the file changed before back as it was.
-changed=""
-change() {
-  [ -n "$changed" ] && cp "$scratch/kept" "$scratch/tree/$changed"
-  changed=$1
-  cp "$scratch/tree/$1" "$scratch/kept"
-  case "$2" in
-    +*) echo "${2#+}" >>"$scratch/tree/$1" ;;
-    *) sed -i "$2" "$scratch/tree/$1" ;;
-  esac
-}
-
-# expect_pass_with <what>: the changed copy still passes.
-expect_pass_with() {
-  local out
-  if ! out=$(bash "$check" "$scratch/tree" 2>&1); then
-    echo "FAIL: $1: the check refused it:"
-    echo "$out"
-    fail=1
-  else
-    echo "ok: $1"
-  fi
-}
+copy_tree vexa qor kaltor nembo kiv platform/src
 
 expect_pass
 
 plain='read not through the checked input (open it with CheckedInput or PlatformOpenInput, or list it in READS with its reason)'
 
-change vexa/opseq/ops_report.cpp '+static FILE *Peek() { return _wfopen(L"peek.txt", L"r"); }'
+plant vexa/opseq/ops_report.cpp 'static FILE *Peek() { return _wfopen(L"peek.txt", L"r"); }'
 expect_refusal "a wide read in text mode" "$plain: vexa/opseq/ops_report.cpp:"
 
-change qor/scan.cpp '$a static FILE *Back(const char *n) {\n  return std::fopen(n,\n                    "rb");\n}'
+plant qor/scan.cpp \
+  'static FILE *Back(const char *n) {' \
+  '  return std::fopen(n,' \
+  '                    "rb");' \
+  '}'
 expect_refusal "a binary read written over two lines" "$plain: qor/scan.cpp:"
 
-change kaltor/output.cpp '+static int Raw(const char *n) { return open(n, O_RDONLY | O_CLOEXEC); }'
+plant kaltor/output.cpp 'static int Raw(const char *n) { return open(n, O_RDONLY | O_CLOEXEC); }'
 expect_refusal "a descriptor open without write flags" "$plain: kaltor/output.cpp:"
 
-change kiv/model.cpp '+static bool Has(const char *n) { std::ifstream in(n); return in.good(); }'
+plant kiv/model.cpp 'static bool Has(const char *n) { std::ifstream in(n); return in.good(); }'
 expect_refusal "an input file stream" "$plain: kiv/model.cpp:"
 
-change vexa/instruments/sensor_files.cpp '+static int Peek(const char *n, int *id) { return nc_open(n, NC_NOWRITE, id); }'
+plant vexa/instruments/sensor_files.cpp 'static int Peek(const char *n, int *id) { return nc_open(n, NC_NOWRITE, id); }'
 expect_refusal "a netCDF file opened by name" "$plain: vexa/instruments/sensor_files.cpp:"
 
-change platform/src/gui/commdlg.cpp '+static bool Peek(const QString &n) { QFile f(n); return f.open(QIODevice::ReadOnly); }'
+plant platform/src/gui/commdlg.cpp 'static bool Peek(const QString &n) { QFile f(n); return f.open(QIODevice::ReadOnly); }'
 expect_refusal "a Qt file read" "$plain: platform/src/gui/commdlg.cpp:"
 
-change kaltor/output.cpp '+static FILE *Extra() { return kt_fopen("EXTRA.dbs", "rb"); }'
+plant kaltor/output.cpp 'static FILE *Extra() { return kt_fopen("EXTRA.dbs", "rb"); }'
 expect_refusal "a program wrapper called with a read mode" "$plain: kaltor/output.cpp:"
 
-change vexa/numerics/splines.cpp '+static FILE *Any(const char *n, const char *m) { return fopen(n, m); }'
+plant vexa/numerics/splines.cpp 'static FILE *Any(const char *n, const char *m) { return fopen(n, m); }'
 expect_refusal "a new wrapper whose mode is a variable" "$plain: vexa/numerics/splines.cpp:"
 
-change kaltor/run.cpp '+static FILE *Again(const std::string &n, const char *m) { return kt_fopen(n + ".x", m); }'
+plant kaltor/run.cpp 'static FILE *Again(const std::string &n, const char *m) { return kt_fopen(n + ".x", m); }'
 expect_refusal "a wrapper of a wrapper" "$plain: kaltor/run.cpp:"
 
 change platform/src/core/file.cpp 's|^\( *\)FILE \*fp = fopen("/proc/self/status", "r");|&\n\1FILE *fp = fopen("/proc/self/status", "r");|'
@@ -77,7 +54,7 @@ expect_refusal "a listed read made a second time" "$plain: platform/src/core/fil
 change vexa/instruments/netcdf_import.cpp 's|nc__open(run.input.FdPath().c_str(),|nc__open(NetCdf.Num_TFlnm,|'
 expect_refusal "a listed read gone from its source" 'listed read not in the source (update READS): vexa/instruments/netcdf_import.cpp:'
 
-change vexa/opseq/ops_report.cpp '+static FILE *Checked(CheckedInput *in) { return in->Open(L"peek.txt") ? in->Stream() : fdopen(in->Fd(), "rb"); }'
-expect_pass_with "an open of the checked input and an fdopen are no plain reads"
+plant vexa/opseq/ops_report.cpp 'static FILE *Checked(CheckedInput *in) { return in->Open(L"peek.txt") ? in->Stream() : fdopen(in->Fd(), "rb"); }'
+expect_accept "an open of the checked input and an fdopen are no plain reads"
 
 exit $fail

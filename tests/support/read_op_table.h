@@ -1,5 +1,5 @@
 // A table of reading operations run against every kind of input
-// (support/input_kinds.h): each operation is made ready with good inputs and
+// (support/input_spoil.h): each operation is made ready with good inputs and
 // older outputs in the current (scratch) folder, one input is replaced by a
 // kind, and the operation runs. Whatever the kind, the older outputs stay
 // byte for byte (an output that is the input itself keeps what the kind made
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "support/input_kinds.h"
+#include "support/input_spoil.h"
 #include "support/msgbox_recorder.h"
 
 struct ReadOp {
@@ -50,8 +50,8 @@ inline std::vector<ReadCase> ReadCases(const std::vector<ReadOp> &ops) {
   std::vector<ReadCase> cases;
   for (size_t o = 0; o < ops.size(); o++)
     for (size_t i = 0; i < ops[o].inputs.size(); i++)
-      for (size_t k = 0; k < InputKinds().size(); k++)
-        if (!(ops[o].skip_short && IsShort(InputKinds()[k].kind))) cases.push_back({o, i, k});
+      for (size_t k = 0; k < Spoils().size(); k++)
+        if (!(ops[o].skip_short && SpoilIsShort(Spoils()[k].spoil))) cases.push_back({o, i, k});
   return cases;
 }
 
@@ -60,7 +60,7 @@ inline std::function<std::string(const ::testing::TestParamInfo<ReadCase> &)> Re
     const std::vector<ReadOp> &ops) {
   return [&ops](const ::testing::TestParamInfo<ReadCase> &info) {
     const ReadCase &c = info.param;
-    return InputCaseName(ops[c.op].name, ops[c.op].inputs[c.input], InputKinds()[c.kind].name);
+    return InputCaseName(ops[c.op].name, ops[c.op].inputs[c.input], Spoils()[c.kind].name);
   };
 }
 
@@ -75,9 +75,19 @@ inline void TestWriteOlder(const std::string &name) {
   std::ofstream(name, std::ios::binary | std::ios::trunc) << "OLDER " << name << "\n";
 }
 
+// The operations give their results on the good inputs of the table, so that
+// a refusal in the table comes from the kind of input alone.
+inline void ExpectGoodInputsGiveResults(const std::vector<ReadOp> &ops) {
+  for (const ReadOp &op : ops) {
+    SCOPED_TRACE(op.name);
+    op.prepare();
+    EXPECT_TRUE(op.run());
+  }
+}
+
 inline void RunReadCase(const ReadOp &op, const ReadCase &c, MsgBoxRecorder *boxes) {
   namespace fs = std::filesystem;
-  const InputKindCase &kind = InputKinds()[c.kind];
+  const SpoilKind &kind = Spoils()[c.kind];
   const std::string input = op.inputs[c.input];
   op.prepare();
   std::map<std::string, std::string> before;
@@ -89,20 +99,20 @@ inline void RunReadCase(const ReadOp &op, const ReadCase &c, MsgBoxRecorder *box
   for (const std::string &in : op.inputs) inputs_before[in] = FileBytes(in);
   const std::string input_before = inputs_before[input];
   boxes->Clear();
-  PutInputKind(kind.kind, input);
+  SpoilInput(input, kind.spoil);
   const bool ran = op.run();
-  ChangeInputAtCheck("", InputChange::kNone);
+  UnspoilInputs();
 
-  if (!IsShort(kind.kind)) {
+  if (!SpoilIsShort(kind.spoil)) {
     EXPECT_FALSE(ran) << "the operation gave a result";
   }
   for (const std::string &o : op.outputs) {
     if (!op.in_place) {
       EXPECT_TRUE(fs::is_regular_file(o)) << o;
       EXPECT_EQ(FileBytes(o), before[o]) << o << " was replaced";
-    } else if (IsChange(kind.kind)) {
-      EXPECT_EQ(FileBytes(o), ChangedBytes(kind.kind, input_before)) << o << " was replaced";
-    } else if (!IsShort(kind.kind)) {
+    } else if (SpoilIsChange(kind.spoil)) {
+      EXPECT_EQ(FileBytes(o), ChangedBytes(kind.spoil, input_before)) << o << " was replaced";
+    } else if (!SpoilIsShort(kind.spoil)) {
       EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(o))) << o << " was replaced by a file";
     }
   }
@@ -111,14 +121,14 @@ inline void RunReadCase(const ReadOp &op, const ReadCase &c, MsgBoxRecorder *box
   for (const std::string &in : op.inputs) {
     if (in != input) {
       EXPECT_EQ(FileBytes(in), inputs_before[in]) << in << " was changed";
-    } else if (IsChange(kind.kind)) {
-      EXPECT_EQ(FileBytes(in), ChangedBytes(kind.kind, input_before)) << in << " was changed";
-    } else if (!IsShort(kind.kind)) {
+    } else if (SpoilIsChange(kind.spoil)) {
+      EXPECT_EQ(FileBytes(in), ChangedBytes(kind.spoil, input_before)) << in << " was changed";
+    } else if (!SpoilIsShort(kind.spoil)) {
       EXPECT_TRUE(fs::exists(fs::symlink_status(in)) && !fs::is_regular_file(fs::symlink_status(in)))
           << in << " was replaced";
     }
   }
-  if (op.untouched && !IsShort(kind.kind)) {
+  if (op.untouched && !SpoilIsShort(kind.spoil)) {
     EXPECT_TRUE(op.untouched()) << "the operation kept a result in memory";
   }
   const std::wstring named = L"[" + std::wstring(input.begin(), input.end()) + L"]";

@@ -17,6 +17,7 @@
 
 #include "support/console_program.h"
 #include "support/input_spoil.h"
+#include "support/msgbox_recorder.h"
 
 struct SpoiledRead {
   const char *name;
@@ -103,6 +104,18 @@ inline void RunSpoiledRead(const SpoiledReadParam &p, const std::function<void()
     seen += w + L"\n--\n";
   }
   EXPECT_GE(named, 1) << std::string(seen.begin(), seen.end());
+}
+
+// The same with the warnings `boxes` recorded (the boxes captioned "Warning").
+inline void RunSpoiledRead(const SpoiledReadParam &p, MsgBoxRecorder *boxes) {
+  RunSpoiledRead(
+      p, [boxes] { boxes->Clear(); },
+      [boxes] {
+        std::vector<std::wstring> w;
+        for (const RecordedBox &b : boxes->Boxes())
+          if (b.caption == L"Warning") w.push_back(b.text);
+        return w;
+      });
 }
 
 // The bytes of a value, for the states.

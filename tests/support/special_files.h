@@ -47,6 +47,13 @@ inline const std::vector<SpecialCase> &NoRegularFiles() {
   return cases;
 }
 
+// The words the messages use for a kind of NoRegularFiles (null for another).
+inline const wchar_t *NoRegularFault(SpecialFile kind) {
+  for (const SpecialCase &c : NoRegularFiles())
+    if (c.kind == kind) return c.fault;
+  return nullptr;
+}
+
 // A kind with the message a reader gives for it.
 struct SpecialMessage {
   std::string what;

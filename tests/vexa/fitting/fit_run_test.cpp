@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fit_fixture.h"
-#include "support/input_kinds.h"
+#include "support/input_spoil.h"
 #include "vexa/numerics/checked_input.h"
 #include "vexa/fitting/fit_run.h"
 #include "vexa/records/lsf.h"
@@ -83,18 +83,18 @@ namespace {
 // the dialog opened it is named with the cause; a series not in use is not
 // looked at.
 TEST_F(FitRun, ASensorSeriesWrittenToDuringTheFitIsNamed) {
-  for (const InputKindCase &k : InputKinds()) {
-    if (!IsChange(k.kind)) continue;
+  for (const SpoilKind &k : Spoils()) {
+    if (!SpoilIsChange(k.spoil)) continue;
     SCOPED_TRACE(k.name);
     std::ofstream("Press.dat", std::ios::binary | std::ios::trunc) << std::string(40, '\x01');
     CheckedInput *in = FitSeriesInput(kSet, 0);
     ASSERT_TRUE(in->Open(L"Press.dat"));
     Lsf.UpdHT_Pres_Stat[kSet] = 0;
-    PutInputKind(k.kind, "Press.dat");
+    SpoilInput("Press.dat", k.spoil);
     EXPECT_EQ(FitSeriesFault(kSet), L"");
     Lsf.UpdHT_Pres_Stat[kSet] = 1;
     EXPECT_EQ(FitSeriesFault(kSet), L"INPUT FILE [Press.dat] CHANGED WHILE IT WAS READ");
-    ChangeInputAtCheck("", InputChange::kNone);
+    UnspoilInputs();
     Lsf.UpdHT_Pres_Stat[kSet] = 0;
     in->Close();
   }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fit_fixture.h"
-#include "support/input_kinds.h"
+#include "support/input_spoil.h"
 #include "vexa/core/text.h"
 #include "vexa/fitting/nlf_file.h"
 #include "vexa/records/dsp.h"
@@ -288,19 +288,19 @@ TEST_F(NlfFile, NamesWithBlanksOrNoChannelStillReadBack) {
 // A fit parameter file that is no regular file, or that changes while it is
 // read, sets nothing: the set keeps its lines and values, and the warning
 // names the file and the cause; nothing waits on a FIFO or reads a device.
-class NlfInput : public NlfFile, public ::testing::WithParamInterface<InputKindCase> {};
+class NlfInput : public NlfFile, public ::testing::WithParamInterface<SpoilKind> {};
 
 TEST_P(NlfInput, NoWholeFileSetsNothing) {
-  const InputKindCase &k = GetParam();
+  const SpoilKind &k = GetParam();
   ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
   Sim.Dsp_Slope[kSet] = 4.0;
   Lsf.Seq_Sz = 7;
-  PutInputKind(k.kind, "Test.NLF");
+  SpoilInput("Test.NLF", k.spoil);
   boxes_.Clear();
   boxes_.Queue(IDNO);  // all parameters
   boxes_.Answer(IDYES);
   EXPECT_FALSE(VoigtIOLogFile(io_in_, name_, kSet));
-  ChangeInputAtCheck("", InputChange::kNone);
+  UnspoilInputs();
   ASSERT_EQ(Sim.FI_Lines[kSet], 2);
   EXPECT_EQ(Sim.FI_Sim_Erg[kSet][1], 20.5);
   EXPECT_EQ(Sim.Dsp_Slope[kSet], 4.0);
@@ -311,7 +311,7 @@ TEST_P(NlfInput, NoWholeFileSetsNothing) {
   if (k.cause) EXPECT_NE(text.find(k.cause), std::wstring::npos) << "the cause is not named";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, NlfInput, ::testing::ValuesIn(InputKinds()),
+INSTANTIATE_TEST_SUITE_P(Kinds, NlfInput, ::testing::ValuesIn(Spoils()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(NlfFile, RefusalsAndTheDeclinedOverwrite) {

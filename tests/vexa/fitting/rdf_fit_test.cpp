@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fit_fixture.h"
-#include "support/input_kinds.h"
+#include "support/input_spoil.h"
 #include "vexa/fitting/fit_run.h"
 #include "vexa/fitting/rdf_fit.h"
 #include "vexa/records/dsp.h"
@@ -200,7 +200,7 @@ TEST_F(RdfFit, ASecondRunReadsTheChannelAsItIsThen) {
 // while the run reads it: the run stops at the next window with a warning that
 // names the channel, and the series of an earlier run stay as they were (no
 // series mixes two versions of the channel).
-class RdfChannelChanged : public RdfFit, public ::testing::WithParamInterface<InputKindCase> {};
+class RdfChannelChanged : public RdfFit, public ::testing::WithParamInterface<SpoilKind> {};
 
 TEST_P(RdfChannelChanged, StopsTheRunAndKeepsTheOlderSeries) {
   Data(6, 0.002, 11, [](LONG) { return 3.0e6; });
@@ -209,17 +209,17 @@ TEST_P(RdfChannelChanged, StopsTheRunAndKeepsTheOlderSeries) {
   Win.Child_Mark_LAry[kSet][0][0] = 2;
   Win.Child_Mark_LAry[kSet][0][1] = 190;
   std::ofstream("Chan.dat_RAT", std::ios::binary) << "OLDER";
-  PutInputKind(GetParam().kind, "Chan.dat");
+  SpoilInput("Chan.dat", GetParam().spoil);
   FitRunRdf(kSet);
-  ChangeInputAtCheck("", InputChange::kNone);
+  UnspoilInputs();
   EXPECT_TRUE(AnyBox(L"INPUT FILE [Chan.dat] CHANGED WHILE IT WAS READ"));
   EXPECT_EQ(FileBytes("Chan.dat_RAT"), "OLDER");
 }
 
-std::vector<InputKindCase> ChangeKinds() {
-  std::vector<InputKindCase> kinds;
-  for (const InputKindCase &k : InputKinds())
-    if (IsChange(k.kind)) kinds.push_back(k);
+std::vector<SpoilKind> ChangeKinds() {
+  std::vector<SpoilKind> kinds;
+  for (const SpoilKind &k : Spoils())
+    if (SpoilIsChange(k.spoil)) kinds.push_back(k);
   return kinds;
 }
 

@@ -65,14 +65,7 @@ protected:
 };
 
 TEST_P(GaInputTable, ASpoiledInputGivesNoResultAndIsNamed) {
-  RunSpoiledRead(
-      GetParam(), [this] { boxes_.Clear(); },
-      [this] {
-        std::vector<std::wstring> w;
-        for (const RecordedBox &b : boxes_.Boxes())
-          if (b.caption == L"Warning") w.push_back(b.text);
-        return w;
-      });
+  RunSpoiledRead(GetParam(), &boxes_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ga, GaInputTable, ::testing::ValuesIn(SpoiledReadParams(GaCases())), SpoiledReadName);

@@ -185,14 +185,7 @@ protected:
 };
 
 TEST_P(ModelInputTable, ASpoiledInputGivesNoResultAndIsNamed) {
-  RunSpoiledRead(
-      GetParam(), [this] { boxes_.Clear(); },
-      [this] {
-        std::vector<std::wstring> w;
-        for (const RecordedBox &b : boxes_.Boxes())
-          if (b.caption == L"Warning") w.push_back(b.text);
-        return w;
-      });
+  RunSpoiledRead(GetParam(), &boxes_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelInputTable, ::testing::ValuesIn(SpoiledReadParams(Cases())), SpoiledReadName);

@@ -84,16 +84,10 @@ TEST_P(NumericsReadTable, OlderOutputsStayAndTheInputIsNamed) { RunReadCase(Ops(
 
 INSTANTIATE_TEST_SUITE_P(Reads, NumericsReadTable, ::testing::ValuesIn(ReadCases(Ops())), ReadCaseNames(Ops()));
 
-// The operations succeed on the good inputs of the table, so that a refusal
-// above comes from the kind of input alone.
 TEST(NumericsReadTableInputs, GoodInputsGiveResults) {
   TempDir dir("vexa_numerics_reads_");
   MsgBoxRecorder boxes(IDNO);
-  for (const ReadOp &op : Ops()) {
-    SCOPED_TRACE(op.name);
-    op.prepare();
-    EXPECT_TRUE(op.run());
-  }
+  ExpectGoodInputsGiveResults(Ops());
 }
 
 }  // namespace

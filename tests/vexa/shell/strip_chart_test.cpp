@@ -9,7 +9,7 @@
 #include <map>
 
 #include "print_fixture.h"
-#include "support/input_kinds.h"
+#include "support/input_spoil.h"
 #include "vexa/resources/print_ids.h"
 #include "vexa/shell/strip_chart.h"
 
@@ -143,19 +143,19 @@ TEST_F(StripChart, TracesLieInTheirColumnsAndTheHeaderComesInOrder) {
 // cause; one that is no regular file (a FIFO would hold the print, a link to
 // /dev/zero never end) is named and left out, the other channels print.
 TEST_F(StripChart, AChannelChangedWhilePrintedIsNamed) {
-  for (const InputKindCase &k : InputKinds()) {
-    if (IsShort(k.kind)) continue;
+  for (const SpoilKind &k : Spoils()) {
+    if (SpoilIsShort(k.spoil)) continue;
     SCOPED_TRACE(k.name);
     ShowData(0, "ramp.bin", std::vector<float>(20, 0.5f), 1.0, 0.5);
     ShowData(4, "dig.bin", std::vector<float>(20, 0.25f), 2.0, 0.0, TRUE);
-    PutInputKind(k.kind, "ramp.bin");
+    SpoilInput("ramp.bin", k.spoil);
     PrintChart(Range(0, 20, 1));
-    ChangeInputAtCheck("", InputChange::kNone);
+    UnspoilInputs();
     bool named = false;
     for (const std::wstring &t : BoxTexts())
       named |= t.find(L"[ramp.bin]") != std::wstring::npos && t.find(k.cause) != std::wstring::npos;
     EXPECT_TRUE(named);
-    EXPECT_EQ(BoxSeen(L"PRINTING COMPLETE"), !IsChange(k.kind));
+    EXPECT_EQ(BoxSeen(L"PRINTING COMPLETE"), !SpoilIsChange(k.spoil));
     std::filesystem::remove_all("ramp.bin");
     TestBoxResponderRemove();
   }

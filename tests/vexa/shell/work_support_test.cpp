@@ -7,7 +7,7 @@
 #include "vexa/shell/start_up.h"
 #include "vexa/shell/work_dialogs.h"
 #include "vexa/shell/working_file.h"
-#include "support/input_kinds.h"
+#include "support/input_spoil.h"
 #include "workset_fixture.h"
 
 namespace {
@@ -278,36 +278,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyOffer,
 // grown or rewritten while it was copied leaves the existing file byte for
 // byte (never 0 bytes, half the file or a mix), no temporary stays, and the
 // warning says why, naming the source.
-class CopySource : public WorksetTest, public ::testing::WithParamInterface<InputKindCase> {};
+class CopySource : public WorksetTest, public ::testing::WithParamInterface<SpoilKind> {};
 
 TEST_P(CopySource, ThatIsNoWholeFileLeavesTheTargetAsItWas) {
-  const InputKindCase &k = GetParam();
+  const SpoilKind &k = GetParam();
   std::filesystem::create_directories("other");
   std::filesystem::create_directories("work");
   WriteText("other/scan.bin", std::string(100000, 'n'));
   WriteText("work/scan.bin", "old data");
   swprintf(Dsp.Dir_Path, 260, L"%ls/work", cwd_.c_str());
   const std::string source = (dir_->Path() / "other/scan.bin").string();
-  PutInputKind(k.kind, source);
+  SpoilInput(source, k.spoil);
   boxes_.reset();
   MsgBoxRecorder boxes(IDYES);  // copy, and overwrite
   TCHAR flnm[200] = L"previous";
   const std::wstring picked = cwd_ + L"/other/scan.bin";
   EXPECT_FALSE(DspSetCurrentDir(TRUE, picked.c_str(), flnm, TRUE));
-  ChangeInputAtCheck("", InputChange::kNone);
+  UnspoilInputs();
   EXPECT_EQ(ReadText("work/scan.bin"), "old data");
   EXPECT_TRUE(TemporariesIn("work").empty());
   bool named = false;
   for (const RecordedBox &b : boxes.Boxes())
-    named |= b.text == L"FILE COPY FAILED\n\n" + std::wstring(IsChange(k.kind) ? L"INPUT FILE [" : L"FILE [") + picked +
-                           L"] " + k.cause + (IsChange(k.kind) ? L"\n\nFILE [" + cwd_ + L"/work/scan.bin] NOT REPLACED" : L"");
+    named |= b.text == L"FILE COPY FAILED\n\n" + std::wstring(SpoilIsChange(k.spoil) ? L"INPUT FILE [" : L"FILE [") + picked +
+                           L"] " + k.cause + (SpoilIsChange(k.spoil) ? L"\n\nFILE [" + cwd_ + L"/work/scan.bin] NOT REPLACED" : L"");
   EXPECT_TRUE(named);
 }
 
-std::vector<InputKindCase> NoWholeSources() {
-  std::vector<InputKindCase> kinds;
-  for (const InputKindCase &k : InputKinds())
-    if (!IsShort(k.kind)) kinds.push_back(k);  // an empty or short file is copied as it is
+std::vector<SpoilKind> NoWholeSources() {
+  std::vector<SpoilKind> kinds;
+  for (const SpoilKind &k : Spoils())
+    if (!SpoilIsShort(k.spoil)) kinds.push_back(k);  // an empty or short file is copied as it is
   return kinds;
 }
 

@@ -131,16 +131,10 @@ TEST_P(SimfilesReadTable, OlderOutputsStayAndTheInputIsNamed) { RunReadCase(Ops(
 
 INSTANTIATE_TEST_SUITE_P(Reads, SimfilesReadTable, ::testing::ValuesIn(ReadCases(Ops())), ReadCaseNames(Ops()));
 
-// The operations give their results on the good inputs of the table, so that
-// a refusal above comes from the kind of input alone.
 TEST(SimfilesReadTableInputs, GoodInputsGiveResults) {
   TempDir dir("vexa_simfiles_reads_");
   MsgBoxRecorder boxes(IDYES);
-  for (const ReadOp &op : Ops()) {
-    SCOPED_TRACE(op.name);
-    op.prepare();
-    EXPECT_TRUE(op.run());
-  }
+  ExpectGoodInputsGiveResults(Ops());
   ResetSets();
 }
 

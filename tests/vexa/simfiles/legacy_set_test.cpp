@@ -2,7 +2,7 @@
 // reading the converted file back.
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
-#include "support/input_kinds.h"
+#include "support/input_spoil.h"
 #include "vexa/records/qor.h"
 #include "vexa/simfiles/legacy_set.h"
 #include "vexa/simfiles/vxs_header.h"
@@ -229,17 +229,17 @@ TEST_F(LegacySetTest, RefusedAndFailedConversionsKeepOrDropFilesAsTold) {
 // gives no ".VXS".
 TEST_F(LegacySetTest, AFileOfTheSetThatIsNoFileOrChangesIsNamedAndTheSetStays) {
   for (const char *ext : {".f", ".q", ".p", ".d", ".i"}) {
-    for (const InputKindCase &k : InputKinds()) {
-      if (IsShort(k.kind)) continue;
+    for (const SpoilKind &k : Spoils()) {
+      if (SpoilIsShort(k.spoil)) continue;
       SCOPED_TRACE(std::string(ext) + " " + k.name);
       for (const char *e : {".f", ".q", ".p", ".d", ".i", ".VXS"}) fs::remove_all(dir.Work() / (std::string("P") + e));
       MakeLegacy("P", 5, 6, 22, 2990.0, true, true);
       const std::string name = std::string("P") + ext;
-      PutInputKind(k.kind, dir.Work() / name, name);
+      SpoilInput(dir.Work() / name, k.spoil, 1, name);
       BoxRecorder boxes;
       boxes.default_answer = IDNO;
       EXPECT_TRUE(SimFI2VXS((TCHAR *)L"P"));
-      ChangeInputAtCheck("", InputChange::kNone);
+      UnspoilInputs();
       for (const char *e : {".f", ".q", ".p", ".d", ".i"})
         EXPECT_TRUE(fs::exists(fs::symlink_status(dir.Work() / (std::string("P") + e)))) << e;
       EXPECT_FALSE(fs::exists(dir.Work() / "P.VXS"));

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/input_kinds.h"
+#include "support/input_spoil.h"
 #include "tests/vexa/simulation/gui/sim_gui_fixture.h"
 #include "vexa/core/picker_links.h"
 #include "vexa/simfiles/vxs_header.h"
@@ -486,7 +486,7 @@ namespace {
 // file as a checked input: one that is no whole file, or changes while its
 // header is read, leaves the older dump byte for byte, the warning names the
 // file, and no temporary stays; a good file gives the dump.
-class HeaderDumpInput : public Panel, public ::testing::WithParamInterface<InputKindCase> {
+class HeaderDumpInput : public Panel, public ::testing::WithParamInterface<SpoilKind> {
  protected:
   void Run() {
     BOOL (*const picker)(HWND, short, short) = FilePickerLink.SimFIWriteWin95;
@@ -513,12 +513,12 @@ TEST_F(HeaderDumpInput, AGoodFileGivesTheDump) {
 }
 
 TEST_P(HeaderDumpInput, ThatIsNoWholeFileLeavesTheOlderDump) {
-  const InputKindCase &k = GetParam();
+  const SpoilKind &k = GetParam();
   WriteHeaderFile();
   std::ofstream("Hdr.TXT", std::ios::binary) << "OLDER";
-  PutInputKind(k.kind, "Hdr.VXS");
+  SpoilInput("Hdr.VXS", k.spoil);
   Run();
-  ChangeInputAtCheck("", InputChange::kNone);
+  UnspoilInputs();
   EXPECT_EQ(FileBytes("Hdr.TXT"), "OLDER");
   EXPECT_TRUE(TemporariesIn(".").empty());
   bool named = false;
@@ -528,7 +528,7 @@ TEST_P(HeaderDumpInput, ThatIsNoWholeFileLeavesTheOlderDump) {
   EXPECT_TRUE(named);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HeaderDumpInput, ::testing::ValuesIn(InputKinds()),
+INSTANTIATE_TEST_SUITE_P(Kinds, HeaderDumpInput, ::testing::ValuesIn(Spoils()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
