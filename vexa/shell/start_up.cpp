@@ -156,7 +156,7 @@ BOOL VexaCommandLineSplit(const TCHAR *cmd) {
   }
   if (form[0] != 0) DebugArea(125, L"%hs\nEXE NAME=[%ls]\n", form, exe.c_str());
   // Each part must fit its member of the records (the limits of the
-  // README's table); a longer one is refused, never cut.
+  // table in docs/input-limits.md); a longer one is refused, never cut.
   if (exe.size() >= VEXA_EXE_PATH_SIZE) return TooLong(L"PROGRAM PATH", exe, VEXA_EXE_PATH_SIZE - 1);
   if (dir.size() >= VEXA_DIR_PATH_SIZE) return TooLong(L"WORKING FOLDER", dir, VEXA_DIR_PATH_SIZE - 1);
   if (file.size() >= VEXA_WORK_NAME_SIZE) return TooLong(L"WORKING FILE NAME", file, VEXA_WORK_NAME_SIZE - 1);

@@ -1,5 +1,5 @@
-// The example working set opened by the whole program, as the README's
-// walkthrough starts: a scratch copy of examples/working with qor's band and
+// The example working set opened by the whole program, as the walkthrough
+// (docs/walkthrough.md) starts: a scratch copy of examples/working with qor's band and
 // the example's channels, the back-end path file above it naming the built
 // qor, vexa started on it and its views built. The user's configuration
 // folder is the scratch folder's (nothing is written outside it).

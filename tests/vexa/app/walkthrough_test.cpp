@@ -1,4 +1,4 @@
-// The main loop of the README's walkthrough, done on the example working set
+// The main loop of the walkthrough (docs/walkthrough.md), done on the example working set
 // as a user does it, on the whole program (every subsystem joined as in
 // vexa): open the example and see set A over the spectrum, zoom through the
 // four views, tick "JKK(M) QN" so that "j" lists the lines under the cursor,
