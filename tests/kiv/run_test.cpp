@@ -372,7 +372,7 @@ TEST(KivProgram, InputsThatWouldBlockOrAreResultsAndResultsInUseAreRefused)
     fs::create_symlink("/dev/zero", "zero.in");
     ConsoleLock held;
     std::string why;
-    if (c.code == KIV_EXIT_OUTPUT) ASSERT_TRUE(held.Take(fs::current_path().string(), "kiv", &why)) << why;
+    if (c.code == KIV_EXIT_OUTPUT) { ASSERT_TRUE(held.Take(fs::current_path().string(), "kiv", &why)) << why; }
     auto before = FolderSnapshot(fs::current_path());
     KivRun r = RunKiv({c.input});
     EXPECT_EQ(r.code, c.code);

@@ -320,7 +320,7 @@ TEST(NemboConsole, InputsThatWouldBlockOrAreOutputsAndOutputsInUseAreRefused) {
     // The test holds the lock of the outputs for the last case.
     ConsoleLock held;
     std::string why;
-    if (c.code == 4) ASSERT_TRUE(held.Take("", "Dimer", &why)) << why;
+    if (c.code == 4) { ASSERT_TRUE(held.Take("", "Dimer", &why)) << why; }
     auto before = FolderSnapshot(fs::current_path());
     ProgramRun r = RunProgram(NEMBO_EXE, {c.input, "R"}, fs::current_path(), 20);
     EXPECT_EQ(r.code, c.code);

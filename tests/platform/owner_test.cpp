@@ -138,7 +138,7 @@ TEST_F(OwnerTest, WindowsFitTheFreeAreaOfTheScreen) {
     RECT client;
     GetClientRect(dlg, &client);
     EXPECT_EQ(client.right, units.right) << id;
-    if (id == 4803) EXPECT_GT(units.right, 1280);
+    if (id == 4803) { EXPECT_GT(units.right, 1280); }
     TestClick(dlg, ID_GO);
     DestroyWindow(dlg);
   }
@@ -161,8 +161,8 @@ TEST_F(OwnerTest, ScrolledDialogsGrowByTheirScrollBarsWhereTheScreenHasRoom) {
     const RECT shown = TestVisibleClientRect(dlg);
     EXPECT_TRUE(outer.left >= 0 && outer.top >= 0 && outer.right <= 1280 && outer.bottom <= 800) << id;
     // The dialog does scroll along the side the area is too small for.
-    if (id != ID_FIT_TALL) EXPECT_LT(shown.right, client.right) << id;
-    if (id != ID_FIT_WIDE) EXPECT_LT(shown.bottom, client.bottom) << id;
+    if (id != ID_FIT_TALL) { EXPECT_LT(shown.right, client.right) << id; }
+    if (id != ID_FIT_WIDE) { EXPECT_LT(shown.bottom, client.bottom) << id; }
     EXPECT_EQ(CoveredByScrollBars(dlg, outer, area), "") << id;
     // Fitted again when shown again, the dialog keeps its size.
     ShowWindow(dlg, SW_HIDE);

@@ -188,7 +188,7 @@ TEST(QorBandEigen, ChosenVectorsAreThoseOfTheWholeSolution)
         for (int c = 0; c < k; ++c)
             for (int r = 0; r < n; ++r) {
                 EXPECT_NEAR(zr[r + (size_t)c * n], all.zr[r + (size_t)sel[c] * n], 1e-10) << c << " " << r;
-                if (complex_band) EXPECT_NEAR(zi[r + (size_t)c * n], all.zi[r + (size_t)sel[c] * n], 1e-10);
+                if (complex_band) { EXPECT_NEAR(zi[r + (size_t)c * n], all.zi[r + (size_t)sel[c] * n], 1e-10); }
             }
         // a band wider than the work was made for is refused
         BANDEIGWORK narrow;

@@ -420,8 +420,9 @@ TEST_F(QorLevels, GeneralBlocksMatchLapackWithOrthonormalVectors)
                         dot += std::conj(std::complex<double>(vr[k + (size_t)j * n], vi[k + (size_t)j * n])) * v(k);
                     worst_orth = std::max(worst_orth, std::abs(dot - (i == j ? 1.0 : 0.0)));
                 }
-                if (c.mirror)
+                if (c.mirror) {
                     for (long K = 1; K <= J; ++K) EXPECT_EQ(std::abs(v((int)(J + K))), std::abs(v((int)(J - K)))) << "J=" << J;
+                }
             }
         }
         EXPECT_LT(worst_orth, 1e-14);

@@ -68,7 +68,7 @@ TEST_P(QorInputTable, ASpoiledInputIsRefusedAndNamed) {
     // Read and checked, then changed: the run did not succeed, and the
     // earlier results wait whole as its backups.
     for (const char *f : kResultNames) {
-      if (std::string(f) != "ExampleOut.log") EXPECT_FALSE(run.after.count(f)) << f;
+      if (std::string(f) != "ExampleOut.log") { EXPECT_FALSE(run.after.count(f)) << f; }
       EXPECT_EQ(run.after[std::string(f) + ".previous"], results[f]) << f;
     }
   }

@@ -30,6 +30,7 @@
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/simfiles/sim_lines.h"
+#include "vexa/simfiles/ht_records.h"
 
 namespace {
 
@@ -363,7 +364,7 @@ BOOL RebuildLines(short s, const NlfContent &nc) {
       Sim.FI_LS_VarStat[s][5 * l + k] = r[k].flag;
       Sim.FI_LS_StdDev[s][5 * l + k] = (float)r[k].sd;
     }
-    Sim.FI_Sim_Itn[s][l] = (float)r[0].value;
+    SimSetLineItn(s, l, r[0].value);
     Sim.FI_Sim_Erg[s][l] = r[1].value;
     Sim.FI_Gau_FWHM[s][l] = (float)r[2].value;
     Sim.FI_Lor_FWHM[s][l] = (float)r[3].value;

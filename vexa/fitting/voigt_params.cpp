@@ -3,6 +3,7 @@
 #include "vexa/fitting/voigt_fit.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
+#include "vexa/simfiles/ht_records.h"
 
 LONG VoigtPrmTotal(short s) { return 5 * Lsf.Fit_Lines[s] + 15 + Lsf.UpdHT_GroupLbl_Tot[s]; }
 
@@ -46,7 +47,7 @@ double VoigtPrmStart(short s, LONG n) {
   if (n <= big_g) {
     LONG line = Lsf.Idx_Beg[s] + (n - 1) / 5;
     switch ((n - 1) % 5) {
-      case 0: return Sim.FI_Sim_Itn[s] ? Sim.FI_Sim_Itn[s][line] : 0.0;
+      case 0: return Sim.FI_Sim_Itn[s] ? HtLineStrength(s, line) : 0.0;
       case 1: return Sim.FI_Sim_Erg[s] ? Sim.FI_Sim_Erg[s][line] : 0.0;
       case 2: return idv && Sim.FI_Gau_FWHM[s] ? Sim.FI_Gau_FWHM[s][line] : 0.0;
       case 3: return idv && Sim.FI_Lor_FWHM[s] ? Sim.FI_Lor_FWHM[s][line] : 0.0;

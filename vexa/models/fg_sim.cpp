@@ -17,6 +17,7 @@
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/sim_text.h"
 #include "vexa/simfiles/vxs_file.h"
+#include "vexa/simfiles/ht_records.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ BOOL SizeLines(short s, LONG lines) {
 
 void PutLine(short s, LONG k, double pos, double itn, char band, short qp, short qm) {
   Sim.FI_Sim_Erg[s][k] = pos;
-  Sim.FI_Sim_Itn[s][k] = (float)itn;
+  SimSetLineItn(s, k, itn);
   Sim.FI_Exp_Erg[s][k] = 0.0;
   Sim.FI_Exp_Unc[s][k] = 0.0f;
   Sim.FI_BT_Lbl[s][k] = band;

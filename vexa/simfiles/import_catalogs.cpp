@@ -17,6 +17,7 @@
 #include "vexa/records/qor.h"
 #include "vexa/simfiles/line_import_impl.h"
 #include "vexa/simfiles/sim_text.h"
+#include "vexa/simfiles/ht_records.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void StoreLine(short s, LONG i, const CatalogLine &c) {
   Sim.FI_Sim_Erg[s][i] = c.frq;
   Sim.FI_Exp_Erg[s][i] = c.exp_frq;
   Sim.FI_Exp_Unc[s][i] = c.unc;
-  Sim.FI_Sim_Itn[s][i] = (float)c.itn;
+  SimSetLineItn(s, i, c.itn);
   Sim.FI_BT_Lbl[s][i] = c.band;
   std::memcpy(Sim.FI_Jkk_Lbl[s] + 6 * i, c.q, sizeof c.q);
   Sim.FI_FM_Lbl[s][2 * i] = c.fm[0];

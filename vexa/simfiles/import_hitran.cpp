@@ -179,8 +179,7 @@ BOOL ResizeHitran(short s, LONG n) {
 void Store(short s, LONG i, const HitranRecord &r) {
   Sim.HT_Mol_Lbl[s][i] = r.label;
   Sim.FI_Sim_Erg[s][i] = r.nu;
-  Sim.FI_Sim_Itn[s][i] = r.itn;
-  Sim.HT_Itn296[s][i] = r.itn296;
+  SimSetLineItn(s, i, r.itn296);
   Sim.HT_Air_Gamma[s][i] = r.air * 2.0f;
   Sim.HT_Self_Gamma[s][i] = r.self * 2.0f;
   Sim.FI_HamErg_Vector[s][0][i] = r.erg;

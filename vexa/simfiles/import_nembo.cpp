@@ -17,6 +17,7 @@
 #include "vexa/simfiles/line_import_impl.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/sim_text.h"
+#include "vexa/simfiles/ht_records.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ BOOL SimImportNembo(SimImportList *list) {
     if (!(absorption ? AbsorptionRow(line.text, colons, &row) : EmissionRow(line.text, colons, &row))) continue;
     const LONG i = stored++;
     Sim.FI_Sim_Erg[s][i] = row.frq;
-    Sim.FI_Sim_Itn[s][i] = row.itn;
+    SimSetLineItn(s, i, row.itn);
     Sim.FI_Exp_Erg[s][i] = 0.0;
     Sim.FI_Exp_Unc[s][i] = 0.0f;
     Sim.FI_BT_Lbl[s][i] = band;

@@ -10,6 +10,7 @@
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
 #include "vexa/simfiles/line_import_impl.h"
+#include "vexa/simfiles/ht_records.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void StoreEntry(short s, LONG i, const TextEntry &e, bool fm) {
     Sim.FI_FM_Lbl[s][2 * i] = e.fm[0];
     Sim.FI_FM_Lbl[s][2 * i + 1] = e.fm[1];
   }
-  Sim.FI_Sim_Itn[s][i] = e.itn;
+  SimSetLineItn(s, i, e.itn);
   Sim.FI_Exp_Erg[s][i] = e.exp_frq;
   Sim.FI_Sim_Erg[s][i] = e.frq;
   Sim.FI_Exp_Unc[s][i] = 0.0f;

@@ -186,7 +186,7 @@ void StoreFitted(short f, LONG k, const LINEVAL &v, HT2SIMDEF *r) {
   StoreWidth(Sim.FI_Gau_FWHM[f], k, v.gau);
   StoreWidth(Sim.FI_Lor_FWHM[f], k, v.lor);
   Sim.FI_Sim_Erg[f][k] = v.frq;
-  Sim.FI_Sim_Itn[f][k] = (float)v.itn;
+  SimSetLineItn(f, k, v.itn);
   r->GauWid_DVal = v.gau;
   r->LorWid_DVal = v.lor;
   r->SimFrq_DVal = v.frq;

@@ -33,6 +33,7 @@
 #include "vexa/simfiles/sim_text.h"
 #include "vexa/simulation/ht_line.h"
 #include "vexa/simulation/synthesis.h"
+#include "vexa/simfiles/ht_records.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ BOOL Append(short f, char letter, double gau, double lor, double frq, double itn
   Sim.FI_Gau_FWHM[f][k] = (float)gau;
   Sim.FI_Lor_FWHM[f][k] = (float)lor;
   Sim.FI_Sim_Erg[f][k] = frq;
-  Sim.FI_Sim_Itn[f][k] = (float)itn;
+  SimSetLineItn(f, k, itn);
   Lsf.UpdHT_Sim_Idx[f][k] = src;
   Lsf.UpdHT_Lin_Idx[f][k] = src_ln;
   Lsf.UpdHT_GroupLbl_Set[f][k] = kNoGroup;
@@ -535,7 +536,7 @@ BOOL SimHT2LSF(short sim_set, double HT_Pres_dval, double HT_Temp_dval, double H
     Sim.FI_Gau_FWHM[f][i] = (float)g;
     Sim.FI_Lor_FWHM[f][i] = (float)l;
     Sim.FI_Sim_Erg[f][i] = frq;
-    Sim.FI_Sim_Itn[f][i] = (float)itn;
+    SimSetLineItn(f, i, itn);
   }
   Trace(L"SimHT2LSF()", 1);
   return ok;

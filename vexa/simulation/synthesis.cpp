@@ -28,6 +28,7 @@
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simulation/line_intensity.h"
 #include "vexa/simulation/line_shape.h"
+#include "vexa/simfiles/ht_records.h"
 
 CRITICAL_SECTION SimPlot_lpCritSect;
 SIMSYNTHLINKDEF SimSynthLink = {};
@@ -417,7 +418,8 @@ BOOL SimSynthLineProfile(SIMSYNTHCTX *c, LONG i, double frq, LONG x, double gau,
   }
   r->LorWid_DVal = lor;
   r->GauWid_DVal = gau;
-  r->SimItn_DVal = Sim.FI_Sim_Itn[s][i];
+  const double itn = Sim.FI_Sim_Itn[s][i];
+  r->SimItn_DVal = itn;
   r->SimFrq_DVal = Sim.FI_Sim_Erg[s][i];
   r->FrqCtr_DVal = frq;
   r->FrqCorr_DVal = frq - ScreenPos2AbsFrq(v, c->call.init_xdsp, x);
@@ -427,7 +429,9 @@ BOOL SimSynthLineProfile(SIMSYNTHCTX *c, LONG i, double frq, LONG x, double gau,
   }
   Sim.LS_Gau_FWHM[s] = r->GauWid_DVal;
   Sim.LS_Lor_FWHM[s] = r->LorWid_DVal;
-  Sim.FI_Sim_Itn[s][i] = (float)r->SimItn_DVal;
+  // An intensity the line shape changed is stored; an unchanged one is left
+  // alone, so that a HITRAN line keeps the exact strength its float rounds.
+  if (r->SimItn_DVal != itn) SimSetLineItn(s, i, r->SimItn_DVal);
   Sim.FI_Sim_Erg[s][i] = r->SimFrq_DVal;
   Sim.LS_AreaPeak_FVal[s][0] = (float)r->Area_DVal;
   Sim.LS_AreaPeak_FVal[s][1] = (float)r->Peak_DVal;

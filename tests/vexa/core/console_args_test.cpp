@@ -100,9 +100,9 @@ TEST(ConsoleOptionsOwn, WholeNumberOptionsAndTheInvokedName) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(wait, c.value);
-    if (c.err_has.empty()) EXPECT_EQ(err, "");
+    if (c.err_has.empty()) { EXPECT_EQ(err, ""); }
     else EXPECT_NE(err.find(c.err_has), std::string::npos) << err;
-    if (code == CONSOLE_RUN) EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.begin() + argc), c.left);
+    if (code == CONSOLE_RUN) { EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.begin() + argc), c.left); }
   }
 }
 

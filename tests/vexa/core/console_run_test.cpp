@@ -222,10 +222,11 @@ TEST(ConsoleOutputs, AKillAnywhereInACommitLeavesTheOldOrTheNewSet) {
         ASSERT_TRUE(next.Take("", "set", &why, FourFiles::Names())) << why;
         std::string note = testing::internal::GetCapturedStderr();
         EXPECT_EQ(FourFiles::State(), k == 0 || rolled_back ? "old" : "new");
-        if (k >= 1)
+        if (k >= 1) {
           EXPECT_EQ(note, std::string("ctest: THE OUTPUTS OF A RUN THAT ENDED WHILE PUTTING THEM IN PLACE WERE ") +
                               (rolled_back ? "PUT BACK AS THEY WERE: [a.out] [b.out] [c.out] [d.old]\n"
                                            : "COMPLETED: [a.out] [b.out] [c.out]; REMOVED: [d.old]\n"));
+        }
       }
       ExpectNothingLeft();
     }

@@ -9,12 +9,14 @@
 
 #include "fit_fixture.h"
 #include "support/input_spoil.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/core/text.h"
 #include "vexa/fitting/nlf_file.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/simfiles/ht_records.h"
 
 namespace {
 
@@ -94,6 +96,22 @@ TEST_F(NlfFile, WrittenAndReadBackKeepsValuesAndFlags) {
   EXPECT_EQ(Lsf.Seq_No, 4);
   EXPECT_EQ(Win.Mark_LAry[0][0], 12);
   EXPECT_EQ(Win.Mark_LAry[0][1], 99);
+}
+
+// A HITRAN set keeps each line's exact 296 K strength beside its float: the
+// value a fit's file holds is taken whole, also where its float equals the
+// rounding of the exact strength there before (a weak line's 0).
+TEST_F(NlfFile, ReadBackIntoAHitranSetSetsTheExactStrengths) {
+  Sim.FI_Sim_Itn[kSet][1] = 0.0f;
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  ASSERT_EQ(DAlloc1Dim(&Sim.HT_Itn296[kSet], 2), 1);
+  Sim.HT_Itn296[kSet][0] = 1.5;
+  Sim.HT_Itn296[kSet][1] = 1e-50;
+  boxes_.Queue(IDNO);
+  ASSERT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
+  EXPECT_EQ(HtLineStrength(kSet, 0), 1.5);
+  EXPECT_EQ(HtLineStrength(kSet, 1), 0.0);
+  DFree1Dim(&Sim.HT_Itn296[kSet]);
 }
 
 TEST_F(NlfFile, LayoutOfTheHeaderAndRows) {
@@ -308,7 +326,7 @@ TEST_P(NlfInput, NoWholeFileSetsNothing) {
   ASSERT_FALSE(boxes_.Boxes().empty());
   const std::wstring text = boxes_.Boxes().back().text;
   EXPECT_NE(text.find(L"[Test.NLF]"), std::wstring::npos) << "the file is not named";
-  if (k.cause) EXPECT_NE(text.find(k.cause), std::wstring::npos) << "the cause is not named";
+  if (k.cause) { EXPECT_NE(text.find(k.cause), std::wstring::npos) << "the cause is not named"; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NlfInput, ::testing::ValuesIn(Spoils()),

@@ -434,7 +434,7 @@ TEST_F(VxsFileTest, HitranPartitionSums) {
     } else {
       EXPECT_TRUE(boxes.Boxes().empty());
     }
-    if (c.label[0] == 131) EXPECT_EQ(Sim.HT_Tip_QTRef[0][2], 1303.0);  // the set's own molecule
+    if (c.label[0] == 131) { EXPECT_EQ(Sim.HT_Tip_QTRef[0][2], 1303.0); }  // the set's own molecule
     if (c.label[0] == 121) {
       EXPECT_EQ(Sim.HT_Tip_QTRef[0][0], 1201.0);
       EXPECT_EQ(Sim.HT_Tip_QTRef[0][1], 0.0);

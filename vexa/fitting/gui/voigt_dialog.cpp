@@ -29,6 +29,7 @@
 #include "vexa/records/win.h"
 #include "vexa/resources/dialog_fields.h"
 #include "vexa/resources/fitting_ids.h"
+#include "vexa/simfiles/ht_records.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void ShowLineRows(HWND dlg, short s) {
   const BOOL *flag = Sim.FI_LS_VarStat[s] + 5 * i;
   const float *sd = Sim.FI_LS_StdDev[s] + 5 * i;
   const double scale = ItnScale(s, i);
-  ShowRow(dlg, LV_ROW_ITN, flag[0], L"%.8e", Sim.FI_Sim_Itn[s][i] / scale, sd[0] / scale);
+  ShowRow(dlg, LV_ROW_ITN, flag[0], L"%.8e", HtLineStrength(s, i) / scale, sd[0] / scale);
   ShowRow(dlg, LV_ROW_CTR, flag[1], L"%.8le", Sim.FI_Sim_Erg[s][i] + ShiftShown(s), sd[1]);
   if (Sim.FI_LS_IdvWidth_Stat[s]) {
     ShowRow(dlg, LV_ROW_GAU, flag[2], L"%.8e", Sim.FI_Gau_FWHM[s][i], sd[2]);
@@ -173,17 +174,17 @@ void Refresh(HWND dlg, short s) {
   if (Debug.Func_Stat == 1) DebugPrint(3, L"LsfVoigtProc() - INITDIALOG", 1);
 }
 
-void ReadFloatScaled(HWND dlg, int id, float *member, double scale) {
-  double v;
-  if (DlgReadDouble(dlg, id, &v)) *member = (float)(v * scale);
-}
-
 void TakeLineRows(HWND dlg, short s, int origin) {
   const LONG i = SelectedLine(s);
   if (!LineRowsOpen(s) || i < 0) return;
   BOOL *flag = Sim.FI_LS_VarStat[s] + 5 * i;
   flag[0] = DlgReadCheck(dlg, IDC_LV_STAT + LV_ROW_ITN);
-  ReadFloatScaled(dlg, IDC_LV_VALUE + LV_ROW_ITN, &Sim.FI_Sim_Itn[s][i], ItnScale(s, i));
+  // The intensity is taken only when the user typed it: read back from its
+  // shown digits it would replace a HITRAN line's exact strength by their
+  // rounding (a weak line's by 0). A typed value, 0 included, sets both.
+  double itn;
+  if (origin == IDC_LV_VALUE + LV_ROW_ITN && DlgReadDouble(dlg, IDC_LV_VALUE + LV_ROW_ITN, &itn))
+    SimSetLineItn(s, i, itn * ItnScale(s, i));
   flag[1] = DlgReadCheck(dlg, IDC_LV_STAT + LV_ROW_CTR);
   double ctr;
   if (DlgReadDouble(dlg, IDC_LV_VALUE + LV_ROW_CTR, &ctr)) Sim.FI_Sim_Erg[s][i] = ctr - ShiftShown(s);
@@ -311,7 +312,10 @@ void UnityScalars(HWND dlg, short s) {
       return;
     }
     if (AskYesNoCancel(L"RESTORE ORIGINAL INTENSITIES [YES] | SHOW (FIT) INTENSITIES [NO]?") == IDYES)
-      for (LONG l = 0; l < n; l++) Sim.FI_Sim_Itn[s][l] = (*save)[l];
+      // Only the lines whose intensity changed since it was saved: the others
+      // keep their exact strength, which the saved float rounds.
+      for (LONG l = 0; l < n; l++)
+        if (Sim.FI_Sim_Itn[s][l] != (*save)[l]) SimSetLineItn(s, l, (*save)[l]);
     Lsf.ItnUnity_Stat[s] = 0;
   }
   FitRefresh(dlg);

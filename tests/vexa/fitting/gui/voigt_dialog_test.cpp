@@ -6,12 +6,14 @@
 #include <random>
 
 #include "fit_gui_fixture.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/fitting/voigt_fit.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/quad.h"
 #include "vexa/records/sim.h"
 #include "vexa/resources/fitting_ids.h"
+#include "vexa/simfiles/ht_records.h"
 
 namespace {
 
@@ -128,6 +130,40 @@ TEST_F(VoigtDialogTest, UnityScalarsOnAndOff) {
   EXPECT_EQ(boxes_.Boxes().back().text, L"RESTORE ORIGINAL INTENSITIES [YES] | SHOW (FIT) INTENSITIES [NO]?");
   EXPECT_EQ(boxes_.Boxes().back().type & MB_BUTTONMASK, (UINT)MB_YESNOCANCEL);
   EXPECT_FLOAT_EQ(Sim.FI_Sim_Itn[kSet][0], 4.0f);
+}
+
+// A HITRAN set keeps each line's exact 296 K strength beside its float. The
+// dialog shows the exact strength, takes a typed one (0 over a weak line
+// whose float is already 0 included), and leaves the others exact when
+// another field or box is taken or the unity scalars are restored.
+TEST_F(VoigtDialogTest, HitranStrengthsAreTypedWholeAndKeptWhole) {
+  const double weak = 1e-50, strong = 3.000000000123e-21;
+  HWND dlg = Open({{10.0, 0.0f, 0.5f, 0.25f}, {20.0, (float)strong, 0.5f, 0.25f}});
+  ASSERT_EQ(DAlloc1Dim(&Sim.HT_Itn296[kSet], 2), 1);
+  Sim.HT_Itn296[kSet][0] = weak;
+  Sim.HT_Itn296[kSet][1] = strong;
+  FitRefresh(dlg);
+  EXPECT_EQ(Text(dlg, IDC_LV_VALUE + LV_ROW_ITN), L"1.00000000e-50");
+  // Another field of the weak line taken: its strength stays whole.
+  TestType(dlg, IDC_LV_VALUE + LV_ROW_CTR, L"10.5");
+  TestClick(dlg, IDC_LV_STAT + LV_ROW_CTR);
+  EXPECT_EQ(HtLineStrength(kSet, 0), weak);
+  // 0 typed over it is drawn and saved as 0.
+  TestType(dlg, IDC_LV_VALUE + LV_ROW_ITN, L"0");
+  EXPECT_EQ(Sim.HT_Itn296[kSet][0], 0.0);
+  EXPECT_EQ(HtLineStrength(kSet, 0), 0.0);
+  // The strong line: a box clicked keeps its exact strength, which its shown
+  // digits round; the unity scalars on and off (restore) keep it too.
+  TestType(dlg, IDC_LV_SEL, L"1");
+  TestClick(dlg, IDC_LV_STAT + LV_ROW_GAU);
+  EXPECT_EQ(HtLineStrength(kSet, 1), strong);
+  TestClick(dlg, IDC_LV_NRM);
+  ASSERT_TRUE(Lsf.ItnUnity_Stat[kSet]);
+  TestClick(dlg, IDC_LV_NRM);
+  ASSERT_FALSE(Lsf.ItnUnity_Stat[kSet]);
+  EXPECT_EQ(HtLineStrength(kSet, 1), strong);
+  EXPECT_EQ(HtLineStrength(kSet, 0), 0.0);
+  DFree1Dim(&Sim.HT_Itn296[kSet]);
 }
 
 TEST_F(VoigtDialogTest, SequenceModeOpensAndClosesTheFrequencyWindow) {
