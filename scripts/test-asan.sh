@@ -13,5 +13,7 @@ configure_sanitizer_build
 cmake --build build-asan -j "$jobs" --target all_tests
 stage_done "sanitizer build"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
+# The checks of the tree (label layout) read the sources, not the programs:
+# their verdict is the same in both builds, and they run in the plain suite.
+ctest --test-dir build-asan -j "$jobs" -LE '^layout$' --output-on-failure --timeout 600
 stage_done "sanitizer suite"
