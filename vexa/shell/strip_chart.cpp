@@ -57,6 +57,9 @@ short old_indx[9] = {0}, old_half[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 // text already printed on that row.
 LONG peak_save = 0;
 TCHAR old_str[kLabelRow] = L"";
+// The first population file of this print that could not be read (its
+// peaks are marked NP like peaks without a population), named at the end.
+std::wstring pop_fault;
 // The channels of the chart (those whose file opened), in list order.
 short job_chn[9];
 int job_nchns = 0;
@@ -402,6 +405,8 @@ void SimPrint(LONG file_cnt) {
     CheckedInput db_in;
     FILE *fp = db_in.Open(db.c_str()) ? db_in.Stream() : nullptr;
     if (fp == nullptr) {
+      ShellMessage(L"Warning", L"PrntData()\n\nLINE DATABASE [%ls] %ls\n\nTHE PRINT SHOWS NO LABELS OF SIM [%d]",
+                   db.c_str(), db_in.IsOpen() ? L"CANNOT BE READ" : db_in.OpenFault().c_str(), (int)s);
       Sim.Dsp_Stat[s] = 0;
       continue;
     }
@@ -417,7 +422,10 @@ void SimPrint(LONG file_cnt) {
       LONG pos = (LONG)SeekFlPos(3, chn, frq);
       float m1 = 0.0f, m2 = 0.0f;
       short set = 0, at = 0, var = 0;
-      BOOL no_pop = UVCalInfo(cal.c_str(), (short)j, &m1, &m2, &set, &at) <= 0 || GetPopFromFile(s, set, at, &var) < 0.0;
+      std::wstring fault;
+      BOOL no_pop =
+          UVCalInfo(cal.c_str(), (short)j, &m1, &m2, &set, &at) <= 0 || GetPopFromFile(s, set, at, &var, &fault) < 0.0;
+      if (!fault.empty() && pop_fault.empty()) pop_fault = fault;
       std::wstring label = std::wstring(lbl) + Sim.Pop_Lbl_TStr[s];
       if (no_pop) label += L" NP";
       PrntPeakLbl(pos, file_cnt, label.c_str());
@@ -431,6 +439,7 @@ BOOL PrntData(HWND) {
   Ave_Pts = Prt.Ave_Pts > 0 ? Prt.Ave_Pts : 1;
   peak_save = 0;
   old_str[0] = 0;
+  pop_fault.clear();
   No_Cols = PrntColumns(Prt.Density_TStr);
   density_letter = No_Cols == 1920 ? 'Z' : No_Cols == 960 ? 'L' : 'K';
   for (int k = 0; k < 9; k++) old_half[k] = -1;
@@ -530,5 +539,8 @@ BOOL PrntData(HWND) {
     return FALSE;
   }
   close_all(markers);
+  if (!pop_fault.empty())
+    ShellMessage(L"Warning", L"PrntData()\n\nPOPULATION FILE %ls\n\nITS PEAKS ARE MARKED NP (NO POPULATION)",
+                 pop_fault.c_str());
   return TRUE;
 }

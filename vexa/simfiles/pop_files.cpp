@@ -54,13 +54,16 @@ bool LeadingNumber(std::string_view line, long long *v) { return SimParseLong(Si
 
 } // namespace
 
-double GetPopFromFile(short sim_set, short set, short pos, short *var_ind) {
+double GetPopFromFile(short sim_set, short set, short pos, short *var_ind, std::wstring *fault) {
   *var_ind = 1;
   if (pos < 1 || pos > 65) return -1.0;
   std::wstring name = std::wstring(L"..\\") + Sim.Dsp_TFlnm[sim_set];
   CheckedInput in;
   FILE *fp = in.Open(name.c_str()) ? in.Stream() : nullptr;
-  if (!fp) return -3.0;
+  if (!fp) {
+    if (fault) *fault = L"[" + name + L"] " + (in.IsOpen() ? std::wstring(L"CANNOT BE READ") : in.OpenFault());
+    return -3.0;
+  }
   char buf[kPopLine];
   std::string_view line;
   double result = -2.0;
@@ -81,7 +84,9 @@ double GetPopFromFile(short sim_set, short set, short pos, short *var_ind) {
     }
   }
   // A file changed while it was read gives no population.
-  return in.Fault().empty() ? result : -3.0;
+  if (in.Fault().empty()) return result;
+  if (fault) *fault = L"[" + name + L"] " + in.Fault();
+  return -3.0;
 }
 
 short DataBaseInfo(FILE *fp, short set, short ln, TCHAR *lbl, float *frq, float *tp, float *gerg, float *gj) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "platform/types.h"
 
@@ -21,9 +22,10 @@
 // as an integer, goes into *var_ind (1 when there is none). Results: the
 // value; -1.0 when the row has no number at that position (also for a
 // position outside 1-65); -2.0 when the file ends before the section, before
-// its fifth "POP" row or right after it; -3.0 when the file cannot be opened.
+// its fifth "POP" row or right after it; -3.0 when the file cannot be opened
+// or changed while it was read, with "[<file>] <cause>" in *fault when given.
 // No message.
-double GetPopFromFile(short sim_set, short set, short pos, short *var_ind);
+double GetPopFromFile(short sim_set, short set, short pos, short *var_ind, std::wstring *fault = nullptr);
 
 // On the line database fp (opened by the caller), finds the line numbered ln
 // and returns ln with its label (at most POP_LBL_LEN - 1 characters),

@@ -361,6 +361,47 @@ TEST_F(StripChart, SimulationLabelsOfBothSetsWithTheirOwnDatabases) {
   EXPECT_EQ(Sim.Pop_DB_Lines[1], 3);
 }
 
+// Set B's population file or line database that is no regular file or
+// changes while it is read: the population file's peaks are marked NP and
+// the file is named with its cause once the print is done; without its line
+// database the print names it and shows no labels of the set.
+TEST_F(StripChart, AnUnreadablePopulationFileOrLineDatabaseIsNamed) {
+  for (const char *file : {"simB", "od00.dat"}) {
+    for (const SpoilKind &k : Spoils()) {
+      if (SpoilIsShort(k.spoil) || (SpoilIsChange(k.spoil) && std::string(file) == "od00.dat")) continue;
+      SCOPED_TRACE(std::string(file) + " " + k.name);
+      ShowData(0, "a.bin", std::vector<float>(16, 2.0f), 1.0, 0.0);
+      std::ofstream("../od00.dat") << "1 R1 300.0 0.5 10.0 1.5\n2 R2 301.0 0.5 10.0 1.5\n3 P3 112.0 0.5 10.0 1.5\n";
+      std::ofstream("../oduvcal.dat") << "3 P3 1.0 1.0 1 2\n";
+      std::ofstream("../simB") << "#\nPOP 1 2\nPOP 1 2\nPOP 1 2\nPOP 1 2\nPOP 0.5 0.25\n1 1\n";
+      wcscpy(Sim.Dsp_TFlnm[1], L"simB");
+      Sim.Dsp_Stat[0] = 0;
+      Sim.Dsp_Stat[1] = 1;
+      Sim.Dsp_Assoc_Chn[1] = 9;
+      wcscpy(Sim.Pop_Lbl_TFlnm[1], L"od00.dat");
+      wcscpy(Sim.Pop_Cal_TFlnm[1], L"oduvcal.dat");
+      wcscpy(Sim.Pop_Lbl_TStr[1], L"OD");
+      SpoilInput(std::string("../") + file, k.spoil);
+      PrintChart(Range(0, 16, 1));
+      UnspoilInputs();
+      const std::wstring name = std::wstring(L"[..\\") + std::wstring(file, file + strlen(file)) + L"]";
+      bool named = false;
+      for (const std::wstring &t : BoxTexts())
+        named |= t.find(name) != std::wstring::npos && t.find(k.cause) != std::wstring::npos;
+      EXPECT_TRUE(named);
+      bool np = false, plain = false;
+      for (auto &t : Chart().texts) {
+        np |= t.text.size() >= 7 && t.text.compare(t.text.size() - 7, 7, "P3OD NP") == 0;
+        plain |= t.text.size() >= 4 && t.text.compare(t.text.size() - 4, 4, "P3OD") == 0;
+      }
+      EXPECT_EQ(np, std::string(file) == "simB");
+      EXPECT_FALSE(plain);
+      std::filesystem::remove_all(std::string("../") + file);
+      TestBoxResponderRemove();
+    }
+  }
+}
+
 TEST_F(StripChart, SecondChartStartsItsTracesAfresh) {
   std::vector<float> up(12), down(12);
   for (int i = 0; i < 12; i++) up[i] = (float)(0.5 * i), down[i] = (float)(9 - 0.5 * i);
