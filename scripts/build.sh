@@ -7,7 +7,8 @@
 #   bash scripts/build.sh all          # everything
 # Optimised (-O2) without debug information; the sources of each library and
 # program compile a few at a time as one unit (VEXA_UNITY); the test programs'
-# own sources at -O1 (the code they test keeps -O2).
+# own sources at -O0 (the code they test keeps -O2): they build in three
+# quarters of the time, and their own speed matters little.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=("$@")
@@ -17,5 +18,5 @@ gen=()
 if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then gen=(-G Ninja); fi
 cmake -S . -B build "${gen[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DVEXA_UNITY=ON -DVEXA_TEST_COMPILE_OPTIONS=-O1 >/dev/null
+  -DVEXA_UNITY=ON -DVEXA_TEST_COMPILE_OPTIONS=-O0 >/dev/null
 cmake --build build -j "$(nproc)" --target "${targets[@]}"

@@ -15,5 +15,8 @@ stage_done "sanitizer build"
 export QT_QPA_PLATFORM=offscreen
 # The checks of the tree (label layout) read the sources, not the programs:
 # their verdict is the same in both builds, and they run in the plain suite.
-ctest --test-dir build-asan -j "$jobs" -LE '^layout$' --output-on-failure --timeout 600
+# So do the kill checks (KillCheck.*), which kill the programs at hundreds of
+# points: the journal and its recovery run sanitized in the tests of
+# vexa/core and of each console program.
+ctest --test-dir build-asan -j "$jobs" -LE '^layout$' -E '^KillCheck[.]' --output-on-failure --timeout 600
 stage_done "sanitizer suite"
