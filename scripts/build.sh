@@ -8,7 +8,10 @@
 # Optimised (-O2) without debug information; the sources of each library and
 # program compile a few at a time as one unit (VEXA_UNITY); the test programs'
 # own sources at -O0 (the code they test keeps -O2): they build in three
-# quarters of the time, and their own speed matters little.
+# quarters of the time, and their own speed matters little. Each test program
+# is one CTest test that runs all its cases in one process (a case alone:
+# build/bin/<program> --gtest_filter=<Suite.Case>): a process per case made
+# the suite half again as long, most of it process and Qt start-up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=("$@")
@@ -18,5 +21,5 @@ gen=()
 if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then gen=(-G Ninja); fi
 cmake -S . -B build "${gen[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DVEXA_UNITY=ON -DVEXA_TEST_COMPILE_OPTIONS=-O0 >/dev/null
+  -DVEXA_UNITY=ON -DVEXA_TEST_COMPILE_OPTIONS=-O0 -DVEXA_TEST_PER_PROGRAM=ON >/dev/null
 cmake --build build -j "$(nproc)" --target "${targets[@]}"
