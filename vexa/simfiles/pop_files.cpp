@@ -84,8 +84,9 @@ double GetPopFromFile(short sim_set, short set, short pos, short *var_ind, std::
     }
   }
   // A file changed while it was read gives no population.
-  if (in.Fault().empty()) return result;
-  if (fault) *fault = L"[" + name + L"] " + in.Fault();
+  const std::wstring cause = in.Fault();
+  if (cause.empty()) return result;
+  if (fault) *fault = L"[" + name + L"] " + cause;
   return -3.0;
 }
 
