@@ -91,9 +91,9 @@ BOOL HeadlessResidualReport(void) {
       fprintf(stderr, "vexa: residual of simulation set %s on channel %s not computed: %s\n", set.c_str(), chn.c_str(),
               r.ran ? WideToUtf8(r.withheld.c_str()).c_str() : "the pass did not run");
       all = FALSE;
-    } else if (r.compared == 0 && r.invalid > 0) {
-      fprintf(stderr, "vexa: residual of simulation set %s on channel %s not computed: no point holds a finite number\n",
-              set.c_str(), chn.c_str());
+    } else if (r.compared == 0) {
+      fprintf(stderr, "vexa: residual of simulation set %s on channel %s not computed: %s\n", set.c_str(), chn.c_str(),
+              r.invalid > 0 ? "no point holds a finite number" : "every value of the channel is 0, no point compared");
       all = FALSE;
     } else {
       printf("vexa: residual of simulation set %s on channel %s, simulation minus data over %lu points: "

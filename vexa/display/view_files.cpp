@@ -249,13 +249,12 @@ BOOL CheckDateTime(short chn) {
     }
     if (TimeAfter(raw_time, view_time)) stale = TRUE;
   }
+  // The view pass names the rebuild this asks for (a notice with its cause).
   if (stale) {
-    const BOOL first = Dsp.VxiVxo_Upd_Stat[chn] == 0;
     Dsp.VxiVxo_Upd_Stat[chn] = 1;
     TCHAR text[500];
     TStrPrintf(text, 500, L"[%hd] [%ls] VXM&VXI&VXO OUT-OF-DATE", chn, Dsp.TFlnm[chn]);
     ShellStatusText(2, text);
-    if (first) ViewNoteNotice(text);
   }
   return TRUE;
 }

@@ -5,6 +5,7 @@
 // through the slot's abort event, which the block loop of a rebuild polls.
 #include <cmath>
 #include <cwchar>
+#include <mutex>
 #include <string>
 
 #include "platform/file.h"
@@ -80,11 +81,57 @@ static void DropUnusableChannels(void) {
   }
 }
 
-// Names a view file that fails its check and is rebuilt: status part 1 and
-// the notices of the run.
-static void ViewFileRebuilt(const std::wstring &fault) {
+// The channels whose rebuild the pass under way has named, and those whose
+// views were marked for a rebuild before it began (asked for by the user, or
+// by whoever found them changed and named it).
+static BOOL RebuildNamed[9];
+static BOOL RebuildAsked[9];
+
+// Names a view file of channel c that fails its check and is rebuilt: a
+// notice, kept among the notices of the run.
+static void ViewFileRebuilt(short c, const std::wstring &fault) {
   const std::wstring text = fault + L": VIEW REBUILT";
   DisplayNotice(text.c_str());
+  if (c >= 0 && c < 9) RebuildNamed[c] = TRUE;
+}
+
+// Why the views of displayed channel c, marked for a rebuild, are built
+// again, when the user did not ask for it and nobody named it: the channel
+// file newer than a view file (written while the program was closed, or by
+// another program while it runs), or a view file its view record lists gone;
+// "" for a first build or a new geometry, which need no word.
+static std::wstring RebuildCause(short c) {
+  const std::wstring head = L"[" + std::to_wstring(c) + L"] [";
+  if (!RebuildAsked[c])
+    for (short v = 0; v < 3; v++)
+      for (TCHAR kind : {L'a', L'm'}) {
+        TCHAR name[620];
+        ViewFileName(c, v, kind, name, 620);
+        if (ViewFileOlderThanChannel(c, name)) return head + Dsp.TFlnm[c] + L"] IS NEWER THAN ITS VIEW FILES";
+      }
+  VIEWRECORD record;
+  if (!ViewRecordRead(c, &record).empty()) return L"";
+  for (short v = 0; v < 3; v++) {
+    if (!record.has[v]) continue;
+    TCHAR name[620];
+    ViewFileName(c, v, record.kind[v], name, 620);
+    if (!PlatformFileExists(name)) {
+      const TCHAR *file = name;
+      for (const TCHAR *p = name; *p != 0; p++)
+        if (*p == L'/' || *p == L'\\') file = p + 1;
+      return head + file + L"] DOES NOT EXIST";
+    }
+  }
+  return L"";
+}
+
+// Every rebuild of a channel's views that a pass finds needed is named with
+// its cause, as the rebuilds asked for elsewhere are.
+static void NameRebuild(short c) {
+  if (c < 0 || c > 8 || RebuildNamed[c] || Dsp.VxiVxo_Upd_Stat[c] != 1) return;
+  RebuildNamed[c] = TRUE;
+  const std::wstring cause = RebuildCause(c);
+  if (!cause.empty()) DisplayNotice((cause + L": VIEWS REBUILT").c_str());
 }
 
 // A channel the pass cannot show (its file gone, too long or too short for
@@ -100,12 +147,28 @@ static void ChannelNotShown(short c, int part, const TCHAR *fmt) {
   DisplayNotice((std::wstring(text) + L": NOT SHOWN UNTIL THE FILE CHANGES").c_str());
 }
 
+// Why the last pass left no reduced view to show; "" once a pass has
+// built or read the views.
+static std::mutex UnusableLock;
+static std::wstring Unusable;
+
+static void ViewsUnusable(const std::wstring &why) {
+  std::lock_guard<std::mutex> hold(UnusableLock);
+  Unusable = why;
+}
+
+std::wstring DisplayViewsUnusable(void) {
+  std::lock_guard<std::mutex> hold(UnusableLock);
+  return Unusable;
+}
+
 // The view folder refused: the pass ends without building or reading a
 // view, the raw view shows the channels; said in part 1, kept as a failure
 // and, once for each refusal, in a Warning.
 static void ViewFolderRefused(const std::wstring &fault) {
   static std::wstring last;
   Win.X_View = 3;
+  ViewsUnusable(fault);
   ViewNoteFailure(fault.c_str());
   if (fault != last)
     ShellNoticeBox((L"VIEWS NOT BUILT\n\n" + fault +
@@ -224,7 +287,12 @@ void DisplayVxiVxoSetup(void) {
   for (short v = 0; v < 3; v++) start_sz[v] = act_start < 9 ? Dsp.Fl_Sz[v][act_start] : 0;
   GetFileStat(0, nullptr);
   DropUnusableChannels();
-  short act = Win.Act_ChnNo;
+  for (short c = 0; c < 9; c++) {
+    RebuildNamed[c] = FALSE;
+    RebuildAsked[c] = Dsp.VxiVxo_Upd_Stat[c] == 1;
+  }
+  // A channel the active one stood in for, shown again, is the active one.
+  short act = DisplayActiveChannelBack();
 
   // View-type change: the active channel's views are rebuilt.
   if (type_chg) {
@@ -263,6 +331,7 @@ void DisplayVxiVxoSetup(void) {
   }
   if (act < 9 && Dsp.Dsp_Stat[act] == 1) Win.X_Pages[3] = (double)Dsp.Fl_Sz[3][act] / W;
   if (!(act < 9 && Dsp.Dsp_Stat[act] == 1 && Win.X_Pages[3] != 0.0)) {
+    const short away = act;
     act = 9;
     for (short c = 0; c < 9; c++) {
       if (Dsp.Dsp_Stat[c] != 1) continue;
@@ -274,7 +343,8 @@ void DisplayVxiVxoSetup(void) {
         Win.X_Pages[3] = (double)Dsp.Fl_Sz[3][c] / W;
       }
     }
-    Win.Act_ChnNo = act;
+    // Another displayed channel stands in until the active one is back.
+    DisplayActiveChannelStandIn(away, act);
     if (act == 9) {
       for (int v = 0; v < 3; v++) Win.View_Type[v][9] = VIEW_NONE;
       AbortPass(L"NO DISPLAY CHN");
@@ -304,6 +374,7 @@ void DisplayVxiVxoSetup(void) {
     if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 1, L"DisplayVxiVxoSetup(F)");
     return;
   }
+  ViewsUnusable(L"");
   for (short c = 0; c < 9; c++) ViewFilesRenameOld(c);
   TCHAR ave[620], max[620];
   double def_pages[3];
@@ -368,7 +439,7 @@ void DisplayVxiVxoSetup(void) {
       }
       const TCHAR *existing = PlatformFileExists(ave) ? ave : PlatformFileExists(max) ? max : nullptr;
       if (!act_fault[v].empty()) {
-        ViewFileRebuilt(act_fault[v]);
+        ViewFileRebuilt(act, act_fault[v]);
         rebuild_act = TRUE;
         if (expect[v] != 0) {
           Dsp.Fl_Sz[v][act] = expect[v];
@@ -450,7 +521,7 @@ void DisplayVxiVxoSetup(void) {
         BOOL present = FALSE;
         const std::wstring fault = ViewNamesFault(c, v, 0, &present);
         if (!fault.empty()) {
-          ViewFileRebuilt(fault);
+          ViewFileRebuilt(c, fault);
           Dsp.VxiVxo_Upd_Stat[c] = 1;
         }
       }
@@ -464,13 +535,13 @@ void DisplayVxiVxoSetup(void) {
         double s = CompareScale(P, file_pages);
         if (llabs((long long)(P * s) - (long long)(file_pages * s)) > 1) {
           if (geometry_kept && c != act && Dsp.VxiVxo_Upd_Stat[c] == 0)
-            ViewFileRebuilt(ViewFileFault(c, has_ave ? ave : max, Dsp.Fl_Sz[v][act]));
+            ViewFileRebuilt(c, ViewFileFault(c, has_ave ? ave : max, Dsp.Fl_Sz[v][act]));
           Dsp.VxiVxo_Upd_Stat[c] = 1;
         } else if (c != act && Dsp.VxiVxo_Upd_Stat[c] == 0) {
           // The length fits the geometry; the values must fit the channel.
           const std::wstring fault = ContentFault(c, v, has_ave ? ave : max, Win.View_Type[v][c]);
           if (!fault.empty()) {
-            ViewFileRebuilt(fault);
+            ViewFileRebuilt(c, fault);
             Dsp.VxiVxo_Upd_Stat[c] = 1;
           }
         }
@@ -479,6 +550,7 @@ void DisplayVxiVxoSetup(void) {
         Win.View_Type[v][c] = Win.View_Type[v][act];
       }
     }
+    if (Dsp.Dsp_Stat[c] == 1) NameRebuild(c);
     if (Dsp.Dsp_Stat[c] == 1 && prep) {
       if (!DisplayVxiVxoPrepAt(c, &geometry)) {
         if (c == Win.Act_ChnNo) Win.Act_ChnNo = 9;

@@ -27,6 +27,9 @@ DWORD DisplayVxiVxoSetupThread(LPVOID param);
 BOOL DisplayViewBuildStart(BOOL type_chg_stat, BOOL prep_stat);
 // Signals the abort event of slot 0; does not wait.
 void DisplayKillViewThread(void);
+// Why the last pass left no reduced view to show (the view folder refused,
+// as its part 1 text named it); "" once a pass has come to the views again.
+std::wstring DisplayViewsUnusable(void);
 
 // The geometry one pass builds every channel's views at, taken once at its
 // start: the page width and the pages of each reduced view. View v of every
@@ -98,6 +101,21 @@ BOOL ChannelFileShowable(short chn);
 void GetDateTime(const TCHAR *flnm, TCHAR *date_str, TCHAR *time_str);
 BOOL GetCurrentDateTimeStr(void);
 BOOL GetCurrentEpochTime(void);
+
+// The active channel Win.Act_ChnNo, through one door. Set: a channel chosen
+// (by the user, a working file, a new channel file); a channel the view pass
+// put in place of one taken off remembered before is forgotten. StandIn: the
+// view pass puts channel c (9: none) in place of the active channel `away`,
+// which left the display; `away` is remembered (the first one, when a
+// stand-in leaves too; none when no channel stands in). Back: at the start of a pass, the remembered channel
+// is active again once it is displayed with points, as long as the stand-in
+// is still the active channel (another chosen meanwhile forgets it); returns
+// the active channel. Every change makes the cursor tools (the cursor
+// information and scalar/offset dialogs) take the active channel at their
+// next refresh.
+void DisplayActiveChannelSet(short c);
+void DisplayActiveChannelStandIn(short away, short c);
+short DisplayActiveChannelBack(void);
 
 // Display start state for freshly loaded channels: on its first call cursor
 // to the centre, smoothing off, display start 0; on every call raw sizes and

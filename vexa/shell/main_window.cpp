@@ -47,11 +47,17 @@ std::wstring HeldText(void) {
   return all;
 }
 
-// Shows the held notices, their part made wide enough for them.
+// Shows the held notices, their part made wide enough for them. Every
+// notice is shown through here: one wider than the room the bar can give
+// keeps its start (the channel and the file) and its end and loses its
+// middle, and the whole text is the part's tool tip.
 void ShowNotices(const std::wstring &text) {
-  if (Win.StatusBar_Hwnd == nullptr) return;
-  SetStatusBarNoticeParts(Win.StatusBar_Hwnd, text.empty() ? 0 : StatusBarTextWidth(Win.StatusBar_Hwnd, text.c_str()));
-  SendMessage(Win.StatusBar_Hwnd, SB_SETTEXT, (WPARAM)kNoticePart, (LPARAM)text.c_str());
+  HWND bar = Win.StatusBar_Hwnd;
+  if (bar == nullptr) return;
+  const std::wstring shown = text.empty() ? text : StatusBarNoticeFit(bar, text, StatusBarNoticeRoom(bar));
+  SetStatusBarNoticeParts(bar, shown.empty() ? 0 : StatusBarTextWidth(bar, shown.c_str()));
+  SendMessage(bar, SB_SETTEXT, (WPARAM)kNoticePart, (LPARAM)shown.c_str());
+  SendMessage(bar, SB_SETTIPTEXT, (WPARAM)kNoticePart, (LPARAM)(shown == text ? L"" : text.c_str()));
 }
 
 }  // namespace

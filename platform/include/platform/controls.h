@@ -333,6 +333,8 @@ HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int image_count, HINSTAN
 #define SB_SETPARTS 0x0404u       // wParam count, lParam int right edges
 #define SB_GETPARTS 0x0406u
 #define SB_SIMPLE 0x0409u
+#define SB_SETTIPTEXT 0x0411u     // wParam part, lParam text: the part's tool tip ("" or null: none)
+#define SB_GETTIPTEXT 0x0413u     // wParam MAKEWPARAM(part, buffer size), lParam buffer; returns the length
 #define SBT_NOBORDERS 0x0100u
 #define SBT_POPOUT 0x0200u
 // Creates a status bar at the bottom of `parent` with control id `id`.

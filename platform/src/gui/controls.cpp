@@ -250,7 +250,9 @@ protected:
 // A status bar: its parts side by side, each with its text. A text wider
 // than its part shows its end, behind an ellipsis (the end of the program's
 // status texts names what was done: the file, the result), and the whole
-// text is the part's tool tip.
+// text is the part's tool tip. A part given a tip text of its own
+// (SB_SETTIPTEXT: the whole of a text the program shortened itself) shows
+// that as its tool tip.
 class StatusWidget : public QWidget {
 public:
   HWND hwnd;
@@ -293,11 +295,15 @@ protected:
     if (e->type() == QEvent::ToolTip && w) {
       QPoint at = static_cast<QHelpEvent *>(e)->pos();
       size_t n = w->status_parts.empty() ? 1 : w->status_parts.size();
-      for (size_t i = 0; i < n && i < w->status_texts.size(); ++i)
-        if (PartRect(w, i).contains(at) && Shown(w, i) != ToQString(w->status_texts[i])) {
-          QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), ToQString(w->status_texts[i]), this);
+      for (size_t i = 0; i < n && i < w->status_texts.size(); ++i) {
+        if (!PartRect(w, i).contains(at)) continue;
+        const std::wstring &tip = i < w->status_tips.size() ? w->status_tips[i] : std::wstring();
+        const QString whole = ToQString(tip.empty() ? w->status_texts[i] : tip);
+        if (Shown(w, i) != whole) {
+          QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), whole, this);
           return true;
         }
+      }
       QToolTip::hideText();
       e->ignore();
       return true;
@@ -1306,6 +1312,27 @@ LRESULT ControlMessage(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, bool *hand
       w->status_texts[part] = lp ? (LPCTSTR)lp : L"";
       w->frame->update();
       return TRUE;
+    }
+    case SB_SETTIPTEXT: {
+      int part = (int)(wp & 0xFF);
+      if (part < 0 || (size_t)part >= std::max<size_t>(w->status_parts.size(), 1)) return FALSE;
+      if (w->status_tips.size() <= (size_t)part) w->status_tips.resize((size_t)part + 1);
+      w->status_tips[part] = lp ? (LPCTSTR)lp : L"";
+      return TRUE;
+    }
+    case SB_GETTIPTEXT: {
+      int part = (int)LOWORD(wp), size = (int)HIWORD(wp);
+      if (part < 0 || (size_t)part >= w->status_tips.size()) {
+        if (lp && size > 0) *(TCHAR *)lp = 0;
+        return 0;
+      }
+      const std::wstring &t = w->status_tips[part];
+      if (lp && size > 0) {
+        const size_t n = std::min<size_t>(t.size(), (size_t)size - 1);
+        wmemcpy((TCHAR *)lp, t.c_str(), n);
+        ((TCHAR *)lp)[n] = 0;
+      }
+      return (LRESULT)t.size();
     }
     case SB_GETTEXTLENGTH:
     case SB_GETTEXT: {

@@ -91,6 +91,7 @@ struct PlatformWindow {
   bool tb_dragging = false;
   std::vector<int> status_parts;
   std::vector<std::wstring> status_texts;
+  std::vector<std::wstring> status_tips;
   std::vector<QImage> tool_images;
   std::vector<ToolButtonRec> tool_buttons;
   QSize tool_image_size{16, 16};

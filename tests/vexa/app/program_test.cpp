@@ -390,7 +390,7 @@ TEST(VexaProgram, ViewFilesThatFailTheirCheckAreNamedAndRebuilt) {
       {"fifo", head + "IS A FIFO (NAMED PIPE), NOT A REGULAR FILE: VIEW REBUILT\n"},
       {"folder", head + "IS A FOLDER, NOT A DATA FILE: VIEW REBUILT\n"},
       {"link loop", head + "IS PRESENT BUT CANNOT BE READ: Too many levels of symbolic links: VIEW REBUILT\n"},
-      {"stale", "vexa: view files: [2] [spectrum.bin] VXM&VXI&VXO OUT-OF-DATE\n"}};
+      {"stale", "vexa: view files: [2] [spectrum.bin] IS NEWER THAN ITS VIEW FILES: VIEWS REBUILT\n"}};
   TempDir base;
   FirstRun once;
   ASSERT_NO_FATAL_FAILURE(RunExampleOnce(base.Path(), &once));
@@ -585,21 +585,37 @@ TEST(VexaProgram, ViewsAreTheirChannelsAndAViewFolderThatIsNoFolderIsRefused) {
   }
 }
 
-TEST(VexaProgram, AChannelOfNaNIsNamedAndGivesNoResidual) {
-  TempDir dir;
-  MakeExampleSet(dir.Path());
-  {
-    std::vector<float> v(30000, std::nanf(""));
-    std::ofstream out(dir.Path() / "spectrum.bin", std::ios::binary | std::ios::trunc);
-    out.write((const char *)v.data(), (std::streamsize)(v.size() * sizeof(float)));
+// A channel with no point to compare (NaN only, or zeros only, as a writer
+// that failed leaves it) gives no moments: the run names why and ends with
+// 1, and prints no number for them.
+TEST(VexaProgram, AChannelOfNaNOrOfZerosIsNamedAndGivesNoResidual) {
+  for (float value : {std::nanf(""), 0.0f}) {
+    const bool nan = std::isnan(value);
+    SCOPED_TRACE(nan ? "NaN" : "zeros");
+    TempDir dir;
+    MakeExampleSet(dir.Path());
+    {
+      std::vector<float> v(30000, value);
+      std::ofstream out(dir.Path() / "spectrum.bin", std::ios::binary | std::ios::trunc);
+      out.write((const char *)v.data(), (std::streamsize)(v.size() * sizeof(float)));
+    }
+    ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path());
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_FALSE(Has(run.out, "nan")) << run.out;
+    EXPECT_FALSE(Has(run.out, "residual of")) << run.out;
+    if (nan) {
+      EXPECT_TRUE(Has(run.err, "NUMBER OF POINTS WHERE MAX FLOAT EXCEEDED OR NOT A NUMBER (NaN)=[30000]")) << run.err;
+      EXPECT_TRUE(
+          Has(run.err, "[2] [spectrum.bin] HOLDS [30000] VALUES THAT ARE NO FINITE NUMBERS, OF THEM [30000] NaN"))
+          << run.err;
+      EXPECT_TRUE(Has(run.err, "on channel 2 [spectrum.bin] not computed: no point holds a finite number\n"))
+          << run.err;
+    } else {
+      EXPECT_TRUE(Has(run.err,
+                      "on channel 2 [spectrum.bin] not computed: every value of the channel is 0, no point compared\n"))
+          << run.err;
+    }
   }
-  ProgramRun run = RunProgram(VEXA_EXE, {(dir.Path() / "Example.VXW").string()}, dir.Path());
-  EXPECT_EQ(run.code, 1) << run.err;
-  EXPECT_FALSE(Has(run.out, "nan")) << run.out;
-  EXPECT_TRUE(Has(run.err, "NUMBER OF POINTS WHERE MAX FLOAT EXCEEDED OR NOT A NUMBER (NaN)=[30000]")) << run.err;
-  EXPECT_TRUE(Has(run.err, "[2] [spectrum.bin] HOLDS [30000] VALUES THAT ARE NO FINITE NUMBERS, OF THEM [30000] NaN"))
-      << run.err;
-  EXPECT_TRUE(Has(run.err, "on channel 2 [spectrum.bin] not computed: no point holds a finite number\n")) << run.err;
 }
 
 // A warning that ends its job (a simulation file cut short is not loaded)

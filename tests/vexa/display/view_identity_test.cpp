@@ -5,7 +5,8 @@
 // the channel they were built from (a channel put back from a copy with its
 // old time, view files copied in, a working folder copied elsewhere); a view
 // folder that is no folder is refused by name; a channel taken off for its
-// file comes back once the file is a channel file again.
+// file comes back once the file is a channel file again, and the active one
+// is active again; a rebuild a pass finds needed is named with its cause.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -308,6 +309,134 @@ TEST_F(ViewTest, AChannelTakenOffForItsFileComesBackWhenItIsAFileAgain) {
   fs::rename("b.keep", "b.bin");
   EXPECT_FALSE(ChannelsReturn());
   EXPECT_FALSE(ChannelWithdrawn(1));
+}
+
+// The active channel's file turns into a FIFO: another displayed channel
+// stands in as the active one (the read-out and the cursor tools need one),
+// and once the file is back the channel is active again, the cursor tools
+// told to follow both times. A channel chosen by the user meanwhile stays.
+TEST_F(ViewTest, TheActiveChannelIsActiveAgainWhenItComesBack) {
+  WriteChannel("a.bin", Lines(20000));
+  WriteChannel("b.bin", Lines(20000, 7000));
+  SetChannel(0, L"a.bin", 1, 10, 0, 0, 0, 2);
+  SetChannel(1, L"b.bin", 1, 10, 0, 0, 0, 2);
+  MsgBoxRecorder boxes;
+  RunPass();
+  ASSERT_EQ(Win.Act_ChnNo, 1);
+  auto fifo = [] {
+    fs::rename("b.bin", "b.keep");
+    ASSERT_EQ(mkfifo("b.bin", 0600), 0);
+  };
+  auto back = [] {
+    fs::remove("b.bin");
+    fs::rename("b.keep", "b.bin");
+  };
+  fifo();
+  Win.CursorInfo_Init_Stat = Dsp.SO_Init_Stat = 1;
+  RunPass();
+  EXPECT_EQ(Dsp.Dsp_Stat[1], 0);
+  EXPECT_EQ(Win.Act_ChnNo, 0) << "a displayed channel stands in";
+  EXPECT_EQ(Win.CursorInfo_Init_Stat, 0);
+  EXPECT_EQ(Dsp.SO_Init_Stat, 0);
+  // Passes while it is away keep the stand-in.
+  RunPass();
+  EXPECT_EQ(Win.Act_ChnNo, 0);
+  back();
+  Win.CursorInfo_Init_Stat = Dsp.SO_Init_Stat = 1;
+  ASSERT_TRUE(ChannelsReturn());
+  RunPass();
+  EXPECT_EQ(Dsp.Dsp_Stat[1], 1);
+  EXPECT_EQ(Win.Act_ChnNo, 1);
+  EXPECT_EQ(Win.CursorInfo_Init_Stat, 0);
+  EXPECT_EQ(Dsp.SO_Init_Stat, 0);
+  EXPECT_DOUBLE_EQ(Dsp.Pts_Pxl[0], 20000.0 / 100.0);
+
+  // The user makes channel 0 active while channel 1 is away: it stays so.
+  fifo();
+  RunPass();
+  ASSERT_EQ(Win.Act_ChnNo, 0);
+  DisplayActiveChannelSet(0);
+  back();
+  ASSERT_TRUE(ChannelsReturn());
+  RunPass();
+  EXPECT_EQ(Dsp.Dsp_Stat[1], 1);
+  EXPECT_EQ(Win.Act_ChnNo, 0);
+}
+
+// Channel `name` written anew with a constant, its views written a minute
+// before.
+void WriteNewer(const char *name, float value) {
+  for (auto &e : fs::directory_iterator("DARURAR"))
+    if (e.path().filename().string().rfind(std::string(name) + ".", 0) == 0)
+      fs::last_write_time(e.path(), fs::last_write_time(e.path()) - std::chrono::seconds(60));
+  const std::vector<float> values(20000, value);
+  std::ofstream(name, std::ios::binary | std::ios::trunc)
+      .write((const char *)values.data(), (std::streamsize)(values.size() * sizeof(float)));
+}
+
+// Views rebuilt because a pass found them out of date are named with the
+// cause as every other rebuild is: a channel written while the program was
+// closed (found by the first pass, the active one or another), view files
+// of a channel gone while their record stays. A first build, a rebuild the
+// user asked for (another view kind) and a pass with nothing to rebuild say
+// nothing.
+TEST_F(ViewTest, ARebuildAPassFindsNeededIsNamedWithItsCause) {
+  struct Case {
+    const char *what;
+    void (*change)();
+    const wchar_t *notice;  // "" for none
+  };
+  const Case cases[] = {
+      {"the active channel written while closed", [] { WriteNewer("b.bin", 3.0f); },
+       L"3:[1] [b.bin] IS NEWER THAN ITS VIEW FILES: VIEWS REBUILT"},
+      {"another channel written while closed", [] { WriteNewer("a.bin", 3.0f); },
+       L"3:[0] [a.bin] IS NEWER THAN ITS VIEW FILES: VIEWS REBUILT"},
+      {"a view file gone, its record left", [] { fs::remove("DARURAR/a.bin.VXIm"); },
+       L"3:[0] [a.bin.VXIm] DOES NOT EXIST: VIEWS REBUILT"},
+      {"nothing changed", [] {}, L""},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    for (auto &e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    WriteChannel("a.bin", std::vector<float>(20000, 1.0f));
+    WriteChannel("b.bin", std::vector<float>(20000, 1.0f));
+    SetChannel(0, L"a.bin", 1, 10, 0, 0, 0, 2);
+    SetChannel(1, L"b.bin", 1, 10, 0, 0, 0, 2);
+    MsgBoxRecorder boxes;
+    StatusLog().clear();
+    RunPass();
+    EXPECT_FALSE(StatusSeen(L"REBUILT")) << "a first build";
+    // As a working file leaves the records at the next start.
+    k.change();
+    for (short c = 0; c < 2; c++) Dsp.VxiVxo_Upd_Stat[c] = 0;
+    StatusLog().clear();
+    RunPass();
+    if (*k.notice != 0) {
+      EXPECT_TRUE(StatusSeen(k.notice));
+      int named = 0;
+      for (const std::wstring &t : StatusLog()) named += t.find(L"REBUILT") != std::wstring::npos;
+      EXPECT_EQ(named, 1) << "named once";
+      bool kept = false;
+      for (const std::wstring &t : ViewFileNotices()) kept = kept || L"3:" + t == k.notice;
+      EXPECT_TRUE(kept) << "among the notices of the run";
+    } else {
+      EXPECT_FALSE(StatusSeen(L"REBUILT"));
+    }
+    // The views hold the channel as it is now, and the next pass reads them.
+    for (short c = 0; c < 2; c++) {
+      const float now = ReadFloats(c == 0 ? "a.bin" : "b.bin")[0];
+      for (short v = 0; v < 2; v++) EXPECT_EQ(Dsp.Fl_Pt[v][c][5], now) << c << " " << v;
+    }
+    StatusLog().clear();
+    RunPass();
+    EXPECT_FALSE(StatusSeen(L"REBUILT"));
+  }
+  // Another view kind, asked for by the user: rebuilt without a word.
+  Win.View_Type[0][Win.Act_ChnNo] = 1;
+  StatusLog().clear();
+  RunPass(TRUE, TRUE);
+  EXPECT_TRUE(fs::exists("DARURAR/b.bin.VXOa"));
+  EXPECT_FALSE(StatusSeen(L"REBUILT"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "gui_fixture.h"
+#include "platform/file.h"
 #include "support/temp_dir.h"
 #include "vexa/display/gui/status_parts.h"
 #include "vexa/core/debug_log.h"
@@ -249,6 +250,77 @@ TEST_F(MainWindowDrive, NoticesStayWholeUntilTheUserActs) {
   SendMessage(Win.StatusBar_Hwnd, SB_GETPARTS, 4, (LPARAM)edges);
   for (int k = 0; k < 4; k++) EXPECT_EQ(edges[k], usual[k]) << k;
   EXPECT_EQ(StatusBarNoticeText(), L"");
+}
+
+// A notice longer than the room the bar can give it, at every width from
+// 1024 pixels (and narrower): the bar shows its start whole, the channel and
+// the file that it names, and its end, and loses its middle; the part holds
+// what it shows without cutting it again, and its tool tip is the whole
+// notice. A window made narrower while it stands fits it again.
+TEST_F(MainWindowDrive, NoticesKeepTheirStartAndEndAtEveryWidth) {
+  struct Notice {
+    std::wstring text, head;
+  };
+  const std::wstring long_name(120, L'n');
+  const Notice notices[] = {
+      {L"[2] [spectrum_run0042.bin] HOLDS [62500] POINTS, ITS VIEWS WERE BUILT FROM [125000]: THE FILE CHANGED "
+       L"SINCE - RESIDUAL OF SET [A] NOT COMPUTED, VIEWS REBUILT",
+       L"[2] [spectrum_run0042.bin] "},
+      {L"[2] [spectrum_run0042.bin] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE: NOT SHOWN UNTIL IT IS A CHANNEL FILE "
+       L"AGAIN",
+       L"[2] [spectrum_run0042.bin] "},
+      {L"VIEW FOLDER [DARURAR] IS A FILE, NOT A FOLDER: NO REDUCED VIEW, THE RAW VIEW SHOWS THE CHANNELS",
+       L"VIEW FOLDER [DARURAR] "},
+      // A name too long to stand whole: still the channel first.
+      {L"[4] [" + long_name + L".bin] IS NEWER THAN ITS VIEW FILES: VIEWS REBUILT", L"[4] ["}};
+  auto tip = [] {
+    TCHAR text[2000] = {};
+    SendMessage(Win.StatusBar_Hwnd, SB_GETTIPTEXT, MAKEWPARAM(3, 2000), (LPARAM)text);
+    return std::wstring(text);
+  };
+  auto expect_fitted = [&](const Notice &n, int width) {
+    SCOPED_TRACE(PlatformToUtf8(n.text) + " at " + std::to_string(width));
+    const std::wstring shown = TestStatusPartShown(Win.StatusBar_Hwnd, 3);
+    EXPECT_EQ(shown, StatusText(3)) << "cut again by the bar";
+    EXPECT_EQ(shown.rfind(n.head, 0), 0u) << PlatformToUtf8(shown);
+    const std::wstring end = n.text.substr(n.text.size() - 6);
+    EXPECT_EQ(shown.substr(shown.size() - end.size()), end) << PlatformToUtf8(shown);
+    int edges[4] = {};
+    SendMessage(Win.StatusBar_Hwnd, SB_GETPARTS, 4, (LPARAM)edges);
+    RECT bar = {};
+    GetClientRect(Win.StatusBar_Hwnd, &bar);
+    EXPECT_LE(StatusBarTextWidth(Win.StatusBar_Hwnd, shown.c_str()) + 6, bar.right - edges[2]);
+    if (shown == n.text) {
+      EXPECT_EQ(tip(), L"");
+    } else {
+      EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos);
+      EXPECT_EQ(tip(), n.text);
+    }
+    EXPECT_EQ(StatusBarNoticeText(), n.text);
+  };
+  bool shortened = false;
+  for (const Notice &n : notices) {
+    for (int width : {1366, 1280, 1024, 800}) {
+      MoveWindow(Win.Parent_Hwnd, 0, 0, width, 768, TRUE);
+      TestPump();
+      ShellStatusNotice(n.text.c_str());
+      expect_fitted(n, width);
+      shortened = shortened || TestStatusPartShown(Win.StatusBar_Hwnd, 3) != n.text;
+      TestKey(Win.Parent_Hwnd, 'A');
+      TestPump();
+      EXPECT_EQ(tip(), L"");
+    }
+    // Made narrower while the notice stands.
+    MoveWindow(Win.Parent_Hwnd, 0, 0, 1366, 768, TRUE);
+    TestPump();
+    ShellStatusNotice(n.text.c_str());
+    MoveWindow(Win.Parent_Hwnd, 0, 0, 1024, 768, TRUE);
+    TestPump();
+    expect_fitted(n, 1024);
+    TestKey(Win.Parent_Hwnd, 'A');
+    TestPump();
+  }
+  EXPECT_TRUE(shortened) << "the table holds notices wider than the bar";
 }
 
 // A box asked for by a worker or during a message is shown by the main

@@ -149,7 +149,7 @@ void ApplySteps(HWND dlg) {
   ShellStatus(2, L"");
   ShellStatus(3, L"");
   for (short i = 0; i < 9; i++) {
-    if (DlgReadCheck(dlg, IDC_AN_ACT + i)) Win.Act_ChnNo = i;
+    if (DlgReadCheck(dlg, IDC_AN_ACT + i)) DisplayActiveChannelSet(i);
     Dsp.Dsp_Stat[i] = DlgReadCheck(dlg, IDC_AN_DSP + i);
     DlgReadWord(dlg, IDC_AN_FILENAME + i, Dsp.TFlnm[i], L"CHANNEL FILE NAME");
     DlgClearModified(dlg, IDC_AN_FILENAME + i);

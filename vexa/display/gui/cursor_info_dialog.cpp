@@ -12,6 +12,7 @@
 #include "vexa/core/text.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
+#include "vexa/display/views.h"
 #include "vexa/numerics/range_stats.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
@@ -124,7 +125,7 @@ void ChannelScroll(HWND dlg, int code) {
   top_chn = (short)DlgSpinnerValue(dlg, IDC_CI_CHN);
   if (code == SB_LINEUP && top_chn > 0) top_chn--;
   if (code == SB_LINEDOWN && top_chn < 8) top_chn++;
-  if (top_chn <= 8 && Dsp.Dsp_Stat[top_chn]) Win.Act_ChnNo = top_chn;
+  if (top_chn <= 8 && Dsp.Dsp_Stat[top_chn]) DisplayActiveChannelSet(top_chn);
   SendMessage(dlg, WM_INITDIALOG, 0, 0);
   RefreshScalarOffset();
   ShellStatus(0, L"[%hd] [%ls] LEN=[%lu]", top_chn, Dsp.TFlnm[top_chn], (unsigned long)Dsp.Fl_Sz[3][top_chn]);

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cwchar>
+#include <string>
 
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "vexa/core/gui_hooks.h"
 #include "vexa/core/links.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
@@ -56,7 +58,7 @@ void ChannelKey(short n) {
   if (at >= 0) {
     for (short i = at; i + 1 < Win.Act_NChns; i++) Win.Act_ChnList[i] = Win.Act_ChnList[i + 1];
     Win.Act_NChns--;
-    Win.Act_ChnNo = Win.Act_NChns > 0 ? Win.Act_ChnList[0] : 9;
+    DisplayActiveChannelSet(Win.Act_NChns > 0 ? Win.Act_ChnList[0] : 9);
     if (Win.Act_NChns == 0) {
       if (Dsp.SO_TrackBar_Stat) {
         Dsp.SO_Init_Stat = 0;
@@ -69,17 +71,18 @@ void ChannelKey(short n) {
     }
   } else {
     Dsp.Dsp_Stat[n] = 1;
-    Win.Act_ChnNo = n;
+    DisplayActiveChannelSet(n);
     if (Win.Act_NChns < 10) Win.Act_ChnList[Win.Act_NChns++] = n;
   }
   DisplayViewBuildStart(FALSE, TRUE);
 }
 
 // The next view in direction dir whose type for channel a is not NONE (RAW
-// is always there); -1 when there is none.
-short NextView(short v, short dir, short a) {
+// is always there); -1 when there is none. While the last pass left no
+// reduced view to show (`unusable` names why), RAW is the only view.
+short NextView(short v, short dir, short a, const std::wstring &unusable) {
   for (short nv = v + dir; nv >= 0 && nv <= VIEW_RAW; nv += dir)
-    if (nv == VIEW_RAW || Win.View_Type[nv][a] != VIEW_NONE) return nv;
+    if (nv == VIEW_RAW || (unusable.empty() && Win.View_Type[nv][a] != VIEW_NONE)) return nv;
   return -1;
 }
 
@@ -87,13 +90,17 @@ void ZoomKey(short dir) {
   short a = Win.Act_ChnNo, v = Win.X_View;
   double r = ScreenPos2RelFrq(v, Win.X_Cursor);
   Win.X_Data_Init = CurPos2FilePos(v, Win.X_Cursor);
-  short nv = NextView(v, dir, a);
+  const std::wstring unusable = DisplayViewsUnusable();
+  short nv = NextView(v, dir, a, unusable);
   TCHAR text[100];
   if (nv < 0)
     TStrPrintf(text, 100, L"VIEW=%ls%ls", view_words[v], dir > 0 ? L" - FULLY EXPANDED" : L" - FULLY CONTRACTED");
   else
     TStrPrintf(text, 100, L"VIEW=%ls", view_words[nv]);
   ShellStatus(2, L"%ls", text);
+  // A reduced view asked for that the last pass could not make: why.
+  if (!unusable.empty() && NextView(v, dir, a, L"") != nv)
+    ShellStatusNotice((unusable + L": NO REDUCED VIEW, THE RAW VIEW SHOWS THE CHANNELS").c_str());
   if (nv >= 0) Win.X_View = nv;
   LONG half = HalfScreen(Win.X_View);
   Win.X_Data_Init -= half;

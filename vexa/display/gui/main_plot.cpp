@@ -395,6 +395,9 @@ void DrawContent(HDC dc, short paint, const PlotFrame &f) {
   static BOOL pass_wanted = FALSE;
   if (paint == 2 && ChannelsReturn()) pass_wanted = TRUE;
   if (pass_wanted && DisplayViewBuildStart(FALSE, TRUE)) pass_wanted = FALSE;
+  // Without reduced views (the last pass named why) the raw view shows the
+  // channels, on the axis of their raw points.
+  if (Win.X_View != VIEW_RAW && !DisplayViewsUnusable().empty()) Win.X_View = VIEW_RAW;
   DrawChannels(dc, f);
   StartSum();
   DrawSimulations(dc, paint, f);

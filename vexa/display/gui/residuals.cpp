@@ -11,12 +11,14 @@
 // named. Only points that exist are compared: the last one is the channel's
 // last raw point. A point whose data value is 0, or that was no finite
 // number, is not compared; it counts as 0 and is left out of the count m the
-// averaged moments divide by. The residual file holds one float per raw point
+// averaged moments divide by. With no point compared there are no moments
+// ("NOT COMPUTED"), never zeros that read as a perfect fit. The residual file holds one float per raw point
 // from the lower limit up to the upper limit, excluded.
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -106,13 +108,22 @@ struct MomentSums {
   }
 };
 
+// The moments of set s are not known: they hold no number (NaN), which the
+// dialog is marked for after the paint, so no earlier value stands as if it
+// were the data's.
+void MomentsUnknown(short s) {
+  Sim.Res_1Mom[s] = std::nan("");
+  Sim.Res_2Mom[s] = std::nan("");
+}
+
 // Rejected entries count as 0 in every sum, and the averages divide by the
-// compared entries m = n - rejected.
+// compared entries m = n - rejected. With no entry compared (every data
+// value 0 or no finite number) there are no moments: a 0 would read as a
+// simulation that lies on its data.
 void ComputeMoments(short s, const MomentSums &ms) {
   const long long m = ms.n - ms.rejected;
   if (m < 1) {
-    Sim.Res_1Mom[s] = 0.0;
-    Sim.Res_2Mom[s] = 0.0;
+    MomentsUnknown(s);
     return;
   }
   if (Sim.Res_1Mom_Stat[s] == 1) Sim.Res_1Mom[s] = Sim.Res_1MomAve_Stat[s] == 1 ? ms.sum / (double)m : ms.sum;
@@ -140,14 +151,6 @@ void FileWarning(short s, int err) {
 // Withholds the moments of set s: the cause in status part 3; a residual
 // file begun is dropped (the one on disk stays) and its request stays for
 // the next pass.
-// The moments of set s are not known: they hold no number (NaN), which the
-// dialog is marked for after the paint, so no earlier value stands as if it
-// were the data's.
-void MomentsUnknown(short s) {
-  Sim.Res_1Mom[s] = std::nan("");
-  Sim.Res_2Mom[s] = std::nan("");
-}
-
 void Withhold(short s, short d, const std::wstring &fault, PLATFORMREPLACE *out, BOOL file_open, BOOL rebuild) {
   if (file_open) PlatformReplaceAbandon(out);
   Outcomes[s].withheld = fault;
@@ -273,11 +276,11 @@ BOOL ResidualSet(HDC hDc, short s, BOOL rebuild) {
     Sim.Res_Bin_WtStat[s] = 0;
   }
   ComputeMoments(s, ms);
-  if (rd.invalid > 0)
-    ShellStatus(3, L"ZERO POINTS REJECTED IN MOMENT CALC=[%ld] - %ls", (long)ms.rejected,
-                ChannelInvalidText(d, rd.invalid, rd.nan).c_str());
-  else
-    ShellStatus(3, L"ZERO POINTS REJECTED IN MOMENT CALC=[%ld]", (long)ms.rejected);
+  std::wstring text = L"ZERO POINTS REJECTED IN MOMENT CALC=[" + std::to_wstring(ms.rejected) + L"]";
+  if (rd.invalid > 0) text += L" - " + ChannelInvalidText(d, rd.invalid, rd.nan);
+  if (ms.n - ms.rejected < 1)
+    text += std::wstring(L" - RESIDUAL OF SET [") + Sim.Chn_Lbl_TList[s] + L"] NOT COMPUTED: NO POINT COMPARED";
+  ShellStatus(3, L"%ls", text.c_str());
   if (Sim.Res_Hwnd[s] != nullptr) SendMessage(Sim.Res_Hwnd[s], WM_INITDIALOG, 0, 0);
   return TRUE;
 }

@@ -15,6 +15,7 @@
 #include "vexa/core/text.h"
 #include "vexa/display/gui/display_dialogs.h"
 #include "vexa/display/gui/keys.h"
+#include "vexa/display/views.h"
 #include "vexa/numerics/auto_scale.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
@@ -140,7 +141,7 @@ void ChannelScroll(HWND dlg, int code) {
   else if (code == SB_LINEDOWN && c < 8) c++;
   else if (code != SB_LINEUP && code != SB_LINEDOWN) return;
   top_chn = c;
-  if (Dsp.Dsp_Stat[c]) Win.Act_ChnNo = c;
+  if (Dsp.Dsp_Stat[c]) DisplayActiveChannelSet(c);
   Refresh(dlg);
   RefreshCursorInfo();
   ShellStatus(0, L"[%hd] [%ls] LEN=[%lu]", c, Dsp.TFlnm[c], (unsigned long)Dsp.Fl_Sz[3][c]);

@@ -1,6 +1,9 @@
+// The parts of the status bars and the measures of their texts: the width
+// of a status character, the notice part and the form of a notice that fits it.
 #include "vexa/display/gui/status_parts.h"
 
 #include <cwchar>
+#include <string>
 
 #include "platform/controls.h"
 #include "platform/gdi.h"
@@ -65,4 +68,49 @@ void SetStatusBarNoticeParts(HWND bar, int pixels) {
   if (rest > width) rest = width;
   int edges[4] = {rest / 3, 2 * rest / 3, rest, -1};
   SendMessage(bar, SB_SETPARTS, 4, (LPARAM)edges);
+}
+
+namespace {
+
+// The text with only its first `keep` characters and its last ones, as many
+// as fit `room` pixels together with the ellipsis between them (the start
+// gets the odd one); just the ellipsis when nothing more fits.
+std::wstring ElideMiddle(HWND bar, const std::wstring &text, int room) {
+  if (StatusBarTextWidth(bar, text.c_str()) <= room) return text;
+  static const std::wstring dots = L"\u2026";
+  auto form = [&](size_t n) { return text.substr(0, (n + 1) / 2) + dots + text.substr(text.size() - n / 2); };
+  size_t lo = 0, hi = text.size() - 1;  // the most characters kept that fit lie in [lo, hi]
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (StatusBarTextWidth(bar, form(mid).c_str()) <= room)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return form(lo);
+}
+
+// Characters of the notice's start that stay whole: through the first name
+// in brackets that is no number, and the blank after it; 0 when there is none.
+size_t NoticeHead(const std::wstring &text) {
+  size_t at = 0;
+  while ((at = text.find(L'[', at)) != std::wstring::npos) {
+    const size_t end = text.find(L']', at);
+    if (end == std::wstring::npos) return 0;
+    const std::wstring inside = text.substr(at + 1, end - at - 1);
+    if (inside.empty() || inside.find_first_not_of(L"0123456789") != std::wstring::npos)
+      return end + 1 < text.size() && text[end + 1] == L' ' ? end + 2 : end + 1;
+    at = end + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::wstring StatusBarNoticeFit(HWND bar, const std::wstring &text, int room) {
+  if (room <= 0 || StatusBarTextWidth(bar, text.c_str()) <= room) return text;
+  const size_t head = NoticeHead(text);
+  const int head_width = head > 0 ? StatusBarTextWidth(bar, text.substr(0, head).c_str()) : 0;
+  if (head == 0 || head >= text.size() || 3 * head_width > 2 * room) return ElideMiddle(bar, text, room);
+  return text.substr(0, head) + ElideMiddle(bar, text.substr(head), room - head_width);
 }

@@ -4,6 +4,8 @@
 // takes the rest of the width.
 #pragma once
 
+#include <string>
+
 #include "platform/window.h"
 
 // Width of one status-text character in the bar's font, in pixels: the mean
@@ -24,3 +26,12 @@ int StatusBarNoticeRoom(HWND bar);
 // three share the rest, never more than their usual width. 0 gives the bar
 // its four parts back.
 void SetStatusBarNoticeParts(HWND bar, int pixels);
+
+// The form of a notice that fits `room` pixels of the bar: the whole text
+// when it fits; otherwise its start stays whole up to the first name in
+// brackets that is no number (the channel number and the file name: "[2]
+// [spectrum.bin]", "VIEW FOLDER [DARURAR]") and the rest loses its middle
+// behind "\u2026", so that the start and the end of what happened stay.
+// A start too long to stand whole in two thirds of the room is shortened
+// in its middle with the rest.
+std::wstring StatusBarNoticeFit(HWND bar, const std::wstring &text, int room);

@@ -1,10 +1,12 @@
 // The key and mouse commands on the real main window: a table of key
 // sequences with the state after each (view, window start, cursor, marks,
 // step, scale, offset) worked out by hand from the command formulas, the
-// channel keys, the one-shot keys, the mouse, and the position and readout
-// files written by "P" and "f".
+// channel keys, the one-shot keys, the mouse, the views when the pass could
+// make none, and the position and readout files written by "P" and "f".
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "plot_fixture.h"
 
@@ -136,6 +138,42 @@ TEST_F(KeysTest, ZoomStatusNamesTheViewAndTheEnd) {
   EXPECT_EQ(StatusText(2), L"VIEW=[RAW]");
   Keys(L"x");
   EXPECT_EQ(StatusText(2), L"VIEW=[RAW] - FULLY EXPANDED");
+}
+
+// The view folder refused (a file stands in its place): the pass leaves no
+// reduced view. A coarser view asked for stays the raw view and says why; a
+// reduced view put in the record otherwise is drawn as the raw view, the
+// channel across the plot. A folder there again: the views are built and
+// the coarser views come back.
+TEST_F(KeysTest, WithoutReducedViewsTheRawViewShowsTheChannelsAndSaysWhy) {
+  std::ofstream("DARURAR") << "notes";
+  auto pass = [] {
+    ASSERT_TRUE(DisplayViewBuildStart(FALSE, TRUE));
+    ASSERT_TRUE(TestPumpUntil([] { return Mti.FuncThread_Stat[0] == 0; }, 20000));
+    TestPump();
+  };
+  pass();
+  const std::wstring fault = L"VIEW FOLDER [DARURAR] IS A FILE, NOT A FOLDER";
+  EXPECT_EQ(Win.X_View, 3);
+  EXPECT_EQ(DisplayViewsUnusable(), fault);
+  for (const wchar_t *key : {L"X", L"o"}) {
+    Keys(key);
+    EXPECT_EQ(Win.X_View, 3) << key;
+    EXPECT_EQ(StatusText(2), L"VIEW=[RAW] - FULLY CONTRACTED") << key;
+    EXPECT_EQ(NoticeText(), fault + L": NO REDUCED VIEW, THE RAW VIEW SHOWS THE CHANNELS") << key;
+  }
+  Win.X_View = 0;
+  Paint();
+  EXPECT_EQ(Win.X_View, 3);
+  ASSERT_EQ(Win.Act_NChns, 1);
+  for (int x : {5, 300, 590}) EXPECT_EQ(Pixel(x, RowOf(0, 1.0)), DspColor(2)) << x;
+
+  std::filesystem::remove("DARURAR");
+  pass();
+  EXPECT_EQ(DisplayViewsUnusable(), L"");
+  Keys(L"X");
+  EXPECT_LT(Win.X_View, 3);
+  EXPECT_GT(DisplayViewPoints[Win.X_View][0], 0u);
 }
 
 TEST_F(KeysTest, WithoutAnActiveChannelOnlyTheDigitsAct) {

@@ -252,7 +252,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResidualFile,
                                            ResidualCase{"LongChannel", FALSE, 0, 0, TRUE, 400000}),
                          [](const ::testing::TestParamInfo<ResidualCase> &i) { return std::string(i.param.name); });
 
-TEST_F(PlotTest, AllPointsRejectedGiveZeroMomentsAndSummedSetsCountOnce) {
+// A channel of zeros (a writer that failed) has no point to compare: no
+// moments (not zeros, which read as a simulation that lies on its data),
+// said beside the rejected count, whichever form the moments take.
+TEST_F(PlotTest, AllPointsRejectedGiveNoMomentsAndSummedSetsCountOnce) {
   WriteChannel("z.bin", Constant(800, 0.0f));
   WriteChannel("a.bin", Constant(800, 1.25f));
   Show(0, L"z.bin", 1.0, 0.0, 2);
@@ -260,10 +263,17 @@ TEST_F(PlotTest, AllPointsRejectedGiveZeroMomentsAndSummedSetsCountOnce) {
   Sim.Dsp_Stat[0] = 1;
   Sim.Dsp_Assoc_Chn[0] = 0;
   Sim.Res_Stat[0] = Sim.Res_1Mom_Stat[0] = Sim.Res_2Mom_Stat[0] = 1;
-  Sim.Res_1Mom[0] = Sim.Res_2Mom[0] = 7.0;
-  Paint();
-  EXPECT_EQ(Sim.Res_1Mom[0], 0.0);
-  EXPECT_EQ(Sim.Res_2Mom[0], 0.0);
+  for (BOOL averaged : {TRUE, FALSE}) {
+    Sim.Res_1MomAve_Stat[0] = Sim.Res_2MomAve_Stat[0] = averaged;
+    Sim.Res_1Mom[0] = Sim.Res_2Mom[0] = 7.0;
+    Paint();
+    EXPECT_TRUE(std::isnan(Sim.Res_1Mom[0])) << averaged;
+    EXPECT_TRUE(std::isnan(Sim.Res_2Mom[0])) << averaged;
+    EXPECT_EQ(ResidualOutcome(0).compared, 0);
+    EXPECT_EQ(StatusText(3),
+              L"ZERO POINTS REJECTED IN MOMENT CALC=[800] - RESIDUAL OF SET [A] NOT COMPUTED: NO POINT COMPARED");
+  }
+  Sim.Res_1MomAve_Stat[0] = Sim.Res_2MomAve_Stat[0] = 1;
   // Two summed sets against channel 0: the first runs the pass for the sum.
   Show(0, L"a.bin", 1.0, 0.0, 2);
   MakeSet(1, {200.0});
@@ -348,7 +358,10 @@ TEST_P(ResidualOfAChangedChannel, IsNamedWithheldAndFollowsTheRebuild) {
   Mti.FuncThread_Stat[0] = 0;
   const std::wstring notice =
       std::wstring(L"[0] [a.bin] ") + c.cause + L" - RESIDUAL OF SET [A] NOT COMPUTED, VIEWS REBUILT";
-  EXPECT_NE(StatusText(3).find(notice), std::wstring::npos) << PlatformToUtf8(StatusText(3));
+  EXPECT_NE(NoticeText().find(notice), std::wstring::npos) << PlatformToUtf8(NoticeText());
+  // Shown in a narrow window: its channel and file first, its end last.
+  EXPECT_EQ(StatusText(3).rfind(L"[0] [a.bin] ", 0), 0u) << PlatformToUtf8(StatusText(3));
+  EXPECT_EQ(TestStatusPartShown(Win.StatusBar_Hwnd, 3), StatusText(3));
   // No earlier moment stands as the data's.
   EXPECT_TRUE(std::isnan(Sim.Res_1Mom[0]));
   EXPECT_TRUE(std::isnan(Sim.Res_2Mom[0]));
@@ -369,7 +382,7 @@ TEST_P(ResidualOfAChangedChannel, IsNamedWithheldAndFollowsTheRebuild) {
   EXPECT_EQ(ResidualOutcome(0).compared, 500);
   // The repaint after the rebuild does not hide what the user has not seen;
   // the next key does, and the moments' line is there behind it.
-  EXPECT_NE(StatusText(3).find(notice), std::wstring::npos) << PlatformToUtf8(StatusText(3));
+  EXPECT_NE(NoticeText().find(notice), std::wstring::npos) << PlatformToUtf8(NoticeText());
   TestKey(Win.Parent_Hwnd, VK_SHIFT);
   TestPump();
   EXPECT_EQ(StatusText(3), L"ZERO POINTS REJECTED IN MOMENT CALC=[" + std::to_wstring(c.points_after - 500) + L"]");
@@ -415,8 +428,8 @@ TEST_F(PlotTest, ResidualLeavesOutAndNamesValuesThatAreNoFiniteNumbers) {
   WriteChannel("n.bin", std::vector<float>(2000, std::nanf("")));
   Sim.Res_1Mom[0] = Sim.Res_2Mom[0] = 7.0;
   Paint();
-  EXPECT_EQ(Sim.Res_1Mom[0], 0.0);
-  EXPECT_EQ(Sim.Res_2Mom[0], 0.0);
+  EXPECT_TRUE(std::isnan(Sim.Res_1Mom[0]));
+  EXPECT_TRUE(std::isnan(Sim.Res_2Mom[0]));
   EXPECT_EQ(ResidualOutcome(0).compared, 0);
   EXPECT_EQ(ResidualOutcome(0).nan, 2000);
 }

@@ -192,6 +192,13 @@ class PlotTest : public ::testing::Test {
     SendMessage(Win.StatusBar_Hwnd, SB_GETTEXT, (WPARAM)part, (LPARAM)text);
     return text;
   }
+  // The text of the last part as a whole: the part's tool tip when the bar
+  // shows a notice shortened to its room.
+  static std::wstring NoticeText() {
+    TCHAR tip[2000] = {};
+    SendMessage(Win.StatusBar_Hwnd, SB_GETTIPTEXT, MAKEWPARAM(3, 2000), (LPARAM)tip);
+    return tip[0] != 0 ? std::wstring(tip) : StatusText(3);
+  }
   // Row of value v of channel c by the mapping, as the test computes it.
   static int RowOf(short c, double v) {
     double d = Dsp.Dig_Stat[c] ? 1.0 : 10.0;
