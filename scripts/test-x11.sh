@@ -6,8 +6,10 @@
 # working set started as a user starts it, the window fitted by the window
 # manager while the views are built, one view geometry for every channel and
 # a channel changed while it is shown) on Xvfb with openbox, all on a screen
-# 1280 x 800, and those that fit dialogs on the screen again on one
-# 1366 x 768: the two widths the program's widest dialogs scroll at. The tests check the X server's own stacking, active
+# 1280 x 800, those that fit dialogs on the screen again on one 1366 x 768
+# (the two widths the program's widest dialogs scroll at), and those whose
+# names end in "AtThisScreen" (the status bar's notices and the active channel
+# with the example shown) again on one 1024 x 768. The tests check the X server's own stacking, active
 # window and geometry. Xvfb and openbox are stopped after each screen, also
 # when a test fails or the script is interrupted. Needs scripts/setup.sh
 # (Xvfb, openbox) and scripts/build.sh all_tests. Works as root and as a
@@ -85,9 +87,10 @@ run_on_screen() {
   return "$status"
 }
 
-# Everything on the first screen; on the second only what depends on the
-# screen's size: the dialogs fitted on it.
+# Everything on the first screen; on the others only what depends on the
+# screen's size: the dialogs fitted on it, the notices and the active channel.
 status=0
 run_on_screen 1280x800 '*' || status=$?
 [ "$status" -ne 0 ] || run_on_screen 1366x768 '*Fit*' || status=$?
+[ "$status" -ne 0 ] || run_on_screen 1024x768 '*AtThisScreen*' || status=$?
 exit "$status"

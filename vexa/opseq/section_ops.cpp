@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "vexa/display/views.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
 #include "vexa/records/cnv.h"
@@ -156,7 +157,7 @@ void BlankSpace(OSICTX *c) {
   Dsp.Fsr = fsr;
   Dsp.Frq_Stp[3] = fsr / Dsp.Pts_FSR;
   if (!OsiWriteZeros(c, n)) return;
-  Win.Act_ChnNo = (short)chn;
+  DisplayActiveChannelSet((short)chn);
   if (c->out_flnm) {
     std::wcsncpy(Dsp.TFlnm[chn], c->out_flnm, 199);
     Dsp.TFlnm[chn][199] = 0;

@@ -28,20 +28,20 @@
 // of ChannelFilesCheck) are hidden; the last displayed channel with data is
 // active, else the last channel with data is shown and made active.
 static void SettleChannels(void) {
-  Win.Act_ChnNo = 9;
-  short last = 9;
+  short active = 9, last = 9;
   for (short c = 0; c < 9; c++) {
     if (ChannelFileShowable(c)) {
-      if (Dsp.Dsp_Stat[c] == 1) Win.Act_ChnNo = c;
+      if (Dsp.Dsp_Stat[c] == 1) active = c;
       last = c;
     } else {
       Dsp.Dsp_Stat[c] = 0;
     }
   }
-  if (Win.Act_ChnNo == 9) {
-    Win.Act_ChnNo = last;
+  if (active == 9) {
+    active = last;
     Dsp.Dsp_Stat[last] = 1;
   }
+  DisplayActiveChannelSet(active);
 }
 
 // The type view v of channel c has by its files: AVE when the average file

@@ -33,7 +33,7 @@ bool HasData(short c) { return c >= 0 && c <= 8 && Dsp.Fl_Sz[3][c] != 0; }
 // line frequency, the last line on the last point.
 void CreateGrid(short s, const TCHAR *out_flnm) {
   if (DisplayRestoreDirHook != nullptr) DisplayRestoreDirHook();
-  Win.Act_ChnNo = 0;
+  DisplayActiveChannelSet(0);
   const double first = Sim.FI_Sim_Erg[s][0], last = Sim.FI_Sim_Erg[s][Sim.FI_Lines[s] - 1];
   Dsp.Init_FrqAbs = first;
   if (Dsp.Fl_Sz[3][0] == 0) Dsp.Fl_Sz[3][0] = kNewGridPts;

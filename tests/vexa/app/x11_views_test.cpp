@@ -1,6 +1,7 @@
-// The example working set on a real screen 1280 x 800 under a window
-// manager (scripts/test-x11.sh: Xvfb and openbox, Qt's xcb platform), the
-// whole program joined as in vexa. What the plot shows is the data:
+// The example working set on a real screen under a window manager
+// (scripts/test-x11.sh: Xvfb and openbox, Qt's xcb platform), the whole
+// program joined as in vexa, its spectrum's file named with 20 characters
+// ("spectrum_run0042.bin"). What the plot shows is the data:
 //   - at the first start the window manager fits the window to the screen
 //     while the views are built; every view file of a view kind has one
 //     length, each channel's views hold its own data at that geometry, and
@@ -8,11 +9,16 @@
 //     and MED2;
 //   - the window manager resizes the window while a pass builds the views:
 //     the same;
-//   - the spectrum's file cut, rewritten and turned into a FIFO while shown:
-//     the status bar names the file and what followed, whole, after the
-//     repaints that follow (the rebuild's among them); the RESIDUALS
-//     dialog's moments are the new data's or read "NOT COMPUTED"; the channel
-//     taken off for the FIFO comes back once its file is back, also in RAW.
+//   - the spectrum's file cut while shown with its residual: the status bar
+//     names the channel and the file first and keeps them in sight after
+//     the repaints that follow (the rebuild's among them), at every screen
+//     size (the tests named "AtThisScreen" run on a screen 1024 x 768 too);
+//   - the spectrum's file turned into a FIFO and back: another channel
+//     stands in as the active one while it is away, and then it is the
+//     active channel again for the read-out, the cursor tools and the
+//     simulation panel alike;
+//   - the file rewritten with zeros: the RESIDUALS dialog's moments read
+//     "NOT COMPUTED"; the same FIFO and return in RAW.
 // The tests share one session (the program starts once); they run in order.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +44,9 @@
 #include "vexa/records/dsp.h"
 #include "vexa/records/sim.h"
 #include "vexa/resources/assignment_ids.h"
+#include "vexa/resources/display_ids.h"
+#include "vexa/resources/resources.h"
+#include "vexa/resources/simulation_ids.h"
 #include "vexa/simfiles/gui/assignment_dialogs.h"
 
 namespace {
@@ -51,6 +60,9 @@ TempDir &Scratch() {
   return dir;
 }
 fs::path Work() { return Scratch().Path() / "work"; }
+// The spectrum's channel file: a name as long as a channel's name column.
+const char *const kSpectrumFile = "spectrum_run0042.bin";
+const std::wstring kSpectrumHead = L"[2] [spectrum_run0042.bin] ";
 
 XServer &X() {
   static XServer x;
@@ -84,7 +96,7 @@ bool Started() {
   TestBoxResponderInstall(IDOK);
   ShownBy = ShellGui.StatusText;
   ShellGui.StatusText = WatchStatus;
-  StartExampleSession(Scratch());
+  StartExampleSession(Scratch(), kSpectrumFile);
   if (::testing::Test::HasFatalFailure()) return false;
   const uint32_t native = (uint32_t)TestNativeWindow(Win.Parent_Hwnd);
   if (!TestPumpUntil([&] { return X().Managed(native); }, kWait)) return false;
@@ -190,7 +202,7 @@ void ExpectPeaksOnTheirLines(double below, const char *when) {
       LONG top = -1;
       float best = 1e30f;
       for (LONG x = want - reach; x <= want + reach; x++) {
-        if (x < 0 || x >= Win.Draw_TotPts) continue;
+        if (x < 0 || x >= Win.X_Data_Sz) continue;
         if (Win.P_DrawAry[2][x] < best) best = Win.P_DrawAry[2][x], top = x;
       }
       EXPECT_LE(std::labs(top - want), v == 2 ? 2L : 1L) << "view " << v << " line " << f << ": peak at " << top
@@ -301,34 +313,90 @@ TEST_F(X11Views, AResizeByTheWindowManagerDuringThePassKeepsOneGeometry) {
   Settle();
 }
 
-// The spectrum's file changes while it is shown with its residual.
-TEST_F(X11Views, AChangedChannelIsNamedWhereTheUserLooks) {
+// The moments of the intact example, as the RESIDUALS dialog shows them.
+double Mean0 = 0.0, Rms0 = 0.0;
+
+// The spectrum's file as make_example.py wrote it.
+const std::vector<unsigned char> &Original() {
+  static std::vector<unsigned char> bytes;
+  return bytes;
+}
+
+void PutBackTheSpectrum() {
+  const fs::path spectrum = Work() / kSpectrumFile;
+  fs::remove(spectrum);
+  std::ofstream(spectrum, std::ios::binary)
+      .write((const char *)Original().data(), (std::streamsize)Original().size());
+}
+
+// A key, the rebuild it started and its repaint; then a second, as a user
+// reads.
+void SettledAfterKey() {
+  Key();
+  ASSERT_TRUE(TestPumpUntil([] { return Mti.FuncThread_Stat[0] == 0; }, kWait));
+  TestPumpUntil([] { return false; }, 1000);
+}
+
+// The whole text of the last part: its tool tip when the bar shows a notice
+// shortened to its room.
+std::wstring NoticeWhole() {
+  TCHAR tip[2000] = {};
+  SendMessage(Win.StatusBar_Hwnd, SB_GETTIPTEXT, MAKEWPARAM(3, 2000), (LPARAM)tip);
+  return tip[0] != 0 ? std::wstring(tip) : Status(3);
+}
+
+// The notice `text` stands in the last part: whole among the held notices,
+// and on the screen with the channel and the file first, the end of the
+// notices last, inside its part, as the bar paints it.
+void ExpectNotice(const std::wstring &text) {
+  const std::wstring whole = NoticeWhole(), shown = Status(3);
+  EXPECT_NE(whole.find(text), std::wstring::npos) << PlatformToUtf8(whole);
+  EXPECT_EQ(TestStatusPartShown(Win.StatusBar_Hwnd, 3), shown) << "cut again by the bar";
+  if (shown != whole) EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos) << PlatformToUtf8(shown);
+  if (whole.rfind(text, 0) == 0) {
+    EXPECT_EQ(shown.rfind(kSpectrumHead, 0), 0u) << PlatformToUtf8(shown);
+  }
+  const std::wstring end = whole.substr(whole.size() - 12);
+  EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), end.size())), end) << PlatformToUtf8(shown);
+  ExpectShownWhole(3, shown);
+}
+
+// The active channel is `c` for the read-out of the cursor (status part 1),
+// the cursor information and scalar/offset dialogs (their channel), and the
+// simulation panel shows set A on the spectrum (EXP CHN 2).
+void ExpectActive(short c, const char *when) {
+  SCOPED_TRACE(when);
+  EXPECT_EQ(Win.Act_ChnNo, c);
+  EXPECT_EQ(Status(1).rfind(L"[" + std::to_wstring(c) + L"] X(", 0), 0u) << PlatformToUtf8(Status(1));
+  EXPECT_EQ(SendDlgItemMessage(Win.CursorInfo_Hwnd, IDC_CI_CHN, LB_GETTOPINDEX, 0, 0), c);
+  EXPECT_EQ(SendDlgItemMessage(Win.CursorInfo_Hwnd, IDC_CI_CHN, LB_GETCURSEL, 0, 0), c);
+  EXPECT_EQ(Field(Dsp.SO_TrackBar_Hwnd, IDC_SO_FLNM), std::wstring(Dsp.TFlnm[c]));
+  EXPECT_EQ(SendDlgItemMessage(Sim.Control_Hwnd, IDC_SC_EXPCHN, LB_GETTOPINDEX, 0, 0), 2);
+}
+
+// The spectrum's file is cut while it is shown with its residual.
+TEST_F(X11Views, TheSpectrumCutWhileShownIsNamedWithItsChannelFirstAtThisScreen) {
   Settle();
+  RECT screen = X().Screen();
+  std::printf("screen %ld x %ld, plot %ld columns\n", (long)screen.right, (long)screen.bottom, (long)Win.X_Data_Sz);
   Win.X_View = 0;
   HWND dlg = ResidualsOpen();
   ASSERT_NE(dlg, nullptr);
-  const double mean0 = Number(Field(dlg, IDC_RES_1MOM)), rms0 = Number(Field(dlg, IDC_RES_2MOM));
-  ASSERT_LT(std::fabs(mean0), 1e-3);
-  ASSERT_NEAR(rms0, 0.003, 0.0006);
-  const fs::path spectrum = Work() / "spectrum.bin";
-  const std::vector<unsigned char> original = TempDir::ReadBytes(spectrum);
-  ASSERT_EQ(original.size(), 4u * 125000u);
-  auto settled_after_key = [] {
-    Key();
-    // The rebuild the key started and its repaint; then a second, as a
-    // user reads.
-    ASSERT_TRUE(TestPumpUntil([] { return Mti.FuncThread_Stat[0] == 0; }, kWait));
-    TestPumpUntil([] { return false; }, 1000);
-  };
+  Mean0 = Number(Field(dlg, IDC_RES_1MOM));
+  Rms0 = Number(Field(dlg, IDC_RES_2MOM));
+  ASSERT_LT(std::fabs(Mean0), 1e-3);
+  ASSERT_NEAR(Rms0, 0.003, 0.0006);
+  const fs::path spectrum = Work() / kSpectrumFile;
+  const_cast<std::vector<unsigned char> &>(Original()) = TempDir::ReadBytes(spectrum);
+  ASSERT_EQ(Original().size(), 4u * 125000u);
 
   // Cut to half.
   fs::resize_file(spectrum, 4 * 62500);
-  settled_after_key();
-  const std::wstring cut =
-      L"[2] [spectrum.bin] HOLDS [62500] POINTS, ITS VIEWS WERE BUILT FROM [125000]: THE FILE CHANGED SINCE - "
-      L"RESIDUAL OF SET [A] NOT COMPUTED, VIEWS REBUILT";
-  EXPECT_NE(Status(3).find(cut), std::wstring::npos) << PlatformToUtf8(Status(3));
-  ExpectShownWhole(3, Status(3));
+  SettledAfterKey();
+  const std::wstring cut = kSpectrumHead +
+                           L"HOLDS [62500] POINTS, ITS VIEWS WERE BUILT FROM [125000]: THE FILE CHANGED SINCE - "
+                           L"RESIDUAL OF SET [A] NOT COMPUTED, VIEWS REBUILT";
+  ExpectNotice(cut);
   EXPECT_EQ(Dsp.Fl_Sz[3][2], 62500u);
   EXPECT_TRUE(ResidualOutcome(0).withheld.empty());
   // The moments of the half that is left: simulation minus data is noise.
@@ -344,12 +412,15 @@ TEST_F(X11Views, AChangedChannelIsNamedWhereTheUserLooks) {
   Repaint();
   // A fringe's top: the highest run of equal rows (columns that take the
   // same view point) between higher rows on both sides; its middle column.
+  // (The rows of every column: the residual pass after the drawing leaves
+  // Win.Draw_TotPts at its last block.)
   int fringes = 0;
   const float *row = Win.P_DrawAry[1];
-  for (LONG x = 1; x + 1 < Win.Draw_TotPts; x++) {
+  const LONG columns = Win.X_Data_Sz;
+  for (LONG x = 1; x + 1 < columns; x++) {
     LONG end = x;
-    while (end + 1 < Win.Draw_TotPts && row[end + 1] == row[x]) end++;
-    const bool top = row[x - 1] > row[x] && end + 1 < Win.Draw_TotPts && row[end + 1] > row[x];
+    while (end + 1 < columns && row[end + 1] == row[x]) end++;
+    const bool top = row[x - 1] > row[x] && end + 1 < columns && row[end + 1] > row[x];
     if (top) {
       const double raw = CurPos2FilePos(2, (x + end) / 2);
       const double off = std::fmod(raw, 500.0);
@@ -358,52 +429,93 @@ TEST_F(X11Views, AChangedChannelIsNamedWhereTheUserLooks) {
     }
     x = end;
   }
-  EXPECT_GT(fringes, 3);
+  // Every fringe of the window, but one cut by its edges.
+  const int in_window = (int)(columns * Dsp.Pts_Pxl[2] / 500.0);
+  EXPECT_GE(fringes, std::max(3, in_window - 1)) << in_window << " fringes in the window";
   Win.X_View = 0;
   Win.X_Data_Init = 0;
+}
 
-  // Rewritten with zeros, its length kept.
-  std::ofstream(spectrum, std::ios::binary | std::ios::trunc).write(std::string(4 * 62500, '\0').data(), 4 * 62500);
-  settled_after_key();
-  const std::wstring zeros = L"[2] [spectrum.bin] WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE - "
-                             L"RESIDUAL OF SET [A] NOT COMPUTED, VIEWS REBUILT";
-  EXPECT_NE(Status(3).find(zeros), std::wstring::npos) << PlatformToUtf8(Status(3));
-  EXPECT_EQ(Status(3).find(cut), std::wstring::npos) << "the key before took the last notice away";
-  ExpectShownWhole(3, Status(3));
-  // Every point is 0: none compared, moments 0.
-  EXPECT_EQ(Number(Field(dlg, IDC_RES_1MOM)), 0.0);
-  EXPECT_EQ(ResidualOutcome(0).compared, 0);
+// In LOW with the residual, the spectrum (the active channel) turns into a
+// FIFO and back, while the cursor tools and the simulation panel are open
+// (opened from the right-click menu); the user moves the cursor left and
+// right afterwards.
+TEST_F(X11Views, TheSpectrumTakenOffComesBackAsTheActiveChannelAtThisScreen) {
+  Settle();
+  ASSERT_FALSE(Original().empty()) << "runs after the cut";
+  Win.X_View = 0;
+  HWND dlg = ResidualsOpen();
+  ASSERT_NE(dlg, nullptr);
+  for (int id : {IDM_RC_CURSOR_INFO, IDM_RC_SCALAR_OFFSET, IDM_RC_SIM_CONTROL})
+    SendMessage(Win.Parent_Hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  TestPump();
+  ASSERT_NE(Win.CursorInfo_Hwnd, nullptr);
+  ASSERT_NE(Dsp.SO_TrackBar_Hwnd, nullptr);
+  ASSERT_NE(Sim.Control_Hwnd, nullptr);
+  Repaint();
+  ExpectActive(2, "before");
 
-  // Turned into a FIFO: taken off the display with a box; the dialog has no
-  // moments to show.
+  // Turned into a FIFO: taken off the display with a box; another channel
+  // stands in; the dialog has no moments to show.
   const size_t boxes = TestBoxResponderRecords().size();
+  const fs::path spectrum = Work() / kSpectrumFile;
   fs::remove(spectrum);
   ASSERT_EQ(mkfifo(spectrum.c_str(), 0600), 0);
-  settled_after_key();
-  const std::wstring fifo = L"[2] [spectrum.bin] IS A FIFO (NAMED PIPE), NOT A REGULAR FILE";
+  SettledAfterKey();
+  const std::wstring fifo = kSpectrumHead + L"IS A FIFO (NAMED PIPE), NOT A REGULAR FILE";
   EXPECT_EQ(Dsp.Dsp_Stat[2], 0);
-  EXPECT_NE(Status(3).find(fifo + L": NOT SHOWN UNTIL IT IS A CHANNEL FILE AGAIN"), std::wstring::npos)
-      << PlatformToUtf8(Status(3));
-  ExpectShownWhole(3, Status(3));
+  ExpectNotice(fifo + L": NOT SHOWN UNTIL IT IS A CHANNEL FILE AGAIN");
   EXPECT_EQ(Field(dlg, IDC_RES_1MOM), L"NOT COMPUTED");
   EXPECT_EQ(Field(dlg, IDC_RES_2MOM), L"NOT COMPUTED");
   const std::vector<TestBoxRecord> shown = TestBoxResponderRecords();
   ASSERT_EQ(shown.size(), boxes + 1);
   EXPECT_EQ(shown.back().text, L"CHANNEL FILE NOT SHOWN\n\n" + fifo);
+  ExpectActive(1, "away");
 
-  // The file back: the channel comes back with its views and its moments.
-  fs::remove(spectrum);
-  std::ofstream(spectrum, std::ios::binary).write((const char *)original.data(), (std::streamsize)original.size());
-  settled_after_key();
+  // The file back: the channel comes back with its views and its moments,
+  // and is the active channel again.
+  PutBackTheSpectrum();
+  SettledAfterKey();
   EXPECT_EQ(Dsp.Dsp_Stat[2], 1);
-  EXPECT_NE(Status(3).find(L"[2] [spectrum.bin] IS A CHANNEL FILE AGAIN: SHOWN, ITS VIEWS REBUILT"),
-            std::wstring::npos)
-      << PlatformToUtf8(Status(3));
-  EXPECT_NEAR(Number(Field(dlg, IDC_RES_1MOM)), mean0, 1e-12);
-  EXPECT_NEAR(Number(Field(dlg, IDC_RES_2MOM)), rms0, 1e-12);
+  ExpectNotice(kSpectrumHead + L"IS A CHANNEL FILE AGAIN: SHOWN, ITS VIEWS REBUILT");
+  EXPECT_NEAR(Number(Field(dlg, IDC_RES_1MOM)), Mean0, 1e-12);
+  EXPECT_NEAR(Number(Field(dlg, IDC_RES_2MOM)), Rms0, 1e-12);
   ExpectOneGeometry("back");
+  ExpectActive(2, "back");
+  for (UINT key : {VK_LEFT, VK_LEFT, VK_RIGHT, VK_RIGHT, VK_RIGHT}) {
+    TestKey(Win.Parent_Hwnd, key);
+    TestPump();
+  }
+  ExpectActive(2, "the cursor moved left and right");
+}
 
-  // The same in RAW: a box, the notice, the channel back once the file is.
+// The spectrum rewritten with zeros (its length kept) has no point to
+// compare: no moments. Then, in RAW, the file turned into a FIFO and put
+// back as it was.
+TEST_F(X11Views, TheSpectrumOfZerosHasNoMomentsAndComesBackInRaw) {
+  Settle();
+  ASSERT_FALSE(Original().empty()) << "runs after the cut";
+  Win.X_View = 0;
+  HWND dlg = ResidualsOpen();
+  ASSERT_NE(dlg, nullptr);
+  const fs::path spectrum = Work() / kSpectrumFile;
+  const size_t n = Original().size();
+  std::ofstream(spectrum, std::ios::binary | std::ios::trunc).write(std::string(n, '\0').data(), (std::streamsize)n);
+  SettledAfterKey();
+  const std::wstring zeros = kSpectrumHead + L"WAS WRITTEN AFTER ITS VIEWS WERE BUILT: THE FILE CHANGED SINCE - "
+                                             L"RESIDUAL OF SET [A] NOT COMPUTED, VIEWS REBUILT";
+  ExpectNotice(zeros);
+  // Every point is 0: none compared, no moments.
+  EXPECT_EQ(Field(dlg, IDC_RES_1MOM), L"NOT COMPUTED");
+  EXPECT_EQ(Field(dlg, IDC_RES_2MOM), L"NOT COMPUTED");
+  EXPECT_EQ(ResidualOutcome(0).compared, 0);
+  EXPECT_TRUE(ResidualOutcome(0).ran);
+  Key();
+  TestPump();
+  EXPECT_EQ(Status(3), L"ZERO POINTS REJECTED IN MOMENT CALC=[125000] - RESIDUAL OF SET [A] NOT COMPUTED: NO POINT "
+                       L"COMPARED");
+
+  // In RAW: a box, the notice, the channel back once the file is.
   Win.X_View = 3;
   Repaint();
   fs::remove(spectrum);
@@ -412,15 +524,15 @@ TEST_F(X11Views, AChangedChannelIsNamedWhereTheUserLooks) {
   Key();
   TestPumpUntil([] { return false; }, 1000);
   EXPECT_EQ(Dsp.Dsp_Stat[2], 0);
-  EXPECT_NE(Status(3).find(fifo), std::wstring::npos) << PlatformToUtf8(Status(3));
+  ExpectNotice(kSpectrumHead + L"IS A FIFO (NAMED PIPE), NOT A REGULAR FILE");
   EXPECT_EQ(TestBoxResponderRecords().size(), raw_boxes + 1);
   EXPECT_EQ(Field(dlg, IDC_RES_1MOM), L"NOT COMPUTED");
-  fs::remove(spectrum);
-  std::ofstream(spectrum, std::ios::binary).write((const char *)original.data(), (std::streamsize)original.size());
-  settled_after_key();
+  PutBackTheSpectrum();
+  SettledAfterKey();
   EXPECT_EQ(Dsp.Dsp_Stat[2], 1);
-  EXPECT_NE(Status(3).find(L"IS A CHANNEL FILE AGAIN"), std::wstring::npos) << PlatformToUtf8(Status(3));
-  EXPECT_NEAR(Number(Field(dlg, IDC_RES_1MOM)), mean0, 1e-12);
+  ExpectNotice(kSpectrumHead + L"IS A CHANNEL FILE AGAIN");
+  EXPECT_NEAR(Number(Field(dlg, IDC_RES_1MOM)), Mean0, 1e-12);
+  EXPECT_EQ(Win.Act_ChnNo, 2);
   Win.X_View = 0;
   Repaint();
 }

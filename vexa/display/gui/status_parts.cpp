@@ -72,9 +72,10 @@ void SetStatusBarNoticeParts(HWND bar, int pixels) {
 
 namespace {
 
-// The text with only its first `keep` characters and its last ones, as many
-// as fit `room` pixels together with the ellipsis between them (the start
-// gets the odd one); just the ellipsis when nothing more fits.
+// The text with only its first characters and its last ones, as many as
+// fit `room` pixels together with the ellipsis between them (the start gets
+// the odd one), a word cut at either side given up whole where it is short;
+// just the ellipsis when nothing more fits.
 std::wstring ElideMiddle(HWND bar, const std::wstring &text, int room) {
   if (StatusBarTextWidth(bar, text.c_str()) <= room) return text;
   static const std::wstring dots = L"\u2026";
@@ -87,7 +88,19 @@ std::wstring ElideMiddle(HWND bar, const std::wstring &text, int room) {
     else
       hi = mid - 1;
   }
-  return form(lo);
+  // Whole words on both sides of the cut, when that costs a few characters.
+  const size_t kWordMost = 12;
+  size_t head = (lo + 1) / 2, tail = text.size() - lo / 2;
+  if (head > 0 && head < text.size() && text[head - 1] != L' ' && text[head] != L' ') {
+    const size_t blank = text.rfind(L' ', head - 1);
+    if (blank != std::wstring::npos && head - blank <= kWordMost) head = blank + 1;
+  }
+  if (tail > 0 && tail < text.size() && text[tail - 1] != L' ' && text[tail] != L' ') {
+    const size_t blank = text.find(L' ', tail);
+    if (blank != std::wstring::npos && blank - tail <= kWordMost) tail = blank;
+  }
+  if (head >= tail) return form(lo);
+  return text.substr(0, head) + dots + text.substr(tail);
 }
 
 // Characters of the notice's start that stay whole: through the first name

@@ -385,7 +385,7 @@ void Convert(HWND dlg) {
     const ULONG n = GetFileStat(-1, Cnv.A2B_Bin_TFlnm[j]);
     if (n == 0) continue;
     TStrCopy(Dsp.TFlnm[j], CNV_FLNM, Cnv.A2B_Bin_TFlnm[j]);
-    Win.Act_ChnNo = (short)j;
+    DisplayActiveChannelSet((short)j);
     SetViews(j, n);
     if (!Cnv.A2B_FlAppend_Stat[j]) Win.X_View = 0;
     Cnv.A2B_FlAppend_Stat[j] = TRUE;

@@ -300,7 +300,7 @@ void ReplaceData(short s) {
                  Lbl(s), Nm(s), (int)a, Dsp.TFlnm[a]);
     return;
   }
-  Win.Act_ChnNo = a;
+  DisplayActiveChannelSet(a);
   if (ShellLink.CnvReplaceFile == nullptr) {
     ShellStatus(3, L"DATA REPLACEMENT NOT AVAILABLE IN THIS BUILD");
     return;
