@@ -104,14 +104,18 @@ void lfit(double **X, const double *y, const double *sig, int ndat, double *a, c
     covsrt(covar, ma, ia, mfit);
 }
 
-// The result table's rows: each constant's name and the column of its old
-// value, which follows the name without a blank.
-struct KTLABEL {
-    const char *name, *col;
-};
-const KTLABEL LABELS[14] = {{"A", "%10.3f"}, {"B", "%10.3f"}, {"C", "%10.3f"}, {"DK", "%9.3f"}, {"DJK", "%8.3f"},
-                            {"DJ", "%9.3f"}, {"dK", "%9.3f"},  {"dJ", "%9.3f"}, {"PX", "%9.3f"}, {"PY", "%9.3f"},
-                            {"PZ", "%9.3f"}, {"uA", "%9.3f"},  {"uB", "%9.3f"}, {"uC", "%9.3f"}};
+// The result table's rows: each constant's name, which its old value
+// follows without a blank in a column of three decimals that ends eleven
+// characters into the row.
+const char *LABELS[14] = {"A", "B", "C", "DK", "DJK", "DJ", "dK", "dJ", "PX", "PY", "PZ", "uA", "uB", "uC"};
+
+// The old value behind its name: "%10.3f" behind one letter, "%9.3f" behind
+// two, "%8.3f" behind three.
+std::string old_col(const char *name, double v)
+{
+    const size_t n = strlen(name);
+    return NumText(n == 1 ? "%10.3f" : n == 2 ? "%9.3f" : "%8.3f", v);
+}
 
 // The three numbers of a result row in their "%15.3f" columns: new value,
 // change and deviation, or old value and two zeros. A value of more digits
@@ -355,7 +359,7 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
         for (int r = 1; r <= 14; r++) {
             int i = st * 14 + r;
             double scale = r >= 12 ? G : 1.0;
-            fprintf(lg, "%s%s", LABELS[r - 1].name, NumText(LABELS[r - 1].col, par[i] / scale).c_str());
+            fprintf(lg, "%s%s", LABELS[r - 1], old_col(LABELS[r - 1], par[i] / scale).c_str());
             if (fit[i])
                 fprintf(lg, "%s\n", result_cols(anew[i] / scale, (anew[i] - par[i]) / scale, sd[i] / scale).c_str());
             else

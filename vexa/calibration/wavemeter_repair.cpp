@@ -412,12 +412,12 @@ BOOL JumpSectionRepair(short proc_set) {
       } else {
         tol = 1;
       }
-      fwprintf(out, L"%lf %ld %ld\n", h.f2.Signed(), h.f2.fld, detected);
+      fwprintf(out, L"%ls %ld %ld\n", WmReadingText(h.f2.Signed()).c_str(), h.f2.fld, detected);
       if (h.Reversal(0.0, t, false)) reversed++;
     }
     h.Shift(f1);
   }
-  if (h.f2.nf) fwprintf(out, L"%lf %ld %ld\n", h.f2.Signed(), h.f2.fld, detected);
+  if (h.f2.nf) fwprintf(out, L"%ls %ld %ld\n", WmReadingText(h.f2.Signed()).c_str(), h.f2.fld, detected);
   const bool written = lo == 0 ? fresh.Commit() : PlatformCloseSynced(out, name);
   if (!written) {
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR APPENDING", name);

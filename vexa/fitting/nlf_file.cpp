@@ -39,12 +39,13 @@ namespace {
 constexpr LONG kMaxLines = 10000000;
 constexpr int kKeyRows = 15;
 
-// One keyword row: its keyword, the columns of its value and deviation, the
-// flag, value and deviation it writes and reads (null flag or deviation:
-// written as 0 and not read back).
+// One keyword row: its keyword, whether its value and deviation stand in
+// columns of the exponent ("%-15.8le %.8e") or of six decimals ("%-15.6lf
+// %.6f"), the flag, value and deviation it writes and reads (null flag or
+// deviation: written as 0 and not read back).
 struct KeyRow {
   const TCHAR *key;
-  const char *value_col, *sd_col;
+  bool exponent;
   BOOL *flag;
   double *value;
   float *sd;
@@ -52,23 +53,23 @@ struct KeyRow {
 };
 
 void KeyRows(short s, KeyRow rows[kKeyRows]) {
-  const char *e = "%-15.8le", *ed = "%.8e", *f = "%-15.6lf", *fd = "%.6f";
+  const bool e = true, f = false;
   const KeyRow table[kKeyRows] = {
-      {L"SLP", e, ed, &Lsf.Slp_Stat[s], &Sim.Dsp_Slope[s], &Lsf.Slp_SD[s], false},
-      {L"OFS", e, ed, &Lsf.Ofs_Stat[s], &Sim.Dsp_OffSet[s], &Lsf.Ofs_SD[s], false},
-      {L"SCL", e, ed, &Lsf.Scl_Stat[s], &Sim.Dsp_Scalar[s], &Lsf.Scl_SD[s], true},
-      {L"SINEAMP0", e, ed, &Lsf.SineAmp_Stat[s], &Sim.Dsp_SineAmp[s][0], &Lsf.SineAmp_SD[s], false},
-      {L"SINEPER0", e, ed, &Lsf.SinePer_Stat[s], &Sim.Dsp_SinePeriod_Beg[s][0], &Lsf.SinePer_SD[s], false},
-      {L"SINEPHA0", e, ed, &Lsf.SinePha_Stat[s], &Sim.Dsp_SinePhase[s][0], &Lsf.SinePha_SD[s], true},
-      {L"SINEAMP1", e, ed, nullptr, &Sim.Dsp_SineAmp[s][1], nullptr, false},
-      {L"SINEPER1", e, ed, nullptr, &Sim.Dsp_SinePeriod_Beg[s][1], nullptr, false},
-      {L"SINEPHA1", e, ed, nullptr, &Sim.Dsp_SinePhase[s][1], nullptr, true},
-      {L"T1", f, fd, &Lsf.RTemp_Stat[s][0], &Sim.FI_RTemp[s][0], &Lsf.RTemp_SD[s][0], false},
-      {L"TS", f, fd, &Lsf.RTemp_Stat[s][3], &Sim.FI_RTemp[s][3], &Lsf.RTemp_SD[s][3], false},
-      {L"WT", f, fd, &Lsf.RTemp_Stat[s][2], &Sim.FI_RTemp[s][2], &Lsf.RTemp_SD[s][2], true},
-      {L"%A", f, fd, &Lsf.TDM_Stat[s][0], &Sim.FI_TDM_Pc[s][0], &Lsf.TDM_SD[s][0], false},
-      {L"%B", f, fd, &Lsf.TDM_Stat[s][1], &Sim.FI_TDM_Pc[s][1], &Lsf.TDM_SD[s][1], false},
-      {L"%C", f, fd, &Lsf.TDM_Stat[s][2], &Sim.FI_TDM_Pc[s][2], &Lsf.TDM_SD[s][2], true},
+      {L"SLP", e, &Lsf.Slp_Stat[s], &Sim.Dsp_Slope[s], &Lsf.Slp_SD[s], false},
+      {L"OFS", e, &Lsf.Ofs_Stat[s], &Sim.Dsp_OffSet[s], &Lsf.Ofs_SD[s], false},
+      {L"SCL", e, &Lsf.Scl_Stat[s], &Sim.Dsp_Scalar[s], &Lsf.Scl_SD[s], true},
+      {L"SINEAMP0", e, &Lsf.SineAmp_Stat[s], &Sim.Dsp_SineAmp[s][0], &Lsf.SineAmp_SD[s], false},
+      {L"SINEPER0", e, &Lsf.SinePer_Stat[s], &Sim.Dsp_SinePeriod_Beg[s][0], &Lsf.SinePer_SD[s], false},
+      {L"SINEPHA0", e, &Lsf.SinePha_Stat[s], &Sim.Dsp_SinePhase[s][0], &Lsf.SinePha_SD[s], true},
+      {L"SINEAMP1", e, nullptr, &Sim.Dsp_SineAmp[s][1], nullptr, false},
+      {L"SINEPER1", e, nullptr, &Sim.Dsp_SinePeriod_Beg[s][1], nullptr, false},
+      {L"SINEPHA1", e, nullptr, &Sim.Dsp_SinePhase[s][1], nullptr, true},
+      {L"T1", f, &Lsf.RTemp_Stat[s][0], &Sim.FI_RTemp[s][0], &Lsf.RTemp_SD[s][0], false},
+      {L"TS", f, &Lsf.RTemp_Stat[s][3], &Sim.FI_RTemp[s][3], &Lsf.RTemp_SD[s][3], false},
+      {L"WT", f, &Lsf.RTemp_Stat[s][2], &Sim.FI_RTemp[s][2], &Lsf.RTemp_SD[s][2], true},
+      {L"%A", f, &Lsf.TDM_Stat[s][0], &Sim.FI_TDM_Pc[s][0], &Lsf.TDM_SD[s][0], false},
+      {L"%B", f, &Lsf.TDM_Stat[s][1], &Sim.FI_TDM_Pc[s][1], &Lsf.TDM_SD[s][1], false},
+      {L"%C", f, &Lsf.TDM_Stat[s][2], &Sim.FI_TDM_Pc[s][2], &Lsf.TDM_SD[s][2], true},
   };
   for (int k = 0; k < kKeyRows; k++) rows[k] = table[k];
 }
@@ -121,8 +122,9 @@ BOOL WriteFile(const TCHAR *flnm, short s) {
   KeyRow rows[kKeyRows];
   KeyRows(s, rows);
   for (const KeyRow &r : rows) {
-    Put(fp, &ok, L"%-16ls%-2d %ls %ls\n", r.key, r.flag ? (int)*r.flag : 0, NumTextW(r.value_col, *r.value).c_str(),
-        NumTextW(r.sd_col, r.sd ? *r.sd : 0.0f).c_str());
+    Put(fp, &ok, L"%-16ls%-2d %ls %ls\n", r.key, r.flag ? (int)*r.flag : 0,
+        NumTextW(r.exponent ? "%-15.8le" : "%-15.6lf", *r.value).c_str(),
+        NumTextW(r.exponent ? "%.8e" : "%.6f", r.sd ? *r.sd : 0.0f).c_str());
     if (r.blank_after) Put(fp, &ok, L"\n");
   }
   if (!idv) {

@@ -65,14 +65,22 @@ BOOL WriteAwg(FILE *fp, GADEF *g) {
   return ok;
 }
 
-// A gene row: "  ", the status in "%-4d", the low and high bound in the
-// column `col` ("%-18.9le"), the value in `last` ("%.9le") and `end`. A value
-// the columns do not hold (more digits, or below their decimals) is written
-// in the exponent form that reads back the same.
-BOOL WriteRow(FILE *fp, GADEF *g, const GAGENEROW &r, const char *col, const char *last, const TCHAR *end) {
+// The columns of a gene row's bounds and value: nine or six decimals, of the
+// exponent or fixed.
+enum GaCols { GA_E9, GA_E6, GA_F9, GA_F6 };
+
+// A gene row: "  ", the status in "%-4d", the low and high bound in columns
+// of 18 and the value (cols), then `end`. A value the columns do not hold
+// (more digits, or below their decimals) is written in the exponent form that
+// reads back the same.
+BOOL WriteRow(FILE *fp, GADEF *g, const GAGENEROW &r, GaCols cols, const TCHAR *end) {
   if (*r.stat == 1) g->Gene_Tot++;
-  return TStrFilePrintf(fp, L"  %-4d%ls%ls%ls%ls", *r.stat, NumTextW(col, *r.lo).c_str(), NumTextW(col, *r.hi).c_str(),
-                        NumTextW(last, *r.val).c_str(), end);
+  auto bound = [cols](double v) {
+    return NumTextW(cols == GA_E9 ? "%-18.9le" : cols == GA_E6 ? "%-18.6le" : cols == GA_F9 ? "%-18.9lf" : "%-18.6lf", v);
+  };
+  const std::wstring val =
+      NumTextW(cols == GA_E9 ? "%.9le" : cols == GA_E6 ? "%.6le" : cols == GA_F9 ? "%.9lf" : "%.6lf", *r.val);
+  return TStrFilePrintf(fp, L"  %-4d%ls%ls%ls%ls", *r.stat, bound(*r.lo).c_str(), bound(*r.hi).c_str(), val.c_str(), end);
 }
 
 // The rotor genes of a "SIM" set, with Gene_Tot counted.
@@ -90,16 +98,16 @@ BOOL WriteRotor(FILE *fp, GADEF *g) {
       if (k == 9)
         ok &= TStrFilePrintf(fp, L"# %ls STATE <DK>, <DJK> & <DJ> & <dK> & <dJ> DISTORTION (EXC - DELTA) CONSTANTS:\n", st);
       if (k == 14) ok &= TStrFilePrintf(fp, L"# %ls STATE <PZ**3> (EXC - DELTA) CONSTANT:\n", st);
-      ok &= WriteRow(fp, g, rows[15 * s + k], "%-18.9le", "%.9le", L"\n");
+      ok &= WriteRow(fp, g, rows[15 * s + k], GA_E9, L"\n");
       if (k == 2 || k == 5 || k == 8 || k == 13 || k == 14) ok &= TStrFilePrintf(fp, L"\n");
     }
   }
   ok &= TStrFilePrintf(fp, L"# ORIGIN\n");
-  ok &= WriteRow(fp, g, rows[30], "%-18.6le", "%.6le", L"\n\n");
+  ok &= WriteRow(fp, g, rows[30], GA_E6, L"\n\n");
   ok &= TStrFilePrintf(fp, L"# ORIGIN OFFSET\n  %ls\n\n\n", NumTextW("%.12le", g->Origin).c_str());
   for (int s = 0; s < 2; s++) {
     ok &= TStrFilePrintf(fp, L"# %ls STATE INERTIAL DEFECT (EXC - DELTA)\n", g->St_TStr[s]);
-    ok &= WriteRow(fp, g, rows[31 + s], "%-18.9lf", "%.9lf", L"\n\n");
+    ok &= WriteRow(fp, g, rows[31 + s], GA_F9, L"\n\n");
   }
   const TCHAR *euler[3] = {L"\n# %ls STATE PHI EULER ANGLES (UHU-1 CCW+)\n",
                            L"# %ls STATE THETA EULER ANGLES (UHU-1 CCW+)\n",
@@ -107,23 +115,23 @@ BOOL WriteRotor(FILE *fp, GADEF *g) {
   for (int s = 0; s < 2; s++)
     for (int a = 0; a < 3; a++) {
       ok &= TStrFilePrintf(fp, euler[a], g->St_TStr[s]);
-      ok &= WriteRow(fp, g, rows[33 + 3 * s + a], "%-18.9lf", "%.9lf", a == 2 ? L"\n\n\n" : L"\n\n");
+      ok &= WriteRow(fp, g, rows[33 + 3 * s + a], GA_F9, a == 2 ? L"\n\n\n" : L"\n\n");
     }
   const TCHAR *heads[7] = {L"# ROTATIONAL TEMP1\n",    L"# ROTATIONAL TEMP2\n",   L"# ROTATIONAL TEMP2 WEIGHT\n",
                            L"# A/BC TM ORIENTATION\n", L"# B/C TM ORIENTATION\n", L"# LORENTZIAN LINEWIDTH\n",
                            L"# GAUSSIAN LINEWIDTH\n"};
   for (int i = 0; i < 7; i++) {
     ok &= TStrFilePrintf(fp, heads[i]);
-    ok &= WriteRow(fp, g, rows[39 + i], "%-18.6lf", "%.6lf", L"\n\n");
+    ok &= WriteRow(fp, g, rows[39 + i], GA_F6, L"\n\n");
   }
   ok &= TStrFilePrintf(fp, L"# EXPERIMENTAL SLOPE\n");
-  ok &= WriteRow(fp, g, rows[46], "%-18.6le", "%.6le", L"\n\n");
+  ok &= WriteRow(fp, g, rows[46], GA_E6, L"\n\n");
   ok &= TStrFilePrintf(fp, L"# EXPERIMENTAL OFFSET\n");
-  ok &= WriteRow(fp, g, rows[47], "%-18.6lf", "%.6lf", L"\n\n");
+  ok &= WriteRow(fp, g, rows[47], GA_F6, L"\n\n");
   ok &= TStrFilePrintf(fp, L"# EXPERIMENTAL FRQ SCALAR\n");
-  ok &= WriteRow(fp, g, rows[48], "%-18.6lf", "%.6lf", L"\n\n");
+  ok &= WriteRow(fp, g, rows[48], GA_F6, L"\n\n");
   ok &= TStrFilePrintf(fp, L"# SIMULATION SCALAR\n");
-  ok &= WriteRow(fp, g, rows[49], "%-18.6lf", "%.6lf", L"\n");
+  ok &= WriteRow(fp, g, rows[49], GA_F6, L"\n");
   ok &= TStrFilePrintf(fp, kRule);
   return ok;
 }

@@ -106,14 +106,14 @@ BOOL QuadWriteInputPrm(short set, short st, const TCHAR *name, QUADDEF *q) {
   // The constants in six decimals (the distortion constants in six of the
   // exponent) where those hold them, else in the exponent form that reads
   // back the same.
-  auto cols = [](const char *col, std::initializer_list<double> v) {
+  auto cols = [](bool exponent, std::initializer_list<double> v) {
     std::string o;
-    for (double x : v) o += (o.empty() ? "" : " ") + NumText(col, x);
+    for (double x : v) o += (o.empty() ? "" : " ") + NumText(exponent ? "%le" : "%lf", x);
     return o;
   };
-  fprintf(fp, "%s\n", cols("%lf", {rc[1] + rc[2], rc[1] - rc[2], rc[0]}).c_str());
-  fprintf(fp, "%s\n", cols("%lf", {rc[3], rc[4] - rc[5], rc[6]}).c_str());
-  fprintf(fp, "%s\n\n\n", cols("%le", {rc[7], rc[8], rc[9], rc[10], rc[11]}).c_str());
+  fprintf(fp, "%s\n", cols(false, {rc[1] + rc[2], rc[1] - rc[2], rc[0]}).c_str());
+  fprintf(fp, "%s\n", cols(false, {rc[3], rc[4] - rc[5], rc[6]}).c_str());
+  fprintf(fp, "%s\n\n\n", cols(true, {rc[7], rc[8], rc[9], rc[10], rc[11]}).c_str());
   if (run_form) {
     FILE *asn = asn_in.Stream();
     std::string line;

@@ -37,13 +37,6 @@ struct TextOut {
   }
 };
 
-// The numbers of a row in their columns where those hold them, else in the
-// exponent form that reads back the same (a value below the column's twelve
-// decimals, a frequency of more digits): the frequency as the double it is,
-// a value as the float a channel keeps.
-std::string AsciiFrqText(const char *col, double f) { return NumText(col, f); }
-std::string AsciiValText(const char *col, double v) { return NumText(col, (float)v); }
-
 // A simulation set's spectrum on the data grid, in a scratch file that goes
 // with the call.
 struct SimColumn {
@@ -58,6 +51,10 @@ struct SimColumn {
   }
 };
 
+// The numbers of a row in their columns where those hold them, else in the
+// exponent form that reads back the same (NumText: a value below the column's
+// twelve decimals, a frequency of more digits): the frequency as the double
+// it is, a value as the float a channel keeps.
 void ViewRows(OSICTX *c, double k, double o) {
   const int chn = c->chn;
   const short view = Win.X_View;
@@ -70,7 +67,7 @@ void ViewRows(OSICTX *c, double k, double o) {
   for (ULONG i = 0; i < n; ++i) {
     const double f = i * Dsp.Frq_Stp[view];
     if (f < f1 || f > f2) continue;
-    out.Add(AsciiFrqText("%-12.8lf", Dsp.Init_FrqAbs + f) + " " + AsciiValText("%.12lf", ((double)v[i] + o) * k) + "\n");
+    out.Add(NumText("%-12.8lf", Dsp.Init_FrqAbs + f) + " " + NumText("%.12lf", (float)(((double)v[i] + o) * k)) + "\n");
   }
   LeaveCriticalSection(DisplayViewLock());
   out.Flush();
@@ -153,9 +150,9 @@ void AsciiOut(OSICTX *c) {
       vsum += c->blk_fpt[q];
       for (auto &s : sims) s->sum += s->blk[(size_t)q];
       if (++count < per) continue;
-      out.Add(AsciiFrqText("%-16.8lf", Dsp.Init_FrqAbs + fsum / per) + " " + AsciiValText("%-16.12lf", (vsum / per + o) * k) + " ");
+      out.Add(NumText("%-16.8lf", Dsp.Init_FrqAbs + fsum / per) + " " + NumText("%-16.12lf", (float)((vsum / per + o) * k)) + " ");
       for (auto &s : sims) {
-        out.Add(AsciiValText("%-16.12f", (s->sum / per + o) * k) + " ");
+        out.Add(NumText("%-16.12f", (float)((s->sum / per + o) * k)) + " ");
         s->sum = 0.0;
       }
       out.Add("\n");

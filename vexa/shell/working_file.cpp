@@ -45,12 +45,6 @@ static void Warn(const TCHAR *caption, const TCHAR *fmt, ...) {
 
 static void Rule(FILE *fp) { fprintf(fp, "%s%s\n", RULE40, RULE40); }
 
-// A number in its column's form where that holds it, else in the exponent
-// form that reads back the same (a scalar of more digits than the column's
-// nine, a width below its decimals): the working file gives every value back
-// as it was.
-static std::wstring Col(const char *form, double v) { return NumTextW(form, v); }
-static std::wstring Col(const char *form, float v) { return NumTextW(form, v); }
 
 static void SubstituteEmpty(TCHAR *member, size_t size, const TCHAR *name) {
   if (member[0] == 0) TStrCopy(member, size, name);
@@ -82,6 +76,10 @@ static const TCHAR *SimEntry(short s, short *shown) {
   return kept_sim[s].name;
 }
 
+// Every number in its column's form where that holds it, else in the
+// exponent form that reads back the same (NumTextW: a scalar of more digits
+// than the column's nine, a width below its decimals), so that the working
+// file gives every value back as it was.
 BOOL WorkFileWrite(void) {
   if (Debug.Func_Stat == 1) DebugPrint(1, L"WorkFileWrite()", 0);
   // The file is written under a temporary name in the working file's folder
@@ -120,7 +118,7 @@ BOOL WorkFileWrite(void) {
   ok &= TStrFilePrintf(fp, L"# CHN DIG DSP FILENAME             SCALAR               OFFSET\n");
   for (short c = 0; c < 9; c++)
     ok &= TStrFilePrintf(fp, L"  %-3hd %-3hd %-3hd %-20ls %ls %ls\n", c, (short)Dsp.Dig_Stat[c], (short)Dsp.Dsp_Stat[c],
-              Dsp.TFlnm[c], Col("%-20.8le", Dsp.Mult[c]).c_str(), Col("%-20.8le", Dsp.OffSet[c]).c_str());
+              Dsp.TFlnm[c], NumTextW("%-20.8le", Dsp.Mult[c]).c_str(), NumTextW("%-20.8le", Dsp.OffSet[c]).c_str());
   ok &= TStrFilePrintf(fp,
             L"\n# CHN RAW SIZE   VXM SIZE   AVG  VXI SIZE   AVG  VXO SIZE  "
             L" AVE  PEN COLOR:RGB\n");
@@ -138,8 +136,8 @@ BOOL WorkFileWrite(void) {
   short units = Dsp.Abs_Units >= 0 && Dsp.Abs_Units < 3 ? Dsp.Abs_Units : 0;
   short harm = Dsp.Abs_Harmonic >= 0 && Dsp.Abs_Harmonic < 4 ? Dsp.Abs_Harmonic : 0;
   for (short c = 0; c < 9; c++)
-    ok &= TStrFilePrintf(fp, L"  %-3hd %ls %ls %-8ld %-5ls %-5ls\n", c, Col("%-24.16le", Dsp.Init_FrqAbs).c_str(),
-              Col("%-24.16le", Dsp.Fsr).c_str(), (long)Dsp.Pts_FSR, Dsp.Abs_Units_TList[units], Dsp.Abs_Harmonic_TList[harm]);
+    ok &= TStrFilePrintf(fp, L"  %-3hd %ls %ls %-8ld %-5ls %-5ls\n", c, NumTextW("%-24.16le", Dsp.Init_FrqAbs).c_str(),
+              NumTextW("%-24.16le", Dsp.Fsr).c_str(), (long)Dsp.Pts_FSR, Dsp.Abs_Units_TList[units], Dsp.Abs_Harmonic_TList[harm]);
   ok &= TStrFilePrintf(fp,
             L"\n############################ SIMULATION CHANNELS "
             L"###############################\n");
@@ -149,9 +147,9 @@ BOOL WorkFileWrite(void) {
   for (short s = 0; s < 9; s++) {
     short shown;
     const TCHAR *name = SimEntry(s, &shown);
-    ok &= TStrFilePrintf(fp, L"  %-3hd %-3hd %-15ls %ls %ls %ls %ls\n", s, shown, name, Col("%-15.8le", Sim.Dsp_Scalar[s]).c_str(),
-              Col("%-15.8le", Sim.Dsp_OffSet[s]).c_str(), Col("%-15.8le", Sim.Dsp_Slope[s]).c_str(),
-              Col("%-15.9le", Sim.Dsp_Intercept[s]).c_str());
+    ok &= TStrFilePrintf(fp, L"  %-3hd %-3hd %-15ls %ls %ls %ls %ls\n", s, shown, name, NumTextW("%-15.8le", Sim.Dsp_Scalar[s]).c_str(),
+              NumTextW("%-15.8le", Sim.Dsp_OffSet[s]).c_str(), NumTextW("%-15.8le", Sim.Dsp_Slope[s]).c_str(),
+              NumTextW("%-15.9le", Sim.Dsp_Intercept[s]).c_str());
   }
   ok &= TStrFilePrintf(fp,
             L"\n# CHN GAU WIDTH          LOR WIDTH       FUNC NUM STAT "
@@ -160,8 +158,8 @@ BOOL WorkFileWrite(void) {
     ok &= TStrFilePrintf(fp,
               L"  %-3d %ls %ls %-4d %-8d %ls %-8ld %-5d %-3d "
               L"%-2hX %-2hX %-2hX\n",
-              s, Col("%-18.8le", Sim.LS_Gau_FWHM[s]).c_str(), Col("%-15.8le", Sim.LS_Lor_FWHM[s]).c_str(),
-              (int)Sim.LS_Func_Sel[s], (int)Sim.LS_NumLWs_Stat[s], Col("%-12.6e", Sim.LS_FrqLWs[s]).c_str(),
+              s, NumTextW("%-18.8le", Sim.LS_Gau_FWHM[s]).c_str(), NumTextW("%-15.8le", Sim.LS_Lor_FWHM[s]).c_str(),
+              (int)Sim.LS_Func_Sel[s], (int)Sim.LS_NumLWs_Stat[s], NumTextW("%-12.6e", Sim.LS_FrqLWs[s]).c_str(),
               (long)Sim.LS_NumLWs[s], (int)Sim.Dsp_Assoc_Chn[s], (int)Sim.Color_No[s],
               Sim.RGB[s + 1][0], Sim.RGB[s + 1][1], Sim.RGB[s + 1][2]);
   ok &= TStrFilePrintf(fp,
@@ -182,8 +180,8 @@ BOOL WorkFileWrite(void) {
     ok &= TStrFilePrintf(fp, L"# CHN DSP AMP             PERIOD          PHASE           DAMPING\n");
     for (long s = 0; s < 9; s++)
       ok &= TStrFilePrintf(fp, L"  %-3ld %-3ld %ls %ls %ls %ls\n", s, (long)Sim.Sine_TrackBar_Stat[s],
-                Col("%-15.8lf", Sim.Dsp_SineAmp[s][0]).c_str(), Col("%-15.8le", Sim.Dsp_SinePeriod_Beg[s][0]).c_str(),
-                Col("%-15.8le", Sim.Dsp_SinePhase[s][0]).c_str(), Col("%-15.8le", Sim.Dsp_SineDamp[s]).c_str());
+                NumTextW("%-15.8lf", Sim.Dsp_SineAmp[s][0]).c_str(), NumTextW("%-15.8le", Sim.Dsp_SinePeriod_Beg[s][0]).c_str(),
+                NumTextW("%-15.8le", Sim.Dsp_SinePhase[s][0]).c_str(), NumTextW("%-15.8le", Sim.Dsp_SineDamp[s]).c_str());
     ok &= TStrFilePrintf(fp, L"\n");
     Rule(fp);
   }
@@ -197,10 +195,10 @@ BOOL WorkFileWrite(void) {
       ok &= TStrFilePrintf(fp,
                 L"  %-3ld %ls %ls %ls %ls %ls %ls "
                 L"%ls %-2hd %-3ld %ld\n",
-                s, Col("%-9.6lf", Sim.HT_MolMass[s]).c_str(), Col("%-10.6le", Sim.HT_Self_Pres[s]).c_str(),
-                Col("%-10.6le", Sim.HT_Air_Pres[s]).c_str(), Col("%-7.2lf", Sim.HT_Air_Temp[s]).c_str(),
-                Col("%-10.4le", Sim.HT_PathLength[s]).c_str(), Col("%-4.1lf", Sim.HT_SelfScalar[s]).c_str(),
-                Col("%-9.2le", mhz ? Sim.HT_HiFrqCut[s] / WORKFILE_MHZ_PER_CM : Sim.HT_HiFrqCut[s]).c_str(),
+                s, NumTextW("%-9.6lf", Sim.HT_MolMass[s]).c_str(), NumTextW("%-10.6le", Sim.HT_Self_Pres[s]).c_str(),
+                NumTextW("%-10.6le", Sim.HT_Air_Pres[s]).c_str(), NumTextW("%-7.2lf", Sim.HT_Air_Temp[s]).c_str(),
+                NumTextW("%-10.4le", Sim.HT_PathLength[s]).c_str(), NumTextW("%-4.1lf", Sim.HT_SelfScalar[s]).c_str(),
+                NumTextW("%-9.2le", mhz ? Sim.HT_HiFrqCut[s] / WORKFILE_MHZ_PER_CM : Sim.HT_HiFrqCut[s]).c_str(),
                 Sim.LS_Func_Sel[s], (long)Sim.HT_Trans_Stat[s], (long)Sim.HT_Torr_Stat[s]);
     ok &= TStrFilePrintf(fp, L"\n");
     Rule(fp);
