@@ -14,6 +14,7 @@
 #include "qor/assignments.h"
 #include "qor/input_file.h"
 #include "qor/transitions.h"
+#include "support/readback_values.h"
 #include "qor_fixture.h"
 #include "support/run_program.h"
 #include "vexa/core/console_args.h"
@@ -98,6 +99,58 @@ TEST_F(QorProgram, MissingInputFileFailsWithCodeOne)
     EXPECT_EQ(Run("nothing.in"), QOR_EXIT_INPUT);
     EXPECT_NE(last_out.find("ERROR ON INPUT FILE [nothing.in]!"), std::string::npos) << last_out;
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// Every number of the next input file comes back as qor wrote it, whatever
+// its size: before, its six decimals turned an intensity cut-off of 1e-8
+// into 0 and its ten decimals of the exponent rounded the fitted constants
+// that the next run starts from. Each quantity takes the values of its
+// range (the rotational constants above 0, the cut-off and temperatures not
+// below it, the rejection level above it).
+TEST_F(QorProgram, NextInputGivesEveryNumberBackWhole)
+{
+    TempFolder dir;
+    for (double v : ReadBackValues()) {
+        SCOPED_TRACE(v);
+        SetUp();
+        BandSettings(6, 100.0, 0.0, 0.0);
+        const double above0 = v > 0.0 ? v : 0.5, not_negative = std::fabs(v);
+        for (int st = 0; st < 2; ++st) {
+            Rotor(st, 3.0 * above0, 2.0 * above0, above0);
+            for (int k = QOR_PX; k < QOR_ORI; ++k) Qor.RC_Prm[st][k] = v;
+            Qor.AR_Phi_DC[st] = Qor.AR_The_DC[st] = Qor.AR_Chi_DC[st] = v;
+        }
+        Qor.RC_Prm[1][QOR_ORI] = v;
+        Qor.Itn_Cut = not_negative;
+        Qor.RTemp[0] = Qor.RTemp[1] = Qor.RTemp_Wt = not_negative;
+        Qor.Lsf_RejLvl = above0;
+        for (double &p : Qor.TDM_Pc) p = v;
+        Qor.MC_ErgFactor = Qor.MC_ItnFactor = Qor.MC_Fsr = v;
+        QorWiden(Qor.Base_TFlnm, 200, "Next");
+        ASSERT_TRUE(QorWriteNextInput("Next.in"));
+        const QORDEF want = Qor;
+        SetUp();
+        QorWiden(Qor.Input_TFlnm, 200, "Next.in");
+        testing::internal::CaptureStdout();
+        const BOOL ok = QorReadRunInput();
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << out << Slurp("Next.in");
+        for (int st = 0; st < 2; ++st) {
+            for (int k = 0; k <= QOR_ORI; ++k) EXPECT_EQ(Qor.RC_Prm[st][k], want.RC_Prm[st][k]) << st << " " << k;
+            EXPECT_EQ(Qor.AR_Phi_DC[st], v);
+            EXPECT_EQ(Qor.AR_The_DC[st], v);
+            EXPECT_EQ(Qor.AR_Chi_DC[st], v);
+        }
+        EXPECT_EQ(Qor.Itn_Cut, not_negative);
+        EXPECT_EQ(Qor.RTemp[0], not_negative);
+        EXPECT_EQ(Qor.RTemp[1], not_negative);
+        EXPECT_EQ(Qor.RTemp_Wt, not_negative);
+        EXPECT_EQ(Qor.Lsf_RejLvl, above0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Qor.TDM_Pc[i], v);
+        EXPECT_EQ(Qor.MC_ErgFactor, v);
+        EXPECT_EQ(Qor.MC_ItnFactor, v);
+        EXPECT_EQ(Qor.MC_Fsr, v);
+    }
 }
 
 // Every value of the input file as written and within the range qor
