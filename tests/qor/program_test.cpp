@@ -4,6 +4,7 @@
 // the assignment-file faults and the scan that must not rewrite its input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "support/run_program.h"
 #include "vexa/core/console_args.h"
 #include "vexa/records/sim.h"
+#include "vexa/simfiles/line_import.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simfiles/vxs_header.h"
 #include "support/sim_read_lock.h"
@@ -294,6 +296,42 @@ TEST_F(QorProgram, PredictionWritesTheSimulationFileVexaReads)
     ASSERT_TRUE(SimFIReadVXS(0, &Sim, TRUE, FALSE));
     ASSERT_EQ(Sim.FI_Lines[0], N);
     for (long i = 0; i < N; ++i) EXPECT_EQ(Sim.FI_Sim_Erg[0][i], frq[i]);
+}
+
+// The transition table gives every intensity and frequency of the run back
+// to the line-list import exactly as the simulation file holds them, weak
+// lines included: a cold band up to J 12, whose high lines lie far below the
+// table's four decimals (which before wrote them as 0.0000).
+TEST_F(QorProgram, TransitionTableGivesTheSimulationFileBack)
+{
+    TempFolder dir;
+    WriteInput("ASC", "none.asn", 0, [] {
+        Qor.J_Max = 12;
+        Qor.RTemp[0] = 0.5;
+        Qor.Itn_Cut = 0.0;
+    });
+    ASSERT_EQ(Run("ASC.in"), QOR_EXIT_OK) << last_out;
+    TestSimReadLock();
+    BoxRecorder boxes;
+    wcscpy(Sim.Dsp_TFlnm[0], L"ASC");
+    ASSERT_TRUE(SimFIReadVXS(0, &Sim, FALSE, FALSE));
+    ASSERT_TRUE(SimFIAscii2Binary(1, L"ASC.asc", L"ASCII_6QN"));
+    const LONG n = Sim.FI_Lines[0];
+    ASSERT_GT(n, 50);
+    ASSERT_EQ(Sim.FI_Lines[1], n) << "the heading alone is passed over";
+    std::vector<std::pair<double, float>> vxs, asc;
+    int weak = 0;
+    for (LONG i = 0; i < n; ++i) {
+        vxs.push_back({Sim.FI_Sim_Erg[0][i], Sim.FI_Sim_Itn[0][i]});
+        asc.push_back({Sim.FI_Sim_Erg[1][i], Sim.FI_Sim_Itn[1][i]});
+        if (Sim.FI_Sim_Itn[0][i] > 0.0f && Sim.FI_Sim_Itn[0][i] < 5e-5f) ++weak;
+    }
+    EXPECT_GT(weak, 10) << "lines below the table's four decimals";
+    std::sort(vxs.begin(), vxs.end());
+    std::sort(asc.begin(), asc.end());
+    EXPECT_EQ(asc, vxs);
+    SimFIFreeVXS(0, &Sim, FALSE);
+    SimFIFreeVXS(1, &Sim, FALSE);
 }
 
 TEST_F(QorProgram, FileBlocksFollowTheSettings)
