@@ -94,7 +94,8 @@ std::string NumShortest(T v) {
   return std::string(buf, d.ptr);
 }
 
-// The text padded to the width of the form.
+// The text padded to the width of the form (zeros only for a fixed text of a
+// form that asks for them).
 std::string NumPadded(std::string s, const NumForm &f, bool exponent) {
   const size_t w = (size_t)f.width;
   if (s.size() < w) {
@@ -107,7 +108,9 @@ std::string NumPadded(std::string s, const NumForm &f, bool exponent) {
     } else {
       s.insert(0, n, ' ');
     }
-  } else if (exponent && w > 0) {
+  } else if (w > 0) {
+    // Filled or passed: one blank on the side the form pads, so that the
+    // text never runs into the next column.
     if (f.left) s.push_back(' ');
     else s.insert(s.begin(), ' ');
   }

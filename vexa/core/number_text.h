@@ -8,8 +8,8 @@
 // straight into a float), and otherwise in the shortest exponent form that
 // does ("1.5e-19"), padded to the form's width on the side the form pads. A
 // value the column holds exactly is so written byte for byte as printf
-// writes it, and a file of values an earlier build could write looks the
-// same; a value below the column's digits (an intensity of 1e-19 in a column
+// writes it (but for the blank below), and a file of values an earlier build
+// could write and read looks the same; a value below the column's digits (an intensity of 1e-19 in a column
 // of six decimals) or one the column would round (a fitted constant of 17
 // digits in a column of ten) is written so that it reads back the same, not
 // as 0 or rounded.
@@ -18,10 +18,11 @@
 //   - the fixed text is used only while it is at most max(width, 24)
 //     characters (24 is the longest exponent text), so 1e30 in "%15.6lf" is
 //     written "1e+30", not 38 digits;
-//   - an exponent text that fills or passes the width gets one blank on the
-//     side the form pads (before it for a right-aligned form, after it for a
+//   - a text that fills or passes the width gets one blank on the side the
+//     form pads (before it for a right-aligned form, after it for a
 //     left-aligned one), so that it never runs into the next column of a
-//     layout without blanks between its columns ("%15.3f%15.3f");
+//     layout without blanks between its columns ("%15.3f%15.3f", where
+//     printf ran 10000000.000 of "%-18.9lf" into its neighbour);
 //   - NaN and infinity are written as printf writes them;
 //   - the texts are in the C convention ('.' decimal point, "e" exponent)
 //     whatever the process locale.
