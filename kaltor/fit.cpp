@@ -124,7 +124,7 @@ std::string old_col(const char *name, double v)
 // the result table is what vexa takes the fitted constants from.
 std::string result_cols(double a, double b, double c)
 {
-    return NumText("%15.3f", a) + NumText("%15.3f", b) + NumText("%15.3f", c);
+    return NumTextAbut("%15.3f", a) + NumTextAbut("%15.3f", b) + NumTextAbut("%15.3f", c);
 }
 const char *NAMES[14] = {" A   ", " B   ", " C   ", " Dk  ", " Djk ", " Dj  ", " dk  ",
                          " dj  ", " Px  ", " Py  ", " Pz  ", " uA  ", " uB  ", " uC  "};

@@ -122,7 +122,7 @@ int mkout(int, int n0, int n1, const std::string &outname, const std::string &as
                 double omc = hit->freq - rec[0];
                 const char *pre = fabs(omc) >= lsq_cutoff ? "R " : band_prefix(l[1]);
                 fprintf(fa, "%s%2i %2i %2i %2i.0  %2i %2i %2i %2i.0 %s%s %s %s\n", pre, key[0], key[1], key[2], key[3],
-                        key[4], key[5], key[6], key[7], itn.c_str(), NumText("%17.4f", hit->freq).c_str(),
+                        key[4], key[5], key[6], key[7], itn.c_str(), NumTextAbut("%17.4f", hit->freq).c_str(),
                         NumText("%17.4f", rec[0]).c_str(), NumText("%15.4f", omc).c_str());
                 found++;
             } else {

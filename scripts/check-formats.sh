@@ -9,12 +9,13 @@
 #
 # READBACK lists every source that writes a file a program of the system
 # reads back, with those files, as "<source>|<files>". In such a source no
-# statement may hold a floating conversion (%f, %e, %g, %a with any flags,
-# width, precision or length) in a string, other than the form handed to
-# NumText or NumTextW, unless the statement is a message or trace (a call of
-# one of REPORTING), a read (a scanf) or listed in EXEMPT with its reason, as
-# "<source>|<reason>|<statement>" (white space folded, comments left out; a
-# statement written over several lines is one).
+# statement may hold a floating conversion (%f, %e, %g with any flags, width,
+# precision or length; the hexadecimal %a is exact) in a string, other than
+# the form handed to NumText (or NumTextW, NumTextAbut, NumTextAbutW), unless
+# the statement is a message or trace (a call of one of REPORTING), a read (a
+# scanf) or listed in EXEMPT with its reason, as "<source>|<reason>|
+# <statement>" (white space folded, comments left out; a statement written
+# over several lines is one).
 # OTHERS lists every other source that writes floating values into a text
 # file (a printf of a stream, not stdout or stderr), with why no program reads
 # them back, as "<source>|<reason>": logs, reports, tables for people, the
@@ -148,11 +149,11 @@ vexa/simulation/ht_units.cpp|the pressure scan "HITRAN_AvsP.txt", for its reader
 # (scanf) and messages (REPORTING) are passed over.
 floating_formats() {
   awk -v reporting="$REPORTING" '
-    # The text with the argument lists of the calls of NumText and NumTextW
-    # taken out (parentheses counted, strings passed over whole).
+    # The text with the argument lists of the calls of NumText (and its wide
+    # and abutting forms) taken out (parentheses counted, strings passed over whole).
     function without_numtext_args(t,    out, i, c, depth, q) {
       out = ""
-      while (match(t, /(^|[^A-Za-z_0-9])NumTextW?[ ]*[(]/)) {
+      while (match(t, /(^|[^A-Za-z_0-9])NumText(Abut)?W?[ ]*[(]/)) {
         out = out substr(t, 1, RSTART + RLENGTH - 1)
         t = substr(t, RSTART + RLENGTH)
         depth = 1

@@ -95,8 +95,9 @@ std::string NumShortest(T v) {
 }
 
 // The text padded to the width of the form (zeros only for a fixed text of a
-// form that asks for them).
-std::string NumPadded(std::string s, const NumForm &f, bool exponent) {
+// form that asks for them). A text that fills or passes the width gets one
+// blank on the side the form pads when `apart` asks for it.
+std::string NumPadded(std::string s, const NumForm &f, bool exponent, bool apart) {
   const size_t w = (size_t)f.width;
   if (s.size() < w) {
     const size_t n = w - s.size();
@@ -108,26 +109,26 @@ std::string NumPadded(std::string s, const NumForm &f, bool exponent) {
     } else {
       s.insert(0, n, ' ');
     }
-  } else if (w > 0) {
-    // Filled or passed: one blank on the side the form pads, so that the
-    // text never runs into the next column.
+  } else if (apart && w > 0) {
     if (f.left) s.push_back(' ');
     else s.insert(s.begin(), ' ');
   }
   return s;
 }
 
+// abut: the column is followed (or, right-aligned, preceded) by another
+// without a blank between.
 template <typename T>
-std::string NumFormat(const char *form, T v) {
+std::string NumFormat(const char *form, T v, bool abut) {
   const NumForm f = NumParseForm(form);
   if (!f.ok) return NumShortest(v);
   const std::string text = NumPrintfText((double)v, f);
-  if (!std::isfinite(v)) return NumPadded(text, f, false);
+  if (!std::isfinite(v)) return NumPadded(text, f, false, abut);
   if (!text.empty() && text.size() <= std::max((size_t)f.width, kNumLongestExponent) && NumTextReadsBack(text, v))
-    return NumPadded(text, f, false);
+    return NumPadded(text, f, false, abut);
   std::string e = NumShortest(v);
   if (NumUpper(f)) NumToUpper(&e);
-  return NumPadded(NumSigned(e, f), f, true);
+  return NumPadded(NumSigned(e, f), f, true, true);
 }
 
 std::wstring NumWide(const std::string &s) { return std::wstring(s.begin(), s.end()); }
@@ -164,7 +165,11 @@ bool NumTextReadsBack(const std::string &text, float v) {
   return NumParse(text, &d) && (float)d == v && NumParse(text, &f) && f == v;
 }
 
-std::string NumText(const char *form, double v) { return NumFormat(form, v); }
-std::string NumText(const char *form, float v) { return NumFormat(form, v); }
-std::wstring NumTextW(const char *form, double v) { return NumWide(NumFormat(form, v)); }
-std::wstring NumTextW(const char *form, float v) { return NumWide(NumFormat(form, v)); }
+std::string NumText(const char *form, double v) { return NumFormat(form, v, false); }
+std::string NumText(const char *form, float v) { return NumFormat(form, v, false); }
+std::wstring NumTextW(const char *form, double v) { return NumWide(NumFormat(form, v, false)); }
+std::wstring NumTextW(const char *form, float v) { return NumWide(NumFormat(form, v, false)); }
+std::string NumTextAbut(const char *form, double v) { return NumFormat(form, v, true); }
+std::string NumTextAbut(const char *form, float v) { return NumFormat(form, v, true); }
+std::wstring NumTextAbutW(const char *form, double v) { return NumWide(NumFormat(form, v, true)); }
+std::wstring NumTextAbutW(const char *form, float v) { return NumWide(NumFormat(form, v, true)); }

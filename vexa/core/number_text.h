@@ -8,8 +8,8 @@
 // straight into a float), and otherwise in the shortest exponent form that
 // does ("1.5e-19"), padded to the form's width on the side the form pads. A
 // value the column holds exactly is so written byte for byte as printf
-// writes it (but for the blank below), and a file of values an earlier build
-// could write and read looks the same; a value below the column's digits (an intensity of 1e-19 in a column
+// writes it, and a file of values an earlier build could write looks the
+// same; a value below the column's digits (an intensity of 1e-19 in a column
 // of six decimals) or one the column would round (a fitted constant of 17
 // digits in a column of ten) is written so that it reads back the same, not
 // as 0 or rounded.
@@ -18,11 +18,12 @@
 //   - the fixed text is used only while it is at most max(width, 24)
 //     characters (24 is the longest exponent text), so 1e30 in "%15.6lf" is
 //     written "1e+30", not 38 digits;
-//   - a text that fills or passes the width gets one blank on the side the
-//     form pads (before it for a right-aligned form, after it for a
+//   - an exponent text that fills or passes the width gets one blank on the
+//     side the form pads (before it for a right-aligned form, after it for a
 //     left-aligned one), so that it never runs into the next column of a
-//     layout without blanks between its columns ("%15.3f%15.3f", where
-//     printf ran 10000000.000 of "%-18.9lf" into its neighbour);
+//     layout without blanks between its columns ("%15.3f%15.3f");
+//     NumTextAbut, for such a column, does so for every text (printf ran
+//     10000000.000000000 of "%-18.9lf" into its neighbour);
 //   - NaN and infinity are written as printf writes them;
 //   - the texts are in the C convention ('.' decimal point, "e" exponent)
 //     whatever the process locale.
@@ -42,6 +43,15 @@ std::string NumText(const char *form, float v);
 // The same as wide text, for the writers of wide formats.
 std::wstring NumTextW(const char *form, double v);
 std::wstring NumTextW(const char *form, float v);
+
+// The same for a column that the next follows (or, right-aligned, that
+// follows the one before) without a blank between ("%-18lf%-18lf",
+// "%15.3f%15.3f"): a text that fills or passes the width gets a blank on the
+// side the form pads, whatever its form.
+std::string NumTextAbut(const char *form, double v);
+std::string NumTextAbut(const char *form, float v);
+std::wstring NumTextAbutW(const char *form, double v);
+std::wstring NumTextAbutW(const char *form, float v);
 
 // Whether text (leading blanks, one sign) reads back as v, as the readers
 // take it: a double as a double; a float both as a float and as a double

@@ -72,11 +72,15 @@ enum GaCols { GA_E9, GA_E6, GA_F9, GA_F6 };
 // A gene row: "  ", the status in "%-4d", the low and high bound in columns
 // of 18 and the value (cols), then `end`. A value the columns do not hold
 // (more digits, or below their decimals) is written in the exponent form that
-// reads back the same.
+// reads back the same; one that fills its column keeps a blank after it.
 BOOL WriteRow(FILE *fp, GADEF *g, const GAGENEROW &r, GaCols cols, const TCHAR *end) {
   if (*r.stat == 1) g->Gene_Tot++;
   auto bound = [cols](double v) {
-    return NumTextW(cols == GA_E9 ? "%-18.9le" : cols == GA_E6 ? "%-18.6le" : cols == GA_F9 ? "%-18.9lf" : "%-18.6lf", v);
+    return NumTextAbutW(cols == GA_E9   ? "%-18.9le"
+                        : cols == GA_E6 ? "%-18.6le"
+                        : cols == GA_F9 ? "%-18.9lf"
+                                        : "%-18.6lf",
+                        v);
   };
   const std::wstring val =
       NumTextW(cols == GA_E9 ? "%.9le" : cols == GA_E6 ? "%.6le" : cols == GA_F9 ? "%.9lf" : "%.6lf", *r.val);
@@ -149,11 +153,11 @@ BOOL WriteFile(FILE *fp, GADEF *g) {
   ok &= TStrFilePrintf(fp, L"# NUMBER OF GENERATIONS & POPULATION SIZE & POPULATION REPLACEMENT SIZE\n");
   ok &= TStrFilePrintf(fp, L"  %-18ld%-18ld%ld\n\n", (long)g->Num_Gen, (long)g->Pop_Size, (long)g->Repl_Size);
   ok &= TStrFilePrintf(fp, L"# CROSS OVER PROBABILITY & MUTATION PROBABILITY & RANDOM SEED\n");
-  ok &= TStrFilePrintf(fp, L"  %ls%ls%hd\n\n", NumTextW("%-18.6f", g->Cross_Prob).c_str(),
-                       NumTextW("%-18.6f", g->Mut_Prob).c_str(), g->Seed);
+  ok &= TStrFilePrintf(fp, L"  %ls%ls%hd\n\n", NumTextAbutW("%-18.6f", g->Cross_Prob).c_str(),
+                       NumTextAbutW("%-18.6f", g->Mut_Prob).c_str(), g->Seed);
   ok &= TStrFilePrintf(fp, L"# SCORE FUNCTION & RADIUS OF CORR & SCORE THRESHOLD & WEIGHT\n");
   ok &= TStrFilePrintf(fp, L"  %-18hd%-18ld%ls%ls\n\n", g->Score_Func_Sel, (long)g->Score_CCRadius,
-                       NumTextW("%-18.6f", g->Score_Threshold).c_str(), NumTextW("%.6f", g->Score_Weight).c_str());
+                       NumTextAbutW("%-18.6f", g->Score_Threshold).c_str(), NumTextW("%.6f", g->Score_Weight).c_str());
   ok &= TStrFilePrintf(fp, L"# J MAX & DK ORDER & ITN CUT\n");
   ok &= TStrFilePrintf(fp, L"  %-18ld%-18ld%ls\n\n", (long)g->J_Max, (long)g->DK_Order, NumTextW("%.6lf", g->Itn_Cut).c_str());
   ok &= TStrFilePrintf(fp, L"# NUCLEAR SPIN WTS (EE:EO:OO:OE)\n");

@@ -9,9 +9,10 @@
 static const int DipSlot[3] = {QOR_PXPZ, QOR_PXPY, QOR_PYPZ};
 
 // A value line of constants: "  %-19.10le %-19.10le ... %.10le". And one of
-// angles and the like: "  %-18lf%-18lf...%lf". A value the columns do not
-// hold (more digits, or below their decimals) is written in the exponent
-// form that reads back the same.
+// angles and the like: "  %-18lf%-18lf...%lf", whose columns keep a blank
+// between them when a value fills one. A value the columns do not hold (more
+// digits, or below their decimals) is written in the exponent form that
+// reads back the same.
 static std::string ExpRow(std::initializer_list<double> v) {
   std::string o = " ";
   size_t k = 0;
@@ -21,7 +22,7 @@ static std::string ExpRow(std::initializer_list<double> v) {
 static std::string FixRow(std::initializer_list<double> v) {
   std::string o = "  ";
   size_t k = 0;
-  for (double x : v) o += NumText(++k < v.size() ? "%-18lf" : "%lf", x);
+  for (double x : v) o += NumTextAbut(++k < v.size() ? "%-18lf" : "%lf", x);
   return o + "\n";
 }
 
@@ -97,7 +98,7 @@ BOOL KaltorWriteInputPrm(QORDEF *q, const TCHAR *out_flnm) {
   o += KaltorDipoleText(q, Rc[0], 0);
   o += KaltorDipoleText(q, Rc[1], 1);
   o += "# FIELD STRENGTH (VOLTS/CM) AND DIRECTION (AS delta M)\n";
-  o += RotorFormat("  %s%ld\n", NumText("%-18lf", q->DM_Field).c_str(), (long)q->DM_Dir);
+  o += RotorFormat("  %s%ld\n", NumTextAbut("%-18lf", q->DM_Field).c_str(), (long)q->DM_Dir);
   for (short st = 0; st < 2; ++st) {
     for (int i = 0; i < 3; ++i) q->DM_Stat[st][i] = q->Lsf_Stat[st][DipSlot[i]];
     o += RotorFormat("# FIT %s DIPOLE MOMENT COMPONENTS A/B/C\n", RotorUtf8(q->St_TStr[st]).c_str());

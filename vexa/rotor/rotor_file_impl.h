@@ -366,8 +366,8 @@ std::string QorHamText(R *q, const double *Rc, const double *Rc_A, short st, boo
   o += v3(Rc[QOR_A], Rc[QOR_B], Rc[QOR_C]);
   o += RotorFormat(console ? "# %s STATE PHI, THETA AND CHI EULER ANGLES (UHU-1 CCW+):\n"
                            : "# %s STATE PHI, THETA & CHI EULER ANGLES (UHU-1 CCW+):\n", st_s);
-  o += "  " + NumText("%-18lf", q->AR_Phi_DC[st]) + (console ? " " : "") + NumText("%-18lf", q->AR_The_DC[st]) +
-       (console ? " " : "") + NumText("%lf", q->AR_Chi_DC[st]) + "\n";
+  o += "  " + NumTextAbut("%-18lf", q->AR_Phi_DC[st]) + (console ? " " : "") +
+       NumTextAbut("%-18lf", q->AR_The_DC[st]) + (console ? " " : "") + NumText("%lf", q->AR_Chi_DC[st]) + "\n";
   o += fitc;
   o += RotorFormat(f3e, fit(QOR_A), fit(QOR_B), fit(QOR_C));
 

@@ -88,8 +88,8 @@ static BOOL QorWriteAsnPass(short s, std::wstring name, double shift) {
                    NumText(frq >= 1e9 ? "%27.5lf" : "%27.6lf", frq).c_str(), unc_text.c_str());
     } else if (kind == ASN_FJKK) {
       std::fprintf(fp, "%2c%4hd%4hd%4hd%s%6hd%4hd%4hd%s %s %s\n", bt, q[0], q[1], q[2],
-                   NumText("%7.1f", Sim.FI_FM_Lbl[s][2 * i]).c_str(), q[3], q[4], q[5],
-                   NumText("%7.1f", Sim.FI_FM_Lbl[s][2 * i + 1]).c_str(), NumText("%15.4lf", frq).c_str(),
+                   NumTextAbut("%7.1f", Sim.FI_FM_Lbl[s][2 * i]).c_str(), q[3], q[4], q[5],
+                   NumTextAbut("%7.1f", Sim.FI_FM_Lbl[s][2 * i + 1]).c_str(), NumText("%15.4lf", frq).c_str(),
                    unc_text.c_str());
     } else {
       std::fprintf(fp, "%2c%4hd%4hd%4hd%6hd%4hd%4hd %s %s\n", bt, q[0], q[1], q[2], q[3], q[4], q[5],

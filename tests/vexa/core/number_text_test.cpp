@@ -33,9 +33,9 @@ TEST(NumText, ValuesTheColumnHoldsAreWrittenAsPrintfWritesThem) {
     const char *form;
     double v;
   } cases[] = {
-      {"%15.6lf", 0.0},     {"%15.6lf", 0.5},      {"%15.6lf", -1234.25}, {"%10.6lf", 0.001},  {"%15.6lf", 1e6},
+      {"%15.6lf", 0.0},     {"%15.6lf", 0.5},      {"%15.6lf", -1234.25}, {"%10.6lf", 0.001},  {"%15.6lf", 1e7},
       {"%-15.8le", 2.5e-3}, {"%.8e", 1e-19},        {"%15.4f", 12345.6789}, {"%2.0f", 3.0},    {"%+.3f", 1.5},
-      {"% .1f", 2.5},       {"%08.3f", -1.5},       {"%.9g", 0.25},        {"%-6.0e", 1e30},  {"%7.1f", -2.5},
+      {"% .1f", 2.5},       {"%08.3f", -1.5},       {"%.9g", 0.25},        {"%-5.0e", 1e30},  {"%7.1f", -2.5},
       {"%lf", -0.0},        {"%E", 1.5e-7},         {"%G", 1e-5},          {"%-18.2lf", 29979.25},
   };
   for (const Case &c : cases) {
@@ -62,11 +62,7 @@ TEST(NumText, EveryValueReadsBackWholeInTheColumnsWidth) {
       EXPECT_GE((int)t.size(), width) << form << " [" << t << "]";
       const std::string p = Printf(form, v);
       if (std::strtod(p.c_str(), nullptr) == v && p.size() <= std::max<size_t>(width, 24)) {
-        // printf's text, with a blank on the padding side when it fills the
-        // width (printf runs it into the next column).
-        const size_t b = p.find_first_not_of(' '), e = p.find_last_not_of(' ');
-        if (width == 0 || (int)(e - b + 1) < width) EXPECT_EQ(t, p) << form;
-        else EXPECT_EQ(t, left ? p + " " : " " + p) << form;
+        EXPECT_EQ(t, p) << form;
       } else {
         // Another form: an exponent, blank-separated on the side the form pads.
         EXPECT_NE(t.find_first_of("eE"), std::string::npos) << form << " [" << t << "]";
@@ -101,16 +97,21 @@ TEST(NumText, FloatsAreJudgedAsFloats) {
 
 TEST(NumText, ColumnsWithoutBlanksBetweenThemStaySeparate) {
   const double v[3] = {1234.5678901234, -0.000123456789, 7.25};
-  // A value the column holds that fills it: printf gave "10000000.000000000"
-  // twice without a blank between.
-  const std::string full = NumText("%-18.9lf", 1e7) + NumText("%-18.9lf", 2e7) + NumText("%.9lf", 3e7);
+  // Values the columns hold that fill them: printf gave "10000000.000000000"
+  // twice without a blank between; NumTextAbut keeps them apart, left- and
+  // right-aligned, and leaves the others as printf writes them.
+  const std::string full = NumTextAbut("%-18.9lf", 1e7) + NumTextAbut("%-18.9lf", 2e7) + NumTextAbut("%.9lf", 3e7);
+  EXPECT_EQ(full, "10000000.000000000 20000000.000000000 30000000.000000000");
+  EXPECT_EQ(NumTextAbut("%15.3f", 12345678901.5) + NumTextAbut("%15.3f", 0.25), " 12345678901.500          0.250");
+  EXPECT_EQ(NumTextAbut("%-18lf", 2.5), Printf("%-18lf", 2.5));
+  EXPECT_EQ(NumText("%-18.9lf", 1e7), "10000000.000000000");
   double f[3] = {0, 0, 0};
   ASSERT_EQ(std::sscanf(full.c_str(), "%lf%lf%lf", &f[0], &f[1], &f[2]), 3) << full;
   EXPECT_EQ(f[0], 1e7);
   EXPECT_EQ(f[1], 2e7);
   EXPECT_EQ(f[2], 3e7);
   for (const char *form : {"%15.3f", "%-18lf", "%9.3f"}) {
-    const std::string row = NumText(form, v[0]) + NumText(form, v[1]) + NumText(form, v[2]);
+    const std::string row = NumTextAbut(form, v[0]) + NumTextAbut(form, v[1]) + NumTextAbut(form, v[2]);
     double back[3] = {0, 0, 0};
     ASSERT_EQ(std::sscanf(row.c_str(), "%lf%lf%lf", &back[0], &back[1], &back[2]), 3) << form << " [" << row << "]";
     for (int k = 0; k < 3; k++) EXPECT_EQ(back[k], v[k]) << form << " [" << row << "]";
