@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/msgbox_recorder.h"
+#include "tests/support/readback_values.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vexa/models/fg_work_arrays.h"
 #include "vexa/models/fg_engine.h"
@@ -45,6 +46,38 @@ TEST_F(FgModelTest, InputFileRoundTrip) {
   EXPECT_EQ(Fg.Qm_PrmD[2][4], 77.5);
   EXPECT_EQ(Fg.Smp1st_Ele[1], 7);
   for (int v = 0; v < 5; v++) EXPECT_EQ(Fg.HO_BsszD[v], written.HO_BsszD[v]);
+}
+
+// Every number of the input file comes back whole, whatever its size
+// (before, six decimals turned a value below 5e-7 into 0 and rounded the
+// others).
+TEST_F(FgModelTest, EveryNumberComesBackWhole) {
+  for (double v : ReadBackValues()) {
+    SCOPED_TRACE(v);
+    Fg.Mmp_TDM[0] = Fg.Mmp_TDM[1] = v;
+    for (int i = 0; i < 5; i++) {
+      Fg.C_PrmD[i] = v;
+      for (int k = 0; k < 3; k++) Fg.b_PrmD[k][i] = Fg.Qp_PrmD[k][i] = Fg.Qm_PrmD[k][i] = v;
+    }
+    ASSERT_TRUE(FgWriteInputPrm(&Fg, L"FG.in"));
+    Fg.Mmp_TDM[0] = Fg.Mmp_TDM[1] = 99.0;
+    for (int i = 0; i < 5; i++) {
+      Fg.C_PrmD[i] = 99.0;
+      for (int k = 0; k < 3; k++) Fg.b_PrmD[k][i] = Fg.Qp_PrmD[k][i] = Fg.Qm_PrmD[k][i] = 99.0;
+    }
+    wcscpy(Fg.Input_TFlnm, L"FG.in");
+    ASSERT_TRUE(FgReadInputPrm(&Fg));
+    EXPECT_EQ(Fg.Mmp_TDM[0], v);
+    EXPECT_EQ(Fg.Mmp_TDM[1], v);
+    for (int i = 0; i < 5; i++) {
+      EXPECT_EQ(Fg.C_PrmD[i], v) << i;
+      for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(Fg.b_PrmD[k][i], v) << k << " " << i;
+        EXPECT_EQ(Fg.Qp_PrmD[k][i], v) << k << " " << i;
+        EXPECT_EQ(Fg.Qm_PrmD[k][i], v) << k << " " << i;
+      }
+    }
+  }
 }
 
 // A comment that begins with "#" or is empty is written so that it reads
