@@ -2,6 +2,7 @@
 // the conversion of the spectrum into a simulation set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_model.h"
 #include "vexa/records/sim.h"
+#include "vexa/simfiles/line_import.h"
 #include "vexa/simfiles/sim_lines.h"
 
 namespace {
@@ -192,6 +194,40 @@ TEST_F(FgModelTest, RunAndConversions) {
   EXPECT_FALSE(FgSimUpdate(1));
   EXPECT_EQ(Sim.FI_Lines[1], 4 * 36);
   EXPECT_NE(boxes.Boxes().back().text.find(L"FG EMISSION LEVEL [500]"), std::wstring::npos);
+}
+
+// The listing "Fg.out" is read back as a line list (its absorption of S2
+// here): every line's frequency and intensity come back as the conversion
+// in memory holds them, the weak lines below the listing's six decimals
+// included.
+TEST_F(FgModelTest, ListingReadsBackAsTheConvertedSpectrum) {
+  for (int v = 0; v < 5; v++) Fg.HO_BsszD[v] = 0;
+  Fg.HO_BsszD[0] = 2, Fg.HO_BsszD[2] = 3;
+  Fg.Erg_PrtSz = 1000;
+  ASSERT_TRUE(FgRunCalc());
+  MsgBoxRecorder boxes(IDYES);
+  wcscpy(Sim.Dsp_TFlnm[1], L"FgAbs");
+  Fg.AESel_Stat[1] = 1, Fg.SmpSel_Stat[1][0] = 0, Fg.SmpSel_Stat[1][1] = 1;
+  ASSERT_TRUE(FgSimUpdate(1));
+  std::vector<std::pair<double, float>> held, read;
+  bool weak = false;
+  for (LONG l = 0; l < Sim.FI_Lines[1]; l++) {
+    held.emplace_back(Sim.FI_Sim_Erg[1][l], Sim.FI_Sim_Itn[1][l]);
+    weak = weak || (Sim.FI_Sim_Itn[1][l] > 0.0f && Sim.FI_Sim_Itn[1][l] < 5e-7f);
+  }
+  EXPECT_TRUE(weak) << "the model has no line below the listing's decimals";
+  boxes.Queue(IDYES);  // absorption
+  boxes.Queue(IDNO);   // of S2 [+]
+  ASSERT_TRUE(SimFIAscii2Binary(0, L"Fg.out", L"NEMBO"));
+  for (LONG l = 0; l < Sim.FI_Lines[0]; l++) read.emplace_back(Sim.FI_Sim_Erg[0][l], Sim.FI_Sim_Itn[0][l]);
+  std::sort(held.begin(), held.end());
+  std::sort(read.begin(), read.end());
+  ASSERT_EQ(read.size(), held.size());
+  for (size_t l = 0; l < held.size(); l++) {
+    SCOPED_TRACE(l);
+    EXPECT_EQ(read[l].first, held[l].first);
+    EXPECT_EQ(read[l].second, held[l].second);
+  }
 }
 
 }  // namespace
