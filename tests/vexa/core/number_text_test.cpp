@@ -67,7 +67,9 @@ TEST(NumText, EveryValueReadsBackWholeInTheColumnsWidth) {
         // Another form: an exponent, blank-separated on the side the form pads.
         EXPECT_NE(t.find_first_of("eE"), std::string::npos) << form << " [" << t << "]";
         EXPECT_LE(t.size(), std::max<size_t>(width, 25)) << form << " [" << t << "]";
-        if (width > 0) EXPECT_EQ(left ? t.back() : t.front(), ' ') << form << " [" << t << "]";
+        if (width > 0) {
+          EXPECT_EQ(left ? t.back() : t.front(), ' ') << form << " [" << t << "]";
+        }
       }
     }
   }

@@ -19,6 +19,7 @@
 #include "vexa/records/qor.h"
 #include "vexa/records/sim.h"
 #include "vexa/rotor/kaltor_result.h"
+#include "vexa/rotor/rotor_text.h"
 #include "vexa/simfiles/line_import.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/vxs_file.h"
