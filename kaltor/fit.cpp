@@ -6,8 +6,11 @@
 // normal-equation routines; the decompositions come from the numerical library.
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
+#include "vexa/core/number_text.h"
 #include "vexa/numerics/linalg.h"
+#include "vexa/rotor/rotor_text.h"
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <cstring>
@@ -101,8 +104,28 @@ void lfit(double **X, const double *y, const double *sig, int ndat, double *a, c
     covsrt(covar, ma, ia, mfit);
 }
 
-const char *LABELS[14] = {"A%10.3f", "B%10.3f", "C%10.3f", "DK%9.3f", "DJK%8.3f", "DJ%9.3f", "dK%9.3f",
-                          "dJ%9.3f", "PX%9.3f", "PY%9.3f", "PZ%9.3f", "uA%9.3f", "uB%9.3f", "uC%9.3f"};
+// The result table's rows: each constant's name, which its old value
+// follows without a blank in a column of three decimals that ends eleven
+// characters into the row.
+const char *LABELS[14] = {"A", "B", "C", "DK", "DJK", "DJ", "dK", "dJ", "PX", "PY", "PZ", "uA", "uB", "uC"};
+
+// The old value behind its name: "%10.3f" behind one letter, "%9.3f" behind
+// two, "%8.3f" behind three.
+std::string old_col(const char *name, double v)
+{
+    const size_t n = strlen(name);
+    return NumText(n == 1 ? "%10.3f" : n == 2 ? "%9.3f" : "%8.3f", v);
+}
+
+// The three numbers of a result row in their "%15.3f" columns: new value,
+// change and deviation, or old value and two zeros. A value of more digits
+// than the column's three decimals (a distortion constant of 1e-5, any
+// fitted value) is written in the exponent form that reads back the same:
+// the result table is what vexa takes the fitted constants from.
+std::string result_cols(double a, double b, double c)
+{
+    return NumTextAbut("%15.3f", a) + NumTextAbut("%15.3f", b) + NumTextAbut("%15.3f", c);
+}
 const char *NAMES[14] = {" A   ", " B   ", " C   ", " Dk  ", " Djk ", " Dj  ", " dk  ",
                          " dj  ", " Px  ", " Py  ", " Pz  ", " uA  ", " uB  ", " uC  "};
 
@@ -118,6 +141,42 @@ bool read_line(FILE *fp, std::string &out)
         out.push_back('\n');
     }
     return true;
+}
+
+// One line of the line list as the fit reads it, by its words: the band
+// letter, the upper and the lower J Ka Kc M, the intensity, the observed and
+// the calculated frequency, and on an assigned line their difference (13
+// words). `keep` is the length of the line up to the end of its intensity,
+// the part a rewrite keeps. Numbers are taken by their words, not by their
+// columns: a value of more digits than its column is written wider.
+struct KTLISTLINE {
+    bool assigned = false;
+    double obs = 0.0, calc = 0.0, diff = 0.0;
+    size_t keep = 0;
+};
+
+KTLISTLINE parse_list_line(const std::string &line)
+{
+    KTLISTLINE l;
+    std::vector<std::string> words;
+    std::vector<size_t> ends;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isspace((unsigned char)line[i])) i++;
+        size_t j = i;
+        while (j < line.size() && !isspace((unsigned char)line[j])) j++;
+        if (j > i) {
+            words.push_back(line.substr(i, j - i));
+            ends.push_back(j);
+        }
+        i = j;
+    }
+    l.keep = words.size() > 9 ? ends[9] : line.size();
+    if (words.size() >= 13) {
+        l.assigned = RotorParseDouble(words[10], &l.obs) && RotorParseDouble(words[11], &l.calc) &&
+                     RotorParseDouble(words[12], &l.diff);
+    }
+    return l;
 }
 
 } // namespace
@@ -141,18 +200,16 @@ double derapprox(const double *par, const std::string &outname, int nlines)
         if (fread(d, sizeof(double), 28, fdv) != 28) run_time_error("unexpected EOF in lines.dv file (derapprox)");
         double f = par[29];
         for (int k = 0; k < 28; k++) f += d[k] * par[k + 1];
-        char tail[80];
-        if (line.size() > 78) {
-            double obs = 0.0;
-            sscanf(line.c_str() + 41, "%lf", &obs);
-            snprintf(tail, sizeof tail, "%17.4f %17.4f %15.4f\n", obs, f, obs - f);
-            ss += (obs - f) * (obs - f);
+        const KTLISTLINE l = parse_list_line(line);
+        std::string tail;
+        if (l.assigned) {
+            tail = NumText("%17.4f", l.obs) + " " + NumText("%17.4f", f) + " " + NumText("%15.4f", l.obs - f) + "\n";
+            ss += (l.obs - f) * (l.obs - f);
             nass++;
         } else {
-            snprintf(tail, sizeof tail, "%17.4f %17.4f\n", 0.0, f);
+            tail = NumText("%17.4f", 0.0) + " " + NumText("%17.4f", f) + "\n";
         }
-        std::string out = line.size() > 40 ? line.substr(0, 40) : line;
-        fprintf(fo, "%s%s", out.c_str(), tail);
+        fprintf(fo, "%s%s", line.substr(0, l.keep).c_str(), tail.c_str());
     }
     fclose(fa);
     fclose(fdv);
@@ -216,9 +273,9 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
         double d[28];
         if (fread(d, sizeof(double), 28, fdv) != 28) run_time_error("file read #1a problem");
         nread++;
-        if (line.size() <= 78) continue;
-        double obs = 0, calc = 0, diff = 0;
-        sscanf(line.c_str() + 41, "%lf%lf%lf", &obs, &calc, &diff);
+        const KTLISTLINE l = parse_list_line(line);
+        if (!l.assigned) continue;
+        const double obs = l.obs, diff = l.diff;
         if (fabs(diff) > lsq_cutoff) {
             fprintf(lg, "%s", line.c_str());
             nrej++;
@@ -302,14 +359,16 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
         for (int r = 1; r <= 14; r++) {
             int i = st * 14 + r;
             double scale = r >= 12 ? G : 1.0;
-            fprintf(lg, LABELS[r - 1], par[i] / scale);
-            if (fit[i]) fprintf(lg, "%15.3f%15.3f%15.3f\n", anew[i] / scale, (anew[i] - par[i]) / scale, sd[i] / scale);
-            else fprintf(lg, "%15.3f%15.3f%15.3f\t(not fit)\n", par[i] / scale, 0.0, 0.0);
+            fprintf(lg, "%s%s", LABELS[r - 1], old_col(LABELS[r - 1], par[i] / scale).c_str());
+            if (fit[i])
+                fprintf(lg, "%s\n", result_cols(anew[i] / scale, (anew[i] - par[i]) / scale, sd[i] / scale).c_str());
+            else
+                fprintf(lg, "%s\t(not fit)\n", result_cols(par[i] / scale, 0.0, 0.0).c_str());
         }
     }
-    fprintf(lg, "\nORI\n%11.3f", par[29]);
-    if (fit[29]) fprintf(lg, "%15.3f%15.3f%15.3f\n", anew[29], anew[29] - par[29], sd[29]);
-    else fprintf(lg, "%15.3f%15.3f%15.3f\t(not fit)\n\n", par[29], 0.0, 0.0);
+    fprintf(lg, "\nORI\n%s", NumText("%11.3f", par[29]).c_str());
+    if (fit[29]) fprintf(lg, "%s\n", result_cols(anew[29], anew[29] - par[29], sd[29]).c_str());
+    else fprintf(lg, "%s\t(not fit)\n\n", result_cols(par[29], 0.0, 0.0).c_str());
     for (int i = 1; i <= 29; i++)
         if (fit[i]) par[i] = anew[i];
     for (int st = 0; st <= 1; st++) {

@@ -8,6 +8,7 @@
 #include "qor/qor_io.h"
 #include "qor/run.h"
 #include "qor/transitions.h"
+#include "vexa/core/number_text.h"
 #include "vexa/numerics/sorting.h"
 #include "vexa/simfiles/vxs_header.h"
 
@@ -198,8 +199,14 @@ BOOL PrntTrsVXS(const TCHAR *base, const double *observed)
     const BOOL mhz = QorNarrow(Qor.Erg_Units_TStr) == "MHz";
     for (LONG i = Qor.Trs_NoLvls - 1; i >= 0; --i) {
         const short *q = Qor.FI_Jkk_Lbl + 6 * (size_t)i;
-        std::fprintf(fp, "%c %2hd %2hd %2hd %3hd %2hd %2hd %8.4f %11.4lf %11.4lf", Qor.FI_BT_Lbl[i], q[0], q[1], q[2],
-                     q[3], q[4], q[5], Qor.FI_Sim_Itn[i], observed[i], Qor.FI_Sim_Erg[i]);
+        // The line list's import takes the intensity and the two
+        // frequencies: each in its column where that holds it, else in the
+        // exponent form that reads back the same (a weak line's intensity, a
+        // frequency of more decimals). Observed minus calculated and the
+        // level energy are for the reader of the table.
+        std::fprintf(fp, "%c %2hd %2hd %2hd %3hd %2hd %2hd %s %s %s", Qor.FI_BT_Lbl[i], q[0], q[1], q[2], q[3], q[4],
+                     q[5], NumText("%8.4f", Qor.FI_Sim_Itn[i]).c_str(), NumText("%11.4lf", observed[i]).c_str(),
+                     NumText("%11.4lf", Qor.FI_Sim_Erg[i]).c_str());
         if (observed[i] != 0.0) std::fprintf(fp, " %11.4lf", observed[i] - Qor.FI_Sim_Erg[i]);
         else std::fprintf(fp, "            ");
         if (t1zero) {

@@ -106,6 +106,10 @@ def kaltor_tokens(text):
     return tokens
 
 
+# A number as kaltor's log writes it: fixed, or in the exponent form.
+NUM = r"-?[\d.]+(?:[eE][-+]?\d+)?"
+
+
 def summary_kaltor(folder, input_name):
     tokens = kaltor_tokens(read(os.path.join(folder, input_name)))
     console = read(os.path.join(folder, "kaltor.console"))
@@ -126,10 +130,12 @@ def summary_kaltor(folder, input_name):
         for line in log.splitlines():
             if line.strip() in ("Ground State", "Excited State"):
                 state = "''" if line.startswith("Ground") else "'"
-            m = re.match(r"^(\w+)\s+(-?[\d.]+)\s+(-?[\d.]+)\s+(-?[\d.]+)\s+(-?[\d.]+)\s*$", line)
+            # kaltor writes a value its column's decimals do not hold in the
+            # exponent form ("1.2345678901234567e+03").
+            m = re.match(rf"^(\w+)\s+({NUM})\s+({NUM})\s+({NUM})\s+({NUM})\s*$", line)
             if m and state:
                 rows.append((m.group(1) + state, float(m.group(2)), float(m.group(3))))
-        ori = re.search(r"^ORI\n\s*(-?[\d.]+)\s+(-?[\d.]+)", log, re.M)
+        ori = re.search(rf"^ORI\n\s*({NUM})\s+({NUM})", log, re.M)
         if ori:
             rows.append(("ORI", float(ori.group(1)), float(ori.group(2))))
         print(f"   fit: O-C standard deviation {sd} MHz, {acc} lines accepted, {rej} rejected;"

@@ -4,6 +4,7 @@
 #include "kaltor_test_util.h"
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
+#include "support/readback_values.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +135,35 @@ TEST(KaltorAssignments, FilesVexaWritesReadBack)
         }
         ResetSets();
     }
+}
+
+// Every frequency of the file vexa writes comes back whole, whatever its
+// size (before, it came back rounded to the column's four decimals).
+TEST(KaltorAssignments, FrequenciesVexaWritesComeBackWhole)
+{
+    TempWorkDir dir;
+    ResetSets();
+    std::vector<double> values;
+    for (double v : ReadBackValues())
+        if (v != 0.0) values.push_back(v);  // 0: not assigned
+    const LONG n = (LONG)values.size();
+    BuildSet(0, n, OPT_FM, L"Stark");
+    for (LONG i = 0; i < n; ++i) {
+        const short qn[6] = {(short)(i + 1), 0, (short)(i + 1), (short)i, 0, (short)i};
+        for (int k = 0; k < 6; ++k) Sim.FI_Jkk_Lbl[0][6 * i + k] = qn[k];
+        Sim.FI_FM_Lbl[0][2 * i] = 0.0f;
+        Sim.FI_FM_Lbl[0][2 * i + 1] = 0.0f;
+        Sim.FI_Exp_Erg[0][i] = values[(size_t)i];
+        Sim.FI_Exp_Unc[0][i] = 0.05f;
+    }
+    ASSERT_TRUE(WriteAsnAsWrt(0, L"Whole.asn", 0.0));
+    std::vector<KTASSIGNMENT> out;
+    std::string message;
+    ASSERT_EQ(kt_fatal_code([&] { EXPECT_TRUE(kt_read_assignments("Whole.asn", out)); }, &message), -1) << message;
+    ASSERT_EQ(out.size(), (size_t)n);
+    for (LONG i = 0; i < n; ++i) {
+        EXPECT_EQ(out[i].lbl[0], i + 1);
+        EXPECT_EQ(out[i].freq, values[(size_t)i]) << i;
+    }
+    ResetSets();
 }

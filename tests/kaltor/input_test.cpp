@@ -3,6 +3,10 @@
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
 #include "kaltor_test_util.h"
+#include "support/readback_values.h"
+#include "vexa/records/qor.h"
+#include "vexa/rotor/kaltor_file.h"
+#include "vexa/rotor/rotor_text.h"
 
 #include <gtest/gtest.h>
 
@@ -269,5 +273,71 @@ TEST(KaltorInput, NextInputFileReadsBackExactly)
             EXPECT_NEAR(b.dip[i], r.par[11 + i], 1e-9 * fabs(r.par[11 + i])) << "method " << met;
             EXPECT_NEAR(b.dip[3 + i], r.par[25 + i], 1e-9 * fabs(r.par[25 + i])) << "method " << met;
         }
+    }
+}
+
+// The Stark input file vexa writes gives kaltor every number whole, whatever
+// its size, within each item's range (the constants A, B, C above 0, the
+// temperature, fit cutoff and uncertainty not below 0): before, the six
+// decimals of the angles, dipoles, field, temperature and cut-offs turned a
+// value below 5e-7 into 0 and rounded the others.
+TEST(KaltorInput, FilesVexaWritesReadBackWhole)
+{
+    KtWorkDir wd;
+    const QORDEF start = Qor;
+    for (double v : ReadBackValues()) {
+        SCOPED_TRACE(v);
+        QORDEF q = start;
+        q.Stark_Stat = 1;
+        q.J_Max = 3;
+        q.DM_J_Span = 1;
+        const double above0 = v > 0.0 ? v : 0.5, not_negative = std::fabs(v);
+        for (int st = 0; st < 2; ++st) {
+            q.RC_Prm[st][QOR_A] = 3.0 * above0;
+            q.RC_Prm[st][QOR_B] = 2.0 * above0;
+            q.RC_Prm[st][QOR_C] = above0;
+            for (int k : {QOR_PX, QOR_PY, QOR_PZ, QOR_DK, QOR_DJK, QOR_DJ, QOR_dK, QOR_dJ, QOR_PXPZ, QOR_PXPY, QOR_PYPZ})
+                q.RC_Prm[st][k] = v;
+            q.AR_Phi_DC[st] = q.AR_The_DC[st] = q.AR_Chi_DC[st] = v;
+        }
+        q.RC_Prm[1][QOR_ORI] = v == 0.0 ? 1.0 : v;  // an origin of 0 is the one-state model
+        q.TDM_Method = 0;                           // magnitude and two angles
+        q.TDM_Ang[0] = not_negative;
+        q.TDM_Ang[1] = q.TDM_Ang[2] = v;
+        q.DM_Field = v;
+        q.RTemp[0] = not_negative;
+        q.Itn_Cut = v;
+        q.Lsf_RejLvl = not_negative;
+        q.Lsf_LPU = not_negative;
+        RotorSetText(q.Base_TFlnm, "WHOLE");
+        RotorSetText(q.Asn_TFlnm, "whole.asn");
+        ASSERT_TRUE(KaltorWriteInputPrm(&q, L"whole.in"));
+        FILE *fp = fopen("whole.in", "r");
+        ASSERT_NE(fp, nullptr);
+        KALTORRUN r{};
+        std::string message;
+        const int code = kt_fatal_code([&] { read_input(fp, r, "whole.in"); }, &message);
+        fclose(fp);
+        ASSERT_EQ(code, -1) << message << read_text("whole.in");
+        for (int st = 0; st < 2; ++st) {
+            const int o = 14 * st;
+            EXPECT_EQ(r.par[o + 1], 3.0 * above0);
+            EXPECT_EQ(r.par[o + 2], 2.0 * above0);
+            EXPECT_EQ(r.par[o + 3], above0);
+            for (int i = 4; i <= 11; i++) EXPECT_EQ(r.par[o + i], v) << st << " " << i;
+            for (int i = 1; i <= 3; i++) {
+                EXPECT_EQ(r.tilt[3 * st + i], v);
+                EXPECT_EQ(r.dip_read[3 * st + i], v);
+            }
+        }
+        EXPECT_EQ(r.par[29], q.RC_Prm[1][QOR_ORI]);
+        EXPECT_EQ(r.tm[1], not_negative);
+        EXPECT_EQ(r.tm[2], v);
+        EXPECT_EQ(r.tm[3], v);
+        EXPECT_EQ(r.dip[7], v);
+        EXPECT_EQ(r.temperature, not_negative);
+        EXPECT_EQ(r.cutoff, v);
+        EXPECT_EQ(r.lsq_cutoff, not_negative);
+        EXPECT_EQ(r.uncertainty, not_negative);
     }
 }

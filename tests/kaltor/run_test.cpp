@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -79,13 +80,18 @@ TEST(KaltorRun, PredictionWritesTheListsTheStarkReaderTakes)
     EXPECT_FALSE(fs::exists("KALTOR.log"));
     EXPECT_FALSE(fs::exists("KALTOR.in"));
     // Every line of the list: letter, 4 + 4 labels (M as "n.0"), intensity,
-    // experimental 0 and calculated frequency, 76 characters with line end.
+    // experimental 0 and calculated frequency, twelve words; the labels in
+    // their columns, the numbers as wide as they need to come back whole.
     std::string text = read_text("KALTOR.a");
     size_t pos = 0, n = 0;
     while (pos < text.size()) {
         size_t e = text.find('\n', pos);
         std::string line = text.substr(pos, e - pos + 1);
-        EXPECT_EQ(line.size(), 76u) << line;
+        std::istringstream words(line);
+        std::string w;
+        size_t count = 0;
+        while (words >> w) count++;
+        EXPECT_EQ(count, 12u) << line;
         EXPECT_NE(std::string("ABCDE").find(line[0]), std::string::npos);
         EXPECT_EQ(line.substr(13, 2), ".0");
         pos = e + 1;

@@ -218,7 +218,10 @@ TEST(KaltorStrongField, RunListsNoLineOnAPairTheDipoleForbids)
             ASSERT_GT(lines.size(), 100u) << name;
             for (const KtLine &l : lines) {
                 const KtLineKey key{l.lo[0], l.lo[1], l.lo[2], l.up[0], l.up[1], l.up[2]};
-                if (l.inten > 0.0) {
+                // The list gives every intensity whole: a pair the dipole
+                // forbids carries the rounding rest of its moment (some
+                // 1e-33 here), the weakest pair it allows some 1e-7.
+                if (l.inten > 1e-20) {
                     EXPECT_TRUE(allowed(c, l.lo[3], l.up[3], key)) << name << " " << kt_line_name(key, l.lo[3], l.up[3]);
                 }
                 if (l.inten >= 0.002) strong++;

@@ -4,6 +4,9 @@
 // standard deviations, for every fit kind that fits line frequencies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,9 @@
 #include "qor/fit.h"
 #include "qor/transitions.h"
 #include "qor_fixture.h"
+#include "support/readback_values.h"
+#include "tests/vexa/simfiles/sim_fixture.h"
+#include "tests/vexa/simfiles/sim_test_util.h"
 
 namespace {
 
@@ -347,6 +353,56 @@ TEST_F(QorFit, NamesTheConstantsTheLinesCannotTellApart)
         }
         QorCoreFree();
     }
+}
+
+// The assignment file vexa writes is what qor fits to: every frequency and
+// uncertainty of it comes back whole (before, the four decimals of the
+// columns rounded the frequencies and turned an uncertainty below 5e-5 into
+// 0, which qor takes as no uncertainty at all).
+TEST_F(QorFit, AssignmentsVexaWritesComeBackWhole)
+{
+    TempFolder dir;
+    ResetSets();
+    // Distinct levels J Ka Kc (Ka + Kc = J) for lines J <- J of J up to 4.
+    std::vector<std::pair<double, float>> written;
+    // Uncertainties of the float's normal range, which the simulation file
+    // keeps (qor refuses a subnormal one by name).
+    std::vector<double> uncs;
+    for (double x : ReadBackPositiveValues())
+        if (x >= FLT_MIN) uncs.push_back(x);
+    std::vector<std::array<short, 6>> levels;
+    for (short j = 1; j <= 4; ++j)
+        for (short ka = 0; ka <= j; ++ka) levels.push_back({j, ka, (short)(j - ka), j, 0, j});
+    BuildSet(0, (LONG)levels.size(), 0, L"Qor");
+    size_t u = 0;
+    LONG n = 0;
+    for (double v : ReadBackValues()) {
+        if (v == 0.0) continue;  // 0: not assigned
+        for (int k = 0; k < 6; ++k) Sim.FI_Jkk_Lbl[0][6 * n + k] = levels[(size_t)n][k];
+        Sim.FI_Exp_Erg[0][n] = v;
+        Sim.FI_Exp_Unc[0][n] = (float)uncs[u++ % uncs.size()];
+        written.push_back({v, Sim.FI_Exp_Unc[0][n]});
+        n++;
+    }
+    for (LONG i = n; i < (LONG)levels.size(); ++i) Sim.FI_Exp_Erg[0][i] = 0.0;
+    ASSERT_TRUE(WriteAsnAsWrt(0, L"vx.asn", 0.0));
+    ResetSets();
+
+    SetUp();
+    BandSettings(9, 60.0, 40.0, 0.0);
+    QorWiden(Qor.Asn_TFlnm, 200, "vx.asn");
+    ASSERT_TRUE(QorCoreAlloc());
+    testing::internal::CaptureStdout();
+    const BOOL read_ok = RdAsnLines();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(read_ok) << out;
+    ASSERT_EQ(Qor.Asn_NoLvls, n) << out;
+    std::vector<std::pair<double, float>> read;
+    for (LONG i = 0; i < n; ++i) read.push_back({Qor.AsnErg_Vector[i], (float)QorAsnUnc_Vector[i]});
+    std::sort(written.begin(), written.end());
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, written);
+    QorCoreFree();
 }
 
 } // namespace

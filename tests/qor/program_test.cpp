@@ -4,6 +4,7 @@
 // the assignment-file faults and the scan that must not rewrite its input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -14,10 +15,12 @@
 #include "qor/assignments.h"
 #include "qor/input_file.h"
 #include "qor/transitions.h"
+#include "support/readback_values.h"
 #include "qor_fixture.h"
 #include "support/run_program.h"
 #include "vexa/core/console_args.h"
 #include "vexa/records/sim.h"
+#include "vexa/simfiles/line_import.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simfiles/vxs_header.h"
 #include "support/sim_read_lock.h"
@@ -98,6 +101,58 @@ TEST_F(QorProgram, MissingInputFileFailsWithCodeOne)
     EXPECT_EQ(Run("nothing.in"), QOR_EXIT_INPUT);
     EXPECT_NE(last_out.find("ERROR ON INPUT FILE [nothing.in]!"), std::string::npos) << last_out;
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// Every number of the next input file comes back as qor wrote it, whatever
+// its size: before, its six decimals turned an intensity cut-off of 1e-8
+// into 0 and its ten decimals of the exponent rounded the fitted constants
+// that the next run starts from. Each quantity takes the values of its
+// range (the rotational constants above 0, the cut-off and temperatures not
+// below it, the rejection level above it).
+TEST_F(QorProgram, NextInputGivesEveryNumberBackWhole)
+{
+    TempFolder dir;
+    for (double v : ReadBackValues()) {
+        SCOPED_TRACE(v);
+        SetUp();
+        BandSettings(6, 100.0, 0.0, 0.0);
+        const double above0 = v > 0.0 ? v : 0.5, not_negative = std::fabs(v);
+        for (int st = 0; st < 2; ++st) {
+            Rotor(st, 3.0 * above0, 2.0 * above0, above0);
+            for (int k = QOR_PX; k < QOR_ORI; ++k) Qor.RC_Prm[st][k] = v;
+            Qor.AR_Phi_DC[st] = Qor.AR_The_DC[st] = Qor.AR_Chi_DC[st] = v;
+        }
+        Qor.RC_Prm[1][QOR_ORI] = v;
+        Qor.Itn_Cut = not_negative;
+        Qor.RTemp[0] = Qor.RTemp[1] = Qor.RTemp_Wt = not_negative;
+        Qor.Lsf_RejLvl = above0;
+        for (double &p : Qor.TDM_Pc) p = v;
+        Qor.MC_ErgFactor = Qor.MC_ItnFactor = Qor.MC_Fsr = v;
+        QorWiden(Qor.Base_TFlnm, 200, "Next");
+        ASSERT_TRUE(QorWriteNextInput("Next.in"));
+        const QORDEF want = Qor;
+        SetUp();
+        QorWiden(Qor.Input_TFlnm, 200, "Next.in");
+        testing::internal::CaptureStdout();
+        const BOOL ok = QorReadRunInput();
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << out << Slurp("Next.in");
+        for (int st = 0; st < 2; ++st) {
+            for (int k = 0; k <= QOR_ORI; ++k) EXPECT_EQ(Qor.RC_Prm[st][k], want.RC_Prm[st][k]) << st << " " << k;
+            EXPECT_EQ(Qor.AR_Phi_DC[st], v);
+            EXPECT_EQ(Qor.AR_The_DC[st], v);
+            EXPECT_EQ(Qor.AR_Chi_DC[st], v);
+        }
+        EXPECT_EQ(Qor.Itn_Cut, not_negative);
+        EXPECT_EQ(Qor.RTemp[0], not_negative);
+        EXPECT_EQ(Qor.RTemp[1], not_negative);
+        EXPECT_EQ(Qor.RTemp_Wt, not_negative);
+        EXPECT_EQ(Qor.Lsf_RejLvl, above0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Qor.TDM_Pc[i], v);
+        EXPECT_EQ(Qor.MC_ErgFactor, v);
+        EXPECT_EQ(Qor.MC_ItnFactor, v);
+        EXPECT_EQ(Qor.MC_Fsr, v);
+    }
 }
 
 // Every value of the input file as written and within the range qor
@@ -241,6 +296,42 @@ TEST_F(QorProgram, PredictionWritesTheSimulationFileVexaReads)
     ASSERT_TRUE(SimFIReadVXS(0, &Sim, TRUE, FALSE));
     ASSERT_EQ(Sim.FI_Lines[0], N);
     for (long i = 0; i < N; ++i) EXPECT_EQ(Sim.FI_Sim_Erg[0][i], frq[i]);
+}
+
+// The transition table gives every intensity and frequency of the run back
+// to the line-list import exactly as the simulation file holds them, weak
+// lines included: a cold band up to J 12, whose high lines lie far below the
+// table's four decimals (which before wrote them as 0.0000).
+TEST_F(QorProgram, TransitionTableGivesTheSimulationFileBack)
+{
+    TempFolder dir;
+    WriteInput("ASC", "none.asn", 0, [] {
+        Qor.J_Max = 12;
+        Qor.RTemp[0] = 0.5;
+        Qor.Itn_Cut = 0.0;
+    });
+    ASSERT_EQ(Run("ASC.in"), QOR_EXIT_OK) << last_out;
+    TestSimReadLock();
+    BoxRecorder boxes;
+    wcscpy(Sim.Dsp_TFlnm[0], L"ASC");
+    ASSERT_TRUE(SimFIReadVXS(0, &Sim, FALSE, FALSE));
+    ASSERT_TRUE(SimFIAscii2Binary(1, L"ASC.asc", L"ASCII_6QN"));
+    const LONG n = Sim.FI_Lines[0];
+    ASSERT_GT(n, 50);
+    ASSERT_EQ(Sim.FI_Lines[1], n) << "the heading alone is passed over";
+    std::vector<std::pair<double, float>> vxs, asc;
+    int weak = 0;
+    for (LONG i = 0; i < n; ++i) {
+        vxs.push_back({Sim.FI_Sim_Erg[0][i], Sim.FI_Sim_Itn[0][i]});
+        asc.push_back({Sim.FI_Sim_Erg[1][i], Sim.FI_Sim_Itn[1][i]});
+        if (Sim.FI_Sim_Itn[0][i] > 0.0f && Sim.FI_Sim_Itn[0][i] < 5e-5f) ++weak;
+    }
+    EXPECT_GT(weak, 10) << "lines below the table's four decimals";
+    std::sort(vxs.begin(), vxs.end());
+    std::sort(asc.begin(), asc.end());
+    EXPECT_EQ(asc, vxs);
+    SimFIFreeVXS(0, &Sim, FALSE);
+    SimFIFreeVXS(1, &Sim, FALSE);
 }
 
 TEST_F(QorProgram, FileBlocksFollowTheSettings)

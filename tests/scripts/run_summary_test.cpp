@@ -3,6 +3,7 @@
 // the files the programs wrote.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -78,9 +79,18 @@ TEST(RunSummary, KaltorTellsTheCalculationTheFitAndTheOutputFolder) {
       << lines[0];
   FitLine fit = ReadFitLine(lines[1]);
   EXPECT_EQ(fit.lines, 68) << "the example's 68 assignments";
-  // Started 1.5, 0.4, 0.3 and 2 MHz away from the constants of its assignments.
-  for (const char *moved : {"A'' 3001.5 -> 3000", "B'' 999.6 -> 1000", "C'' 900.3 -> 900", "ORI 1000002 -> 1000000"})
-    EXPECT_NE(fit.moved.find(moved), std::string::npos) << fit.moved;
+  // Started 1.5, 0.4, 0.3 and 2 MHz away from the constants of its
+  // assignments, and ends at them to the fit's precision (the log gives the
+  // fitted values whole, not rounded to its three decimals).
+  struct Moved {
+    const char *from;
+    double to;
+  } moves[] = {{"A'' 3001.5 -> ", 3000.0}, {"B'' 999.6 -> ", 1000.0}, {"C'' 900.3 -> ", 900.0}, {"ORI 1000002 -> ", 1000000.0}};
+  for (const Moved &m : moves) {
+    const size_t at = fit.moved.find(m.from);
+    ASSERT_NE(at, std::string::npos) << m.from << " in " << fit.moved;
+    EXPECT_NEAR(std::stod(fit.moved.substr(at + std::strlen(m.from))), m.to, 0.005) << fit.moved;
+  }
   EXPECT_EQ(lines[2], "   outputs in " + dir.Path().string() +
                           ": KALTOR.a KALTOR.d KALTOR.in KALTOR.log KALTORNF.a KALTORd.a");
 }

@@ -13,7 +13,8 @@
 inline void TestSimFreeSet(short s) {
   SimFIFreeVXS(s, &Sim, FALSE);
   LFree1Dim(&Sim.FI_SortIdx[s]);
-  FFree1Dim(&Sim.FI_Sim_ItnSave[s]);
+  DFree1Dim(&Sim.FI_Sim_ItnSave[s]);
+  Sim.FI_Sim_ItnSave_Sz[s] = 0;
   DFree1Dim(&Sim.FI_CovMat[s]);
   LFree1Dim(&Sim.FI_QN_List_Ary[s]);
   Sim.FI_QN_List_1DSz_Old[s] = 0;

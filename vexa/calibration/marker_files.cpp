@@ -12,6 +12,7 @@
 #include "vexa/calibration/air_wavelength.h"
 #include "vexa/calibration/cal_common.h"
 #include "vexa/calibration/jump_procs.h"
+#include "vexa/core/number_text.h"
 #include "vexa/core/report.h"
 #include "vexa/numerics/marker_file.h"
 #include "vexa/records/cnl.h"
@@ -86,7 +87,10 @@ BOOL ManMks2FrqItnFile(short chn) {
         ok = FALSE;
         break;
       }
-      fwprintf(out.fp, L"%16.8lf %16.8f\n", FilePos2AbsFrq(3, (LONG)p), (double)v);
+      // Frequency and value in their columns where those hold them, else in
+      // the exponent form that reads back the same (a value below 5e-9).
+      fwprintf(out.fp, L"%ls %ls\n", NumTextW("%16.8lf", FilePos2AbsFrq(3, (LONG)p)).c_str(),
+               NumTextW("%16.8f", v).c_str());
     }
   }
   if (ok) ok = CheckedInputsStand(L"ManMks2FrqItnFile()", {&in, &mk.Input()}, name);

@@ -13,6 +13,7 @@
 #include "vexa/calibration/cal_common.h"
 #include "vexa/calibration/jump_procs.h"
 #include "vexa/calibration/wavemeter.h"
+#include "vexa/core/number_text.h"
 #include "vexa/core/report.h"
 #include "vexa/records/aom.h"
 #include "vexa/records/cnl.h"
@@ -112,12 +113,17 @@ bool RepairDigits(double *f2, double f1, double f3, double jd, double t, RepairC
   return std::fabs(f1 - *f2) <= jd;
 }
 
+// A reading of the repaired copy, which the linearization reads back: in
+// six decimals where those hold it, else in the exponent form that reads
+// back the same (a reading of more decimals, an average).
+std::wstring WmReadingText(double v) { return NumTextW("%lf", v); }
+
 // Writing a reading in the layouts of the repaired copy.
 void WriteA(FILE *fp, const Reading &r, long detected) {
   if (r.nf == 1)
-    fwprintf(fp, L"%lf %ld\n", r.Signed(), detected);
+    fwprintf(fp, L"%ls %ld\n", WmReadingText(r.Signed()).c_str(), detected);
   else
-    fwprintf(fp, L"%lf %ld %ld\n", r.Signed(), r.fld, detected);
+    fwprintf(fp, L"%ls %ld %ld\n", WmReadingText(r.Signed()).c_str(), r.fld, detected);
 }
 
 // Variant A ("BURLEIGH | HIGH FINESSE"); FALSE after CANCEL.
@@ -160,7 +166,7 @@ BOOL RepairA(CalText *in, FILE *out, RepairCounts *c) {
 }
 
 void WriteB(FILE *fp, const Reading &r, unsigned long line_no, long detected) {
-  fwprintf(fp, L"%lf %ld %lu %ld\n", r.Signed(), r.fld, line_no, detected);
+  fwprintf(fp, L"%ls %ld %lu %ld\n", WmReadingText(r.Signed()).c_str(), r.fld, line_no, detected);
 }
 
 // Variant B ("HIGH FINESSE"): readings checked against a running window of
@@ -241,10 +247,10 @@ BOOL RepairB(CalText *in, FILE *out, RepairCounts *c) {
           c->added++;
           c->detected++;
           if (k == 1)
-            fwprintf(out, L"%lf %ld %lu %ld %ld %.6lf %.6lf\n", ins.v, ins.fld, c->lines, c->detected, 0L, f1.v,
-                     h.f3.v);
+            fwprintf(out, L"%ls %ld %lu %ld %ld %ls %ls\n", WmReadingText(ins.v).c_str(), ins.fld, c->lines, c->detected, 0L,
+                     NumTextW("%.6lf", f1.v).c_str(), NumTextW("%.6lf", h.f3.v).c_str());
           else
-            fwprintf(out, L"%lf %ld %lu %ld %ld\n", ins.v, ins.fld, c->lines, c->detected, (long)k);
+            fwprintf(out, L"%ls %ld %lu %ld %ld\n", WmReadingText(ins.v).c_str(), ins.fld, c->lines, c->detected, (long)k);
         }
       }
       if (h.Reversal(10.0 * jd, t, true)) c->reversed++;
@@ -309,9 +315,9 @@ BOOL JumpRepeatRepair(short) {
   long r_len = 0;
   auto write = [&](const Reading &r, long count) {
     if (two)
-      fwprintf(out.fp, L"%lf %ld %ld\n", r.v, r.fld, count);
+      fwprintf(out.fp, L"%ls %ld %ld\n", WmReadingText(r.v).c_str(), r.fld, count);
     else
-      fwprintf(out.fp, L"%lf %ld\n", r.v, count);
+      fwprintf(out.fp, L"%ls %ld\n", WmReadingText(r.v).c_str(), count);
   };
   for (auto &r : rd) {
     if (r.neg) negative++;
@@ -406,12 +412,12 @@ BOOL JumpSectionRepair(short proc_set) {
       } else {
         tol = 1;
       }
-      fwprintf(out, L"%lf %ld %ld\n", h.f2.Signed(), h.f2.fld, detected);
+      fwprintf(out, L"%ls %ld %ld\n", WmReadingText(h.f2.Signed()).c_str(), h.f2.fld, detected);
       if (h.Reversal(0.0, t, false)) reversed++;
     }
     h.Shift(f1);
   }
-  if (h.f2.nf) fwprintf(out, L"%lf %ld %ld\n", h.f2.Signed(), h.f2.fld, detected);
+  if (h.f2.nf) fwprintf(out, L"%ls %ld %ld\n", WmReadingText(h.f2.Signed()).c_str(), h.f2.fld, detected);
   const bool written = lo == 0 ? fresh.Commit() : PlatformCloseSynced(out, name);
   if (!written) {
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR APPENDING", name);

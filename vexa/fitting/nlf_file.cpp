@@ -21,6 +21,7 @@
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "vexa/core/number_text.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/fitting/fit_run.h"
@@ -38,10 +39,13 @@ namespace {
 constexpr LONG kMaxLines = 10000000;
 constexpr int kKeyRows = 15;
 
-// One keyword row: its format, the flag, value and deviation it writes and
-// reads (null flag or deviation: written as 0 and not read back).
+// One keyword row: its keyword, whether its value and deviation stand in
+// columns of the exponent ("%-15.8le %.8e") or of six decimals ("%-15.6lf
+// %.6f"), the flag, value and deviation it writes and reads (null flag or
+// deviation: written as 0 and not read back).
 struct KeyRow {
-  const TCHAR *fmt;
+  const TCHAR *key;
+  bool exponent;
   BOOL *flag;
   double *value;
   float *sd;
@@ -49,23 +53,23 @@ struct KeyRow {
 };
 
 void KeyRows(short s, KeyRow rows[kKeyRows]) {
+  const bool e = true, f = false;
   const KeyRow table[kKeyRows] = {
-      {L"SLP             %-2d %-15.8le %.8e\n", &Lsf.Slp_Stat[s], &Sim.Dsp_Slope[s], &Lsf.Slp_SD[s], false},
-      {L"OFS             %-2d %-15.8le %.8e\n", &Lsf.Ofs_Stat[s], &Sim.Dsp_OffSet[s], &Lsf.Ofs_SD[s], false},
-      {L"SCL             %-2d %-15.8le %.8e\n", &Lsf.Scl_Stat[s], &Sim.Dsp_Scalar[s], &Lsf.Scl_SD[s], true},
-      {L"SINEAMP0        %-2d %-15.8le %.8e\n", &Lsf.SineAmp_Stat[s], &Sim.Dsp_SineAmp[s][0], &Lsf.SineAmp_SD[s], false},
-      {L"SINEPER0        %-2d %-15.8le %.8e\n", &Lsf.SinePer_Stat[s], &Sim.Dsp_SinePeriod_Beg[s][0], &Lsf.SinePer_SD[s],
-       false},
-      {L"SINEPHA0        %-2d %-15.8le %.8e\n", &Lsf.SinePha_Stat[s], &Sim.Dsp_SinePhase[s][0], &Lsf.SinePha_SD[s], true},
-      {L"SINEAMP1        %-2d %-15.8le %.8e\n", nullptr, &Sim.Dsp_SineAmp[s][1], nullptr, false},
-      {L"SINEPER1        %-2d %-15.8le %.8e\n", nullptr, &Sim.Dsp_SinePeriod_Beg[s][1], nullptr, false},
-      {L"SINEPHA1        %-2d %-15.8le %.8e\n", nullptr, &Sim.Dsp_SinePhase[s][1], nullptr, true},
-      {L"T1              %-2d %-15.6lf %.6f\n", &Lsf.RTemp_Stat[s][0], &Sim.FI_RTemp[s][0], &Lsf.RTemp_SD[s][0], false},
-      {L"TS              %-2d %-15.6lf %.6f\n", &Lsf.RTemp_Stat[s][3], &Sim.FI_RTemp[s][3], &Lsf.RTemp_SD[s][3], false},
-      {L"WT              %-2d %-15.6lf %.6f\n", &Lsf.RTemp_Stat[s][2], &Sim.FI_RTemp[s][2], &Lsf.RTemp_SD[s][2], true},
-      {L"%%A              %-2d %-15.6lf %.6f\n", &Lsf.TDM_Stat[s][0], &Sim.FI_TDM_Pc[s][0], &Lsf.TDM_SD[s][0], false},
-      {L"%%B              %-2d %-15.6lf %.6f\n", &Lsf.TDM_Stat[s][1], &Sim.FI_TDM_Pc[s][1], &Lsf.TDM_SD[s][1], false},
-      {L"%%C              %-2d %-15.6lf %.6f\n", &Lsf.TDM_Stat[s][2], &Sim.FI_TDM_Pc[s][2], &Lsf.TDM_SD[s][2], true},
+      {L"SLP", e, &Lsf.Slp_Stat[s], &Sim.Dsp_Slope[s], &Lsf.Slp_SD[s], false},
+      {L"OFS", e, &Lsf.Ofs_Stat[s], &Sim.Dsp_OffSet[s], &Lsf.Ofs_SD[s], false},
+      {L"SCL", e, &Lsf.Scl_Stat[s], &Sim.Dsp_Scalar[s], &Lsf.Scl_SD[s], true},
+      {L"SINEAMP0", e, &Lsf.SineAmp_Stat[s], &Sim.Dsp_SineAmp[s][0], &Lsf.SineAmp_SD[s], false},
+      {L"SINEPER0", e, &Lsf.SinePer_Stat[s], &Sim.Dsp_SinePeriod_Beg[s][0], &Lsf.SinePer_SD[s], false},
+      {L"SINEPHA0", e, &Lsf.SinePha_Stat[s], &Sim.Dsp_SinePhase[s][0], &Lsf.SinePha_SD[s], true},
+      {L"SINEAMP1", e, nullptr, &Sim.Dsp_SineAmp[s][1], nullptr, false},
+      {L"SINEPER1", e, nullptr, &Sim.Dsp_SinePeriod_Beg[s][1], nullptr, false},
+      {L"SINEPHA1", e, nullptr, &Sim.Dsp_SinePhase[s][1], nullptr, true},
+      {L"T1", f, &Lsf.RTemp_Stat[s][0], &Sim.FI_RTemp[s][0], &Lsf.RTemp_SD[s][0], false},
+      {L"TS", f, &Lsf.RTemp_Stat[s][3], &Sim.FI_RTemp[s][3], &Lsf.RTemp_SD[s][3], false},
+      {L"WT", f, &Lsf.RTemp_Stat[s][2], &Sim.FI_RTemp[s][2], &Lsf.RTemp_SD[s][2], true},
+      {L"%A", f, &Lsf.TDM_Stat[s][0], &Sim.FI_TDM_Pc[s][0], &Lsf.TDM_SD[s][0], false},
+      {L"%B", f, &Lsf.TDM_Stat[s][1], &Sim.FI_TDM_Pc[s][1], &Lsf.TDM_SD[s][1], false},
+      {L"%C", f, &Lsf.TDM_Stat[s][2], &Sim.FI_TDM_Pc[s][2], &Lsf.TDM_SD[s][2], true},
   };
   for (int k = 0; k < kKeyRows; k++) rows[k] = table[k];
 }
@@ -96,29 +100,39 @@ BOOL WriteFile(const TCHAR *flnm, short s) {
   Put(fp, &ok, L"# TOTAL BEG & END      SEQ BEG & END        FIT BEG & END        TOTAL SEQ\n");
   Put(fp, &ok, L"  %-6ld %-13ld %-6ld %-13ld %-6ld %-13ld %ld\n\n", 0L, (long)Dsp.Fl_Sz[3][c], 0L, (long)Lsf.Seq_Sz,
       (long)Win.Mark_LAry[0][0], (long)Win.Mark_LAry[0][1], (long)Lsf.Seq_No);
+  // Every value in its column's printf form where that holds it, else in the
+  // exponent form that reads back the same (an intensity of 1e-19, a
+  // deviation of 1e-9).
+  auto row = [&](long l, int flag, const std::wstring &value, float sd) {
+    Put(fp, &ok, L"%2ld %2d %ls %ls\n", l, flag, value.c_str(), NumTextW("%10.6lf", sd).c_str());
+  };
   for (LONG l = 0; l < lines; l++) {
     const BOOL *flag = Sim.FI_LS_VarStat[s] ? Sim.FI_LS_VarStat[s] + 5 * l : nullptr;
     const float *sd = Sim.FI_LS_StdDev[s] ? Sim.FI_LS_StdDev[s] + 5 * l : nullptr;
     auto f = [&](int k) { return flag ? (int)flag[k] : 0; };
-    auto d = [&](int k) { return sd ? (double)sd[k] : 0.0; };
-    const double gau = idv ? Sim.FI_Gau_FWHM[s][l] : Sim.LS_Gau_FWHM[s];
-    const double lor = idv ? Sim.FI_Lor_FWHM[s][l] : Sim.LS_Lor_FWHM[s];
-    Put(fp, &ok, L"%2ld %2d %15.6lf %10.6lf\n", (long)l, f(0), (double)Sim.FI_Sim_Itn[s][l], d(0));
-    Put(fp, &ok, L"%2ld %2d %15.6lf %10.6lf\n", (long)l, f(1), Sim.FI_Sim_Erg[s][l], d(1));
-    Put(fp, &ok, L"%2ld %2d %15.6f %10.6f\n", (long)l, f(2), gau, d(2));
-    Put(fp, &ok, L"%2ld %2d %15.6f %10.6f\n", (long)l, f(3), lor, d(3));
-    Put(fp, &ok, L"%2ld %2d %15.6lf %10.6lf\n", (long)l, f(4), Sim.FI_Exp_Erg[s] ? Sim.FI_Exp_Erg[s][l] : 0.0, d(4));
+    auto d = [&](int k) { return sd ? sd[k] : 0.0f; };
+    // The intensity as the set holds it: a HITRAN line's exact strength.
+    row((long)l, f(0), NumTextW("%15.6lf", HtLineStrength(s, l)), d(0));
+    row((long)l, f(1), NumTextW("%15.6lf", Sim.FI_Sim_Erg[s][l]), d(1));
+    row((long)l, f(2), idv ? NumTextW("%15.6f", Sim.FI_Gau_FWHM[s][l]) : NumTextW("%15.6f", Sim.LS_Gau_FWHM[s]), d(2));
+    row((long)l, f(3), idv ? NumTextW("%15.6f", Sim.FI_Lor_FWHM[s][l]) : NumTextW("%15.6f", Sim.LS_Lor_FWHM[s]), d(3));
+    row((long)l, f(4), NumTextW("%15.6lf", Sim.FI_Exp_Erg[s] ? Sim.FI_Exp_Erg[s][l] : 0.0), d(4));
     Put(fp, &ok, L"\n");
   }
   KeyRow rows[kKeyRows];
   KeyRows(s, rows);
   for (const KeyRow &r : rows) {
-    Put(fp, &ok, r.fmt, r.flag ? (int)*r.flag : 0, *r.value, r.sd ? (double)*r.sd : 0.0);
+    Put(fp, &ok, L"%-16ls%-2d %ls %ls\n", r.key, r.flag ? (int)*r.flag : 0,
+        NumTextW(r.exponent ? "%-15.8le" : "%-15.6lf", *r.value).c_str(),
+        NumTextW(r.exponent ? "%.8e" : "%.6f", r.sd ? *r.sd : 0.0f).c_str());
     if (r.blank_after) Put(fp, &ok, L"\n");
   }
   if (!idv) {
-    Put(fp, &ok, L"GAU %2d %10.6f %10.6f\n", (int)Sim.LS_VarStat[s][2], Sim.LS_Gau_FWHM[s], (double)Sim.LS_StdDev[s][2]);
-    Put(fp, &ok, L"LOR %2d %10.6f %10.6f\n", (int)Sim.LS_VarStat[s][3], Sim.LS_Lor_FWHM[s], (double)Sim.LS_StdDev[s][3]);
+    const TCHAR *name[2] = {L"GAU", L"LOR"};
+    const double width[2] = {Sim.LS_Gau_FWHM[s], Sim.LS_Lor_FWHM[s]};
+    for (int k = 0; k < 2; k++)
+      Put(fp, &ok, L"%ls %2d %ls %ls\n", name[k], (int)Sim.LS_VarStat[s][2 + k], NumTextW("%10.6f", width[k]).c_str(),
+          NumTextW("%10.6f", Sim.LS_StdDev[s][2 + k]).c_str());
     Put(fp, &ok, L"\n");
   }
   if (!ok) {

@@ -14,6 +14,7 @@
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/simfiles/ht_records.h"
+#include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simulation/line_shape.h"
 
@@ -183,8 +184,8 @@ BOOL VoigtUpdPrm2Save(short p, short s, LONG i) {
   for (LONG j = 0; j < nlines; j++) {
     const LONG b = 5 * j, line = Lsf.Idx_Beg[s] + j;
     double itn = a[b + 1];
-    const float save = Sim.FI_Sim_ItnSave[s] ? Sim.FI_Sim_ItnSave[s][line] : 0.0f;
-    if (Lsf.ItnUnity_Stat[s] && save != 0.0f) itn /= save;
+    const double save = SimItnSaved(s, &Sim, line);
+    if (Lsf.ItnUnity_Stat[s] && save != 0.0) itn /= save;
     Lsf.Itn_FMat[j][i] = fitted ? (float)itn : 0.0f;
     Lsf.Frq_FMat[j][i] = (float)(a[b + 2] - (VoigtPrmVaried(s, b + 2) ? Dsp.Init_FrqAbs : 0.0));
     Lsf.Gau_FMat[j][i] = (float)a[b + 3];

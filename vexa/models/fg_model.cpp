@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "vexa/core/number_text.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/models/fg_engine.h"
@@ -52,7 +53,9 @@ BOOL FgWriteInputPrm(FGDEF *fg, const TCHAR *name) {
   fprintf(fp, "%s\n\n\n", WideToUtf8(fg->Base_TFlnm).c_str());
   fprintf(fp, "# EXAMPLE: 3.0:1 RATIO OF S1:S2 - sqrt( 0.750 * 2 ): sqrt( 0.250 * 2 ) = (1.225  0.707)\n");
   fprintf(fp, "# TDMS: M- & M+ (ON SAME LINE)\n");
-  fprintf(fp, "%lf   %lf\n\n\n", fg->Mmp_TDM[0], fg->Mmp_TDM[1]);
+  // Values in six decimals where those hold them, else in the exponent form
+  // that reads back the same.
+  fprintf(fp, "%s   %s\n\n\n", NumText("%lf", fg->Mmp_TDM[0]).c_str(), NumText("%lf", fg->Mmp_TDM[1]).c_str());
   fprintf(fp, "# NUMBER OF VIBRATIONS (CURRENT MAX IS %ld):\n", (long)FG_VIB_MAX);
   fprintf(fp, "%ld\n\n\n\n", (long)FG_VIB_MAX);
   for (int i = 0; i < FG_VIB_MAX; i++) {
@@ -62,9 +65,13 @@ BOOL FgWriteInputPrm(FGDEF *fg, const TCHAR *name) {
     fprintf(fp, "# HARMONIC BASIS SET SIZE (ZERO BASIS TO SKIP):\n");
     fprintf(fp, "%ld\n", (long)fg->HO_BsszD[i]);
     fprintf(fp, "# C PRM  &  S1 & S2 & OFF-DIAG b PRM  &  S1 Q+ Q-  (& S2 Q+ Q-  &  S0 Q+ Q-) FRQ:\n");
-    fprintf(fp, "%lf     %lf  %lf  %lf     %lf  %lf     %lf  %lf     %lf  %lf\n\n\n", fg->C_PrmD[i], fg->b_PrmD[0][i],
-            fg->b_PrmD[1][i], fg->b_PrmD[2][i], fg->Qp_PrmD[0][i], fg->Qm_PrmD[0][i], fg->Qp_PrmD[1][i],
-            fg->Qm_PrmD[1][i], fg->Qp_PrmD[2][i], fg->Qm_PrmD[2][i]);
+    const double v[10] = {fg->C_PrmD[i],     fg->b_PrmD[0][i],  fg->b_PrmD[1][i],  fg->b_PrmD[2][i],
+                          fg->Qp_PrmD[0][i], fg->Qm_PrmD[0][i], fg->Qp_PrmD[1][i], fg->Qm_PrmD[1][i],
+                          fg->Qp_PrmD[2][i], fg->Qm_PrmD[2][i]};
+    const char *gap[10] = {"", "     ", "  ", "  ", "     ", "  ", "     ", "  ", "     ", "  "};
+    std::string row;
+    for (int k = 0; k < 10; k++) row += gap[k] + NumText("%lf", v[k]);
+    fprintf(fp, "%s\n\n\n", row.c_str());
     fprintf(fp, "\n");
   }
   fprintf(fp, "\n");

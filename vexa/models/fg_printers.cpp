@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
+#include "vexa/core/number_text.h"
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_engine_impl.h"
 
@@ -268,10 +270,18 @@ BOOL FgPrntAbsorption(R *fg, double *mat, LONG n, LONG Qp_ele, LONG Qm_ele, LONG
     for (LONG i = 0; i < NN && k < prt_tot; i++) {
       if (weight[i] <= 0.5) continue;
       double itn = fg->Abs_Itn[kind][k];
-      fprintf(fp, "%3ld %15.6lf %15.6lf %15.6lf %15.6lf", (long)k, fg->Erg[i], (fg->Erg[i] - E0) * w,
-              (fg->Erg[i] - Z01) * w, itn);
+      // The line list's import takes the frequency (EE*OMEGA(Z)) and the
+      // intensity of a row: those in their columns where those hold them,
+      // else in the exponent form that reads back the same (a weak line's
+      // intensity below the six decimals). The other numbers are for the
+      // reader of the listing.
+      fprintf(fp, "%3ld %15.6lf ", (long)k, fg->Erg[i]);
+      fputs(NumText("%15.6lf", (fg->Erg[i] - E0) * w).c_str(), fp);
+      fprintf(fp, " %15.6lf ", (fg->Erg[i] - Z01) * w);
+      fputs(NumText("%15.6lf", (float)itn).c_str(), fp);
       groups(i);
-      if (tab && itn > 1e-6) fprintf(tab, "%15.6lf %15.6lf\n", (fg->Erg[i] - E0) * w, itn);
+      if (tab && itn > 1e-6)
+        fprintf(tab, "%s %s\n", NumText("%15.6lf", (fg->Erg[i] - E0) * w).c_str(), NumText("%15.6lf", (float)itn).c_str());
       k++;
     }
   }
@@ -313,9 +323,11 @@ BOOL FgPrntEmission(R *fg, double *mat, LONG n, LONG e, LONG prt_tot) {
     for (LONG r = 0; r < H && r < prt_tot; r++) {
       LONG j = idx[r];
       lbl.Print(fp, qp, qm, j);
-      fprintf(fp, " %15.6lf %15.6lf\n", -erg[j], itn[j]);
+      // Frequency and intensity, read back by the line list's import.
+      const std::string row = NumText("%15.6lf", -erg[j]) + " " + NumText("%15.6lf", (float)itn[j]);
+      fprintf(fp, " %s\n", row.c_str());
       sums[kind] += itn[j];
-      if (tab && itn[j] > 1e-6) fprintf(tab, "%15.6lf %15.6lf\n", -erg[j], itn[j]);
+      if (tab && itn[j] > 1e-6) fprintf(tab, "%s\n", row.c_str());
     }
   }
   fprintf(fp, "\n[-] SUM=%lf [+] SUM=%lf\n\n\n", sums[0], sums[1]);

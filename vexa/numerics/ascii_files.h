@@ -16,7 +16,8 @@ BOOL ManAsciiFileRead(const TCHAR *flnm, short col, LONG **io_lptpt, float **io_
                       ULONG *sz_ulpt, BOOL msg_stat);
 
 // Writes the pairs (column x_col, column y_col) of in_flnm, sorted by the first, to
-// out_flnm ("%-22.8f %.8f\n" per pair), replacing it. Both columns come from one
+// out_flnm ("%-22.8f %.8f\n" per pair, a value those decimals do not hold in
+// the exponent form that reads back the same), replacing it. Both columns come from one
 // pass over the file: a data line lacking either value gives no pair. FALSE after a
 // message when a read, an allocation or the output file fails; the output is then
 // left as it was.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "vexa/core/number_text.h"
 #include "vexa/display/views.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
@@ -25,7 +26,7 @@ namespace {
 struct TextOut {
   OSICTX *c;
   std::string buf;
-  void Add(const char *row) {
+  void Add(const std::string &row) {
     buf += row;
     if (buf.size() > (1u << 20)) Flush();
   }
@@ -50,6 +51,10 @@ struct SimColumn {
   }
 };
 
+// The numbers of a row in their columns where those hold them, else in the
+// exponent form that reads back the same (NumText: a value below the column's
+// twelve decimals, a frequency of more digits): the frequency as the double
+// it is, a value as the float a channel keeps.
 void ViewRows(OSICTX *c, double k, double o) {
   const int chn = c->chn;
   const short view = Win.X_View;
@@ -59,12 +64,10 @@ void ViewRows(OSICTX *c, double k, double o) {
   EnterCriticalSection(DisplayViewLock());
   const float *v = Dsp.Fl_Pt[view][chn];
   const ULONG n = v ? DisplayViewPoints[view][chn] : 0;
-  char row[128];
   for (ULONG i = 0; i < n; ++i) {
     const double f = i * Dsp.Frq_Stp[view];
     if (f < f1 || f > f2) continue;
-    std::snprintf(row, sizeof row, "%-12.8lf %.12lf\n", Dsp.Init_FrqAbs + f, ((double)v[i] + o) * k);
-    out.Add(row);
+    out.Add(NumText("%-12.8lf", Dsp.Init_FrqAbs + f) + " " + NumText("%.12lf", (float)(((double)v[i] + o) * k)) + "\n");
   }
   LeaveCriticalSection(DisplayViewLock());
   out.Flush();
@@ -130,7 +133,6 @@ void AsciiOut(OSICTX *c) {
   double fsum = 0.0, vsum = 0.0;
   LONG count = 0;
   int64_t pos = 0;
-  char row[64];
   for (;;) {
     LONG n = OsiReadPts(c->i_fd, c->blk_fpt, OSI_BLK_PTS);
     if (n <= 0) break;
@@ -148,11 +150,9 @@ void AsciiOut(OSICTX *c) {
       vsum += c->blk_fpt[q];
       for (auto &s : sims) s->sum += s->blk[(size_t)q];
       if (++count < per) continue;
-      std::snprintf(row, sizeof row, "%-16.8lf %-16.12lf ", Dsp.Init_FrqAbs + fsum / per, (vsum / per + o) * k);
-      out.Add(row);
+      out.Add(NumText("%-16.8lf", Dsp.Init_FrqAbs + fsum / per) + " " + NumText("%-16.12lf", (float)((vsum / per + o) * k)) + " ");
       for (auto &s : sims) {
-        std::snprintf(row, sizeof row, "%-16.12f ", (s->sum / per + o) * k);
-        out.Add(row);
+        out.Add(NumText("%-16.12f", (float)((s->sum / per + o) * k)) + " ");
         s->sum = 0.0;
       }
       out.Add("\n");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "vexa/core/number_text.h"
 #include "vexa/core/text.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
@@ -212,7 +213,8 @@ void Comb(OSICTX *c) {
     return;
   }
   for (size_t k = 0; k < edges.size() / 2; ++k)
-    std::fprintf(xy.Fp(), "%lf %lf\n", ((double)edges[2 * k] + (double)edges[2 * k + 1]) / 2.0, (double)vals[k]);
+    std::fprintf(xy.Fp(), "%s %s\n", NumText("%lf", ((double)edges[2 * k] + (double)edges[2 * k + 1]) / 2.0).c_str(),
+                 NumText("%lf", vals[k]).c_str());
   if (!xy.Close())
     ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
                  xy_name.c_str(), FileReason(errno));

@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/core/number_text.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
@@ -97,7 +98,12 @@ BOOL WriteGridText(const TCHAR *flnm, double *x, double *y, LONG n) {
     return FALSE;
   }
   const double step = (x[n - 1] - x[0]) / (double)(n - 1);
-  for (LONG k = 0; k < n; ++k) std::fprintf(out.Fp(), "%-10.6lf %-.6lf\n", x[0] + (double)k * step, grid.p[k]);
+  // Read back by the correction and the child plot: each value in six
+  // decimals where those hold it, else in the exponent form that reads back
+  // the same.
+  for (LONG k = 0; k < n; ++k)
+    std::fprintf(out.Fp(), "%s %s\n", NumText("%-10.6lf", x[0] + (double)k * step).c_str(),
+                 NumText("%-.6lf", grid.p[k]).c_str());
   const bool ok = out.Commit() != FALSE;
   if (!ok) ShellMessage(L"Warning", L"SatnNLLsfRun()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", flnm, FileReason(errno));
   TStrCopy(Cnl.C_PosFlnm, 200, flnm);

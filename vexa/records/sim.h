@@ -111,7 +111,9 @@ struct SIMDEF {
   double *FI_Exp_Erg[9];      // observed frequency, n; 0 = unassigned
   float *FI_Exp_Unc[9];       // its uncertainty, n
   float *FI_Sim_Itn[9];       // calculated intensity, n
-  float *FI_Sim_ItnSave[9];   // intensities saved while a fit holds them at unity, n
+  double *FI_Sim_ItnSave[9];  // intensities as the set held them when a fit took them as unity scalars
+                              // (HtLineStrength: a HITRAN set's exact strengths); NaN: none saved
+  LONG FI_Sim_ItnSave_Sz[9];  // lines FI_Sim_ItnSave holds
   float *FI_ABC_RealAmp[9];   // 3n
   float *FI_ABC_ImagAmp[9];   // 3n
   char *FI_BT_Lbl[9];         // band letter, n

@@ -12,6 +12,7 @@
 #include "vexa/numerics/sorting.h"
 #include "vexa/records/dsp.h"
 #include "vexa/simfiles/comb_diff.h"
+#include "vexa/simfiles/ht_records.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simfiles/sim_links.h"
 #include "vexa/simfiles/sim_text.h"
@@ -120,7 +121,7 @@ static BOOL SimResizeAll(short s, SIMDEF *sp, LONG n_old, LONG n) {
   if (ok && sp->FI_LS_NLLsf_Stat[s]) {
     ok = ok && ResizeLines(&sp->FI_LS_VarStat[s], n_old, n, 5, BReAlloc1Dim);
     ok = ok && ResizeLines(&sp->FI_LS_StdDev[s], n_old, n, 5, FReAlloc1Dim);
-    if (ok && SimLsfItnUnity(s)) ok = ResizeLines(&sp->FI_Sim_ItnSave[s], n_old, n, 1, FReAlloc1Dim);
+    if (ok && SimLsfItnUnity(s)) ok = SimItnSaveResize(s, sp);
   }
   // Derivatives and level indices grow with the lines so that a later sort
   // runs over arrays of the same length as the others.
@@ -259,7 +260,8 @@ int SortedArrays(short s, const SIMDEF *sp, LineArray *out) {
     add(sp->FI_LS_VarStat[s], 5);
     add(sp->FI_LS_StdDev[s], 5);
   }
-  add(sp->FI_Sim_ItnSave[s], 1);
+  // Saved intensities follow their lines where they are kept for every line.
+  if (sp->FI_Sim_ItnSave_Sz[s] >= sp->FI_Lines[s]) add(sp->FI_Sim_ItnSave[s], 1);
   return k;
 }
 
@@ -525,4 +527,48 @@ BOOL SimFIAsnCalc(short s, BOOL clrall_stat, BOOL prompt_stat) {
   }
   if (Sim.Control_Stat && SimHooks.RefreshDialog) SimHooks.RefreshDialog(Sim.Control_Hwnd);
   return TRUE;
+}
+
+BOOL SimItnSaveAll(short s, SIMDEF *sp) {
+  const LONG n = sp->FI_Lines[s];
+  double *save = nullptr;
+  if (n > 0 && DAlloc1Dim(&save, n) != 1) return FALSE;
+  for (LONG i = 0; i < n; i++) save[i] = HtLineStrength(sp, s, i);
+  DFree1Dim(&sp->FI_Sim_ItnSave[s]);
+  sp->FI_Sim_ItnSave[s] = save;
+  sp->FI_Sim_ItnSave_Sz[s] = n;
+  return TRUE;
+}
+
+BOOL SimItnSaveResize(short s, SIMDEF *sp) {
+  const LONG n = sp->FI_Lines[s];
+  const LONG had = sp->FI_Sim_ItnSave[s] != nullptr ? std::min(sp->FI_Sim_ItnSave_Sz[s], n) : 0;
+  if (n == 0) {
+    DFree1Dim(&sp->FI_Sim_ItnSave[s]);
+    sp->FI_Sim_ItnSave_Sz[s] = 0;
+    return TRUE;
+  }
+  if (DReAlloc1Dim(&sp->FI_Sim_ItnSave[s], n) != 1) return FALSE;
+  for (LONG i = had; i < n; i++) sp->FI_Sim_ItnSave[s][i] = std::nan("");
+  sp->FI_Sim_ItnSave_Sz[s] = n;
+  return TRUE;
+}
+
+double SimItnSaved(short s, const SIMDEF *sp, LONG i) {
+  if (sp->FI_Sim_ItnSave[s] == nullptr || i < 0 || i >= sp->FI_Sim_ItnSave_Sz[s]) return 0.0;
+  const double v = sp->FI_Sim_ItnSave[s][i];
+  return std::isnan(v) ? 0.0 : v;
+}
+
+LONG SimItnRestore(short s, SIMDEF *sp) {
+  LONG restored = 0;
+  if (sp->FI_Sim_ItnSave[s] == nullptr || sp->FI_Sim_Itn[s] == nullptr) return 0;
+  const LONG n = std::min(sp->FI_Lines[s], sp->FI_Sim_ItnSave_Sz[s]);
+  for (LONG i = 0; i < n; i++) {
+    const double v = sp->FI_Sim_ItnSave[s][i];
+    if (std::isnan(v) || HtLineStrength(sp, s, i) == v) continue;
+    SimSetLineItn(sp, s, i, v);
+    restored++;
+  }
+  return restored;
 }

@@ -44,3 +44,22 @@ BOOL SimFIAsnCalc(short sim_set, BOOL clrall_stat, BOOL prompt_stat);
 // Derivatives stored per line: FI_Dvs_No of both states, or twice that of
 // state 0 for a one-state set.
 LONG SimFIDvsNo(short sim_set, const SIMDEF *simpt);
+
+// The intensities a fit takes as unity scalars (FI_Sim_ItnSave, the "NRM"
+// box of the Voigt fit dialog), saved as the set holds them: HtLineStrength,
+// so a HITRAN set's exact strengths, not their floats. A line without a
+// saved intensity (added since the save) holds NaN there.
+//
+// Saves every line's intensity, sized for the set's lines. FALSE when the
+// array cannot be made (nothing changed then).
+BOOL SimItnSaveAll(short sim_set, SIMDEF *simpt);
+// Sizes the saved intensities for the set's lines, keeping those saved; the
+// lines beyond them have none. FALSE when the array cannot be made.
+BOOL SimItnSaveResize(short sim_set, SIMDEF *simpt);
+// The saved intensity of line i; 0 when it has none.
+double SimItnSaved(short sim_set, const SIMDEF *simpt, LONG i);
+// Gives every line whose intensity differs from its saved one that saved
+// intensity back through SimSetLineItn (the float and the exact strength);
+// lines that kept theirs and lines without a saved one are left alone. The
+// number of lines restored.
+LONG SimItnRestore(short sim_set, SIMDEF *simpt);

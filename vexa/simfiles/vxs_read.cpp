@@ -506,7 +506,8 @@ BOOL VxsLoad::Blocks() {
     FFree1Dim(&sp->FI_LS_StdDev[s]);
   }
   SimLsfClearItnUnity(s);
-  FFree1Dim(&sp->FI_Sim_ItnSave[s]);
+  DFree1Dim(&sp->FI_Sim_ItnSave[s]);
+  sp->FI_Sim_ItnSave_Sz[s] = 0;
 
   // Blocks 20 to 24: HITRAN coefficients and molecule labels.
   if (sp->HT_Global_Stat[s]) {

@@ -227,8 +227,7 @@ BOOL HasSources(short f) {
 
 void CopyItnSave(short f) {
   if (!Lsf.ItnUnity_Stat[f] || Sim.FI_Lines[f] <= 0) return;
-  if (FReAlloc1Dim(&Sim.FI_Sim_ItnSave[f], Sim.FI_Lines[f]) != 1) return;
-  for (LONG i = 0; i < Sim.FI_Lines[f]; i++) Sim.FI_Sim_ItnSave[f][i] = Sim.FI_Sim_Itn[f][i];
+  SimItnSaveAll(f, &Sim);
 }
 
 void TraceLines(short f, const TCHAR *kind) {

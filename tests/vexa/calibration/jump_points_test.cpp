@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cal_fixture.h"
+#include "support/readback_values.h"
 #include "platform/msgbox.h"
 #include "vexa/calibration/jump_points.h"
 #include "vexa/records/aom.h"
@@ -127,6 +128,33 @@ TEST_F(JumpTest, RepeatedReadingsBecomeAStaircase) {
   ASSERT_TRUE(JumpPointFind(0, 3));
   EXPECT_EQ(ReadText("Wave.datF"), "100.000000 7 0\n100.100000 8 0\n103.000000 9 0\n");
   EXPECT_TRUE(Boxes().empty());
+}
+
+// The repaired copy is read again as a wavemeter file (a second repair here,
+// the linearization in a run): readings of more digits than six decimals and
+// of every size come back whole, the field numbers with them.
+TEST_F(JumpTest, RepairedReadingsReadBackWhole) {
+  std::vector<double> readings = {15798.123456789012, 15798.1234567891};
+  for (double v : ReadBackPositiveValues()) readings.push_back(v);
+  std::string text;
+  char line[64];
+  for (size_t k = 0; k < readings.size(); k++) {
+    snprintf(line, sizeof line, "%.17g %zu\n", readings[k], k + 1);
+    text += line;
+  }
+  WriteText("Wave.dat", text);
+  ASSERT_TRUE(JumpPointFind(0, 3));
+  wcscpy(Aom.WaveMeter_TFlnm, L"Wave.datF");
+  ASSERT_TRUE(JumpPointFind(0, 3));
+  std::istringstream again(ReadText("Wave.datFF"));
+  for (size_t k = 0; k < readings.size(); k++) {
+    SCOPED_TRACE(readings[k]);
+    std::string v;
+    long field = 0, count = -1;
+    ASSERT_TRUE(again >> v >> field >> count);
+    EXPECT_EQ(std::strtod(v.c_str(), nullptr), readings[k]);
+    EXPECT_EQ(field, (long)k + 1);
+  }
 }
 
 // A TTL signal between 2 and 5 (an offset the midpoint level sees) with

@@ -7,6 +7,10 @@
 #include "vexa/calibration/marker_files.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/dsp.h"
+#include "vexa/records/sim.h"
+#include "vexa/simfiles/line_import.h"
+#include "vexa/simfiles/sim_lines.h"
+#include "support/readback_values.h"
 
 namespace {
 
@@ -49,6 +53,33 @@ TEST_F(MarkerFilesTest, FrequencyAndValueAtTheMarkers) {
   ClearBoxes();
   EXPECT_FALSE(ManMks2FrqItnFile(9));
   EXPECT_TRUE(Boxes().empty());
+}
+
+// The table is read back as a line list (frequency and intensity only):
+// values far below its eight decimals, large ones and frequencies of more
+// digits than its column come back whole.
+TEST_F(MarkerFilesTest, FrequenciesAndValuesComeBackThroughTheLineImport) {
+  std::vector<float> values;
+  std::string marks;
+  for (double v : ReadBackValues()) {
+    marks += std::to_string(values.size()) + "\n";
+    values.push_back((float)v);
+  }
+  WriteFloats("Chn", values);
+  wcscpy(Dsp.TFlnm[2], L"Chn");
+  Dsp.Init_FrqAbs = 12345.678901234567;
+  Dsp.Frq_Stp[3] = 1e-7;
+  Dsp.Pts_Pxl[3] = 1.0;
+  WriteText("Mks", marks);
+  ASSERT_TRUE(ManMks2FrqItnFile(2));
+  ASSERT_TRUE(SimFIAscii2Binary(0, L"FrqItn.dat", L"ASCII_FRQITN"));
+  ASSERT_EQ(Sim.FI_Lines[0], (LONG)values.size());
+  for (size_t k = 0; k < values.size(); k++) {
+    SCOPED_TRACE(values[k]);
+    EXPECT_EQ(Sim.FI_Sim_Erg[0][k], FilePos2AbsFrq(3, (LONG)k));
+    EXPECT_EQ(Sim.FI_Sim_Itn[0][k], values[k]);
+  }
+  SimFIFreeVXS(0, &Sim, TRUE);
 }
 
 TEST_F(MarkerFilesTest, DormantMarkerWriters) {

@@ -3,12 +3,14 @@
 // carry names with blanks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "fit_fixture.h"
 #include "support/input_spoil.h"
+#include "support/readback_values.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/core/text.h"
 #include "vexa/fitting/nlf_file.h"
@@ -112,6 +114,139 @@ TEST_F(NlfFile, ReadBackIntoAHitranSetSetsTheExactStrengths) {
   EXPECT_EQ(HtLineStrength(kSet, 0), 1.5);
   EXPECT_EQ(HtLineStrength(kSet, 1), 0.0);
   DFree1Dim(&Sim.HT_Itn296[kSet]);
+}
+
+// Every value of the file comes back as it was written, whatever its size:
+// a line's five values and deviations, the keyword rows and the common
+// widths, in each member's own type (a float member holds the float of the
+// value). Before, every value below 5e-7 came back 0 and the others rounded
+// to six decimals.
+TEST_F(NlfFile, EveryValueComesBackAsWritten) {
+  const short s = kSet;
+  for (double v : ReadBackValues()) {
+    SCOPED_TRACE(v);
+    const float f = (float)v;
+    SimSetLineItn(s, 0, f);
+    Sim.FI_Sim_Erg[s][0] = v;
+    Sim.FI_Gau_FWHM[s][0] = f;
+    Sim.FI_Lor_FWHM[s][0] = f;
+    Sim.FI_Exp_Erg[s][0] = v;
+    for (int k = 0; k < 5; k++) Sim.FI_LS_StdDev[s][k] = f;
+    double *values[15] = {&Sim.Dsp_Slope[s],           &Sim.Dsp_OffSet[s],       &Sim.Dsp_Scalar[s],
+                          &Sim.Dsp_SineAmp[s][0],      &Sim.Dsp_SinePeriod_Beg[s][0], &Sim.Dsp_SinePhase[s][0],
+                          &Sim.Dsp_SineAmp[s][1],      &Sim.Dsp_SinePeriod_Beg[s][1], &Sim.Dsp_SinePhase[s][1],
+                          &Sim.FI_RTemp[s][0],         &Sim.FI_RTemp[s][3],      &Sim.FI_RTemp[s][2],
+                          &Sim.FI_TDM_Pc[s][0],        &Sim.FI_TDM_Pc[s][1],     &Sim.FI_TDM_Pc[s][2]};
+    float *sds[12] = {&Lsf.Slp_SD[s],     &Lsf.Ofs_SD[s],     &Lsf.Scl_SD[s],     &Lsf.SineAmp_SD[s],
+                      &Lsf.SinePer_SD[s], &Lsf.SinePha_SD[s], &Lsf.RTemp_SD[s][0], &Lsf.RTemp_SD[s][3],
+                      &Lsf.RTemp_SD[s][2], &Lsf.TDM_SD[s][0], &Lsf.TDM_SD[s][1],  &Lsf.TDM_SD[s][2]};
+    for (double *x : values) *x = v;
+    for (float *x : sds) *x = f;
+    ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+    for (double *x : values) *x = 99.0;
+    for (float *x : sds) *x = 99.0f;
+    boxes_.Queue(IDNO);  // all parameters, then YES: overwrite
+    boxes_.Answer(IDYES);
+    ASSERT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
+    ASSERT_EQ(Sim.FI_Lines[s], 2);
+    // The rebuilt lines are sorted by frequency: v's line is where its centre
+    // puts it (the other line holds the values before).
+    const LONG l = Sim.FI_Sim_Erg[s][0] == v ? 0 : 1;
+    ASSERT_EQ(Sim.FI_Sim_Erg[s][l], v);
+    EXPECT_EQ(Sim.FI_Sim_Itn[s][l], f);
+    EXPECT_EQ(Sim.FI_Gau_FWHM[s][l], f);
+    EXPECT_EQ(Sim.FI_Lor_FWHM[s][l], f);
+    EXPECT_EQ(Sim.FI_Exp_Erg[s][l], v);
+    for (int k = 0; k < 5; k++) EXPECT_EQ(Sim.FI_LS_StdDev[s][5 * l + k], f) << "slot " << k;
+    for (int k = 0; k < 15; k++) EXPECT_EQ(*values[k], v) << "keyword row " << k;
+    for (int k = 0; k < 12; k++) EXPECT_EQ(*sds[k], f) << "deviation of keyword row " << k;
+  }
+}
+
+// The common widths of a set without individual widths, in every line's rows
+// and in their own GAU and LOR rows, which a header-only read takes.
+TEST_F(NlfFile, CommonWidthsComeBackAsWritten) {
+  const short s = kSet;
+  Sim.FI_LS_IdvWidth_Stat[s] = 0;
+  for (double v : ReadBackPositiveValues()) {
+    SCOPED_TRACE(v);
+    Sim.LS_Gau_FWHM[s] = v;
+    Sim.LS_Lor_FWHM[s] = v / 3.0;
+    Sim.LS_StdDev[s][2] = (float)v;
+    Sim.LS_StdDev[s][3] = (float)(v / 7.0);
+    ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+    Sim.LS_Gau_FWHM[s] = Sim.LS_Lor_FWHM[s] = 99.0;
+    Sim.LS_StdDev[s][2] = Sim.LS_StdDev[s][3] = 99.0f;
+    boxes_.Answer(IDYES);  // the header only
+    ASSERT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
+    EXPECT_EQ(Sim.LS_Gau_FWHM[s], v);
+    EXPECT_EQ(Sim.LS_Lor_FWHM[s], v / 3.0);
+    EXPECT_EQ(Sim.LS_StdDev[s][2], (float)v);
+    EXPECT_EQ(Sim.LS_StdDev[s][3], (float)(v / 7.0));
+  }
+}
+
+// A HITRAN set's lines are written with their exact strengths, which the
+// file holds whole (a strength far below the float's range included).
+TEST_F(NlfFile, HitranStrengthsAreWrittenWhole) {
+  ASSERT_EQ(DAlloc1Dim(&Sim.HT_Itn296[kSet], 2), 1);
+  for (double v : ReadBackPositiveValues()) {
+    SCOPED_TRACE(v);
+    SimSetLineItn(kSet, 0, v);
+    SimSetLineItn(kSet, 1, 2.5e-21);
+    ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+    std::ifstream f("Test.NLF");
+    std::string line;
+    for (int k = 0; k < 7; k++) std::getline(f, line);
+    int n = 0, flag = 0;
+    double itn = -1.0;
+    ASSERT_EQ(sscanf(line.c_str(), "%d %d %lf", &n, &flag, &itn), 3) << line;
+    EXPECT_EQ(itn, v) << line;
+  }
+  DFree1Dim(&Sim.HT_Itn296[kSet]);
+}
+
+// A file written by an earlier build, every number with its column's fixed
+// decimals (a weak intensity then stood there as 0.000000), still reads.
+TEST_F(NlfFile, FileOfTheEarlierFormStillReads) {
+  std::string text =
+      "# SIM NAME                 EXPT NAME            FIT LINES       PRMS/LINE\n"
+      "  Old.VXS                  Chan.dat             1               5              \n\n"
+      "# TOTAL BEG & END      SEQ BEG & END        FIT BEG & END        TOTAL SEQ\n"
+      "  0      500           0      123           5      50            0\n\n"
+      " 0  1        0.000000   0.000000\n"
+      " 0  1       42.123457   0.001000\n"
+      " 0  0        0.250000   0.000000\n"
+      " 0  0        0.125000   0.000000\n"
+      " 0  0        0.000000   0.000000\n\n"
+      "SLP             0  1.25000000e-03  0.00000000e+00\n"
+      "OFS             1  -5.00000000e-01 6.25000000e-02\n"
+      "SCL             0  2.00000000e+00  0.00000000e+00\n\n"
+      "SINEAMP0        0  3.00000000e-01  0.00000000e+00\n"
+      "SINEPER0        0  0.00000000e+00  0.00000000e+00\n"
+      "SINEPHA0        0  0.00000000e+00  0.00000000e+00\n\n"
+      "SINEAMP1        0  0.00000000e+00  0.00000000e+00\n"
+      "SINEPER1        0  0.00000000e+00  0.00000000e+00\n"
+      "SINEPHA1        0  0.00000000e+00  0.00000000e+00\n\n"
+      "T1              0  12.000000       0.000000\n"
+      "TS              0  2.000000        0.000000\n"
+      "WT              0  0.250000        0.000000\n\n"
+      "%A              0  50.000000       0.000000\n"
+      "%B              0  0.000000        0.000000\n"
+      "%C              0  0.000000        0.000000\n\n";
+  std::ofstream("Old.NLF") << text;
+  TCHAR old[200] = L"Old.NLF";
+  boxes_.Queue(IDNO);
+  boxes_.Answer(IDYES);
+  ASSERT_TRUE(VoigtIOLogFile(io_in_, old, kSet));
+  ASSERT_EQ(Sim.FI_Lines[kSet], 1);
+  EXPECT_EQ(Sim.FI_Sim_Itn[kSet][0], 0.0f);
+  EXPECT_EQ(Sim.FI_Sim_Erg[kSet][0], 42.123457);
+  EXPECT_EQ(Sim.FI_LS_StdDev[kSet][1], 0.001f);
+  EXPECT_EQ(Sim.Dsp_Slope[kSet], 1.25e-3);
+  EXPECT_EQ(Lsf.Ofs_SD[kSet], 0.0625f);
+  EXPECT_EQ(Sim.FI_RTemp[kSet][1], 24.0);
+  EXPECT_EQ(Win.Mark_LAry[0][1], 50);
 }
 
 TEST_F(NlfFile, LayoutOfTheHeaderAndRows) {

@@ -142,8 +142,9 @@ TEST_F(VoigtSeries, RejectedSequenceStoresZeroIntensityAndChiSquare) {
 TEST_F(VoigtSeries, UnityIntensitiesAreStoredAsScalarsOfTheSavedOnes) {
   Run({{2.5, 1.0f, 0.6f, 0.4f}}, 1, 0.002, 2.0, [] {
     Lsf.ItnUnity_Stat[kSet] = 1;
-    FAlloc1Dim(&Sim.FI_Sim_ItnSave[kSet], 1);
-    Sim.FI_Sim_ItnSave[kSet][0] = 4.0f;
+    DAlloc1Dim(&Sim.FI_Sim_ItnSave[kSet], 1);
+    Sim.FI_Sim_ItnSave_Sz[kSet] = 1;
+    Sim.FI_Sim_ItnSave[kSet][0] = 4.0;
   });
   const std::vector<float> itn = Series("_ITN0");
   ASSERT_EQ(itn.size(), 1u);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tests/support/file_size_limit.h"
+#include "tests/support/readback_values.h"
 #include "tests/vexa/ga/ga_fixture.h"
 #include "vexa/ga/ga_file.h"
 
@@ -120,6 +121,64 @@ TEST_F(GaFileTest, CurrentLayoutRoundTrip) {
   WriteText("Trip.gap", "x");
   ASSERT_TRUE(GaReadInputPrm(&g, L"Trip.gai"));
   EXPECT_STREQ(g.Pop_TFlnm, L"Trip.gap");
+}
+
+// Every number of the file comes back whole, whatever its size (before, the
+// rows' six or nine decimals lost a bound or value below them and rounded
+// the others, and the fixed six decimals of the probabilities and the cut
+// turned a value below 5e-7 into 0): the gene rows of both scores, the
+// probabilities, the threshold, the intensity cut and the origin offset.
+TEST_F(GaFileTest, EveryNumberComesBackWhole) {
+  for (short score : {0, 3}) {
+    for (double v : ReadBackValues()) {
+      SCOPED_TRACE(testing::Message() << "score " << score << " value " << v);
+      GADEF &g = Ga[0];
+      FillSet(g);
+      g.Score_Func_Sel = score;
+      GAGENEROW rows[GA_GENE_ROWS];
+      GaGeneRows(&g, rows);
+      for (int i = 0; i < GA_GENE_ROWS; i++) *rows[i].lo = *rows[i].hi = *rows[i].val = v;
+      for (int c = 0; c < 2; c++) {
+        for (int h = 0; h < 5; h++)
+          g.HarmAmp_Lo[c][h] = g.HarmAmp_Hi[c][h] = g.Harm_Amp[c][h] = g.HarmPhase_Lo[c][h] = g.HarmPhase_Hi[c][h] =
+              g.Harm_Phase[c][h] = v;
+        g.Filt_Lo[c] = g.Filt_Hi[c] = g.Filt_Prm[c] = v;
+      }
+      g.Cross_Prob = g.Mut_Prob = g.Score_Threshold = (float)v;
+      g.Itn_Cut = v;
+      g.Origin = v;
+      ASSERT_TRUE(GaWriteInputPrm(&g, L"Whole.gai"));
+      GADEF &r = Ga[1];
+      r = saved_ga_[1];
+      r.Score_Func_Sel = score;  // the score the reader takes the rows by
+      const BOOL read = GaReadInputPrm(&r, L"Whole.gai");
+      ASSERT_TRUE(read) << (boxes_.Boxes().empty() ? std::wstring() : boxes_.Boxes().back().text).size();
+      for (const RecordedBox &b : boxes_.Boxes()) ADD_FAILURE() << std::string(b.text.begin(), b.text.end());
+      EXPECT_EQ(r.Cross_Prob, (float)v);
+      EXPECT_EQ(r.Mut_Prob, (float)v);
+      EXPECT_EQ(r.Score_Threshold, (float)v);
+      EXPECT_EQ(r.Itn_Cut, v);
+      if (score == 3) {
+        for (int c = 0; c < 2; c++) {
+          for (int h = 0; h < 5; h++) {
+            EXPECT_EQ(r.HarmAmp_Lo[c][h], v);
+            EXPECT_EQ(r.Harm_Amp[c][h], v);
+            EXPECT_EQ(r.HarmPhase_Hi[c][h], v);
+          }
+          EXPECT_EQ(r.Filt_Prm[c], v);
+        }
+      } else {
+        EXPECT_EQ(r.Origin, v);
+        GAGENEROW got[GA_GENE_ROWS];
+        GaGeneRows(&r, got);
+        for (int i = 0; i < GA_GENE_ROWS; i++) {
+          EXPECT_EQ(*got[i].lo, v) << "gene " << i;
+          EXPECT_EQ(*got[i].hi, v) << "gene " << i;
+          EXPECT_EQ(*got[i].val, v) << "gene " << i;
+        }
+      }
+    }
+  }
 }
 
 // The layout written, line by line at its start.

@@ -2,11 +2,13 @@
 // set, refused and hostile files, and the run-time update file.
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "support/input_change.h"
 #include "support/special_files.h"
+#include "tests/support/readback_values.h"
 #include "tests/vexa/ga/ga_fixture.h"
 #include "vexa/ga/ga_file.h"
 #include "vexa/ga/ga_population.h"
@@ -235,6 +237,26 @@ TEST_F(GaPopulationTest, RunTimeUpdateFile) {
   EXPECT_TRUE(GaWaitRunUpd(2));
   wcscpy(g.Update_TFlnm, L"None.upd");
   EXPECT_FALSE(GaWaitRunUpd(1));
+}
+
+// The probabilities the optimizer takes from the run-time update file come
+// whole, whatever their size (before, "%f" wrote 1e-7 as 0.000000), read as
+// a C reader reads them.
+TEST_F(GaPopulationTest, RunTimeUpdateFileGivesTheProbabilitiesWhole) {
+  GADEF &g = Ga[0];
+  wcscpy(g.Update_TFlnm, L"Run.upd");
+  for (double v : ReadBackPositiveValues()) {
+    SCOPED_TRACE(v);
+    g.Cross_Prob = (float)v;
+    g.Mut_Prob = (float)(v / 3.0);
+    ASSERT_TRUE(GaWaitRunUpd(0));
+    long gens = 0, repl = 0;
+    float cross = -1.0f, mut = -1.0f;
+    ASSERT_EQ(std::sscanf(ReadText("Run.upd").c_str(), "%ld %ld %f %f", &gens, &repl, &cross, &mut), 4);
+    EXPECT_EQ(cross, g.Cross_Prob);
+    EXPECT_EQ(mut, g.Mut_Prob);
+    ASSERT_TRUE(GaWaitRunUpd(1));
+  }
 }
 
 // Members that are no finite number are refused where they are read, naming

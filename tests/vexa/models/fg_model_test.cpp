@@ -2,16 +2,19 @@
 // the conversion of the spectrum into a simulation set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "tests/support/msgbox_recorder.h"
+#include "tests/support/readback_values.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vexa/models/fg_work_arrays.h"
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_model.h"
 #include "vexa/records/sim.h"
+#include "vexa/simfiles/line_import.h"
 #include "vexa/simfiles/sim_lines.h"
 
 namespace {
@@ -45,6 +48,38 @@ TEST_F(FgModelTest, InputFileRoundTrip) {
   EXPECT_EQ(Fg.Qm_PrmD[2][4], 77.5);
   EXPECT_EQ(Fg.Smp1st_Ele[1], 7);
   for (int v = 0; v < 5; v++) EXPECT_EQ(Fg.HO_BsszD[v], written.HO_BsszD[v]);
+}
+
+// Every number of the input file comes back whole, whatever its size
+// (before, six decimals turned a value below 5e-7 into 0 and rounded the
+// others).
+TEST_F(FgModelTest, EveryNumberComesBackWhole) {
+  for (double v : ReadBackValues()) {
+    SCOPED_TRACE(v);
+    Fg.Mmp_TDM[0] = Fg.Mmp_TDM[1] = v;
+    for (int i = 0; i < 5; i++) {
+      Fg.C_PrmD[i] = v;
+      for (int k = 0; k < 3; k++) Fg.b_PrmD[k][i] = Fg.Qp_PrmD[k][i] = Fg.Qm_PrmD[k][i] = v;
+    }
+    ASSERT_TRUE(FgWriteInputPrm(&Fg, L"FG.in"));
+    Fg.Mmp_TDM[0] = Fg.Mmp_TDM[1] = 99.0;
+    for (int i = 0; i < 5; i++) {
+      Fg.C_PrmD[i] = 99.0;
+      for (int k = 0; k < 3; k++) Fg.b_PrmD[k][i] = Fg.Qp_PrmD[k][i] = Fg.Qm_PrmD[k][i] = 99.0;
+    }
+    wcscpy(Fg.Input_TFlnm, L"FG.in");
+    ASSERT_TRUE(FgReadInputPrm(&Fg));
+    EXPECT_EQ(Fg.Mmp_TDM[0], v);
+    EXPECT_EQ(Fg.Mmp_TDM[1], v);
+    for (int i = 0; i < 5; i++) {
+      EXPECT_EQ(Fg.C_PrmD[i], v) << i;
+      for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(Fg.b_PrmD[k][i], v) << k << " " << i;
+        EXPECT_EQ(Fg.Qp_PrmD[k][i], v) << k << " " << i;
+        EXPECT_EQ(Fg.Qm_PrmD[k][i], v) << k << " " << i;
+      }
+    }
+  }
 }
 
 // A comment that begins with "#" or is empty is written so that it reads
@@ -159,6 +194,40 @@ TEST_F(FgModelTest, RunAndConversions) {
   EXPECT_FALSE(FgSimUpdate(1));
   EXPECT_EQ(Sim.FI_Lines[1], 4 * 36);
   EXPECT_NE(boxes.Boxes().back().text.find(L"FG EMISSION LEVEL [500]"), std::wstring::npos);
+}
+
+// The listing "Fg.out" is read back as a line list (its absorption of S2
+// here): every line's frequency and intensity come back as the conversion
+// in memory holds them, the weak lines below the listing's six decimals
+// included.
+TEST_F(FgModelTest, ListingReadsBackAsTheConvertedSpectrum) {
+  for (int v = 0; v < 5; v++) Fg.HO_BsszD[v] = 0;
+  Fg.HO_BsszD[0] = 2, Fg.HO_BsszD[2] = 3;
+  Fg.Erg_PrtSz = 1000;
+  ASSERT_TRUE(FgRunCalc());
+  MsgBoxRecorder boxes(IDYES);
+  wcscpy(Sim.Dsp_TFlnm[1], L"FgAbs");
+  Fg.AESel_Stat[1] = 1, Fg.SmpSel_Stat[1][0] = 0, Fg.SmpSel_Stat[1][1] = 1;
+  ASSERT_TRUE(FgSimUpdate(1));
+  std::vector<std::pair<double, float>> held, read;
+  bool weak = false;
+  for (LONG l = 0; l < Sim.FI_Lines[1]; l++) {
+    held.emplace_back(Sim.FI_Sim_Erg[1][l], Sim.FI_Sim_Itn[1][l]);
+    weak = weak || (Sim.FI_Sim_Itn[1][l] > 0.0f && Sim.FI_Sim_Itn[1][l] < 5e-7f);
+  }
+  EXPECT_TRUE(weak) << "the model has no line below the listing's decimals";
+  boxes.Queue(IDYES);  // absorption
+  boxes.Queue(IDNO);   // of S2 [+]
+  ASSERT_TRUE(SimFIAscii2Binary(0, L"Fg.out", L"NEMBO"));
+  for (LONG l = 0; l < Sim.FI_Lines[0]; l++) read.emplace_back(Sim.FI_Sim_Erg[0][l], Sim.FI_Sim_Itn[0][l]);
+  std::sort(held.begin(), held.end());
+  std::sort(read.begin(), read.end());
+  ASSERT_EQ(read.size(), held.size());
+  for (size_t l = 0; l < held.size(); l++) {
+    SCOPED_TRACE(l);
+    EXPECT_EQ(read[l].first, held[l].first);
+    EXPECT_EQ(read[l].second, held[l].second);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/msgbox_recorder.h"
+#include "tests/support/readback_values.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vexa/models/quad_fixture.h"
 #include "vexa/models/quad_asn.h"
@@ -96,6 +97,31 @@ TEST_F(QuadAsnTest, WriteReadRoundTrip) {
     EXPECT_NEAR(Quad.Asn_TList[0][5 * r + 4], 0.01, 1e-9);
   }
   EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Every observed frequency and uncertainty of the file comes back whole,
+// whatever its size: before, the uncertainty's one digit of the exponent
+// ("%-5.0e") gave 0.0015 back as 0.002, and the four decimals of the
+// frequency rounded it.
+TEST_F(QuadAsnTest, EveryFrequencyAndUncertaintyComesBackWhole) {
+  const std::vector<double> uncs = ReadBackPositiveValues();
+  size_t u = 1;
+  for (double v : ReadBackValues()) {
+    if (v == 0.0) continue;  // 0: the component is not assigned
+    SCOPED_TRACE(v);
+    const float unc = (float)uncs[u++ % uncs.size()] + 0.0015f;
+    Assign(1, 2, v);
+    ASSERT_EQ(Quad.Asn_Lns[0], 1);
+    Quad.Asn_TList[0][4] = unc;
+    MsgBoxRecorder boxes(IDYES);
+    ASSERT_TRUE(QuadWriteAsnFile(0, L"Whole.asn", &Quad, &Sim));
+    wcscpy(Quad.Asn_TFlnm[0], L"Whole.asn");
+    ASSERT_TRUE(QuadReadAsnFile(0, &Quad, &Sim)) << TempDir::ReadText("Whole.asn");
+    ASSERT_EQ(Quad.Asn_Lns[0], 1);
+    EXPECT_EQ(Quad.Asn_TList[0][0], v);
+    EXPECT_EQ((float)Quad.Asn_TList[0][4], unc);
+    ASSERT_TRUE(QuadMakeAsn(0, 0, 2, 1, &Quad));
+  }
 }
 
 // The run form writes every component of each assigned line; with PREDICT

@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "tests/support/msgbox_recorder.h"
+#include "tests/support/readback_values.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vexa/models/quad_fixture.h"
 #include "vexa/models/quad_asn.h"
@@ -72,6 +73,26 @@ TEST_F(QuadExchangeTest, InputFileRoundTrip) {
   EXPECT_EQ(Quad.Rc_2nd[0][4], 35.0);
   EXPECT_EQ(Quad.Rc_2nd[0][5], 35.0);
   EXPECT_NEAR(Quad.Rc_2nd[0][11], 1.5e-6, 1e-12);
+}
+
+// Every constant of the input file comes back whole, whatever its size
+// (before, six decimals turned a constant below 5e-7 into 0 and the
+// distortion constants' six of the exponent rounded them): B with C 0 (so
+// that B+C and B-C give it back), a traceless coupling tensor.
+TEST_F(QuadExchangeTest, EveryConstantComesBackWhole) {
+  for (double v : ReadBackValues()) {
+    SCOPED_TRACE(v);
+    double *rc = Quad.Rc_2nd[0];
+    rc[0] = v, rc[1] = v, rc[2] = 0.0;
+    rc[3] = v, rc[4] = -v / 2.0, rc[5] = -v / 2.0, rc[6] = v;
+    for (int k = 7; k <= 11; k++) rc[k] = v;
+    const std::vector<double> want(rc, rc + 12);
+    ASSERT_TRUE(QuadWriteInputPrm(0, 0, L"Quad.in", &Quad));
+    std::memset(Quad.Rc_2nd, 0, sizeof Quad.Rc_2nd);
+    wcscpy(Quad.Input_TFlnm, L"Quad.in");
+    ASSERT_TRUE(QuadReadInputPrm(0, &Quad));
+    for (int k = 0; k < 12; k++) EXPECT_EQ(Quad.Rc_2nd[0][k], want[(size_t)k]) << k;
+  }
 }
 
 // More varied constants than assigned components: refused, nothing written.

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "num_test_util.h"
+#include "support/readback_values.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/ascii_files.h"
 
@@ -140,6 +142,41 @@ TEST(AsciiSort, LinesWithoutTheSecondValueKeepThePairsTogether)
     want += line;
   }
   EXPECT_EQ(ReadText(dir.Path() / "out"), want);
+}
+
+// The sorted table reads back through the column reader as the floats it
+// was sorted from, values far below its eight decimals and large ones
+// included, in either column.
+TEST(AsciiSort, EveryValueReadsBackAsSorted)
+{
+  ScratchDir dir;
+  const std::vector<double> &values = ReadBackValues();
+  std::string by_row, by_value;
+  char line[96];
+  for (size_t i = 0; i < values.size(); i++) {
+    snprintf(line, sizeof line, "%zu %.17g\n", i, values[i]);
+    by_row += line;
+    snprintf(line, sizeof line, "%.17g %zu\n", values[i], i);
+    by_value += line;
+  }
+  WriteText(dir.Path() / "rows", by_row);
+  WriteText(dir.Path() / "values", by_value);
+  std::wstring rows = dir.File("rows"), values_in = dir.File("values");
+  std::wstring rows_out = dir.File("rows_Ord"), values_out = dir.File("values_Ord");
+  ASSERT_TRUE(ManAsciiFileSort(rows.c_str(), rows_out.c_str(), 1, 2));
+  ASSERT_TRUE(ManAsciiFileSort(values_in.c_str(), values_out.c_str(), 1, 2));
+  float *f = nullptr;
+  ULONG n = 0;
+  ASSERT_TRUE(ManAsciiFileRead(rows_out.c_str(), 2, nullptr, &f, nullptr, &n, TRUE));
+  ASSERT_EQ(n, values.size());
+  for (size_t i = 0; i < n; i++) EXPECT_EQ(f[i], (float)values[i]) << i;
+  ASSERT_TRUE(ManAsciiFileRead(values_out.c_str(), 1, nullptr, &f, nullptr, &n, TRUE));
+  std::vector<float> sorted;
+  for (double v : values) sorted.push_back((float)v);
+  std::stable_sort(sorted.begin(), sorted.end());
+  ASSERT_EQ(n, sorted.size());
+  for (size_t i = 0; i < n; i++) EXPECT_EQ(f[i], sorted[i]) << i;
+  FFree1Dim(&f);
 }
 
 // A table that is written to or cut between the count of its lines and the

@@ -8,7 +8,10 @@
 #include "platform/file.h"
 #include <fstream>
 
+#include "support/readback_values.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/display/views.h"
+#include "vexa/numerics/ascii_files.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/records/sim.h"
@@ -103,6 +106,33 @@ TEST_F(AsciiOut, ViewRowsOfTheShownView) {
   ASSERT_TRUE(ok);
   // Raw points 10 to 30 are 5 to 15 in frequency: view points 1, 2 and 3.
   EXPECT_EQ(Text("out.txt"), "1005.00000000 2.500000000000\n1010.00000000 3.500000000000\n1015.00000000 4.500000000000\n");
+}
+
+// Every value of a channel and every frequency of its axis comes back whole
+// through the column reader (the GA scoring and the ASCII tables read so),
+// whatever its size: before, the twelve decimals of the value column turned
+// a value below 5e-13 into 0 and the eight of the frequency rounded the axis.
+TEST_F(AsciiOut, EveryValueAndFrequencyComesBackWhole) {
+  std::vector<float> v;
+  for (double x : ReadBackValues()) v.push_back((float)x);
+  WriteFloats("in.bin", v);
+  Dsp.Init_FrqAbs = 12345.678901234567;
+  Dsp.Frq_Stp[3] = 0.1;
+  Cnv.AvePts_LAry[0] = 1;
+  ASSERT_TRUE(OSIFile(0, -1, OSI_ASCII_OUT, Name(L"in.bin"), Name(L"out.txt"), 1, FALSE, FALSE));
+  double *frq = nullptr;
+  float *val = nullptr;
+  ULONG nf = 0, nv = 0;
+  ASSERT_TRUE(ManAsciiFileRead(L"out.txt", 1, nullptr, nullptr, &frq, &nf, FALSE));
+  ASSERT_TRUE(ManAsciiFileRead(L"out.txt", 2, nullptr, &val, nullptr, &nv, FALSE));
+  ASSERT_EQ(nf, v.size());
+  ASSERT_EQ(nv, v.size());
+  for (size_t p = 0; p < v.size(); ++p) {
+    EXPECT_EQ(frq[p], Dsp.Init_FrqAbs + (double)p * 0.1 / 1.0) << p;
+    EXPECT_EQ(val[p], v[p]) << p;
+  }
+  DFree1Dim(&frq);
+  FFree1Dim(&val);
 }
 
 BOOL SimStandIn(TCHAR *name, short set, BOOL) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "rotor_test_util.h"
+#include "support/readback_values.h"
 #include "vexa/rotor/kaltor_file.h"
 #include "vexa/rotor/rotor_file.h"
 #include "vexa/rotor/rotor_text.h"
@@ -121,6 +122,49 @@ TEST_F(KaltorFile, RoundTripThroughTheRotorReader) {
     EXPECT_EQ(memcmp(m.RC_Prm, r.RC_Prm, sizeof m.RC_Prm), 0);
     EXPECT_EQ(m.J_Max, r.J_Max);
     EXPECT_EQ(RotorUtf8(m.Asn_TFlnm), "stark.asn");
+  }
+}
+
+// Every number of the Stark input file comes back whole, whatever its size
+// (before, the six decimals of the angles, dipoles, field, temperature,
+// cut-off and fit levels turned a value below 5e-7 into 0 and rounded the
+// others; the ten of the exponent rounded the constants).
+TEST_F(KaltorFile, EveryNumberComesBackWhole) {
+  for (double v : ReadBackValues()) {
+    SCOPED_TRACE(v);
+    QORDEF q = StarkRecord();
+    for (int st = 0; st < 2; ++st) {
+      for (int k : {QOR_A, QOR_B, QOR_C, QOR_PX, QOR_PY, QOR_PZ, QOR_DK, QOR_DJK, QOR_DJ, QOR_dK, QOR_dJ, QOR_PXPY,
+                    QOR_PXPZ, QOR_PYPZ})
+        q.RC_Prm[st][k] = v;
+      q.AR_Phi_DC[st] = q.AR_The_DC[st] = q.AR_Chi_DC[st] = v;
+    }
+    q.RC_Prm[1][QOR_ORI] = v == 0.0 ? 1.0 : v;  // an origin of 0 is the one-state model
+    q.TDM_Pc[0] = v;
+    q.DM_Field = v;
+    q.RTemp[0] = v;
+    q.Itn_Cut = v;
+    q.Lsf_RejLvl = v;
+    q.Lsf_LPU = v;
+    ASSERT_TRUE(KaltorWriteInputPrm(&q, L"whole.in"));
+    QORDEF r;
+    ASSERT_TRUE(ReadStark(&r, "whole.in")) << RotorReadFile("whole.in");
+    for (int st = 0; st < 2; ++st) {
+      for (int k : {QOR_A, QOR_B, QOR_C, QOR_PX, QOR_PY, QOR_PZ, QOR_DK, QOR_DJK, QOR_DJ, QOR_dK, QOR_dJ, QOR_PXPY,
+                    QOR_PXPZ, QOR_PYPZ})
+        EXPECT_EQ(r.RC_Prm[st][k], v) << st << " " << k;
+      EXPECT_EQ(r.AR_Phi_DC[st], v);
+      EXPECT_EQ(r.AR_The_DC[st], v);
+      EXPECT_EQ(r.AR_Chi_DC[st], v);
+    }
+    EXPECT_EQ(r.RC_Prm[1][QOR_ORI], q.RC_Prm[1][QOR_ORI]);
+    // The percentage is written as a fraction and read back as a percentage.
+    EXPECT_EQ(r.TDM_Pc[0], v / 100.0 * 100.0);
+    EXPECT_EQ(r.DM_Field, v);
+    EXPECT_EQ(r.RTemp[0], v);
+    EXPECT_EQ(r.Itn_Cut, v);
+    EXPECT_EQ(r.Lsf_RejLvl, v);
+    EXPECT_EQ(r.Lsf_LPU, v);
   }
 }
 

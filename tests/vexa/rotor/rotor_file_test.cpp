@@ -15,6 +15,7 @@
 
 #include "platform/file.h"
 #include "rotor_test_util.h"
+#include "support/readback_values.h"
 #include "support/sync_recorder.h"
 #include "vexa/rotor/rotor_file.h"
 #include "vexa/rotor/rotor_text.h"
@@ -241,6 +242,30 @@ TEST_F(RotorFile, ManyHandMadeRecordsRoundTrip) {
     memcpy(r.RC_Prm_A, q.RC_Prm_A, sizeof r.RC_Prm_A);
     ASSERT_TRUE(QorWriteInputPrm(&r, L"again.in"));
     EXPECT_TRUE(RotorReadFile("saved.in") == RotorReadFile("again.in")) << seed;
+  }
+  EXPECT_TRUE(g_boxes.seen.empty());
+}
+
+// Every number of a saved file comes back whole, whatever its size (before,
+// the six decimals turned a cut-off of 1e-8 into 0, and the ten decimals of
+// the exponent rounded constants of more digits).
+TEST_F(RotorFile, EveryNumberComesBackWhole) {
+  for (double v : ReadBackValues()) {
+    SCOPED_TRACE(v);
+    QORDEF q = MakeRecord(3);
+    for (int st = 0; st < 2; ++st) {
+      for (int k = 0; k <= QOR_ORI; ++k) q.RC_Prm[st][k] = v;
+      q.AR_Phi_DC[st] = q.AR_The_DC[st] = q.AR_Chi_DC[st] = v;
+    }
+    q.Itn_Cut = v;
+    for (double &p : q.TDM_Pc) p = v;
+    q.RTemp[0] = q.RTemp[1] = q.RTemp_Wt = v;
+    q.Lsf_RejLvl = v;
+    q.MC_ErgFactor = q.MC_ItnFactor = q.MC_Fsr = v;
+    ASSERT_TRUE(QorWriteInputPrm(&q, L"saved.in"));
+    QORDEF r;
+    ASSERT_TRUE(ReadInto(&r, "saved.in")) << RotorReadFile("saved.in");
+    ExpectSameFileMembers(q, r, "whole");
   }
   EXPECT_TRUE(g_boxes.seen.empty());
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "support/readback_values.h"
 #include "support/special_files.h"
 #include "workset_fixture.h"
 
@@ -207,6 +208,61 @@ INSTANTIATE_TEST_SUITE_P(Forms, WorkFileRoundTrip,
                                            Transport{"crlf", L"CM-1", ToCrlf},
                                            Transport{"mhz_axis", L"MHz", [](const std::string &s) { return s; }}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Every number of the file comes back as it was, whatever its size: scalars
+// and offsets of more digits than their columns, widths and pressures far
+// below their columns' decimals, large values.
+TEST_F(WorksetTest, EveryNumberComesBackAsItWas) {
+  WriteFloats("ramp.bin", 50000);
+  WriteFloats("step.bin", 20000);
+  wcscpy(Dsp.Dir_WkFlnm, L"values.VXW");
+  for (double v : ReadBackValues()) {
+    SCOPED_TRACE(v);
+    FillRecords(L"CM-1");
+    Dsp.Mult[2] = Dsp.OffSet[2] = v;
+    Dsp.Init_FrqAbs = Dsp.Fsr = v;
+    Sim.Dsp_Scalar[4] = Sim.Dsp_OffSet[4] = Sim.Dsp_Slope[4] = Sim.Dsp_Intercept[4] = v;
+    Sim.LS_Gau_FWHM[4] = Sim.LS_Lor_FWHM[4] = v;
+    Sim.LS_FrqLWs[4] = (float)v;
+    // A sine row is written only for a wave of some amplitude and period.
+    double wave = v != 0.0 ? v : 0.75;
+    Sim.Dsp_SineAmp[2][0] = Sim.Dsp_SinePeriod_Beg[2][0] = wave;
+    Sim.Dsp_SinePhase[2][0] = Sim.Dsp_SineDamp[2] = v;
+    Sim.HT_MolMass[3] = Sim.HT_Self_Pres[3] = Sim.HT_Air_Pres[3] = Sim.HT_Air_Temp[3] = v;
+    Sim.HT_PathLength[3] = Sim.HT_SelfScalar[3] = Sim.HT_HiFrqCut[3] = v;
+    ASSERT_TRUE(WorkFileWrite());
+    ScrambleRecords();
+    Dsp.Mult[2] = Dsp.OffSet[2] = Sim.Dsp_Scalar[4] = Sim.Dsp_OffSet[4] = Sim.Dsp_Intercept[4] = 99;
+    Sim.LS_Lor_FWHM[4] = Sim.Dsp_SineAmp[2][0] = Sim.Dsp_SinePhase[2][0] = Sim.Dsp_SineDamp[2] = 99;
+    Sim.HT_Self_Pres[3] = Sim.HT_Air_Pres[3] = Sim.HT_Air_Temp[3] = Sim.HT_PathLength[3] = Sim.HT_SelfScalar[3] = 99;
+    ASSERT_TRUE(WorkFileParseNew(nullptr, 0)) << ReadText("values.VXW");
+    EXPECT_EQ(Dsp.Mult[2], v);
+    EXPECT_EQ(Dsp.OffSet[2], v);
+    EXPECT_EQ(Dsp.Init_FrqAbs, v);
+    EXPECT_EQ(Dsp.Fsr, v);
+    EXPECT_EQ(Sim.Dsp_Scalar[4], v);
+    EXPECT_EQ(Sim.Dsp_OffSet[4], v);
+    EXPECT_EQ(Sim.Dsp_Slope[4], v);
+    EXPECT_EQ(Sim.Dsp_Intercept[4], v);
+    EXPECT_EQ(Sim.LS_Gau_FWHM[4], v);
+    EXPECT_EQ(Sim.LS_Lor_FWHM[4], v);
+    EXPECT_EQ(Sim.LS_FrqLWs[4], (float)v);
+    EXPECT_EQ(Sim.Dsp_SineAmp[2][0], wave);
+    EXPECT_EQ(Sim.Dsp_SinePeriod_Beg[2][0], wave);
+    EXPECT_EQ(Sim.Dsp_SinePhase[2][0], v);
+    EXPECT_EQ(Sim.Dsp_SineDamp[2], v);
+    EXPECT_EQ(Sim.HT_MolMass[3], v);
+    EXPECT_EQ(Sim.HT_Self_Pres[3], v);
+    EXPECT_EQ(Sim.HT_Air_Pres[3], v);
+    EXPECT_EQ(Sim.HT_Air_Temp[3], v);
+    EXPECT_EQ(Sim.HT_PathLength[3], v);
+    EXPECT_EQ(Sim.HT_SelfScalar[3], v);
+    EXPECT_EQ(Sim.HT_HiFrqCut[3], v);
+    // The other rows keep their columns' forms.
+    EXPECT_DOUBLE_EQ(Dsp.Mult[1], 1.0 + 1 / 8.0);
+    EXPECT_DOUBLE_EQ(Sim.Dsp_Scalar[5], 7.0);
+  }
+}
 
 TEST_F(WorksetTest, LayoutAsWritten) {
   FillRecords(L"MHz");

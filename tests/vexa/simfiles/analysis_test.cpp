@@ -1,6 +1,10 @@
 // The two analyses on a set's derivatives and level energies: re-simulation of
 // the frequencies from the constants, and the combination-difference error
 // analysis against the ground-state energies.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
 #include "vexa/records/qor.h"
@@ -128,7 +132,18 @@ TEST_F(CDErrorTest, WorkedExample) {
   BoxRecorder boxes;
   ASSERT_TRUE(CDErrorAnalysis(0, 50.0, 200.0));
   EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_EQ(ReadText(dir.Work() / "Out.cd"), "10.1000        0.1000        \n");
+  // One pair: D = 20.0 - 9.9 and the difference of the two lines minus D,
+  // 0.1 up to the rounding of the arithmetic. The pair file, which the fit
+  // reads back, holds both whole: D in its column of four decimals, the
+  // difference (0.1 and some 3e-15) in the exponent form that reads back.
+  const std::string pairs = ReadText(dir.Work() / "Out.cd");
+  double d = 0.0, r = 0.0;
+  ASSERT_EQ(sscanf(pairs.c_str(), "%lf %lf", &d, &r), 2) << pairs;
+  EXPECT_EQ(pairs.substr(0, 15), "10.1000        ");
+  EXPECT_EQ(d, 20.0 - 9.9);
+  EXPECT_NEAR(r, 0.1, 1e-13);
+  EXPECT_NE(r, 0.1) << "the rounding rest of the difference is kept";
+  EXPECT_EQ(std::count(pairs.begin(), pairs.end(), '\n'), 1);
   EXPECT_EQ(Qor.CD_Match_ULns, 1u);
   EXPECT_NEAR(Qor.CD_Slp, 0.1 / 10.1, 1e-9);
   EXPECT_EQ(Qor.CD_Intp, 0.0);

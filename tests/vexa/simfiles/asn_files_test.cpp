@@ -1,7 +1,12 @@
 // Assignment files: the column layouts of the JKK, FJKK and catalog kinds,
 // reading them back into a set by quantum numbers, and counting their lines.
+#include <cstdlib>
+#include <cwchar>
+
+#include "support/readback_values.h"
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
+#include "vexa/core/number_text.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/qor.h"
 #include "vexa/records/win.h"
@@ -152,6 +157,57 @@ TEST_F(AsnFilesTest, WrittenFilesReadBackIntoTheSet) {
     EXPECT_EQ(Sim.FI_AsnLns[3], 2);
     EXPECT_EQ(Sim.FI_AsnMod_Stat[3], 1);
     EXPECT_TRUE(boxes.Saw(L"MATCHED [2] OUT OF [2] LINES FROM ASN FILE [R.asn]"));
+  }
+}
+
+// Every observed frequency and uncertainty comes back as it was written,
+// whatever its size, in each kind (before, the four decimals of the columns
+// lost an uncertainty below 5e-5, which qor then takes as none, and the
+// digits of a frequency beyond them). A frequency the catalog kind's column
+// holds keeps its place there (Pickett's programs read the columns).
+TEST_F(AsnFilesTest, EveryFrequencyAndUncertaintyComesBackAsWritten) {
+  struct Kind {
+    const wchar_t *type;
+    BOOL fm;
+  } kinds[] = {{L"QOR v5.6", FALSE}, {L"QOR v5.6", TRUE}, {L"PICKETT_8QN", TRUE}};
+  const std::vector<double> uncs = ReadBackPositiveValues();
+  for (const Kind &k : kinds) {
+    size_t u = 0;
+    for (double v : ReadBackValues()) {
+      if (v == 0.0) continue;  // 0: not assigned
+      const float unc = (float)uncs[u++ % uncs.size()];
+      SCOPED_TRACE(testing::Message() << (k.fm ? "F " : "") << v << " " << unc);
+      ResetSets();
+      Build(3, k.type, k.fm);
+      if (k.fm)
+        for (LONG i = 0; i < 8; i++) Sim.FI_FM_Lbl[3][i] = (float)(i + 1);
+      Sim.FI_Exp_Erg[3][1] = v;
+      Sim.FI_Exp_Unc[3][1] = unc;
+      {
+        BoxRecorder boxes;
+        boxes.Answer(IDNO);  // integral spin
+        ASSERT_TRUE(QorWriteAsnFile(3, (TCHAR *)L"V.asn", 0.0));
+      }
+      const std::string text = ReadText(dir.Work() / "V.asn");
+      if (k.fm && wcscmp(k.type, L"PICKETT_8QN") == 0) {
+        const std::string line = text.substr(0, text.find('\n'));
+        const std::string frq = line.substr(24, 28);
+        if (NumText(v >= 1e9 ? "%27.5lf" : "%27.6lf", v).size() <= 27) {
+          EXPECT_EQ(frq[0], ' ') << line;
+          EXPECT_NE(frq.back(), ' ') << line;
+          EXPECT_EQ(std::strtod(frq.c_str(), nullptr), v) << line;
+        }
+      }
+      for (LONG i = 0; i < 4; i++) Sim.FI_Exp_Erg[3][i] = 0.0;
+      Sim.FI_Exp_Unc[3][1] = -1.0f;
+      SimFIAsnCalc(3, FALSE, FALSE);
+      wcscpy(Qor.Asn_TFlnm, L"V.asn");
+      BoxRecorder boxes;
+      boxes.Answer(IDNO);
+      ASSERT_TRUE(SimFIAsnRead(3, &Sim)) << text;
+      EXPECT_EQ(Sim.FI_Exp_Erg[3][1], v) << text;
+      EXPECT_EQ(Sim.FI_Exp_Unc[3][1], unc) << text;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/readback_values.h"
 #include "tests/vexa/simfiles/import_test_util.h"
 #include "vexa/simfiles/gaussian_frq.h"
 
@@ -40,6 +41,49 @@ TEST_F(GaussianFrq, SevenModesInThreeBlocksBesideThePickedFile) {
   ASSERT_EQ(Sim.FI_Lines[0], 7);
   EXPECT_EQ(Sim.FI_Sim_Erg[0][6], 3707.7);
   EXPECT_EQ(Sim.FI_Sim_Itn[0][6], 70.0f);
+}
+
+// The frequencies and infrared intensities of an output of more digits than
+// the table's four decimals (high-precision modes, weak and strong bands,
+// imaginary modes) come back whole through the table and its import.
+TEST_F(GaussianFrq, FrequenciesAndIntensitiesOfEverySizeComeBackWhole) {
+  const std::vector<double> &frq = ReadBackValues();
+  const std::vector<double> ir = ReadBackPositiveValues();
+  std::string text = " Harmonic frequencies\n a\n b\n c\n";
+  auto row = [](const char *title, const std::vector<double> &v) {
+    std::string r = title;
+    char num[40];
+    for (double x : v) {
+      snprintf(num, sizeof num, " %.17g", x);
+      r += num;
+    }
+    return r + "\n";
+  };
+  for (size_t m = 0; m < frq.size(); m += 3) {
+    std::vector<double> f, i, one;
+    for (size_t k = m; k < frq.size() && k < m + 3; k++) {
+      f.push_back(frq[k]);
+      i.push_back(ir[k % ir.size()]);
+      one.push_back(1.0);
+    }
+    text += " 1 2 3\n A A A\n";
+    text += row(" Frequencies --", f) + row(" Red. masses --", one) + row(" Frc consts  --", one) +
+            row(" IR Inten    --", i);
+    text += "  Atom  AN      X      Y      Z        X      Y      Z        X      Y      Z\n";
+    text += "1   6" + std::string(f.size(), ' ');
+    for (size_t k = 0; k < f.size(); k++) text += "  0.1 0.0 0.0";
+    text += "\n";
+  }
+  text += " -----\n";
+  WriteText(dir.Work() / "hp.out", text);
+  ASSERT_TRUE(SimGaussianFrqExtract(L"hp.out"));
+  ASSERT_TRUE(Import(0, L"_Gaussian.txt", L"ASCII_FRQITN"));
+  ASSERT_EQ(Sim.FI_Lines[0], (LONG)frq.size());
+  for (size_t k = 0; k < frq.size(); k++) {
+    SCOPED_TRACE(frq[k]);
+    EXPECT_EQ(Sim.FI_Sim_Erg[0][k], frq[k]);
+    EXPECT_EQ(Sim.FI_Sim_Itn[0][k], (float)ir[k % ir.size()]);
+  }
 }
 
 TEST_F(GaussianFrq, RamanRowBeforeTheAtomTableGivesZeroLength) {

@@ -44,7 +44,8 @@ inline void ResetSets() {
   for (short s = 0; s < SIM_SETS; s++) {
     SimFIFreeVXS(s, &Sim, FALSE);
     DFree1Dim(&Sim.FI_CovMat[s]);
-    FFree1Dim(&Sim.FI_Sim_ItnSave[s]);
+    DFree1Dim(&Sim.FI_Sim_ItnSave[s]);
+    Sim.FI_Sim_ItnSave_Sz[s] = 0;
     LFree1Dim(&Sim.FI_SortIdx[s]);
     CombDiffFixFree(s);
     for (int k = 0; k < 4; k++) {

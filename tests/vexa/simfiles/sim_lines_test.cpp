@@ -97,8 +97,9 @@ TEST_F(SimLinesTest, AddedLineGrowsEveryArrayAndSortsWithThem) {
 TEST_F(SimLinesTest, SortKeepsEveryArrayWithItsLine) {
   const LONG n = 6;
   BuildSet(3, n, OPT_ALL, L"Sort");
-  FAlloc1Dim(&Sim.FI_Sim_ItnSave[3], n);
-  for (LONG i = 0; i < n; i++) Sim.FI_Sim_ItnSave[3][i] = 100.0f + (float)i;
+  DAlloc1Dim(&Sim.FI_Sim_ItnSave[3], n);
+  Sim.FI_Sim_ItnSave_Sz[3] = n;
+  for (LONG i = 0; i < n; i++) Sim.FI_Sim_ItnSave[3][i] = 100.0 + (double)i;
   SetImage sorted = Snap(3);
   // Reverse every per-line array by hand.
   auto rev = [&](auto *p, LONG w) {
@@ -124,7 +125,7 @@ TEST_F(SimLinesTest, SortKeepsEveryArrayWithItsLine) {
   ExpectSameSet(sorted, back);
   for (LONG i = 0; i < n; i++) {
     EXPECT_EQ(Sim.HT_Mol_Lbl[s][i], i);
-    EXPECT_EQ(Sim.FI_Sim_ItnSave[s][i], 100.0f + (float)i);
+    EXPECT_EQ(Sim.FI_Sim_ItnSave[s][i], 100.0 + (double)i);
     EXPECT_EQ(Sim.FI_SortIdx[s][i], n - i);  // 1-based old line of each position
   }
   EXPECT_EQ(Sim.FI_CD_FixSet_Idx[s][0][0], 5);
@@ -173,8 +174,9 @@ TEST_F(SimLinesTest, SortEqualsTheHeapsortOrderOnRandomSetsWithTies) {
         ResetSets();
         BuildSet(s, n, opt, L"Ref");
         for (LONG i = 0; i < n; i++) Sim.FI_Sim_Erg[s][i] = kind.frq(i, gen);
-        FAlloc1Dim(&Sim.FI_Sim_ItnSave[s], n);
-        for (LONG i = 0; i < n; i++) Sim.FI_Sim_ItnSave[s][i] = 0.5f * (float)i;
+        DAlloc1Dim(&Sim.FI_Sim_ItnSave[s], n);
+        Sim.FI_Sim_ItnSave_Sz[s] = n;
+        for (LONG i = 0; i < n; i++) Sim.FI_Sim_ItnSave[s][i] = 0.5 * (double)i;
         if (Sim.HT_Global_Stat[s])
           for (LONG i = 0; i < n; i++) {
             Sim.FI_Sim_HTFrq[s][i] = 2.0 * i;
@@ -190,7 +192,7 @@ TEST_F(SimLinesTest, SortEqualsTheHeapsortOrderOnRandomSetsWithTies) {
         Quad.Asn_TList[s][8] = 1.0;
 
         SetImage before = Snap(s);
-        std::vector<float> save(Sim.FI_Sim_ItnSave[s], Sim.FI_Sim_ItnSave[s] + n);
+        std::vector<double> save(Sim.FI_Sim_ItnSave[s], Sim.FI_Sim_ItnSave[s] + n);
         std::vector<double> htfrq = Grab(Sim.FI_Sim_HTFrq[s], n);
         std::vector<float> htitn = Grab(Sim.FI_Sim_HTItn[s], n);
         std::vector<float> peak = Grab(Sim.FI_AreaPeak_FAry[s][0], n);
@@ -224,7 +226,7 @@ TEST_F(SimLinesTest, SortEqualsTheHeapsortOrderOnRandomSetsWithTies) {
         ASSERT_TRUE(SimFISort(s, &Sim));
         ExpectSameSet(want, Snap(s));
         EXPECT_EQ(std::vector<LONG>(Sim.FI_SortIdx[s], Sim.FI_SortIdx[s] + n), order);
-        EXPECT_EQ(std::vector<float>(Sim.FI_Sim_ItnSave[s], Sim.FI_Sim_ItnSave[s] + n), Reordered(save, 1, order));
+        EXPECT_EQ(std::vector<double>(Sim.FI_Sim_ItnSave[s], Sim.FI_Sim_ItnSave[s] + n), Reordered(save, 1, order));
         EXPECT_EQ(Grab(Sim.FI_Sim_HTFrq[s], n), Reordered(htfrq, 1, order));
         EXPECT_EQ(Grab(Sim.FI_Sim_HTItn[s], n), Reordered(htitn, 1, order));
         EXPECT_EQ(Grab(Sim.FI_AreaPeak_FAry[s][0], n), peak);  // not a sorted array

@@ -67,7 +67,8 @@ class HtSets : public HtFixture {
     LFree1Dim(&Lsf.UpdHT_Lin_Idx[f]);
     SFree1Dim(&Lsf.UpdHT_GroupLbl_Set[f]);
     BFree1Dim(&Lsf.UpdHT_Var_Stat[f]);
-    FFree1Dim(&Sim.FI_Sim_ItnSave[f]);
+    DFree1Dim(&Sim.FI_Sim_ItnSave[f]);
+    Sim.FI_Sim_ItnSave_Sz[f] = 0;
   }
   static void Marks(LONG m0, LONG m1) {
     Win.Mark_LAry[0][0] = m0;

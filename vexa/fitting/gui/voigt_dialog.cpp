@@ -30,6 +30,7 @@
 #include "vexa/resources/dialog_fields.h"
 #include "vexa/resources/fitting_ids.h"
 #include "vexa/simfiles/ht_records.h"
+#include "vexa/simfiles/sim_lines.h"
 
 namespace {
 
@@ -78,10 +79,11 @@ LONG SelectedLine(short s) {
 }
 
 // Factor between a line's intensity and the value shown: its saved
-// intensity while unity scalars are on.
+// intensity while unity scalars are on (a line without one, or saved as 0, is
+// shown as it is).
 double ItnScale(short s, LONG i) {
-  if (Lsf.ItnUnity_Stat[s] && Sim.FI_Sim_ItnSave[s] && Sim.FI_Sim_ItnSave[s][i] != 0.0f) return Sim.FI_Sim_ItnSave[s][i];
-  return 1.0;
+  const double save = Lsf.ItnUnity_Stat[s] ? SimItnSaved(s, &Sim, i) : 0.0;
+  return save != 0.0 ? save : 1.0;
 }
 
 double ShiftShown(short s) { return Lsf.CtrFrq_Stat[s] ? Lsf.CtrFrq_Shift[s] : 0.0; }
@@ -285,37 +287,30 @@ int AskYesNoCancel(const TCHAR *text) {
   return MessageBox(Win.Parent_Hwnd, text, L"Question", MB_YESNOCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL);
 }
 
+// The saved intensities hold each line's intensity as the set held it (a
+// HITRAN set's exact strength), and the restore gives it back to every line
+// whose intensity changed since (the lines a fit or an edit touched), and to
+// no other: a line added since has no saved intensity and keeps its own.
 void UnityScalars(HWND dlg, short s) {
   if (FitRefuseWhileRunning(dlg, s, kPrmRefused)) return;
-  const LONG n = Sim.FI_Lines[s];
-  float **save = &Sim.FI_Sim_ItnSave[s];
   const TCHAR *err = L"LsfVoigtProc()/FI_Sim_ItnSave\n\nCORE ALLOCATION ERROR";
   if (!Lsf.ItnUnity_Stat[s]) {
     BOOL copy = TRUE;
-    if (*save != nullptr)
+    if (Sim.FI_Sim_ItnSave[s] != nullptr)
       copy = AskYesNoCancel(L"KEEP ORIGINAL INTENSITIES [YES] | COPY CURRENT INTENSITIES TO GIVE UNITY SCALARS [NO]?") ==
              IDNO;
-    if (copy) {
-      if (FAlloc1Dim(save, n) != 1) {
-        ShellMessage(L"Error", L"%ls", err);
-        return;
-      }
-      for (LONG l = 0; l < n; l++) (*save)[l] = Sim.FI_Sim_Itn[s][l];
-    } else if (FReAlloc1Dim(save, n) != 1) {
+    if (!(copy ? SimItnSaveAll(s, &Sim) : SimItnSaveResize(s, &Sim))) {
       ShellMessage(L"Error", L"%ls", err);
       return;
     }
     Lsf.ItnUnity_Stat[s] = 1;
   } else {
-    if (FReAlloc1Dim(save, n) != 1) {
+    if (!SimItnSaveResize(s, &Sim)) {
       ShellMessage(L"Error", L"%ls", err);
       return;
     }
     if (AskYesNoCancel(L"RESTORE ORIGINAL INTENSITIES [YES] | SHOW (FIT) INTENSITIES [NO]?") == IDYES)
-      // Only the lines whose intensity changed since it was saved: the others
-      // keep their exact strength, which the saved float rounds.
-      for (LONG l = 0; l < n; l++)
-        if (Sim.FI_Sim_Itn[s][l] != (*save)[l]) SimSetLineItn(s, l, (*save)[l]);
+      SimItnRestore(s, &Sim);
     Lsf.ItnUnity_Stat[s] = 0;
   }
   FitRefresh(dlg);

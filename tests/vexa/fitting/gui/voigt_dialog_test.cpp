@@ -3,9 +3,12 @@
 // its child window, the close box, and a live fit that takes only its run
 // control while running and stops with one or two ABORTs.
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 
 #include "fit_gui_fixture.h"
+#include "support/sim_read_lock.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/fitting/voigt_fit.h"
 #include "vexa/records/cnl.h"
@@ -14,6 +17,9 @@
 #include "vexa/records/sim.h"
 #include "vexa/resources/fitting_ids.h"
 #include "vexa/simfiles/ht_records.h"
+#include "vexa/simfiles/line_import.h"
+#include "vexa/simfiles/sim_lines.h"
+#include "vexa/simfiles/vxs_file.h"
 
 namespace {
 
@@ -164,6 +170,87 @@ TEST_F(VoigtDialogTest, HitranStrengthsAreTypedWholeAndKeptWhole) {
   EXPECT_EQ(HtLineStrength(kSet, 1), strong);
   EXPECT_EQ(HtLineStrength(kSet, 0), 0.0);
   DFree1Dim(&Sim.HT_Itn296[kSet]);
+}
+
+// The unity scalars of a HITRAN set whose weak lines lie below the float's
+// range (a high-temperature list): "RESTORE ORIGINAL INTENSITIES" gives back
+// what the set held before the fit, exact strengths included, to every line
+// the fit changed, and leaves the others alone; a save and reload keeps the
+// restored strengths. The fit's final update writes a fitted intensity with
+// SimSetLineItn, as the fit lines below do.
+TEST_F(VoigtDialogTest, RestoreGivesBackTheExactStrengthsOfTheLinesTheFitChanged) {
+  struct Row {
+    const char *what;
+    const char *par_strength;  // as the list gives it (HITRAN's E10.3)
+    double held;               // the set's strength before the fit
+    double fitted;             // what the fit wrote (0: the fit left the line)
+  } rows[] = {
+      {"fitted x2, float 0", "1.000E-50", 1.0e-50, 2.0e-50},
+      {"fitted to 1e-40, float a subnormal 1.5x too strong", "9.500E-46", 9.5e-46, 1.0e-40},
+      {"float 0, S296 4.0e-46, fitted above the float's least", "4.000E-46", 4.0e-46, 2.0e-44},
+      {"not touched by the fit, more digits than the list", "3.000E-21", 3.000000000123e-21, 0.0},
+  };
+  const int n = 4;
+  std::string par;
+  for (int i = 0; i < n; i++) {
+    char head[32];
+    std::snprintf(head, sizeof head, " 11%12.6f %s", 1001.0 + i, rows[i].par_strength);
+    par += std::string(head) +
+           " 1.000E-03.06930.351  500.00000.740.000000                                3  2  1        2  1  2      "
+           "345332 1 1 1 1 1 1     7.0    5.0\n";
+  }
+  std::FILE *f = std::fopen("hitemp.par", "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(par.c_str(), f);
+  std::fclose(f);
+  boxes_.Answer(IDNO);  // no isotopologue screening
+  ASSERT_TRUE(SimFIAscii2Binary(kSet, L"hitemp.par", L"HITRAN"));
+  ASSERT_EQ(Sim.FI_Lines[kSet], n);
+  ASSERT_TRUE(Sim.HT_Global_Stat[kSet] && Sim.HT_Itn296[kSet] != nullptr);
+  SimSetLineItn(kSet, 3, rows[3].held);
+  for (int i = 0; i < n; i++) ASSERT_EQ(HtLineStrength(kSet, i), rows[i].held) << rows[i].what;
+  EXPECT_EQ(Sim.FI_Sim_Itn[kSet][0], 0.0f);
+  EXPECT_GT((double)Sim.FI_Sim_Itn[kSet][1], 1.4 * 9.5e-46) << "the float of a subnormal strength";
+  EXPECT_EQ(Sim.FI_Sim_Itn[kSet][2], 0.0f);
+  Sim.Dsp_Assoc_Chn[kSet] = kChn;
+  Sim.Dsp_Stat[kSet] = 1;
+  ASSERT_TRUE(VoigtNLLsfAlloc(1, 0, kSet));
+  Lsf.VoigtDialog_Stat[kSet] = LsfVoigtDialog(kSet, TRUE, Win.Parent_Hwnd);
+  TestPump();
+  HWND dlg = Lsf.VoigtDialog_Hwnd[kSet];
+  ASSERT_NE(dlg, nullptr);
+
+  boxes_.Answer(IDYES);
+  TestClick(dlg, IDC_LV_NRM);
+  ASSERT_TRUE(Lsf.ItnUnity_Stat[kSet]);
+  EXPECT_EQ(Text(dlg, IDC_LV_VALUE + LV_ROW_ITN), L"1.00000000e+00") << "the weak line's scalar is 1";
+  // A line added after the intensities were saved has none saved.
+  ASSERT_TRUE(SimFIAddDelLineVXS(TRUE, TRUE, kSet, &Sim, FALSE));
+  Sim.FI_Sim_Erg[kSet][n] = 1010.0;
+  SimSetLineItn(kSet, n, 7.0e-30);
+  for (int i = 0; i < n; i++)
+    if (rows[i].fitted != 0.0) SimSetLineItn(kSet, i, rows[i].fitted);
+  TestClick(dlg, IDC_LV_NRM);
+  ASSERT_FALSE(Lsf.ItnUnity_Stat[kSet]);
+  ASSERT_EQ(boxes_.Boxes().back().text, L"RESTORE ORIGINAL INTENSITIES [YES] | SHOW (FIT) INTENSITIES [NO]?");
+
+  auto expect_held = [&](const char *when) {
+    for (int i = 0; i < n; i++) {
+      SCOPED_TRACE(std::string(when) + ": " + rows[i].what);
+      EXPECT_EQ(Sim.HT_Itn296[kSet][i], rows[i].held);
+      EXPECT_EQ(HtLineStrength(kSet, i), rows[i].held);
+      EXPECT_EQ(Sim.FI_Sim_Itn[kSet][i], (float)rows[i].held);
+    }
+    EXPECT_EQ(HtLineStrength(kSet, n), 7.0e-30) << when << ": the line added since keeps its own";
+  };
+  expect_held("restored");
+  // The restored strengths are what the set saves and reloads.
+  TestSimReadLock();
+  ASSERT_TRUE(SimFIWriteVXS(kSet, &Sim));
+  SimFIFreeVXS(kSet, &Sim, FALSE);
+  ASSERT_TRUE(SimFIReadVXS(kSet, &Sim, FALSE, TRUE));
+  ASSERT_EQ(Sim.FI_Lines[kSet], n + 1);
+  expect_held("saved and reloaded");
 }
 
 TEST_F(VoigtDialogTest, SequenceModeOpensAndClosesTheFrequencyWindow) {
