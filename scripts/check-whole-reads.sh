@@ -53,8 +53,8 @@ vexa/rotor/kaltor_file.cpp|WholeInput::Open|the Stark input file (KALTOR.in, a f
 vexa/ga/ga_file.cpp|WholeInput::Open|a GA input file (Mutra.gai, a few kB): its values are taken only from a file found whole
 vexa/ga/ga_chain.cpp|WholeInput::Open|a chain of GA input files (a few kB): taken only from a file found whole
 vexa/ga/ga_population.cpp|WholeInput::Open|the GA run-time update file (ten numbers)
-vexa/models/quad_exchange.cpp|WholeInput::Open|the quadrupole exchange files (quad_mod.dat, .asn and .out, a few hundred lines): their values and components are taken only from a file found whole
-vexa/models/quad_asn.cpp|WholeInput::Open|a quadrupole assignment file (a few hundred lines): the assignments in memory are replaced only by a file found whole
+vexa/models/quad_exchange.cpp|WholeInput::Open|the quadrupole exchange files (quad_mod.dat and .asn, the assigned lines; quad_mod.out, the calculated components, thousands of lines of a few dozen bytes): their constants and lines are taken into the set only from a file found whole
+vexa/models/quad_asn.cpp|WholeInput::Open|a quadrupole assignment file (one line per assigned component): the assignments in memory are replaced only by a file found whole
 vexa/models/fg_model.cpp|WholeInput::Open|the exciton input file (FG.in, a few kB): its values are taken only from a file found whole
 qor/input_file.cpp|WholeInput::Open|qor'"'"'s input file (a few kB), read whole by the console program and checked again before its outputs are put in place
 qor/input_file.cpp|WholeInput::OpenNative|qor'"'"'s input file (a few kB), read whole by the console program and checked again before its outputs are put in place
