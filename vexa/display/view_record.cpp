@@ -125,9 +125,15 @@ __attribute__((target("avx2"))) void StripesAvx2(VIEWSUM *s, const unsigned char
   _mm256_storeu_si256((__m256i *)(s->acc + 4), a1);
 }
 
+}  // namespace
+
+BOOL ViewSumPlainOnly = FALSE;
+
+namespace {
+
 void Stripes(VIEWSUM *s, const unsigned char *p, size_t n) {
   if (n == 0) return;
-  if (SumHasAvx2())
+  if (!ViewSumPlainOnly && SumHasAvx2())
     StripesAvx2(s, p, n);
   else
     StripesPlain(s, p, n);

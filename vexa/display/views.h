@@ -207,6 +207,9 @@ struct VIEWSUM {
 };
 void ViewSumStart(VIEWSUM *s);
 void ViewSumAdd(VIEWSUM *s, const void *bytes, size_t n);
+// For tests: when set, the sum is taken without vector instructions, as on
+// a processor that has none.
+extern BOOL ViewSumPlainOnly;
 unsigned long long ViewSumEnd(const VIEWSUM *s);
 unsigned long long ViewSumOf(const void *bytes, size_t n);
 

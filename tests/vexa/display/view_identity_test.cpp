@@ -62,10 +62,14 @@ TEST(ViewSum, AgreesWithItsDefinitionWrittenApart) {
     size_t n;
     unsigned long long sum;
   } cases[] = {{0, 0x56F9A51878821778ULL}, {1000, 0xF6006801BF5AF7D3ULL}, {100003, 0x2F5D0A7D81484FD9ULL}};
-  for (const auto &c : cases) {
-    const std::vector<unsigned char> bytes = Pattern(c.n);
-    EXPECT_EQ(ViewSumOf(bytes.data(), bytes.size()), c.sum) << c.n;
+  for (BOOL plain : {FALSE, TRUE}) {  // with vector instructions where the processor has them, and without
+    ViewSumPlainOnly = plain;
+    for (const auto &c : cases) {
+      const std::vector<unsigned char> bytes = Pattern(c.n);
+      EXPECT_EQ(ViewSumOf(bytes.data(), bytes.size()), c.sum) << c.n << (plain ? " plain" : "");
+    }
   }
+  ViewSumPlainOnly = FALSE;
 }
 
 TEST(ViewSum, TheSameWhateverThePiecesAndOtherForOtherBytes) {
