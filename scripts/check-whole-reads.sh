@@ -58,7 +58,6 @@ vexa/models/quad_asn.cpp|WholeInput::Open|a quadrupole assignment file (one line
 vexa/models/fg_model.cpp|WholeInput::Open|the exciton input file (FG.in, a few kB): its values are taken only from a file found whole
 qor/input_file.cpp|WholeInput::Open|qor'"'"'s input file (a few kB), read whole by the console program and checked again before its outputs are put in place
 qor/input_file.cpp|WholeInput::OpenNative|qor'"'"'s input file (a few kB), read whole by the console program and checked again before its outputs are put in place
-qor/input_file.cpp|WholeInput::OpenConsole|qor'"'"'s input file (a few kB), read whole by the console program and checked again before its outputs are put in place
 qor/assignments.cpp|WholeInput::OpenConsole|qor'"'"'s assignment file, held by the console program for its whole run and checked again before its outputs are put in place
 kaltor/run.cpp|WholeInput::OpenConsole|kaltor'"'"'s input file (a few kB), read whole by the console program and checked again before its outputs are put in place
 kaltor/assignments.cpp|WholeInput::OpenConsole|kaltor'"'"'s assignment file, held by the console program for its whole run and checked again before its outputs are put in place

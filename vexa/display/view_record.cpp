@@ -158,6 +158,7 @@ void ViewSumStart(VIEWSUM *s) {
 }
 
 void ViewSumAdd(VIEWSUM *s, const void *bytes, size_t n) {
+  if (n == 0) return;  // (an empty piece may have no address)
   const unsigned char *p = (const unsigned char *)bytes;
   s->length += n;
   if (s->held > 0) {
@@ -173,7 +174,7 @@ void ViewSumAdd(VIEWSUM *s, const void *bytes, size_t n) {
   Stripes(s, p, n / kStripe);
   p += n / kStripe * kStripe;
   n %= kStripe;
-  std::memcpy(s->tail, p, n);
+  if (n > 0) std::memcpy(s->tail, p, n);
   s->held = n;
 }
 
