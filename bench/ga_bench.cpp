@@ -7,7 +7,14 @@
 // are the median and range of the times and of the rounds' ratios, with the
 // load average.
 //
-//   bench_ga [points] [runs] [folder]
+//   bench_ga [points] [runs] [folder] [score|read]
+//
+// With "score" only GaLsfScore runs, once a round (any number of rounds), and
+// the peak resident memory of the process is printed: run under
+// /usr/bin/time -v on a large file, it shows what the scoring costs in
+// memory beside the file's size. With "read" only the read of the file's
+// two columns runs (GaReadDataColumns), the part of the scoring that grows
+// with the file and not with the fit.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,12 +22,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 #include "bench/bench_util.h"
 #include "platform/msgbox.h"
 #include "vexa/core/text.h"
+#include "vexa/core/typed_arrays.h"
 #include "vexa/ga/ga_score.h"
 #include "vexa/numerics/linear_fit.h"
 #include "vexa/opseq/ops_links.h"
@@ -71,7 +80,9 @@ size_t PlainParse(const char *name, std::vector<double> &f, std::vector<double> 
 
 int main(int argc, char **argv) {
   const long points = argc > 1 ? atol(argv[1]) : 1000000;
-  const int runs = argc > 2 ? std::max(5, atoi(argv[2])) : 5;
+  const bool read_only = argc > 4 && std::string(argv[4]) == "read";
+  const bool score_only = read_only || (argc > 4 && std::string(argv[4]) == "score");
+  const int runs = argc > 2 ? std::max(score_only ? 1 : 5, atoi(argv[2])) : 5;
   std::filesystem::path base = argc > 3 ? std::filesystem::path(argv[3]) : std::filesystem::temp_directory_path();
   std::filesystem::path dir = base / ("bench_ga_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -100,23 +111,47 @@ int main(int argc, char **argv) {
   double mult = 0.0;
   size_t parsed = 0;
   const std::string load = BenchLoad();
+  long long file_bytes = (long long)std::filesystem::file_size("Mutra_ExptData.dat");
   for (int r = 0; r < runs; r++) {
     auto t0 = std::chrono::steady_clock::now();
-    parsed = PlainParse("Mutra_ExptData.dat", f, y);
-    plain.push_back(BenchSeconds(t0));
+    if (!score_only) {
+      parsed = PlainParse("Mutra_ExptData.dat", f, y);
+      plain.push_back(BenchSeconds(t0));
+    }
     double prm[2] = {1.0, 0.0};
     BOOL stat[2] = {TRUE, FALSE};
     t0 = std::chrono::steady_clock::now();
-    if (!GaLsfScore(&Ga[0], 0, 2, prm, stat, 1e20)) {
+    if (read_only) {
+      double *frq = nullptr;
+      float *itn = nullptr;
+      ULONG n = 0;
+      if (!GaReadDataColumns(L"Mutra_ExptData.dat", &frq, &itn, &n, TRUE) || n != (ULONG)points) {
+        fprintf(stderr, "GaReadDataColumns failed\n");
+        return 1;
+      }
+      DFree1Dim(&frq);
+      FFree1Dim(&itn);
+      prm[0] = 2.5;
+    } else if (!GaLsfScore(&Ga[0], 0, 2, prm, stat, 1e20)) {
       fprintf(stderr, "GaLsfScore failed\n");
       return 1;
     }
     ours.push_back(BenchSeconds(t0));
-    ratio.push_back(ours.back() / plain.back());
+    if (!score_only) ratio.push_back(ours.back() / plain.back());
     mult = prm[0];
   }
   std::filesystem::current_path(base);
   std::filesystem::remove_all(dir);
+  if (score_only) {
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    printf("points %ld, file %.1f MB, %d rounds, load %s before, %s after\n", points, file_bytes / 1e6, runs,
+           load.c_str(), BenchLoad().c_str());
+    printf("%s %s s (median [range])   fitted factor %.9f (2.5 expected)\n",
+           read_only ? "GaReadDataColumns" : "GaLsfScore       ", BenchSpreadText(ours).c_str(), mult);
+    printf("peak resident     %.0f MB\n", ru.ru_maxrss / 1024.0);
+    return 0;
+  }
   printf("points %ld (parsed %zu), %d rounds, load %s before, %s after\n", points, parsed, runs, load.c_str(),
          BenchLoad().c_str());
   printf("GaLsfScore        %s s (median [range])\n", BenchSpreadText(ours).c_str());

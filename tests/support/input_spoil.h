@@ -2,9 +2,10 @@
 // operation, for the tables over the readers: an empty file, three bytes, a
 // FIFO, a folder or a link to /dev/zero (support/special_files.h; read only:
 // nothing is ever written to /dev) in its place, or the file cut, grown or
-// rewritten in place while it is read (at the first check of it, right after
-// its read) or between its read and the moment a result made from it would
-// replace a file (a later check; support/input_change.h).
+// rewritten in place (also with its modification time put back, as a restore
+// that keeps times leaves it) while it is read (at the first check of it,
+// right after its read) or between its read and the moment a result made from
+// it would replace a file (a later check; support/input_change.h).
 #pragma once
 
 #include <cctype>
@@ -19,7 +20,7 @@
 #include "support/input_change.h"
 #include "support/special_files.h"
 
-enum class Spoil { kEmpty, kThreeBytes, kFifo, kFolder, kDevZero, kCut, kGrown, kRewritten };
+enum class Spoil { kEmpty, kThreeBytes, kFifo, kFolder, kDevZero, kCut, kGrown, kRewritten, kRewrittenTimeKept };
 
 struct SpoilKind {
   const char *name;  // for the test's name
@@ -31,7 +32,9 @@ struct SpoilKind {
 
 inline void PrintTo(const SpoilKind &s, std::ostream *os) { *os << s.name; }
 
-inline bool SpoilIsChange(Spoil s) { return s == Spoil::kCut || s == Spoil::kGrown || s == Spoil::kRewritten; }
+inline bool SpoilIsChange(Spoil s) {
+  return s == Spoil::kCut || s == Spoil::kGrown || s == Spoil::kRewritten || s == Spoil::kRewrittenTimeKept;
+}
 inline bool SpoilIsShort(Spoil s) { return s == Spoil::kEmpty || s == Spoil::kThreeBytes; }
 
 // The change a spoil makes to the file (kNone: it puts something else in its
@@ -40,6 +43,7 @@ inline InputChange SpoilChange(Spoil s) {
   return s == Spoil::kCut ? InputChange::kCut
          : s == Spoil::kGrown ? InputChange::kGrown
          : s == Spoil::kRewritten ? InputChange::kRewritten
+         : s == Spoil::kRewrittenTimeKept ? InputChange::kRewrittenTimeKept
                                   : InputChange::kNone;
 }
 inline SpecialFile SpoilFile(Spoil s) {
@@ -61,6 +65,7 @@ inline const std::vector<SpoilKind> &Spoils() {
       {"Cut", Spoil::kCut, L"CHANGED WHILE IT WAS READ"},
       {"Grown", Spoil::kGrown, L"CHANGED WHILE IT WAS READ"},
       {"Rewritten", Spoil::kRewritten, L"CHANGED WHILE IT WAS READ"},
+      {"RewrittenTimeKept", Spoil::kRewrittenTimeKept, L"CHANGED WHILE IT WAS READ"},
   };
   return kinds;
 }

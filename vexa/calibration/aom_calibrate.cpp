@@ -248,6 +248,13 @@ BOOL ReadJumps(AomRun *r) {
       if (v >= r->lo && v <= r->hi) kept.push_back(v);
     }
   }
+  // The markers become the record's only when the file was read as it stood.
+  const std::wstring cause = r->marks.Input().Fault();
+  if (!cause.empty()) {
+    ShellMessage(L"Warning", L"AomCalibrate()\n\nMARKER POSITION FILE [%ls] %ls\n\nABORTING", Cnl.C_PosFlnm,
+                 cause.c_str());
+    return FALSE;
+  }
   for (LONG v : kept) r->jump.push_back(v);
   r->jump.push_back(r->hi + 1);
   return CsMkSetPositions(kept.data(), (ULONG)kept.size());

@@ -97,25 +97,18 @@ size_t CalReadFloats(CheckedInput *in, float *buf, size_t n) {
 }
 
 BOOL CalText::Open(const TCHAR *name) {
-  lines_.clear();
-  next_ = 0;
   absent_ = false;
-  if (!in_.Open(name)) {
-    PLATFORMINPUT info;
-    PlatformInputProbe(name, &info);
-    absent_ = info.kind == PLATFORM_INPUT_MISSING || info.kind == PLATFORM_INPUT_DANGLING;
-    return FALSE;
-  }
-  if (in_.ReadLines(&lines_)) return TRUE;
-  in_.Close();
+  if (in_.Open(name)) return TRUE;
+  PLATFORMINPUT info;
+  PlatformInputProbe(name, &info);
+  absent_ = info.kind == PLATFORM_INPUT_MISSING || info.kind == PLATFORM_INPUT_DANGLING;
   return FALSE;
 }
 
 int CalText::ReadLine(TCHAR *line, int size) {
-  if (next_ >= lines_.size() || size <= 0) return -1;
-  const std::wstring &l = lines_[next_++];
-  const size_t n = l.size() < (size_t)size - 1 ? l.size() : (size_t)size - 1;
-  wmemcpy(line, l.data(), n);
+  if (size <= 0 || !in_.ReadLine(&line_)) return -1;
+  const size_t n = line_.size() < (size_t)size - 1 ? line_.size() : (size_t)size - 1;
+  wmemcpy(line, line_.data(), n);
   line[n] = 0;
   return (int)n;
 }

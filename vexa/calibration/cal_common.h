@@ -76,19 +76,17 @@ void CalTrace(short area, const TCHAR *fmt, ...);
 void CalTraceCmd(short area, const TCHAR *cmd, const TCHAR *fmt, ...);
 
 // A text input of a calibration (a marker, wavemeter, phase or ramp file):
-// opened as a regular file only, read whole at its open and handed out line
-// by line as PlatformReadLine hands them (a line longer than the buffer cut),
-// so that later lines come from what was read at the open. Input() is checked
-// (CheckedInputsStand) before a result made from it replaces an output.
+// opened as a regular file only and read line by line as PlatformReadLine
+// hands them (a line longer than the buffer cut), never held whole. Input()
+// is checked (CheckedInputsStand, or its Fault()) before a result made from
+// it replaces an output or sets a record.
 class CalText {
  public:
-  // FALSE when `name` is no regular file that opens or its text cannot be
-  // held; no lines then.
+  // FALSE when `name` is no regular file that opens; no lines then.
   BOOL Open(const TCHAR *name);
   // The next line into `line` (at most size-1 characters); its length, or -1
   // after the last line.
   int ReadLine(TCHAR *line, int size);
-  void Rewind() { next_ = 0; }
   const CheckedInput &Input() const { return in_; }
   CheckedInput &Input() { return in_; }
   // After a failed Open: TRUE when nothing is there (no file, or a link to
@@ -98,8 +96,7 @@ class CalText {
  private:
   CheckedInput in_;
   bool absent_ = false;
-  std::vector<std::wstring> lines_;
-  size_t next_ = 0;
+  std::wstring line_;
 };
 
 // Reads up to n floats of a checked input at its position (a read that ends

@@ -48,8 +48,11 @@ BOOL LsfPowerNrm(short proc_set, TCHAR *In_TFlnm, TCHAR *Nrm_TFlnm, LONG mark_lo
     mark_lo = 0;
     mark_hi = (LONG)CalFilePoints(In_TFlnm);
   }
+  // An average that cannot be measured as the file stands (cut or rewritten
+  // while read: its own message names it) leaves Vm and Vp as they were.
   if (!FileGetAveValue(0, TRUE, In_TFlnm, mark_lo, mark_hi) || !FileGetAveValue(0, FALSE, Nrm_TFlnm, mark_lo, mark_hi)) {
-    ShellMessage(L"Error", L"LsfPowerNrm()\n\nAVERAGE VALUE ERROR\n\nINPUT FILE DOES NOT EXIST\n\nABORTING");
+    if (!FileGetAveValueFailure().reported)
+      ShellMessage(L"Error", L"LsfPowerNrm()\n\nAVERAGE VALUE ERROR\n\nINPUT FILE DOES NOT EXIST\n\nABORTING");
     return FALSE;
   }
   const double vs_ave = Win.CW_LoAve[0], vp_ave = Win.CW_HiAve[0];

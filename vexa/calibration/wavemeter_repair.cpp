@@ -5,7 +5,9 @@
 // flagged negative is repaired by its magnitude and written back negative.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "platform/file.h"
@@ -371,23 +373,7 @@ BOOL JumpSectionRepair(short proc_set) {
   }
   TCHAR name[CAL_FLNM];
   if (!JumpRepairName(name)) return FALSE;
-  // The readings come from what was read at the open; a later section is
-  // appended in place, so the file is checked before anything is written.
-  if (!CheckedInputsStand(kWhat, {&in.Input()}, name)) return FALSE;
   const ULONG lo = Aom.THz_MkLimLo_ULVal, hi = Aom.THz_MkLimHi_ULVal;
-  // The first section starts a new repaired file, which replaces an older
-  // one only when whole; a later section is appended in place, its lines on
-  // the disk once it is closed.
-  PlatformReplaceFile fresh;
-  FILE *out = nullptr;
-  if (lo == 0)
-    out = fresh.Open(name, L"__vxwmrep", L"w") ? fresh.Fp() : nullptr;
-  else
-    out = _wfopen(name, L"a");
-  if (out == nullptr) {
-    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR APPENDING", name);
-    return FALSE;
-  }
   CalMsg(L"      MARKER LIMITS \t=[%lu] - [%lu]\n", (unsigned long)lo, (unsigned long)hi);
   // Reading k stands for data point k x the points per reading.
   const long long per = ThzPointsPerReading(proc_set);
@@ -396,6 +382,11 @@ BOOL JumpSectionRepair(short proc_set) {
   long lines = 0, detected = 0, reversed = 0, negative = 0, tol = 1;
   long long k = -1;
   TCHAR line[255];
+  // The repaired lines of the section, kept until the wavemeter file is
+  // found as it was when they were read: a later section is appended in
+  // place, so nothing is written before that.
+  std::string repaired;
+  char row[160];
   while (in.ReadLine(line, 255) >= 0) {
     Reading f1 = Scan(line);
     if (!f1.nf) continue;
@@ -412,13 +403,32 @@ BOOL JumpSectionRepair(short proc_set) {
       } else {
         tol = 1;
       }
-      fwprintf(out, L"%ls %ld %ld\n", WmReadingText(h.f2.Signed()).c_str(), h.f2.fld, detected);
+      std::snprintf(row, sizeof row, "%s %ld %ld\n", NumText("%lf", h.f2.Signed()).c_str(), h.f2.fld, detected);
+      repaired += row;
       if (h.Reversal(0.0, t, false)) reversed++;
     }
     h.Shift(f1);
   }
-  if (h.f2.nf) fwprintf(out, L"%ls %ld %ld\n", WmReadingText(h.f2.Signed()).c_str(), h.f2.fld, detected);
-  const bool written = lo == 0 ? fresh.Commit() : PlatformCloseSynced(out, name);
+  if (h.f2.nf) {
+    std::snprintf(row, sizeof row, "%s %ld %ld\n", NumText("%lf", h.f2.Signed()).c_str(), h.f2.fld, detected);
+    repaired += row;
+  }
+  if (!CheckedInputsStand(kWhat, {&in.Input()}, name)) return FALSE;
+  // The first section starts a new repaired file, which replaces an older
+  // one only when whole; a later section is appended in place, its lines on
+  // the disk once it is closed.
+  PlatformReplaceFile fresh;
+  FILE *out = nullptr;
+  if (lo == 0)
+    out = fresh.Open(name, L"__vxwmrep", L"w") ? fresh.Fp() : nullptr;
+  else
+    out = _wfopen(name, L"a");
+  if (out == nullptr) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR APPENDING", name);
+    return FALSE;
+  }
+  const bool all = std::fwrite(repaired.data(), 1, repaired.size(), out) == repaired.size();
+  const bool written = (lo == 0 ? fresh.Commit() : PlatformCloseSynced(out, name)) && all;
   if (!written) {
     ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR APPENDING", name);
     return FALSE;

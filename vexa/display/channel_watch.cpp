@@ -17,14 +17,13 @@
 namespace {
 
 // What stood under a channel's name when it was taken off: its kind, and for
-// a file of a kind that can be shown, its size and times.
+// a file of a kind that can be shown, the file (device and inode), its size
+// and its modification and change times (a file rewritten with its old
+// modification time put back still has a new change time).
 struct FileLook {
   int kind = PLATFORM_INPUT_MISSING;
-  long long size = 0;
-  struct timespec mtime = {};
-  bool operator==(const FileLook &o) const {
-    return kind == o.kind && size == o.size && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
-  }
+  PLATFORMINPUT info;
+  bool operator==(const FileLook &o) const { return PlatformInputSameState(&info, &o.info) == TRUE; }
 };
 
 struct Withdrawn {
@@ -47,10 +46,7 @@ FileLook LookAt(const std::wstring &path) {
   PlatformInputProbe(path.c_str(), &info);
   FileLook look;
   look.kind = info.kind;
-  if (info.kind == PLATFORM_INPUT_REGULAR) {
-    look.size = info.size;
-    look.mtime = info.mtime;
-  }
+  look.info = info;
   return look;
 }
 

@@ -565,6 +565,14 @@ static void FreeWork(float **bufs, BlockWork **work) {
   *work = nullptr;
 }
 
+// Reads up to BLOCK_PTS samples at the file's position, sample b, into buf,
+// and adds them to the channel's sum: the sum rides on the build's reads.
+static size_t ReadBlock(FILE *fp, float *buf, unsigned long long b, CHANNELSUMREAD *sum) {
+  const size_t m = fread(buf, sizeof(float), BLOCK_PTS, fp);
+  ChannelSumRead(sum, fileno(fp), (long long)(4ULL * b), buf, m * sizeof(float));
+  return m;
+}
+
 // The read of the next block, done while the current one is resampled.
 struct BlockRead {
   FILE *fp;
@@ -572,12 +580,13 @@ struct BlockRead {
   unsigned long long b;  // its first sample
   bool wanted, seek;     // read at all; reposition the file first
   size_t m;              // samples read
+  CHANNELSUMREAD *sum;
 };
 
 static void ReadAhead(void *arg) {
   BlockRead *p = (BlockRead *)arg;
   if (p->seek) fseeko(p->fp, (off_t)(4ULL * p->b), SEEK_SET);
-  p->m = fread(p->buf, sizeof(float), BLOCK_PTS, p->fp);
+  p->m = ReadBlock(p->fp, p->buf, p->b, p->sum);
 }
 
 BOOL ViewBlankChannelName(const TCHAR *flnm) {
@@ -669,7 +678,11 @@ static BOOL RebuildPath(short chn, const VIEWBUILDGEOMETRY *g) {
   WorkerPool pool;
   PoolStart(&pool);
   int cur = 0;
-  size_t m = blank ? 0 : fread(bufs[0], sizeof(float), BLOCK_PTS, fp);
+  // The sum of the channel's bytes for its view record, taken from the
+  // blocks as they are read.
+  CHANNELSUMREAD sum;
+  ChannelSumStart(&sum);
+  size_t m = blank ? 0 : ReadBlock(fp, bufs[0], 0, &sum);
   while (!blank) {
     if (m == 0) break;
     if (AbortRequested()) {
@@ -689,7 +702,7 @@ static BOOL RebuildPath(short chn, const VIEWBUILDGEOMETRY *g) {
     // A full block is followed by another read at the sample below the
     // smallest next abscissa of the views (as worked out below); that read
     // goes on while this block is resampled.
-    BlockRead ahead = {fp, bufs[1 - cur], 0, false, false, 0};
+    BlockRead ahead = {fp, bufs[1 - cur], 0, false, false, 0, &sum};
     if (m == (size_t)BLOCK_PTS) {
       double next_F0 = 1e20;
       for (short v = 0; v < 3; v++) {
@@ -755,13 +768,15 @@ static BOOL RebuildPath(short chn, const VIEWBUILDGEOMETRY *g) {
       m = ahead.m;
     } else {
       if (ahead.wanted || reposition) fseeko(fp, (off_t)(4ULL * b), SEEK_SET);
-      m = fread(bufs[cur], sizeof(float), BLOCK_PTS, fp);
+      m = ReadBlock(fp, bufs[cur], b, &sum);
     }
   }
   // What the views are built from, for their record: the channel file with
-  // the sum of its bytes, taken before the file is found unchanged.
+  // the sum of its bytes (those the build read, and the end it did not
+  // need), taken before the file is found unchanged.
   VIEWRECORD record;
-  if (!failed) ChannelIdentityTake(fileno(fp), &record.channel, TRUE);
+  if (!failed && ChannelIdentityTake(fileno(fp), &record.channel, FALSE))
+    record.channel.sum_known = ChannelSumFinish(&sum, fileno(fp), record.channel.size, &record.channel.sum);
   // A raw file that could not be read, or changed while it was read, gives
   // no views: the view files of its last build stay.
   if (!failed && (ferror(fp) || !PlatformInputUnchanged(fileno(fp), &raw_info))) {

@@ -213,16 +213,39 @@ std::wstring ViewFileContentFault(short chn, short v, const TCHAR *path, BOOL is
 
 // A sum of a file's bytes that tells one contents from another (not a
 // guard against forgery): taken in pieces, the same whatever the pieces.
+// Eight lanes of 64 bits take the bytes 64 at a time (one word each), so
+// that it keeps up with the reads of a view build (vector instructions where
+// the processor has them, the same result without).
 struct VIEWSUM {
-  unsigned long long h = 0x27D4EB2F165667C5ULL;
-  unsigned char tail[8] = {};
-  size_t held = 0;
+  unsigned long long acc[8] = {};
+  unsigned char tail[64] = {};
+  size_t held = 0;             // bytes in tail
+  unsigned stripes = 0;        // 64-byte stripes since the lanes were last stirred
   unsigned long long length = 0;
 };
 void ViewSumStart(VIEWSUM *s);
 void ViewSumAdd(VIEWSUM *s, const void *bytes, size_t n);
+// For tests: when set, the sum is taken without vector instructions, as on
+// a processor that has none.
+extern BOOL ViewSumPlainOnly;
 unsigned long long ViewSumEnd(const VIEWSUM *s);
 unsigned long long ViewSumOf(const void *bytes, size_t n);
+
+// The sum of a channel file's bytes taken from the reads that a view build
+// makes anyway, in file order and each byte once: a read that overlaps what
+// was summed adds only its new part, a stretch the build skipped is read for
+// the sum, and so is the end of the file the build did not need.
+struct CHANNELSUMREAD {
+  VIEWSUM sum;
+  long long summed = 0;  // bytes summed from the file's start
+  BOOL failed = FALSE;   // a stretch could not be read
+};
+void ChannelSumStart(CHANNELSUMREAD *s);
+// The build read `n` bytes at `offset` of the file open on fd.
+void ChannelSumRead(CHANNELSUMREAD *s, int fd, long long offset, const void *bytes, size_t n);
+// Sums what is left up to `size` and ends: TRUE with *sum when every byte
+// up to `size` was summed.
+BOOL ChannelSumFinish(CHANNELSUMREAD *s, int fd, long long size, unsigned long long *sum);
 
 // What a channel file was when its views were built or checked: the file
 // (device, inode), its size, its modification and change times, and the sum

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/file.h"
@@ -18,6 +19,7 @@
 #include "vexa/ga/ga_file.h"
 #include "vexa/ga/ga_links.h"
 #include "vexa/numerics/array_files.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/numerics/linear_fit.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/opseq/ops_links.h"
@@ -27,7 +29,6 @@
 #include "vexa/records/mti.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
-#include "vexa/rotor/whole_input.h"
 #include "vexa/simfiles/sim_text.h"
 
 short Sine_Set = -1;
@@ -105,34 +106,39 @@ struct ScoreWork {
 };
 
 // Both columns of the data file into frq and itn (their memory kept): every
-// line that starts with two numbers. FALSE (with msg_stat the Warning) when
-// the file cannot be opened, is no regular file or changed while it was read
-// (it is read whole and checked before any line is taken).
+// line that starts with two numbers. The file is streamed line by line
+// through the checked input and checked once read. FALSE (with msg_stat the
+// Warning) when it cannot be opened, is no regular file, or changed or ended
+// short while it was read; no columns then.
 BOOL ReadDataColumns(const TCHAR *flnm, std::vector<double> *frq, std::vector<float> *itn, BOOL msg_stat) {
   frq->clear();
   itn->clear();
-  WholeInput in;
-  FILE *fp = in.Open(flnm) ? in.Stream() : nullptr;
-  if (fp == nullptr) {
-    if (msg_stat == 1 && in.Missing())
+  CheckedInput in;
+  if (!in.Open(flnm)) {
+    if (msg_stat == 1 && in.Absent())
       ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nABORTING", flnm);
     else if (msg_stat == 1)
-      ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nASCII FILE [%ls] %ls\n\nABORTING", flnm, in.Why());
+      ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nASCII FILE [%ls] %ls\n\nABORTING", flnm, in.OpenFault().c_str());
     return FALSE;
   }
-  char line[499];
-  while (fgets(line, sizeof line, fp)) {
+  std::string line;
+  while (in.ReadLine(&line)) {
+    const char *text = line.c_str();
     char *end = nullptr;
-    double v = std::strtod(line, &end);
-    if (end == line) continue;
+    double v = std::strtod(text, &end);
+    if (end == text) continue;
     char *end2 = nullptr;
     float w = std::strtof(end, &end2);
     if (end2 == end) continue;
     frq->push_back(v);
     itn->push_back(w);
   }
-  fclose(fp);
-  return TRUE;
+  const std::wstring cause = in.Fault();
+  if (cause.empty()) return TRUE;
+  frq->clear();
+  itn->clear();
+  if (msg_stat == 1) ShellMessage(L"Warning", L"ManAsciiFileRead()\n\nASCII FILE [%ls] %ls\n\nABORTING", flnm, cause.c_str());
+  return FALSE;
 }
 
 // The observation and derivative rows of the fit.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "vexa/core/debug_log.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
-#include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/checked_input.h"
 
 namespace {
@@ -69,17 +69,36 @@ void Trace(short ee) {
 
 BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
   Trace(0);
-  // The log is read whole at once and checked: a log cut, grown or rewritten
-  // while it was read gives no table.
+  // The log is read line by line and checked once read: a log cut, grown or
+  // rewritten while it was read gives no table.
   CheckedInput in;
-  std::vector<std::wstring> lines;
-  const std::wstring fault = CheckedReadText(&in, ascii_flnm, &lines);
+  const std::wstring open_fault = CheckedOpenText(&in, ascii_flnm);
+  if (!open_fault.empty()) {
+    ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", ascii_flnm,
+                 in.OpenFault().c_str());
+    Trace(1);
+    return FALSE;
+  }
+  // Lines of at most kLineLen - 1 characters are taken; a longer one is cut.
+  // Only the accepted lines are kept, one row each.
+  std::vector<VAISALALINE> rows;
+  long total = 0;
+  std::wstring line;
+  try {
+    while (in.ReadLine(&line)) {
+      total++;
+      if (line.size() > (size_t)kLineLen - 1) line.resize((size_t)kLineLen - 1);
+      VAISALALINE v;
+      if (ParseLine(line.c_str(), &v)) rows.push_back(v);
+    }
+  } catch (const std::bad_alloc &) {
+    ShellMessage(L"Error", L"SimVaisalaExtract()/vtemp [%ld]\n\nCORE ALLOCATION ERROR", total);
+    Trace(1);
+    return FALSE;
+  }
+  const std::wstring fault = CheckedTextFault(in);
   if (!fault.empty()) {
-    if (!in.IsOpen())
-      ShellMessage(L"Warning", L"FAILED TO OPEN ASCII FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING", ascii_flnm,
-                   in.OpenFault().c_str());
-    else
-      ShellMessage(L"Warning", L"%ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", fault.c_str(), kOutFlnm);
+    ShellMessage(L"Warning", L"%ls\n\nFILE [%ls] NOT REPLACED\n\nABORTING", fault.c_str(), kOutFlnm);
     Trace(1);
     return FALSE;
   }
@@ -91,34 +110,7 @@ BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
     Trace(1);
     return FALSE;
   }
-  // Lines of at most kLineLen - 1 characters are taken; a longer one is cut.
-  for (std::wstring &l : lines)
-    if (l.size() > (size_t)kLineLen - 1) l.resize((size_t)kLineLen - 1);
-  const long total = (long)lines.size();
-  // The three value tables and the two text tables of the log, one row per line.
-  double *t = nullptr, *rh = nullptr, *p = nullptr;
-  TCHAR **times = nullptr, **codes = nullptr;
-  if (total > 0 && (DAlloc1Dim(&t, total) != 1 || DAlloc1Dim(&rh, total) != 1 || DAlloc1Dim(&p, total) != 1 ||
-                    TAlloc2Dim(&times, total, 9) != 1 || TAlloc2Dim(&codes, total, 4) != 1)) {
-    DFree1Dim(&t);
-    DFree1Dim(&rh);
-    DFree1Dim(&p);
-    if (times) TFree2Dim(&times, total);
-    ShellMessage(L"Error", L"SimVaisalaExtract()/vtemp [%ld]\n\nCORE ALLOCATION ERROR", total);
-    Trace(1);
-    return FALSE;
-  }
-  long accepted = 0;
-  for (size_t k = 0; accepted < total && k < lines.size(); k++) {
-    VAISALALINE v;
-    if (!ParseLine(lines[k].c_str(), &v)) continue;
-    std::wmemcpy(times[accepted], v.time, 9);
-    std::wmemcpy(codes[accepted], v.code, 4);
-    t[accepted] = v.t;
-    rh[accepted] = v.rh;
-    p[accepted] = v.p;
-    accepted++;
-  }
+  const long accepted = (long)rows.size();
   if (accepted == total)
     ShellMessage(L"Warning", L"VAISALA LINES PROCESSED=[%ld]", accepted);
   else
@@ -129,18 +121,13 @@ BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
   if (gage != nullptr) {
     std::fclose(gage);
   } else {
-    for (long i = 0; i < accepted; i++) {
-      if (std::wcscmp(codes[i], L"0R2") != 0) continue;
-      std::fprintf(out, "%s %s T=%lf RH=%lf PH=%lf PT=%lf\n", WideToUtf8(times[i]).c_str(),
-                   WideToUtf8(codes[i]).c_str(), t[i], rh[i], p[i], p[i] / kHpaPerTorr);
+    for (const VAISALALINE &v : rows) {
+      if (std::wcscmp(v.code, L"0R2") != 0) continue;
+      std::fprintf(out, "%s %s T=%lf RH=%lf PH=%lf PT=%lf\n", WideToUtf8(v.time).c_str(), WideToUtf8(v.code).c_str(),
+                   v.t, v.rh, v.p, v.p / kHpaPerTorr);
       std::fflush(out);
     }
   }
-  DFree1Dim(&t);
-  DFree1Dim(&rh);
-  DFree1Dim(&p);
-  if (times) TFree2Dim(&times, total);
-  if (codes) TFree2Dim(&codes, total);
   // The log once more before the table replaces the old one.
   const std::wstring late = CheckedTextFault(in);
   if (!late.empty()) {

@@ -3,12 +3,13 @@
 
 #include <memory>
 #include <new>
-#include <unistd.h>
+#include <string>
 
 #include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/report.h"
 #include "vexa/numerics/channel_io.h"
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
 
@@ -36,15 +37,17 @@ BOOL CnvAutoScalarOffSetChn(short chn_sel) {
   const bool marked = m0 != 0 || m1 != 0;
   for (int c = first; c <= last; ++c) {
     if (!Dsp.Dsp_Stat[c]) continue;
-    int fd = OsiOpenRead(Dsp.TFlnm[c]);
-    if (fd < 0) {
+    // Read through the checked input: the scale comes from the channel as
+    // it stood, or the channel keeps the one it had.
+    CheckedInput in;
+    if (!in.Open(Dsp.TFlnm[c])) {
       ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nABORTING", Dsp.TFlnm[c]);
       return FALSE;
     }
     float vmin = 1e20f, vmax = -1e20f;
     int64_t pos = 0;
     for (;;) {
-      LONG n = OsiReadPts(fd, blk.get(), OSI_BLK_PTS);
+      LONG n = in.Read(blk.get(), OSI_BLK_PTS);
       if (n <= 0) break;
       for (LONG k = 0; k < n; ++k) {
         int64_t p = pos + k;
@@ -55,7 +58,13 @@ BOOL CnvAutoScalarOffSetChn(short chn_sel) {
       }
       pos += n;
     }
-    ::close(fd);
+    const std::wstring cause = in.Fault();
+    if (!cause.empty()) {
+      ShellMessage(L"Warning", L"CnvAutoScalarOffSetChn()\n\nBINARY FILE [%ls] %ls\n\nABORTING", Dsp.TFlnm[c],
+                   cause.c_str());
+      return FALSE;
+    }
+    in.Close();
     const bool digital = Dsp.Dig_Stat[c] != 0;
     const short chn = (short)c;
     if ((double)vmax - (double)vmin > 1e-20) {

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <cwchar>
 #include <exception>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -19,9 +21,7 @@
 
 void (*CheckedInputHook)(const CheckedInput &in) = nullptr;
 
-CheckedInput::CheckedInput(CheckedInput &&other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), stream_(std::exchange(other.stream_, nullptr)), name_(std::move(other.name_)), info_(other.info_),
-      ended_at_(other.ended_at_) {}
+CheckedInput::CheckedInput(CheckedInput &&other) noexcept { *this = std::move(other); }
 
 CheckedInput &CheckedInput::operator=(CheckedInput &&other) noexcept {
   if (this != &other) {
@@ -31,6 +31,11 @@ CheckedInput &CheckedInput::operator=(CheckedInput &&other) noexcept {
     name_ = std::move(other.name_);
     info_ = other.info_;
     ended_at_ = other.ended_at_;
+    lines_ = std::move(other.lines_);
+    lines_at_ = std::exchange(other.lines_at_, 0);
+    lines_held_ = std::exchange(other.lines_held_, 0);
+    lines_next_ = std::exchange(other.lines_next_, 0);
+    lines_cr_ = std::exchange(other.lines_cr_, false);
   }
   return *this;
 }
@@ -58,6 +63,10 @@ void CheckedInput::Close() {
   stream_ = nullptr;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  lines_.reset();
+  lines_at_ = lines_held_ = 0;
+  lines_next_ = 0;
+  lines_cr_ = false;
 }
 
 std::wstring CheckedInput::OpenFault() const { return InputFaultText(&info_); }
@@ -112,21 +121,70 @@ BOOL CheckedInput::ReadAll(std::string *bytes) {
   return TRUE;
 }
 
-BOOL CheckedInput::ReadLines(std::vector<std::wstring> *lines) {
-  lines->clear();
-  std::string text;
-  if (!ReadAll(&text)) return FALSE;
-  try {
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find_first_of("\r\n", at);
-      if (end == std::string::npos) end = text.size();
-      lines->push_back(PlatformFromUtf8(text.substr(at, end - at)));
-      at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+bool CheckedInput::FillLines() {
+  if (fd_ < 0) return false;
+  if (!lines_) {
+    lines_.reset(new (std::nothrow) char[LINE_BUFFER]);
+    if (!lines_) return false;
+  }
+  lines_at_ = lines_held_ = 0;
+  const long long left = info_.size - lines_next_;
+  if (left <= 0) return false;
+  const size_t want = left < (long long)LINE_BUFFER ? (size_t)left : LINE_BUFFER;
+  while (lines_held_ < want) {
+    const ssize_t r = ::pread(fd_, lines_.get() + lines_held_, want - lines_held_, (off_t)(lines_next_ + (long long)lines_held_));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    lines_held_ += (size_t)r;
+  }
+  // Fewer bytes than the recorded length still held: cut, or a failed read.
+  if (lines_held_ < want && ended_at_ < 0) ended_at_ = lines_next_ + (long long)lines_held_;
+  lines_next_ += (long long)lines_held_;
+  return lines_held_ > 0;
+}
+
+BOOL CheckedInput::ReadLine(std::string *line) {
+  line->clear();
+  bool any = false;
+  for (;;) {
+    if (lines_at_ >= lines_held_ && (ended_at_ >= 0 || !FillLines())) return any ? TRUE : FALSE;
+    const char *buf = lines_.get();
+    if (lines_cr_) {
+      lines_cr_ = false;
+      if (buf[lines_at_] == '\n') {
+        lines_at_++;
+        continue;
+      }
     }
-  } catch (const std::exception &) {
-    lines->clear();
+    const char *from = buf + lines_at_, *to = buf + lines_held_;
+    const char *lf = (const char *)std::memchr(from, '\n', (size_t)(to - from));
+    const char *end = lf != nullptr ? lf : to;
+    const char *cr = (const char *)std::memchr(from, '\r', (size_t)(end - from));
+    if (cr != nullptr) end = cr;
+    line->append(from, (size_t)(end - from));
+    any = true;
+    if (end == to) {  // the line goes on in the next buffer
+      lines_at_ = lines_held_;
+      continue;
+    }
+    lines_at_ = (size_t)(end - buf) + 1;
+    if (*end == '\r') {
+      if (lines_at_ < lines_held_) {
+        if (buf[lines_at_] == '\n') lines_at_++;
+      } else {
+        lines_cr_ = true;
+      }
+    }
+    return TRUE;
+  }
+}
+
+BOOL CheckedInput::ReadLine(std::wstring *line) {
+  if (!ReadLine(&line_bytes_)) {
+    line->clear();
     return FALSE;
   }
+  *line = PlatformFromUtf8(line_bytes_);
   return TRUE;
 }
 
@@ -150,14 +208,9 @@ size_t CheckedInput::StreamRead(void *buf, size_t size, size_t n) {
   return got;
 }
 
-std::wstring CheckedReadText(CheckedInput *in, const TCHAR *name, std::vector<std::wstring> *lines) {
-  lines->clear();
-  if (!in->Open(name))
-    return std::wstring(L"FAILED TO OPEN ASCII FILE [") + in->Name() + L"] FOR READING\n\nTHE FILE " + in->OpenFault();
-  if (!in->ReadLines(lines)) return std::wstring(L"ASCII FILE [") + in->Name() + L"] - CORE ALLOCATION ERROR";
-  const std::wstring fault = CheckedTextFault(*in);
-  if (!fault.empty()) lines->clear();
-  return fault;
+std::wstring CheckedOpenText(CheckedInput *in, const TCHAR *name) {
+  if (in->Open(name)) return L"";
+  return std::wstring(L"FAILED TO OPEN ASCII FILE [") + in->Name() + L"] FOR READING\n\nTHE FILE " + in->OpenFault();
 }
 
 std::wstring CheckedTextFault(const CheckedInput &in) {
@@ -167,10 +220,8 @@ std::wstring CheckedTextFault(const CheckedInput &in) {
 
 void CheckedInput::Grew(long long bytes) {
   struct stat st;
-  if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && (long long)st.st_size == info_.size + bytes) {
-    info_.size = (long long)st.st_size;
-    info_.mtime = st.st_mtim;
-  }
+  // Its size, times (the append set both), device and inode as they are now.
+  if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && (long long)st.st_size == info_.size + bytes) PlatformInputRecord(&st, &info_);
 }
 
 BOOL SameOpenFile(int a, int b) {

@@ -8,11 +8,14 @@
 // put in place Fault() says whether it may stand: an input that holds no whole
 // point, that was cut, grown or rewritten while it was read, or whose reads
 // ended before its recorded length, gives no result. A text input is read
-// whole at once (ReadLines, CheckedReadText) and then worked on from memory.
+// line by line (ReadLine), holding no more than a buffer and the line, and
+// checked (Fault()) once its reader is done; only a few small inputs that
+// are taken as a whole are read whole at once (ReadAll).
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -53,19 +56,26 @@ public:
   // Reads up to n floats from the current position (OsiReadPts); a read that
   // ends before the length recorded at the open is noted for Fault().
   LONG Read(float *buf, LONG n);
-  // Reads the whole file from its start as text into `lines`, one entry a
-  // line without its end (LF, CRLF or a lone CR, as PlatformReadLine ends
-  // them), decoded from UTF-8 (other bytes taken as Latin-1). At most the
-  // length recorded at the open is read; a read that ends before it is noted
-  // for Fault(). FALSE when the text cannot be held in memory.
-  BOOL ReadLines(std::vector<std::wstring> *lines);
+  // Reads the next line of the file as text into `line`, without its end (LF,
+  // CRLF or a lone CR, as PlatformReadLine ends them): as its bytes, or
+  // decoded from UTF-8 (other bytes taken as Latin-1). The first call starts
+  // at the start of the file; FALSE after the last line. At most the length
+  // recorded at the open is read; a read that ends before it is noted for
+  // Fault(). Holds a buffer of LINE_BUFFER bytes besides the line, whatever
+  // the file's size; a reader takes an input either by lines or by the other
+  // reads, not both.
+  BOOL ReadLine(std::string *line);
+  BOOL ReadLine(std::wstring *line);
+  static constexpr size_t LINE_BUFFER = 1 << 16;
   // Reads up to n bytes from the current position; a read that ends before
   // the length recorded at the open is noted for Fault(). Returns the bytes
   // read (0 at the end of the file or after a failed read).
   size_t ReadBytes(void *buf, size_t n);
   // Reads the whole file from its start into `bytes`: at most the length
   // recorded at the open, a read that ends before it noted for Fault().
-  // FALSE when it cannot be held in memory.
+  // FALSE when it cannot be held in memory. Only for the small inputs that
+  // are taken as a whole or not at all, each listed with its reason in
+  // scripts/check-whole-reads.sh; every other input is streamed.
   BOOL ReadAll(std::string *bytes);
   // A buffered stream over the open file, for readers that take it apart
   // field by field (on a descriptor of its own that shares the position;
@@ -77,7 +87,7 @@ public:
   // Fault(); a read beyond that length ends without a fault.
   size_t StreamRead(void *buf, size_t size, size_t n);
   // The caller appended `bytes` to this very file itself: its new length and
-  // time are taken as the recorded ones when the file grew by exactly that,
+  // times are taken as the recorded ones when the file grew by exactly that,
   // so that Fault() counts only what others did to it.
   void Grew(long long bytes);
   // "HOLDS NO WHOLE POINT ([3] BYTES)" for an input shorter than one point,
@@ -98,17 +108,26 @@ private:
   std::wstring name_;
   PLATFORMINPUT info_{};
   long long ended_at_ = -1; // byte offset where a read ended early, or -1
+  // The line reader: its buffer, the bytes in it, the next one, the file
+  // offset of its next read, and a CR that ended the last line at the end
+  // of the buffer (an LF after it belongs to that line end).
+  std::unique_ptr<char[]> lines_;
+  size_t lines_at_ = 0, lines_held_ = 0;
+  long long lines_next_ = 0;
+  bool lines_cr_ = false;
+  std::string line_bytes_;
+  bool FillLines();
 };
 
-// Opens the text input `name` into `in` and reads it whole into `lines`, then
-// checks it (Fault()): a file changed or cut while it was read is not used.
-// Empty when the lines may be used; else what the messages say of it, naming
-// it: "FAILED TO OPEN ASCII FILE [name] FOR READING\n\nTHE FILE IS A FIFO ...",
-// "ASCII FILE [name] CHANGED WHILE IT WAS READ", ... `in` stays open, so that
-// the file can be checked again before a result made from it is put in place.
-std::wstring CheckedReadText(CheckedInput *in, const TCHAR *name, std::vector<std::wstring> *lines);
-// The later check of a text input read by CheckedReadText: empty while what was
-// read of it may stand, else "ASCII FILE [name] CHANGED WHILE IT WAS READ".
+// Opens the text input `name` into `in` for reading by lines (ReadLine).
+// Empty when it opened; else what the messages say of it, naming it: "FAILED
+// TO OPEN ASCII FILE [name] FOR READING\n\nTHE FILE IS A FIFO ...". Once its
+// lines are read (and again before a result made from them is put in place)
+// CheckedTextFault says whether they may stand.
+std::wstring CheckedOpenText(CheckedInput *in, const TCHAR *name);
+// The check of a text input read by lines: empty while what was read of it
+// may stand, else "ASCII FILE [name] CHANGED WHILE IT WAS READ" (or "...
+// ENDED AFTER [n] OF ITS [m] BYTES").
 std::wstring CheckedTextFault(const CheckedInput &in);
 
 // TRUE when the two open descriptors are the same file.

@@ -105,8 +105,12 @@ BOOL OpsCmdAveValue(OPSEQRUN *r) {
     ShellStatus(2, L"OFS VALUE IN CHN=[%ld]", (long)slot);
     // The statistics are the base of a later offset or normalization: a
     // failed measurement fails the command instead of passing old values on.
-    if (!FileGetAveValue(slot, TRUE, name, Cnv.Win_Lo[set], Cnv.Win_Hi[set]))
+    if (!FileGetAveValue(slot, TRUE, name, Cnv.Win_Lo[set], Cnv.Win_Hi[set])) {
+      // A file changed while it was measured was named by the measurement.
+      if (FileGetAveValueFailure().reported)
+        return OpsFail(r, L"AVEVALUE\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING");
       return OpsFail(r, L"AVEVALUE\n\nINVALID FLNM=[%ls]\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING", name);
+    }
     switch (mode) {
     case 0: Cnv.AveVal_DAry[set] = Win.CW_LoAve[slot]; break;
     case 1: Cnl.N_Vp_Ofs = (float)Win.CW_LoAve[slot]; break;

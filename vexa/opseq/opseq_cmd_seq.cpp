@@ -236,18 +236,27 @@ BOOL OpsCmdCutSect(OPSEQRUN *r) {
     OpsLog(r, L"CUTSECT_FILE\n\nUSING ASCII FILE=[%ls] FOR SECTIONING\n", Cnv.Seg_TFlnm);
     ULONGLONG bytes = 0;
     const int64_t length = StatFile9564(in, &bytes) ? (int64_t)(bytes / 4) : 0;
+    // The positions of the list, read line by line up to the first line
+    // without one, and taken once the list is found as it was: the sections
+    // are cut from one state of it or none.
     CheckedInput list;
-    std::vector<std::wstring> lines;
-    const std::wstring fault = CheckedReadText(&list, Cnv.Seg_TFlnm, &lines);
+    std::wstring fault = CheckedOpenText(&list, Cnv.Seg_TFlnm);
+    std::vector<long> positions;
+    std::wstring line;
+    long value = 0;
+    while (fault.empty() && list.ReadLine(&line) && std::swscanf(line.c_str(), L"%ld", &value) == 1)
+      positions.push_back(value);
+    if (fault.empty()) fault = CheckedTextFault(list);
     if (!fault.empty())
       return OpsFail(r, L"CUTSECT_FILE\n\n%ls\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING", fault.c_str());
     size_t next = 0;
     long start = 0, k = 0;
     int64_t total = 0;
-    if (next < lines.size() && std::swscanf(lines[next++].c_str(), L"%ld", &start) == 1) {
+    if (next < positions.size()) {
+      start = positions[next++];
       while (total < length) {
-        long end = 0;
-        if (next >= lines.size() || std::swscanf(lines[next++].c_str(), L"%ld", &end) != 1) break;
+        if (next >= positions.size()) break;
+        const long end = positions[next++];
         if (!SectionOk(r, start, (long long)end - dec, L"OF THE POSITION FILE")) return FALSE;
         OpsLimits(TRUE, (LONG)start, (LONG)(end - dec));
         total += end - start;

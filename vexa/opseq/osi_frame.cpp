@@ -115,10 +115,10 @@ CheckedInput *FreeInput(OSICTX *c, const TCHAR *what) {
 
 } // namespace
 
-CheckedInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name, std::vector<std::wstring> *lines) {
+CheckedInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name) {
   CheckedInput *in = FreeInput(c, what);
   if (!in) return nullptr;
-  const std::wstring fault = CheckedReadText(in, name, lines);
+  const std::wstring fault = CheckedOpenText(in, name);
   if (!fault.empty()) {
     ShellMessage(L"Warning", L"%ls\n\n%ls\n\nABORTING", what, fault.c_str());
     in->Close();
@@ -127,6 +127,14 @@ CheckedInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name, std::
   }
   ++c->more_n;
   return in;
+}
+
+BOOL OsiTextStands(OSICTX *c, const TCHAR *what, const CheckedInput *in) {
+  const std::wstring fault = in != nullptr ? CheckedTextFault(*in) : std::wstring();
+  if (fault.empty()) return TRUE;
+  ShellMessage(L"Warning", L"%ls\n\n%ls\n\nABORTING", what, fault.c_str());
+  c->ret_stat = FALSE;
+  return FALSE;
 }
 
 CheckedInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, const TCHAR *name, BOOL need_point) {

@@ -95,13 +95,17 @@ BOOL OsiRemoveFile(const TCHAR *flnm);
 // answer is null.
 CheckedInput *OsiOpenFurther(OSICTX *c, const TCHAR *caption, const TCHAR *what, const TCHAR *name,
                          BOOL need_point = TRUE);
-// Reads the text input `name` of the operation headed `what` whole into
-// `lines` (CheckedReadText) and gives it to the frame as a further input, so
-// that it is checked again with the others before a result is put in place.
-// A name that is no regular file, or a file changed while it was read, is
-// refused at once: a warning names it and the cause, the result is cleared
-// and the answer is null.
-CheckedInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name, std::vector<std::wstring> *lines);
+// Opens the text input `name` of the operation headed `what` for reading by
+// lines (CheckedInput::ReadLine) and gives it to the frame as a further
+// input, so that it is checked again with the others before a result is put
+// in place. A name that is no regular file is refused at once: a warning
+// names it and the cause, the result is cleared and the answer is null.
+CheckedInput *OsiOpenText(OSICTX *c, const TCHAR *what, const TCHAR *name);
+// The check of a text input once the lines an operation takes from it are
+// read, before anything is made of them: TRUE while they may be used; else
+// (changed or cut while it was read) a warning headed `what` names it and
+// the cause, the result is cleared and the answer is FALSE.
+BOOL OsiTextStands(OSICTX *c, const TCHAR *what, const CheckedInput *in);
 // TRUE when every input of the call may stand in its result: the first input
 // still has the size and time of its open, and no further input has a
 // Fault(). Otherwise a warning names the input, the cause and `target` (the

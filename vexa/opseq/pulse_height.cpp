@@ -65,23 +65,28 @@ void CountPulses(int fd, float *blk, const std::vector<float> &lvl, bool negativ
 
 // The noise curve: column 1 levels, column 2 counts, exactly `tot` lines
 // that begin with a number, each with both (other lines are titles). The file
-// is read whole as a checked text input and `in` stays open for the check
-// before the S/N file is put in place. Empty when it was read; else the words
-// of the warning after "PMTDiscLvl()".
+// is read line by line as a checked text input, checked once read, and `in`
+// stays open for the check before the S/N file is put in place. Empty when it
+// was read; else the words of the warning after "PMTDiscLvl()".
 std::wstring ReadNoise(CheckedInput *in, const TCHAR *flnm, size_t tot, std::vector<double> *lvl,
                        std::vector<double> *cnt) {
-  std::vector<std::wstring> lines;
-  const std::wstring fault = CheckedReadText(in, flnm, &lines);
-  if (!fault.empty()) return fault;
+  const std::wstring open_fault = CheckedOpenText(in, flnm);
+  if (!open_fault.empty()) return open_fault;
   bool whole = true;
-  for (const std::wstring &line : lines) {
+  std::wstring line;
+  while (in->ReadLine(&line)) {
     double l = 0.0, n = 0.0;
     const int got = std::swscanf(line.c_str(), L"%lf%lf", &l, &n);
     if (got < 1) continue;
     whole = whole && got == 2;
+    // More lines than the curve has levels make it refused below: their
+    // values are not kept.
+    if (lvl->size() > tot) continue;
     lvl->push_back(l);
     cnt->push_back(n);
   }
+  const std::wstring fault = CheckedTextFault(*in);
+  if (!fault.empty()) return fault;
   if (whole && lvl->size() == tot) return L"";
   return std::wstring(L"FAILED TO OPEN ASCII FILE=[") + flnm + L"] FOR READING";
 }

@@ -109,15 +109,13 @@ void Repack(OSICTX *c) {
   OpsPause(5000);
 }
 
-// The next non-empty line of the function file from `*next` on (which moves
-// past it); null at its end.
-const TCHAR *NextLine(const std::vector<std::wstring> &lines, size_t *next) {
-  while (*next < lines.size()) {
-    const TCHAR *line = lines[(*next)++].c_str();
-    for (const TCHAR *p = line; *p; ++p)
-      if (!std::iswspace(*p)) return line;
+// The next non-empty line of the function file into `line`; FALSE at its end.
+bool NextLine(CheckedInput *in, std::wstring *line) {
+  while (in->ReadLine(line)) {
+    for (const TCHAR *p = line->c_str(); *p; ++p)
+      if (!std::iswspace(*p)) return true;
   }
-  return nullptr;
+  return false;
 }
 
 // 2052: every input value v becomes Seq_Sz copies of p1 v + p2 (LINEAR) or
@@ -137,10 +135,14 @@ void ScaleOffsetExpand(OSICTX *c) {
     return;
   }
   const TCHAR *fname = Cnv.SclOfs_TFlnm[set];
-  std::vector<std::wstring> lines;
-  if (!OsiOpenText(c, L"SCALE & OFFSET FILE", fname, &lines)) return;
-  size_t next = 0;
-  const TCHAR *line = NextLine(lines, &next);
+  // The function and its parameters: the first two lines of the file that
+  // are not empty, taken once the file is found as it was.
+  CheckedInput *in = OsiOpenText(c, L"SCALE & OFFSET FILE", fname);
+  if (!in) return;
+  std::wstring first, second;
+  const bool has_first = NextLine(in, &first), has_second = has_first && NextLine(in, &second);
+  if (!OsiTextStands(c, L"SCALE & OFFSET FILE", in)) return;
+  const TCHAR *line = has_first ? first.c_str() : nullptr;
   long count = 0;
   bool linear = false;
   bool ok = false;
@@ -152,7 +154,7 @@ void ScaleOffsetExpand(OSICTX *c) {
       ShellMessage(L"Warning", L"SCALE & OFFSET FILE\n\nINCORRECT FUNCTION IN [%ls]\n\nFUNCTION OPTIONS:\n   LINEAR | "
                                L"EXPONENTIAL\n\nABORTING",
                    fname);
-    } else if ((line = NextLine(lines, &next)) != nullptr) {
+    } else if ((line = has_second ? second.c_str() : nullptr) != nullptr) {
       double p1, p2, p3;
       int got = std::swscanf(line, L"%lf%lf%lf", &p1, &p2, &p3);
       if (linear && got >= 2) {

@@ -265,7 +265,14 @@ BOOL CnvReplaceFile(short proc_set, short cmd_id, short sim_set, TCHAR *iflnm, T
     f.in.Close();
     LONG first, last;
     CursorRange(&first, &last);
-    FileGetAveValue(a, TRUE, (TCHAR *)input.c_str(), first, last);
+    // The offset is the mean measured now, or nothing is replaced.
+    if (!FileGetAveValue(a, TRUE, (TCHAR *)input.c_str(), first, last)) {
+      const RANGESTATSFAILURE &why = FileGetAveValueFailure();
+      if (!why.reported)
+        ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                     input.c_str(), why.cause.c_str());
+      return FALSE;
+    }
     Cnv.OffSet_FAry[proc_set] = (float)-Win.CW_LoAve[a];
     Cnv.Seq_Sz[proc_set] = 1;
     TCHAR in_buf[CNV_FLNM], out_buf[CNV_FLNM];

@@ -160,9 +160,12 @@ void CoaddGroups(OSICTX *c, float *seq, GroupSum &g) {
 void CoaddTable(OSICTX *c, float *seq, GroupSum &g) {
   const short set = c->proc_set;
   const LONG len = Cnv.Seq_Sz[set];
-  std::vector<std::wstring> lines;
-  if (!OsiOpenText(c, L"SEQUENCE COADD FILE OPERATION", Cnv.Seg_TFlnm, &lines)) return;
-  size_t next_line = 0;
+  // The table is read line by line as the groups are summed and checked once
+  // they are (and again by the engine's closing phase before the result is
+  // put in place).
+  CheckedInput *table = OsiOpenText(c, L"SEQUENCE COADD FILE OPERATION", Cnv.Seg_TFlnm);
+  if (!table) return;
+  std::wstring text;
   if (!OsiSeekPts(c->i_fd, c->lolim_lval)) return;
   int64_t idx = c->lolim_lval;
   int64_t pending = -1; // point index of a single-sequence marker
@@ -170,8 +173,8 @@ void CoaddTable(OSICTX *c, float *seq, GroupSum &g) {
   bool complete = true;
   while (idx < c->hilim_lval && complete && c->ret_stat) {
     if (pending < idx) {
-      if (next_line >= lines.size()) break;
-      const TCHAR *line = lines[next_line++].c_str();
+      if (!table->ReadLine(&text)) break;
+      const TCHAR *line = text.c_str();
       long a = 0, b = 0;
       int got = std::swscanf(line, L"%ld%ld%*ld", &a, &b);
       if (got >= 2) {
@@ -230,6 +233,7 @@ void CoaddTable(OSICTX *c, float *seq, GroupSum &g) {
       break;
     }
   }
+  if (c->ret_stat && !OsiTextStands(c, L"SEQUENCE COADD FILE OPERATION", table)) return;
   if (c->ret_stat && table_sum > 0) {
     const TCHAR *head = L"SEQUENCE COADD FILE OPERATION\n\n";
     TCHAR tail[600];
@@ -249,8 +253,8 @@ void CoaddTable(OSICTX *c, float *seq, GroupSum &g) {
                    tail);
       c->ret_stat = FALSE;
     }
-    if (next_line < lines.size()) {
-      ShellMessage(L"Warning", L"%lsADDITIONAL LINE=[%ls] IN TXT FILE\n\n%ls", head, lines[next_line].c_str(), tail);
+    if (table->ReadLine(&text)) {
+      ShellMessage(L"Warning", L"%lsADDITIONAL LINE=[%ls] IN TXT FILE\n\n%ls", head, text.c_str(), tail);
       c->ret_stat = FALSE;
     }
     if (c->ret_stat) ShellMessage(L"Info", L"%ls%ls", head, tail);

@@ -166,10 +166,11 @@ BOOL DeglitchDetect(OSICTX *c, int i_fd, TCHAR *in_flnm) {
 }
 
 BOOL DeglitchCopy(OSICTX *c, int i_fd, const TCHAR *flnm, long deglitch_no) {
-  // The list is read whole and checked as every text input (the engine's
-  // closing phase checks it once more before the result is put in place).
-  std::vector<std::wstring> lines;
-  if (!OsiOpenText(c, L"DEGLITCH FILE OPERATION", flnm, &lines)) return FALSE;
+  // The list is read line by line and checked as every text input once its
+  // lines are taken (the engine's closing phase checks it once more before
+  // the result is put in place).
+  CheckedInput *list = OsiOpenText(c, L"DEGLITCH FILE OPERATION", flnm);
+  if (!list) return FALSE;
   std::vector<int64_t> xs;
   std::vector<float> ys;
   if (deglitch_no > 0) {
@@ -180,14 +181,16 @@ BOOL DeglitchCopy(OSICTX *c, int i_fd, const TCHAR *flnm, long deglitch_no) {
       ShellMessage(L"Error", L"DeglitchSub()/Xvs_lpt/Yvs_fpt - CORE ALLOCATION ERROR");
       return FALSE;
     }
-    for (size_t g = 0; g < (size_t)deglitch_no && g < lines.size(); ++g) {
+    std::wstring line;
+    for (long g = 0; g < deglitch_no && list->ReadLine(&line); ++g) {
       long x;
       float y;
-      if (std::swscanf(lines[g].c_str(), L"%ld %f", &x, &y) != 2) continue;
+      if (std::swscanf(line.c_str(), L"%ld %f", &x, &y) != 2) continue;
       xs.push_back(x);
       ys.push_back(y);
     }
   }
+  if (!OsiTextStands(c, L"DEGLITCH FILE OPERATION", list)) return FALSE;
   OsiSeekPts(i_fd, 0);
   size_t next = 0;
   int64_t pos = 0;
@@ -201,6 +204,10 @@ BOOL DeglitchCopy(OSICTX *c, int i_fd, const TCHAR *flnm, long deglitch_no) {
     if (!OsiWritePts(c, c->blk_fpt, n)) break;
     pos += n;
   }
+  // The list was found whole when its lines were taken; the scratch list is
+  // removed, and is no longer an input to check (its removal is no change
+  // another program made).
+  list->Close();
   OsiRemoveFile(flnm);
   return !c->write_failed;
 }

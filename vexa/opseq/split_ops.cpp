@@ -64,9 +64,10 @@ BOOL AppendZeros(OSICTX *c, SplitFile &f, int64_t n) {
 
 // Reads the step list: the third number of every line. FALSE after its message.
 BOOL ReadStepList(OSICTX *c, std::vector<LONG> &counts) {
-  std::vector<std::wstring> lines;
-  if (!OsiOpenText(c, L"SEQUENCE SPLIT FILE OPERATION", Cnv.Seg_TFlnm, &lines)) return FALSE;
-  for (const std::wstring &line : lines) {
+  CheckedInput *list = OsiOpenText(c, L"SEQUENCE SPLIT FILE OPERATION", Cnv.Seg_TFlnm);
+  if (!list) return FALSE;
+  std::wstring line;
+  while (list->ReadLine(&line)) {
     long a, b, third;
     if (std::swscanf(line.c_str(), L"%ld%ld%ld", &a, &b, &third) != 3) {
       ShellMessage(L"Error", L"BBMWSEQSPLITSEQ()\n\nIN FILE=[%ls], THIRD COLUMN MISSING IN LINE=\n%ls\n", Cnv.Seg_TFlnm,
@@ -82,7 +83,7 @@ BOOL ReadStepList(OSICTX *c, std::vector<LONG> &counts) {
     }
     counts.push_back((LONG)third);
   }
-  return TRUE;
+  return OsiTextStands(c, L"SEQUENCE SPLIT FILE OPERATION", list);
 }
 
 void Split(OSICTX *c) {

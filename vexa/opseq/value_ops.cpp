@@ -139,9 +139,12 @@ void Logarithm(OSICTX *c) {
 void ScaleToPositions(OSICTX *c) {
   const short set = c->proc_set;
   const TCHAR *pos_flnm = c->cal->pos_flnm;
-  std::vector<std::wstring> lines;
-  if (!OsiOpenText(c, L"SCALE TO MARKER POSITION FILE OPERATION", pos_flnm, &lines)) return;
-  size_t next_line = 0;
+  // The position file is read line by line as the data reach each end and
+  // checked once the data are through (and again by the engine's closing
+  // phase before the result is put in place).
+  CheckedInput *list = OsiOpenText(c, L"SCALE TO MARKER POSITION FILE OPERATION", pos_flnm);
+  if (!list) return;
+  std::wstring line;
   const int64_t win_lo = Cnv.S2M_WinLo, win_hi = Cnv.S2M_WinHi, shift = Cnv.S2M_Shift;
   const int64_t lo = c->lolim_lval, hi = c->hilim_lval;
   int64_t end = 0, prev_end = 0;
@@ -155,12 +158,12 @@ void ScaleToPositions(OSICTX *c) {
     for (LONG k = 0; k < n; ++k) {
       const int64_t i = pos + k;
       if ((i == 0 || i > end) && lines_left) {
-        if (next_line >= lines.size()) {
+        if (!list->ReadLine(&line)) {
           lines_left = false;
         } else {
           long p_read = 0;
           float f_read = 0.0f;
-          if (std::swscanf(lines[next_line++].c_str(), L"%ld%f", &p_read, &f_read) != 2) {
+          if (std::swscanf(line.c_str(), L"%ld%f", &p_read, &f_read) != 2) {
             ShellMessage(L"Warning",
                        L"SCALE TO FILE VALUES\n\nINCORRECT FILE FORMAT=[%ls]\n\nFORMAT: POSITION  SCALAR\n\nABORTING",
                        pos_flnm);
@@ -187,6 +190,7 @@ void ScaleToPositions(OSICTX *c) {
     if (!OsiWritePts(c, v, n)) return;
     pos += n;
   }
+  OsiTextStands(c, L"SCALE TO MARKER POSITION FILE OPERATION", list);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vexa/numerics/checked_input.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/qor.h"
 #include "vexa/records/sim.h"
@@ -32,23 +33,34 @@ const char *const kList[2] = {"KALTOR.a", "KALTOR.A"};
 const char *const kLog[2] = {"KALTOR.log", "KALTOR.LOG"};
 const char *const kDerivs[2] = {"KALTOR.d", "KALTOR.D"};
 
-// Reads the first of the two spellings that is there, whole (see
-// whole_input.h); *opened gets its name. FALSE, after a Warning naming it and
-// the cause, when the one that is there is no regular file or changed while
-// it was read; TRUE with `in` not open when neither is there.
-bool OpenEither(WholeInput &in, const char *const names[2], const char **opened) {
+// Opens the first of the two spellings that is there as a checked input,
+// streamed by its reader (never held whole: a line list can be large); *opened
+// gets its name. FALSE, after a Warning naming it and the cause, when the one
+// that is there is no regular file; TRUE with `in` not open when neither is
+// there.
+bool OpenEither(CheckedInput &in, const char *const names[2], const char **opened) {
   for (int i = 0; i < 2; ++i) {
     if (in.OpenNative(names[i])) {
       if (opened) *opened = names[i];
       return true;
     }
-    if (!in.Missing()) {
+    if (!in.Absent()) {
       RotorMessage("Warning", RotorFormat("KaltorReadOutputPrm()\n\nRESULT FILE [%s] %s\n\nABORTING", names[i],
-                                          RotorUtf8(in.Why()).c_str()));
+                                          RotorUtf8(in.OpenFault().c_str()).c_str()));
       return false;
     }
   }
   return true;
+}
+
+// Once a result file is read: FALSE, after a Warning naming it and the
+// cause, when it changed or ended short while it was read.
+bool ReadAsItStood(const CheckedInput &in, const char *name) {
+  const std::wstring cause = in.Fault();
+  if (cause.empty()) return true;
+  RotorMessage("Warning", RotorFormat("KaltorReadOutputPrm()\n\nRESULT FILE [%s] %s\n\nABORTING", name,
+                                      RotorUtf8(cause.c_str()).c_str()));
+  return false;
 }
 
 // Names of the constants in the result table of the fit log, in table order.
@@ -164,13 +176,14 @@ BOOL Convert(void) {
     for (const char *const *names : {kFitList, kLog})
       for (int i = 0; i < 2; ++i) std::filesystem::remove(names[i], ec);
   }
-  // The Stark program's results, each read whole at its open and checked
-  // again before the set made from them is written.
+  // The Stark program's results, each streamed through the checked input,
+  // checked once read and again before the set made from them is written.
   const char *list_name = kList[0];
-  WholeInput list, log_in, derivs;
+  CheckedInput list, log_in, derivs;
+  const char *log_name = kLog[0], *derivs_name = kDerivs[0];
   if (!OpenEither(list, kFitList, &list_name)) return FALSE;
-  if (!list.Input().IsOpen() && !OpenEither(list, kList, &list_name)) return FALSE;
-  FILE *fp = list.Input().IsOpen() ? list.Stream() : nullptr;
+  if (!list.IsOpen() && !OpenEither(list, kList, &list_name)) return FALSE;
+  FILE *fp = list.IsOpen() ? list.Stream() : nullptr;
   if (!fp) {
     RotorMessage("Warning", RotorFormat("FAILED TO OPEN ASCII FILE [%s] FOR READING\n\nABORTING", kList[0]));
     return FALSE;
@@ -185,7 +198,7 @@ BOOL Convert(void) {
     }
     ++list_lines;
   }
-  fclose(fp);
+  if (!ReadAsItStood(list, list_name)) return FALSE;
   if (list_lines == 0) {
     RotorMessage("Warning", RotorFormat("ASCII FILE [%s] CONTAINS NO LINES\n\nABORTING", list_name));
     return FALSE;
@@ -217,19 +230,19 @@ BOOL Convert(void) {
       S.FI_DevStat[kSet][st][k] = 0;
     }
 
-  if (!OpenEither(log_in, kLog, nullptr) || !OpenEither(derivs, kDerivs, nullptr)) return FALSE;
+  if (!OpenEither(log_in, kLog, &log_name) || !OpenEither(derivs, kDerivs, &derivs_name)) return FALSE;
   // The fitted constants, taken into the rotor record only with the set.
   double prm[2][23];
   std::memcpy(prm, Qor.RC_Prm_A, sizeof prm);
-  FILE *log = log_in.Input().IsOpen() ? log_in.Stream() : nullptr;
+  FILE *log = log_in.IsOpen() ? log_in.Stream() : nullptr;
   if (log) {
-    if (!ReadLog(log, prm, S.FI_SD[kSet]))
-      RotorMessage("Warning", RotorFormat("READ ERROR ON LOG FILE [%s]\n\nCONTINUING", kLog[0]));
-    fclose(log);
+    const bool read = ReadLog(log, prm, S.FI_SD[kSet]);
+    if (!ReadAsItStood(log_in, log_name)) return FALSE;
+    if (!read) RotorMessage("Warning", RotorFormat("READ ERROR ON LOG FILE [%s]\n\nCONTINUING", kLog[0]));
   }
 
   std::vector<double> dev;
-  FILE *dfp = derivs.Input().IsOpen() ? derivs.Stream() : nullptr;
+  FILE *dfp = derivs.IsOpen() ? derivs.Stream() : nullptr;
   if (dfp) {
     for (int st = 0; st < 2; ++st) {
       for (int k = 0; k < kDevs; ++k) {
@@ -244,7 +257,7 @@ BOOL Convert(void) {
     std::vector<double> raw((size_t)rows * 2 * kDevs);
     dev.resize((size_t)n * 2 * kDevs);
     size_t got = fread(raw.data(), sizeof(double), raw.size(), dfp);
-    fclose(dfp);
+    if (!ReadAsItStood(derivs, derivs_name)) return FALSE;
     if (got < raw.size()) {
       RotorMessage("Warning", RotorFormat("[I] SIM [QOR]\n\nNUMBER OF DERIVATIVES INCORRECT\n\nACTUAL=[%ld] TARGET=[%ld]\n\nABORTING",
                                           (long)got, (long)raw.size()));
@@ -303,7 +316,7 @@ BOOL Convert(void) {
   S.FI_AsnLns[kSet] = asn;
   S.FI_OmC[kSet] = asn ? (float)sqrt(ss / asn) : 0.0f;
 
-  if (!CheckedInputsStand(L"KaltorReadOutputPrm()", {&list.Input(), &log_in.Input(), &derivs.Input()}, L"QOR.VXS"))
+  if (!CheckedInputsStand(L"KaltorReadOutputPrm()", {&list, &log_in, &derivs}, L"QOR.VXS"))
     return FALSE;
   if (!SimFIWriteVXS(kSet, sp.get())) return FALSE;
   std::memcpy(Qor.RC_Prm_A, prm, sizeof prm);

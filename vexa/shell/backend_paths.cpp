@@ -98,14 +98,17 @@ BOOL ExeResourceFile(BOOL rd_stat) {
   ProgramFolder(old_place, 500);
   TStrAppend(old_place, 600, L"Vexa.dir");
   if (rd_stat == TRUE) {
-    // The first of the three that is a file, read whole as a checked input
-    // (a FIFO under the name would hold the start, a device never end): a
-    // name that leads to something else is passed over like a missing one.
+    // The first of the three that is a file, its four lines read as a
+    // checked input (a FIFO under the name would hold the start, a device
+    // never end) and taken once it is found as it was: a name that leads to
+    // something else is passed over like a missing one.
     CheckedInput in;
     std::vector<std::wstring> lines;
     bool read = in.Open(UP_DIR_FLNM) || (local[0] != 0 && in.Open(local)) ||
                 ((local[0] == 0 || !PlatformFileExists(local)) && in.Open(old_place));
-    if (read) read = in.ReadLines(&lines) && in.Fault().empty();
+    std::wstring line;
+    while (read && lines.size() < 4 && in.ReadLine(&line)) lines.push_back(line);
+    if (read) read = in.Fault().empty();
     if (read) {
       for (size_t i = 0; i < 4 && i < lines.size(); i++) TStrCopyCut(Members[i], 500, lines[i].c_str());
     } else {

@@ -31,7 +31,9 @@ BOOL SimHTSynthLine(SIMSYNTHCTX *c, LONG i, double frq) {
   if (!SimSynthLineProfile(c, i, ln.Frq, x, ln.Gau, ln.Lor, Sim.FI_LS_IdvWidth_Stat[s], &rec)) return FALSE;
   double h = c->ht.Column * ln.Factor * HtLineStrength(s, i);
   if (!Sim.HT_Trans_Stat[s]) {
-    if (c->pow_chn >= 0) h *= SimSynthPowerFactor(c, ln.Frq);
+    double power = 1.0;
+    if (!SimSynthPowerFactor(c, ln.Frq, &power)) return FALSE;
+    h *= power;
     if (Sim.Dsp_ChirpRate[s] != 0.0) h *= SimSynthChirpFactor(c, i, ln.Frq);
   }
   if (Sim.FI_Sim_HTFrq[s]) Sim.FI_Sim_HTFrq[s][i] = ln.Frq;

@@ -211,7 +211,8 @@ BOOL RotorLine(SIMSYNTHCTX *c, LONG i, double f) {
   const short s = c->s;
   f += Lsf.CtrFrq_Shift[s];
   LONG x = AbsFrq2ScreenPos(c->v, c->call.init_xdsp, f);
-  double h = c->pow_chn >= 0 ? SimSynthPowerFactor(c, f) : 1.0;
+  double h = 1.0;
+  if (!SimSynthPowerFactor(c, f, &h)) return FALSE;
   if (Sim.Dsp_ChirpRate[s] != 0.0) h *= SimSynthChirpFactor(c, i, f);
   if (IdvWidths(s)) {
     Sim.LS_Gau_FWHM[s] = Sim.FI_Gau_FWHM[s][i];
@@ -368,13 +369,26 @@ BOOL SimFISynthesize(const SIMSYNTHCALL *call) {
   return ok;
 }
 
-double SimSynthPowerFactor(SIMSYNTHCTX *c, double frq) {
+BOOL SimSynthPowerFactor(SIMSYNTHCTX *c, double frq, double *factor) {
+  *factor = 1.0;
   const short ch = c->pow_chn;
-  if (ch < 0) return 1.0;
+  if (ch < 0) return TRUE;
   LONG p = (LONG)AbsFrq2FilePos(ch, frq);
-  FileGetAveValue(ch, TRUE, Dsp.TFlnm[ch], p - Win.CW_X_Width, p + Win.CW_X_Width);
+  if (!FileGetAveValue(ch, TRUE, Dsp.TFlnm[ch], p - Win.CW_X_Width, p + Win.CW_X_Width)) {
+    // No line is drawn with the power of an earlier measurement: a power file
+    // changed while it was read was named by the measurement, one that is
+    // gone switches the normalization off as at the start of a synthesis.
+    if (!FileGetAveValueFailure().reported) {
+      Sim.PowNrm_Stat[c->s] = FALSE;
+      ShellMessage(L"Warning",
+                   L"[%d] NRM OF ITN OFF\n\nPOWER NRM FILE [%ls] NOT FOUND | ZERO LENGTH\n\nDEFINE AS AN EXPT CHN",
+                   (int)c->s, Sim.PowNrm_TFlnm);
+    }
+    return FALSE;
+  }
   double mult = Sim.PowNrm_Mult != 0.0 ? Sim.PowNrm_Mult : 1.0;
-  return Win.CW_LoAve[ch] / mult;
+  *factor = Win.CW_LoAve[ch] / mult;
+  return TRUE;
 }
 
 double SimSynthChirpFactor(SIMSYNTHCTX *c, LONG i, double frq) {

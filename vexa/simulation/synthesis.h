@@ -112,9 +112,11 @@ extern SIMSYNTHLINKDEF SimSynthLink;
 BOOL SimFISynthesize(const SIMSYNTHCALL *call);
 
 // Services of one synthesis for the line treatments.
-// Power factor of a line at f: the power channel's mean around f divided by
-// Sim.PowNrm_Mult (0 counts as 1); 1 without power normalisation.
-double SimSynthPowerFactor(SIMSYNTHCTX *ctx, double frq);
+// Power factor of a line at f into *factor: the power channel's mean around
+// f divided by Sim.PowNrm_Mult (0 counts as 1); 1 without power
+// normalisation. FALSE, after a message, when the power channel cannot be
+// measured as it stands (the synthesis then ends).
+BOOL SimSynthPowerFactor(SIMSYNTHCTX *ctx, double frq, double *factor);
 // Decay factor of a chirped excitation for line `line` at f (1 when the
 // exponent is out of range, with a status text).
 double SimSynthChirpFactor(SIMSYNTHCTX *ctx, LONG line, double frq);

@@ -244,9 +244,10 @@ class PlatformReplaceFile {
 // leads to (symbolic links followed) before it opens anything, opens only a
 // regular file, without blocking and close-on-exec, checks again what was
 // opened and then puts the descriptor back into blocking mode. `info` says
-// what was found, and for a regular file its size and modification time at
-// the open, so that a reader can tell afterwards whether the file changed
-// while it was read (PlatformInputUnchanged).
+// what was found, and for a regular file its size, its modification and
+// change times, device and inode at the open, so that a reader can tell
+// afterwards whether the file changed while it was read
+// (PlatformInputUnchanged).
 enum PLATFORMINPUTKIND {
   PLATFORM_INPUT_REGULAR,    // a regular file, opened
   PLATFORM_INPUT_MISSING,    // no such file
@@ -262,6 +263,12 @@ struct PLATFORMINPUT {
   int error = 0;             // errno of a failed look or open, else 0
   long long size = 0;        // bytes of a regular file
   struct timespec mtime = {};  // its modification time
+  // Its change time: set by the system at every write, truncation, time
+  // setting, link or rename of the file, never by the program that writes
+  // it, so that a rewrite whose writer put the old modification time back
+  // (a restore that keeps times) is still seen.
+  struct timespec ctime = {};
+  unsigned long long dev = 0, ino = 0;  // the file itself (device and inode)
 };
 // What `name` leads to, without opening it.
 void PlatformInputProbe(const TCHAR *name, PLATFORMINPUT *info);
@@ -275,9 +282,21 @@ void PlatformInputProbeNative(const std::string &path, PLATFORMINPUT *info);
 int PlatformOpenInputNative(const std::string &path, PLATFORMINPUT *info = nullptr);
 // The same as a stream for reading ("rb"); nullptr for anything else.
 FILE *PlatformFOpenInput(const TCHAR *name, PLATFORMINPUT *info = nullptr);
-// TRUE when the open input still has the size and modification time `info`
-// recorded at its open; FALSE when it was written to (or cut) meanwhile.
+// TRUE when the open input still is the file `info` recorded at its open
+// (device and inode) with the size, modification time and change time
+// recorded then; FALSE when it was written to, cut, or had its times set
+// meanwhile. The one comparison of every check of an input: a writer that
+// puts the modification time back cannot set the change time back.
 BOOL PlatformInputUnchanged(int fd, const PLATFORMINPUT *info);
+// The same comparison of two records (of a name looked at twice, say): TRUE
+// when both found the same kind, and for a regular file the same file with
+// the same size and times.
+BOOL PlatformInputSameState(const PLATFORMINPUT *a, const PLATFORMINPUT *b);
+// Takes the status `st` of a regular file as the recorded one: kind, size,
+// times, device and inode (for a reader that itself changed the file it
+// reads, e.g. appended to it, and re-records it once it has checked that
+// nothing else did).
+void PlatformInputRecord(const struct stat *st, PLATFORMINPUT *info);
 
 // The name the symbolic links of `path` finally lead to, as the replace
 // writer follows them (a link that leads nowhere gives the missing name it

@@ -625,13 +625,22 @@ int InputKindOf(mode_t mode) {
   return PLATFORM_INPUT_UNREADABLE;
 }
 
-// Fills `info` from the status of what was found.
-void InputTake(const struct stat &st, PLATFORMINPUT *info) {
-  info->kind = InputKindOf(st.st_mode);
+} // namespace
+
+void PlatformInputRecord(const struct stat *st, PLATFORMINPUT *info) {
+  info->kind = InputKindOf(st->st_mode);
   info->error = 0;
-  info->size = info->kind == PLATFORM_INPUT_REGULAR ? (long long)st.st_size : 0;
-  info->mtime = st.st_mtim;
+  info->size = info->kind == PLATFORM_INPUT_REGULAR ? (long long)st->st_size : 0;
+  info->mtime = st->st_mtim;
+  info->ctime = st->st_ctim;
+  info->dev = (unsigned long long)st->st_dev;
+  info->ino = (unsigned long long)st->st_ino;
 }
+
+namespace {
+
+// Fills `info` from the status of what was found.
+void InputTake(const struct stat &st, PLATFORMINPUT *info) { PlatformInputRecord(&st, info); }
 
 } // namespace
 
@@ -728,13 +737,25 @@ FILE *PlatformFOpenInput(const TCHAR *name, PLATFORMINPUT *info_out) {
   return fp;
 }
 
+static bool SameTime(const struct timespec &a, const struct timespec &b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+BOOL PlatformInputSameState(const PLATFORMINPUT *a, const PLATFORMINPUT *b) {
+  if (a == nullptr || b == nullptr || a->kind != b->kind) return FALSE;
+  if (a->kind != PLATFORM_INPUT_REGULAR) return TRUE;
+  return a->dev == b->dev && a->ino == b->ino && a->size == b->size && SameTime(a->mtime, b->mtime) &&
+                 SameTime(a->ctime, b->ctime)
+             ? TRUE
+             : FALSE;
+}
+
 BOOL PlatformInputUnchanged(int fd, const PLATFORMINPUT *info) {
   struct stat st;
   if (fd < 0 || info == nullptr || fstat(fd, &st) != 0) return FALSE;
-  return (long long)st.st_size == info->size && st.st_mtim.tv_sec == info->mtime.tv_sec &&
-                 st.st_mtim.tv_nsec == info->mtime.tv_nsec
-             ? TRUE
-             : FALSE;
+  PLATFORMINPUT now;
+  PlatformInputRecord(&st, &now);
+  return PlatformInputSameState(&now, info);
 }
 BOOL PlatformFollowLinks(const std::string &path, std::string *real) { return FollowLinks(path, real) ? TRUE : FALSE; }
 

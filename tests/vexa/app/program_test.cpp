@@ -170,7 +170,7 @@ TEST(VexaProgram, ExampleRunsToItsEndAndLeavesAPictureOfTheWindow) {
       std::ifstream in(e.path());
       std::string title;
       std::getline(in, title);
-      EXPECT_EQ(title, "VEXA VIEW RECORD 1") << e.path();
+      EXPECT_EQ(title, "VEXA VIEW RECORD 2") << e.path();
       continue;
     }
     views++;

@@ -147,6 +147,8 @@ struct Kind {
 const Kind kKinds[] = {{"grown while read", InputChange::kGrown, SpecialFile::kMissing},
                        {"cut while read", InputChange::kCut, SpecialFile::kMissing},
                        {"rewritten in place while read", InputChange::kRewritten, SpecialFile::kMissing},
+                       {"rewritten in place while read, its modification time put back",
+                        InputChange::kRewrittenTimeKept, SpecialFile::kMissing},
                        {"a FIFO", InputChange::kNone, SpecialFile::kFifo},
                        {"a folder", InputChange::kNone, SpecialFile::kFolder}};
 

@@ -1,8 +1,11 @@
 // Power normalization fit.
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 #include "cal_fixture.h"
+#include "support/input_change.h"
 #include "platform/msgbox.h"
 #include "vexa/calibration/power_norm.h"
 #include "vexa/opseq/file_ops.h"
@@ -70,6 +73,27 @@ TEST_F(PowerNormTest, ConstantPowerAndMissingFiles) {
   wchar_t missing[200] = L"None";
   EXPECT_FALSE(LsfPowerNrm(0, missing, pow_, 0, 0, 10.0));
   EXPECT_EQ(CountBoxes(L"Error", L"AVERAGE VALUE ERROR"), 1);
+}
+
+// A signal or power file changed while its average is measured leaves Vm and
+// Vp as they were, with the file and the cause named once (and no word of a
+// file that does not exist).
+TEST_F(PowerNormTest, AFileChangedWhileItsAverageIsMeasuredChangesNothing) {
+  for (const char *name : {"Sig", "Pow"}) {
+    SCOPED_TRACE(name);
+    Write(2.5, -0.7);
+    std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) - std::chrono::hours(24));
+    Cnl.N_Vm_Mult = 2.0f;
+    Cnl.N_Vp_Ofs = 0.5f;
+    ClearBoxes();
+    ChangeInputAtCheck(name, InputChange::kRewrittenTimeKept);
+    EXPECT_FALSE(LsfPowerNrm(0, sig_, pow_, 0, 0, 10.0));
+    ChangeInputAtCheck("", InputChange::kNone);
+    EXPECT_EQ(Cnl.N_Vm_Mult, 2.0f);
+    EXPECT_EQ(Cnl.N_Vp_Ofs, 0.5f);
+    EXPECT_EQ(CountBoxes(L"Warning", std::wstring(L"[") + (name[0] == 'S' ? L"Sig" : L"Pow") + L"] CHANGED WHILE IT WAS READ"), 1);
+    EXPECT_EQ(CountBoxes(L"Error", L"DOES NOT EXIST"), 0);
+  }
 }
 
 } // namespace

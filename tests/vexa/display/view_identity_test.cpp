@@ -49,11 +49,34 @@ struct timespec MTime(const std::string &name) {
   return st.st_mtim;
 }
 
+std::vector<unsigned char> Pattern(size_t n) {
+  std::vector<unsigned char> bytes(n);
+  for (size_t i = 0; i < n; i++) bytes[i] = (unsigned char)(i * 37 + 11);
+  return bytes;
+}
+
+// The sum against its definition written again apart, one lane and one byte
+// at a time (view_sum_reference.py): no bytes, part of a stirring round, and
+// many rounds with bytes left over.
+TEST(ViewSum, AgreesWithItsDefinitionWrittenApart) {
+  const struct {
+    size_t n;
+    unsigned long long sum;
+  } cases[] = {{0, 0x56F9A51878821778ULL}, {1000, 0xF6006801BF5AF7D3ULL}, {100003, 0x2F5D0A7D81484FD9ULL}};
+  for (BOOL plain : {FALSE, TRUE}) {  // with vector instructions where the processor has them, and without
+    ViewSumPlainOnly = plain;
+    for (const auto &c : cases) {
+      const std::vector<unsigned char> bytes = Pattern(c.n);
+      EXPECT_EQ(ViewSumOf(bytes.data(), bytes.size()), c.sum) << c.n << (plain ? " plain" : "");
+    }
+  }
+  ViewSumPlainOnly = FALSE;
+}
+
 TEST(ViewSum, TheSameWhateverThePiecesAndOtherForOtherBytes) {
-  std::vector<unsigned char> bytes(1000);
-  for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (unsigned char)(i * 37 + 11);
+  std::vector<unsigned char> bytes = Pattern(1000);
   const unsigned long long whole = ViewSumOf(bytes.data(), bytes.size());
-  for (size_t cut : {1u, 3u, 8u, 13u, 999u}) {
+  for (size_t cut : {1u, 3u, 8u, 13u, 64u, 65u, 999u}) {
     VIEWSUM s;
     ViewSumStart(&s);
     for (size_t at = 0; at < bytes.size(); at += cut)
@@ -67,6 +90,41 @@ TEST(ViewSum, TheSameWhateverThePiecesAndOtherForOtherBytes) {
   // Zeros of two lengths differ.
   std::vector<unsigned char> zeros(64, 0);
   EXPECT_NE(ViewSumOf(zeros.data(), 32), ViewSumOf(zeros.data(), 64));
+}
+
+// The sum a view build takes from its own reads: reads that overlap, that
+// leave a stretch out, or that stop before the end give the sum of the whole
+// file, as one read of it does; a file that ends before the size asked for
+// gives none.
+TEST_F(ViewTest, TheSumOfTheBuildsReadsIsTheSumOfTheFile) {
+  const std::vector<unsigned char> bytes = Pattern(300001);
+  std::ofstream("s.bin", std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+  const unsigned long long whole = ViewSumOf(bytes.data(), bytes.size());
+  struct Read {
+    long long at;
+    size_t n;
+  };
+  const std::vector<std::vector<Read>> cases = {
+      {{0, 300001}},
+      {{0, 100000}, {99990, 100000}, {199000, 101001}},  // each read a little before the last one's end
+      {{0, 1000}, {50000, 1000}},                         // stretches left out, and the end
+      {},                                                 // nothing read by the build (a blank channel)
+  };
+  int fd = open("s.bin", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  for (size_t k = 0; k < cases.size(); k++) {
+    CHANNELSUMREAD s;
+    ChannelSumStart(&s);
+    for (const Read &r : cases[k]) ChannelSumRead(&s, fd, r.at, bytes.data() + r.at, r.n);
+    unsigned long long sum = 0;
+    EXPECT_TRUE(ChannelSumFinish(&s, fd, (long long)bytes.size(), &sum)) << k;
+    EXPECT_EQ(sum, whole) << k;
+  }
+  CHANNELSUMREAD s;
+  ChannelSumStart(&s);
+  unsigned long long sum = 0;
+  EXPECT_FALSE(ChannelSumFinish(&s, fd, (long long)bytes.size() + 8, &sum));
+  close(fd);
 }
 
 // The same file, size and times: the same channel without a read; a new
@@ -217,6 +275,31 @@ TEST_F(ViewTest, ViewsOfACopiedWorkingFolderAreRead) {
   EXPECT_EQ(fs::last_write_time("copy/DARURAR/x.bin.VXOm"), written);
   EXPECT_EQ(Dsp.Fl_Sz[0][0], 100u);
   EXPECT_NE(Dsp.Fl_Pt[0][0], nullptr);
+}
+
+// A view record of the version before (its sums taken another way) is
+// named, the views are built again and get a record of this version.
+TEST_F(ViewTest, AViewRecordOfTheVersionBeforeIsNamedAndTheViewsRebuilt) {
+  WriteChannel("x.bin", Lines(50000));
+  SetChannel(0, L"x.bin", 1, 10, 50, 0, 0, 0);
+  MsgBoxRecorder boxes;
+  RunPass();
+  std::ifstream in("DARURAR/x.bin.VXR");
+  std::string title, rest, line;
+  std::getline(in, title);
+  ASSERT_EQ(title, "VEXA VIEW RECORD 2");
+  while (std::getline(in, line)) rest += line + "\n";
+  in.close();
+  std::ofstream("DARURAR/x.bin.VXR", std::ios::trunc) << "VEXA VIEW RECORD 1\n" << rest;
+  StatusLog().clear();
+  RunPass();
+  EXPECT_TRUE(StatusSeen(L"3:[0] [x.bin.VXR] IS A VIEW RECORD OF AN EARLIER VERSION: VIEWS REBUILT"));
+  std::ifstream again("DARURAR/x.bin.VXR");
+  std::getline(again, title);
+  EXPECT_EQ(title, "VEXA VIEW RECORD 2");
+  StatusLog().clear();
+  RunPass();
+  EXPECT_FALSE(StatusSeen(L"REBUILT"));
 }
 
 // Something under the view folder's name that is no folder (a file, a link

@@ -167,7 +167,8 @@ TEST_F(GaPopulationTest, RefusedFiles) {
 TEST_F(GaPopulationTest, AFileChangedWhileItIsReadGivesNoPopulation) {
   for (const char *name : {"Pop.gap", "Pop.gaq"}) {
     const bool bin = std::string(name) == "Pop.gap";
-    for (InputChange how : {InputChange::kGrown, InputChange::kCut, InputChange::kRewritten}) {
+    for (InputChange how :
+         {InputChange::kGrown, InputChange::kCut, InputChange::kRewritten, InputChange::kRewrittenTimeKept}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string((int)how));
       GADEF &g = Ga[0];
       WriteText("Good.gap", PopBinary("v3.0", 4, 3, kLabels, kValues));

@@ -108,7 +108,9 @@ TEST_F(InputCheckTest, AnInputThatIsNoFileOrChangedWhileReadLeavesTheOutputs) {
       {"a folder", SpecialFile::kFolder, InputChange::kNone, L"IS A FOLDER, NOT A DATA FILE"},
       {"cut", SpecialFile::kMissing, InputChange::kCut, L"CHANGED WHILE IT WAS READ"},
       {"grown", SpecialFile::kMissing, InputChange::kGrown, L"CHANGED WHILE IT WAS READ"},
-      {"rewritten in place", SpecialFile::kMissing, InputChange::kRewritten, L"CHANGED WHILE IT WAS READ"}};
+      {"rewritten in place", SpecialFile::kMissing, InputChange::kRewritten, L"CHANGED WHILE IT WAS READ"},
+      {"rewritten in place, its modification time put back", SpecialFile::kMissing, InputChange::kRewrittenTimeKept,
+       L"CHANGED WHILE IT WAS READ"}};
   for (const Case &c : Cases()) {
     for (const Spoil &s : spoils) {
       SCOPED_TRACE(std::string(c.what) + ", input " + s.what);

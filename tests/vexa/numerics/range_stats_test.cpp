@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "channel_files_fixture.h"
+#include "support/input_change.h"
 
 namespace {
 
@@ -63,6 +68,44 @@ TEST_F(RangeStats, CursorWindowResults) {
 
   EXPECT_FALSE(FileGetAveValue(10, TRUE, Name(L"d.bin").buf, 0, 1));
   EXPECT_EQ(CountBoxes(L"Error", L"FileGetAveValue()/INVALID CHN=[10]\n\nABORTING"), 1);
+}
+
+// A channel cut, grown or rewritten while its range is read (also with its
+// modification time put back) gives no statistics: both calls return FALSE,
+// a Warning names the file and the cause, and no result is stored or
+// returned; the failure says it was reported, so that no caller adds a
+// second message or takes an earlier value.
+TEST_F(RangeStats, AChannelChangedWhileItIsReadGivesNoStatistics) {
+  const InputChange changes[] = {InputChange::kCut, InputChange::kGrown, InputChange::kRewritten,
+                                 InputChange::kRewrittenTimeKept};
+  for (InputChange how : changes) {
+    for (bool shared : {true, false}) {
+      SCOPED_TRACE(std::to_string((int)how) + (shared ? " FileGetAveValue" : " FileGetAveValueTS"));
+      WriteFloats("d.bin", std::vector<float>(1000, 1.0f));
+      std::filesystem::last_write_time("d.bin", std::filesystem::last_write_time("d.bin") - std::chrono::hours(24));
+      boxes_.Clear();
+      Win.CW_Intg_Stat = FALSE;
+      Win.CW_LoAve[2] = 42.0;
+      Win.CW_LoStdDev[2] = 43.0;
+      Win.CW_MaxVal[2] = 44.0;
+      double ave = 7, sd = 7, mn = 7, mx = 7;
+      ChangeInputAtCheck(PlatformNativePath(Name(L"d.bin").buf), how);
+      const BOOL ok = shared ? FileGetAveValue(2, TRUE, Name(L"d.bin").buf, 0, 999)
+                             : FileGetAveValueTS(Name(L"d.bin").buf, 0, 999, FALSE, &ave, &sd, &mn, &mx);
+      ChangeInputAtCheck("", InputChange::kNone);
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(CountBoxes(L"Warning", L"[" + std::wstring(Name(L"d.bin").buf) + L"] CHANGED WHILE IT WAS READ"), 1);
+      EXPECT_TRUE(FileGetAveValueFailure().reported);
+      EXPECT_EQ(Win.CW_LoAve[2], 42.0);
+      EXPECT_EQ(Win.CW_LoStdDev[2], 43.0);
+      EXPECT_EQ(Win.CW_MaxVal[2], 44.0);
+      EXPECT_EQ(ave + sd + mn + mx, 28.0);
+    }
+  }
+  // The same channel read as it stands gives its mean again.
+  WriteFloats("d.bin", std::vector<float>(1000, 1.0f));
+  ASSERT_TRUE(FileGetAveValue(2, TRUE, Name(L"d.bin").buf, 0, 999));
+  EXPECT_EQ(Win.CW_LoAve[2], 1.0);
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // link, AVEDSPFILES, AVEVALUE into its statistics slot, and SEQREP.
 #include "opseq_script.h"
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 
+#include "support/input_change.h"
 #include "vexa/opseq/replace_file.h"
 #include "vexa/records/win.h"
 
@@ -85,6 +88,30 @@ TEST_F(CmdImport, AveValueFillsItsSlotAndTheValueLaterCommandsTake) {
   ASSERT_TRUE(Run("AVEVALUE\n-1 missing.bin 0 1 0\nOFFSET\n0 v.bin o.bin AV 1\n"));
   EXPECT_TRUE(Begins(Warnings().back(), L"AVEVALUE\n\nINVALID FLNM=[missing.bin]")) << WideToUtf8(Warnings().back().c_str());
   EXPECT_FALSE(std::filesystem::exists("o.bin"));
+}
+
+// A file changed while AVEVALUE measures it (cut to a part, or rewritten
+// with its modification time put back) fails the command with the file and
+// the cause named, and no value is stored for later offsets.
+TEST_F(CmdImport, AveValueOfAFileChangedWhileItIsReadStoresNothing) {
+  for (InputChange how : {InputChange::kCut, InputChange::kRewrittenTimeKept}) {
+    SCOPED_TRACE((int)how);
+    WriteFloats("v.bin", std::vector<float>(100, 1.0f));
+    std::filesystem::last_write_time("v.bin", std::filesystem::last_write_time("v.bin") - std::chrono::hours(24));
+    Cnv.AveVal_DAry[1] = 9.0;
+    Cnl.N_Vp_Ofs = 0.25f;
+    ChangeInputAtCheck("v.bin", how);
+    const size_t before = Warnings().size();
+    ASSERT_TRUE(Run("AVEVALUE\n-1 v.bin 0 99 0\nAVEVALUE\n-1 v.bin 0 99 1\n"));
+    ChangeInputAtCheck("", InputChange::kNone);
+    EXPECT_EQ(Cnv.AveVal_DAry[1], 9.0);
+    EXPECT_EQ(Cnl.N_Vp_Ofs, 0.25f) << "the command after the failed one ran";
+    int named = 0;
+    for (size_t k = before; k < Warnings().size(); k++)
+      named += Warnings()[k].find(L"[v.bin] CHANGED WHILE IT WAS READ") != std::wstring::npos;
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(Warnings().back(), L"AVEVALUE\n\nOPERATIONAL SEQUENCE COMMAND FAILED\n\nABORTING");
+  }
 }
 
 TEST_F(CmdImport, SeqRepZeroesOrBridgesEveryWindow) {

@@ -44,7 +44,9 @@ std::vector<OpseqTest::BadInput> OpseqTest::BadInputs() {
       {"3 bytes", SpecialFile::kThreeBytes, Change::kNone, L"HOLDS NO WHOLE POINT ([3] BYTES)"},
       {"grown while read", SpecialFile::kMissing, Change::kGrown, L"CHANGED WHILE IT WAS READ"},
       {"cut while read", SpecialFile::kMissing, Change::kCut, L"CHANGED WHILE IT WAS READ"},
-      {"rewritten in place while read", SpecialFile::kMissing, Change::kRewritten, L"CHANGED WHILE IT WAS READ"}};
+      {"rewritten in place while read", SpecialFile::kMissing, Change::kRewritten, L"CHANGED WHILE IT WAS READ"},
+      {"rewritten in place while read, its modification time put back", SpecialFile::kMissing,
+       Change::kRewrittenTimeKept, L"CHANGED WHILE IT WAS READ"}};
   for (const SpecialCase &c : PresentNoRegularFiles()) kinds.push_back({c.what, c.kind, Change::kNone, c.fault});
   return kinds;
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -176,12 +177,18 @@ TEST_F(TextInputs, ATextChangedAfterItsReadReplacesNothing) {
 
 // The lines of a text as the line reader ends them: LF, CRLF and a lone CR
 // end a line, an empty line stays, the end of the file ends the last line
-// with or without its end, and UTF-8 is decoded.
+// with or without its end, UTF-8 is decoded and other bytes taken as
+// Latin-1; a line end split over two reads of the reader's buffer, and a
+// line longer than the buffer, come out as from any other place.
 TEST_F(TextInputs, LinesEndAsTheLineReaderEndsThem) {
   struct Case {
-    const char *what, *text;
+    const char *what;
+    std::string text;
     std::vector<std::wstring> lines;
   };
+  const size_t B = CheckedInput::LINE_BUFFER;
+  const std::string edge(B - 1, 'x');
+  const std::string longer(2 * B + 5, 'z');
   const std::vector<Case> cases = {
       {"empty", "", {}},
       {"LF", "a\nb\n", {L"a", L"b"}},
@@ -190,15 +197,53 @@ TEST_F(TextInputs, LinesEndAsTheLineReaderEndsThem) {
       {"no end on the last line", "a\n\nb", {L"a", L"", L"b"}},
       {"CR then LF then CR", "a\r\n\r\nb", {L"a", L"", L"b"}},
       {"UTF-8", "\xc3\xa9t\xc3\xa9\n", {L"\u00e9t\u00e9"}},
+      {"Latin-1", "\xe9t\xe9\n", {L"\u00e9t\u00e9"}},
+      {"CRLF split at the buffer's end", edge + "\r\ny", {std::wstring(B - 1, L'x'), L"y"}},
+      {"lone CR at the buffer's end", edge + "\ry\n", {std::wstring(B - 1, L'x'), L"y"}},
+      {"CR at the buffer's end, LF and an empty line after", edge + "\r\n\ny", {std::wstring(B - 1, L'x'), L"", L"y"}},
+      {"a line longer than the buffer", longer + "\nw", {std::wstring(2 * B + 5, L'z'), L"w"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream("t.txt", std::ios::binary | std::ios::trunc) << c.text;
     CheckedInput in;
+    ASSERT_EQ(CheckedOpenText(&in, L"t.txt"), L"");
     std::vector<std::wstring> lines;
-    EXPECT_EQ(CheckedReadText(&in, L"t.txt", &lines), L"");
+    std::wstring line;
+    while (in.ReadLine(&line)) lines.push_back(line);
+    EXPECT_EQ(CheckedTextFault(in), L"");
     EXPECT_EQ(lines, c.lines);
   }
+}
+
+// The line reader reads no further than the length the file had at its
+// open, and a file cut under it ends the lines early and is named by the
+// check with where its reads ended.
+TEST_F(TextInputs, TheLineReaderStopsAtTheLengthOfTheOpen) {
+  const size_t B = CheckedInput::LINE_BUFFER;
+  std::string text;
+  while (text.size() < 3 * B) text += "1234567\n";
+  std::ofstream("t.txt", std::ios::binary | std::ios::trunc) << text;
+  {
+    CheckedInput in;
+    ASSERT_EQ(CheckedOpenText(&in, L"t.txt"), L"");
+    std::ofstream("t.txt", std::ios::binary | std::ios::app) << "more\n";
+    size_t n = 0;
+    std::string line;
+    while (in.ReadLine(&line)) n++;
+    EXPECT_EQ(n, text.size() / 8);
+    EXPECT_EQ(CheckedTextFault(in), L"ASCII FILE [t.txt] CHANGED WHILE IT WAS READ");
+  }
+  std::ofstream("t.txt", std::ios::binary | std::ios::trunc) << text;
+  CheckedInput in;
+  ASSERT_EQ(CheckedOpenText(&in, L"t.txt"), L"");
+  std::string line;
+  ASSERT_TRUE(in.ReadLine(&line));
+  std::filesystem::resize_file("t.txt", B + 4);
+  size_t n = 1;
+  while (in.ReadLine(&line)) n++;
+  EXPECT_EQ(n, (B + 4) / 8 + 1);  // the first buffer's lines, then what was left up to the cut
+  EXPECT_NE(CheckedTextFault(in).find(L"ASCII FILE [t.txt] "), std::wstring::npos);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -219,33 +220,33 @@ ChildPaintEnd ChildGaPopulationDisplay(const ChildPaint &p) {
 ChildPaintEnd ChildGaScoreDisplay(const ChildPaint &p) {
   GADEF &g = Ga[0];
   short w = p.w, t = p.t;
-  // The score file as it is now, read whole (a regular file only: a FIFO
-  // would hold the paint, a device never end). The optimizer may still be
-  // appending: only the lines it held at the open are read, and a line
+  // The score file as it is now, read line by line (a regular file only: a
+  // FIFO would hold the paint, a device never end). The optimizer may still
+  // be appending: only the lines it held at the open are read, and a line
   // without a generation and three scores gives no row.
   CheckedInput in;
-  std::vector<std::wstring> lines;
-  if (!in.Open(g.ScorePrm_TFlnm) || !in.ReadLines(&lines)) return CHILD_PAINT_END;
-  in.Close();
-  const LONG G = (LONG)std::min<size_t>(lines.size(), INT32_MAX);
-  float **table = nullptr;
-  if (FAlloc2Dim(&table, 3, G > 0 ? G : 1) != 1) {
+  if (!in.Open(g.ScorePrm_TFlnm)) return CHILD_PAINT_END;
+  std::vector<float> scores[3];
+  LONG G = 0;
+  double ymin = 1e20, ymax = -1e20;
+  std::wstring line;
+  try {
+    for (; G < INT32_MAX && in.ReadLine(&line); G++) {
+      long gen = 0;
+      float v[3];
+      if (swscanf(line.c_str(), L"%ld%f%f%f", &gen, &v[0], &v[1], &v[2]) != 4) continue;
+      for (int k = 0; k < 3; k++) {
+        scores[k].push_back(v[k]);
+        if (v[k] < ymin) ymin = v[k];
+        if (v[k] > ymax) ymax = v[k];
+      }
+    }
+  } catch (const std::bad_alloc &) {
     ShellMessage(L"Error", L"PaintChildWindow()/ytmp_fmat - CORE ALLOCATION ERROR");
     return CHILD_PAINT_END;
   }
-  double ymin = 1e20, ymax = -1e20;
-  LONG rows = 0;
-  for (LONG i = 0; i < G; i++) {
-    long gen = 0;
-    float v[3];
-    if (swscanf(lines[(size_t)i].c_str(), L"%ld%f%f%f", &gen, &v[0], &v[1], &v[2]) != 4) continue;
-    for (int k = 0; k < 3; k++) {
-      table[k][rows] = v[k];
-      if (v[k] < ymin) ymin = v[k];
-      if (v[k] > ymax) ymax = v[k];
-    }
-    rows++;
-  }
+  in.Close();
+  const LONG rows = (LONG)scores[0].size();
   g.Dsp_X_Init = 0.0;
   g.Dsp_X_Stp = 1.0;
   if (rows > 0) {
@@ -259,8 +260,7 @@ ChildPaintEnd ChildGaScoreDisplay(const ChildPaint &p) {
   TCHAR upd[260];
   std::swprintf(upd, 260, L"%ls.upd", g.BaseOut_TFlnm);
   if (PlatformFileExists(upd)) ChildStatus(w, t, 3, L"EDIT FILE [%ls] TO MODIFY GA RUN-TIME PRMS", upd);
-  for (int k = 0; k < 3; k++) ChildDrawTrace(p, p.f, table[k], rows, my, by, nullptr);
-  FFree2Dim(&table, 3);
+  for (int k = 0; k < 3; k++) ChildDrawTrace(p, p.f, scores[k].data(), rows, my, by, nullptr);
   return CHILD_PAINT_ON;
 }
 

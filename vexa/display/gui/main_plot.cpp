@@ -74,44 +74,70 @@ BOOL InWindow(LONG p) {
 
 int WindowColumn(LONG p) { return (int)((p - Win.X_Data_Init) / Dsp.Pts_Pxl[Win.X_View]); }
 
+// A marker file is read line by line as it is now (a regular file only: a
+// FIFO would hold the paint, a device never end) up to the first position at
+// or beyond the end of the window (the file lists positions in rising
+// order), and its markers are drawn only when the file was found as it was
+// at its open: one written meanwhile draws none at this paint and says so.
+// `line_fn` takes each line and returns FALSE once the window is passed.
+template <class LineFn, class DrawFn>
+void ReadMarkerFile(const TCHAR *name, LineFn line_fn, DrawFn draw) {
+  CheckedInput in;
+  if (!in.Open(name)) return;
+  std::wstring line;
+  while (in.ReadLine(&line))
+    if (!line_fn(line)) break;
+  const std::wstring cause = in.Fault();
+  if (!cause.empty()) {
+    ShellStatus(2, L"MARKER FILE [%ls] %ls: NOT DRAWN", name, cause.c_str());
+    return;
+  }
+  draw();
+}
+
+// The raw position one past the last one the window shows.
+double WindowEnd() { return Win.X_Data_Init + Win.X_Data_Sz * Dsp.Pts_Pxl[Win.X_View]; }
+
 // Lock-in marker files: a line of five numbers gives a height (fourth) and a
 // position (fifth), a line of six gives them in its fifth and sixth places; a
 // marker runs from the height's row down to the bottom at the position.
-// The lines of a marker file as it is now, read whole (a regular file only:
-// a FIFO would hold the paint, a device never end); none when it cannot be.
-std::vector<std::wstring> MarkerLines(const TCHAR *name) {
-  CheckedInput in;
-  std::vector<std::wstring> lines;
-  if (!in.Open(name) || !in.ReadLines(&lines)) lines.clear();
-  return lines;
-}
-
 void DrawLockInMarkers(HDC dc, const PlotFrame &f) {
-  const std::vector<std::wstring> lines = MarkerLines(Cnl.C_PosFlnm);
   short a = Win.Act_ChnNo;
   double my, by;
   PlotChannelMapping(f, a, &my, &by);
+  const double end = WindowEnd();
+  struct Mark {
+    int x, row;
+  };
+  std::vector<Mark> marks;
   TCHAR line[500];
-  for (const std::wstring &text : lines) {
-    TStrCopyCut(line, 500, text.c_str());
-    double v[6];
-    int k = swscanf(line, L"%lf%lf%lf%lf%lf%lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-    double height, pos;
-    if (k == 5) {
-      height = v[3];
-      pos = v[4];
-    } else if (k == 6) {
-      height = v[4];
-      pos = v[5];
-    } else {
-      if (k >= 4) ShellStatus(2, L"BAD STR [%ls] IN [%ls]", line, Cnl.C_PosFlnm);
-      continue;
-    }
-    if (!(std::fabs(pos) < 2.0e9) || !InWindow((LONG)pos)) continue;
-    int x = WindowColumn((LONG)pos);
-    MoveToEx(dc, x, PlotClampedRow(f, my * height + by), nullptr);
-    LineTo(dc, x, (int)f.bot);
-  }
+  ReadMarkerFile(
+      Cnl.C_PosFlnm,
+      [&](const std::wstring &text) {
+        TStrCopyCut(line, 500, text.c_str());
+        double v[6];
+        int k = swscanf(line, L"%lf%lf%lf%lf%lf%lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+        double height, pos;
+        if (k == 5) {
+          height = v[3];
+          pos = v[4];
+        } else if (k == 6) {
+          height = v[4];
+          pos = v[5];
+        } else {
+          if (k >= 4) ShellStatus(2, L"BAD STR [%ls] IN [%ls]", line, Cnl.C_PosFlnm);
+          return true;
+        }
+        if (!(std::fabs(pos) < 2.0e9)) return true;
+        if (InWindow((LONG)pos)) marks.push_back({WindowColumn((LONG)pos), PlotClampedRow(f, my * height + by)});
+        return pos < end;
+      },
+      [&] {
+        for (const Mark &m : marks) {
+          MoveToEx(dc, m.x, m.row, nullptr);
+          LineTo(dc, m.x, (int)f.bot);
+        }
+      });
 }
 
 void DrawMarkers(HDC dc, const PlotFrame &f) {
@@ -126,17 +152,20 @@ void DrawMarkers(HDC dc, const PlotFrame &f) {
     }
   }
   if (Win.Marker_Stat[1] == 1) {
-    const std::vector<std::wstring> lines = MarkerLines(Aom.RepeatPos_TFlnm);
-    if (!lines.empty()) {
-      SelectObject(dc, Dsp.Pen_Colors[PEN_REPEAT]);
-      double end = Win.X_Data_Init + Win.X_Data_Sz * Dsp.Pts_Pxl[Win.X_View];
-      for (const std::wstring &line : lines) {
-        long p = 0;
-        if (swscanf(line.c_str(), L"%ld", &p) != 1) continue;
-        if (InWindow((LONG)p)) VerticalLine(dc, f, WindowColumn((LONG)p));
-        if ((double)p >= end) break;
-      }
-    }
+    const double end = WindowEnd();
+    std::vector<int> columns;
+    ReadMarkerFile(
+        Aom.RepeatPos_TFlnm,
+        [&](const std::wstring &line) {
+          long p = 0;
+          if (swscanf(line.c_str(), L"%ld", &p) != 1) return true;
+          if (InWindow((LONG)p)) columns.push_back(WindowColumn((LONG)p));
+          return (double)p < end;
+        },
+        [&] {
+          SelectObject(dc, Dsp.Pen_Colors[PEN_REPEAT]);
+          for (int x : columns) VerticalLine(dc, f, x);
+        });
   }
   ULONG lo = (ULONG)CurPos2FilePos(Win.X_View, 0), hi = (ULONG)CurPos2FilePos(Win.X_View, Win.X_Data_Sz);
   SelectObject(dc, Dsp.Pen_Colors[PEN_MARK]);

@@ -226,7 +226,15 @@ bool ItnRatio(short a) {
     float S = Itn(a, i);
     if (!Inside(f) || !(S > Qor.CD_AsnItnCut)) continue;
     LONG p = (LONG)AbsFrq2FilePos(chn, f);
-    FileGetAveValue(chn, TRUE, Dsp.TFlnm[chn], p, p + 1);
+    // A channel that cannot be measured as it stands gives no table (its
+    // cause named), never a ratio of an earlier measurement.
+    if (!FileGetAveValue(chn, TRUE, Dsp.TFlnm[chn], p, p + 1)) {
+      const RANGESTATSFAILURE &why = FileGetAveValueFailure();
+      if (!why.reported)
+        ShellMessage(L"Warning", L"FAILED TO OPEN BINARY FILE [%ls] FOR READING\n\nTHE FILE %ls\n\nABORTING",
+                     Dsp.TFlnm[chn], why.cause.c_str());
+      return false;
+    }
     double X = Win.CW_LoAve[chn];
     double ratio = X == 0.0 || S == 0.0f ? 0.0 : X / S;
     char bt = Sim.FI_BT_Lbl[a] ? Sim.FI_BT_Lbl[a][i] : ' ';

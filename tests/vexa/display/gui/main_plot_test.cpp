@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "plot_fixture.h"
+#include "support/input_change.h"
 #include "support/msgbox_recorder.h"
 
 namespace {
@@ -469,6 +470,47 @@ TEST_F(PlotTest, MarkersMarksAndPointMarks) {
   int r = RowOf(0, 8.75f);
   EXPECT_EQ(Pixel(51, r), Border());
   EXPECT_EQ(Pixel(52, r - 1), Border());
+}
+
+// Marker files are read line by line up to the first position beyond the
+// window (a bad line after it is never read, one before it is named), and
+// one written to while the paint reads it (its modification time put back)
+// draws none of its markers and says so.
+TEST_F(PlotTest, MarkerFilesAreReadUpToTheWindowsEndAndChecked) {
+  WriteChannel("a.bin", Constant(2000, 8.75f));
+  Show(0, L"a.bin", 1.0, 0.0, 2);
+  Win.Marker_Stat[0] = 1;
+  Cnl.MksLockIn_Stat = 1;
+  wcscpy(Cnl.C_PosFlnm, L"MksLock");
+  const std::string head = "0.5 0.5 0.5 8.75 130\n0.5 0.5 0.5 0.5 8.75 333\n";
+  std::ofstream("MksLock") << head << "0.5 0.5 0.5 8.75 5000\n1.5 2.5 3.5 4.5\n";
+  Paint();
+  EXPECT_EQ(Pixel(130, Win.Y_Scr_Bot - 5), DspColor(9));
+  EXPECT_EQ(Pixel(333, Win.Y_Scr_Bot - 5), DspColor(9));
+  EXPECT_EQ(StatusText(2).find(L"BAD STR"), std::wstring::npos) << "a line after the window's end was read";
+  std::ofstream("MksLock", std::ios::trunc) << head << "1.5 2.5 3.5 4.5\n0.5 0.5 0.5 8.75 5000\n";
+  Paint();
+  EXPECT_EQ(StatusText(2), L"BAD STR [1.5 2.5 3.5 4.5] IN [MksLock]");
+  Win.Marker_Stat[0] = 0;
+  Cnl.MksLockIn_Stat = 0;
+  for (const char *name : {"MksLock", "MksRepeat"}) {
+    SCOPED_TRACE(name);
+    const bool lock_in = name[3] == 'L';
+    Win.Marker_Stat[0] = lock_in ? 1 : 0;
+    Cnl.MksLockIn_Stat = lock_in ? 1 : 0;
+    Win.Marker_Stat[1] = lock_in ? 0 : 1;
+    std::ofstream(name, std::ios::trunc) << (lock_in ? head : std::string("130\n333\n"));
+    std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) - std::chrono::hours(24));
+    ChangeInputAtCheck(name, InputChange::kRewrittenTimeKept);
+    Paint();
+    ChangeInputAtCheck("", InputChange::kNone);
+    EXPECT_EQ(Pixel(130, Win.Y_Scr_Bot - 5), Background());
+    EXPECT_EQ(Pixel(333, Win.Y_Scr_Bot - 5), Background());
+    EXPECT_EQ(StatusText(2), std::wstring(L"MARKER FILE [") + (lock_in ? L"MksLock" : L"MksRepeat") +
+                                 L"] CHANGED WHILE IT WAS READ: NOT DRAWN");
+  }
+  Win.Marker_Stat[0] = Win.Marker_Stat[1] = 0;
+  Cnl.MksLockIn_Stat = 0;
 }
 
 TEST_F(PlotTest, APrintedPageSpreadsTheScreenWidthAndDrawsItsFrame) {
