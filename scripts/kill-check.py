@@ -267,7 +267,7 @@ def journal_temps(folder):
         if n.endswith(".journal"):
             with open(os.path.join(folder, n), "rb") as f:
                 lines = f.read().decode("latin-1").split("\n")
-            form3 = lines[0] == "VEXA COMMIT JOURNAL 3"
+            form3 = lines[0] in ("VEXA COMMIT JOURNAL 3", "VEXA COMMIT JOURNAL 4")
             for line in lines:
                 w = line.split(" ")
                 if len(w) < 7 or w[0] != "STEP" or w[1][1] != "t":

@@ -250,7 +250,6 @@ TEST(ConsoleOutputs, MovesAreOneStep) {
   auto after = FolderSnapshot(fs::current_path());
   std::map<std::string, std::string> want = {{"r.VXS.previous", "result"}, {"r.log.previous", "log"}};
   after.erase(".r.lock");
-  after.erase(".r.key");
   EXPECT_EQ(after, want);
   // A source that is not there, or a name that is no file of the set in its
   // folder, refuses the step before anything moves.
