@@ -648,7 +648,8 @@ bool ReadJournalAt(int dir, const std::string &name, std::string *text, std::str
 // Its owner and bits do not matter: it proves only that a journal of form 3
 // is as the run wrote it.
 int ReadEarlierKey(int dir, const std::string &base, std::string *key) {
-  int fd = openat(dir, ("." + base + ".key").c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const std::string name = "." + base + ".key";
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : -1;
   struct stat st;
   char buf[256];
@@ -1667,7 +1668,9 @@ bool Recover(Set &set, std::string *note, std::string *why) {
     steps[i].dir = set.dir;
     steps[i].folder = set.folder;
     if (!steps[i].via.empty() && !FindLinkedFolder(steps, i, set, folders, &bad)) {
-      *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE FINISHED: " + bad + " - NOTHING CHANGED";
+      *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE FINISHED: " + bad +
+             " - NOTHING CHANGED; PUT THE LINK BACK AS IT WAS AND RUN AGAIN, OR PUT THE FILES RIGHT BY HAND, THEN "
+             "REMOVE [" + shown + "]";
       return false;
     }
   }
@@ -1729,7 +1732,7 @@ bool Recover(Set &set, std::string *note, std::string *why) {
   }
   if (rewrite && !WriteJournal(set, journal_name, steps, run, program)) {
     *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE WRITTEN WITH THE CONTENTS OF ITS FILES: " + Err(errno) +
-           " - NOTHING CHANGED";
+           " - NOTHING CHANGED; RUN AGAIN ONCE THE FOLDER TAKES A NEW FILE (ROOM ON THE DISK)";
     return false;
   }
   std::string names, removed, failed;
@@ -1745,7 +1748,7 @@ bool Recover(Set &set, std::string *note, std::string *why) {
     if (!p.fits || !p.back) {
       SyncFolders(steps, set.dir);
       *why = cannot + "CANNOT BE COMPLETED:" + failed + ", NOR PUT BACK - THE JOURNAL [" + shown +
-             "] AND THE OLD FILES ARE KEPT";
+             "] AND THE OLD FILES ARE KEPT; RUN AGAIN ONCE THE FILE CAN BE WRITTEN (ROOM ON THE DISK)";
       return false;
     }
     failed.clear();
@@ -1753,7 +1756,8 @@ bool Recover(Set &set, std::string *note, std::string *why) {
   if (!forward && !Back(steps, p, points, &failed)) {
     // The journal and every file kept aside stay for another try.
     SyncFolders(steps, set.dir);
-    *why = cannot + "CANNOT BE PUT BACK:" + failed + " - THE JOURNAL [" + shown + "] AND THE OLD FILES ARE KEPT";
+    *why = cannot + "CANNOT BE PUT BACK:" + failed + " - THE JOURNAL [" + shown +
+           "] AND THE OLD FILES ARE KEPT; RUN AGAIN ONCE THE FILE CAN BE WRITTEN (ROOM ON THE DISK)";
     return false;
   }
   SyncFolders(steps, set.dir);
@@ -1788,7 +1792,8 @@ bool Recover(Set &set, std::string *note, std::string *why) {
   SyncDir(set.dir);
   points.Pass();
   if (unlinkat(set.dir, journal_name.c_str(), 0) != 0 && errno != ENOENT) {
-    *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE REMOVED: " + Err(errno);
+    *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE REMOVED: " + Err(errno) +
+           " - THE OUTPUTS ARE WHOLE; REMOVE IT, OR RUN AGAIN";
     return false;
   }
   SyncDir(set.dir);
@@ -1845,14 +1850,35 @@ void RemoveStale(int dir, const Set *set, bool home, const std::string &keyed_id
   DIR *d = ListAt(dir);
   if (d == nullptr) return;
   const std::string tag = set ? TempTag(set->base) : std::string();
+  // The temporaries of a key file: of the set's, or, where the set's is gone
+  // (lost after a crash), of no key file in the folder (another set's that
+  // cannot be read keeps them all).
+  std::set<std::string> other_ids;
+  bool others_unknown = false, lost = false;
+  if (set && home && keyed_id.empty()) {
+    struct stat st;
+    lost = !StatAt(dir, "." + set->base + ".key", &st) && errno == ENOENT;
+    if (DIR *k = ListAt(dir)) {
+      while (dirent *e = readdir(k)) {
+        const std::string n = e->d_name;
+        if (n.size() < 6 || n[0] != '.' || n.compare(n.size() - 4, 4, ".key") != 0) continue;
+        std::string key;
+        if (ReadEarlierKey(dir, n.substr(1, n.size() - 5), &key) == 1)
+          other_ids.insert(KeyedId(key));
+        else
+          others_unknown = true;
+      }
+      closedir(k);
+    }
+  }
   while (dirent *e = readdir(d)) {
     const std::string name = e->d_name;
     long pid = 0;
     std::string mark;
     const TempForm f = TempParts(name, ConsoleProgram(), &pid, &mark);
+    const bool keyed_ours = !keyed_id.empty() ? mark == keyed_id : lost && !others_unknown && !other_ids.count(mark);
     const bool ours = f == kNoSetTemp || (set && f == kSetTemp && mark == tag) ||
-                      (set && home && f == kPlainTemp) ||
-                      (set && f == kKeyedTemp && !keyed_id.empty() && mark == keyed_id);
+                      (set && home && f == kPlainTemp) || (set && f == kKeyedTemp && keyed_ours);
     struct stat st;
     // A kept-aside link or a removed one is a temporary too.
     if (ours && ProcessGone(pid) && !kept.count(name) && StatAt(dir, name, &st) &&

@@ -194,7 +194,8 @@ bool Recover(Set &set, std::string *note, std::string *why);
 // the temporaries of no set, and with `set` those of the set: its own, in
 // its own folder (`home`) those of the earliest form, which tell no set, and
 // those that carry `keyed_id`, the id of the set's key file of the builds
-// before (EarlierKeyId).
+// before (EarlierKeyId; where that key file is gone, those whose id no key
+// file in the folder gives).
 void RemoveStale(int dir, const Set *set, bool home, const std::string &keyed_id);
 // The id that the key file ".<base>.key" of the builds before gave the set's
 // temporaries ("" when there is none this user can read).

@@ -257,24 +257,25 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
   // The file may be removed by the run that holds it between the open and
   // the lock: then the lock taken is that of a file no run finds any more,
   // and the name is opened again. Never through a link, and only a regular
-  // file: the pid written into it must not land anywhere else. A lock file
-  // that another user's run left and this user may not write is locked for
-  // reading (flock needs no more), and replaced when the folder lets it.
+  // file: the pid written into it must not land anywhere else. An existing
+  // file is opened without O_CREAT (which a folder with the sticky bit may
+  // refuse for another user's file).
   for (int tries = 0; tries < 100 && fd_ < 0; tries++) {
-    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    bool read_only = false;
-    int fd = openat(dfd, lock_name.c_str(), O_RDWR | flags);
+    int fd = openat(dfd, lock_name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-      fd = openat(dfd, lock_name.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+      fd = openat(dfd, lock_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
       if (fd < 0 && errno == EEXIST) continue;
-    } else if (fd < 0 && errno == EACCES) {
-      fd = openat(dfd, lock_name.c_str(), O_RDONLY | flags);
-      read_only = fd >= 0;
     }
     struct stat a, b;
     if (fd < 0) {
-      *why = errno == ELOOP ? "THE LOCK FILE [" + path + "] IS A SYMBOLIC LINK - NOT FOLLOWED; REMOVE IT"
-                            : "THE LOCK FILE [" + path + "] CANNOT BE MADE: " + Err(errno);
+      const int err = errno;
+      *why = err == ELOOP ? "THE LOCK FILE [" + path + "] IS A SYMBOLIC LINK - NOT FOLLOWED; REMOVE IT"
+                          : "THE LOCK FILE [" + path + "] CANNOT BE MADE: " + Err(err);
+      // Another user's lock file that this user may not write (its umask).
+      if (err == EACCES && StatAt(dfd, lock_name, &a) && a.st_uid != geteuid())
+        *why = "THE LOCK FILE [" + path + "] OF THE USER " + UserName(a.st_uid) + " MAY NOT BE WRITTEN BY THE USER " +
+               UserName(geteuid()) + ": WHEN NO RUN OF " + UserName(a.st_uid) +
+               " WRITES THESE OUTPUTS, REMOVE IT AND RUN AGAIN (OR RUN AS " + UserName(a.st_uid) + ")";
       close(dfd);
       return false;
     }
@@ -298,28 +299,19 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
         *why = "THE LOCK FILE [" + path + "] CANNOT BE LOCKED: " + Err(err);
       return false;
     }
-    if (!StatAt(dfd, lock_name, &b) || !SameFile(a, b)) {
+    if (StatAt(dfd, lock_name, &b) && SameFile(a, b))
+      fd_ = fd;
+    else
       close(fd);
-      continue;
-    }
-    // A left lock file of another user: taken over by a new one of this
-    // run's (removed while locked, as Release does), else used as it is.
-    if (read_only && tries < 99 && unlinkat(dfd, lock_name.c_str(), 0) == 0) {
-      close(fd);
-      continue;
-    }
-    fd_ = fd;
-    if (!read_only) {
-      // The holder's process id, for the message of a run refused meanwhile.
-      std::string pid = std::to_string((long)getpid()) + "\n";
-      if (ftruncate(fd_, 0) != 0 || pwrite(fd_, pid.data(), pid.size(), 0) != (ssize_t)pid.size()) {
-      }
-    }
   }
   if (fd_ < 0) {
     close(dfd);
     *why = "THE LOCK FILE [" + path + "] CANNOT BE LOCKED: IT KEEPS BEING REPLACED";
     return false;
+  }
+  // The holder's process id, for the message of a run refused meanwhile.
+  std::string pid = std::to_string((long)getpid()) + "\n";
+  if (ftruncate(fd_, 0) != 0 || pwrite(fd_, pid.data(), pid.size(), 0) != (ssize_t)pid.size()) {
   }
   dir_ = dfd;
   folder_ = dir;

@@ -103,8 +103,9 @@ bool ConsoleReadInput(const std::string &path, std::string *text, std::string *w
 // The name among `names` that is the same file as the input `input` (same
 // device and inode: a hard link counts, symbolic links are followed), or
 // `input` itself when its name is that of a console run's temporary
-// (".<program>-<pid>-XXXXXX.tmp"); "" when it is none of them. A run refuses
-// such an input before it moves or writes anything.
+// (".<program>-<pid>.<base>-XXXXXX.tmp", or a form of the builds before);
+// "" when it is none of them. A run refuses such an input before it moves or
+// writes anything.
 std::string ConsoleInputIsOutput(const std::string &input, const std::vector<std::string> &names);
 
 // ---- the lock of an output set ----
