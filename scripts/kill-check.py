@@ -21,8 +21,8 @@ journal names removed or not (then the recovery must go back); the second
 run is killed at every point of its recovery in turn (each rename or copy,
 the journal's removal, each removal after it), and a third run finishes.
 With --links one result is a symbolic link to a file in a sibling folder and
-another has a second hard link there; they must stay links and show the
-set's contents.
+another has a second hard link there (also with --earlier); they must stay
+links and show the set's contents.
 
 Moved and copied folders (--folders): the changed run is killed inside its
 commit, the folder is renamed, or copied with cp -a, and the next run in the
@@ -72,7 +72,9 @@ before this one, whose journals are of an earlier form) is killed at every
 point of its moves and commit (or --points of them), its set's key file
 (if it made one) kept, removed or opened to others (--key-harms), and the
 next run of this build must finish or put back the set, exit as usual and
-leave nothing behind, the key file included.
+leave nothing behind, the key file included. With --group also the first
+user's run of the group folder is one of that build (its key file private to
+that user).
 
 After every trial the folder must hold:
   qor:    the old results in place, the old results moved aside to
@@ -674,17 +676,21 @@ def give(folder, user, names):
         os.chmod(p, 0o2775 if os.path.isdir(p) else 0o664)
 
 
-def check_group(prog, work, points):
-    """Two users of a group folder: the first one's run killed at a point of
-    its moves or commit, the second one's next run finishes the set (in a
-    sticky folder it is refused, names the first user, and the first user's
-    run finishes); and a run of the second user killed before its commit's
+def check_group(prog, work, points, binary=None):
+    """Two users of a group folder: the first one's run (of the build
+    `binary`, a build before this one, when given) killed at a point of its
+    moves or commit, the second one's next run finishes the set (in a sticky
+    folder it is refused, names the first user, and the first user's run
+    finishes); and a run of the second user killed before its commit's
     journal leaves nothing the first user's next run does not remove."""
     if os.geteuid() != 0 or not shutil.which("setpriv"):
         print("%s, group folder: SKIPPED (needs root and setpriv to run as two users)" % prog.name)
         return True
     old, new, _ = reference(prog, work)
-    chosen = journaled_points(prog, work, points, waiting=True)
+    if binary:
+        chosen = spread([p for p in commit_points(prog, work, binary) if p != "%d:0" % prog.ops[0]], points)
+    else:
+        chosen = journaled_points(prog, work, points, waiting=True)
     states, bad, trials = {}, [], 0
     for sticky in (False, True):
         kinds = "sticky" if sticky else "group"
@@ -692,9 +698,9 @@ def check_group(prog, work, points):
             folder = group_folder(work, "%s-%s" % (prog.name, kinds), sticky)
             prog.fresh(folder)
             give(folder, USER_A, os.listdir(folder))
-            prog.run(folder, user=USER_A, umask=0o002)
+            prog.run(folder, user=USER_A, umask=0o002, binary=binary)
             prog.change(folder)
-            prog.run(folder, kill=point, user=USER_A, umask=0o002)
+            prog.run(folder, kill=point, user=USER_A, umask=0o002, binary=binary)
             there = set(os.listdir(folder))
             args = prog.refuse(folder)
             give(folder, USER_A, set(os.listdir(folder)) - there)
@@ -719,6 +725,14 @@ def check_group(prog, work, points):
                             state, left))
             states[kinds + ": " + state] = states.get(kinds + ": " + state, 0) + 1
             shutil.rmtree(folder)
+    if binary:
+        print("%s, group folder of two users, the first one's run of %s: %d commit points, %d trials" %
+              (prog.name, binary, len(chosen), trials))
+        for state, count in sorted(states.items()):
+            print("  %-48s %d" % (state, count))
+        for b in bad:
+            print("  FAILED " + b)
+        return not bad
     # The second user's run after the first one's, killed before its journal.
     folder = group_folder(work, "%s-group" % prog.name, False)
     prog.fresh(folder)
@@ -745,10 +759,11 @@ def check_group(prog, work, points):
     return not bad
 
 
-def check_earlier(prog, work, points, binary, key_harms):
+def check_earlier(prog, work, points, binary, key_harms, links=False):
     """The changed run of a build before this one killed at a point of its
     moves or commit, the key file it made kept, lost or opened to others; the
-    next run of this build must leave a whole set and nothing behind."""
+    next run of this build must leave a whole set and nothing behind (with
+    `links`, results that are links stay links and show the set)."""
     old, new, _ = reference(prog, work)
     chosen = [p for p in commit_points(prog, work, binary) if p != "%d:0" % prog.ops[0]]
     chosen = spread(chosen, points)
@@ -758,6 +773,7 @@ def check_earlier(prog, work, points, binary, key_harms):
             folder = os.path.join(work, "%s-earlier" % prog.name)
             prog.fresh(folder)
             prog.run(folder, binary=binary)
+            elsewhere = make_links(prog, folder) if links else None
             prog.change(folder)
             prog.run(folder, kill=point, binary=binary)
             keys = [n for n in os.listdir(folder) if n.endswith(".key")]
@@ -772,13 +788,16 @@ def check_earlier(prog, work, points, binary, key_harms):
             r = prog.run(folder, prog.refuse(folder))
             state = state_of(prog, folder, old, new)
             left = leftovers(folder, prog.hidden)
+            wrong = links_kept(prog, folder, elsewhere) if links else ""
             trials += 1
-            if r.returncode != 3 or state == "A MIX" or left:
-                bad.append("earlier build killed at %s, key %s: next run exit %d (%s), %s, left %s" %
+            if r.returncode != 3 or state == "A MIX" or left or wrong:
+                bad.append("earlier build killed at %s, key %s: next run exit %d (%s), %s, left %s %s" %
                            (point, harm, r.returncode, r.stdout.decode("latin-1").strip().split("\n")[-1][:300],
-                            state, left))
+                            state, left, wrong))
             states["key %s: %s" % (harm, state)] = states.get("key %s: %s" % (harm, state), 0) + 1
             shutil.rmtree(folder)
+            if elsewhere:
+                shutil.rmtree(elsewhere)
     print("%s, the build %s killed, this build's next run: %d points, %d trials" % (prog.name, binary, len(chosen),
                                                                                    trials))
     for state, count in sorted(states.items()):
@@ -793,7 +812,7 @@ def main():
     ap.add_argument("--runs", type=int, default=50, help="random kills per program (0: none)")
     ap.add_argument("--recovery", action="store_true", help="kill at every point of the recoveries")
     ap.add_argument("--points", type=int, default=0, help="commit points to kill at (0: every one)")
-    ap.add_argument("--links", action="store_true", help="with --recovery: results that are links")
+    ap.add_argument("--links", action="store_true", help="with --recovery and --earlier: results that are links")
     ap.add_argument("--folders", action="store_true", help="recover in moved and copied folders")
     ap.add_argument("--copied", action="store_true",
                     help="recover in copied folders with a temporary left, lost or cut, killed at every point")
@@ -894,11 +913,14 @@ def main():
                     ok = check_moved_away(prog, work, rng, a.points, "restored", None, harms) and ok
                 if a.shared:
                     ok = check_shared(prog, work, a.points) and ok
+                earlier = os.path.join(os.path.abspath(a.earlier), prog.name) if a.earlier else None
                 if a.group:
                     ok = check_group(prog, work, a.points) and ok
-                if a.earlier:
-                    ok = check_earlier(prog, work, a.points, os.path.join(os.path.abspath(a.earlier), prog.name),
-                                       [h for h in a.key_harms.split(",") if h]) and ok
+                    if earlier:
+                        ok = check_group(prog, work, a.points, earlier) and ok
+                if earlier:
+                    ok = check_earlier(prog, work, a.points, earlier, [h for h in a.key_harms.split(",") if h],
+                                       a.links) and ok
     print("every run left a whole set" if ok else "SOME RUNS LEFT A MIX OR FILES BEHIND")
     return 0 if ok else 1
 

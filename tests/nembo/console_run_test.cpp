@@ -32,7 +32,7 @@ namespace {
 // cases need the files, not the run).
 void ExampleRun() {
   static std::map<std::string, std::string> made;
-  static std::map<std::string, fs::perms> modes;  // (the set's key is private to its owner)
+  static std::map<std::string, fs::perms> modes;
   if (!made.empty()) {
     for (const auto &[name, bytes] : made) {
       if (bytes == "<folder>") {

@@ -356,9 +356,9 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
     RemoveStale(fd, &set, false, keyed_id);
     close(fd);
   }
+  // (With those of no set.)
   RemoveStale(dir_, &set, true, keyed_id);
   DropEarlierKey(set, keyed_id);
-  ConsoleRemoveStale(folder, false);
   return true;
 }
 

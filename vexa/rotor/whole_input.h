@@ -44,8 +44,8 @@ public:
   BOOL OpenConsole(const std::string &path, std::string *why, long long limit = kConsoleSettingsBytes);
   // The limits of the console programs' input files (docs/input-limits.md):
   // a file of settings (the input files of qor, kaltor, nembo and kiv, kiv's
-  // Z-matrix), and an assignment file of qor or kaltor (up to a million
-  // lines of a hundred characters, more than the lines either computes).
+  // Z-matrix), and an assignment file of qor or kaltor (more than a million
+  // assignment lines of a hundred characters).
   static constexpr long long kConsoleSettingsBytes = 1LL << 20;
   static constexpr long long kConsoleListBytes = 128LL << 20;
   // After a failed Open: nothing is there under the name (no file, or a link
