@@ -706,10 +706,18 @@ def check_group(prog, work, points, binary=None):
             give(folder, USER_A, set(os.listdir(folder)) - there)
             regular = lambda: [n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n))]
             before = files(folder, regular())
+            waits = any(n.endswith(".journal") for n in os.listdir(folder))
             r = prog.run(folder, args, user=USER_B, umask=0o002)
             err = r.stdout.decode("latin-1")
             trials += 1
-            if sticky:
+            if sticky and not waits:
+                # Nothing to finish: the other user's run goes on as any other
+                # (the first user's temporaries stay for that user's run).
+                if r.returncode != 3:
+                    bad.append("%s folder, commit killed at %s after its journal: the other user's run exit %d (%s)" %
+                               (kinds, point, r.returncode, err.strip().split("\n")[-1][:300]))
+                r = prog.run(folder, args, user=USER_A, umask=0o002)
+            elif sticky:
                 named = "THE USER %d" % USER_A in err and "RUNNING %s AS THE USER %d" % (prog.name, USER_A) in err
                 now = files(folder, regular())
                 changed = [n for n in set(before) | set(now) if not n.endswith(".lock") and before.get(n) != now.get(n)]

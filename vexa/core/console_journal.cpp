@@ -1843,25 +1843,24 @@ std::string EarlierKeyId(const Set &set) {
   return ReadEarlierKey(set.dir, set.base, &key) == 1 ? KeyedId(key) : std::string();
 }
 
-void RemoveStale(int dir, const Set *set, bool home, const std::string &keyed_id) {
+void RemoveStale(int dir, const Set *set, const std::string &keyed_id) {
   bool keep_all = false;
   const std::set<std::string> kept = JournalNames(dir, &keep_all);
   if (keep_all) return;
   DIR *d = ListAt(dir);
   if (d == nullptr) return;
   const std::string tag = set ? TempTag(set->base) : std::string();
-  // The temporaries of a key file: of the set's, or, where the set's is gone
-  // (lost after a crash), of no key file in the folder (another set's that
-  // cannot be read keeps them all).
+  // The temporaries of a key file: of the set's, or, where this user cannot
+  // read the set's (gone after a crash, or another user's), of no key file
+  // in the folder (one there that cannot be read keeps them all).
   std::set<std::string> other_ids;
-  bool others_unknown = false, lost = false;
-  if (set && home && keyed_id.empty()) {
-    struct stat st;
-    lost = !StatAt(dir, "." + set->base + ".key", &st) && errno == ENOENT;
+  bool others_unknown = false;
+  if (set && keyed_id.empty()) {
     if (DIR *k = ListAt(dir)) {
       while (dirent *e = readdir(k)) {
         const std::string n = e->d_name;
-        if (n.size() < 6 || n[0] != '.' || n.compare(n.size() - 4, 4, ".key") != 0) continue;
+        if (n.size() < 6 || n[0] != '.' || n.compare(n.size() - 4, 4, ".key") != 0 || n == "." + set->base + ".key")
+          continue;
         std::string key;
         if (ReadEarlierKey(dir, n.substr(1, n.size() - 5), &key) == 1)
           other_ids.insert(KeyedId(key));
@@ -1876,9 +1875,9 @@ void RemoveStale(int dir, const Set *set, bool home, const std::string &keyed_id
     long pid = 0;
     std::string mark;
     const TempForm f = TempParts(name, ConsoleProgram(), &pid, &mark);
-    const bool keyed_ours = !keyed_id.empty() ? mark == keyed_id : lost && !others_unknown && !other_ids.count(mark);
-    const bool ours = f == kNoSetTemp || (set && f == kSetTemp && mark == tag) ||
-                      (set && home && f == kPlainTemp) || (set && f == kKeyedTemp && keyed_ours);
+    const bool keyed_ours = !keyed_id.empty() ? mark == keyed_id : !others_unknown && !other_ids.count(mark);
+    const bool ours = f == kNoSetTemp || (set && f == kSetTemp && mark == tag) || (set && f == kPlainTemp) ||
+                      (set && f == kKeyedTemp && keyed_ours);
     struct stat st;
     // A kept-aside link or a removed one is a temporary too.
     if (ours && ProcessGone(pid) && !kept.count(name) && StatAt(dir, name, &st) &&

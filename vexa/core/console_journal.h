@@ -191,12 +191,13 @@ bool Recover(Set &set, std::string *note, std::string *why);
 
 // Removes what ended runs of this program left in the open folder `dir` and
 // no journal there names (none while a journal there cannot be read whole):
-// the temporaries of no set, and with `set` those of the set: its own, in
-// its own folder (`home`) those of the earliest form, which tell no set, and
-// those that carry `keyed_id`, the id of the set's key file of the builds
-// before (EarlierKeyId; where that key file is gone, those whose id no key
-// file in the folder gives).
-void RemoveStale(int dir, const Set *set, bool home, const std::string &keyed_id);
+// the temporaries of no set, and with `set` those of the set (in its folder
+// and beside the files its links lead to): its own, those of the earliest
+// form, which tell no set, and those of the set's key file of the builds
+// before: that carry `keyed_id` (EarlierKeyId), or where this user cannot
+// read that key file ("" `keyed_id`), those whose id no key file in `dir`
+// gives.
+void RemoveStale(int dir, const Set *set, const std::string &keyed_id);
 // The id that the key file ".<base>.key" of the builds before gave the set's
 // temporaries ("" when there is none this user can read).
 std::string EarlierKeyId(const Set &set);

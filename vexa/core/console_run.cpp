@@ -126,7 +126,7 @@ void ConsoleRemoveStale(const std::string &folder, bool folders) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   // Temporaries of a writer of no set: never a part of a set's commit.
-  RemoveStale(fd, nullptr, false, "");
+  RemoveStale(fd, nullptr, "");
   DIR *d = folders ? fdopendir(fd) : nullptr;
   if (d == nullptr) {
     close(fd);
@@ -353,11 +353,11 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
   for (const std::string &f : elsewhere) {
     int fd = open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
-    RemoveStale(fd, &set, false, keyed_id);
+    RemoveStale(fd, &set, keyed_id);
     close(fd);
   }
   // (With those of no set.)
-  RemoveStale(dir_, &set, true, keyed_id);
+  RemoveStale(dir_, &set, keyed_id);
   DropEarlierKey(set, keyed_id);
   return true;
 }
