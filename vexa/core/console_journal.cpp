@@ -1686,8 +1686,10 @@ bool Recover(Set &set, std::string *note, std::string *why) {
   // The contents the journal names, in full: those of an earlier form
   // decided from it and the files, the sums the commit did not take found in
   // the files that keep those contents. Written into the journal before
-  // anything changes.
-  bool rewrite = earlier;
+  // anything changes where the recovery goes back (a file kept aside then
+  // goes back under its name, and its sum must outlast it) or the journal is
+  // of an earlier form.
+  bool rewrite = earlier, lazy = false;
   if (earlier) {
     const std::string undecided = DecideEarlier(j, set);
     if (!undecided.empty()) {
@@ -1697,7 +1699,7 @@ bool Recover(Set &set, std::string *note, std::string *why) {
       return false;
     }
   } else {
-    rewrite = TakeSums(steps);
+    lazy = TakeSums(steps);
   }
   Model m(steps);
   Plan p = m.Consistent() ? Analyse(m, steps) : Plan();
@@ -1730,7 +1732,7 @@ bool Recover(Set &set, std::string *note, std::string *why) {
            run_as(blocker);
     return false;
   }
-  if (rewrite && !WriteJournal(set, journal_name, steps, run, program)) {
+  if ((rewrite || (lazy && !p.forward)) && !WriteJournal(set, journal_name, steps, run, program)) {
     *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE WRITTEN WITH THE CONTENTS OF ITS FILES: " + Err(errno) +
            " - NOTHING CHANGED; RUN AGAIN ONCE THE FOLDER TAKES A NEW FILE (ROOM ON THE DISK)";
     return false;
@@ -1745,7 +1747,7 @@ bool Recover(Set &set, std::string *note, std::string *why) {
     forward = false;
     m.Forget();
     p = Analyse(m, steps);
-    if (!p.fits || !p.back) {
+    if (!p.fits || !p.back || (lazy && !WriteJournal(set, journal_name, steps, run, program))) {
       SyncFolders(steps, set.dir);
       *why = cannot + "CANNOT BE COMPLETED:" + failed + ", NOR PUT BACK - THE JOURNAL [" + shown +
              "] AND THE OLD FILES ARE KEPT; RUN AGAIN ONCE THE FILE CAN BE WRITTEN (ROOM ON THE DISK)";

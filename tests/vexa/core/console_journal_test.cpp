@@ -182,7 +182,8 @@ void EarlierCommitKilledBefore(int form, int k, const std::string &key) {
 // an undo was cut by the kill before. The same for the commits that the
 // builds before this one left: form 2, whose steps the inodes decide in the
 // folder it was written in and the sizes and the files kept aside in a copy,
-// and form 3 with its key file, without it, or with one that anybody may read.
+// and form 3 with its key file, without it, or with one that anybody may read
+// (their recovery killed at its first points: it goes on as today's).
 TEST(ConsoleJournal, ACrashedSetComesBackWholeInItsFolderACopyOrARestoredOne) {
   struct Case {
     const char *how;   // where the next run finds the folder (Relocate)
@@ -231,7 +232,10 @@ TEST(ConsoleJournal, ACrashedSetComesBackWholeInItsFolderACopyOrARestoredOne) {
         else
           fs::remove(temps[0]);
       }
-      const bool killed = KilledInChild(std::to_string(j), [&] {
+      // (A journal of the builds before: its recovery killed at its first
+      // points only, after which it is one of today's form.)
+      const bool kill = c.form == 4 || j <= 2;
+      const bool killed = KilledInChild(kill ? std::to_string(j) : "", [&] {
         std::string why;
         ConsoleLock lock;
         if (!lock.Take(where, "set", &why, FourFiles::Names())) _exit(10);
