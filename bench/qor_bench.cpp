@@ -24,6 +24,14 @@
 //   "QOR --threads N" on it, in turn, each timed from its start to its end
 //   (reading, calculation, its outputs committed to the disk); printed are
 //   the median and range of both and of their ratio.
+//        bench_qor -oQOR [-rN] [-tN] [J_max ...]
+//   the program writing large outputs: the D2 case at 300 K with an intensity
+//   cut of 1e-9 (about 126 MB of outputs at J_max 150), in each round "QOR
+//   --threads N" once in a folder holding the outputs of its run before
+//   (which it moves aside and replaces) and once in a folder without them
+//   (new files), each timed from its start to its end; printed are the
+//   outputs' size and the median and range of both ("replacing", "new
+//   files"). Two builds are compared with bench/runs.py, one command each.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -317,6 +325,69 @@ int WholeProgram(const std::string &qor_path, const std::vector<long> &jmax, int
     return failed;
 }
 
+// The large-outputs table (-o): per J_max, the program replacing its earlier
+// outputs and writing new ones, in turn.
+int LargeOutputs(const std::string &qor_path, const std::vector<long> &jmax, int rounds, int threads)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string qor = fs::absolute(qor_path, ec).string();
+    const fs::path dir = fs::temp_directory_path() / ("vexa_bench_qor_out_" + std::to_string(::getpid()));
+    FILE *out = stderr;
+    std::fprintf(out, "large outputs of %s: median [range] of %d interleaved rounds, seconds, %d threads\n"
+                      "load average before: %s\n",
+                 qor.c_str(), rounds, threads, BenchLoad().c_str());
+    int failed = 0;
+    for (long J : jmax) {
+        Configure(J, kSymmetric);
+        Qor.RTemp[0] = 300.0;
+        Qor.Itn_Cut = 1e-9;
+        QorWiden(Qor.Base_TFlnm, 200, "large");
+        const std::string text = QorNextInputText();
+        for (const char *sub : {"replace", "new"}) {
+            fs::remove_all(dir / sub, ec);
+            fs::create_directories(dir / sub);
+            FILE *f = std::fopen((dir / sub / "large.in").c_str(), "w");
+            if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
+                std::fprintf(out, "cannot write the input file\n");
+                return 1;
+            }
+        }
+        // The outputs the replacing runs find.
+        fs::current_path(dir / "replace");
+        if (ProgramOnce(qor, "large.in", threads) < 0) {
+            std::fprintf(out, "J_max %ld: run failed\n", J);
+            failed = 1;
+            continue;
+        }
+        double bytes = 0;
+        for (const auto &e : fs::directory_iterator(dir / "replace"))
+            if (e.path().filename().string().rfind("large.", 0) == 0 && e.path().filename() != "large.in")
+                bytes += (double)e.file_size();
+        std::vector<double> rep, fresh;
+        for (int r = 0; r < rounds && !failed; ++r) {
+            fs::current_path(dir / "replace");
+            const double a = ProgramOnce(qor, "large.in", threads);
+            fs::current_path(dir / "new");
+            for (const auto &e : fs::directory_iterator(dir / "new"))
+                if (e.path().filename() != "large.in") fs::remove(e.path(), ec);
+            ::sync();
+            const double b = ProgramOnce(qor, "large.in", threads);
+            if (a < 0 || b < 0) failed = 1;
+            rep.push_back(a);
+            fresh.push_back(b);
+        }
+        if (rep.empty()) continue;
+        std::fprintf(out, "J_max %ld, outputs %.0f MB: replacing %s new files %s\n", J, bytes / 1e6,
+                     BenchText(BenchSummary(rep)).c_str(), BenchText(BenchSummary(fresh)).c_str());
+        std::fflush(out);
+    }
+    std::fprintf(out, "load average after: %s\n", BenchLoad().c_str());
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir, ec);
+    return failed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -324,15 +395,17 @@ int main(int argc, char **argv)
     std::vector<long> jmax;
     int rounds = 5;
     int all = PlatformProcessorCount();
-    std::string program;
+    std::string program, outputs;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "-p", 2) == 0) program = argv[i] + 2;
+        else if (std::strncmp(argv[i], "-o", 2) == 0) outputs = argv[i] + 2;
         else if (std::strncmp(argv[i], "-r", 2) == 0) rounds = std::max(1, std::atoi(argv[i] + 2));
         else if (std::strncmp(argv[i], "-t", 2) == 0) all = std::max(1, std::atoi(argv[i] + 2));
         else jmax.push_back(std::atol(argv[i]));
     }
     if (jmax.empty()) jmax = {35, 70, 100, 150};
     if (!program.empty()) return WholeProgram(program, jmax, rounds, all);
+    if (!outputs.empty()) return LargeOutputs(outputs, jmax, rounds, all);
     BenchLapack ob;
     if (!BenchLoadOpenBlas(&ob)) {
         std::fprintf(stderr, "bench_qor: OpenBLAS not found under %s\n", BenchLibDir());

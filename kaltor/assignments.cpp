@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -76,20 +77,25 @@ bool kt_read_assignments(const std::string &name, std::vector<KTASSIGNMENT> &out
     // in place (RunInputsFault).
     std::string why;
     WholeInput in;
-    if (!in.OpenConsole(name, &why)) {
+    if (!in.OpenConsole(name, &why, WholeInput::kConsoleListBytes)) {
         if (errno == ENOENT) return false;
         std::string msg = "assignment file " + why;
         input_error(msg.c_str());
     }
-    std::string text = in.Bytes();
-    RunInputKeep(&in);
+    // Taken apart where it was read (no copy), then kept for the check before
+    // the commit, also when a line refuses the file.
+    RunInputGuard keep(in);
+    std::string_view text = in.View();
     // A UTF-8 byte-order mark (some editors write one) is no part of the text.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    std::string line;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     int lineno = 0;
-    auto take = [&]() {
+    // A last line without a line end is read like the others.
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         lineno++;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if ((int)line.size() > KT_ASN_LINE_MAX) {
             char msg[200];
             snprintf(msg, sizeof msg, "assignment file %.119s: line %i is longer than %i characters", name.c_str(),
@@ -97,14 +103,7 @@ bool kt_read_assignments(const std::string &name, std::vector<KTASSIGNMENT> &out
             input_error(msg);
         }
         KTASSIGNMENT a;
-        if (line.size() > 2 && read_line(name, lineno, line.substr(2), a)) out.push_back(a);
-        line.clear();
-    };
-    // A last line without a line end is read like the others.
-    for (char ch : text) {
-        if (ch == '\n') take();
-        else line.push_back(ch);
+        if (line.size() > 2 && read_line(name, lineno, std::string(line.substr(2)), a)) out.push_back(a);
     }
-    if (!line.empty()) take();
     return true;
 }

@@ -124,12 +124,11 @@ std::vector<std::string> set_names(const std::string &out)
     return names;
 }
 
-// The files of the set, and the journal and key of its set.
+// The files of the set, and the journal of its set.
 std::vector<std::string> output_names(const std::string &out, const ConsoleLock &lock)
 {
     std::vector<std::string> names = set_names(out);
     names.push_back(lock.Journal());
-    names.push_back(lock.Key());
     return names;
 }
 

@@ -485,7 +485,6 @@ int KivMain(int argc, char **argv)
   std::vector<std::string> results;
   for (const char *name : kResults) results.push_back(home + "/" + name);
   results.push_back(lock.Journal());
-  results.push_back(lock.Key());
   std::string hit = ConsoleInputIsOutput(flnm, results);
   if (!hit.empty()) {
     fclose(fp);

@@ -66,9 +66,9 @@ int Compute(Session &s) {
   return NEMBO_EXIT_OK;
 }
 
-// The names of the batch run's outputs, and the journal and key of their set.
+// The names of the batch run's outputs, and the journal of their set.
 std::vector<std::string> OutputNames(const FGCDEF &fg, const ConsoleLock &lock) {
-  return {std::string(fg.Base_TFlnm) + ".out", fg.Txt_TFlnm, fg.Mat_TFlnm, lock.Journal(), lock.Key()};
+  return {std::string(fg.Base_TFlnm) + ".out", fg.Txt_TFlnm, fg.Mat_TFlnm, lock.Journal()};
 }
 
 // Temporaries of the batch run's output set, by target name (FgConsolePath).

@@ -28,17 +28,25 @@ struct AsnLine {
 };
 
 // Reads one text line (LF or CRLF) of any length; FALSE at end of file.
-BOOL ReadLine(FILE *fp, std::string &line)
+// The longest assignment line read: the fields and words of a line take a
+// few dozen characters; a longer line is refused, never held whole.
+constexpr size_t kAsnLineMax = 4096;
+
+// Reads the next line into `line` (without its end); *too_long when it
+// holds more than kAsnLineMax characters (the rest passed over).
+BOOL ReadLine(FILE *fp, std::string &line, bool *too_long)
 {
     line.clear();
+    *too_long = false;
     int c;
     BOOL any = FALSE;
     while ((c = std::fgetc(fp)) != EOF) {
         any = TRUE;
         if (c == '\n') break;
-        line += (char)c;
+        if (line.size() <= kAsnLineMax) line += (char)c;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kAsnLineMax) *too_long = true;
     return any;
 }
 
@@ -218,7 +226,7 @@ AsnRead ReadAsnLines(void)
     // before the results are put in place (RunInputsFault).
     std::string why;
     WholeInput in;
-    FILE *fp = in.OpenConsole(flnm, &why) ? in.Stream() : nullptr;
+    FILE *fp = in.OpenConsole(flnm, &why, WholeInput::kConsoleListBytes) ? in.Stream() : nullptr;
     RunInputGuard keep(in);
     if (!fp) {
         if (errno != ENOENT) {
@@ -243,11 +251,18 @@ AsnRead ReadAsnLines(void)
         long read = 0;
         BOOL any_line = FALSE;
         while (TRUE) {
-            if (!ReadLine(fp, line)) {
+            bool too_long = false;
+            if (!ReadLine(fp, line, &too_long)) {
                 eof = TRUE;
                 break;
             }
             ++lineno;
+            if (too_long) {
+                QorBoth("ASSIGNMENT FILE [%s] LINE %ld IS LONGER THAN %zu CHARACTERS\n", flnm.c_str(), lineno,
+                        kAsnLineMax);
+                std::fclose(fp);
+                return ASN_REFUSED;
+            }
             std::string w = FirstWord(line);
             if (w.empty()) continue;
             if (w == "//") {

@@ -23,7 +23,8 @@ void LocateValue(const std::string &flnm, long pos, int index, long *line_no, st
   caption->clear();
   // The file read again for the message alone, as a checked input.
   WholeInput in;
-  FILE *fp = in.OpenNative(flnm) ? in.Stream() : nullptr;
+  std::string why;
+  FILE *fp = in.OpenConsole(flnm, &why) ? in.Stream() : nullptr;
   if (!fp) return;
   long line = 1, at = 0;
   std::string text;

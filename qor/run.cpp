@@ -481,14 +481,13 @@ std::vector<std::string> SetNames(void)
 
 // Refuses an input file of the run that is one of the files the run writes,
 // moves aside or removes: the results, their backups, the failed run's log
-// and the journal and key of the set (a hard link counts). The rotor input file may
+// and the journal of the set (a hard link counts). The rotor input file may
 // be the next input file <base>.in: it is read whole before anything is
 // written and replaced only by a successful run.
 int CheckInputsAreNoResults(const ConsoleLock &lock)
 {
   std::vector<std::string> names = SetNames();
   names.push_back(lock.Journal());
-  names.push_back(lock.Key());
   const std::string input = QorNarrow(Qor.Input_TFlnm), asn = QorNarrow(Qor.Asn_TFlnm);
   auto refuse = [](const char *what, const std::string &name, const std::string &hit) {
     if (hit == name)

@@ -43,13 +43,11 @@ bool NoTemporaries()
 }
 
 // Nothing of a run left beside the outputs: no temporary, journal or lock
-// (a killed run's scratch folder goes with the next run that computes; the
-// set's key stays, a setting of the folder).
+// (a killed run's scratch folder goes with the next run that computes).
 bool NothingLeft()
 {
-    std::vector<std::string> left = NamesStartingWith(fs::current_path(), ".KALTOR.");
-    std::erase(left, ".KALTOR.key");
-    return NamesStartingWith(fs::current_path(), ".kaltor-").empty() && left.empty();
+    return NamesStartingWith(fs::current_path(), ".kaltor-").empty() &&
+           NamesStartingWith(fs::current_path(), ".KALTOR.").empty();
 }
 
 const char *const kOutputs[] = {"KALTORNF.a", "KALTOR.a", "KALTOR.d", "KALTOR.log", "KALTORd.a", "KALTOR.in"};
@@ -205,15 +203,17 @@ TEST(KaltorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
     const std::string pid = std::to_string(DeadPid());
     const std::string no_set = ".kaltor-" + pid + "-0-aBcDeF.tmp", earlier = ".kaltor-" + pid + "-aBcDeF.tmp";
     const std::string alive = ".kaltor-" + std::to_string((long)getpid()) + "-0-aBcDeF.tmp";
+    const std::string other_base = ".kaltor-" + pid + ".OTHER-aBcDeF.tmp";
     std::string scratch = "kaltor-" + pid + "-aBcDeF";
-    for (const std::string &n : {no_set, earlier, alive}) std::ofstream(n) << "x";
+    for (const std::string &n : {no_set, earlier, alive, other_base}) std::ofstream(n) << "x";
     fs::create_directories(fs::temp_directory_path() / scratch / "x");
     ProgramRun r = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
     ASSERT_EQ(r.code, KT_EXIT_OK) << r.err;
     for (const std::string &n : killed) EXPECT_FALSE(fs::exists(n)) << n;
     EXPECT_FALSE(fs::exists(no_set));
-    EXPECT_TRUE(fs::exists(earlier));
+    EXPECT_FALSE(fs::exists(earlier));
     EXPECT_TRUE(fs::exists(alive));
+    EXPECT_TRUE(fs::exists(other_base));
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / scratch));
 }
 
@@ -240,8 +240,13 @@ TEST(KaltorConsole, InputsAreReadAndCheckedBeforeAnythingIsWritten)
          "the assignment file KALTOR.log is the output file KALTOR.log of this run"},
         {"hard_link_to_the_derivatives", "kaltor.in", "linked.asn", 0, "",
          "the assignment file linked.asn is the output file KALTOR.d of this run"},
-        {"key_of_the_set_as_assignments", "kaltor.in", ".KALTOR.key", 0, "",
-         "the assignment file .KALTOR.key is the output file ./.KALTOR.key of this run"},
+        // Larger than kaltor uses: refused by the size alone (sparse files,
+        // through links that the folder's snapshot does not follow).
+        {"assignments_larger_than_kaltor_uses", "kaltor.in", "big.asn", 0, "",
+         "assignment file [big.asn] HOLDS 3221225472 BYTES, MORE THAN kaltor USES OF SUCH A FILE (AT MOST 134217728 "
+         "BYTES)"},
+        {"input_larger_than_kaltor_uses", "big.in", "kaltor.asn", 0, "",
+         "the input file [big.in] HOLDS 2097152 BYTES, MORE THAN kaltor USES OF SUCH A FILE (AT MOST 1048576 BYTES)"},
         {"fit_without_its_assignment_file", "kaltor.in", "missing.asn", 0, "",
          "the assignment file missing.asn does not exist: a fit (fitting type 2) needs assigned lines"},
         {"transition_moment_method_4", "kaltor.in", "kaltor.asn", 36, " 4",
@@ -257,6 +262,13 @@ TEST(KaltorConsole, InputsAreReadAndCheckedBeforeAnythingIsWritten)
         fs::create_symlink("/dev/zero", "zero.in");
         fs::create_symlink("/dev/zero", "zero.asn");
         fs::create_hard_link("KALTOR.d", "linked.asn");
+        ScratchDir sparse;
+        TestFiles::WriteText(sparse.Path() / "big.asn", "");
+        fs::resize_file(sparse.Path() / "big.asn", 3ull << 30);
+        TestFiles::WriteText(sparse.Path() / "big.in", "");
+        fs::resize_file(sparse.Path() / "big.in", 2ull << 20);
+        fs::create_symlink(sparse.Path() / "big.asn", "big.asn");
+        fs::create_symlink(sparse.Path() / "big.in", "big.in");
         SetLine(67, std::string(" ") + c.asn);
         if (c.line) SetLine(c.line, c.text);
         auto before = FolderSnapshot(fs::current_path());

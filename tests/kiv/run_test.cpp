@@ -175,10 +175,18 @@ TEST(KivProgram, EveryInputRefusalHasItsMessageAndExitCode)
        at + "8: SCAN OF [HCF] NEEDS 1 POINT OR MORE - 0\n\nABORTING\n"},
       {"fit_without_cycles", KivInput("user.zmt", 0, 1e-8, {1, 2, 3}, {1, 1, 1}, "0", "1\n1 HCF"),
        at + "2: CYCLE LIMIT MUST BE 1 OR MORE FOR A FIT - 0\n\nABORTING\n"},
+      // Larger than kiv uses of such a file: refused by the size alone.
+      {"input_larger_than_kiv_uses", std::string(2 << 20, ' '),
+       "INPUT FILE [kiv.in] HOLDS 2097152 BYTES, MORE THAN kiv USES OF SUCH A FILE (AT MOST 1048576 BYTES)\n"},
+      {"zmatrix_larger_than_kiv_uses", "big.zmt 20 1e-8\n",
+       "JOB FILE [big.zmt] HOLDS 3221225472 BYTES, MORE THAN kiv USES OF SUCH A FILE (AT MOST 1048576 BYTES)\n"
+       "FAILED TO COPY Z-MATRIX TO WQ FORMAT [wq.job]\n\nABORTING\n"},
   };
   for (const Case &c : cases) {
     KivDir dir;
     WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+    WriteFile("big.zmt", "");
+    std::filesystem::resize_file("big.zmt", 3ull << 30);
     WriteFile("kiv.in", c.input);
     WriteFile("kiv.out", "the report of an earlier run\n");
     KivRun r = RunKiv({"kiv.in"});

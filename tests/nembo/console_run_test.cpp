@@ -32,7 +32,7 @@ namespace {
 // cases need the files, not the run).
 void ExampleRun() {
   static std::map<std::string, std::string> made;
-  static std::map<std::string, fs::perms> modes;  // (the set's key is private to its owner)
+  static std::map<std::string, fs::perms> modes;
   if (!made.empty()) {
     for (const auto &[name, bytes] : made) {
       if (bytes == "<folder>") {
@@ -309,6 +309,17 @@ TEST(NemboConsole, InputsThatWouldBlockOrAreOutputsAndOutputsInUseAreRefused) {
          fs::create_hard_link("FG.in", "Dimer.out");
        },
        "FG.in", 3, "INPUT FILE [FG.in] IS THE OUTPUT FILE [Dimer.out] OF THIS RUN - NOTHING COMPUTED, NO FILE CHANGED"},
+      // Larger than nembo uses: refused by the size alone (a sparse file,
+      // through a link that the folder's snapshot does not follow).
+      {"larger_than_nembo_uses",
+       [] {
+         static ScratchDir sparse;
+         TestFiles::WriteText(sparse.Path() / "big.in", "");
+         fs::resize_file(sparse.Path() / "big.in", 3ull << 30);
+         fs::create_symlink(sparse.Path() / "big.in", "big.in");
+       },
+       "big.in", 3, "INPUT FILE [big.in] HOLDS 3221225472 BYTES, MORE THAN nembo USES OF SUCH A FILE (AT MOST 1048576 "
+       "BYTES) !"},
       {"outputs_in_use", [] {}, "FG.in", 4,
        "CANNOT BE WRITTEN: THE OUTPUTS [Dimer*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS "},
   };

@@ -42,13 +42,10 @@ void SetLine(int line, const std::string &text) { SetFileLine("Example.in", line
 
 bool NoTemporaries() { return NamesStartingWith(fs::current_path(), ".qor-").empty(); }
 
-// Nothing of a run left beside the results: no temporary, journal or lock
-// (the set's key stays: a setting of the folder).
+// Nothing of a run left beside the results: no temporary, journal or lock.
 bool NothingLeft()
 {
-  std::vector<std::string> left = NamesStartingWith(fs::current_path(), ".ExampleOut.");
-  std::erase(left, ".ExampleOut.key");
-  return NoTemporaries() && left.empty();
+  return NoTemporaries() && NamesStartingWith(fs::current_path(), ".ExampleOut.").empty();
 }
 
 // The results in the current folder, by name (missing ones left out).
@@ -209,9 +206,9 @@ TEST(QorConsole, ASignalStopsTheRunAndTellsWhereTheEarlierResultsAre)
 }
 
 // The temporaries that a run killed before its commit left (its new
-// results written) and those of a writer of no set are removed by the next
-// run; those of a run still going and those of the earlier form (which tell
-// no set) stay.
+// results written), those of a writer of no set and those of the earlier
+// form (which name no set: taken as the set's in its folder) are removed by
+// the next run; those of a run still going and those of another base stay.
 TEST(QorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
 {
   TempFolder dir;
@@ -222,13 +219,15 @@ TEST(QorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
   const std::string dead = std::to_string(DeadPid());
   const std::string no_set = ".qor-" + dead + "-0-aBcDeF.tmp", earlier = ".qor-" + dead + "-aBcDeF.tmp";
   const std::string alive = ".qor-" + std::to_string((long)getpid()) + "-0-aBcDeF.tmp";
-  for (const std::string &n : {no_set, earlier, alive}) TestFiles::WriteText(n, "x");
+  const std::string other_base = ".qor-" + dead + ".OtherOut-aBcDeF.tmp";
+  for (const std::string &n : {no_set, earlier, alive, other_base}) TestFiles::WriteText(n, "x");
   ProgramRun r = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
   ASSERT_EQ(r.code, QOR_EXIT_OK) << r.out;
   for (const std::string &n : killed) EXPECT_FALSE(fs::exists(n)) << n;
   EXPECT_FALSE(fs::exists(no_set));
-  EXPECT_TRUE(fs::exists(earlier));
+  EXPECT_FALSE(fs::exists(earlier));
   EXPECT_TRUE(fs::exists(alive));
+  EXPECT_TRUE(fs::exists(other_base));
 }
 
 // The fit state of the run goes into the simulation file's header (int16 at
@@ -288,6 +287,13 @@ TEST(QorConsole, InputsAreReadAndCheckedBeforeAnythingMoves)
       {"hexadecimal_assigned_frequency", "Example.in", "hex.asn",
        "ASSIGNMENT FILE [hex.asn] LINE 2, FIELD 8 (FREQUENCY): [0x1p12] IS NOT A NUMBER IN DECIMAL NOTATION\n"
        "ASSIGNMENT FILE [hex.asn] REFUSED - NOTHING CHANGED"},
+      // Larger than qor uses: refused by the size alone (sparse files, through
+      // links that the folder's snapshot does not follow).
+      {"assignments_larger_than_qor_uses", "Example.in", "big.asn",
+       "ASSIGNMENT FILE [big.asn] HOLDS 3221225472 BYTES, MORE THAN qor USES OF SUCH A FILE (AT MOST 134217728 BYTES)\n"
+       "ASSIGNMENT FILE [big.asn] REFUSED - NOTHING CHANGED"},
+      {"input_larger_than_qor_uses", "big.in", "Example.asn",
+       "QOR INPUT FILE [big.in] HOLDS 2097152 BYTES, MORE THAN qor USES OF SUCH A FILE (AT MOST 1048576 BYTES)"},
       {"fifo_input", "fifo.in", "Example.asn", "QOR INPUT FILE [fifo.in] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)"},
       {"dev_zero_input", "zero.in", "Example.asn", "QOR INPUT FILE [zero.in] IS NO REGULAR FILE"},
   };
@@ -301,6 +307,13 @@ TEST(QorConsole, InputsAreReadAndCheckedBeforeAnythingMoves)
     ASSERT_EQ(mkfifo("fifo.in", 0600), 0);
     fs::create_symlink("/dev/zero", "zero.asn");
     fs::create_symlink("/dev/zero", "zero.in");
+    ScratchDir sparse;
+    TestFiles::WriteText(sparse.Path() / "big.asn", "");
+    fs::resize_file(sparse.Path() / "big.asn", 3ull << 30);
+    TestFiles::WriteText(sparse.Path() / "big.in", "");
+    fs::resize_file(sparse.Path() / "big.in", 2ull << 20);
+    fs::create_symlink(sparse.Path() / "big.asn", "big.asn");
+    fs::create_symlink(sparse.Path() / "big.in", "big.in");
     TestFiles::WriteText("bad.asn", "A 1 0 1\n");
     TestFiles::WriteText("hex.asn", "A 7 0 7 6 0 6 917329.2515 0.05\nA 6 0 6 5 0 5 0x1p12 0.05\n");
     SetLine(9, std::string("  ExampleOut        ") + c.asn + "       NextInput.in");

@@ -28,7 +28,9 @@
 
 // Every file below a folder with its bytes ("<folder>" for a folder, what a
 // symbolic link leads to, "<special file>" for a FIFO or a device), by path
-// relative to it; the files of the test's own program runs left out.
+// relative to it; the files of the test's own program runs left out. A file
+// of more than 64 MiB (a sparse file standing for an input too large to be
+// read) by its size and its first and last MiB.
 inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path &folder) {
   std::map<std::string, std::string> snap;
   for (const auto &e : std::filesystem::recursive_directory_iterator(folder)) {
@@ -47,10 +49,18 @@ inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::
       // Read in one piece: the matrix files of the console programs run to
       // megabytes, which a character-by-character read takes seconds over.
       std::ifstream in(e.path(), std::ios::binary | std::ios::ate);
-      std::string bytes((size_t)std::max<std::streamoff>(0, in.tellg()), '\0');
+      const std::streamoff size = std::max<std::streamoff>(0, in.tellg());
+      const std::streamoff part = size > (64 << 20) ? (1 << 20) : size;
+      std::string bytes((size_t)part, '\0'), last;
       in.seekg(0);
       in.read(bytes.data(), (std::streamsize)bytes.size());
       bytes.resize((size_t)std::max<std::streamsize>(0, in.gcount()));
+      if (part < size) {
+        last.assign((size_t)part, '\0');
+        in.seekg(size - part);
+        in.read(last.data(), (std::streamsize)last.size());
+        bytes = "<" + std::to_string(size) + " bytes> " + bytes + " ... " + last;
+      }
       snap[rel] = std::move(bytes);
     }
   }

@@ -1,6 +1,6 @@
-// The commit journal of a console program's output set and its recovery, the
-// set's key and the names of its temporaries: the format and what recovery
-// guarantees are in console_journal.h.
+// The commit journal of a console program's output set and its recovery, and
+// the names of the set's temporaries: the format and what recovery trusts
+// are in console_journal.h.
 #include "vexa/core/console_journal.h"
 
 #include <dirent.h>
@@ -8,11 +8,12 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <pwd.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -91,6 +92,14 @@ bool InFolder(const std::string &path, int dir) {
   return stat(FolderPart(path).c_str(), &a) == 0 && fstat(dir, &b) == 0 && SameFile(a, b);
 }
 
+std::string UserName(unsigned uid) {
+  struct passwd pw, *found = nullptr;
+  std::vector<char> buf(16384);
+  if (getpwuid_r((uid_t)uid, &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr && found->pw_name)
+    return found->pw_name;
+  return std::to_string(uid);
+}
+
 Folders::~Folders() {
   for (auto &f : open_) close(f.second);
 }
@@ -130,14 +139,16 @@ bool OverwriteAt(int dir, const std::string &target, const std::string &source) 
 }
 
 // Copies `source` into the new file `copy` (both in `dir`; its permission
-// bits, synced); false with errno set, and no copy left, on a failure.
+// bits where the file system keeps them, synced); false with errno set, and
+// no copy left, on a failure.
 bool CopyToNewAt(int dir, const std::string &source, const std::string &copy) {
   int from = OpenFileAt(dir, source, O_RDONLY);
   if (from < 0) return false;
   struct stat st;
   int to = fstat(from, &st) == 0 ? openat(dir, copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
-  bool ok = to >= 0 && Reserve(to, st.st_size) && CopyRest(from, to) && fchmod(to, st.st_mode & 07777) == 0 &&
-            (fsync(to) == 0 || errno == EINVAL);
+  bool ok = to >= 0 && Reserve(to, st.st_size) && CopyRest(from, to) && (fsync(to) == 0 || errno == EINVAL);
+  // (A file system without modes refuses or ignores the bits.)
+  if (ok) (void)fchmod(to, st.st_mode & 07777);
   int err = errno;
   if (to >= 0 && close(to) != 0 && ok) ok = false, err = errno;
   close(from);
@@ -171,6 +182,8 @@ bool IsHex(const std::string &s, size_t n) {
   return s.size() == n && s.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+}  // namespace
+
 std::string Sha256(const std::string &data) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
@@ -178,70 +191,86 @@ std::string Sha256(const std::string &data) {
   return Hex(md, len);
 }
 
-}  // namespace
-
 // ---- the set and its temporaries ----
 
+const char kNoSetMark[] = "-0";
+
+std::string TempTag(const std::string &base) {
+  // ".<program>-<pid>.<tag>-XXXXXX.tmp" within a name's 255 bytes.
+  if (base.size() <= 200 && PlainName(base)) return base;
+  return "#" + Sha256(base).substr(0, 16);
+}
+
 bool Set::Has(const std::string &n) const {
-  if (!PlainName(n) || n == "." + base + ".lock" || n == "." + base + ".journal" || n == KeyName(base)) return false;
+  if (!PlainName(n) || n == "." + base + ".lock" || n == "." + base + ".journal" || n == "." + base + ".key")
+    return false;
   return names.empty() ? n.compare(0, base.size(), base) == 0 : names.count(n) > 0;
 }
 
 std::string Set::Shown(const std::string &n) const { return folder == "." ? n : folder + "/" + n; }
 
-bool TempParts(const std::string &name, const std::string &program, long *pid, std::string *id) {
+std::string Set::Mark(void) const { return "." + TempTag(base); }
+
+TempForm TempParts(const std::string &name, const std::string &program, long *pid, std::string *mark,
+                   std::string *who) {
   static const std::string kSuffix = ".tmp";
-  if (name.size() < 2 || name[0] != '.' || name.size() < kSuffix.size() ||
+  if (name.size() < 2 || name[0] != '.' || name.size() < kSuffix.size() + 9 ||
       name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
-    return false;
+    return kNoTemp;
   size_t start;
   if (program.empty()) {
     size_t dash = name.find('-', 1);
-    if (dash == std::string::npos || dash == 1) return false;
+    if (dash == std::string::npos || dash == 1) return kNoTemp;
+    if (who) *who = name.substr(1, dash - 1);
     start = dash + 1;
   } else {
     const std::string prefix = "." + program + "-";
-    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (name.compare(0, prefix.size(), prefix) != 0) return kNoTemp;
+    if (who) *who = program;
     start = prefix.size();
   }
-  if (name.size() < start + kSuffix.size()) return false;
-  const std::string mid = name.substr(start, name.size() - start - kSuffix.size());
-  // "<pid>-XXXXXX" or "<pid>-<id>-XXXXXX"
-  size_t dash = mid.find('-');
-  if (dash == 0 || dash == std::string::npos || dash > 9 || mid.size() < dash + 7) return false;
+  // The pid, then "." for a set's temporary or "-" for the other forms.
+  size_t end = start;
   long p = 0;
-  for (size_t i = 0; i < dash; i++) {
-    if (mid[i] < '0' || mid[i] > '9') return false;
-    p = p * 10 + (mid[i] - '0');
-  }
-  const std::string six = mid.substr(mid.size() - 6);
-  for (char c : six)
-    if (!isalnum((unsigned char)c)) return false;
-  std::string tag;
-  if (mid.size() != dash + 7) {
-    if (mid.size() < dash + 9 || mid[mid.size() - 7] != '-') return false;
-    tag = mid.substr(dash + 1, mid.size() - 7 - dash - 1);
-    if (tag != "0" && !IsHex(tag, 12)) return false;
-  }
+  while (end < name.size() && name[end] >= '0' && name[end] <= '9' && end - start < 9) p = p * 10 + (name[end++] - '0');
+  if (end == start || end >= name.size() || (name[end] != '.' && name[end] != '-')) return kNoTemp;
+  // "-XXXXXX.tmp" at the end.
+  const size_t six_at = name.size() - kSuffix.size() - 6;
+  if (six_at <= end || name[six_at - 1] != '-') return kNoTemp;
+  for (size_t i = six_at; i < six_at + 6; i++)
+    if (!isalnum((unsigned char)name[i])) return kNoTemp;
   *pid = p;
-  *id = tag;
-  return true;
+  if (name[end] == '.') {
+    if (six_at - 1 <= end + 1) return kNoTemp;
+    *mark = name.substr(end + 1, six_at - 1 - end - 1);
+    return kSetTemp;
+  }
+  if (six_at - 1 == end) {
+    mark->clear();
+    return kPlainTemp;
+  }
+  *mark = name.substr(end + 1, six_at - 1 - end - 1);
+  if (*mark == "0") return kNoSetTemp;
+  return IsHex(*mark, 12) ? kKeyedTemp : kNoTemp;
 }
 
-bool TempOf(const std::string &name, const std::string &id) {
+bool TempOf(const std::string &name, const Set &set) {
   long pid = 0;
-  std::string tag;
-  if (!PlainName(name) || !TempParts(name, ConsoleProgram(), &pid, &tag) || pid <= 0 || tag.empty()) return false;
-  return id.empty() || tag == id;
+  std::string mark;
+  return PlainName(name) && TempParts(name, ConsoleProgram(), &pid, &mark) == kSetTemp && pid > 0 &&
+         mark == TempTag(set.base);
 }
 
-std::string FreshNameAt(int dir, const std::string &id) {
+std::string FreshNameAt(int dir, const std::string &mark) {
   static std::mutex m;
   static std::mt19937_64 rng(std::random_device{}() ^ ((uint64_t)getpid() << 20));
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::lock_guard<std::mutex> lock(m);
+  // ConsoleTempPrefix() ends in "-": the mark takes the place of that dash.
+  std::string prefix = ConsoleTempPrefix();
+  prefix.pop_back();
   for (;;) {
-    std::string name = ConsoleTempPrefix() + id + "-";
+    std::string name = prefix + mark + "-";
     for (int i = 0; i < 6; i++) name += kChars[rng() % 62];
     name += ".tmp";
     struct stat st;
@@ -249,9 +278,9 @@ std::string FreshNameAt(int dir, const std::string &id) {
   }
 }
 
-int CreateTempAt(int dir, const std::string &id, std::string *name) {
+int CreateTempAt(int dir, const std::string &mark, std::string *name) {
   for (int tries = 0; tries < 100; tries++) {
-    std::string n = FreshNameAt(dir, id);
+    std::string n = FreshNameAt(dir, mark);
     int fd = openat(dir, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       *name = n;
@@ -263,11 +292,11 @@ int CreateTempAt(int dir, const std::string &id, std::string *name) {
   return -1;
 }
 
-int CreateTemp(const std::string &folder, const std::string &id, std::string *path) {
+int CreateTemp(const std::string &folder, const std::string &mark, std::string *path) {
   int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return -1;
   std::string name;
-  int fd = CreateTempAt(dir, id, &name);
+  int fd = CreateTempAt(dir, mark, &name);
   int err = errno;
   close(dir);
   if (fd >= 0) *path = (folder == "." ? std::string() : folder + "/") + name;
@@ -275,7 +304,7 @@ int CreateTemp(const std::string &folder, const std::string &id, std::string *pa
   return fd;
 }
 
-// ---- content ids and the seal ----
+// ---- content ids ----
 
 std::string ContentId(int dir, const std::string &name) {
   struct stat st;
@@ -289,146 +318,55 @@ std::string ContentId(int dir, const std::string &name) {
   if (!S_ISREG(st.st_mode)) return "?";
   int fd = OpenFileAt(dir, name, O_RDONLY);
   if (fd < 0) return "?";
-  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-  bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
+  RunningSum sum;
   std::vector<char> buf(1 << 16);
   unsigned long long size = 0;
+  bool ok = true;
   for (;;) {
     ssize_t n = read(fd, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = ok && n == 0;
+      ok = n == 0;
       break;
     }
+    sum.Add(buf.data(), (size_t)n, size);
     size += (unsigned long long)n;
-    ok = ok && EVP_DigestUpdate(ctx, buf.data(), (size_t)n) == 1;
   }
   close(fd);
+  const std::string id = ok ? sum.Contents(size) : std::string();
+  return id.empty() ? "?" : id;
+}
+
+RunningSum::RunningSum() {
+  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+  if (ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) {
+    EVP_MD_CTX_free(ctx);
+    ctx = nullptr;
+  }
+  ctx_ = ctx;
+  whole_ = ctx != nullptr;
+}
+
+RunningSum::~RunningSum() { EVP_MD_CTX_free((EVP_MD_CTX *)ctx_); }
+
+void RunningSum::Add(const char *data, size_t n, unsigned long long at) {
+  if (!whole_ || n == 0) return;
+  if (at != bytes_ || EVP_DigestUpdate((EVP_MD_CTX *)ctx_, data, n) != 1) {
+    whole_ = false;
+    return;
+  }
+  bytes_ += n;
+}
+
+std::string RunningSum::Contents(unsigned long long size) {
+  if (!whole_ || size != bytes_) return "";
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  ok = ok && EVP_DigestFinal_ex(ctx, md, &len) == 1;
-  EVP_MD_CTX_free(ctx);
-  return ok ? "F" + std::to_string(size) + ":" + Hex(md, len) : "?";
-}
-
-std::string Seal(const std::string &key, const std::string &text) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (HMAC(EVP_sha256(), key.data(), (int)key.size(), (const unsigned char *)text.data(), text.size(), md, &len) ==
-      nullptr)
-    return "";
-  return Hex(md, len);
-}
-
-namespace {
-
-bool ValidContentId(const std::string &w) {
-  if (w == "-") return true;
-  size_t colon = w.find(':');
-  if (w.size() < 4 || (w[0] != 'F' && w[0] != 'L') || colon == std::string::npos || colon < 2 || colon > 21)
-    return false;
-  for (size_t i = 1; i < colon; i++)
-    if (w[i] < '0' || w[i] > '9') return false;
-  return IsHex(w.substr(colon + 1), 64);
-}
-
-// ---- the key ----
-
-const char kKeyHead[] = "VEXA SET KEY 1\n";
-
-// Reads the key file `name` of `dir`: 1 with *key set, 0 when there is
-// none, -1 with *why set when it cannot be used.
-int ReadKey(int dir, const std::string &name, std::string *key, std::string *why) {
-  int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return 0;
-    *why = errno == ELOOP ? "IS A SYMBOLIC LINK" : "CANNOT BE READ: " + Err(errno);
-    return -1;
-  }
-  struct stat st;
-  char buf[256];
-  ssize_t n = -1;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    *why = "IS NO REGULAR FILE";
-  else if (st.st_uid != geteuid())
-    *why = "BELONGS TO ANOTHER USER (" + std::to_string((long)st.st_uid) + ")";
-  else if (st.st_mode & 077)
-    *why = "MAY BE READ OR WRITTEN BY OTHER USERS";
-  else
-    n = read(fd, buf, sizeof buf);
-  close(fd);
-  if (n < 0) {
-    if (why->empty()) *why = "CANNOT BE READ: " + Err(errno);
-    return -1;
-  }
-  const std::string text(buf, (size_t)n), head = kKeyHead;
-  const std::string hex = text.size() == head.size() + 65 ? text.substr(head.size(), 64) : std::string();
-  if (text.compare(0, head.size(), head) != 0 || !IsHex(hex, 64) || text.back() != '\n') {
-    *why = "IS DAMAGED";
-    return -1;
-  }
-  key->clear();
-  for (size_t i = 0; i < 64; i += 2) key->push_back((char)std::stoi(hex.substr(i, 2), nullptr, 16));
-  return 1;
-}
-
-// Makes a new key file `name` in `dir` (mode 0600, synced); false with
-// errno set.
-bool MakeKey(int dir, const std::string &name, std::string *key) {
-  unsigned char raw[32];
-  for (size_t got = 0; got < sizeof raw;) {
-    ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += (size_t)n;
-  }
-  const std::string text = std::string(kKeyHead) + Hex(raw, sizeof raw) + "\n";
-  std::string tmp;
-  int fd = CreateTempAt(dir, "0", &tmp);
-  if (fd < 0) return false;
-  // Private before the secret is written.
-  bool ok = fchmod(fd, 0600) == 0 && write(fd, text.data(), text.size()) == (ssize_t)text.size() &&
-            (fsync(fd) == 0 || errno == EINVAL);
-  int err = errno;
-  if (close(fd) != 0 && ok) ok = false, err = errno;
-  if (ok && renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) ok = false, err = errno;
-  if (!ok) {
-    unlinkat(dir, tmp.c_str(), 0);
-    errno = err;
-    return false;
-  }
-  SyncDir(dir);
-  key->assign((const char *)raw, sizeof raw);
-  return true;
-}
-
-}  // namespace
-
-std::string KeyName(const std::string &base) { return "." + base + ".key"; }
-
-bool LoadKey(Set *set, bool make, std::string *why) {
-  const std::string name = KeyName(set->base), shown = set->Shown(name);
-  std::string key, fault;
-  int got = ReadKey(set->dir, name, &key, &fault);
-  if (got <= 0 && !make) {
-    *why = "THE KEY [" + shown + "] " + (got == 0 ? std::string("IS MISSING") : fault);
-    return false;
-  }
-  if (got <= 0) {
-    // A key that cannot be used seals nothing that waits (no journal is
-    // there when one is made): a new one takes its place.
-    if (got < 0 && unlinkat(set->dir, name.c_str(), 0) != 0 && errno != ENOENT) {
-      *why = "THE KEY [" + shown + "] " + fault + " AND CANNOT BE REPLACED: " + Err(errno);
-      return false;
-    }
-    if (!MakeKey(set->dir, name, &key)) {
-      *why = "THE KEY [" + shown + "] CANNOT BE MADE: " + Err(errno);
-      return false;
-    }
-  }
-  set->key = key;
-  set->id = Sha256("VEXA SET ID\n" + key).substr(0, 12);
-  return true;
+  EVP_MD_CTX *copy = EVP_MD_CTX_new();
+  const bool ok = copy != nullptr && EVP_MD_CTX_copy_ex(copy, (EVP_MD_CTX *)ctx_) == 1 &&
+                  EVP_DigestFinal_ex(copy, md, &len) == 1;
+  EVP_MD_CTX_free(copy);
+  return ok ? "F" + std::to_string(size) + ":" + Hex(md, len) : std::string();
 }
 
 namespace {
@@ -488,28 +426,68 @@ bool ReadName(const std::string &w, std::string *n) {
   return w == "-" || Unescape(w, n);
 }
 
-std::string JournalText(const std::vector<Step> &steps, const Set &set) {
-  std::string t = "VEXA COMMIT JOURNAL 3\nPROGRAM " + Escape(ConsoleProgram()) + "\nSET " + Escape(set.base) +
-                  "\nPID " + std::to_string((long)getpid()) + "\n";
+// The parts of a contents word "S<size>@<step><s|d>" (contents whose sum the
+// commit did not take); false for any other word.
+bool LazyParts(const std::string &w, unsigned long long *size, size_t *step, char *side) {
+  if (w.size() < 5 || w[0] != 'S') return false;
+  size_t at = w.find('@');
+  unsigned long long n = 0, k = 0;
+  if (at == std::string::npos || at < 2 || !ReadNumber(w.substr(1, at - 1), &n) || w.size() < at + 3 ||
+      (w.back() != 's' && w.back() != 'd') || !ReadNumber(w.substr(at + 1, w.size() - at - 2), &k) || k > 1000000)
+    return false;
+  *size = n;
+  *step = (size_t)k;
+  *side = w.back();
+  return true;
+}
+
+// A contents word of form 3 ("-", F..., L...) or 4 (also S... and "?").
+bool ValidContentId(const std::string &w, int version) {
+  if (w == "-") return true;
+  if (version >= 4) {
+    unsigned long long size;
+    size_t step;
+    char side;
+    if (w == "?" || LazyParts(w, &size, &step, &side)) return true;
+  }
+  size_t colon = w.find(':');
+  if (w.size() < 4 || (w[0] != 'F' && w[0] != 'L') || colon == std::string::npos || colon < 2 || colon > 21)
+    return false;
+  for (size_t i = 1; i < colon; i++)
+    if (w[i] < '0' || w[i] > '9') return false;
+  return IsHex(w.substr(colon + 1), 64);
+}
+
+// Whether contents found are the contents expected: "?" is no contents that
+// any file holds (nor a file that cannot be read).
+bool Match(const std::string &found, const std::string &expected) { return found == expected && found != "?"; }
+
+const char kForm[] = "VEXA COMMIT JOURNAL 4";
+
+std::string JournalText(const std::vector<Step> &steps, const std::string &program, const std::string &base,
+                        long pid) {
+  std::string t = std::string(kForm) + "\nPROGRAM " + Escape(program) + "\nSET " + Escape(base) + "\nPID " +
+                  std::to_string(pid) + "\n";
   for (const Step &s : steps)
     t += std::string("STEP ") + s.kind + (s.src_temp ? 't' : '-') + (s.dst_trash ? 'x' : '-') + " " + Escape(s.src) +
          " " + Escape(s.dst) + " " + NameWord(s.old) + " " + NameWord(s.via) + " " + s.src_id + " " + s.dst_id + "\n";
-  return t + "SEAL " + Seal(set.key, t) + "\n";
+  return t + "SUM " + Sha256(t) + "\n";
 }
 
 // One STEP line of a journal of `version`; false when it is none.
 bool ParseStep(const std::string &line, int version, Step *s) {
   const std::vector<std::string> w = Words(line);
-  const size_t want = version == 1 ? 7u : version == 2 ? 8u : 8u;
+  const size_t want = version == 1 ? 7u : 8u;
   if (w.size() != want || w[0] != "STEP" || w[1].size() != 3 || (w[1][0] != 'R' && w[1][0] != 'C') ||
       (w[1][1] != 't' && w[1][1] != '-') || (w[1][2] != 'x' && w[1][2] != '-'))
     return false;
   s->kind = w[1][0];
   s->src_temp = w[1][1] == 't';
   s->dst_trash = w[1][2] == 'x';
-  if (version == 3) {
+  if (version >= 3) {
     return Unescape(w[2], &s->src) && Unescape(w[3], &s->dst) && ReadName(w[4], &s->old) && ReadName(w[5], &s->via) &&
-           ValidContentId(w[6]) && ValidContentId(w[7]) && (s->src_id = w[6], s->dst_id = w[7], true);
+           ValidContentId(w[6], version) && ValidContentId(w[7], version) &&
+           (s->src_id = w[6], s->dst_id = w[7], true);
   }
   unsigned long long size = 0;
   if (!ReadNumber(w[2], &s->ino) || !ReadNumber(w[3], &size) || size > (unsigned long long)INT64_MAX) return false;
@@ -529,10 +507,13 @@ std::string Fnv1a(const std::string &text) {
 
 // A journal as read: its steps, or why it fails its check.
 struct Journal {
-  int version = 0;                 // 1, 2 (earlier forms), 3; 0 none known
+  int version = 0;                 // 1, 2 (earlier forms), 3 (sealed), 4; 0 none known
   bool whole = false;              // complete and well formed (form 3: its seal not yet checked)
   std::string fault;               // why it is not whole
-  std::string program, base, pid;  // form 3
+  std::string program, base;       // forms 3 and 4
+  long pid = 0;                    // the process whose temporaries it names (0 unknown)
+  bool have_folder = false;        // form 2: the folder it was written in
+  unsigned long long folder_dev = 0, folder_ino = 0;
   std::string body, seal;          // form 3: the text before SEAL, and the seal it carries
   std::vector<Step> steps;         // every step when whole, else those that could be read
 };
@@ -555,20 +536,24 @@ Journal ParseJournal(const std::string &text) {
   j.version = head == "VEXA COMMIT JOURNAL 1"   ? 1
               : head == "VEXA COMMIT JOURNAL 2" ? 2
               : head == "VEXA COMMIT JOURNAL 3" ? 3
+              : head == kForm                   ? 4
                                                 : 0;
-  const char *end_word = j.version == 3 ? "SEAL" : "END";
+  const char *end_word = j.version == 3 ? "SEAL" : j.version == 4 ? "SUM" : "END";
   const size_t end_size = strlen(end_word);
-  bool all_read = true, header_right = j.version != 3;
+  bool all_read = true, header_right = j.version < 3;
   size_t end_line = 0, first_step = 1;
-  if (j.version == 3) {
+  unsigned long long pid = 0;
+  if (j.version >= 3) {
     // PROGRAM, SET and PID, in this order.
     const char *keys[] = {"PROGRAM ", "SET ", "PID "};
-    std::string *vals[] = {&j.program, &j.base, &j.pid};
+    std::string pid_word;
+    std::string *vals[] = {&j.program, &j.base, &pid_word};
     header_right = lines.size() > 4;
     for (size_t i = 0; i < 3 && header_right; i++) {
       const size_t n = strlen(keys[i]);
       header_right = lines[i + 1].compare(0, n, keys[i]) == 0 && Unescape(lines[i + 1].substr(n), vals[i]);
     }
+    if (header_right && ReadNumber(pid_word, &pid) && pid < (1ull << 31)) j.pid = (long)pid;
     first_step = 4;
   }
   for (size_t i = first_step; i < lines.size(); i++) {
@@ -576,9 +561,15 @@ Journal ParseJournal(const std::string &text) {
       end_line = i;
       break;
     }
-    if (j.version != 3 && i == 1 && lines[i].compare(0, 4, "PID ") == 0) continue;
     std::vector<std::string> w = Words(lines[i]);
-    if (j.version == 2 && w.size() == 3 && w[0] == "FOLDER") continue;
+    if (j.version < 3 && i == 1 && w.size() == 2 && w[0] == "PID") {
+      if (ReadNumber(w[1], &pid) && pid < (1ull << 31)) j.pid = (long)pid;
+      continue;
+    }
+    if (j.version == 2 && w.size() == 3 && w[0] == "FOLDER") {
+      j.have_folder = ReadNumber(w[1], &j.folder_dev) && ReadNumber(w[2], &j.folder_ino);
+      continue;
+    }
     Step s;
     const int form = j.version ? j.version : (w.size() == 7 ? 1 : 2);
     if (ParseStep(lines[i], form, &s))
@@ -597,13 +588,17 @@ Journal ParseJournal(const std::string &text) {
     j.fault = "LINES FOLLOW ITS END";
   else if (!all_read)
     j.fault = "A LINE OF IT CANNOT BE READ";
-  else if (j.version == 3) {
+  else if (j.version == 4) {
+    const std::string body = text.substr(0, text.size() - lines.back().size() - 1);
+    if (lines.back() != "SUM " + Sha256(body)) j.fault = "ITS SUM DOES NOT MATCH";
+  } else if (j.version == 3) {
     j.body = text.substr(0, text.size() - lines.back().size() - 1);
     j.seal = lines.back().size() > 5 ? lines.back().substr(5) : std::string();
     if (!IsHex(j.seal, 64)) j.fault = "ITS SEAL CANNOT BE READ";
   } else if (j.version == 2) {
     size_t cut = text.size() - lines.back().size() - 1;
     if (lines.back() != "END " + Fnv1a(text.substr(0, cut))) j.fault = "ITS CHECKSUM DOES NOT MATCH";
+    else if (!j.have_folder) j.fault = "ITS FOLDER LINE IS MISSING";
   } else if (lines.back() != "END") {
     j.fault = "ITS END IS DAMAGED";
   }
@@ -613,9 +608,12 @@ Journal ParseJournal(const std::string &text) {
 
 // Reads the journal `name` of the open folder `dir` without following a
 // link: false with *why set when it is a link or no regular file or cannot
-// be read (errno ENOENT when it is not there).
-bool ReadJournalAt(int dir, const std::string &name, std::string *text, std::string *why) {
+// be read (errno ENOENT when it is not there; *owner its owner when it is
+// there).
+bool ReadJournalAt(int dir, const std::string &name, std::string *text, std::string *why, long *owner = nullptr) {
   text->clear();
+  struct stat ls;
+  if (owner) *owner = StatAt(dir, name, &ls) ? (long)ls.st_uid : -1;
   int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
@@ -641,6 +639,42 @@ bool ReadJournalAt(int dir, const std::string &name, std::string *text, std::str
     return false;
   }
   return true;
+}
+
+// ---- the key of the builds before ----
+
+// The key file ".<base>.key" that the builds before made for a set: 1 with
+// *key set, 0 when there is none, -1 when it cannot be read or is damaged.
+// Its owner and bits do not matter: it proves only that a journal of form 3
+// is as the run wrote it.
+int ReadEarlierKey(int dir, const std::string &base, std::string *key) {
+  const std::string name = "." + base + ".key";
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : -1;
+  struct stat st;
+  char buf[256];
+  ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, buf, sizeof buf) : -1;
+  close(fd);
+  if (n < 0) return -1;
+  const std::string text(buf, (size_t)n), head = "VEXA SET KEY 1\n";
+  const std::string hex = text.size() == head.size() + 65 ? text.substr(head.size(), 64) : std::string();
+  if (text.compare(0, head.size(), head) != 0 || !IsHex(hex, 64) || text.back() != '\n') return -1;
+  key->clear();
+  for (size_t i = 0; i < 64; i += 2) key->push_back((char)std::stoi(hex.substr(i, 2), nullptr, 16));
+  return 1;
+}
+
+// The id that a key gave its set's temporaries.
+std::string KeyedId(const std::string &key) { return Sha256("VEXA SET ID\n" + key).substr(0, 12); }
+
+// The seal of form 3 under `key`.
+std::string SealOf(const std::string &key, const std::string &text) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (HMAC(EVP_sha256(), key.data(), (int)key.size(), (const unsigned char *)text.data(), text.size(), md, &len) ==
+      nullptr)
+    return "";
+  return Hex(md, len);
 }
 
 // ---- kill points of the tests ----
@@ -720,28 +754,93 @@ std::string EntryKey(int dir, const std::string &name) {
          name;
 }
 
+// The contents that the source (side 's') or target ('d') of step j holds
+// before the commit, the first time a step meets the file: a temporary's
+// sum taken while it was written (else read now), a link's text, and for a
+// regular file of the set only its size, "S<size>@<j><side>", where the
+// recovery can find those contents again without the commit's reading them:
+// a target's in its file kept aside, a moved file's in the file itself or
+// where its step put it, as long as no later step writes either name again.
+std::string Original(const std::vector<Step> &steps, size_t j, char side) {
+  const Step &s = steps[j];
+  if (side == 's' && s.src_temp) return s.src_sum.empty() ? ContentId(s.dir, s.src) : s.src_sum;
+  const std::string &name = side == 's' ? s.src : s.dst;
+  struct stat st;
+  if (!StatAt(s.dir, name, &st)) return errno == ENOENT ? "-" : "?";
+  if (!S_ISREG(st.st_mode)) return ContentId(s.dir, name);
+  bool findable = side == 'd' ? !s.old.empty() : true;
+  if (side == 's') {
+    const std::string src = EntryKey(s.dir, s.src), dst = EntryKey(s.dir, s.dst);
+    for (size_t k = j + 1; k < steps.size() && findable; k++) {
+      const std::string ks = EntryKey(steps[k].dir, steps[k].src), kd = EntryKey(steps[k].dir, steps[k].dst);
+      findable = kd != src && ks != dst && kd != dst;
+    }
+  }
+  if (!findable) return ContentId(s.dir, name);
+  return "S" + std::to_string((unsigned long long)st.st_size) + "@" + std::to_string(j) + side;
+}
+
 // Sets the contents each step's source and target hold when the step runs:
 // those found now, carried along the steps before it.
 void FillContents(std::vector<Step> &steps) {
   std::map<std::string, std::string> now;
-  auto id = [&](int dir, const std::string &n) {
-    const std::string k = EntryKey(dir, n);
-    auto it = now.find(k);
-    return it != now.end() ? it->second : (now[k] = ContentId(dir, n));
-  };
-  for (Step &s : steps) {
-    s.src_id = id(s.dir, s.src);
-    s.dst_id = s.dst_trash ? std::string("-") : id(s.dir, s.dst);
-    now[EntryKey(s.dir, s.dst)] = s.src_id;
-    if (s.kind == 'R') now[EntryKey(s.dir, s.src)] = "-";
+  for (size_t j = 0; j < steps.size(); j++) {
+    Step &s = steps[j];
+    const std::string src = EntryKey(s.dir, s.src), dst = EntryKey(s.dir, s.dst);
+    if (!now.count(src)) now[src] = Original(steps, j, 's');
+    s.src_id = now[src];
+    if (s.dst_trash)
+      s.dst_id = "-";
+    else
+      s.dst_id = now.count(dst) ? now[dst] : (now[dst] = Original(steps, j, 'd'));
+    now[dst] = s.src_id;
+    if (s.kind == 'R') now[src] = "-";
   }
 }
 
-// Writes the journal of `set` for `steps`: to a temporary, synced, renamed
-// into place.
-bool WriteJournal(const Set &set, const std::string &name, const std::vector<Step> &steps) {
-  std::string tmp, text = JournalText(steps, set);
-  int fd = CreateTempAt(set.dir, set.id, &tmp);
+// Puts the sums in place of the contents of the set whose sums the commit
+// did not take ("S<size>@..."): those the recovery finds in the file that
+// keeps them, "?" where none holds them at that size. Reads only; true when
+// there was any to take.
+bool TakeSums(std::vector<Step> &steps) {
+  std::map<std::string, std::string> found;
+  bool any = false;
+  for (Step &s : steps)
+    for (std::string *w : {&s.src_id, &s.dst_id}) {
+      unsigned long long size;
+      size_t k;
+      char side;
+      if (!LazyParts(*w, &size, &k, &side)) continue;
+      any = true;
+      auto it = found.find(*w);
+      if (it != found.end()) {
+        *w = it->second;
+        continue;
+      }
+      std::string id = "?";
+      if (k < steps.size()) {
+        const Step &t = steps[k];
+        struct stat st;
+        if (side == 'd')
+          id = t.old.empty() ? "?" : ContentId(t.dir, t.old);
+        else if (StatAt(t.dir, t.src, &st))
+          id = ContentId(t.dir, t.src);
+        else if (StatAt(t.dir, t.dst, &st))
+          id = ContentId(t.dir, t.dst);
+      }
+      if (id.compare(0, 1 + std::to_string(size).size() + 1, "F" + std::to_string(size) + ":") != 0) id = "?";
+      found[*w] = id;
+      *w = id;
+    }
+  return any;
+}
+
+// Writes the journal `name` of `set` (form 4, naming the temporaries of the
+// process `pid`) for `steps`: to a temporary, synced, renamed into place.
+bool WriteJournal(const Set &set, const std::string &name, const std::vector<Step> &steps, long pid,
+                  const std::string &program) {
+  std::string tmp, text = JournalText(steps, program, set.base, pid);
+  int fd = CreateTempAt(set.dir, set.Mark(), &tmp);
   if (fd < 0) return false;
   bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size() && (fsync(fd) == 0 || errno == EINVAL);
   int err = errno;
@@ -771,14 +870,14 @@ std::string UndoDone(const std::vector<Step> &steps, size_t count) {
 bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *unchanged, bool keep_temps) {
   *unchanged = true;
   Points points{++g_operations, 0};
-  const std::string id = set ? set->id : std::string("0");
+  const std::string mark = set ? set->Mark() : std::string(kNoSetMark);
   // Every file a step replaces, kept aside until the steps are complete.
   for (Step &s : steps) {
     struct stat st;
     if (s.dst_trash || !StatAt(s.dir, s.dst, &st)) continue;
     bool kept = false;
     for (int tries = 0; !kept && tries < 100; tries++) {
-      s.old = FreshNameAt(s.dir, id);
+      s.old = FreshNameAt(s.dir, mark);
       if (s.kind == 'R' && linkat(s.dir, s.dst.c_str(), s.dir, s.old.c_str(), 0) == 0)
         kept = true;
       else if (s.kind == 'C' || errno != EEXIST)
@@ -810,7 +909,7 @@ bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *
   const std::string journal = journaled ? "." + set->base + ".journal" : std::string();
   if (journaled) {
     FillContents(steps);
-    if (!WriteJournal(*set, journal, steps)) {
+    if (!WriteJournal(*set, journal, steps, (long)getpid(), ConsoleProgram())) {
       *why = "FAILED TO WRITE THE JOURNAL [" + set->Shown(journal) + "]: " + Err(errno);
       CleanUp(steps, false, nullptr, keep_temps);
       return false;
@@ -821,6 +920,11 @@ bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *
     points.Pass();
     if (DoStep(steps[i])) continue;
     *why = "FAILED TO " + steps[i].what + ": " + Err(errno);
+    // Before a file kept aside goes back, the journal holds the sums of
+    // every old contents (a kill in the middle leaves them for the recovery).
+    const int err = errno;
+    if (journaled && TakeSums(steps)) WriteJournal(*set, journal, steps, (long)getpid(), ConsoleProgram());
+    errno = err;
     // A copy in place may have written part of the new contents.
     std::string failed = UndoDone(steps, steps[i].kind == 'C' ? i + 1 : i);
     SyncFolders(steps, journal_dir);
@@ -852,26 +956,28 @@ bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *
 namespace {
 
 // Checks that every name of a journal's step is one the set's commits and
-// moves write: plain names of the set's files and of the set's temporaries
-// of the program in its folder (and, through a link of the set, plain names
-// in the folder that link leads to). False with *bad the first name refused.
-bool ValidNames(const std::vector<Step> &steps, const Set &set, std::string *bad) {
+// moves write: plain names of the set's files and of temporaries that
+// `temp_ok` takes for the set's, in its folder (and, through a link of the
+// set, plain names in the folder that link leads to). False with *bad the
+// first name refused.
+bool ValidNames(const std::vector<Step> &steps, const Set &set, const std::function<bool(const std::string &)> &temp_ok,
+                std::string *bad) {
   for (const Step &s : steps) {
     const std::string *wrong = nullptr;
     if (!s.via.empty()) {
       if (!set.Has(s.via))
         wrong = &s.via;
-      else if (!s.src_temp || !TempOf(s.src, set.id))
+      else if (!s.src_temp || !temp_ok(s.src))
         wrong = &s.src;
       else if (!PlainName(s.dst) || s.dst_trash)
         wrong = &s.dst;
     } else {
-      if (s.src_temp ? !TempOf(s.src, set.id) : !set.Has(s.src))
+      if (s.src_temp ? !temp_ok(s.src) : !set.Has(s.src))
         wrong = &s.src;
-      else if (s.dst_trash ? !TempOf(s.dst, set.id) : !set.Has(s.dst))
+      else if (s.dst_trash ? !temp_ok(s.dst) : !set.Has(s.dst))
         wrong = &s.dst;
     }
-    if (wrong == nullptr && !s.old.empty() && !TempOf(s.old, set.id)) wrong = &s.old;
+    if (wrong == nullptr && !s.old.empty() && !temp_ok(s.old)) wrong = &s.old;
     if (wrong == nullptr && s.kind == 'C' && (!s.src_temp || s.dst_trash)) wrong = &s.src;
     if (wrong != nullptr) {
       *bad = *wrong;
@@ -921,8 +1027,8 @@ std::string TemporariesKept(const Set &set, const std::string &program) {
   if (DIR *d = ListAt(set.dir)) {
     while (dirent *e = readdir(d)) {
       long pid;
-      std::string id;
-      if (TempParts(e->d_name, program, &pid, &id)) names.push_back(e->d_name);
+      std::string mark;
+      if (TempParts(e->d_name, program, &pid, &mark) != kNoTemp) names.push_back(e->d_name);
     }
     closedir(d);
   }
@@ -933,10 +1039,15 @@ std::string TemporariesKept(const Set &set, const std::string &program) {
 }
 
 // What the folder holds by a journal's steps, for the message of a journal
-// that is not obeyed. Form 3: by the contents the steps name (new, old or
-// neither, and where the others are). The earlier forms name no contents:
-// by which temporaries remain.
-std::string Report(const Journal &j, const Set &set) {
+// that is not obeyed. Forms 3 and 4: by the contents the steps name (new,
+// old or neither, and where the others are). The earlier forms name no
+// contents: by which temporaries remain.
+std::string Report(const Journal &j0, const Set &set) {
+  Journal j = j0;
+  if (j.version == 4) {
+    for (Step &s : j.steps) s.dir = set.dir;
+    TakeSums(j.steps);
+  }
   std::string now_new, now_old, neither, gone, removed, waiting, unknown;
   for (const Step &s0 : j.steps) {
     Step s = s0;
@@ -948,24 +1059,24 @@ std::string Report(const Journal &j, const Set &set) {
       continue;
     }
     const std::string dst = set.Shown(s.dst), src = set.Shown(s.src), old = set.Shown(s.old);
-    if (j.version == 3) {
+    if (j.version >= 3) {
       const std::string d = ContentId(set.dir, s.dst), sr = ContentId(set.dir, s.src);
       const std::string k = s.old.empty() ? std::string("-") : ContentId(set.dir, s.old);
       if (s.dst_trash) {
-        if (sr == s.src_id)
+        if (Match(sr, s.src_id))
           waiting += " [" + src + "]";
         else
-          removed += " [" + src + "]" + (d == s.src_id ? " (KEPT AS [" + dst + "])" : std::string());
+          removed += " [" + src + "]" + (Match(d, s.src_id) ? " (KEPT AS [" + dst + "])" : std::string());
         continue;
       }
-      const std::string old_where = s.dst_id == "-" ? std::string()
-                                    : k == s.dst_id ? " (ITS OLD CONTENTS KEPT AS [" + old + "])"
-                                                    : std::string(" (ITS OLD CONTENTS ARE NOWHERE)");
-      const std::string new_where =
-          sr == s.src_id ? " (ITS NEW CONTENTS WAIT IN [" + src + "])" : std::string(" (ITS NEW CONTENTS ARE NOWHERE)");
-      if (d == s.src_id)
+      const std::string old_where = s.dst_id == "-"          ? std::string()
+                                    : Match(k, s.dst_id) ? " (ITS OLD CONTENTS KEPT AS [" + old + "])"
+                                                             : std::string(" (ITS OLD CONTENTS ARE NOWHERE)");
+      const std::string new_where = Match(sr, s.src_id) ? " (ITS NEW CONTENTS WAIT IN [" + src + "])"
+                                                        : std::string(" (ITS NEW CONTENTS ARE NOWHERE)");
+      if (Match(d, s.src_id))
         now_new += " [" + dst + "]" + old_where;
-      else if (d == s.dst_id)
+      else if (Match(d, s.dst_id) || (s.dst_id == "-" && d == "-"))
         now_old += " [" + dst + "]" + (s.src_temp ? new_where : std::string());
       else
         neither += " [" + dst + "]" + old_where + new_where;
@@ -997,54 +1108,111 @@ std::string Report(const Journal &j, const Set &set) {
   return r + "; THE TEMPORARIES ARE KEPT:" + TemporariesKept(set, j.program.empty() ? ConsoleProgram() : j.program);
 }
 
-// Why a name of a step of the earlier forms is none that a run of the
-// program writes into the set's folder ("" when it is one); *elsewhere set
-// for a path from the root into another folder (form 1 named files so).
-std::string EarlierNameFault(const Journal &j, const Set &set, const Step &s, const std::string &p, bool *elsewhere) {
-  *elsewhere = false;
-  std::string n = p;
-  if (j.version == 1) {
-    if (p.empty() || p[0] != '/') return p;
-    if (!InFolder(p, set.dir)) {
-      *elsewhere = true;
-      return p;
-    }
-    n = BaseName(p);
-  }
-  if (!PlainName(n)) return p;
-  long pid;
-  std::string id;
-  const bool temp = TempParts(n, ConsoleProgram(), &pid, &id);
-  if (&p == &s.via) return set.Has(n) ? "" : p;
-  if (&p == &s.dst && !s.via.empty()) return "";
-  return set.Has(n) || temp ? "" : p;
+// Whether the two files of `dir` hold the same bytes.
+bool SameBytes(int dir, const std::string &a, const std::string &b) {
+  const std::string x = ContentId(dir, a);
+  return Match(x, ContentId(dir, b)) && x != "-";
 }
 
-// The refusal of a journal of the earlier forms: never obeyed (no seal tells
-// the program that wrote it, no contents the state of the files).
-std::string RefuseEarlier(const Journal &j, const Set &set, const std::string &shown) {
-  const std::string outputs = "THE OUTPUTS [" + set.Shown(set.base) + "*]";
-  std::string r = "THE COMMIT JOURNAL [" + shown + "] IS OF THE EARLIER FORM " + std::to_string(j.version) +
-                  ", WHICH CARRIES NO SEAL OF " + outputs +
-                  " AND NO CHECK OF THE FILES' CONTENTS: IT IS NOT OBEYED - "
-                  "NOTHING CHANGED";
-  if (!j.whole) r += "; IT IS DAMAGED TOO (" + j.fault + ")";
-  for (const Step &s : j.steps)
-    for (const std::string *p : {&s.src, &s.dst, &s.old, &s.via}) {
-      if (p->empty()) continue;
-      bool elsewhere = false;
-      const std::string bad = EarlierNameFault(j, set, s, *p, &elsewhere);
-      if (bad.empty()) continue;
-      if (elsewhere)
-        return r + "; IT NAMES [" + bad +
-               "] IN ANOTHER FOLDER, AS AN EARLIER VERSION NAMED THE FILES OF A FOLDER "
-               "THAT WAS MOVED OR COPIED SINCE; BY THE NAMES IN THIS FOLDER" +
-               Report(j, set) + "; PUT THE FILES RIGHT BY HAND, THEN REMOVE [" + shown + "]";
-      return r + "; IT NAMES [" + bad + "], NO FILE OF " + outputs + " IN ITS FOLDER, WHICH NO RUN OF " +
-             ConsoleProgram() + " NAMES: NO RUN OF IT WROTE THE JOURNAL, AND REMOVING IT CHANGES NO OTHER FILE";
+// Decides the steps of a journal of the earlier forms (names already plain
+// names of the set in their folders) from what it and the files hold, and
+// gives them the contents of form 4, so that the recovery goes on as for a
+// journal of today. In the folder it was written in (form 2: its FOLDER; form
+// 1 named it by its paths) a step is done when its source is gone and its
+// target is the file of the source's inode and size, waiting when its source
+// is that file still; elsewhere (a copy) by the size, and a step whose target
+// is no different from the file kept aside counts as done only when a later
+// step is. The steps are done in order: forward when every step after the
+// last one done waits whole, else back when every file kept aside is there
+// and every step that may have been done can be undone from it. "" when
+// decided, else why not.
+std::string DecideEarlier(Journal &j, const Set &set) {
+  std::vector<Step> &steps = j.steps;
+  // The folder it was written in: the same folder (form 2: its device and
+  // inode, and a file of the steps that still has its inode, for a folder
+  // deleted and made anew may get the inode number back).
+  struct stat here;
+  bool same = j.version == 1 || (j.have_folder && fstat(set.dir, &here) == 0 && here.st_dev == j.folder_dev &&
+                                 here.st_ino == j.folder_ino);
+  if (same && j.version == 2) {
+    bool any = false;
+    for (const Step &s : steps) {
+      struct stat st;
+      any = any || (StatAt(s.dir, s.src, &st) && st.st_ino == s.ino) || (StatAt(s.dir, s.dst, &st) && st.st_ino == s.ino);
     }
-  return r + "; REMOVING IT LEAVES THE FILES AS THEY ARE NOW" + Report(j, set) +
-         "; PUT THEM RIGHT BY HAND, THEN REMOVE [" + shown + "]";
+    same = any;
+  }
+  auto is_source = [&](const Step &s, const struct stat &st) {
+    return (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && st.st_size == s.size &&
+           (!same || st.st_ino == s.ino);
+  };
+  enum Shows { kWaits, kDone, kMaybe, kNeither };
+  std::vector<Shows> shows(steps.size(), kNeither);
+  size_t c = 0;
+  for (size_t i = 0; i < steps.size(); i++) {
+    const Step &s = steps[i];
+    struct stat ss, ds, os;
+    const bool src_there = StatAt(s.dir, s.src, &ss), dst_there = StatAt(s.dir, s.dst, &ds);
+    const bool old_there = !s.old.empty() && StatAt(s.dir, s.old, &os);
+    if (s.kind == 'C' || src_there) {
+      shows[i] = src_there && is_source(s, ss) ? kWaits : kNeither;
+    } else if (dst_there && is_source(s, ds)) {
+      const bool sure = same || s.dst_trash || s.old.empty() || (old_there && !SameBytes(s.dir, s.dst, s.old));
+      shows[i] = sure ? kDone : kMaybe;
+    }
+    if (s.kind == 'R' && shows[i] == kDone) c = i + 1;
+  }
+  // Before the last step done, every rename was done.
+  for (size_t i = 0; i < c; i++)
+    if (steps[i].kind == 'R' && shows[i] != kDone && shows[i] != kMaybe)
+      return "[" + Shown(steps[i], steps[i].dst) + "] IS NOT WHAT THE STEP THAT A LATER STEP FOLLOWED LEFT";
+  bool forward = true;
+  for (size_t i = c; i < steps.size(); i++) forward = forward && shows[i] == kWaits;
+  if (!forward) {
+    for (size_t i = 0; i < steps.size(); i++) {
+      const Step &s = steps[i];
+      struct stat st;
+      const bool old_there = !s.old.empty() && StatAt(s.dir, s.old, &st);
+      bool ok = true;
+      if (i < c)
+        ok = s.old.empty() || old_there;
+      else if (shows[i] != kWaits)
+        ok = s.old.empty() ? !StatAt(s.dir, s.dst, &st) : old_there && SameBytes(s.dir, s.dst, s.old);
+      if (!ok)
+        return "THE NEW CONTENTS OF [" + Shown(s, s.dst) + "] ARE NOT IN ITS TEMPORARY AND ITS OLD ONES NOT IN ITS PLACE" +
+               (s.old.empty() ? std::string() : " OR IN [" + Shown(s, s.old) + "]");
+    }
+  }
+  // The contents each step met: those before the last step done worked back
+  // from the files as they are, those after it forward.
+  std::map<std::string, std::string> found;
+  auto now = [&](int dir, const std::string &n) {
+    const std::string k = EntryKey(dir, n);
+    auto it = found.find(k);
+    return it != found.end() ? it->second : (found[k] = ContentId(dir, n));
+  };
+  std::map<std::string, std::string> state;
+  auto at = [&](int dir, const std::string &n) {
+    const std::string k = EntryKey(dir, n);
+    auto it = state.find(k);
+    return it != state.end() ? it->second : now(dir, n);
+  };
+  for (size_t i = c; i-- > 0;) {
+    Step &s = steps[i];
+    s.src_id = at(s.dir, s.dst);
+    s.dst_id = s.dst_trash || s.old.empty() ? std::string("-") : now(s.dir, s.old);
+    if (s.kind == 'R') state[EntryKey(s.dir, s.src)] = s.src_id;
+    state[EntryKey(s.dir, s.dst)] = s.dst_id;
+  }
+  state.clear();
+  for (size_t i = c; i < steps.size(); i++) {
+    Step &s = steps[i];
+    s.src_id = shows[i] == kWaits ? at(s.dir, s.src) : std::string("?");
+    s.dst_id = s.dst_trash ? std::string("-") : s.kind == 'C' ? now(s.dir, s.old) : at(s.dir, s.dst);
+    state[EntryKey(s.dir, s.dst)] = s.src_id;
+    if (s.kind == 'R') state[EntryKey(s.dir, s.src)] = "-";
+  }
+  return "";
 }
 
 // Whether every byte of `dst` is the byte of `a` or of `b` at its place
@@ -1070,7 +1238,6 @@ bool IsMix(int dir, const std::string &dst, const std::string &a, const std::str
     if (f >= 0) close(f);
   return ok;
 }
-
 // One recovery's view of the steps: the files of the set they touch, the
 // contents each holds after k of the steps, and the contents found.
 class Model {
@@ -1110,10 +1277,10 @@ class Model {
   // The kept file of step j holds its old contents.
   bool OldKept(size_t j) {
     const Step &s = steps_[j];
-    return !s.old.empty() && Id(s.dir, s.old) == s.dst_id;
+    return !s.old.empty() && Match(Id(s.dir, s.old), s.dst_id);
   }
   // Step j's source holds its new contents.
-  bool NewWaits(size_t j) { return Id(steps_[j].dir, steps_[j].src) == steps_[j].src_id; }
+  bool NewWaits(size_t j) { return Match(Id(steps_[j].dir, steps_[j].src), steps_[j].src_id); }
   // Step j is a copy in place whose target holds a mix of its old and new
   // contents (both still there to tell).
   bool CutCopy(size_t j) {
@@ -1131,7 +1298,7 @@ class Model {
   bool Fits(size_t k, std::string *off = nullptr) {
     for (const auto &[key, where] : tracked_) {
       const std::string &now = Id(where.first, where.second);
-      if (now == expected_[k].at(key) || Tolerated(k, key)) continue;
+      if (Match(now, expected_[k].at(key)) || Tolerated(k, key)) continue;
       if (off) *off = key;
       return false;
     }
@@ -1141,7 +1308,7 @@ class Model {
   bool OfSomeState(const std::string &key) {
     const auto &where = tracked_.at(key);
     for (size_t k = 0; k < expected_.size(); k++)
-      if (Id(where.first, where.second) == expected_[k].at(key) || Tolerated(k, key)) return true;
+      if (Match(Id(where.first, where.second), expected_[k].at(key)) || Tolerated(k, key)) return true;
     return false;
   }
   const std::map<std::string, std::pair<int, std::string>> &Tracked(void) const { return tracked_; }
@@ -1191,7 +1358,7 @@ Plan Analyse(Model &m, const std::vector<Step> &steps) {
   p.forward = true;
   for (size_t j = 0; j < steps.size(); j++) {
     const Step &s = steps[j];
-    const bool cut = s.kind == 'C' && m.Id(s.dir, s.dst) != m.Expected(p.forward_from, EntryKey(s.dir, s.dst));
+    const bool cut = s.kind == 'C' && !Match(m.Id(s.dir, s.dst), m.Expected(p.forward_from, EntryKey(s.dir, s.dst)));
     if (j < p.forward_from && !cut) continue;
     p.redo.push_back(j);
     if (s.src_temp && !m.NewWaits(j)) {
@@ -1205,7 +1372,7 @@ Plan Analyse(Model &m, const std::vector<Step> &steps) {
   p.back = true;
   if (p.back_from < steps.size()) {
     const Step &s = steps[p.back_from];
-    p.finish_undo = s.kind == 'C' ? m.Id(s.dir, s.dst) != m.Expected(p.back_from, EntryKey(s.dir, s.dst))
+    p.finish_undo = s.kind == 'C' ? !Match(m.Id(s.dir, s.dst), m.Expected(p.back_from, EntryKey(s.dir, s.dst)))
                                   : m.ParkedUndo(p.back_from);
   }
   for (size_t j = 0; j < steps.size(); j++) {
@@ -1213,7 +1380,7 @@ Plan Analyse(Model &m, const std::vector<Step> &steps) {
     bool ok = true;
     if (j < p.back_from) {
       if (s.dst_trash)
-        ok = m.Id(s.dir, s.dst) == s.src_id;
+        ok = Match(m.Id(s.dir, s.dst), s.src_id);
       else if (s.kind == 'C' || s.dst_id != "-")
         ok = m.OldKept(j);
     } else if (j == p.back_from && p.finish_undo) {
@@ -1297,70 +1464,203 @@ void Names(const std::vector<Step> &steps, const Set &set, std::string *names, s
   }
 }
 
+
+// ---- who may carry out a recovery ----
+
+// The first of the files a recovery reads that this user may not read: ""
+// when it may read them all, else the refusal's words; *owner the user
+// whose run can.
+std::string Unreadable(const std::vector<Step> &steps, unsigned *owner) {
+  for (const Step &s : steps)
+    for (const std::string *n : {&s.src, &s.dst, &s.old}) {
+      struct stat st;
+      if (n->empty() || !StatAt(s.dir, *n, &st) || !S_ISREG(st.st_mode)) continue;
+      if (faccessat(s.dir, n->c_str(), R_OK, AT_EACCESS) == 0 || errno != EACCES) continue;
+      *owner = st.st_uid;
+      return "[" + Shown(s, *n) + "] MAY NOT BE READ BY THE USER " + UserName(geteuid()) + " (IT BELONGS TO " +
+             UserName(st.st_uid) + ")";
+    }
+  return "";
+}
+
+// Whether this user may rename or remove the entries `moved` and write the
+// files `written` in place: "" when so, else the refusal's words; *owner the
+// user whose run can (a folder with the sticky bit lets only the owner of a
+// file, or of the folder, rename or remove it).
+std::string NotAllowed(const std::vector<std::pair<const Step *, std::string>> &moved,
+                       const std::vector<std::pair<const Step *, std::string>> &written, unsigned *owner) {
+  const uid_t me = geteuid();
+  for (const auto &[s, n] : moved) {
+    struct stat d, st;
+    if (fstat(s->dir, &d) != 0) continue;
+    const std::string folder = s->folder.empty() ? std::string(".") : s->folder;
+    if (faccessat(s->dir, ".", W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES) {
+      *owner = d.st_uid;
+      return "THE FOLDER [" + folder + "] MAY NOT BE CHANGED BY THE USER " + UserName(me);
+    }
+    if (me != 0 && (d.st_mode & S_ISVTX) && d.st_uid != me && StatAt(s->dir, n, &st) && st.st_uid != me) {
+      *owner = st.st_uid;
+      return "THE FOLDER [" + folder + "] LETS ONLY THE OWNER OF A FILE RENAME OR REMOVE IT (ITS STICKY BIT), AND [" +
+             Shown(*s, n) + "] BELONGS TO " + UserName(st.st_uid);
+    }
+  }
+  for (const auto &[s, n] : written) {
+    struct stat st;
+    if (StatAt(s->dir, n, &st) && faccessat(s->dir, n.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+      *owner = st.st_uid;
+      return "[" + Shown(*s, n) + "] MAY NOT BE WRITTEN BY THE USER " + UserName(me) + " (IT BELONGS TO " +
+             UserName(st.st_uid) + ")";
+    }
+  }
+  return "";
+}
+
+// The entries a recovery renames or removes and the files it writes in
+// place, by its plan (forward or back), with the journal it removes.
+void Touched(const std::vector<Step> &steps, const Plan &p, bool forward, const Step &journal,
+             std::vector<std::pair<const Step *, std::string>> *moved,
+             std::vector<std::pair<const Step *, std::string>> *written) {
+  auto both = [&](const Step &s, const std::string &n) {
+    if (!n.empty()) moved->push_back({&s, n});
+  };
+  if (forward) {
+    for (size_t j : p.redo) {
+      const Step &s = steps[j];
+      if (s.kind == 'C')
+        written->push_back({&s, s.dst});
+      else
+        both(s, s.src), both(s, s.dst);
+    }
+  } else {
+    for (size_t j = 0; j < steps.size() && j <= p.back_from; j++) {
+      const Step &s = steps[j];
+      if (j == p.back_from && !p.finish_undo) break;
+      if (s.kind == 'C')
+        written->push_back({&s, s.dst});
+      else
+        both(s, s.src), both(s, s.dst), both(s, s.old);
+    }
+  }
+  for (const Step &s : steps) {
+    both(s, s.old);
+    if (s.src_temp) both(s, s.src);
+    if (s.dst_trash) both(s, s.dst);
+  }
+  both(journal, journal.dst);
+}
+
+// Whether `name` is a temporary of the form of today (removed after the
+// journal: the name tells its set) or of the earlier forms (removed before
+// it, while the journal still ties it to the set).
+bool EarlierTemp(const std::string &name) {
+  long pid;
+  std::string mark;
+  const TempForm f = TempParts(name, ConsoleProgram(), &pid, &mark);
+  return f == kPlainTemp || f == kKeyedTemp;
+}
+
 }  // namespace
 
 bool Recover(Set &set, std::string *note, std::string *why) {
   const std::string journal_name = "." + set.base + ".journal", shown = set.Shown(journal_name);
   const std::string program = ConsoleProgram(), outputs = "THE OUTPUTS [" + set.Shown(set.base) + "*]";
+  auto run_as = [&](unsigned uid) {
+    return "RUNNING " + program + " AS THE USER " + UserName(uid) + " WITH THESE OUTPUTS FINISHES IT";
+  };
   std::string text, fault;
-  if (!ReadJournalAt(set.dir, journal_name, &text, &fault)) {
+  long owner = -1;
+  if (!ReadJournalAt(set.dir, journal_name, &text, &fault, &owner)) {
     const int err = errno;
-    *why = "THE COMMIT JOURNAL [" + shown + "] " + fault + " - NOTHING CHANGED; " +
-           (err == ELOOP || err == EINVAL
-                ? std::string("NO PROGRAM WRITES ITS JOURNAL SO: REMOVING IT CHANGES NO OTHER FILE")
-                : std::string("MAKE IT READABLE AND RUN AGAIN"));
+    *why = "THE COMMIT JOURNAL [" + shown + "] " + fault + " - NOTHING CHANGED; ";
+    if (err == ELOOP || err == EINVAL)
+      *why += "NO PROGRAM WRITES ITS JOURNAL SO: REMOVING IT CHANGES NO OTHER FILE";
+    else if (err == EACCES && owner >= 0)
+      *why += "IT BELONGS TO " + UserName((unsigned)owner) + ": " + run_as((unsigned)owner) +
+              " (OR MAKE IT READABLE AND RUN AGAIN)";
+    else
+      *why += "MAKE IT READABLE AND RUN AGAIN";
     return false;
   }
   Journal j = ParseJournal(text);
-  if (j.version == 1 || j.version == 2) {
-    *why = RefuseEarlier(j, set, shown);
-    return false;
-  }
   const std::string by_hand = "; PUT THE FILES RIGHT BY HAND, THEN REMOVE [" + shown + "]";
   if (!j.whole) {
-    *why =
-        "THE COMMIT JOURNAL [" + shown + "] IS DAMAGED (" + j.fault + ") - NOTHING CHANGED" + Report(j, set) + by_hand;
+    *why = "THE COMMIT JOURNAL [" + shown + "] IS DAMAGED (" + j.fault + ") - NOTHING CHANGED" + Report(j, set) +
+           by_hand;
     return false;
   }
-  std::string key_fault;
-  if (!LoadKey(&set, false, &key_fault)) {
-    const std::string key = "[" + set.Shown(KeyName(set.base)) + "]";
-    struct stat st;
-    const bool missing = !StatAt(set.dir, KeyName(set.base), &st) && errno == ENOENT;
-    *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE CHECKED: " + key_fault + " - NOTHING CHANGED" +
-           Report(j, set) + "; " +
-           (missing ? "BRING THE KEY BACK FROM WHERE THE FOLDER WAS COPIED FROM AND RUN AGAIN"
-                    : "IF " + key + " IS THE KEY THESE OUTPUTS WERE WRITTEN WITH (RESTORED WITH OTHER PERMISSIONS, "
-                      "SAY), MAKE IT A PRIVATE FILE OF THE USER WHO RUNS " + program + " (MODE 0600) AND RUN AGAIN") +
-           ", OR PUT THE FILES RIGHT BY HAND, THEN REMOVE [" + shown + "]";
-    return false;
+  const bool earlier = j.version < 3;
+  const std::string form = earlier ? " (OF THE EARLIER FORM " + std::to_string(j.version) + ")" : std::string();
+  // Form 3 carries the seal of the key file its build made: checked where
+  // that key is still there to read.
+  std::string key, keyed_id;
+  if (j.version == 3 && ReadEarlierKey(set.dir, set.base, &key) == 1) {
+    keyed_id = KeyedId(key);
+    const std::string seal = SealOf(key, j.body);
+    if (seal.size() != j.seal.size() || CRYPTO_memcmp(seal.data(), j.seal.data(), seal.size()) != 0) {
+      *why = "THE COMMIT JOURNAL [" + shown + "] IS NOT SEALED WITH THE KEY [" + set.Shown("." + set.base + ".key") +
+             "] OF " + outputs +
+             ": NO RUN FOR THESE OUTPUTS WROTE IT AS IT STANDS (IT WAS CHANGED, OR WRITTEN FOR OTHER OUTPUTS "
+             "OR BY ANOTHER PROGRAM) - NOTHING CHANGED" +
+             Report(j, set) + by_hand;
+      return false;
+    }
   }
-  const std::string seal = Seal(set.key, j.body);
-  if (seal.size() != j.seal.size() || CRYPTO_memcmp(seal.data(), j.seal.data(), seal.size()) != 0) {
-    *why = "THE COMMIT JOURNAL [" + shown + "] IS NOT SEALED WITH THE KEY [" + set.Shown(KeyName(set.base)) + "] OF " +
-           outputs +
-           ": NO RUN FOR THESE OUTPUTS WROTE IT AS IT STANDS (IT WAS CHANGED, OR WRITTEN FOR OTHER OUTPUTS "
-           "OR BY ANOTHER PROGRAM) - NOTHING CHANGED" +
-           Report(j, set) + by_hand;
-    return false;
+  // The earlier forms name the program only in their temporaries' names,
+  // form 1 the files by paths from the root.
+  if (earlier) {
+    for (Step &s : j.steps)
+      for (std::string *p : {&s.src, &s.dst, &s.old}) {
+        // (A name that is no path from the root is refused with the others.)
+        if (j.version != 1 || p->empty() || (*p)[0] != '/') continue;
+        if (!InFolder(*p, set.dir)) {
+          *why = "THE COMMIT JOURNAL [" + shown + "]" + form + " NAMES [" + *p +
+                 "] IN ANOTHER FOLDER, AS AN EARLIER VERSION NAMED THE FILES OF A FOLDER THAT WAS MOVED OR COPIED "
+                 "SINCE - NOTHING CHANGED; BY THE NAMES IN THIS FOLDER" +
+                 Report(j, set) + by_hand;
+          return false;
+        }
+        *p = BaseName(*p);
+      }
+    for (const Step &s : j.steps)
+      for (const std::string *p : {&s.src, &s.dst, &s.old}) {
+        long pid;
+        std::string mark, who;
+        if (TempParts(*p, "", &pid, &mark, &who) != kPlainTemp) continue;
+        if (j.program.empty()) j.program = who;
+        if (j.pid == 0) j.pid = pid;
+      }
+    if (j.program.empty()) j.program = program;
   }
   if (j.program != program) {
-    *why = "THE COMMIT JOURNAL [" + shown + "] WAS WRITTEN BY " + j.program + " FOR ITS OUTPUTS [" +
+    *why = "THE COMMIT JOURNAL [" + shown + "]" + form + " WAS WRITTEN BY " + j.program + " FOR ITS OUTPUTS [" +
            set.Shown(set.base) + "*], WHICH SHARE THIS BASE NAME, NOT BY " + program + " - NOTHING CHANGED; RUN " +
            j.program + " WITH THESE OUTPUTS TO FINISH IT: REMOVING THE JOURNAL WOULD LEAVE THE FILES OF " + j.program +
            " AS THEY ARE NOW" + Report(j, set);
     return false;
   }
-  if (j.base != set.base) {
+  if (!earlier && j.base != set.base) {
     *why = "THE COMMIT JOURNAL [" + shown + "] WAS WRITTEN FOR THE OUTPUTS [" + set.Shown(j.base) + "*], NOT FOR " +
            outputs + " - NOTHING CHANGED" + Report(j, set) + by_hand;
     return false;
   }
+  // The temporaries of the set: of today's form, or of the earlier forms
+  // those of the process that wrote the journal (form 3: of its key).
+  const long run = j.pid;
+  auto temp_ok = [&](const std::string &n) {
+    if (TempOf(n, set)) return true;
+    long pid = 0;
+    std::string mark;
+    const TempForm f = PlainName(n) ? TempParts(n, program, &pid, &mark) : kNoTemp;
+    if (pid <= 0 || pid != run) return false;
+    if (f == kPlainTemp) return j.version != 3;
+    return f == kKeyedTemp && j.version >= 3 && (keyed_id.empty() || mark == keyed_id);
+  };
   std::vector<Step> &steps = j.steps;
   std::string bad;
-  if (!ValidNames(steps, set, &bad)) {
-    *why = "THE COMMIT JOURNAL [" + shown + "] NAMES [" + bad + "], NO FILE OF " + outputs +
-           " IN ITS FOLDER - NOTHING CHANGED" + Report(j, set) + by_hand;
+  if (!ValidNames(steps, set, temp_ok, &bad)) {
+    *why = "THE COMMIT JOURNAL [" + shown + "]" + form + " NAMES [" + bad + "], NO FILE OF " + outputs +
+           " IN ITS FOLDER - NOTHING CHANGED: NO RUN OF " + program +
+           " WROTE IT, AND REMOVING IT CHANGES NO OTHER FILE" + Report(j, set);
     return false;
   }
   Folders folders;
@@ -1368,29 +1668,73 @@ bool Recover(Set &set, std::string *note, std::string *why) {
     steps[i].dir = set.dir;
     steps[i].folder = set.folder;
     if (!steps[i].via.empty() && !FindLinkedFolder(steps, i, set, folders, &bad)) {
-      *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE FINISHED: " + bad + " - NOTHING CHANGED";
+      *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE FINISHED: " + bad +
+             " - NOTHING CHANGED; PUT THE LINK BACK AS IT WAS AND RUN AGAIN, OR PUT THE FILES RIGHT BY HAND, THEN "
+             "REMOVE [" + shown + "]";
       return false;
     }
   }
   const std::string cannot = "THE OUTPUTS OF A RUN THAT ENDED WHILE PUTTING THEM IN PLACE ";
   const std::string kept = " - NOTHING CHANGED, THE JOURNAL [" + shown + "] AND EVERY TEMPORARY ARE KEPT";
+  unsigned blocker = 0;
+  const std::string unreadable = Unreadable(steps, &blocker);
+  if (!unreadable.empty()) {
+    *why = cannot + "CAN BE FINISHED ONLY BY THE USER " + UserName(blocker) + ": " + unreadable + kept + "; " +
+           run_as(blocker);
+    return false;
+  }
+  // The contents the journal names, in full: those of an earlier form
+  // decided from it and the files, the sums the commit did not take found in
+  // the files that keep those contents. Written into the journal before
+  // anything changes where the recovery goes back (a file kept aside then
+  // goes back under its name, and its sum must outlast it) or the journal is
+  // of an earlier form.
+  bool rewrite = earlier, lazy = false;
+  if (earlier) {
+    const std::string undecided = DecideEarlier(j, set);
+    if (!undecided.empty()) {
+      *why = "THE COMMIT JOURNAL [" + shown + "]" + form +
+             " AND THE FILES IT NAMES DO NOT TELL HOW FAR ITS RUN CAME: " + undecided + " - NOTHING CHANGED" +
+             Report(j, set) + by_hand;
+      return false;
+    }
+  } else {
+    lazy = TakeSums(steps);
+  }
   Model m(steps);
   Plan p = m.Consistent() ? Analyse(m, steps) : Plan();
   if (!p.fits) {
     // Name the files whose contents are of no state of the commit.
     std::string neither;
-    for (const auto &[key, where] : m.Tracked())
-      if (!m.OfSomeState(key))
+    for (const auto &[key_, where] : m.Tracked())
+      if (!m.OfSomeState(key_))
         neither += " [" + (where.first == set.dir ? set.Shown(where.second) : where.second) + "]";
     *why = cannot + "CANNOT BE COMPLETED OR PUT BACK: " +
            (neither.empty() ? "THE FILES HOLD A MIX THAT NO POINT OF THE COMMIT LEAVES"
                             : "NEITHER THEIR OLD NOR THEIR NEW CONTENTS ARE IN" + neither) +
-           kept + Report(j, set);
+           kept + Report(j, set) + by_hand;
     return false;
   }
   if (!p.forward && !p.back) {
     *why = cannot + "CANNOT BE COMPLETED OR PUT BACK: THE NEW CONTENTS OF" + p.new_missing +
-           " AND THE OLD CONTENTS OF" + p.old_missing + " ARE NOWHERE" + kept;
+           " AND THE OLD CONTENTS OF" + p.old_missing + " ARE NOWHERE" + kept + by_hand;
+    return false;
+  }
+  Step journal;
+  journal.dir = set.dir;
+  journal.folder = set.folder;
+  journal.dst = journal_name;
+  std::vector<std::pair<const Step *, std::string>> moved, written;
+  Touched(steps, p, p.forward, journal, &moved, &written);
+  const std::string denied = NotAllowed(moved, written, &blocker);
+  if (!denied.empty()) {
+    *why = cannot + "CAN BE FINISHED ONLY BY THE USER " + UserName(blocker) + ": " + denied + kept + "; " +
+           run_as(blocker);
+    return false;
+  }
+  if ((rewrite || (lazy && !p.forward)) && !WriteJournal(set, journal_name, steps, run, program)) {
+    *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE WRITTEN WITH THE CONTENTS OF ITS FILES: " + Err(errno) +
+           " - NOTHING CHANGED; RUN AGAIN ONCE THE FOLDER TAKES A NEW FILE (ROOM ON THE DISK)";
     return false;
   }
   std::string names, removed, failed;
@@ -1403,10 +1747,10 @@ bool Recover(Set &set, std::string *note, std::string *why) {
     forward = false;
     m.Forget();
     p = Analyse(m, steps);
-    if (!p.fits || !p.back) {
+    if (!p.fits || !p.back || (lazy && !WriteJournal(set, journal_name, steps, run, program))) {
       SyncFolders(steps, set.dir);
       *why = cannot + "CANNOT BE COMPLETED:" + failed + ", NOR PUT BACK - THE JOURNAL [" + shown +
-             "] AND THE OLD FILES ARE KEPT";
+             "] AND THE OLD FILES ARE KEPT; RUN AGAIN ONCE THE FILE CAN BE WRITTEN (ROOM ON THE DISK)";
       return false;
     }
     failed.clear();
@@ -1414,25 +1758,51 @@ bool Recover(Set &set, std::string *note, std::string *why) {
   if (!forward && !Back(steps, p, points, &failed)) {
     // The journal and every file kept aside stay for another try.
     SyncFolders(steps, set.dir);
-    *why = cannot + "CANNOT BE PUT BACK:" + failed + " - THE JOURNAL [" + shown + "] AND THE OLD FILES ARE KEPT";
+    *why = cannot + "CANNOT BE PUT BACK:" + failed + " - THE JOURNAL [" + shown +
+           "] AND THE OLD FILES ARE KEPT; RUN AGAIN ONCE THE FILE CAN BE WRITTEN (ROOM ON THE DISK)";
     return false;
   }
   SyncFolders(steps, set.dir);
-  points.Pass();
-  if (unlinkat(set.dir, journal_name.c_str(), 0) != 0 && errno != ENOENT) {
-    *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE REMOVED: " + Err(errno);
-    return false;
-  }
-  SyncDir(set.dir);
   // What the steps no longer need, the set whole again: only temporaries of
-  // the set.
+  // the set. Those of the earlier forms go while the journal still ties them
+  // to the set (with the others of its process), those of today's form after
+  // it (their names tell their set).
+  std::vector<std::pair<int, std::string>> later;
   for (const Step &s : steps)
     for (const std::string *n :
          {s.src_temp ? &s.src : nullptr, s.old.empty() ? nullptr : &s.old, s.dst_trash ? &s.dst : nullptr}) {
-      if (n == nullptr || !TempOf(*n, set.id)) continue;
+      if (n == nullptr || !temp_ok(*n)) continue;
+      if (!EarlierTemp(*n)) {
+        later.push_back({s.dir, *n});
+        continue;
+      }
       points.Pass();
       unlinkat(s.dir, n->c_str(), 0);
     }
+  if (DIR *d = ListAt(set.dir)) {
+    while (dirent *e = readdir(d))
+      if (EarlierTemp(e->d_name) && temp_ok(e->d_name)) {
+        long pid;
+        std::string mark;
+        TempParts(e->d_name, program, &pid, &mark);
+        struct stat st;
+        if (ProcessGone(pid) && StatAt(set.dir, e->d_name, &st) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+          unlinkat(set.dir, e->d_name, 0);
+      }
+    closedir(d);
+  }
+  SyncDir(set.dir);
+  points.Pass();
+  if (unlinkat(set.dir, journal_name.c_str(), 0) != 0 && errno != ENOENT) {
+    *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE REMOVED: " + Err(errno) +
+           " - THE OUTPUTS ARE WHOLE; REMOVE IT, OR RUN AGAIN";
+    return false;
+  }
+  SyncDir(set.dir);
+  for (const auto &[dir, n] : later) {
+    points.Pass();
+    unlinkat(dir, n.c_str(), 0);
+  }
   *note = cannot.substr(0, cannot.size() - 1) + " WERE " + (forward ? "COMPLETED:" : "PUT BACK AS THEY WERE:") +
           (forward || removed.empty() ? names : names + removed) +
           (forward && !removed.empty() ? "; REMOVED:" + removed : std::string());
@@ -1470,23 +1840,74 @@ std::set<std::string> JournalNames(int dir, bool *all) {
 
 }  // namespace
 
-void RemoveStaleOfSet(int dir, const std::string &id) {
+std::string EarlierKeyId(const Set &set) {
+  std::string key;
+  return ReadEarlierKey(set.dir, set.base, &key) == 1 ? KeyedId(key) : std::string();
+}
+
+void RemoveStale(int dir, const Set *set, const std::string &keyed_id) {
   bool keep_all = false;
   const std::set<std::string> kept = JournalNames(dir, &keep_all);
   if (keep_all) return;
   DIR *d = ListAt(dir);
   if (d == nullptr) return;
+  const std::string tag = set ? TempTag(set->base) : std::string();
+  // The temporaries of a key file: of the set's, or, where this user cannot
+  // read the set's (gone after a crash, or another user's), of no key file
+  // in the folder (one there that cannot be read keeps them all).
+  std::set<std::string> other_ids;
+  bool others_unknown = false;
+  if (set && keyed_id.empty()) {
+    if (DIR *k = ListAt(dir)) {
+      while (dirent *e = readdir(k)) {
+        const std::string n = e->d_name;
+        if (n.size() < 6 || n[0] != '.' || n.compare(n.size() - 4, 4, ".key") != 0 || n == "." + set->base + ".key")
+          continue;
+        std::string key;
+        if (ReadEarlierKey(dir, n.substr(1, n.size() - 5), &key) == 1)
+          other_ids.insert(KeyedId(key));
+        else
+          others_unknown = true;
+      }
+      closedir(k);
+    }
+  }
   while (dirent *e = readdir(d)) {
     const std::string name = e->d_name;
     long pid = 0;
-    std::string tag;
+    std::string mark;
+    const TempForm f = TempParts(name, ConsoleProgram(), &pid, &mark);
+    const bool keyed_ours = !keyed_id.empty() ? mark == keyed_id : !others_unknown && !other_ids.count(mark);
+    const bool ours = f == kNoSetTemp || (set && f == kSetTemp && mark == tag) || (set && f == kPlainTemp) ||
+                      (set && f == kKeyedTemp && keyed_ours);
     struct stat st;
     // A kept-aside link or a removed one is a temporary too.
-    if (TempParts(name, ConsoleProgram(), &pid, &tag) && tag == id && ProcessGone(pid) && !kept.count(name) &&
-        StatAt(dir, name, &st) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+    if (ours && ProcessGone(pid) && !kept.count(name) && StatAt(dir, name, &st) &&
+        (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
       unlinkat(dir, name.c_str(), 0);
   }
   closedir(d);
+}
+
+void DropEarlierKey(const Set &set, const std::string &keyed_id) {
+  const std::string name = "." + set.base + ".key";
+  struct stat st;
+  if (!StatAt(set.dir, name, &st)) return;
+  // A key this user cannot read may still tell the temporaries of a kill
+  // before a journal to its owner's run: it stays while such remain.
+  if (keyed_id.empty()) {
+    bool any = false;
+    if (DIR *d = ListAt(set.dir)) {
+      while (dirent *e = readdir(d)) {
+        long pid;
+        std::string mark;
+        any = any || TempParts(e->d_name, ConsoleProgram(), &pid, &mark) == kKeyedTemp;
+      }
+      closedir(d);
+    }
+    if (any) return;
+  }
+  unlinkat(set.dir, name.c_str(), 0);
 }
 
 }  // namespace console_journal

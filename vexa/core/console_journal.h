@@ -1,5 +1,5 @@
-// The commit journal of a console program's output set and its recovery;
-// the set's key and the names of its temporaries (console_run.h uses them).
+// The commit journal of a console program's output set and its recovery,
+// and the names of the set's temporaries (console_run.h uses them).
 //
 // A commit, or a move of files of the set, is a list of steps, each carried
 // out by one rename (or, for a file with other hard links, one copy in
@@ -9,14 +9,14 @@
 // after the last step the folders are synced, the journal goes, and last
 // the files kept aside.
 //
-// The journal, form 3, is a text file:
-//   VEXA COMMIT JOURNAL 3
+// The journal, form 4, is a text file:
+//   VEXA COMMIT JOURNAL 4
 //   PROGRAM <program>
 //   SET <base>
-//   PID <pid of the run that wrote it>
+//   PID <pid of the run whose temporaries it names>
 //   STEP <kind><t><x> <src> <dst> <old> <via> <src contents> <dst contents>
 //   ...
-//   SEAL <HMAC-SHA-256 of every byte before this line, 64 hex digits>
+//   SUM <SHA-256 of every byte before this line, 64 hex digits>
 // kind R (rename src over dst) or C (copy src into dst in place); t: src is
 // a temporary of the set (dropped when the step is undone), x: dst is a
 // temporary name for a removed file (removed once the set is whole), '-'
@@ -27,40 +27,46 @@
 // must still lead to dst), every other step files of the set's folder. The
 // contents are those src and dst hold when the step runs: "-" no file,
 // "F<size>:<sha256>" a regular file, "L<size>:<sha256>" a symbolic link (the
-// text it holds); SHA-256 as 64 hex digits. Names only, never paths: the
-// journal stays true when the folder is moved, copied or restored.
+// text it holds), "S<size>@<step><s|d>" the contents that the source (s) or
+// target (d) of that step held before the commit, whose checksum the commit
+// did not take (a file it moves or replaces: the recovery takes it from the
+// file that keeps those contents, the file kept aside for a target, the
+// file itself where it stands for a moved one, before it changes anything),
+// "?" contents that no file holds any more. Names only, never paths: the
+// journal stays true when the folder is moved, copied or restored. The sum
+// tells a whole journal from a damaged one; nothing in it is secret.
 //
-// The seal is keyed with the set's key, the file ".<base>.key" beside the
-// lock: "VEXA SET KEY 1" and a line of 32 random bytes as 64 hex digits,
-// made with mode 0600 by the first run that writes a file of the set. A key is used
-// only when it is a regular file (not a link) that belongs to the user the
-// program runs as and grants nobody else any access; it is a setting of the
-// folder and goes with it when the folder is moved, copied or restored.
-// Every temporary of a set carries the set's id, made from its key:
-// "." program "-" pid "-" id "-" six characters ".tmp" (id "0": a writer of
-// no set), so that a run removes only its own set's temporaries, also in a
-// folder that a link of another set leads to.
+// Temporaries: "." program "-" pid "." tag "-" six characters ".tmp", tag
+// the set's base name ("#" and 16 hex digits of its SHA-256 for a base too
+// long for a name), so that a run knows its own set's temporaries, also in
+// a folder that a link of another set leads to; "." program "-" pid "-0-"
+// six characters ".tmp" for a writer of no set. The builds before named them
+// "." program "-" pid "-" six ".tmp" and "." program "-" pid "-" <12 hex
+// digits made from the set's key file ".<base>.key"> "-" six ".tmp".
 //
-// What recovery guarantees. The next run that takes the lock obeys only a
-// journal of form 3 whose seal the set's key proves and that its own
-// program wrote for this base. It decides from the contents it finds, never
-// from a size, an inode number or a name alone: the files of the set (and
-// the files its links lead to) must hold together the state after exactly k
-// of the steps, for some k (a copy in place cut short may hold a mix of old
-// and new bytes; an undo cut short may have left a file's old contents
-// parked in its kept file only). It then finishes the steps from k on when
-// every temporary they need holds the contents the journal names, else
-// undoes the steps before k when every kept file holds the old contents,
-// else changes nothing. A file that holds neither its old nor its new
-// contents, or files that no k fits, change nothing, and the message names
-// them. Each undo and redo leaves a state of the same kind, so a recovery
-// killed at any point is finished by the next one; the old contents stay
-// until the set is whole. Thus in the folder the journal was written in, in
-// a copy of it (cp -a, another disk) and in one deleted and restored, the
-// set ends whole old or whole new. A journal of the earlier forms (1: paths
-// from the root; 2: names with an FNV-1a checksum) carries neither a seal
-// nor contents, so no program can be told from another by it: it is never
-// obeyed, and its message says what the folder holds.
+// What recovery trusts. The next run that takes the lock obeys a journal
+// that is whole (its sum, or for form 3 its seal where the set's earlier key
+// is still there to check it), that its own program wrote for this base, and
+// whose every name is a file of the set or a temporary of this program and
+// set (of the earlier forms: one of the journal's process) in its own folder
+// (or through a link of the set). It decides from the contents it finds,
+// never from a size, an inode number or a name alone: the files of the set
+// (and the files its links lead to) must hold together the state after
+// exactly k of the steps, for some k (a copy in place cut short may hold a
+// mix of old and new bytes; an undo cut short may have left a file's old
+// contents parked in its kept file only). It then finishes the steps from k
+// on when every temporary they need holds the contents the journal names,
+// else undoes the steps before k when every kept file holds the old
+// contents, else changes nothing. A file that holds neither its old nor its
+// new contents, or files that no k fits, change nothing, and the message
+// names them. Each undo and redo leaves a state of the same kind, so a
+// recovery killed at any point is finished by the next one; the old contents
+// stay until the set is whole. Thus in the folder the journal was written
+// in, in a copy of it (cp -a, another disk) and in one deleted and restored,
+// the set ends whole old or whole new. A journal of the earlier forms (1:
+// paths from the root, 2: names with their inode and size) is turned into
+// one of form 4 where what it and the files hold decide the state (see
+// Recover); what they cannot decide is refused by name.
 #pragma once
 
 #include <sys/stat.h>
@@ -92,6 +98,8 @@ int OpenFileAt(int dir, const std::string &name, int flags);
 bool CopyRest(int from, int to);
 // Whether the folder of `path` is the open folder `dir`.
 bool InFolder(const std::string &path, int dir);
+// The name of the user `uid` ("1001" when the system knows none).
+std::string UserName(unsigned uid);
 
 // Folders opened for the steps of one operation, closed with it.
 class Folders {
@@ -109,41 +117,46 @@ class Folders {
 
 // ---- the set and its temporaries ----
 
+// The mark of a base in its temporaries' names (see above).
+std::string TempTag(const std::string &base);
+
 // The output set a lock stands for.
 struct Set {
   int dir = -1;                 // the folder, open
   std::string folder;           // as given ("." for the current one)
   std::string base;             // the base name of the lock
   std::set<std::string> names;  // the set's file names (empty: every name beginning with base)
-  std::string key;              // the set's secret (32 bytes) once loaded
-  std::string id;               // made from the key: the mark of the set's temporaries
   bool Has(const std::string &n) const;
   // A name of the folder as the user sees it.
   std::string Shown(const std::string &n) const;
+  // What its temporaries' names carry after the pid: "." + TempTag(base).
+  std::string Mark(void) const;
 };
 
-// The parts of a temporary's name ".<program>-<pid>-<id>-XXXXXX.tmp" (id
-// "" for the earlier form ".<program>-<pid>-XXXXXX.tmp"); false when `name`
-// has neither form. `program` "" takes any program.
-bool TempParts(const std::string &name, const std::string &program, long *pid, std::string *id);
-// A temporary of this program of the set `id` ("" any set, the earlier
-// form not included).
-bool TempOf(const std::string &name, const std::string &id);
-// A name of this process's temporaries of the set `id` ("0": no set) that
-// nothing in the folder `dir` has yet.
-std::string FreshNameAt(int dir, const std::string &id);
-// Creates a new temporary of the set `id` in `dir` with the bits a new file
+// The forms of a temporary's name.
+enum TempForm {
+  kNoTemp,     // none
+  kSetTemp,    // ".<program>-<pid>.<tag>-XXXXXX.tmp": *mark the tag
+  kNoSetTemp,  // ".<program>-<pid>-0-XXXXXX.tmp"
+  kKeyedTemp,  // ".<program>-<pid>-<12 hex>-XXXXXX.tmp" (builds with a key file): *mark the id
+  kPlainTemp,  // ".<program>-<pid>-XXXXXX.tmp" (the builds before)
+};
+// The form and parts of a temporary's name of `program` ("" any program;
+// *who then the program it names).
+TempForm TempParts(const std::string &name, const std::string &program, long *pid, std::string *mark,
+                   std::string *who = nullptr);
+// A temporary of this program of `set` (the form of today).
+bool TempOf(const std::string &name, const Set &set);
+// A name of this process's temporaries with `mark` ("." + tag for a set,
+// "-0" for none) that nothing in the folder `dir` has yet.
+std::string FreshNameAt(int dir, const std::string &mark);
+// Creates a new temporary with `mark` in `dir` with the bits a new file
 // gets; its descriptor, or -1 with errno set.
-int CreateTempAt(int dir, const std::string &id, std::string *name);
+int CreateTempAt(int dir, const std::string &mark, std::string *name);
 // The same in a folder given by its path: *path is the temporary's path.
-int CreateTemp(const std::string &folder, const std::string &id, std::string *path);
-
-// Loads the key of `set` into set->key and set->id. With `make`, a key that
-// is missing or cannot be used is replaced by a new one. False with *why
-// set when there is no key that can be used.
-bool LoadKey(Set *set, bool make, std::string *why);
-// The key file's name.
-std::string KeyName(const std::string &base);
+int CreateTemp(const std::string &folder, const std::string &mark, std::string *path);
+// The mark of a writer of no set.
+extern const char kNoSetMark[];
 
 // ---- steps ----
 
@@ -153,7 +166,8 @@ struct Step {
   bool dst_trash = false;      // dst is a name of its own for a removed file: removed once done
   std::string src, dst, old;   // names in the step's folder ("" old: none)
   std::string via;             // the link of the set's folder the step writes through ("" none)
-  std::string src_id, dst_id;  // contents of src and dst when the step runs (form 3)
+  std::string src_id, dst_id;  // contents of src and dst when the step runs (forms 3 and 4)
+  std::string src_sum;         // the contents of src taken while it was written ("" not taken)
   unsigned long long ino = 0;  // the earlier forms: inode and size of src
   long long size = 0;
   std::string what;    // for messages: "REPLACE [x]", "MOVE [x] TO [y]", "REMOVE [x]"
@@ -166,7 +180,7 @@ struct Step {
 // be carried out: every step done is then undone (*unchanged false, and the
 // journal kept for the next run, when one could not be), and the temporaries
 // removed unless `keep_temps` (their owner removes them). The temporaries it
-// makes carry the set's id ("0" without a set).
+// makes carry the set's mark (that of no set without one).
 bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *unchanged, bool keep_temps = false);
 
 // Finishes or undoes the commit of the journal ".<base>.journal" that a run
@@ -175,18 +189,49 @@ bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *
 // file cannot be put back (the journal kept).
 bool Recover(Set &set, std::string *note, std::string *why);
 
-// Removes from the open folder `dir` the temporaries of the set `id` (id
-// "0": those of no set) that ended runs of this program left, except those
-// that a journal in the folder names; while a journal there cannot be read
-// whole, none.
-void RemoveStaleOfSet(int dir, const std::string &id);
+// Removes what ended runs of this program left in the open folder `dir` and
+// no journal there names (none while a journal there cannot be read whole):
+// the temporaries of no set, and with `set` those of the set (in its folder
+// and beside the files its links lead to): its own, those of the earliest
+// form, which tell no set, and those of the set's key file of the builds
+// before: that carry `keyed_id` (EarlierKeyId), or where this user cannot
+// read that key file ("" `keyed_id`), those whose id no key file in `dir`
+// gives.
+void RemoveStale(int dir, const Set *set, const std::string &keyed_id);
+// The id that the key file ".<base>.key" of the builds before gave the set's
+// temporaries ("" when there is none this user can read).
+std::string EarlierKeyId(const Set &set);
+// Removes that key file, once its temporaries are gone: one this user cannot
+// read (`keyed_id` "") stays while temporaries of its form remain, so that
+// its owner's run can tell them.
+void DropEarlierKey(const Set &set, const std::string &keyed_id);
 
-// ---- content ids and the seal (exposed for the tests) ----
+// ---- content ids (exposed for the tests) ----
 
 // "-", "F<size>:<sha256>" or "L<size>:<sha256>" for the entry `name` of
 // `dir`; "?" for anything else or a file that cannot be read.
 std::string ContentId(int dir, const std::string &name);
-// The seal of a journal's text under `key` (64 hex digits).
-std::string Seal(const std::string &key, const std::string &text);
+// The SHA-256 of `data`, 64 hex digits.
+std::string Sha256(const std::string &data);
+
+// A running SHA-256 of a file written front to back (a temporary of a set),
+// so that the commit need not read it again.
+class RunningSum {
+ public:
+  RunningSum();
+  ~RunningSum();
+  RunningSum(const RunningSum &) = delete;
+  RunningSum &operator=(const RunningSum &) = delete;
+  // Bytes written at `at`: summed when they follow the bytes before.
+  void Add(const char *data, size_t n, unsigned long long at);
+  // "F<size>:<sha256>" when the file of `size` bytes was written front to
+  // back and nothing else; "" else.
+  std::string Contents(unsigned long long size);
+
+ private:
+  void *ctx_;
+  unsigned long long bytes_ = 0;
+  bool whole_ = true;
+};
 
 }  // namespace console_journal

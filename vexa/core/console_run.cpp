@@ -78,15 +78,12 @@ long ScratchPid(const std::string &name) {
 bool Gone(long pid) { return pid > 0 && kill((pid_t)pid, 0) != 0 && errno == ESRCH; }
 
 // The set of a held lock.
-Set SetOf(int dir, const std::string &folder, const std::string &base, const std::vector<std::string> &names,
-          const std::string &key, const std::string &id) {
+Set SetOf(int dir, const std::string &folder, const std::string &base, const std::vector<std::string> &names) {
   Set set;
   set.dir = dir;
   set.folder = folder;
   set.base = base;
   set.names.insert(names.begin(), names.end());
-  set.key = key;
-  set.id = id;
   return set;
 }
 
@@ -129,7 +126,7 @@ void ConsoleRemoveStale(const std::string &folder, bool folders) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   // Temporaries of a writer of no set: never a part of a set's commit.
-  RemoveStaleOfSet(fd, "0");
+  RemoveStale(fd, nullptr, "");
   DIR *d = folders ? fdopendir(fd) : nullptr;
   if (d == nullptr) {
     close(fd);
@@ -228,8 +225,8 @@ bool ConsoleReadInput(const std::string &path, std::string *text, std::string *w
 
 std::string ConsoleInputIsOutput(const std::string &input, const std::vector<std::string> &names) {
   long pid = 0;
-  std::string id;
-  if (TempParts(BaseName(input), "", &pid, &id) && pid > 0) return input;
+  std::string mark;
+  if (TempParts(BaseName(input), "", &pid, &mark) != kNoTemp && pid > 0) return input;
   struct stat in;
   if (stat(input.c_str(), &in) != 0) return "";
   for (const std::string &name : names) {
@@ -244,8 +241,6 @@ ConsoleLock::ConsoleLock() : fd_(-1), dir_(-1), stop_id_(0) {}
 ConsoleLock::~ConsoleLock() { Release(); }
 
 std::string ConsoleLock::Journal(void) const { return Held() ? journal_ : std::string(); }
-
-std::string ConsoleLock::Key(void) const { return Held() ? folder_ + "/" + KeyName(base_) : std::string(); }
 
 bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::string *why,
                        const std::vector<std::string> &names) {
@@ -262,13 +257,25 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
   // The file may be removed by the run that holds it between the open and
   // the lock: then the lock taken is that of a file no run finds any more,
   // and the name is opened again. Never through a link, and only a regular
-  // file: the pid written into it must not land anywhere else.
+  // file: the pid written into it must not land anywhere else. An existing
+  // file is opened without O_CREAT (which a folder with the sticky bit may
+  // refuse for another user's file).
   for (int tries = 0; tries < 100 && fd_ < 0; tries++) {
-    int fd = openat(dfd, lock_name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd = openat(dfd, lock_name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = openat(dfd, lock_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+      if (fd < 0 && errno == EEXIST) continue;
+    }
     struct stat a, b;
     if (fd < 0) {
-      *why = errno == ELOOP ? "THE LOCK FILE [" + path + "] IS A SYMBOLIC LINK - NOT FOLLOWED; REMOVE IT"
-                            : "THE LOCK FILE [" + path + "] CANNOT BE MADE: " + Err(errno);
+      const int err = errno;
+      *why = err == ELOOP ? "THE LOCK FILE [" + path + "] IS A SYMBOLIC LINK - NOT FOLLOWED; REMOVE IT"
+                          : "THE LOCK FILE [" + path + "] CANNOT BE MADE: " + Err(err);
+      // Another user's lock file that this user may not write (its umask).
+      if (err == EACCES && StatAt(dfd, lock_name, &a) && a.st_uid != geteuid())
+        *why = "THE LOCK FILE [" + path + "] OF THE USER " + UserName(a.st_uid) + " MAY NOT BE WRITTEN BY THE USER " +
+               UserName(geteuid()) + ": WHEN NO RUN OF " + UserName(a.st_uid) +
+               " WRITES THESE OUTPUTS, REMOVE IT AND RUN AGAIN (OR RUN AS " + UserName(a.st_uid) + ")";
       close(dfd);
       return false;
     }
@@ -292,8 +299,10 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
         *why = "THE LOCK FILE [" + path + "] CANNOT BE LOCKED: " + Err(err);
       return false;
     }
-    if (StatAt(dfd, lock_name, &b) && SameFile(a, b)) fd_ = fd;
-    else close(fd);
+    if (StatAt(dfd, lock_name, &b) && SameFile(a, b))
+      fd_ = fd;
+    else
+      close(fd);
   }
   if (fd_ < 0) {
     close(dfd);
@@ -314,7 +323,7 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
   journal_ = dir + "/." + base + ".journal";
   stop_id_ = ConsoleAtStop([dfd, lock_name] { unlinkat(dfd, lock_name.c_str(), 0); });
   const std::string journal_name = "." + base + ".journal";
-  Set set = SetOf(dir_, folder_, base_, names_, "", "");
+  Set set = SetOf(dir_, folder_, base_, names_);
   struct stat st;
   if (StatAt(dir_, journal_name, &st) || errno != ENOENT) {
     // Not cut by a stop either.
@@ -327,18 +336,9 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
     fprintf(stderr, "%s: %s\n", g_program.c_str(), note.c_str());
     fflush(stderr);
   }
-  // The set's key: it seals the journal and marks the set's temporaries.
-  // Made (or a key that cannot be used replaced) only when the run writes
-  // (MakeKey): a run refused before it writes leaves the folder as it was.
-  std::string no_key;
-  if (LoadKey(&set, false, &no_key)) {
-    key_ = set.key;
-    id_ = set.id;
-    RemoveStaleOfSet(dir_, id_);
-  }
-  ConsoleRemoveStale(folder, false);
-  // Temporaries of ended runs of the set also lie beside the files that
-  // links of the set lead to (there, only the set's own).
+  // Temporaries of ended runs of the set lie in the folder and beside the
+  // files that links of the set lead to (there, only the set's own).
+  const std::string keyed_id = EarlierKeyId(set);
   std::set<std::string> elsewhere;
   if (DIR *d = fdopendir(openat(dir_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
     while (dirent *e = readdir(d)) {
@@ -351,21 +351,14 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
     closedir(d);
   }
   for (const std::string &f : elsewhere) {
-    int fd = id_.empty() ? -1 : open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
-    RemoveStaleOfSet(fd, id_);
+    RemoveStale(fd, &set, keyed_id);
     close(fd);
   }
-  return true;
-}
-
-bool ConsoleLock::MakeKey(std::string *why) const {
-  if (!Held()) return true;
-  if (!id_.empty()) return true;
-  Set set = SetOf(dir_, folder_, base_, names_, "", "");
-  if (!LoadKey(&set, true, why)) return false;
-  key_ = set.key;
-  id_ = set.id;
+  // (With those of no set.)
+  RemoveStale(dir_, &set, keyed_id);
+  DropEarlierKey(set, keyed_id);
   return true;
 }
 
@@ -381,8 +374,6 @@ void ConsoleLock::Release(void) {
   fd_ = dir_ = -1;
   path_.clear();
   journal_.clear();
-  key_.clear();
-  id_.clear();
 }
 
 bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::string, std::string>> &moves,
@@ -392,8 +383,7 @@ bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::
     *why = "THE OUTPUTS ARE NOT LOCKED";
     return false;
   }
-  if (!lock.MakeKey(why)) return false;
-  const Set set = SetOf(lock.dir_, lock.folder_, lock.base_, lock.names_, lock.key_, lock.id_);
+  const Set set = SetOf(lock.dir_, lock.folder_, lock.base_, lock.names_);
   std::vector<Step> steps;
   for (const auto &[from, to] : moves) {
     // Moves are renames of files of the set inside its folder.
@@ -413,7 +403,7 @@ bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::
     s.folder = set.folder;
     s.src = BaseName(from);
     if (to.empty()) {
-      s.dst = FreshNameAt(set.dir, set.id);
+      s.dst = FreshNameAt(set.dir, set.Mark());
       s.dst_trash = true;
       s.what = "REMOVE [" + from + "]";
     } else {
@@ -462,6 +452,68 @@ bool HasOtherLinks(const std::string &path) {
 
 }  // namespace
 
+// A temporary of a set written through a stream that sums its bytes as they
+// go to the descriptor, so that the commit's journal has the new contents
+// without reading them again (a write anywhere but at the end of what was
+// summed leaves the sum to be taken at the commit).
+struct SumFile {
+  int fd;
+  unsigned long long at = 0;  // the stream's position
+  RunningSum sum;
+  static ssize_t Write(void *cookie, const char *buf, size_t n) {
+    SumFile *f = (SumFile *)cookie;
+    size_t done = 0;
+    while (done < n) {
+      ssize_t w = write(f->fd, buf + done, n - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        if (w == 0) errno = ENOSPC;
+        break;
+      }
+      done += (size_t)w;
+    }
+    f->sum.Add(buf, done, f->at);
+    f->at += done;
+    // Fewer bytes than asked mark the stream's error (errno tells why).
+    return (ssize_t)done;
+  }
+  static int Seek(void *cookie, off64_t *offset, int whence) {
+    SumFile *f = (SumFile *)cookie;
+    off_t at = lseek(f->fd, (off_t)*offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    f->at = (unsigned long long)at;
+    return 0;
+  }
+  static int Close(void *cookie) {
+    SumFile *f = (SumFile *)cookie;
+    int r = close(f->fd);
+    delete f;
+    return r;
+  }
+};
+
+namespace {
+
+// A stream over the new temporary `fd`: one that sums what it writes when
+// `sum` (*sum the summing file, owned by the stream), else a plain one.
+FILE *TempStream(int fd, const char *mode, bool sum, SumFile **sum_file) {
+  *sum_file = nullptr;
+  if (!sum) return fdopen(fd, mode ? mode : "wb");
+  SumFile *f = new SumFile;
+  f->fd = fd;
+  cookie_io_functions_t io = {nullptr, &SumFile::Write, &SumFile::Seek, &SumFile::Close};
+  FILE *fp = fopencookie(f, "wb", io);
+  if (fp == nullptr) {
+    delete f;
+    return nullptr;
+  }
+  *sum_file = f;
+  return fp;
+}
+
+}  // namespace
+
 // The name the new contents of `target` are written under: its backup given
 // to ReplaceThrough when that is a link or a file with other hard links.
 std::string ConsoleOutputs::WrittenName(const std::string &target) const {
@@ -470,13 +522,15 @@ std::string ConsoleOutputs::WrittenName(const std::string &target) const {
   return target;
 }
 
-// The id the temporaries of the set carry ("0" without a lock).
-std::string ConsoleOutputs::Id(void) const { return lock_ && lock_->Held() ? lock_->id_ : std::string("0"); }
+// The mark the temporaries of the set carry (that of no set without a lock).
+std::string ConsoleOutputs::Mark(void) const {
+  return lock_ && lock_->Held() ? "." + TempTag(lock_->base_) : std::string(kNoSetMark);
+}
 
 // Why a name cannot belong to the set of the lock ("" when it can).
 std::string ConsoleOutputs::OutsideSet(const std::string &path) const {
   if (!lock_ || !lock_->Held()) return "";
-  const Set set = SetOf(lock_->dir_, lock_->folder_, lock_->base_, lock_->names_, lock_->key_, lock_->id_);
+  const Set set = SetOf(lock_->dir_, lock_->folder_, lock_->base_, lock_->names_);
   if (set.Has(BaseName(path)) && InFolder(path, set.dir)) return "";
   return "[" + path + "] IS NO FILE OF THE OUTPUTS [" + set.Shown(set.base) + "*] - NOT WRITTEN";
 }
@@ -490,12 +544,12 @@ FILE *ConsoleOutputs::Open(const std::string &target, const char *mode) {
   if (!why_.empty()) return nullptr;
   why_ = NotReplaced(WrittenName(target), &real, &st, &exists);
   if (!why_.empty()) return nullptr;
-  if (lock_ && !lock_->MakeKey(&why_)) return nullptr;
   ConsoleStopGuard guard;
   Entry e;
   e.target = target;
-  int fd = CreateTemp(FolderPart(real), Id(), &e.tmp);
-  e.fp = fd >= 0 ? fdopen(fd, mode ? mode : "wb") : nullptr;
+  int fd = CreateTemp(FolderPart(real), Mark(), &e.tmp);
+  e.fd = fd;
+  e.fp = fd >= 0 ? TempStream(fd, mode, lock_ && lock_->Held(), &e.sum) : nullptr;
   if (e.fp == nullptr) {
     int err = errno;
     if (fd >= 0) {
@@ -562,7 +616,7 @@ bool ConsoleOutputs::Rename(const std::string &target, const std::string &other)
         ConsoleStopGuard guard;
         std::string tmp;
         const bool written = e.fp == nullptr || (fflush(e.fp) == 0 && !ferror(e.fp));
-        int to = written ? CreateTemp(FolderPart(real), Id(), &tmp) : -1;
+        int to = written ? CreateTemp(FolderPart(real), Mark(), &tmp) : -1;
         int from = to >= 0 ? open(e.tmp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
         FILE *fp = from >= 0 && CopyRest(from, to) ? fdopen(to, "ab") : nullptr;
         int err = errno;
@@ -578,6 +632,8 @@ bool ConsoleOutputs::Rename(const std::string &target, const std::string &other)
         if (e.fp) fclose(e.fp);
         unlink(e.tmp.c_str());
         e.fp = fp;
+        e.fd = to;
+        e.sum = nullptr;
         e.tmp = tmp;
       }
       e.target = other;
@@ -610,8 +666,6 @@ bool ConsoleOutputs::Commit(void) {
     Abandon();
     return false;
   };
-  std::string no_key;
-  if (lock_ && !lock_->MakeKey(&no_key)) return fail(no_key);
   // Every file complete, with the bits, owner and group of the file it
   // replaces, and on the disk before anything is replaced: a full disk or a
   // write error replaces nothing.
@@ -623,13 +677,16 @@ bool ConsoleOutputs::Commit(void) {
     std::string why = NotReplaced(written, &real, &st, &exists);
     if (!why.empty()) return fail(why);
     const bool in_place = exists && st.st_nlink > 1;
+    std::string sum;
     // (A file whose stream is closed was completed by an earlier Commit.)
     if (e.fp != nullptr) {
-      int fd = fileno(e.fp);
+      int fd = e.fd;
       const int earlier = errno;
       const bool flushed = fflush(e.fp) == 0;
       bool ok = flushed && !ferror(e.fp);
       if (!ok && flushed) errno = earlier;
+      struct stat written_st;
+      if (ok && e.sum && fstat(fd, &written_st) == 0) sum = e.sum->sum.Contents((unsigned long long)written_st.st_size);
       if (ok && exists && !in_place) {
         // As a plain overwrite would leave it: set-id bits dropped; best
         // effort, as some file systems keep no owner or bits.
@@ -640,11 +697,14 @@ bool ConsoleOutputs::Commit(void) {
       int err = errno;
       if (fclose(e.fp) != 0 && ok) ok = false, err = errno;
       e.fp = nullptr;
+      e.sum = nullptr;
+      e.fd = -1;
       if (!ok) return fail("FAILED TO WRITE [" + e.target + "]: " + Err(err));
     }
     Step s;
     s.kind = in_place ? 'C' : 'R';
     s.src_temp = true;
+    s.src_sum = sum;
     s.src = BaseName(e.tmp);
     s.dst = BaseName(real);
     s.folder = FolderPart(real);
@@ -681,13 +741,12 @@ bool ConsoleOutputs::Commit(void) {
     s.src = BaseName(r);
     s.folder = FolderPart(r);
     s.dir = journaled ? lock_->dir_ : folders.Get(s.folder);
-    s.dst = FreshNameAt(s.dir, Id());
+    s.dst = FreshNameAt(s.dir, Mark());
     s.dst_trash = true;
     s.what = "REMOVE [" + r + "]";
     steps.push_back(s);
   }
-  const Set set = journaled ? SetOf(lock_->dir_, lock_->folder_, lock_->base_, lock_->names_, lock_->key_, lock_->id_)
-                            : Set();
+  const Set set = journaled ? SetOf(lock_->dir_, lock_->folder_, lock_->base_, lock_->names_) : Set();
   bool ok = RunSteps(steps, journaled ? &set : nullptr, &why_, &unchanged_, true);
   // Nothing replaced: the temporaries stay until Abandon (or destruction),
   // so that a part of the set can still be put in place (qor's failed log).

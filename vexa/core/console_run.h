@@ -64,11 +64,11 @@ class ConsoleStopGuard {
   ConsoleStopGuard &operator=(const ConsoleStopGuard &) = delete;
 };
 
-// Names of this process's temporaries: files "." + program + "-" + pid + "-"
-// + the id of their output set ("0" for a writer of no set; see
-// console_journal.h) + "-" + six characters + ".tmp" beside their targets,
-// folders program + "-" + pid + "-" + six characters (scratch folders).
-// ConsoleTempPrefix is the part up to the set's id.
+// Names of this process's temporaries: files "." + program + "-" + pid + "."
+// + their output set's base name + "-" + six characters + ".tmp" beside their
+// targets ("." + program + "-" + pid + "-0-" ... for a writer of no set; see
+// console_journal.h), folders program + "-" + pid + "-" + six characters
+// (scratch folders). ConsoleTempPrefix is "." + program + "-" + pid + "-".
 std::string ConsoleTempPrefix(void);
 std::string ConsoleScratchPrefix(void);
 // Removes from `folder` ("" = the current folder) the temporary files of no
@@ -103,8 +103,9 @@ bool ConsoleReadInput(const std::string &path, std::string *text, std::string *w
 // The name among `names` that is the same file as the input `input` (same
 // device and inode: a hard link counts, symbolic links are followed), or
 // `input` itself when its name is that of a console run's temporary
-// (".<program>-<pid>-XXXXXX.tmp"); "" when it is none of them. A run refuses
-// such an input before it moves or writes anything.
+// (".<program>-<pid>.<base>-XXXXXX.tmp", or a form of the builds before);
+// "" when it is none of them. A run refuses such an input before it moves or
+// writes anything.
 std::string ConsoleInputIsOutput(const std::string &input, const std::vector<std::string> &names);
 
 // ---- the lock of an output set ----
@@ -116,8 +117,10 @@ std::string ConsoleInputIsOutput(const std::string &input, const std::vector<std
 // is refused, exit 4). A second run with the same outputs does not wait: it
 // is refused (exit 4) with the process that holds the lock. The lock also
 // names the journal "<folder>/.<base>.journal" of the output set's commit
-// (see ConsoleOutputs::Commit) and the set's key "<folder>/.<base>.key" that
-// seals it (console_journal.h).
+// (see ConsoleOutputs::Commit; console_journal.h). Any user who may write
+// the folder takes a lock that a run of another user left, and finishes or
+// puts back that run's commit (where the folder's sticky bit forbids it the
+// refusal names the user whose run can).
 class ConsoleLock {
  public:
   ConsoleLock();
@@ -136,31 +139,26 @@ class ConsoleLock {
   // temporaries that ended runs of this program left in the folder and
   // beside the files that links of the set lead to (the files a journal
   // there names kept), and the temporaries of no set in the folder
-  // (ConsoleRemoveStale). The set's key is made when the run first writes
-  // (MakeKey).
+  // (ConsoleRemoveStale); the key file ".<base>.key" of the builds before
+  // goes with the temporaries it told.
   // False with *why set when another run holds the lock ("THE OUTPUTS
   // [base*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS 1234)"), when the lock
   // file cannot be made or is a link or no regular file, when a left journal
-  // cannot be read, is damaged, is not sealed with the set's key, was
-  // written by another program or in an earlier form (its message names
-  // which files hold new and which old contents, and where the other ones
-  // are), names a file that is not one of the set in the folder, or cannot
-  // be finished or undone (a file holds neither its old nor its new
-  // contents): then nothing is changed, and every temporary is kept.
+  // cannot be read, is damaged, was written by another program or for
+  // another base, names a file that is not one of the set in the folder, is
+  // of an earlier form whose state its files do not tell, or cannot be
+  // finished or undone (a file holds neither its old nor its new contents;
+  // this user may not read, rename or write what it must): then nothing is
+  // changed, every temporary is kept, and the message says what the folder
+  // holds and what to do.
   bool Take(const std::string &folder, const std::string &base, std::string *why,
             const std::vector<std::string> &names = {});
-  // Loads the set's key, or makes it (a key that cannot be used replaced)
-  // when there is none: the first time the run writes a file of the set.
-  // False with *why set when it cannot be made. True without a lock.
-  bool MakeKey(std::string *why) const;
   // Removes the lock file and releases the lock (also done on destruction
   // and by a stop).
   void Release(void);
   bool Held(void) const { return fd_ >= 0; }
-  // The path of the set's journal and of its key ("" while the lock is not
-  // held).
+  // The path of the set's journal ("" while the lock is not held).
   std::string Journal(void) const;
-  std::string Key(void) const;
 
  private:
   friend class ConsoleOutputs;
@@ -171,7 +169,6 @@ class ConsoleLock {
   int stop_id_;
   std::string folder_, base_, lock_name_, path_, journal_;
   std::vector<std::string> names_;
-  mutable std::string key_, id_;  // the set's key and the id its temporaries carry ("" until known)
 };
 
 // Moves files of the set held by `lock` (names of the set in its folder) as
@@ -196,15 +193,16 @@ bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::
 #define CONSOLE_TEST_KILL_ENV "VEXA_TEST_COMMIT_KILL"
 
 // An output set written all or nothing. Each file goes to a temporary beside
-// its target (".<program>-<pid>-<set id>-XXXXXX.tmp", created with the bits a
-// new file gets); Commit first checks, completes and syncs every temporary
+// its target (".<program>-<pid>.<base>-XXXXXX.tmp", created with the bits a
+// new file gets; with a lock the SHA-256 of what is written is taken as it is
+// written, for the journal); Commit first checks, completes and syncs every temporary
 // (giving it the permission bits, owner and group of the file it replaces),
 // then puts the set in place:
 // 1. every target that exists is kept aside under a name of its own (a hard
 //    link, or a copy where the file system has none);
 // 2. the journal of the lock (every temporary, its target and the file kept
-//    aside, by their names in the set's folder, with the contents each holds,
-//    sealed with the set's key; console_journal.h) is written, synced and
+//    aside, by their names in the set's folder, with the contents each holds
+//    and its sum; console_journal.h) is written, synced and
 //    renamed into place, the folders synced;
 // 3. every temporary is renamed over its target (symbolic links followed:
 //    the file a link leads to is replaced, its temporary beside it, and the
@@ -280,6 +278,8 @@ class ConsoleOutputs {
     std::string target;  // as given
     std::string tmp;     // the temporary beside the file the target leads to
     FILE *fp;
+    int fd;                 // the temporary's descriptor (fp's)
+    struct SumFile *sum;    // with a lock: the sum taken while fp writes (fp owns it)
   };
   const ConsoleLock *lock_;
   std::vector<Entry> entries_;
@@ -289,7 +289,7 @@ class ConsoleOutputs {
   bool unchanged_;
   int stop_id_;
   void RemoveTemporaries(void);
-  std::string Id(void) const;
+  std::string Mark(void) const;
   std::string WrittenName(const std::string &target) const;
   std::string OutsideSet(const std::string &path) const;
 };

@@ -28,6 +28,12 @@ namespace {
 // or the console program's name byte for byte.
 inline BOOL QorOpenWhole(WholeInput &in, const wchar_t *name) { return in.Open(name); }
 inline BOOL QorOpenWhole(WholeInput &in, const char *name) { return in.OpenNative(name); }
+// The console program's opening of its input file (WholeInput::OpenConsole,
+// its size limit included); *why the refusal.
+inline BOOL QorOpenConsole(WholeInput &in, const char *name, std::string *why) { return in.OpenConsole(name, why); }
+inline BOOL QorOpenConsole(WholeInput &in, const wchar_t *name, std::string *why) {
+  return in.OpenConsole(PlatformNativePath(name), why);
+}
 
 // How the shared routines behave for their program.
 struct QorFileMode {
@@ -1068,13 +1074,17 @@ BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &
   // Read whole at its open and parsed from memory: a file that is no regular
   // file, or that changed while it was read, gives no values.
   WholeInput whole;
-  FILE *fp = QorOpenWhole(whole, qorpt->Input_TFlnm) ? whole.Stream() : nullptr;
+  std::string refused;
+  const BOOL opened =
+      mode.console ? QorOpenConsole(whole, qorpt->Input_TFlnm, &refused) : QorOpenWhole(whole, qorpt->Input_TFlnm);
+  FILE *fp = opened ? whole.Stream() : nullptr;
   if (!fp) {
     if (whole.Missing()) {
       if (mode.console) printf("FAILED TO OPEN QOR INPUT FILE [%s] FOR READING!\n", input.c_str());
     } else {
       const std::string why = RotorUtf8(whole.Why());
-      if (mode.console) printf("QOR INPUT FILE [%s] %s!\n", input.c_str(), why.c_str());
+      if (mode.console && opened) printf("QOR INPUT FILE [%s] %s!\n", input.c_str(), why.c_str());
+      else if (mode.console) printf("QOR INPUT FILE %s!\n", refused.c_str());
       else RotorMessage("Warning", RotorFormat("QOR INPUT FILE [%s] %s\n\nABORTING", input.c_str(), why.c_str()));
     }
     return FALSE;

@@ -56,8 +56,23 @@ BOOL WholeInput::OpenNative(const std::string &path) {
   return ReadAndCheck();
 }
 
-BOOL WholeInput::OpenConsole(const std::string &path, std::string *why) {
-  if (OpenNative(path)) return TRUE;
+BOOL WholeInput::OpenConsole(const std::string &path, std::string *why, long long limit) {
+  Close();
+  native_ = path;
+  if (in_.OpenNative(path)) {
+    // Refused by its size before anything is read or held.
+    if (in_.Bytes() > limit) {
+      *why = "[" + path + "] HOLDS " + std::to_string(in_.Bytes()) + " BYTES, MORE THAN " + ConsoleProgram() +
+             " USES OF SUCH A FILE (AT MOST " + std::to_string(limit) + " BYTES)";
+      in_.Close();
+      errno = EFBIG;
+      return FALSE;
+    }
+    if (ReadAndCheck()) return TRUE;
+  } else {
+    why_ = in_.OpenFault();
+    missing_ = InputNotThere(in_);
+  }
   if (in_.IsOpen()) {
     // Opened, but not read whole as it was.
     *why = "[" + path + "] " + PlatformToUtf8(why_);

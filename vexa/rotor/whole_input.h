@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/types.h"
 #include "vexa/numerics/checked_input.h"
@@ -31,12 +32,22 @@ public:
   // console programs' names, as their command lines and input files give
   // them).
   BOOL OpenNative(const std::string &path);
-  // The same with the refusal in the console programs' words, as
-  // ConsoleOpenInput gives them ("[x] DOES NOT EXIST", "[x] IS A FOLDER",
-  // "[x] IS NO REGULAR FILE (A FIFO, DEVICE OR SOCKET)", errno ENOENT for a
-  // missing file), or "[x] CHANGED WHILE IT WAS READ", "[x] ENDED AFTER [n]
-  // OF ITS [m] BYTES", "[x] IS TOO LARGE TO BE HELD IN MEMORY".
-  BOOL OpenConsole(const std::string &path, std::string *why);
+  // The one opening of a console program's input files: the same as
+  // OpenNative, refused in the console programs' words, as ConsoleOpenInput
+  // gives them ("[x] DOES NOT EXIST", "[x] IS A FOLDER", "[x] IS NO REGULAR
+  // FILE (A FIFO, DEVICE OR SOCKET)", errno ENOENT for a missing file), or
+  // "[x] CHANGED WHILE IT WAS READ", "[x] ENDED AFTER [n] OF ITS [m] BYTES",
+  // "[x] IS TOO LARGE TO BE HELD IN MEMORY"; and a file larger than `limit`
+  // bytes, the most its program uses of a file of its kind, is refused by its
+  // size before a byte is read: "[x] HOLDS 3221225472 BYTES, MORE THAN qor
+  // USES OF SUCH A FILE (AT MOST 134217728 BYTES)" (errno EFBIG).
+  BOOL OpenConsole(const std::string &path, std::string *why, long long limit = kConsoleSettingsBytes);
+  // The limits of the console programs' input files (docs/input-limits.md):
+  // a file of settings (the input files of qor, kaltor, nembo and kiv, kiv's
+  // Z-matrix), and an assignment file of qor or kaltor (more than a million
+  // assignment lines of a hundred characters).
+  static constexpr long long kConsoleSettingsBytes = 1LL << 20;
+  static constexpr long long kConsoleListBytes = 128LL << 20;
   // After a failed Open: nothing is there under the name (no file, or a link
   // to nothing), which some readers pass over.
   bool Missing() const { return missing_; }
@@ -50,6 +61,7 @@ public:
   // with Why() set, when none can be made.
   FILE *Stream();
   const std::string &Bytes() const { return bytes_; }
+  std::string_view View() const { return bytes_; }
   const TCHAR *Name() const { return in_.Name(); }
   // The input, open from a successful Open until Close, for the check
   // before a result made from it replaces a file.

@@ -8,10 +8,12 @@
 // (a link) changes nothing; one run at a time per set; inputs that would
 // block or that are outputs are refused; the temporaries of runs that no
 // longer exist are removed, those of running ones, of a set and those a
-// journal names kept. (The journal's own cases: console_journal_test.cpp.)
+// journal names kept; the journal names what was written by its sum taken
+// while it was written. (The journal's own cases: console_journal_test.cpp.)
 #include "vexa/core/console_run.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -250,7 +252,6 @@ TEST(ConsoleOutputs, MovesAreOneStep) {
   auto after = FolderSnapshot(fs::current_path());
   std::map<std::string, std::string> want = {{"r.VXS.previous", "result"}, {"r.log.previous", "log"}};
   after.erase(".r.lock");
-  after.erase(".r.key");
   EXPECT_EQ(after, want);
   // A source that is not there, or a name that is no file of the set in its
   // folder, refuses the step before anything moves.
@@ -484,4 +485,60 @@ TEST(ConsoleOutputs, ALinkedTargetIsWrittenAndRecoveredThroughItsLink) {
     EXPECT_TRUE(NamesStartingWith("out", ".ctest-").empty());
     if (!killed) break;
   }
+}
+
+// The journal names the new contents by the SHA-256 of what was written,
+// taken on the way through the stream (also for a file written in pieces,
+// and, where the writer went back to rewrite a part, taken from the file at
+// the commit), and a file the commit replaces or removes by its size alone,
+// for the recovery to sum from the file that keeps it. The sums are checked
+// against an independent SHA-256 of the bytes.
+TEST(ConsoleOutputs, TheJournalNamesTheContentsWrittenAndTheSizesOfTheOldOnes) {
+  TempDir dir;
+  ConsoleSetProgram("ctest");
+  TestFiles::WriteText("a.out", "old a, 16 bytes!");
+  TestFiles::WriteText("d.old", "old d");
+  const std::string a(100000, 'a');
+  std::string b(5000, 'b');
+  ASSERT_TRUE(KilledInChild("1", [&] {
+    ConsoleLock lock;
+    std::string why;
+    if (!lock.Take("", "set", &why, {"a.out", "b.out", "d.old"})) _exit(10);
+    ConsoleOutputs outs(&lock);
+    FILE *fa = outs.Open("a.out", "wb");
+    FILE *fb = outs.Open("b.out", "wb");
+    if (!fa || !fb) _exit(11);
+    for (size_t at = 0; at < a.size(); at += 777) fwrite(a.data() + at, 1, std::min<size_t>(777, a.size() - at), fa);
+    fwrite(b.data(), 1, b.size(), fb);
+    fseek(fb, 10, SEEK_SET);
+    fputs("BACK", fb);
+    outs.RemoveOnCommit("d.old");
+    outs.Commit();
+  }));
+  b.replace(10, 4, "BACK");
+  auto sum = [](const std::string &bytes) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr);
+    std::string hex;
+    char two[3];
+    for (unsigned i = 0; i < len; i++) snprintf(two, sizeof two, "%02x", md[i]), hex += two;
+    return "F" + std::to_string(bytes.size()) + ":" + hex;
+  };
+  const std::string journal = TestFiles::ReadText(".set.journal");
+  EXPECT_EQ(journal.rfind("VEXA COMMIT JOURNAL 4\nPROGRAM ctest\nSET set\nPID ", 0), 0u) << journal;
+  EXPECT_NE(journal.find(" a.out .ctest-"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(" - " + sum(a) + " S16@0d\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(" b.out - - " + sum(b) + " -\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("STEP R-x d.old .ctest-"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(" - - S5@2s -\n"), std::string::npos) << journal;
+  // The next run finishes it from those contents.
+  std::string why;
+  ConsoleLock lock;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(lock.Take("", "set", &why, {"a.out", "b.out", "d.old"})) << why;
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(TestFiles::ReadText("a.out"), a);
+  EXPECT_EQ(TestFiles::ReadText("b.out"), b);
+  EXPECT_FALSE(fs::exists("d.old"));
 }

@@ -61,7 +61,7 @@ struct FourFiles {
 };
 
 // Nothing of a commit left in the current folder: no temporary, no journal,
-// no lock (the set's key stays).
+// no lock.
 inline void ExpectNothingLeft() {
   namespace fs = std::filesystem;
   EXPECT_TRUE(NamesStartingWith(fs::current_path(), ".ctest-").empty());
