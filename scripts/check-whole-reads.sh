@@ -56,13 +56,12 @@ vexa/ga/ga_population.cpp|WholeInput::Open|the GA run-time update file (ten numb
 vexa/models/quad_exchange.cpp|WholeInput::Open|the quadrupole exchange files (quad_mod.dat and .asn, the assigned lines; quad_mod.out, the calculated components, thousands of lines of a few dozen bytes): their constants and lines are taken into the set only from a file found whole
 vexa/models/quad_asn.cpp|WholeInput::Open|a quadrupole assignment file (one line per assigned component): the assignments in memory are replaced only by a file found whole
 vexa/models/fg_model.cpp|WholeInput::Open|the exciton input file (FG.in, a few kB): its values are taken only from a file found whole
-qor/input_file.cpp|WholeInput::Open|qor'"'"'s input file (a few kB), read whole by the console program and checked again before its outputs are put in place
-qor/input_file.cpp|WholeInput::OpenNative|qor'"'"'s input file (a few kB), read whole by the console program and checked again before its outputs are put in place
-qor/assignments.cpp|WholeInput::OpenConsole|qor'"'"'s assignment file, held by the console program for its whole run and checked again before its outputs are put in place
-kaltor/run.cpp|WholeInput::OpenConsole|kaltor'"'"'s input file (a few kB), read whole by the console program and checked again before its outputs are put in place
-kaltor/assignments.cpp|WholeInput::OpenConsole|kaltor'"'"'s assignment file, held by the console program for its whole run and checked again before its outputs are put in place
-nembo/input.cpp|WholeInput::OpenConsole|nembo'"'"'s input file (a few kB), read whole by the console program
-kiv/run.cpp|WholeInput::OpenConsole|kiv'"'"'s input file (a few kB), read whole by the console program
+qor/input_file.cpp|WholeInput::OpenConsole|qor'"'"'s input file (at most 1 MiB, refused by its size before it is read), read whole by the console program and checked again before its outputs are put in place
+qor/assignments.cpp|WholeInput::OpenConsole|qor'"'"'s assignment file (at most 128 MiB, refused by its size before it is read), held by the console program for its whole run and checked again before its outputs are put in place
+kaltor/run.cpp|WholeInput::OpenConsole|kaltor'"'"'s input file (at most 1 MiB, refused by its size before it is read), read whole by the console program and checked again before its outputs are put in place
+kaltor/assignments.cpp|WholeInput::OpenConsole|kaltor'"'"'s assignment file (at most 128 MiB, refused by its size before it is read), held by the console program for its whole run and checked again before its outputs are put in place
+nembo/input.cpp|WholeInput::OpenConsole|nembo'"'"'s input file (at most 1 MiB, refused by its size before it is read), read whole by the console program
+kiv/run.cpp|WholeInput::OpenConsole|kiv'"'"'s input file (at most 1 MiB, refused by its size before it is read), read whole by the console program
 kiv/jobs.cpp|WholeInput::OpenConsole|a kiv job file (a few lines), read whole by the console program
 '
 
