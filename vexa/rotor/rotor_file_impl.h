@@ -24,16 +24,13 @@
 // templates for its own record type without clashing with the other's.
 namespace {
 
-// Opens a rotor input file by the name the record holds: vexa's wide name,
-// or the console program's name byte for byte.
-inline BOOL QorOpenWhole(WholeInput &in, const wchar_t *name) { return in.Open(name); }
-inline BOOL QorOpenWhole(WholeInput &in, const char *name) { return in.OpenNative(name); }
-// The console program's opening of its input file (WholeInput::OpenConsole,
-// its size limit included); *why the refusal.
-inline BOOL QorOpenConsole(WholeInput &in, const char *name, std::string *why) { return in.OpenConsole(name, why); }
-inline BOOL QorOpenConsole(WholeInput &in, const wchar_t *name, std::string *why) {
-  return in.OpenConsole(PlatformNativePath(name), why);
-}
+// Opens a rotor input file by the name the record holds. The name's type
+// tells the program, at compile time, so that each program's objects refer
+// only to its own opening: vexa's wide name through WholeInput::Open, the
+// console program's name, byte for byte, through WholeInput::OpenConsole (its
+// size limit included; *why the refusal in the console's words).
+inline BOOL QorOpenInput(WholeInput &in, const wchar_t *name, std::string *) { return in.Open(name); }
+inline BOOL QorOpenInput(WholeInput &in, const char *name, std::string *why) { return in.OpenConsole(name, why); }
 
 // How the shared routines behave for their program.
 struct QorFileMode {
@@ -1075,8 +1072,7 @@ BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &
   // file, or that changed while it was read, gives no values.
   WholeInput whole;
   std::string refused;
-  const BOOL opened =
-      mode.console ? QorOpenConsole(whole, qorpt->Input_TFlnm, &refused) : QorOpenWhole(whole, qorpt->Input_TFlnm);
+  const BOOL opened = QorOpenInput(whole, qorpt->Input_TFlnm, &refused);
   FILE *fp = opened ? whole.Stream() : nullptr;
   if (!fp) {
     if (whole.Missing()) {
