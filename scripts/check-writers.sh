@@ -34,30 +34,33 @@
 # CALLS accounts for each call of those sources (the platform sources aside,
 # which are the durable calls) that opens a file for writing plainly: a mode
 # of "w", "a" or "r+" (with "b", "t" or "+"), O_WRONLY, O_RDWR, O_APPEND,
-# O_CREAT or O_TRUNC, an output stream, a netCDF create, a file copied by the
-# standard library (copy_file, a copy that overwrites or updates); and each
-# raw rename or sync. One statement a line, as "<source>|<kind>|<statement>" (white
-# space folded, comments left out; a call written over several lines is one
-# statement), the kind one of its source's kinds. The opens of the
-# replace-file writer (PlatformReplaceOpen, and the Open of a
-# PlatformReplaceFile with its target, temporary prefix and mode) are durable
-# by themselves and not listed. An fopen (or a wrapper of it) whose mode is a
+# O_CREAT or O_TRUNC (also in a conditional), an output stream, a shared
+# mapping, a netCDF create, a file copied by the standard library, a picture
+# or a printout Qt writes by name; each raw rename or sync; and each call
+# whose open cannot be told from its line (a macro, a pointer to an opener).
+# One statement a line, as "<source>|<kind>|<statement>" (white space folded,
+# comments left out; a call written over several lines is one statement),
+# the kind one of its source's kinds. The opens of the replace-file writer
+# (PlatformReplaceOpen, and the object PlatformReplaceFile) are durable by
+# themselves and not listed. An fopen (or a wrapper of it) whose mode is a
 # variable may open for writing too: it is listed under the kind opener in
-# the wrapper that takes the mode from its callers (kt_fopen, FgOpen), and
-# each caller of a wrapper (and of a console set's Open) is accounted for
-# with the mode it names.
+# the wrapper that takes the mode from its callers (kt_fopen, FgOpen,
+# QorOutputOpen; the names in WRITE_WRAPPERS), and each caller of a wrapper
+# (and of a console set's Open) is accounted for with the mode it names.
 # The check fails on a source that writes without being listed (a new writer
 # must be placed under the rule), on a listed source that no longer writes or
 # an unknown kind (the list must stay true), on a write call that CALLS does
 # not hold (or holds fewer times than the source makes it) and on a call CALLS
 # holds that the source no longer makes, on a call listed under a kind its
 # source does not have, on a plain open listed as durable without
-# PlatformSyncWritten, PlatformRenameOver or PlatformSyncFolderOf in its
-# function, on a durable or synced-at-close entry without the calls of its
-# kind, on a scratch-only entry that syncs, on a raw fsync or rename outside
-# the sources allowed one, on wide text written into a binary replace stream
-# (a byte stream, see platform/file.h), and when the link slot of the scratch
-# spectrum is not its plain writer.
+# PlatformSyncWritten, PlatformRenameOver, PlatformSyncFolderOf or
+# PlatformReplaceCommit in its function, on a durable or synced-at-close
+# entry without the calls of its kind, on a scratch-only entry that syncs, on
+# a raw fsync or rename outside the sources allowed one, on wide text written
+# into a binary replace stream (a byte stream, see platform/file.h), when the
+# link slot of the scratch spectrum is not its plain writer, on a source of
+# the program without an object or a header no source includes, and on an
+# object older than its source.
 # Where the program writes, syncs or renames is read from what the compiler
 # made of it, not from how a line is spelled: every source of the program is
 # compiled on its own (the build's target source_objects,

@@ -47,14 +47,18 @@ program_listing() {
 
 # program_sources <tree>: the sources (S|<path>) and headers (H|<path>) of
 # the program in the tree: every C or C++ file outside the folders that hold
-# none and outside build folders.
+# none and outside build folders (build*, or any holding a CMakeCache.txt).
 program_sources() {
+  local builds
+  builds=$(cd "$1" && for d in */; do [ -e "$d/CMakeCache.txt" ] && echo "${d%/}"; done)
   (cd "$1" && find . -mindepth 1 \( -name '.*' -o -name 'build*' \) -prune -o -type f -print) |
+    awk -v builds="$builds" 'BEGIN { n = split(builds, b, "\n"); for (i = 1; i <= n; i++) skip["./" b[i]] = 1 }
+      { top = $0; sub(/^[.]\/[^\/]*/, "&\n", top); sub(/\n.*/, "", top); if (!(top in skip)) print }' |
     sed 's#^\./##' | awk -v skip="$NOT_PROGRAM_FOLDERS" -v src="[.]($SOURCE_EXT)\$" -v hdr="[.]($HEADER_EXT)\$" '
       BEGIN { n = split(skip, s, " "); for (i = 1; i <= n; i++) out[s[i]] = 1 }
       {
         top = $0; sub(/\/.*/, "", top)
-        if (top in out || top == $0 && 0) next
+        if (top in out) next
         if ($0 ~ src) print "S|" $0
         else if ($0 ~ hdr) print "H|" $0
       }' | sort
