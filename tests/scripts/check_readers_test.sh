@@ -48,10 +48,10 @@ add platform/include/platform/peek.h \
   '}'
 peek=$((at + 4))
 
-g=platform/src/gui/commdlg.cpp
+g=vexa/display/gui/residuals.cpp
 add $g '#include <QFile>' '#include <QImage>' '#include <QPixmap>' '#include <fcntl.h>' '#include <sys/mman.h>' \
   '#include <sys/syscall.h>' '#include <unistd.h>' '#include <cstdio>' '#include <filesystem>' '#include <fstream>' \
-  '#include "platform/peek.h"'
+  '#include "platform/peek.h"' 'namespace console_journal { int OpenFileAt(int dir, const std::string &name, int flags); }'
 add $g 'FILE *PlantedWide() { return _wfopen(L"peek.txt", L"r"); }'
 wide=$at
 add $g 'FILE *PlantedBack(const char *n) {' '  return std::fopen(n,' '                    "rb");' '}'
@@ -122,7 +122,7 @@ extra=$at
 add kaltor/output.cpp 'FILE *PlantedAgain(const std::string &n, const char *m) { return kt_fopen(n + ".x", m); }'
 again=$at
 
-add vexa/core/console_journal.cpp 'int PlantedAt(int dir, const std::string &n) { return console_journal::OpenFileAt(dir, n, O_RDWR); }'
+add $g 'int PlantedAt(int dir, const std::string &n) { return console_journal::OpenFileAt(dir, n, O_RDWR); }'
 open_at=$at
 
 add extras/peek.cpp '#include <cstdio>' 'FILE *PlantedFolder(const char *n) { return fopen(n, "r"); }'
@@ -152,7 +152,7 @@ expect_named "freopen of stdin for update" "$(named $g $reopen)"
 expect_named "open with O_RDWR" "$(named $g $read_write)"
 expect_named "_wopen with O_RDWR" "$(named $g $wide_read_write)"
 expect_named "mmap of a descriptor" "$(named $g $map)"
-expect_named "OpenFileAt with O_RDWR" "$(named vexa/core/console_journal.cpp $open_at)"
+expect_named "OpenFileAt with O_RDWR" "$(named $g $open_at)"
 expect_named "fdopen of an open" "$(named $g $wrapped)"
 expect_named "a std::basic_fstream" "$(named $g $both)"
 expect_named "a std::filebuf opened" "$(named $g $buf)"
