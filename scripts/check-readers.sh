@@ -66,7 +66,7 @@ read|mmap|mmap64|name_to_handle_at|open_by_handle_at|copy_file_range|sendfile|se
 read|nc_open|nc__open|nc_open_par|nc_open_mem_par
 read|std::basic_(ifstream|fstream)<.*|std::basic_filebuf<.*>::open\(.*
 read|std::filesystem::(__cxx11::)?(copy|copy_file)\(.*
-read|QFile::(open|copy)\(.*|QFile::QFile\(QString const&.*|QSaveFile::.*|QTemporaryFile::.*
+read|QFile::(open|copy)\(.*
 read|QImage::QImage\((QString const&|char const\*), char const\*\)|QImage::load\(.*|QImageReader::.*
 read|QPixmap::QPixmap\(QString const&.*|QPixmap::load\(.*|QPixmapCache::find\(QString.*
 read|QIcon::QIcon\(QString const&\)|QIcon::addFile\(.*|QMovie::QMovie\(QString.*|QPicture::load\(.*
