@@ -2,7 +2,9 @@
 # Configures build/ and builds the five programs (vexa, qor, kaltor, kiv,
 # nembo) and the stand-in of kiv's outside program that scripts/run-example.sh
 # uses. Other targets on request, into the same folder:
-#   bash scripts/build.sh all_tests    # every test program (scripts/test.sh)
+#   bash scripts/build.sh all_tests    # every test program (scripts/test.sh), and
+#                                      # every source of the program compiled on
+#                                      # its own (source_objects, CMakeLists.txt)
 #   bash scripts/build.sh benchmarks   # every benchmark
 #   bash scripts/build.sh all          # everything
 # Optimised (-O2) without debug information; the sources of each library and

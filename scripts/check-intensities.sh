@@ -7,17 +7,27 @@
 # equals its rounding (an edit to 0 of a weak line, whose float is already 0,
 # was lost so).
 #
-# Every other statement of vexa/ that writes the two arrays is listed in
+# Every other statement of vexa/ that may write the two arrays is listed in
 # WRITES with its reason, one statement a line, as
 # "<source>|<reason>|<statement>" (white space folded, comments left out; a
-# statement written over several lines is one). A write is:
-#   - an element assigned, changed by a compound assignment, or
-#     incremented or decremented (FI_Sim_Itn[s][i] = ...);
-#   - an array of a set assigned (FI_Sim_Itn[s] = ...);
-#   - the address of an element or of a set's array taken (&...FI_Sim_Itn[s],
-#     handed to an allocator or a reader), or a set's array handed to a call
-#     (..., FI_Sim_Itn[s], ...), which may fill it;
-#   - a swap of either.
+# statement written over several lines is one, and a macro's definition is a
+# statement of its own). Each place the statement names an array is judged
+# by what stands around the whole access (its member path before it, all its
+# indices after it, brackets inside them counted); what follows is a write:
+#   - an element assigned, changed by a compound assignment, incremented or
+#     decremented (FI_Sim_Itn[s][i] = ..., ++FI_Sim_Itn[s][k[j]]);
+#   - an element whose address is taken or that a reference that is not
+#     const is bound to (&FI_Sim_Itn[s][i], float &v = FI_Sim_Itn[s][i]), or
+#     that is swapped;
+#   - a set's array (a row) used in any way but tested (against nullptr, as
+#     a condition) or indexed: assigned, kept in a pointer, a reference or an
+#     auto (an alias, through which the row can be written unseen), kept in a
+#     struct, handed to a call (memcpy, std::fill, a reader), offset
+#     (FI_Sim_Itn[s] + i, *(FI_Sim_Itn[s] + i)) or its address taken;
+#   - the arrays of all sets named without an index.
+# A read of an element (in an expression, handed to a call by value) and a
+# test of a row pass; so do the arrays' own declarations and a record's
+# designated initializer that starts them empty (.FI_Sim_Itn = nullptr).
 # The check fails on a write that WRITES does not hold (or holds fewer times
 # than the source makes it), on a listed write the source no longer makes and
 # on an entry without a reason.
@@ -53,22 +63,106 @@ vexa/simfiles/vxs_write.cpp|a set written to its file: its floats are read, not 
 vexa/rotor/kaltor_result.cpp|a scratch copy of the record whose set I holds the Stark lines read, written and dropped; that set is no HITRAN set (HT_Global_Stat 0)|S.FI_Sim_Itn[kSet] = L.itn.data();
 '
 
-ARRAY='(FI_Sim_Itn|HT_Itn296) *\[[^]]*\]'
-ELEMENT="$ARRAY *\\[[^]]*\\]"
-# A set's array as an argument of a call: the call's name right before its
-# parenthesis (an if or while leaves a space there), earlier arguments with
-# one level of parentheses inside them.
-ARGUMENT="[A-Za-z_0-9>]\\((([^();]|\\([^();]*\\))*,)? *[&*]?[A-Za-z_0-9.>-]*$ARRAY *[,)]"
-
 # The statements on stdin ("<source>|<line>|<text>") that write the arrays.
 intensity_writes() {
-  awk -v a="$ARRAY" -v e="$ELEMENT" -v arg="$ARGUMENT" '
+  awk '
+    # The text with the contents of its strings and characters left out.
+    function unquote(t,    out, i, c, q) {
+      out = ""
+      for (i = 1; i <= length(t); i++) {
+        c = substr(t, i, 1)
+        if (c == "\"" || c == "'"'"'") {
+          q = c; out = out c
+          for (i++; i <= length(t); i++) {
+            c = substr(t, i, 1)
+            if (c == "\\") i++
+            else if (c == q) break
+          }
+          out = out q
+          continue
+        }
+        out = out c
+      }
+      return out
+    }
+    # The position of the bracket that closes the one at p (0 if none).
+    function closing(t, p,    d, i, c) {
+      d = 0
+      for (i = p; i <= length(t); i++) {
+        c = substr(t, i, 1)
+        if (c == "[" || c == "(") d++
+        else if (c == "]" || c == ")") { if (--d == 0) return i }
+      }
+      return 0
+    }
+    # The position of the bracket that opens the one at p (0 if none).
+    function opening(t, p,    d, i, c) {
+      d = 0
+      for (i = p; i >= 1; i--) {
+        c = substr(t, i, 1)
+        if (c == "]" || c == ")") d++
+        else if (c == "[" || c == "(") { if (--d == 0) return i }
+      }
+      return 0
+    }
+    # TRUE when the access t[s..e] of the given depth writes (see the head
+    # of the script).
+    function writes(t, s, e, depth, bare,    pre, post) {
+      pre = substr(t, 1, s - 1); post = substr(t, e + 1)
+      sub(/ +$/, "", pre); sub(/^ +/, "", post)
+      if (bare && pre ~ /(^|[;{}(,] ?)(static )?(const )?(float|double) ?\*$/ && post ~ /^(\[[^]]*\] ?)?[;,]/) return 0
+      # The initial value of a record (a designated initializer): no array.
+      if (depth == 0 && substr(t, s, p - s) == "." && pre ~ /[{,]$/ && post ~ /^= ?(nullptr|NULL|0|\{\}) ?[,}]/) return 0
+      if (depth >= 2) {
+        if (post ~ /^(=[^=]|[-+*\/%&|^]=|<<=|>>=|\+\+|--)/) return 1
+        if (pre ~ /(\+\+|--)$/ || pre ~ /(^|[^&])&$/) return 1
+        if (pre ~ /(^|[^A-Za-z0-9_])(float|double|auto|decltype\(.*\)) ?&&? ?[A-Za-z_][A-Za-z_0-9]* ?=$/ && pre !~ /const (float|double|auto|decltype\(.*\)) ?&&? ?[A-Za-z_][A-Za-z_0-9]* ?=$/) return 1
+        if (pre ~ /(^|[^A-Za-z0-9_])swap ?\(/) return 1
+        return 0
+      }
+      # A row (or the arrays of all sets): tested or nothing else.
+      if (depth == 1) {
+        if (post ~ /^(==|!=|&&|\|\||\?)/ || pre ~ /(==|!=|&&|\|\||!)$/) return 0
+        if (pre ~ /(^|[^A-Za-z0-9_])(if|while) ?\($/ && post ~ /^\)/) return 0
+        if (pre ~ /\($/ && post ~ /^\) ?(&&|\|\||\?)/) return 0
+      }
+      return 1
+    }
     {
       t = $0
       sub(/^[^|]*[|][0-9]+[|]/, "", t)
-      if (t ~ (e " *([-+*/]?=[^=]|\\+\\+|--)") || t ~ ("(\\+\\+|--) *[A-Za-z_0-9.>-]*" e) ||
-          t ~ (a " *=[^=]") || t ~ ("&[A-Za-z_0-9.>-]*" a) || t ~ arg || t ~ ("swap\\([^;]*" a))
-        print
+      t = unquote(t)
+      hit = 0; rest = t; off = 0
+      while (!hit && match(rest, /(FI_Sim_Itn|HT_Itn296)/)) {
+        p = off + RSTART; q = p + RLENGTH - 1
+        rest = substr(rest, RSTART + RLENGTH); off = q
+        if (p > 1 && substr(t, p - 1, 1) ~ /[A-Za-z0-9_]/) continue
+        if (substr(t, q + 1, 1) ~ /[A-Za-z0-9_]/) continue
+        # The member path before the name: names, ".", "->", "::" and
+        # bracketed indices or parentheses.
+        s = p
+        while (s > 1) {
+          c = substr(t, s - 1, 1)
+          if (c ~ /[A-Za-z0-9_.: ]/ && !(c == " " && substr(t, s - 2, 1) !~ /[.>:]/ && substr(t, s, 1) !~ /[.:-]/)) { s--; continue }
+          if (c == ">" && substr(t, s - 2, 1) == "-") { s -= 2; continue }
+          if (c == "]" || c == ")") { o = opening(t, s - 1); if (o == 0) break; s = o; continue }
+          break
+        }
+        while (substr(t, s, 1) == " ") s++
+        bare = (s == p)
+        # Its indices after it.
+        e = q; depth = 0
+        while (1) {
+          n = e + 1
+          while (substr(t, n, 1) == " ") n++
+          if (substr(t, n, 1) != "[") break
+          c = closing(t, n)
+          if (c == 0) break
+          e = c; depth++
+        }
+        if (writes(t, s, e, depth, bare)) hit = 1
+      }
+      if (hit) print
     }'
 }
 

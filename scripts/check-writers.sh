@@ -27,46 +27,74 @@
 #   renamed-free     a file renamed to a name no file has: nothing is
 #                    replaced, and after a crash one of the two names holds it
 #   unreached        plain in place, in code that no command reaches
+#   in-place         written in place by a library that takes only a name and
+#                    keeps the file to itself (Qt's PDF printer): neither
+#                    synced nor renamed, listed so that it stays in view
 #   platform         the durable calls themselves
 # CALLS accounts for each call of those sources (the platform sources aside,
 # which are the durable calls) that opens a file for writing plainly: a mode
 # of "w", "a" or "r+" (with "b", "t" or "+"), O_WRONLY, O_RDWR, O_APPEND,
-# O_CREAT or O_TRUNC, an output stream, a netCDF create, a file copied by the
-# standard library (copy_file, a copy that overwrites or updates); and each
-# raw rename or sync. One statement a line, as "<source>|<kind>|<statement>" (white
-# space folded, comments left out; a call written over several lines is one
-# statement), the kind one of its source's kinds. The opens of the
-# replace-file writer (PlatformReplaceOpen, and the Open of a
-# PlatformReplaceFile with its target, temporary prefix and mode) are durable
-# by themselves and not listed. An fopen (or a wrapper of it) whose mode is a
+# O_CREAT or O_TRUNC (also in a conditional), an output stream, a shared
+# mapping, a netCDF create, a file copied by the standard library, a picture
+# or a printout Qt writes by name; each raw rename or sync; and each call
+# whose open cannot be told from its line (a macro, a pointer to an opener).
+# One statement a line, as "<source>|<kind>|<statement>" (white space folded,
+# comments left out; a call written over several lines is one statement),
+# the kind one of its source's kinds. The opens of the replace-file writer
+# (PlatformReplaceOpen, and the object PlatformReplaceFile) are durable by
+# themselves and not listed. An fopen (or a wrapper of it) whose mode is a
 # variable may open for writing too: it is listed under the kind opener in
-# the wrapper that takes the mode from its callers (kt_fopen, FgOpen), and
-# each caller of a wrapper (and of a console set's Open) is accounted for
-# with the mode it names.
+# the wrapper that takes the mode from its callers (kt_fopen, FgOpen,
+# QorOutputOpen; the names in WRITE_WRAPPERS), and each caller of a wrapper
+# (and of a console set's Open) is accounted for with the mode it names.
 # The check fails on a source that writes without being listed (a new writer
 # must be placed under the rule), on a listed source that no longer writes or
 # an unknown kind (the list must stay true), on a write call that CALLS does
 # not hold (or holds fewer times than the source makes it) and on a call CALLS
 # holds that the source no longer makes, on a call listed under a kind its
 # source does not have, on a plain open listed as durable without
-# PlatformSyncWritten, PlatformRenameOver or PlatformSyncFolderOf in its
-# function, on a durable or synced-at-close entry without the calls of its
-# kind, on a scratch-only entry that syncs, on a raw fsync or rename outside
-# the sources allowed one, on wide text written into a binary replace stream
-# (a byte stream, see platform/file.h), and when the link slot of the scratch
-# spectrum is not its plain writer.
-# Usage: bash scripts/check-writers.sh [tree]   (default: this checkout)
+# PlatformSyncWritten, PlatformRenameOver, PlatformSyncFolderOf or
+# PlatformReplaceCommit in its function, on a durable or synced-at-close
+# entry without the calls of its kind, on a scratch-only entry that syncs, on
+# a raw fsync or rename outside the sources allowed one, on wide text written
+# into a binary replace stream (a byte stream, see platform/file.h), when the
+# link slot of the scratch spectrum is not its plain writer, on a source of
+# the program without an object or a header no source includes, and on an
+# object older than its source.
+# Where the program writes, syncs or renames is read from what the compiler
+# made of it, not from how a line is spelled: every source of the program is
+# compiled on its own (the build's target source_objects,
+# scripts/program-objects.sh), and every reference its object makes to a
+# function of WRITE_OPENERS, WRITE_WRAPPERS or the durable calls is found
+# with the line it was written on (in a source, or in a header whose inline
+# code a source uses: the header is the writer then). The line's statement
+# tells the mode of an open where the symbol cannot (a read mode leaves it to
+# the readers check); a statement that references an opener without showing
+# a call of it by its name (a macro, a pointer to the function) is a write to
+# account for. Every source of the program must have an object and every
+# header must be included by one, as in scripts/check-readers.sh.
+# Usage: bash scripts/check-writers.sh [tree] [build folder or listing]
+#   (default: this checkout and its build/)
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/source-statements.sh" || exit 2
-cd "${1:-$(dirname "$0")/..}" || exit 2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/source-statements.sh" || exit 2
+source "$here/program-objects.sh" || exit 2
+tree=$(cd "${1:-$here/..}" && pwd) || exit 2
+objects=${2:-$tree/build}
+cd "$tree" || exit 2
 
 WRITERS='
 platform/src/core/file.cpp|platform|the durable calls themselves: the replace-file writer (a temporary beside the target, its write-back started stretch by stretch, fsync, rename, folder fsync), the syncs at a close, unique temporaries
 platform/src/core/process.cpp|scratch|a started program'"'"'s standard output redirected into a file its starter reads
+platform/include/platform/file.h|platform|the replace-file writer'"'"'s object (PlatformReplaceFile), its calls inline
+platform/src/gui/gdi.cpp|opener|pictures of a window or a drawing saved as PNG under the name their callers give (PlatformSaveWindowPng, PlatformSaveWindowFramePng, PlatformSaveDcPng)
+platform/src/gui/print.cpp|in-place|the printout of the PDF printer, which Qt writes straight to the file the user chose
+platform/src/test/test_support.cpp|scratch|test support: pictures of windows and contact sheets the tests save in their scratch folders
 vexa/core/console_run.cpp|platform,console-set|the console programs'"'"' commit of their outputs and backups: every temporary synced before its step
 vexa/core/console_journal.cpp|platform,console-set|the steps of a console set'"'"'s commit and of its recovery: the files kept aside, a synced journal, the renames and copies in place, the folders synced, the journal removed; the set'"'"'s key, synced
 qor/input_file.cpp|console-set|the next input file
-qor/run.cpp|console-set|log, ".VXS" and ".asc" (the log written plainly in place when the run body is called without a set)
+qor/run.cpp|console-set,opener|log, ".VXS" and ".asc" (the log written plainly in place when the run body is called without a set); QorOutputOpen, whose callers name the mode
+qor/output.cpp|console-set|".VXS" and ".asc" through the run'"'"'s output set (QorOutputOpen)
 qor/scan.cpp|synced-at-close|"QorScan.txt", grown row by row while the scan runs
 kaltor/errors.cpp|scratch,console-set,opener|the files of the run'"'"'s scratch folder (removed at the end); the outputs through the set; kt_fopen, whose callers name the mode
 kaltor/fit.cpp|console-set|"<base>d.a" and "<base>.log"
@@ -161,6 +189,7 @@ CALLS='
 kaltor/errors.cpp|scratch|int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (mode[0] == '"'"'a'"'"' ? O_APPEND : O_TRUNC), 0600);
 kaltor/errors.cpp|scratch|FILE *fp = fopencookie(f, mode, io);
 kaltor/errors.cpp|opener|if (mode[0] == '"'"'r'"'"') return fopen(path.c_str(), mode);
+kaltor/errors.cpp|opener|FILE *fp = outs->Open(name, mode);
 kaltor/fit.cpp|console-set|FILE *fo = kt_out_open(outname + "d.a", "w");
 kaltor/fit.cpp|console-set|FILE *lg = kt_out_open(outname + ".log", "w");
 kaltor/hamiltonian.cpp|scratch|FILE *fe = kt_fopen(P + "E_NF.dbs", "wb");
@@ -188,10 +217,22 @@ kiv/run.cpp|scratch|run.out = fopen("kiv.out", "w");
 kiv/run.cpp|scratch|FILE *keys = fopen(KIV_WQ_KEYS, "w");
 nembo/input.cpp|unreached|fg->O_Fp = fopen(out.c_str(), "w");
 nembo/menu.cpp|console-set|if (!outs.Open(name, "wb")) {
+platform/src/gui/gdi.cpp|opener|return img.save(QString::fromStdString(PlatformNativePath(path)), "PNG") ? TRUE : FALSE;
+platform/src/gui/gdi.cpp|opener|return img.save(QString::fromStdString(PlatformNativePath(path)), "PNG") ? TRUE : FALSE;
+platform/src/gui/gdi.cpp|opener|return dc->image->save(QString::fromStdString(PlatformNativePath(path)), "PNG") ? TRUE : FALSE;
+platform/src/gui/print.cpp|in-place|job->printer.setOutputFileName(QString::fromStdString(PlatformNativePath(out.c_str())));
+platform/src/test/test_support.cpp|scratch|return sheet.save(QString::fromStdString(PlatformNativePath(path.c_str())), "PNG") ? TRUE : FALSE;
+platform/src/test/test_support.cpp|scratch|BOOL TestSaveWindowPng(HWND hwnd, const std::wstring &path) { return PlatformSaveWindowPng(hwnd, path.c_str()); }
+platform/src/test/test_support.cpp|scratch|BOOL TestSaveWindowFramePng(HWND hwnd, const std::wstring &path) { return PlatformSaveWindowFramePng(hwnd, path.c_str()); }
 platform/src/core/process.cpp|scratch|fd = output ? open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666) : PlatformOpenInputNative(p);
 qor/input_file.cpp|console-set|FILE *fp = outs.Open(path, "w");
 qor/run.cpp|console-set|Qor.Log_fp = g_outputs ? g_outputs->Open(log, "w") : std::fopen(log.c_str(), "w");
+qor/run.cpp|opener|FILE *fp = g_outputs->Open(QorOutName(ext), mode);
+qor/run.cpp|console-set|FILE *fp = QorOutputOpen(".in", "w");
+qor/output.cpp|console-set|FILE *fp = QorOutputOpen(".VXS", "wb");
+qor/output.cpp|console-set|FILE *fp = QorOutputOpen(".asc", "w");
 qor/scan.cpp|synced-at-close|FILE *fp = std::fopen("QorScan.txt", "w");
+vexa/app/headless.cpp|durable|if (!PlatformSaveWindowFramePng(Win.Parent_Hwnd, out.tmp.c_str())) {
 vexa/calibration/aom_calibrate.cpp|scratch|if (PlatformTempFileName(L"", L"__vxaomseg", r.scratch, 600)) probe = _wfopen(r.scratch, L"w+b");
 vexa/calibration/peak_find.cpp|synced-at-close|r.out = _wfopen(Cnl.C_PosFlnm, L"w");
 vexa/calibration/peak_find.cpp|synced-at-close|r.peak_fp = _wfopen(L"Peak.txt", L"w");
@@ -218,6 +259,7 @@ vexa/numerics/linear_fit.cpp|synced-at-close|Lsf.Log_Fp = fopen(WideToUtf8(log_f
 vexa/opseq/comb_ops.cpp|synced-at-close|xy.append = _wfopen(xy_name.c_str(), L"at");
 vexa/opseq/opseq_run.cpp|durable|int out = _wopen(to, _O_WRONLY | _O_CREAT | _O_EXCL | O_CLOEXEC, 0666);
 vexa/opseq/opseq_run.cpp|synced-at-close|run.log = _wfopen(OPSEQ_LOG_FLNM, L"wt");
+vexa/opseq/twofile_ops.cpp|synced-at-close|c->o_fd = c->in_flnm ? OsiOpenAppend(c->in_flnm) : -1;
 vexa/opseq/osi_frame.cpp|opener|return _wopen(flnm, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | O_CLOEXEC, 0666);
 vexa/opseq/osi_frame.cpp|durable|c->o_fd = OsiCreateWrite(c->unique_flnm);
 vexa/opseq/osi_frame.cpp|durable|else if (errno == EEXIST) c->o_fd = OsiCreateWrite(out_flnm);
@@ -230,42 +272,65 @@ vexa/shell/printing.cpp|synced-at-close|prt_fd = _wopen(L"EPSONPRT.TXT", _O_WRON
 vexa/simfiles/legacy_set.cpp|renamed-free|if (FileSize(nm(L".a")) >= 0 && FileSize(nm(L".asc")) < 0) _wrename(nm(L".a").c_str(), nm(L".asc").c_str());
 vexa/simulation/binary_spectrum.cpp|scratch|FILE *fp = scratch ? _wfopen(out_flnm, L"wb") : PlatformReplaceOpen(&r, out_flnm, L"__simbin", L"wb") ? r.fp : nullptr;
 '
-KINDS='durable synced-at-close console-set scratch opener renamed-free unreached platform'
+KINDS='durable synced-at-close console-set scratch opener renamed-free unreached in-place platform'
 # Sources that may call fsync or rename themselves: the platform layer and
 # the console programs' commit.
 RAW_ALLOWED="platform/src/core/file.cpp vexa/core/console_run.cpp vexa/core/console_journal.cpp"
 
-# A plain open for writing: a mode of "w", "a" or "r+" (with "b", "t", "+"),
-# O_WRONLY, O_RDWR, O_APPEND, O_CREAT or O_TRUNC, an output stream, a created
-# file or netCDF file; an fopen (or one of the program's wrappers of it) whose
-# mode is a variable, which may be any of those; a file copied by the
-# standard library (std::filesystem::copy_file, or a copy told to overwrite
-# or update a file that exists); a raw sync or rename.
-FOPENS='(_wfopen|fopen|_wfdopen|fdopen|kt_fopen|FgOpen|ByteStreamOn|kt_out_open)'
-# One argument of a call (a string, or parentheses two deep, inside it), and
-# a mode that is an expression without a string or a blank (a variable, a
-# member, a call): a declaration's "const char *mode" is none.
-ARG='([^;(),"]|"([^"\\]|\\.)*"|\(([^;()]|\([^;()]*\))*\))+'
-VAR_MODE='[A-Za-z_]([^;(),"[:space:]]|\(([^;()]|\([^;()]*\))*\))*'
-VAR_OPEN="$FOPENS\\( *$ARG, *$VAR_MODE *\\)|(_wfreopen|freopen)\\( *$ARG, *$VAR_MODE, *$ARG *\\)"
-FS_COPY='(^|[^A-Za-z0-9_])copy_file\(|filesystem::copy\(|(overwrite|update)_existing'
-WRITE_CALL='(_wfopen|fopen|_wfreopen|freopen|_wfdopen|fdopen|kt_fopen|FgOpen|ByteStreamOn)\([^;]*L?"([wa]|r[bt]?\+)|fopencookie\(|(^|[^A-Za-z_])(_w)?open(64|at)?\([^;]*O_(WRONLY|RDWR|CREAT|APPEND|TRUNC)|OpenFileAt\([^;]*O_(WRONLY|RDWR)|[=(!,] ?(OsiCreateWrite|OsiOpenAppend)\(|ofstream|(^|[^A-Za-z_])fstream\b|(^|[^A-Za-z_])creat\(|mkstemps?\(|nc_create\(|\b(Open|kt_out_open)\([^;]*"([wa]|r[bt]?\+)'"|$VAR_OPEN|$FS_COPY"
-RAW_CALL='\bf(data)?sync\(|(^|[^A-Za-z_.>])(std::|::)?rename(at2)?\(|_wrename\(|filesystem::rename\('
-# The opens of the replace-file writer, durable by themselves, taken out of a
-# statement before it is looked at: PlatformReplaceOpen and the Open of a
-# PlatformReplaceFile (target, prefix of the temporary, mode).
-SELF_DURABLE='s/PlatformReplaceOpen\(/PlatformReplace_Open(/g; s/\bOpen\((([^;()]|\([^;()]*\))*), ?L"[^"]*", ?L"[^"]*"\)/Replace_Open()/g'
-# The calls that make a plain open listed as durable so: in its function.
-DURABLE_AROUND='PlatformSyncWritten[(]|PlatformRenameOver[(]|PlatformSyncFolderOf[(]'
-OPENS="$WRITE_CALL|PlatformReplaceOpen\(|PlatformReplaceFile\b|PlatformCloseSynced\(|PlatformSyncFile\("
-SYNCS='\bf(data)?sync\(|(^|[^A-Za-z_])(std::|::)?rename(at2)?\(|_wrename\(|filesystem::rename\(|PlatformRenameOver\(|PlatformSyncWritten\(|PlatformSyncFolderOf\('
-RAW='\bf(data)?sync\(|(^|[^A-Za-z_.>])(std::|::)?rename(at2)?\(|filesystem::rename\('
-# The calls each kind stands for.
-DURABLE_CALLS='PlatformReplaceOpen\(|PlatformReplaceFile\b|PlatformRenameOver\(|PlatformSyncWritten\('
-CLOSE_CALLS='PlatformCloseSynced\(|PlatformSyncWritten\(|PlatformSyncFile\(|PlatformSyncFolderOf\(|FgCloseOutput\('
-ANY_SYNC='PlatformReplaceOpen\(|PlatformReplaceFile\b|PlatformRenameOver\(|PlatformSyncWritten\(|PlatformSyncFolderOf\(|PlatformCloseSynced\(|PlatformSyncFile\(|\bf(data)?sync\('
-WIDE='\b(fwprintf|vfwprintf|fputws|fputwc|putwc)\('
-BINARY_REPLACE='(PlatformReplaceOpen|\.Open)\([^;]*L"w\+?b"'
+# The functions that write files, sync or rename them, and how a call of one
+# tells what it opens ("<how>|<name>", <name> an extended regular expression
+# over the whole demangled name; how: see classify_refs in
+# scripts/program-objects.sh). A call that only reads is the readers check's.
+WRITE_OPENERS='
+mode:2|fopen|fopen64|freopen|freopen64|fdopen
+flags:2|open|open64|__open_2|__open64_2
+flags:3|openat|openat64|__openat_2|__openat64_2|openat2
+sys:1|syscall
+write|mmap|mmap64|creat|creat64|fopencookie|mkstemp|mkstemp64|mkostemp|mkostemp64|mkstemps|mkostemps|truncate|truncate64
+write|nc_create|nc__create|nc_create_par|nc_create_mem
+write|std::basic_ofstream<.*|std::basic_fstream<.*|std::basic_filebuf<.*>::open\(.*
+write|std::filesystem::(__cxx11::)?(copy|copy_file|rename|resize_file|create_symlink|create_hard_link)\(.*
+write|rename|renameat|renameat2|fsync|fdatasync|syncfs|sync_file_range|link|linkat
+write|QFile::(open|copy|rename|link)\(.*|QSaveFile::.*|QTemporaryFile::.*|QImage::save\(.*|QPixmap::save\(.*
+write|QImageWriter::.*|QPdfWriter::QPdfWriter\(.*|QPrinter::setOutputFileName\(.*|QSettings::QSettings\(.*
+write|QPicture::save\(.*|QTextDocumentWriter::.*
+'
+# The program's own openers ("<how>|<name>", the name as the code writes
+# it): each call of one is judged by the mode its caller names.
+WRITE_WRAPPERS='
+mode:2|_wfopen
+mode:2|_wfreopen
+mode:2|_wfdopen
+flags:2|_wopen
+flags:2|_wsopen
+mode:2|OpenTemporary
+mode:2|ByteStreamOn
+flags:3|OpenFileAt
+mode:2|kt_fopen
+mode:2|kt_out_open
+mode:2|FgOpen
+mode:2|ConsoleOutputs::Open
+write|OsiCreateWrite
+write|OsiOpenAppend
+write|_wrename
+write|PlatformSaveWindowPng
+write|PlatformSaveWindowFramePng
+write|PlatformSaveDcPng
+mode:2|QorOutputOpen
+'
+# The durable calls of platform/file.h (the replace-file writer's opens are
+# durable by themselves and no write call to account for), the calls each
+# kind stands for, and the raw syncs and renames.
+REPLACE_CALLS='PlatformReplaceOpen\(.*|PlatformReplaceFile::.*'
+DURABLE_CALLS='PlatformReplaceOpen\(.*|PlatformReplaceFile::.*|PlatformRenameOver\(.*|PlatformSyncWritten\(.*'
+CLOSE_CALLS='PlatformCloseSynced\(.*|PlatformSyncWritten\(.*|PlatformSyncFile\(.*|PlatformSyncFolderOf\(.*|FgCloseOutput\(.*'
+SYNC_CALLS='PlatformRenameOver\(.*|PlatformSyncWritten\(.*|PlatformSyncFolderOf\(.*|PlatformCloseSynced\(.*|PlatformSyncFile\(.*'
+RAW_CALLS='fsync|fdatasync|syncfs|sync_file_range|rename|renameat|renameat2|std::filesystem::(__cxx11::)?rename\(.*'
+WIDE_CALLS='fwprintf|vfwprintf|fputws|fputwc|putwc|__fwprintf_chk|__vfwprintf_chk'
+# The text of the statements that only the source can tell: a plain open
+# listed as durable synced around in its function, a binary replace stream.
+DURABLE_AROUND='PlatformSyncWritten[(]|PlatformRenameOver[(]|PlatformSyncFolderOf[(]|PlatformReplaceCommit[(]'
+BINARY_REPLACE='(PlatformReplaceOpen|\.Open) *\([^;]*L"w\+?b"'
 
 # "<line> 1" for each line number given (blank-separated) that lies in a
 # top-level function (or other top-level block) of the source calling one of
@@ -297,24 +362,35 @@ durable_around() {
   ' "$1"
 }
 
-# The statements on stdin ("<source>|<line>|<text>") with a plain write call
-# in their text once the replace-file writer's own opens are taken out.
-plain_writes() {
-  local all
-  all=$(grep -E "$WRITE_CALL|$RAW_CALL")
-  [ -n "$all" ] || return 0
-  printf '%s\n' "$all" | sed -E 's/^[^|]*[|][0-9]+[|]//' | sed -E "$SELF_DURABLE" | grep -nE "$WRITE_CALL|$RAW_CALL" | cut -d: -f1 |
-    awk 'NR == FNR { keep[$1] = 1; next } keep[FNR]' - <(printf '%s\n' "$all")
-}
-
 bad=0
+if [ -f "$objects" ]; then
+  listing=$(cat "$objects")
+else
+  listing=$(program_listing "$tree" "$objects") || { echo "$listing"; exit 2; }
+fi
+table=$(printf '%s\n' "$WRITE_OPENERS" | grep -v '^$'; printf '%s\n' "$WRITE_WRAPPERS" | awk -F'|' 'NF == 2 { print $1 "|((\\(anonymous namespace\\)|[A-Za-z_0-9]+)::)*" $2 "(\\(.*)?" }')
+family=$(printf '%s\n' "$table" | cut -d'|' -f2- | paste -sd'|')
+refs=$(program_refs "^($family|$DURABLE_CALLS|$CLOSE_CALLS|$WIDE_CALLS)\$" "$listing")
+# The files (sources, or headers whose code a source uses) that call a
+# function of the pattern given.
+files_calling() {
+  printf '%s\n' "$refs" | awk -F'|' -v re="^($1)\$" '$1 !~ /^\// && $3 ~ re { print $1 }' | sort -u
+}
+# The write calls: statements that open for writing (or may: a mode that is
+# no literal, an opener hidden behind a macro or pointer), sync or rename, as
+# "<source>|<line>|<statement>" (one a statement).
+writes=$(classify_refs "$tree" "$table" "$refs" | awk -F'|' '$1 != "" && $1 != "read" {
+    t = $0; for (i = 1; i <= 4; i++) t = substr(t, index(t, "|") + 1)
+    k = $2 "|" $3 "|" t
+    if (!(k in seen)) { seen[k] = 1; print k }
+  }')
 entries=$(printf '%s\n' "$WRITERS" | grep -v '^$')
 listed=$(printf '%s\n' "$entries" | cut -d'|' -f1 | sort)
-found=$(grep -rlE "$OPENS|$SYNCS" platform/src vexa qor kaltor kiv nembo --include='*.cpp' --include='*.h' 2>/dev/null | sort)
+found=$( (printf '%s\n' "$writes" | cut -d'|' -f1; files_calling "$REPLACE_CALLS|$SYNC_CALLS") | grep -v '^$' | sort -u)
 
 for f in $(comm -23 <(printf '%s\n' "$found") <(printf '%s\n' "$listed")); do
   echo "writer not under the durability rule (add it to WRITERS with how it syncs): $f"
-  grep -nE "$OPENS|$SYNCS" "$f" | sed 's/^/    /'
+  printf '%s\n' "$writes" | awk -F'|' -v f="$f" '$1 == f { print "    " substr($0, length(f) + 2) }'
   bad=1
 done
 for f in $(comm -13 <(printf '%s\n' "$found") <(printf '%s\n' "$listed")); do
@@ -326,11 +402,9 @@ done
 declare -A kinds_of has_durable has_close has_sync
 while IFS='|' read -r f kinds what; do kinds_of[$f]=$kinds; done <<<"$entries"
 present=$(for f in "${!kinds_of[@]}"; do [ -f "$f" ] && echo "$f"; done | sort)
-if [ -n "$present" ]; then
-  for f in $(grep -lE "$DURABLE_CALLS" $present); do has_durable[$f]=1; done
-  for f in $(grep -lE "$CLOSE_CALLS" $present); do has_close[$f]=1; done
-  for f in $(grep -lE "$ANY_SYNC" $present); do has_sync[$f]=1; done
-fi
+for f in $(files_calling "$DURABLE_CALLS"); do has_durable[$f]=1; done
+for f in $(files_calling "$CLOSE_CALLS"); do has_close[$f]=1; done
+for f in $(files_calling "$DURABLE_CALLS|$CLOSE_CALLS|fsync|fdatasync"); do has_sync[$f]=1; done
 for f in $present; do
   kinds=${kinds_of[$f]}
   for k in ${kinds//,/ }; do
@@ -350,7 +424,9 @@ done
 # Each write call under a kind of its source: found and listed the same
 # number of times, and a plain open listed as durable synced around.
 platform_sources=$(printf '%s\n' "$entries" | awk -F'|' '(","$2",") ~ /,platform,/ {print $1}')
-found_calls=$(statements $(printf '%s\n' $found | grep -vxF -f <(printf '%s\n' $platform_sources)) | plain_writes)
+found_calls=$(printf '%s\n' "$writes" | awk -F'|' -v platform="$platform_sources" '
+  BEGIN { n = split(platform, p, "\n"); for (i = 1; i <= n; i++) skip[p[i]] = 1 }
+  $0 != "" && !($1 in skip)')
 calls=$(printf '%s\n' "$CALLS" | grep -v '^$')
 compare_listed "$found_calls" "$calls" \
   'write call not accounted for (list it in CALLS under its kind)' \
@@ -369,20 +445,32 @@ while IFS='|' read -r f kind text; do
     [ "$synced" = 1 ] || { echo "plain open listed as durable without a sync and rename in its function: $f:$ln: $text"; bad=1; }
   done < <(durable_around "$f" "$(echo $lines)")
 done <<<"$calls"
-checked=$(printf '%s\n' $found | grep -vxF -f <(printf '%s\n' $RAW_ALLOWED))
-if [ -n "$checked" ]; then
-  while IFS= read -r hit; do
-    echo "raw fsync or rename outside the platform layer (use the calls of platform/file.h): $hit"
+while IFS='|' read -r f line sym src; do
+  [ -n "$f" ] || continue
+  case " $RAW_ALLOWED " in *" $f "*) continue ;; esac
+  echo "raw fsync or rename outside the platform layer (use the calls of platform/file.h): $f:$line: $sym"
+  bad=1
+done < <(printf '%s\n' "$refs" | awk -F'|' -v re="^($RAW_CALLS)\$" '$1 !~ /^\// && $3 ~ re' | sort -u -t'|' -k1,3)
+for f in $(files_calling "$WIDE_CALLS"); do
+  case " $RAW_ALLOWED " in *" $f "*) continue ;; esac
+  if [ -f "$f" ] && grep -qE "$BINARY_REPLACE" "$f"; then
+    echo "wide text in a source with a binary replace stream (a byte stream: open wide text in a text mode): $f"
+    printf '%s\n' "$refs" | awk -F'|' -v f="$f" -v re="^($WIDE_CALLS)\$" '$1 == f && $3 ~ re { print "    " $1 ":" $2 ": " $3 }' | sort -u
     bad=1
-  done < <(grep -nHE "$RAW" $checked | grep -vE '^[^:]*:[0-9]+:\s*//')
-  for f in $(grep -lE "$BINARY_REPLACE" $checked); do
-    if grep -qE "$WIDE" "$f"; then
-      echo "wide text in a source with a binary replace stream (a byte stream: open wide text in a text mode): $f"
-      grep -nE "$WIDE" "$f" | sed 's/^/    /'
-      bad=1
-    fi
-  done
-fi
+  fi
+done
+while IFS='|' read -r kind path; do
+  case $kind in
+    source) echo "source of the program with no object (add it to a library or program in its folder's CMakeLists.txt, so that it is built and checked): $path" ;;
+    header) echo "header of the program that no source includes (include it from a source of the program, or remove it): $path" ;;
+    *) continue ;;
+  esac
+  bad=1
+done < <(uncovered_sources "$tree" "$listing")
+for f in $(stale_objects "$listing"); do
+  echo "object older than its source (build the program's objects again: cmake --build build --target source_objects): $f"
+  bad=1
+done
 if ! grep -qE 'OpsLinks\.SimFIWriteBin = SimFIWriteBinScratch;' vexa/app/connect.cpp 2>/dev/null; then
   echo "the scratch spectrum of the file operations and the GA scoring is not written plainly (vexa/app/connect.cpp)"
   bad=1

@@ -15,14 +15,17 @@ unset _root
 # to build, readable reports; the checks are the same at every optimisation
 # level. The test programs' own sources at -O0 (the code under test keeps
 # -O1): instrumented test code builds in half the time at -O0, and its speed
-# matters little. Each source is compiled on its own (VEXA_UNITY off, as in
-# the default configuration), so a source that uses a name without including
-# its header fails this build; the plain build (scripts/build.sh) compiles a
-# few sources at a time as one unit, where a sibling's include would hide it.
-# A build-asan/ configured before with VEXA_UNITY on is switched off.
+# matters little. The sources of each library and program compile a few at a
+# time as one unit (VEXA_UNITY), as in the plain build: compiled source by
+# source, the sanitizer build took twice the time, most of it parsing the
+# test framework's headers again for every test source. Each source of the
+# program is compiled on its own in the plain build (the target
+# source_objects), so a source that uses a name without including its header
+# fails there. A build-asan/ configured before without VEXA_UNITY is switched
+# to it.
 configure_sanitizer_build() {
   if [ -f build-asan/CMakeCache.txt ]; then
-    grep -q '^VEXA_UNITY:BOOL=OFF$' build-asan/CMakeCache.txt || cmake -S . -B build-asan -DVEXA_UNITY=OFF >/dev/null
+    grep -q '^VEXA_UNITY:BOOL=ON$' build-asan/CMakeCache.txt || cmake -S . -B build-asan -DVEXA_UNITY=ON >/dev/null
     return 0
   fi
   local gen=()
@@ -30,6 +33,6 @@ configure_sanitizer_build() {
   CC=clang CXX=clang++ cmake -S . -B build-asan "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-    -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON -DVEXA_BENCH=OFF -DVEXA_UNITY=OFF \
+    -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON -DVEXA_BENCH=OFF -DVEXA_UNITY=ON \
     -DVEXA_TEST_COMPILE_OPTIONS=-O0 -DVEXA_TEST_PER_PROGRAM=ON >/dev/null
 }

@@ -3,33 +3,94 @@
 # (sourced by them; it runs nothing itself).
 
 # statements <source>...: the statements of the sources, one a line as
-# "<source>|<first line>|<text>" (white space folded, comments left out): a
-# statement ends with ";", "{" or "}", so that a call written over several
-# lines is seen whole.
+# "<source>|<first line>|<text>": comments left out (a line's code between
+# block comments kept), white space folded. A statement ends with a line
+# that ends with ";", "{" or "}", so that a call written over several lines
+# is seen whole. A macro's definition is a statement of its own
+# ("#define ...", its continued lines joined); other preprocessor lines are
+# none.
 statements() {
-  awk '
-    function flush() { if (buf != "") print file "|" start "|" buf; buf = "" }
-    FNR == 1 { flush(); file = FILENAME; incomment = 0 }
+  _statements 0 "$@"
+}
+
+# statement_spans <source>...: the same as "<source>|<first line>|<last
+# line>|<text>".
+statement_spans() {
+  _statements 1 "$@"
+}
+
+_statements() {
+  local spans=$1
+  shift
+  [ $# -gt 0 ] || return 0
+  awk -v spans="$spans" '
+    function flush() {
+      if (buf != "") print file "|" start (spans ? "|" last : "") "|" buf
+      buf = ""
+    }
+    # The line without its comments (a block comment open at its end noted
+    # in incomment); strings and characters kept as they are.
+    function uncomment(s,    out, i, n, c, q) {
+      if (!incomment && s !~ /[\/]/) return s
+      out = ""; n = length(s); i = 1
+      while (i <= n) {
+        c = substr(s, i, 1)
+        if (incomment) {
+          if (c == "*" && substr(s, i + 1, 1) == "/") { incomment = 0; i += 2; out = out " " }
+          else i++
+          continue
+        }
+        if (c == "\"" || c == "'"'"'") {
+          q = c; out = out c; i++
+          while (i <= n) {
+            c = substr(s, i, 1); out = out c; i++
+            if (c == "\\") { out = out substr(s, i, 1); i++ }
+            else if (c == q) break
+          }
+          continue
+        }
+        if (c == "/" && substr(s, i + 1, 1) == "/") break
+        if (c == "/" && substr(s, i + 1, 1) == "*") { incomment = 1; i += 2; continue }
+        out = out c; i++
+      }
+      return out
+    }
+    function fold(s) {
+      gsub(/[ \t]+/, " ", s); sub(/^ /, "", s); sub(/ $/, "", s)
+      return s
+    }
+    FNR == 1 { flush(); file = FILENAME; incomment = 0; pp = 0 }
     {
       line = $0
       sub(/\r$/, "", line)
-      if (incomment) {
-        if (line !~ /\*\//) next
-        incomment = 0
-        sub(/^.*\*\//, "", line)
+      line = uncomment(line)
+      if (pp) {
+        # A continued preprocessor line.
+        cont = line ~ /\\[ \t]*$/
+        sub(/\\[ \t]*$/, "", line)
+        if (pp == 2) { def = def " " line; last_def = FNR }
+        if (!cont) {
+          if (pp == 2 && fold(def) != "") print file "|" def_start (spans ? "|" last_def : "") "|" fold(def)
+          pp = 0
+        }
+        next
       }
-      if (line ~ /^[ \t]*\/\//) next
-      if (line ~ /^[ \t]*\/\*/) {
-        if (line !~ /\*\//) { incomment = 1; next }
-        sub(/\/\*.*\*\//, "", line)
+      if (line ~ /^[ \t]*#/) {
+        flush()
+        cont = line ~ /\\[ \t]*$/
+        sub(/\\[ \t]*$/, "", line)
+        if (line ~ /^[ \t]*#[ \t]*define[ \t]/) { pp = 2; def = line; def_start = FNR; last_def = FNR }
+        else pp = 1
+        if (!cont) {
+          if (pp == 2) print file "|" def_start (spans ? "|" last_def : "") "|" fold(def)
+          pp = 0
+        }
+        next
       }
-      sub(/[ \t]+\/\/.*$/, "", line)
-      gsub(/[ \t]+/, " ", line)
-      sub(/^ /, "", line)
-      sub(/ $/, "", line)
+      line = fold(line)
       if (line == "") next
-      if (line ~ /^#/) { flush(); next }
       if (buf == "") { buf = line; start = FNR } else buf = buf " " line
+      last = FNR
       if (line ~ /[;{}]$/) flush()
     }
     END { flush() }' "$@"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every program and test (no benchmarks) with clang, AddressSanitizer
-# (leak detection on) and UndefinedBehaviorSanitizer into build-asan/ and runs
-# the whole suite there. Any finding ends its test program with an error, so
+# (leak detection on) and UndefinedBehaviorSanitizer into build-asan/ (the
+# sources of each library and program a few at a time as one unit, see
+# scripts/sanitizer-env.sh) and runs the whole suite there. Any finding ends its test program with an error, so
 # the suite fails. The same folder holds the fuzz targets (scripts/fuzz.sh).
 # Usage: bash scripts/test-asan.sh [jobs]   (default: all processors)
 set -euo pipefail
@@ -18,5 +19,7 @@ export QT_QPA_PLATFORM=offscreen
 # So do the kill checks (KillCheck.*), which kill the programs at hundreds of
 # points: the journal and its recovery run sanitized in the tests of
 # vexa/core and of each console program.
-ctest --test-dir build-asan -j "$jobs" -LE '^layout$' -E '^KillCheck[.]' --output-on-failure --timeout 600
+# As in the plain suite, twice as many test programs at once as processors:
+# they spend part of their time waiting (files, timers, child programs).
+ctest --test-dir build-asan -j "$((2 * jobs))" -LE '^layout$' -E '^KillCheck[.]' --output-on-failure --timeout 600
 stage_done "sanitizer suite"
