@@ -12,6 +12,10 @@
 #include "vexa/rotor/rotor_file_impl.h"
 
 static const QorFileMode kConsoleMode = {true};
+// qor's input file, refused by its size before it is read.
+static BOOL OpenConsoleInput(WholeInput &in, const TCHAR *name, std::string *why) {
+  return in.OpenConsole(PlatformNativePath(name), why);
+}
 
 namespace {
 
@@ -91,7 +95,7 @@ BOOL QorCheckInputFile(const char *flnm)
 
 BOOL QorReadRunInput(void)
 {
-  QorFileHooks<QORDEF> hooks = {nullptr, nullptr, nullptr};
+  QorFileHooks<QORDEF> hooks = {nullptr, nullptr, nullptr, OpenConsoleInput};
   std::string major;
   QorReadError where;
   if (QorReadInputPrmT(&Qor, kConsoleMode, hooks, &major, &where)) return TRUE;

@@ -159,7 +159,8 @@ static BOOL QorScaleAsnFile(const std::string &asn_flnm, bool console) {
 
 static const QorFileMode VexaMode = {false};
 static BOOL StarkFromStream(QORDEF *q, FILE *fp) { return KaltorReadInputPrm(q, fp); }
-static const QorFileHooks<QORDEF> VexaHooks = {StarkFromStream, QorScaleAsnFile, ShowStatus};
+static BOOL OpenInput(WholeInput &in, const TCHAR *name, std::string *) { return in.Open(name); }
+static const QorFileHooks<QORDEF> VexaHooks = {StarkFromStream, QorScaleAsnFile, ShowStatus, OpenInput};
 
 BOOL QorWriteInputPrm(QORDEF *qorpt, const TCHAR *out_flnm) {
   Trace("ENTER QorWriteInputPrm()\n");

@@ -24,14 +24,6 @@
 // templates for its own record type without clashing with the other's.
 namespace {
 
-// Opens a rotor input file by the name the record holds. The name's type
-// tells the program, at compile time, so that each program's objects refer
-// only to its own opening: vexa's wide name through WholeInput::Open, the
-// console program's name, byte for byte, through WholeInput::OpenConsole (its
-// size limit included; *why the refusal in the console's words).
-inline BOOL QorOpenInput(WholeInput &in, const wchar_t *name, std::string *) { return in.Open(name); }
-inline BOOL QorOpenInput(WholeInput &in, const char *name, std::string *why) { return in.OpenConsole(name, why); }
-
 // How the shared routines behave for their program.
 struct QorFileMode {
   bool console;  // the console program's copy: console texts, no Stark hand-over
@@ -992,6 +984,12 @@ struct QorFileHooks {
   BOOL (*scale_asn)(const std::string &asn_flnm, bool console);
   // Shows the file version of the oldest layout (null: not shown).
   void (*show_status)(const std::string &text);
+  // Opens the rotor input file by the name the record holds, read whole and
+  // checked (the console program's through WholeInput::OpenConsole, its size
+  // limit included, *why the refusal in its words; vexa's through
+  // WholeInput::Open). Each program hands its own, so that its objects refer
+  // to its own opening alone.
+  BOOL (*open_input)(WholeInput &in, const TCHAR *name, std::string *why);
 };
 
 // Old-layout reader into the copy `t` (see QorReadOldInputPrm). Closes in_fp.
@@ -1072,7 +1070,7 @@ BOOL QorReadInputPrmT(R *qorpt, const QorFileMode &mode, const QorFileHooks<R> &
   // file, or that changed while it was read, gives no values.
   WholeInput whole;
   std::string refused;
-  const BOOL opened = QorOpenInput(whole, qorpt->Input_TFlnm, &refused);
+  const BOOL opened = hooks.open_input(whole, qorpt->Input_TFlnm, &refused);
   FILE *fp = opened ? whole.Stream() : nullptr;
   if (!fp) {
     if (whole.Missing()) {
