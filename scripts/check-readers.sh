@@ -211,16 +211,5 @@ fi
 
 # Every source of the program compiled, every header included, no object
 # older than its source.
-while IFS='|' read -r kind path; do
-  case $kind in
-    source) echo "source of the program with no object (add it to a library or program in its folder's CMakeLists.txt, so that it is built and checked): $path" ;;
-    header) echo "header of the program that no source includes (include it from a source of the program, or remove it): $path" ;;
-    *) continue ;;
-  esac
-  bad=1
-done < <(uncovered_sources "$tree" "$listing")
-for f in $(stale_objects "$listing"); do
-  echo "object older than its source (build the program's objects again: cmake --build build --target source_objects): $f"
-  bad=1
-done
+coverage_faults "$tree" "$listing" || bad=1
 exit $bad

@@ -459,18 +459,7 @@ for f in $(files_calling "$WIDE_CALLS"); do
     bad=1
   fi
 done
-while IFS='|' read -r kind path; do
-  case $kind in
-    source) echo "source of the program with no object (add it to a library or program in its folder's CMakeLists.txt, so that it is built and checked): $path" ;;
-    header) echo "header of the program that no source includes (include it from a source of the program, or remove it): $path" ;;
-    *) continue ;;
-  esac
-  bad=1
-done < <(uncovered_sources "$tree" "$listing")
-for f in $(stale_objects "$listing"); do
-  echo "object older than its source (build the program's objects again: cmake --build build --target source_objects): $f"
-  bad=1
-done
+coverage_faults "$tree" "$listing" || bad=1
 if ! grep -qE 'OpsLinks\.SimFIWriteBin = SimFIWriteBinScratch;' vexa/app/connect.cpp 2>/dev/null; then
   echo "the scratch spectrum of the file operations and the GA scoring is not written plainly (vexa/app/connect.cpp)"
   bad=1

@@ -84,6 +84,26 @@ stale_objects() {
   return 0
 }
 
+# coverage_faults <tree> <listing>: says which source of the program has no
+# object, which header no source includes and which object is older than its
+# source; fails when there is any.
+coverage_faults() {
+  local kind path f bad=0
+  while IFS='|' read -r kind path; do
+    case $kind in
+      source) echo "source of the program with no object (add it to a library or program in its folder's CMakeLists.txt, so that it is built and checked): $path" ;;
+      header) echo "header of the program that no source includes (include it from a source of the program, or remove it): $path" ;;
+      *) continue ;;
+    esac
+    bad=1
+  done < <(uncovered_sources "$1" "$2")
+  for f in $(stale_objects "$2"); do
+    echo "object older than its source (build the program's objects again: cmake --build build --target source_objects): $f"
+    bad=1
+  done
+  return $bad
+}
+
 # program_refs <family> <listing>: each reference of an object of the
 # listing to a function whose name (demangled) matches the extended regular
 # expression <family>, as "<file>|<line>|<symbol>|<source>": <file> the
