@@ -129,11 +129,10 @@ program_refs() {
   [ -n "$wanted" ] || return 0
   # "<object>\t<section>\t<offset>\t<demangled>" of each reference of the
   # family.
-  refs=$(printf '%s\n' "$objects" | xargs -r -d '\n' objdump -r 2>/dev/null | awk -v wanted="$wanted" '
-      BEGIN {
-        n = split(wanted, w, "\n")
-        for (i = 1; i <= n; i++) { t = index(w[i], "\t"); name[substr(w[i], 1, t - 1)] = substr(w[i], t + 1) }
-      }
+  # (The lists go to awk as files, never as one argument: the system limits
+  # an argument to 128 KiB, which the references of a large tree pass.)
+  refs=$(printf '%s\n' "$objects" | xargs -r -d '\n' objdump -r 2>/dev/null | awk '
+      NR == FNR { t = index($0, "\t"); if (t) name[substr($0, 1, t - 1)] = substr($0, t + 1); next }
       /^[^ ].*:[ \t]+file format / { obj = $0; sub(/:[ \t]+file format .*$/, "", obj); sec = ""; next }
       /^RELOCATION RECORDS FOR \[/ {
         sec = $0; sub(/^RELOCATION RECORDS FOR \[/, "", sec); sub(/\]:$/, "", sec)
@@ -143,7 +142,7 @@ program_refs() {
       sec != "" && NF == 3 && $1 != "OFFSET" {
         v = $3; sub(/[-+]0x[0-9a-f]+$/, "", v); sub(/^[.]text[.]/, "", v)
         if (v in name) { off = $1; sub(/^0+/, "", off); if (off == "") off = "0"; print obj "\t" sec "\t" off "\t" name[v] }
-      }')
+      }' <(printf '%s\n' "$wanted") -)
   [ -n "$refs" ] || return 0
   {
     # A reference in data has no line.
@@ -157,11 +156,8 @@ program_refs() {
       mapfile -t jargs <<<"$sections"
       printf '%s\n' "$refs" | awk -F'\t' '$2 ~ /^[.]text/ && !($1 in s) { s[$1] = 1; print $1 }' |
         xargs -r -d '\n' objdump -d -l -r --no-show-raw-insn "${jargs[@]}" 2>/dev/null |
-        awk -v refs="$refs" '
-          BEGIN {
-            n = split(refs, r, "\n")
-            for (i = 1; i <= n; i++) { split(r[i], f, "\t"); want[f[1] "\t" f[2] "\t" f[3]] = f[4] }
-          }
+        awk '
+          NR == FNR { split($0, f, "\t"); want[f[1] "\t" f[2] "\t" f[3]] = f[4]; next }
           /^[^ \t].*:[ \t]+file format / { obj = $0; sub(/:[ \t]+file format .*$/, "", obj); next }
           /^Disassembly of section / { sec = $0; sub(/^Disassembly of section /, "", sec); sub(/:$/, "", sec); where = "??:0"; next }
           /^[^ \t].*:[0-9]+( \(discriminator [0-9]+\))?$/ { where = $0; sub(/ \(discriminator [0-9]+\)$/, "", where); next }
@@ -169,7 +165,7 @@ program_refs() {
             off = $1; sub(/:$/, "", off)
             k = obj "\t" sec "\t" off
             if (k in want) print obj "|" where "|" want[k]
-          }'
+          }' <(printf '%s\n' "$refs") -
     fi
   } | awk -F'|' '
       NR == FNR { if ($1 == "O") { src[$3] = $2; root[$3] = $4 "/" } next }
