@@ -113,7 +113,7 @@ int main(int argc, char **argv) {
     data[c] = RandomWalk(17u + 31u * c);
     BenchChannel(c, data[c]);
   }
-  Win.Act_ChnNo = 8;
+  WinActiveChannelMake(8);
   printf("%-6s %-8s %12s %14s %8s\n", "width", "view", "repaint ms", "QPainter ms", "ratio");
   for (int width : {1000, 4000}) {
     PlotWidth(width);

@@ -138,7 +138,7 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
   std::vector<float> data((size_t)channel_pts);
   rng.Walk(data);
   BenchChannel(0, data);
-  Win.Act_ChnNo = 0;
+  WinActiveChannelMake(0);
   const LONG width = BenchPlotColumns(1000);
   Dsp.Pts_Pxl[0] = (double)kPoints / width;
   BenchAxis(1500.0, kStep, 1000);

@@ -155,7 +155,7 @@ void RepaintPart(int repeats, const std::filesystem::path &folder) {
     rng.Walk(data);
     BenchChannel(c, data);
   }
-  Win.Act_ChnNo = 8;
+  WinActiveChannelMake(8);
   // Resize the plot to about 1,000 columns.
   const LONG width = BenchPlotColumns(1000);
   Dsp.Pts_Pxl[0] = (double)channel_pts / width;

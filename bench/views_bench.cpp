@@ -82,7 +82,7 @@ static bool BuildAll(int channels, const char *kinds, double *secs, double *cpu)
     Dsp.VxiVxo_Upd_Stat[c] = 1;
     for (int v = 0; v < 3; v++) Win.View_Type[v][c] = kinds[v] == 'a' ? 1 : 0;
   }
-  Win.Act_ChnNo = 0;
+  WinActiveChannelMake(0);
   Win.X_Pages[0] = 1;
   Win.X_Pages[1] = 100;
   Win.X_Pages[2] = 1000;

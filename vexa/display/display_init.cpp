@@ -43,52 +43,43 @@ namespace {
 std::mutex ActiveStandInLock;
 short ActiveAway = 9, ActiveStandIn = 9;
 
-// Win.Act_ChnNo becomes c; the cursor tools take it at their next refresh.
-void ActiveChannelMake(short c) {
-  if (Win.Act_ChnNo == c) return;
-  Win.Act_ChnNo = c;
-  Win.CursorInfo_Init_Stat = 0;
-  Dsp.SO_Init_Stat = 0;
-}
+// The count of choices (WinActiveChannelChoices) right after the stand-in
+// was made active: a choice since, by anybody, forgets the channel away.
+unsigned long ActiveStandInChoice = 0;
 
 }  // namespace
 
 void DisplayActiveChannelSet(short c) {
-  if (c < 0 || c > 9) c = 9;
-  {
-    std::lock_guard<std::mutex> hold(ActiveStandInLock);
-    ActiveAway = ActiveStandIn = 9;
-  }
-  ActiveChannelMake(c);
+  std::lock_guard<std::mutex> hold(ActiveStandInLock);
+  ActiveAway = ActiveStandIn = 9;
+  WinActiveChannelMake(c);
 }
 
 void DisplayActiveChannelStandIn(short away, short c) {
   if (c < 0 || c > 9) c = 9;
-  {
-    std::lock_guard<std::mutex> hold(ActiveStandInLock);
-    // A stand-in that leaves too hands the first channel on; with no
-    // channel to stand in, the next pass chooses anew.
-    if (ActiveAway == 9 || Win.Act_ChnNo != ActiveStandIn) ActiveAway = away >= 0 && away <= 8 ? away : 9;
-    if (c == 9) ActiveAway = 9;
-    ActiveStandIn = ActiveAway != 9 ? c : 9;
-  }
-  ActiveChannelMake(c);
+  std::lock_guard<std::mutex> hold(ActiveStandInLock);
+  // A stand-in that leaves too hands the first channel on (unless a channel
+  // was chosen meanwhile); with no channel to stand in, the next pass
+  // chooses anew.
+  if (ActiveAway == 9 || WinActiveChannelChoices() != ActiveStandInChoice) ActiveAway = away >= 0 && away <= 8 ? away : 9;
+  if (c == 9) ActiveAway = 9;
+  ActiveStandIn = ActiveAway != 9 ? c : 9;
+  WinActiveChannelMake(c);
+  ActiveStandInChoice = WinActiveChannelChoices();
 }
 
 short DisplayActiveChannelBack(void) {
-  short away;
-  {
-    std::lock_guard<std::mutex> hold(ActiveStandInLock);
-    if (ActiveAway == 9) return Win.Act_ChnNo;
-    // Another channel chosen meanwhile: the one away is not taken back.
-    if (Win.Act_ChnNo != ActiveStandIn) {
-      ActiveAway = ActiveStandIn = 9;
-      return Win.Act_ChnNo;
-    }
-    if (Dsp.Dsp_Stat[ActiveAway] != 1 || Dsp.Fl_Sz[3][ActiveAway] == 0) return Win.Act_ChnNo;
-    away = ActiveAway;
+  std::lock_guard<std::mutex> hold(ActiveStandInLock);
+  if (ActiveAway == 9) return Win.Act_ChnNo;
+  // Another channel chosen meanwhile (by the user, a working file, a new
+  // channel file, whoever made it): the one away is not taken back.
+  if (WinActiveChannelChoices() != ActiveStandInChoice || Win.Act_ChnNo != ActiveStandIn) {
     ActiveAway = ActiveStandIn = 9;
+    return Win.Act_ChnNo;
   }
-  ActiveChannelMake(away);
+  if (Dsp.Dsp_Stat[ActiveAway] != 1 || Dsp.Fl_Sz[3][ActiveAway] == 0) return Win.Act_ChnNo;
+  const short away = ActiveAway;
+  ActiveAway = ActiveStandIn = 9;
+  WinActiveChannelMake(away);
   return away;
 }

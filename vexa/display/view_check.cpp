@@ -119,16 +119,14 @@ std::vector<CheckBlock> BlocksOf(const VIEWGEOMETRY *g, CheckGrid grids[3]) {
   return blocks;
 }
 
-inline double Dbl(unsigned long long k) { return (double)(long long)k; }
-
 // The interpolation point that completes view point j: the first k with
 // k fs_in + h >= fs_out (j + 0.499999).
 unsigned long long CompletingPoint(const CheckGrid &g, unsigned long long j) {
-  const double end = g.fs_out * (Dbl(j) + 0.499999);
+  const double end = g.fs_out * (ViewIndexDouble(j) + 0.499999);
   const double est = std::ceil((end - g.h) * (1.0 / g.fs_in));
   unsigned long long kc = est > 0.0 ? (unsigned long long)est : 0;
-  while (kc > 0 && Dbl(kc - 1) * g.fs_in + g.h >= end) kc--;
-  while (!(Dbl(kc) * g.fs_in + g.h >= end)) kc++;
+  while (kc > 0 && ViewIndexDouble(kc - 1) * g.fs_in + g.h >= end) kc--;
+  while (!(ViewIndexDouble(kc) * g.fs_in + g.h >= end)) kc++;
   return kc;
 }
 
@@ -171,8 +169,8 @@ bool ReduceInBlock(int fd, const CheckBlock &blk, double r, const CheckGrid &gri
       std::max<unsigned long long>(1, (unsigned long long)(CHECK_PIECE_KNOTS * r / grid.fs_in));
   for (unsigned long long p = ka; p < kb;) {
     const unsigned long long q = std::min(kb, p + per_piece);
-    const LONG ia = IntervalAt(*kn, blk.m, Dbl(p) * grid.fs_in);
-    const LONG ib = IntervalAt(*kn, blk.m, Dbl(q - 1) * grid.fs_in);
+    const LONG ia = IntervalAt(*kn, blk.m, ViewIndexDouble(p) * grid.fs_in);
+    const LONG ib = IntervalAt(*kn, blk.m, ViewIndexDouble(q - 1) * grid.fs_in);
     const LONG wlo = std::max<LONG>(0, ia - CHECK_MARGIN), whi = std::min<LONG>(blk.m - 1, ib + 1 + CHECK_MARGIN);
     const LONG wm = whi - wlo + 1;
     buf->resize((size_t)wm);
@@ -193,13 +191,13 @@ bool ReduceInBlock(int fd, const CheckBlock &blk, double r, const CheckGrid &gri
     w.ilo += wlo;
     w.ihi += wlo;
     for (unsigned long long k = p; k < q; k++) {
-      const double y = ViewSplineValue(&w, kn.get(), Dbl(k) * grid.fs_in);
+      const double y = ViewSplineValue(&w, kn.get(), ViewIndexDouble(k) * grid.fs_in);
       if (is_max)
         *acc = y > *acc ? y : *acc;
       else
         *acc += y;
     }
-    *cnt += Dbl(q - p);
+    *cnt += ViewIndexDouble(q - p);
     p = q;
   }
   return true;
@@ -229,7 +227,7 @@ VIEWPOINTCHECK ViewPointRecompute(int fd, const VIEWGEOMETRY *g, short v, BOOL i
   const unsigned long long kb = CompletingPoint(grid, j) + 1;
   const unsigned long long ka = j == 0 ? 0 : CompletingPoint(grid, j - 1) + 1;
   const double r = std::fabs(g->raw_step);
-  if (Dbl(kb - ka) * grid.fs_in / r > (double)CHECK_MAX_RAW) return out;
+  if (ViewIndexDouble(kb - ka) * grid.fs_in / r > (double)CHECK_MAX_RAW) return out;
   out.known = TRUE;
   // A view point that the build never completed (the channel ends first)
   // keeps the zero its array started with.
@@ -285,8 +283,8 @@ std::vector<ULONG> ViewCheckPoints(const VIEWGEOMETRY *g, short v) {
       bool found = false;
       for (ULONG cand : {sz / 2 + step, sz / 2 - step}) {
         if (cand == 0 || cand >= sz) continue;
-        const double lo = Dbl(CompletingPoint(grids[v], cand - 1) + 1) * grids[v].fs_in / r;
-        const double hi = Dbl(CompletingPoint(grids[v], cand)) * grids[v].fs_in / r;
+        const double lo = ViewIndexDouble(CompletingPoint(grids[v], cand - 1) + 1) * grids[v].fs_in / r;
+        const double hi = ViewIndexDouble(CompletingPoint(grids[v], cand)) * grids[v].fs_in / r;
         if (InsideABlock(blocks, lo - 2.0, hi + 2.0)) {
           mid = cand;
           found = true;

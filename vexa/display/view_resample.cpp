@@ -401,9 +401,6 @@ static inline float PointValue(const ViewGrid *g, const ViewAcc *a) {
 
 float ViewPointValue(const ViewGrid *g, const ViewAcc *a) { return PointValue(g, a); }
 
-// A point index as a double (indices stay far below 2^63, where the signed
-// conversion is one instruction and gives the same value).
-static inline double Dbl(unsigned long long k) { return (double)(long long)k; }
 
 #define BATCH 512
 // Segments of a maximum view at least this long are sampled in blocks of
@@ -523,7 +520,7 @@ static double SumLong(const ViewWindow *w, const RunMap &r, unsigned long long k
   double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
   while (ka < kb) {
     const int n = kb - ka < BATCH ? (int)(kb - ka) : BATCH;
-    EvalBatch(w, r, Dbl(ka), n, vals);
+    EvalBatch(w, r, ViewIndexDouble(ka), n, vals);
     int t = 0;
     for (; t + 4 <= n; t += 4) {
       r0 += vals[t];
@@ -541,7 +538,7 @@ static double SumLong(const ViewWindow *w, const RunMap &r, unsigned long long k
 // +inf where a point falls outside [ilo, ihi + 1) (its cubic continued
 // beyond 0 <= u < 1), NaN near a NaN sample.
 static inline double BoundOf(const ViewWindow *w, const RunMap &r, unsigned long long ka, unsigned long long kb) {
-  const double u0 = KnotPos(r, Dbl(ka)), u1 = KnotPos(r, Dbl(kb));
+  const double u0 = KnotPos(r, ViewIndexDouble(ka)), u1 = KnotPos(r, ViewIndexDouble(kb));
   if (!(u0 >= (double)w->ilo) || !(u1 < (double)(w->ihi + 1))) return HUGE_VAL;
   const LONG g0 = ((LONG)u0 - w->lo) >> VIEW_BOUND_SHIFT, g1 = ((LONG)u1 - w->lo) >> VIEW_BOUND_SHIFT;
   double b = w->bound[g0];
@@ -574,7 +571,7 @@ static double MaxLong(const ViewWindow *w, const RunMap &r, unsigned long long k
       if (q == top || bounds[b] <= best) continue;
       const unsigned long long p0 = ka + (unsigned long long)b * PRUNE_BLOCK;
       const unsigned long long p1 = p0 + PRUNE_BLOCK < ka + span ? p0 + PRUNE_BLOCK : ka + span;
-      EvalBatch(w, r, Dbl(p0), (int)(p1 - p0), vals);
+      EvalBatch(w, r, ViewIndexDouble(p0), (int)(p1 - p0), vals);
       best = MaxValues(vals, (int)(p1 - p0), best);
     }
     ka += span;
@@ -615,26 +612,26 @@ static void ReduceSegment(const ViewGrid *g, const ViewWindow *w, unsigned long 
   if (ka < rv->k0 || kb > rv->k1) {
     rv->k0 = ka;
     rv->k1 = limit - ka < BATCH ? limit : ka + BATCH;
-    EvalBatch(w, rv->map, Dbl(ka), (int)(rv->k1 - ka), rv->v);
+    EvalBatch(w, rv->map, ViewIndexDouble(ka), (int)(rv->k1 - ka), rv->v);
   }
   const double *v = rv->v + (ka - rv->k0);
   st->acc = g->is_max ? MaxValues(v, (int)n, st->acc) + 0.0 : SumValues(v, (int)n) + st->acc;
 }
 
 static inline bool Completes(const ViewGrid *g, unsigned long long k, double end) {
-  return Dbl(k) * g->fs_in + g->h >= end;
+  return ViewIndexDouble(k) * g->fs_in + g->h >= end;
 }
 
 // The point that completes view point j, searched from k on: the first
 // point kc in [k, kb) with kc fs_in + h >= fs_out (j + 0.499999), or kb.
 static inline unsigned long long CompletingPoint(const ViewGrid *g, double inv_in, unsigned long long j,
                                                  unsigned long long k, unsigned long long kb) {
-  const double end = g->fs_out * (Dbl(j) + 0.499999);
+  const double end = g->fs_out * (ViewIndexDouble(j) + 0.499999);
   unsigned long long kc = kb;
   const double est = ceil((end - g->h) * inv_in);
-  if (est <= Dbl(k))
+  if (est <= ViewIndexDouble(k))
     kc = k;
-  else if (est < Dbl(kb))
+  else if (est < ViewIndexDouble(kb))
     kc = (unsigned long long)est;
   while (kc > k && Completes(g, kc - 1, end)) kc--;
   while (kc < kb && !Completes(g, kc, end)) kc++;
@@ -664,13 +661,13 @@ static void ReduceShortAverages(const ViewGrid *g, const ViewWindow *w, const Ru
   unsigned long long k = ka;
   while (k < kb) {
     const unsigned long long k0 = k, kbe = kb - k < BATCH ? kb : k + BATCH;
-    EvalBatch(w, map, Dbl(k), (int)(kbe - k), vals);
+    EvalBatch(w, map, ViewIndexDouble(k), (int)(kbe - k), vals);
     while (k < kbe) {
       const unsigned long long kc = CompletingPoint(g, inv_in, st->j, k, kb);
       const unsigned long long stop = kc < kb ? kc + 1 : kb;
       if (stop > kbe && k > k0) break;  // runs past the values held: next batch
       st->acc = SumValues(vals + (k - k0), (int)(stop - k)) + st->acc;
-      st->cnt += Dbl(stop - k);
+      st->cnt += ViewIndexDouble(stop - k);
       k = stop;
       if (kc < kb) CompletePoint(g, st, first, has_first);
     }
@@ -708,7 +705,7 @@ void ViewReduceRange(const ViewGrid *g, const ViewWindow *w, unsigned long long 
       ReduceSegment(g, w, a, b, run_end < kb ? run_end : kb, &rv, st);
       a = b;
     }
-    st->cnt += Dbl(stop - k);
+    st->cnt += ViewIndexDouble(stop - k);
     k = stop;
     if (kc < kb) CompletePoint(g, st, first, has_first);
   }
@@ -718,7 +715,7 @@ unsigned long long ViewFirstPointAt(double fs_in, double x, unsigned long long f
   unsigned long long k = from;
   const double est = ceil(x / fs_in);
   if (est > (double)from) k = (unsigned long long)est;
-  while (k > from && Dbl(k - 1) * fs_in >= x) k--;
-  while (Dbl(k) * fs_in < x) k++;
+  while (k > from && ViewIndexDouble(k - 1) * fs_in >= x) k--;
+  while (ViewIndexDouble(k) * fs_in < x) k++;
   return k;
 }

@@ -32,6 +32,10 @@
 
 #define VIEW_MAX_RUNS 512
 
+// A point index as a double (indices stay far below 2^63, where the signed
+// conversion is one instruction and gives the same value).
+inline double ViewIndexDouble(unsigned long long k) { return (double)(long long)k; }
+
 // Runs of equally spaced knots: knot i[g] lies at x[g], the knots after it
 // up to the next run at spacing d[g] (inv[g] = 1 / d[g]); the last run goes
 // on beyond the last knot.

@@ -280,7 +280,7 @@ void DisplayVxiVxoSetup(void) {
   if (Debug.Func_Stat == 1) DebugMsgBox(L"BF", 1, L"DisplayVxiVxoSetup(B)");
   Status(0, L"VIEW PROCESSING RUNNING");
   BOOL type_chg = Win.View_TypeChg_Stat, prep = Win.View_Prep_Stat;
-  if (Win.Act_ChnNo < 0 || Win.Act_ChnNo > 9) Win.Act_ChnNo = 9;
+  if (Win.Act_ChnNo < 0 || Win.Act_ChnNo > 9) DisplayActiveChannelSet(9);
   // The view sizes as the pass finds them: what a kept geometry expects.
   ULONG start_sz[3];
   const short act_start = Win.Act_ChnNo;
@@ -358,7 +358,7 @@ void DisplayVxiVxoSetup(void) {
     TStrPrintf(text, 600, L"FILE [%ls] TOO SMALL TO DISPLAY\n\nMAKE DRAWING WINDOW SMALLER", Dsp.TFlnm[act]);
     MessageBox(Win.Parent_Hwnd, text, L"Warning", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
     Dsp.Dsp_Stat[act] = 0;
-    Win.Act_ChnNo = 9;
+    DisplayActiveChannelSet(9);
     for (int v = 0; v < 4; v++) Win.X_Pages[v] = 0;
     AbortPass(L"RAW WINDOW WIDTH TOO SMALL");
     if (Debug.Func_Stat == 1) DebugMsgBox(L"EF", 1, L"DisplayVxiVxoSetup(4)");
@@ -553,7 +553,7 @@ void DisplayVxiVxoSetup(void) {
     if (Dsp.Dsp_Stat[c] == 1) NameRebuild(c);
     if (Dsp.Dsp_Stat[c] == 1 && prep) {
       if (!DisplayVxiVxoPrepAt(c, &geometry)) {
-        if (c == Win.Act_ChnNo) Win.Act_ChnNo = 9;
+        if (c == Win.Act_ChnNo) DisplayActiveChannelSet(9);
         Mti.FuncThread_Stat[0] = 0;
         return;
       }

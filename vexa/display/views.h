@@ -102,17 +102,18 @@ void GetDateTime(const TCHAR *flnm, TCHAR *date_str, TCHAR *time_str);
 BOOL GetCurrentDateTimeStr(void);
 BOOL GetCurrentEpochTime(void);
 
-// The active channel Win.Act_ChnNo, through one door. Set: a channel chosen
-// (by the user, a working file, a new channel file); a channel the view pass
-// put in place of one taken off remembered before is forgotten. StandIn: the
-// view pass puts channel c (9: none) in place of the active channel `away`,
-// which left the display; `away` is remembered (the first one, when a
-// stand-in leaves too; none when no channel stands in). Back: at the start of a pass, the remembered channel
-// is active again once it is displayed with points, as long as the stand-in
-// is still the active channel (another chosen meanwhile forgets it); returns
-// the active channel. Every change makes the cursor tools (the cursor
-// information and scalar/offset dialogs) take the active channel at their
-// next refresh.
+// The active channel Win.Act_ChnNo, which changes only through
+// WinActiveChannelMake (vexa/records/win.h). Set: a channel chosen (by the
+// user, a working file, a new channel file); a channel the view pass put in
+// place of one taken off remembered before is forgotten. StandIn: the view
+// pass puts channel c (9: none) in place of the active channel `away`, which
+// left the display; `away` is remembered (the first one, when a stand-in
+// leaves too; none when no channel stands in). Back: at the start of a pass,
+// the remembered channel is active again once it is displayed with points,
+// as long as nobody chose an active channel meanwhile (a choice by any
+// caller of WinActiveChannelMake forgets it); returns the active channel.
+// Every change makes the cursor tools (the cursor information and
+// scalar/offset dialogs) take the active channel at their next refresh.
 void DisplayActiveChannelSet(short c);
 void DisplayActiveChannelStandIn(short away, short c);
 short DisplayActiveChannelBack(void);

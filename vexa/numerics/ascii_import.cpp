@@ -882,7 +882,7 @@ void A2BImport::ShowInDisplay() {
       Dsp.Mult[k] = (Dsp.Dig_Stat[k] ? 0.98 : 9.8) / range;
       Dsp.OffSet[k] = -(double)mn + 0.01 * range;
     }
-    Win.Act_ChnNo = (short)k;
+    WinActiveChannelMake((short)k);
   }
   Dsp.Init_FrqAbs = Cnv.A2B_OutFrq_L;
   Dsp.Fsr = Cnv.A2B_OutDig_Res * Dsp.Pts_FSR * dir_;

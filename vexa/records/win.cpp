@@ -1,6 +1,9 @@
 // Default values of the window record.
 #include "vexa/records/win.h"
 
+#include <atomic>
+
+#include "vexa/records/dsp.h"
 #include "vexa/records/text_init.h"
 
 // The defaults, computed at compile time; the locks stay zero until start-up
@@ -47,7 +50,6 @@ static constexpr WINDEF WinDefaults() {
   w.CW_XFrq_Ctr_Stat = 1;
   w.FFT_WinSz = 1.0f;
   w.Dsp_Shift = 100.0;
-  w.Act_ChnNo = 9;
   const TCHAR *labels[11] = {L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"N", L"EOL"};
   for (int i = 0; i < 11; i++) RecTextInit(w.Chn_Lbl_TList[i], labels[i]);
   RecTextInit(w.Chn_Lbl_TStr, L"0");
@@ -55,3 +57,18 @@ static constexpr WINDEF WinDefaults() {
 }
 
 constinit WINDEF Win = WinDefaults();
+
+namespace {
+std::atomic<unsigned long> ActiveChoices{0};
+}
+
+void WinActiveChannelMake(short c) {
+  if (c < 0 || c > 9) c = 9;
+  ++ActiveChoices;
+  if (Win.Act_ChnNo.no_ == c) return;
+  Win.Act_ChnNo.no_ = c;
+  Win.CursorInfo_Init_Stat = 0;
+  Dsp.SO_Init_Stat = 0;
+}
+
+unsigned long WinActiveChannelChoices(void) { return ActiveChoices.load(); }

@@ -16,6 +16,22 @@
 // Processing sets: set 0 is the main plot, the others belong to workers.
 #define VEXA_PROC_SETS 30
 
+// The active channel (0-8; 9: none), the one the read-out, the cursor tools,
+// the keys and the simulations' residuals work on. It reads as a short
+// anywhere; it changes only through WinActiveChannelMake, so that the cursor
+// tools always follow it and the view pass knows that a channel was chosen:
+// an assignment anywhere else does not compile. (A whole record copied back,
+// as a test's saved state, carries it as it was.)
+class ActiveChannelNo {
+public:
+  constexpr ActiveChannelNo() = default;
+  constexpr operator short() const { return no_; }
+
+private:
+  friend void WinActiveChannelMake(short c);
+  short no_ = 9;
+};
+
 struct WINDEF {
   short Vexa_Version_No;
   TCHAR Vexa_Version_TStr[3][16];
@@ -96,7 +112,7 @@ struct WINDEF {
   LONG RelPos_Anchor;
   LONG Child_RelPos_Anchor[10][3];
   double Dsp_Shift;
-  short Act_ChnNo;
+  ActiveChannelNo Act_ChnNo;  // through WinActiveChannelMake
   short Act_NChns;
   short Act_ChnList[10];
   short Sel_ChnNo;
@@ -116,3 +132,13 @@ struct WINDEF {
 };
 
 extern WINDEF Win;
+
+// Makes channel c (0-8; 9 or any other value: none) the active channel: the
+// cursor tools (the cursor information and scalar/offset dialogs) take it at
+// their next refresh when it changed. Every call counts as a choice, the
+// channel already active too (WinActiveChannelChoices).
+void WinActiveChannelMake(short c);
+// How many times an active channel was chosen since the start: a view pass
+// that put a stand-in in place of a channel taken off the display takes the
+// remembered channel back only when nobody chose one meanwhile.
+unsigned long WinActiveChannelChoices(void);

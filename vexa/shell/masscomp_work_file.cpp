@@ -314,7 +314,7 @@ BOOL ConvertChannel(short c, const MassCompRead &r, BOOL old_layout) {
            (long)c, Dsp.TFlnm[c], (long)Dsp.Fl_Sz[3][c], (long)actual))
     return FALSE;
   Dsp.Dig_Stat[c] = r.square[c] ? 1 : 0;
-  if (r.square[c]) Win.Act_ChnNo = (short)(c + 4);
+  if (r.square[c]) DisplayActiveChannelSet((short)(c + 4));
   DebugArea(125, L"CONVERTING [%hd] FLNM RAW=[%ls] ITM1=[%ls] OMNI=[%ls]\n", c, Dsp.TFlnm[c], r.itm[c].c_str(),
             r.omni[c].c_str());
   std::wstring out = std::wstring(Dsp.TFlnm[c]) + L"F";
@@ -372,10 +372,10 @@ void SettleLinearized() {
       }
       Dsp.Dsp_Stat[8] = 1;
       Dsp.Dsp_Stat[c] = 0;
-      Win.Act_ChnNo = 8;
+      DisplayActiveChannelSet(8);
     } else {
       if (Win.Act_ChnNo == 9) {
-        Win.Act_ChnNo = c;
+        DisplayActiveChannelSet(c);
         ClearChannel8();
       }
       Dsp.Dsp_Stat[c] = 1;
@@ -492,7 +492,7 @@ BOOL WorkFileReadMassComp(void) {
     TStrSet(Cnl.C_PosFlnm, L"Mks");
     CsMkOpenRead(FALSE);
     for (int v = 0; v < 4; v++) Win.X_Pages[v] = 1.0;
-    Win.Act_ChnNo = 9;
+    DisplayActiveChannelSet(9);
     for (short c = 0; c < 4 && ok; c++) ok = ConvertChannel(c, r, old_layout);
     if (!ok) WorkFileOlder.fault = WORKOLD_STOPPED;
   }

@@ -65,7 +65,7 @@ short GridChannel(short s, const TCHAR *out_flnm, BOOL *created) {
     return a;
   }
   if (HasData(Win.Act_ChnNo)) {
-    ShellStatus(3, L"[%ls] SIM [%ls] - LENGTH/SCALAR/OFFSET SET TO ACTIVE EXPT CHN=[%hd]", lbl, nm, Win.Act_ChnNo);
+    ShellStatus(3, L"[%ls] SIM [%ls] - LENGTH/SCALAR/OFFSET SET TO ACTIVE EXPT CHN=[%hd]", lbl, nm, (short)Win.Act_ChnNo);
     return Win.Act_ChnNo;
   }
   if (Sim.FI_Lines[s] < 3 || Sim.FI_Sim_Erg[s] == nullptr) {

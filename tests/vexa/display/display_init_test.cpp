@@ -44,4 +44,43 @@ TEST(DisplayInitializeTest, ChannelListAndFirstCallCentring) {
   EXPECT_EQ(Win.X_Data_Init, 55);
 }
 
+// The view pass puts a stand-in in place of the active channel that left the
+// display and takes that one back once it is shown again, unless somebody
+// chose an active channel meanwhile, wherever the choice came from (the
+// display's own Set, or any other caller of WinActiveChannelMake such as an
+// ASCII import), the stand-in itself chosen again included.
+TEST(DisplayActiveChannel, TheChannelAwayComesBackUnlessAChannelWasChosenMeanwhile) {
+  struct Case {
+    const char *what;
+    int chooser;  // 0 none, 1 DisplayActiveChannelSet, 2 WinActiveChannelMake
+    short chosen;
+    short after;
+  };
+  const Case cases[] = {
+      {"nobody chose", 0, 0, 2},
+      {"the display chose another", 1, 5, 5},
+      {"another maker chose another", 2, 5, 5},
+      {"another maker chose the stand-in itself", 2, 1, 1},
+      {"the display chose the stand-in itself", 1, 1, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int k = 0; k < 10; k++) Dsp.Dsp_Stat[k] = 0;
+    Dsp.Dsp_Stat[1] = Dsp.Dsp_Stat[2] = Dsp.Dsp_Stat[5] = 1;
+    Dsp.Fl_Sz[3][1] = Dsp.Fl_Sz[3][2] = Dsp.Fl_Sz[3][5] = 1000;
+    DisplayActiveChannelSet(2);
+    // Channel 2 leaves the display (its file became a FIFO): 1 stands in.
+    Dsp.Dsp_Stat[2] = 0;
+    DisplayActiveChannelStandIn(2, 1);
+    EXPECT_EQ(Win.Act_ChnNo, 1);
+    if (c.chooser == 1) DisplayActiveChannelSet(c.chosen);
+    if (c.chooser == 2) WinActiveChannelMake(c.chosen);
+    // Its file is back: the next pass starts.
+    Dsp.Dsp_Stat[2] = 1;
+    EXPECT_EQ(DisplayActiveChannelBack(), c.after);
+    EXPECT_EQ(Win.Act_ChnNo, c.after);
+  }
+  DisplayActiveChannelSet(9);
+}
+
 }  // namespace

@@ -237,7 +237,7 @@ TEST_P(MismatchedViewFiles, AreNamedAndRebuilt) {
     for (short v = 0; v < 3; v++) Dsp.Fl_Sz[v][c] = 0;
     Dsp.Dsp_Stat[c] = 1;
   }
-  Win.Act_ChnNo = 2;
+  WinActiveChannelMake(2);
   StatusLog().clear();
   RunPass();
   EXPECT_TRUE(StatusSeen(L"3:[2] [r.bin.VXIa] DOES NOT MATCH ITS CHANNEL: VIEW REBUILT"));

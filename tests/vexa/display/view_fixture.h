@@ -55,7 +55,7 @@ class ViewTest : public ::testing::Test {
     }
     Dsp.Frq_Stp[3] = 1.0;
     Win.X_Data_Sz = 100;
-    Win.Act_ChnNo = 9;
+    WinActiveChannelMake(9);
     Win.X_View = 0;
     Mti.FuncAlive_EHwnd[0] = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     Mti.FuncDone_EHwnd[0] = CreateEvent(nullptr, TRUE, FALSE, nullptr);
@@ -91,7 +91,7 @@ class ViewTest : public ::testing::Test {
     wcscpy(Dsp.TFlnm[c], name);
     Dsp.Dsp_Stat[c] = 1;
     Dsp.VxiVxo_Upd_Stat[c] = 1;
-    Win.Act_ChnNo = c;
+    WinActiveChannelMake(c);
     Win.X_Pages[0] = p0;
     Win.X_Pages[1] = p1;
     Win.X_Pages[2] = p2;

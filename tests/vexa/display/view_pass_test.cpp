@@ -128,7 +128,7 @@ TEST_F(ViewTest, ViewFilesOfAnotherSizeAreRebuilt) {
     WriteChannel(names[c], std::vector<float>(50000, 1.0f));
     SetChannel(c, PlatformFromUtf8(names[c]).c_str(), 1, 10, 50, 1, 1, 1);
   }
-  Win.Act_ChnNo = 0;
+  WinActiveChannelMake(0);
   MsgBoxRecorder boxes;
   RunPass();
   ASSERT_EQ(ReadFloats("DARURAR/b.bin.VXIa"), std::vector<float>(1000, 1.0f));
@@ -397,7 +397,7 @@ TEST_P(ViewFileFaults, AreNamedRebuiltAndLeaveTheOtherChannelsAlone) {
     for (short c = 0; c < 3; c++)
       for (short v = 0; v < 3; v++) Dsp.Fl_Sz[v][c] = 0;
   for (short c = 0; c < 3; c++) Dsp.Dsp_Stat[c] = 1;
-  Win.Act_ChnNo = 2;
+  WinActiveChannelMake(2);
   StatusLog().clear();
   RunPass();
 

@@ -430,7 +430,7 @@ TEST_F(NlfFile, CountBeyondTheFileAndOverlongLinesAreRefused) {
 TEST_F(NlfFile, NamesWithBlanksOrNoChannelStillReadBack) {
   TStrSet(Sim.Dsp_TFlnm[kSet], L"My Set");
   Sim.Dsp_Assoc_Chn[kSet] = 9;
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
   Sim.FI_Sim_Erg[kSet][0] = 0.0;
   boxes_.Queue(IDNO);

@@ -295,7 +295,7 @@ TEST_F(GaScoreTest, DataFileBeforeARun) {
   TempDir::WriteBytes("Chan3.bin", std::vector<unsigned char>((const unsigned char *)chan, (const unsigned char *)(chan + 4)));
   wcscpy(Dsp.TFlnm[3], L"Chan3.bin");
   Dsp.Dsp_Stat[3] = 0;
-  Win.Act_ChnNo = 3;
+  WinActiveChannelMake(3);
   Cnv.Limit_Stat[0] = 0;
   boxes_.Clear();
   boxes_.Queue(IDYES);

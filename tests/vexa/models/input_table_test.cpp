@@ -116,7 +116,7 @@ const std::vector<SpoiledRead> &Cases() {
          std::vector<float> y(200, 1.0f);
          Write("chan.bin", std::string((const char *)y.data(), 4 * y.size()));
          wcscpy(Dsp.TFlnm[0], L"chan.bin");
-         Win.Act_ChnNo = 0;
+         WinActiveChannelMake(0);
          Win.Mark_LAry[0][0] = 10;
          Win.Mark_LAry[0][1] = 150;
          Quad.Sig_All[0] = 0.01;

@@ -47,7 +47,7 @@ class QuadLsfitTest : public ::testing::Test {
     Dsp.Frq_Stp[3] = kStep;
     Dsp.Pts_Pxl[3] = 1.0;
     wcscpy(Dsp.TFlnm[0], L"chan.bin");
-    Win.Act_ChnNo = 0;
+    WinActiveChannelMake(0);
     Quad.Sig_All[0] = 0.01;
     Quad.LsfCycs_2nd = 40;
   }

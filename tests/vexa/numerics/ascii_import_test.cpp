@@ -53,7 +53,7 @@ class AsciiImportTest : public ::testing::Test {
     Dsp = *kDspStart;
     Dsp.Pts_FSR = 100;
     Win.Mark_LAry[0][0] = Win.Mark_LAry[0][1] = 0;
-    Win.Act_ChnNo = 9;
+    WinActiveChannelMake(9);
     ItnScl_DVal = 1.0;
     Cnv.A2B_Cnv_Chn[1] = 2;  // Y1 from column 2
     SetPath("table.txt");

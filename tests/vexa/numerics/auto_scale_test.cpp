@@ -63,7 +63,7 @@ TEST_F(AutoScale, AllDisplayedChannels) {
   std::wcscpy(Dsp.TFlnm[3], L"a.bin");
   Dsp.Dsp_Stat[0] = Dsp.Dsp_Stat[2] = TRUE; // channel 3 is not displayed
   Win.Act_NChns = 2;
-  Win.Act_ChnNo = 2;
+  WinActiveChannelMake(2);
 
   boxes_.Queue(IDCANCEL);
   EXPECT_FALSE(CnvAutoScalarOffSetChn(-1));

@@ -52,7 +52,7 @@ const std::vector<ReadOp> &Ops() {
          Dsp = *kReadDspStart;
          Dsp.Pts_FSR = 100;
          Win.Mark_LAry[0][0] = Win.Mark_LAry[0][1] = 0;
-         Win.Act_ChnNo = 9;
+         WinActiveChannelMake(9);
          Cnv.A2B_Cnv_Chn[1] = 2;
          wcscpy(Cnv.A2B_Ascii_Path, L"table.txt");
          std::string rows;

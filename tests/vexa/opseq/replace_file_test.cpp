@@ -23,7 +23,7 @@ protected:
     Win.X_View = 3;
     Win.X_Data_Init = 0;
     Dsp.Pts_Pxl[3] = 1.0;
-    Win.Act_ChnNo = 0;
+    WinActiveChannelMake(0);
     wcscpy(Dsp.TFlnm[0], L"chan.bin");
     // The view-building slot counts as busy: no builder starts behind the test.
     view_slot_ = Mti.FuncThread_Stat[0];

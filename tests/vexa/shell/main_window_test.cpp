@@ -508,14 +508,14 @@ TEST_F(MainWindowDrive, UnconnectedCommandSaysSo) {
 
 TEST_F(MainWindowDrive, MouseReadoutAndPresses) {
   // No channel: no readout.
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   StatusBarText(0, L"");
   TestMouseMove(Win.Parent_Hwnd, 100, 200);
   TestPump();
   EXPECT_EQ(StatusText(0), L"");
 
   DSPDEF saved = Dsp;
-  Win.Act_ChnNo = 0;
+  WinActiveChannelMake(0);
   Win.X_View = 3;
   Win.X_Data_Init = 1000;
   Win.RelPos_Anchor = 0;
@@ -555,11 +555,11 @@ TEST_F(MainWindowDrive, MouseReadoutAndPresses) {
   EXPECT_EQ(Win.X_Cursor, 300);
   EXPECT_EQ(Win.Y_Cursor, 40);
   EXPECT_EQ(Win.LButton_Down_Stat, 0);
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
 }
 
 TEST_F(MainWindowDrive, CursorWindowDragSetsItsHalfWidth) {
-  Win.Act_ChnNo = 0;
+  WinActiveChannelMake(0);
   Win.CW_Adj_Stat = 1;
   Win.CW_X_Width = 10;
   TestMouseDown(Win.Parent_Hwnd, 200, 100, 0);
@@ -575,7 +575,7 @@ TEST_F(MainWindowDrive, CursorWindowDragSetsItsHalfWidth) {
   EXPECT_EQ(Win.LButton_Down_Stat, 0);
   Win.CW_Adj_Stat = 0;
   Win.CW_X_Width = 10;
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
 }
 
 TEST_F(MainWindowDrive, RightClickMenuInsideTheClientArea) {

@@ -60,7 +60,7 @@ class PrintTest : public PlotTest {
     Dsp.OffSet[c] = offset;
     Dsp.Fl_Sz[3][c] = (ULONG)v.size();
     Win.Act_ChnList[Win.Act_NChns++] = c;
-    Win.Act_ChnNo = c;
+    WinActiveChannelMake(c);
     Win.X_View = 3;
   }
   static std::vector<std::wstring> BoxTexts() {

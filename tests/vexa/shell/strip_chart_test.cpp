@@ -282,7 +282,7 @@ TEST_F(StripChart, OkAndCancelPrintNothingAndNoChannelIsAWarning) {
   }
   EXPECT_TRUE(TestRawJobs().empty());
   EXPECT_TRUE(BoxTexts().empty()) << "no RETRACT PAPER? question";
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   TestPrintDialogAnswer(kStrip, L"");
   TestMenuCommand(Win.Parent_Hwnd, IDM_PRINT);
   TestPump();

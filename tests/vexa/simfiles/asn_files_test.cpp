@@ -18,7 +18,7 @@ class AsnFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSets();
-    Win.Act_ChnNo = 9;
+    WinActiveChannelMake(9);
     Dsp.Init_FrqAbs = 0.0;
   }
   void TearDown() override { ResetSets(); }

@@ -60,7 +60,7 @@ void WriteOlderSet() {
 // A set of four lines in set 0 with no assignment.
 void BuildUnassigned() {
   ResetSets();
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   Dsp.Init_FrqAbs = 0.0;
   BuildSet(0, 4, 0, L"Asn");
   for (LONG i = 0; i < 4; i++) {

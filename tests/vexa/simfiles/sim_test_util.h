@@ -88,7 +88,7 @@ class TempWorkDir : public ScratchDir {
 // channel active and the data starting at init_frq (a start of 1 MHz or more
 // makes the writer offer to add it to offsets); every question answered YES.
 inline BOOL WriteAsnAsWrt(short s, const wchar_t *name, double init_frq) {
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   const double saved = Dsp.Init_FrqAbs;
   Dsp.Init_FrqAbs = init_frq;
   BoxRecorder boxes;

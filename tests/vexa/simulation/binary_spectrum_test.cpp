@@ -96,7 +96,7 @@ TEST_F(BinarySpectrum, KeptFileIsDurableScratchFileIsPlain) {
 
 TEST_F(BinarySpectrum, ActiveChannelWhenNoAssociatedData) {
   Sim.Dsp_Assoc_Chn[S] = 9;
-  Win.Act_ChnNo = 4;
+  WinActiveChannelMake(4);
   Dsp.Fl_Sz[3][4] = 1234;
   ASSERT_TRUE(Write(L"Act.bin"));
   EXPECT_EQ(std::filesystem::file_size("Act.bin"), 4u * 1234u);
@@ -112,7 +112,7 @@ TEST_F(BinarySpectrum, ActiveChannelWhenNoAssociatedData) {
 // line, the last line on the last point.
 TEST_F(BinarySpectrum, GridFromTheLines) {
   Sim.Dsp_Assoc_Chn[S] = 9;
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   BuildSet(S, {{2000.0, 1.0f, 'A'}, {2010.0, 1.0f, 'A'}});
   EXPECT_FALSE(Write(L"New.bin"));
   EXPECT_TRUE(HasBox(L"Warning|SIM BIN WRITE\n\n[A] SIM [Synth]\n\nACTIVE & ASSOCIATED CHNS HAVE ZERO LENGTHS | NUMBER "

@@ -159,7 +159,7 @@ TEST_F(HtSets, CurrentSetBecomesTheFitSet) {
   BuildHitran(1, {At(200, 1e-20f)});
   BuildHitran(2, {At(600, 1e-20f), At(650, 1e-20f)});
   Sim.Sum_Stat[1] = Sim.Sum_Stat[2] = TRUE;
-  Win.Act_ChnNo = 0;  // no associated channel: the active one
+  WinActiveChannelMake(0);  // no associated channel: the active one
   Marks(100, 800);
   cutoffs = {L""};
   // Set B's co-add answered No, set C's Yes.
@@ -205,7 +205,7 @@ TEST_F(HtSets, RefusalsOfTheConversion) {
   EXPECT_EQ(Sim.FI_Lines[3], 1);
   // Nothing to refer to.
   Sim.Dsp_Assoc_Chn[0] = 9;
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   EXPECT_FALSE(SimHT2VXSSum(0, TRUE, 0, 0));
   EXPECT_TRUE(HasStatus(L"3|[A] SIM [Synth] DEFINE ASSOCIATED EXPT CHN"));
 }

@@ -21,7 +21,7 @@ TEST_F(CnlDialog, FillsEveryGroup) {
   Cnl.C_Tot_UPts[0][0] = 12;
   Dsp.Fsr = 250.0;
   Dsp.Pts_FSR = 0;
-  Win.Act_ChnNo = 2;
+  WinActiveChannelMake(2);
   Win.CW_HiAve[2] = 4.5;
   Win.CW_LoAve[2] = 0.5;
   Cnl.N_Vm_Mult = 0.0f;
@@ -91,7 +91,7 @@ TEST_F(CnlDialog, CutoffModesNearAndCancel) {
 TEST_F(CnlDialog, NormalizeNeedsAReference) {
   WriteFloats("PmtF", {1, 2, 3});
   WriteFloats("UVPowPDF", {1, 1, 1});
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   Cnl.N_Vm_Mult = 0.0f;
   RunCnl([&](HWND dlg) {
     TestClick(dlg, IDC_CNL_NORMALIZE);
@@ -219,7 +219,7 @@ TEST_F(CnlDialog, PowerFitAndFrequenciesAtTheMarkers) {
   WriteFloats("UVPowPDF", p);
   WriteFloats("Chn", s);
   wcscpy(Dsp.TFlnm[1], L"Chn");
-  Win.Act_ChnNo = 1;
+  WinActiveChannelMake(1);
   WriteText("Mks", "10\n");
   RunCnl([&](HWND dlg) {
     TestClick(dlg, IDC_CNL_LSF);

@@ -120,7 +120,7 @@ TEST_F(DialogTest, ViewTypesPagesAndTheAllBox) {
 }
 
 TEST_F(DialogTest, WithoutAnActiveChannelTheTypesAreThoseOfTheSpareSlot) {
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   Dsp.Dsp_Stat[0] = 0;
   Win.View_Type[1][9] = 1;
   Analysis([](HWND dlg) {

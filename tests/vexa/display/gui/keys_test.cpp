@@ -177,7 +177,7 @@ TEST_F(KeysTest, WithoutReducedViewsTheRawViewShowsTheChannelsAndSaysWhy) {
 }
 
 TEST_F(KeysTest, WithoutAnActiveChannelOnlyTheDigitsAct) {
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   Win.X_View = 1;
   Win.X_Data_Init = 500;
   EXPECT_FALSE(CaseKeyChar(Win.Parent_Hwnd, L'x', 0));
@@ -384,7 +384,7 @@ TEST_F(KeysTest, ReadoutLinesInFreqTxt) {
   Keys(L"f");
   swprintf(want, 400, L"%-18.6lf  %-12.6lf %.6le %.6le %.8lf %.6le %-15d\n", f, itn, 1.0, 100000.0, 1.5, 0.25, 1020);
   EXPECT_EQ(PlatformFromUtf8(TempDir::ReadText("Freq.txt")), want);
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   Frq2FileSave();
   Win.CursorInfo_Hwnd = nullptr;
   auto boxes = TestBoxResponderRecords();

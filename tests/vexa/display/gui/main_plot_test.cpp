@@ -136,7 +136,7 @@ TEST_F(PlotTest, CursorCrossWithDopplerBarsOnlyWithAnActiveChannel) {
   EXPECT_DOUBLE_EQ(Win.CW_XFrq_Low, ScreenPos2AbsFrq(3, 0, 290));
   EXPECT_DOUBLE_EQ(Win.CW_XFrq_High, ScreenPos2AbsFrq(3, 0, 310));
   // No active channel: channels still drawn, no cross.
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   Paint();
   EXPECT_EQ(Pixel(295, 200), Background());
   EXPECT_EQ(Pixel(10, RowOf(0, 9.5f)), DspColor(2));
@@ -595,7 +595,7 @@ TEST_F(PlotTest, OpenDialogsOfDisplayedSetsAreRefreshedAfterAScreenPaint) {
   EXPECT_DOUBLE_EQ(Sim.LS_Gau_FWHM[0], 0.5);
   EXPECT_EQ(Sim.FI_Jkk_Update_Stat, 0);
   // Without an active channel nothing is refreshed.
-  Win.Act_ChnNo = 9;
+  WinActiveChannelMake(9);
   Paint();
   EXPECT_EQ(refreshes[0], 1);
   LFree1Dim(&Sim.FI_QN_List_Ary[0]);

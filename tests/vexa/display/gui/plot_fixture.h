@@ -173,7 +173,7 @@ class PlotTest : public ::testing::Test {
     Dsp.OffSet[c] = offset;
     Dsp.Color_No[c] = color;
     Dsp.Fl_Sz[3][c] = GetFileStat(-1, Dsp.TFlnm[c]);
-    Win.Act_ChnNo = c;
+    WinActiveChannelMake(c);
     Win.X_View = 3;
   }
   static void Paint() {

@@ -99,7 +99,7 @@ TEST_F(GaEndToEndTest, RunReadAverageUpdateAndFit) {
   wcscpy(Dsp.TFlnm[0], L"Data.bin");
   Dsp.Fl_Sz[3][0] = N;
   Dsp.Dsp_Stat[0] = 0;
-  Win.Act_ChnNo = 0;
+  WinActiveChannelMake(0);
   Cnv.Limit_Stat[0] = 0;
   TCHAR truth[] = L"Truth.bin";
   ASSERT_TRUE(SimFIWriteBin(truth, 0, FALSE));

@@ -237,7 +237,7 @@ TEST_F(AsciiInputDialog, ScrollBarsStepTheLinesAndTheMarks) {
 TEST_F(AsciiInputDialog, SortShowRegionAndTheFileName) {
   std::ofstream("tab.txt") << "3 30\n1 10\n2 20\n";
   wcscpy(Cnv.A2B_Ascii_Path, L"tab.txt");
-  Win.Act_ChnNo = 1;
+  WinActiveChannelMake(1);
   Win.X_View = 3;
   Dsp.Init_FrqAbs = 0.0;
   Dsp.Fl_Sz[3][1] = 1000;
