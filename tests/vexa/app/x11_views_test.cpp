@@ -352,7 +352,9 @@ void ExpectNotice(const std::wstring &text) {
   const std::wstring whole = NoticeWhole(), shown = Status(3);
   EXPECT_NE(whole.find(text), std::wstring::npos) << PlatformToUtf8(whole);
   EXPECT_EQ(TestStatusPartShown(Win.StatusBar_Hwnd, 3), shown) << "cut again by the bar";
-  if (shown != whole) EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos) << PlatformToUtf8(shown);
+  if (shown != whole) {
+    EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos) << PlatformToUtf8(shown);
+  }
   if (whole.rfind(text, 0) == 0) {
     EXPECT_EQ(shown.rfind(kSpectrumHead, 0), 0u) << PlatformToUtf8(shown);
   }
