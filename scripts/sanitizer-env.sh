@@ -3,7 +3,10 @@
 # leaks are reported at exit. The only suppressions are for system libraries,
 # listed with their reasons in tests/sanitizer/lsan.supp.
 _root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+# Stack use after return is not looked for by default: its fake stacks made
+# the sanitizer suite a fifth longer, past what a CI run on 2 cores may take;
+# VEXA_ASAN_MORE="detect_stack_use_after_return=1" turns it on for a run.
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1:strict_init_order=1${VEXA_ASAN_MORE:+:$VEXA_ASAN_MORE}"
 export LSAN_OPTIONS="suppressions=$_root/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 unset _root

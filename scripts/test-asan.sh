@@ -19,7 +19,9 @@ export QT_QPA_PLATFORM=offscreen
 # So do the kill checks (KillCheck.*), which kill the programs at hundreds of
 # points: the journal and its recovery run sanitized in the tests of
 # vexa/core and of each console program.
+# So does the test of the whole-reads check, which compiles its planted
+# callers itself; the check on this build's own objects runs here too.
 # As in the plain suite, twice as many test programs at once as processors:
 # they spend part of their time waiting (files, timers, child programs).
-ctest --test-dir build-asan -j "$((2 * jobs))" -LE '^layout$' -E '^KillCheck[.]' --output-on-failure --timeout 600
+ctest --test-dir build-asan -j "$((2 * jobs))" -LE '^layout$' -E '^(KillCheck[.]|WholeReads[.]CheckRefusesAnUnlistedWholeRead$)' --output-on-failure --timeout 600
 stage_done "sanitizer suite"

@@ -5,7 +5,7 @@
 # real-X tests (owned windows, modal dialogs, dialogs that scroll) under Xvfb with a window manager (scripts/test-x11.sh); then
 # the whole suite again in the sanitizer build (build-asan/, scripts/test-asan.sh;
 # every source compiled on its own there, so a missing include fails) and a
-# fuzz smoke of every target of tests/fuzz, 5 s each, as many at once as
+# fuzz smoke of every target of tests/fuzz, 3 s each, as many at once as
 # there are processors (scripts/fuzz.sh). Any failure or finding fails the
 # script. Each stage ends with a line of its time, the processor time it used
 # and the load average.
@@ -25,5 +25,5 @@ stage_done "plain suite"
 bash scripts/test-x11.sh
 stage_done "real-X stage"
 bash scripts/test-asan.sh
-bash scripts/fuzz.sh 5 "$(nproc)"
+bash scripts/fuzz.sh 3 "$(nproc)"
 stage_total

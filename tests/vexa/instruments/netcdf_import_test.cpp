@@ -474,14 +474,13 @@ TEST_F(NetCdfImportTest, MissingSensorVariableWritesNothing) {
 // A work array sized by the file that cannot be made is named: here the
 // lidar record buffer of 2^24 range bins under a limit of the address space,
 // met before any series is touched.
+// The address sanitizer's runtime, when the program links it (the sanitizer
+// build instruments the code under test, not this source, so it is asked at
+// run time).
+extern "C" void *__asan_region_is_poisoned(void *beg, size_t size) __attribute__((weak));
+
 TEST_F(NetCdfImportTest, RecordBufferThatCannotBeMadeIsNamed) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves address space of its own";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the address sanitizer reserves address space of its own";
-#endif
-#endif
+  if (__asan_region_is_poisoned != nullptr) GTEST_SKIP() << "the address sanitizer reserves address space of its own";
   NcWriteFile("GaGe_wide.nc", true, {{"record_number", 1}, {"range_bin", 1u << 24}},
               {{"epoch_time", kRec, {5}}, {"ch1_data", kRecBin, {}}, {"ch2_data", kRecBin, {}}});
   for (const char *f : {"GaGe_EpochTime.dat", "SG100F", "BG100F"}) WriteBytes(f, {1, 2, 3, 4});
