@@ -4,7 +4,8 @@
 # own) into build/ and runs every test without a display; then the
 # real-X tests (owned windows, modal dialogs, dialogs that scroll) under Xvfb with a window manager (scripts/test-x11.sh); then
 # the whole suite again in the sanitizer build (build-asan/, scripts/test-asan.sh;
-# every source compiled on its own there, so a missing include fails) and a
+# every source of the program is compiled on its own in the plain build, the
+# target source_objects, so a missing include fails) and a
 # fuzz smoke of every target of tests/fuzz, 3 s each, as many at once as
 # there are processors (scripts/fuzz.sh). Any failure or finding fails the
 # script. Each stage ends with a line of its time, the processor time it used

@@ -20,7 +20,7 @@ constexpr size_t kLineLen = 500;
 constexpr size_t kTextLen = 4096;
 
 void Format(TCHAR *buf, size_t n, const TCHAR *fmt, va_list ap) {
-  if (std::vswprintf(buf, n, fmt, ap) < 0) buf[n - 1] = 0;
+  TStrVPrintf(buf, n, fmt, ap);
 }
 
 } // namespace

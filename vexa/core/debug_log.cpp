@@ -27,7 +27,7 @@ void DebugArea(short area, const TCHAR *fmt, ...) {
   TCHAR line[1000];
   va_list ap;
   va_start(ap, fmt);
-  if (vswprintf(line, 1000, fmt, ap) < 0) line[999] = 0;
+  TStrVPrintf(line, 1000, fmt, ap);
   va_end(ap);
   DebugWrite(line);
 }

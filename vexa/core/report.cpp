@@ -7,6 +7,7 @@
 #include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/records/win.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ const size_t kTextLen = 4096;
 
 // A text cut by the buffer is shown cut rather than not at all.
 void Format(TCHAR *buf, size_t n, const TCHAR *fmt, va_list ap) {
-  if (std::vswprintf(buf, n, fmt, ap) < 0) buf[n - 1] = 0;
+  TStrVPrintf(buf, n, fmt, ap);
 }
 
 int Show(const TCHAR *caption, UINT modality, const TCHAR *fmt, va_list ap) {

@@ -48,18 +48,24 @@ BOOL TStrAppend(TCHAR *dst, size_t dst_sz, const TCHAR *src) {
   return TRUE;
 }
 
-BOOL TStrPrintf(TCHAR *dst, size_t dst_sz, const TCHAR *fmt, ...) {
+BOOL TStrVPrintf(TCHAR *dst, size_t dst_sz, const TCHAR *fmt, va_list ap) {
   if (dst == nullptr || dst_sz == 0) return FALSE;
-  va_list ap;
-  va_start(ap, fmt);
   int r = vswprintf(dst, dst_sz, fmt, ap);
-  va_end(ap);
   if (r < 0) {
-    // vswprintf reports a cut text as an error; keep what fits, ended.
+    // vswprintf reports a cut text as an error and may leave the buffer
+    // unended; keep what fits, ended.
     dst[dst_sz - 1] = 0;
     return FALSE;
   }
   return TRUE;
+}
+
+BOOL TStrPrintf(TCHAR *dst, size_t dst_sz, const TCHAR *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const BOOL ok = TStrVPrintf(dst, dst_sz, fmt, ap);
+  va_end(ap);
+  return ok;
 }
 
 std::string WideToUtf8(const TCHAR *src) {

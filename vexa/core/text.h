@@ -2,6 +2,8 @@
 // members, and the UTF-8 form of wide text for file names and log lines.
 #pragma once
 
+#include <cstdarg>
+
 #include <cstdio>
 #include <string>
 
@@ -37,6 +39,11 @@ BOOL TStrAppend(TCHAR *dst, size_t dst_sz, const TCHAR *src);
 // Formats into dst like swprintf; FALSE when the result did not fit (dst then
 // holds the cut text, always ended).
 BOOL TStrPrintf(TCHAR *dst, size_t dst_sz, const TCHAR *fmt, ...);
+// The same over a va_list. Every wide text formatted into a buffer goes
+// through these two: the C library's swprintf leaves a buffer that the text
+// overflows unended (a number printed wider than the buffer, say a double of
+// 1e300 with "%lf"), and the next reader of the buffer reads past its end.
+BOOL TStrVPrintf(TCHAR *dst, size_t dst_sz, const TCHAR *fmt, va_list ap);
 
 // UTF-8 form of wide text, and back (invalid sequences become U+FFFD).
 std::string WideToUtf8(const TCHAR *src);

@@ -52,7 +52,7 @@ static void MsgPostf(const TCHAR *fmt, ...) {
   TCHAR line[500];
   va_list ap;
   va_start(ap, fmt);
-  if (vswprintf(line, 500, fmt, ap) < 0) line[499] = 0;
+  TStrVPrintf(line, 500, fmt, ap);
   va_end(ap);
   DspMsgPostLine(line);
 }

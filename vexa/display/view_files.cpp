@@ -189,8 +189,8 @@ void GetDateTime(const TCHAR *flnm, TCHAR *date_str, TCHAR *time_str) {
     TStrCopy(time_str, 256, L"00:00");
     return;
   }
-  swprintf(date_str, 256, L"%d-%d-%d", tm_buf.tm_mon + 1, tm_buf.tm_mday, tm_buf.tm_year + 1900);
-  swprintf(time_str, 256, L"%d:%02d", tm_buf.tm_hour, tm_buf.tm_min);
+  TStrPrintf(date_str, 256, L"%d-%d-%d", tm_buf.tm_mon + 1, tm_buf.tm_mday, tm_buf.tm_year + 1900);
+  TStrPrintf(time_str, 256, L"%d:%02d", tm_buf.tm_hour, tm_buf.tm_min);
 }
 
 static const TCHAR *const WeekDays[7] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
@@ -201,9 +201,9 @@ BOOL GetCurrentDateTimeStr(void) {
   time_t now = time(nullptr);
   struct tm tm_buf;
   if (now == (time_t)-1 || localtime_r(&now, &tm_buf) == nullptr) return FALSE;
-  swprintf(Dsp.DateTime_TStr, 500, L"%.3ls_%.3ls_%02d_%02d:%02d:%02d_%d", WeekDays[tm_buf.tm_wday],
+  TStrPrintf(Dsp.DateTime_TStr, 500, L"%.3ls_%.3ls_%02d_%02d:%02d:%02d_%d", WeekDays[tm_buf.tm_wday],
            Months[tm_buf.tm_mon], tm_buf.tm_mday, tm_buf.tm_hour, tm_buf.tm_min, tm_buf.tm_sec, tm_buf.tm_year + 1900);
-  swprintf(Dsp.DateTime_TFlnm, 500, L"%.3ls_%.3ls_%02d_%d_%02d_%02d_%02d", WeekDays[tm_buf.tm_wday],
+  TStrPrintf(Dsp.DateTime_TFlnm, 500, L"%.3ls_%.3ls_%02d_%d_%02d_%02d_%02d", WeekDays[tm_buf.tm_wday],
            Months[tm_buf.tm_mon], tm_buf.tm_mday, tm_buf.tm_year + 1900, tm_buf.tm_hour, tm_buf.tm_min, tm_buf.tm_sec);
   return TRUE;
 }

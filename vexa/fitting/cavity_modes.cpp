@@ -7,6 +7,7 @@
 #include "vexa/records/constants.h"
 #include "vexa/records/rdf.h"
 #include "vexa/records/win.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void Stick(float *row, double col, LONG width, float len, LONG q, LONG m, LONG n
   CAVITYLABEL lbl;
   lbl.x = (int)j - char_w / 2;
   lbl.y = (int)std::trunc(row[j]) - char_h;
-  swprintf(lbl.text, 4, L"%ld%ld%ld", (long)q, (long)m, (long)n);
+  TStrPrintf(lbl.text, 4, L"%ld%ld%ld", (long)q, (long)m, (long)n);
   labels->push_back(lbl);
 }
 

@@ -252,7 +252,7 @@ void FitLogPrintf(const TCHAR *fmt, ...) {
   TCHAR text[2000];
   va_list ap;
   va_start(ap, fmt);
-  if (vswprintf(text, 2000, fmt, ap) < 0) text[1999] = 0;
+  TStrVPrintf(text, 2000, fmt, ap);
   va_end(ap);
   fputs(WideToUtf8(text).c_str(), run_log);
 }
@@ -271,7 +271,7 @@ void FitLogClose(void) {
 namespace {
 
 void Format(TCHAR *text, size_t n, const TCHAR *fmt, va_list ap) {
-  if (vswprintf(text, n, fmt, ap) < 0) text[n - 1] = 0;
+  TStrVPrintf(text, n, fmt, ap);
 }
 
 }  // namespace
@@ -539,7 +539,7 @@ void FitChildStatus(short c, short k, int part, const TCHAR *fmt, ...) {
   TCHAR text[500];
   va_list ap;
   va_start(ap, fmt);
-  if (vswprintf(text, 500, fmt, ap) < 0) text[499] = 0;
+  TStrVPrintf(text, 500, fmt, ap);
   va_end(ap);
   ShellChildStatusText(c, k, part, text);
 }

@@ -17,6 +17,7 @@
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simfiles/sim_hooks.h"
 #include "vexa/simulation/line_shape.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -232,16 +233,16 @@ BOOL VoigtPrmFileWrt(short, short s) {
     if (!FitSeriesWrite(f.suffix, f.ary, n)) return FALSE;
   TCHAR suffix[40];
   for (LONG g = 0; g < Lsf.UpdHT_GroupLbl_Tot[s]; g++) {
-    swprintf(suffix, 40, L"_GIT%d", (int)g);
+    TStrPrintf(suffix, 40, L"_GIT%d", (int)g);
     if (!FitSeriesWrite(suffix, Lsf.GroupItn_FMat[g], n)) return FALSE;
-    swprintf(suffix, 40, L"_GIT%d_SD", (int)g);
+    TStrPrintf(suffix, 40, L"_GIT%d_SD", (int)g);
     if (!FitSeriesWrite(suffix, Lsf.GroupItn_SD_FMat[g], n)) return FALSE;
   }
   float **const mats[5] = {Lsf.Itn_FMat, Lsf.Frq_FMat, Lsf.Gau_FMat, Lsf.Lor_FMat, Lsf.Are_FMat};
   const TCHAR *const names[5] = {L"_ITN", L"_FRQ", L"_GAU", L"_LOR", L"_ARE"};
   for (LONG j = 0; j <= Lsf.Idx_End[s] - Lsf.Idx_Beg[s]; j++) {
     for (int k = 0; k < 5; k++) {
-      swprintf(suffix, 40, L"%ls%ld", names[k], (long)j);
+      TStrPrintf(suffix, 40, L"%ls%ld", names[k], (long)j);
       if (!FitSeriesWrite(suffix, mats[k][j], n)) return FALSE;
     }
   }

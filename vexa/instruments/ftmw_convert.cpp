@@ -35,7 +35,7 @@ constexpr double kMaxMHz = 1e12;
 bool FrequencyField(const TCHAR *name, double v, std::wstring *why) {
   if (std::isfinite(v) && std::fabs(v) <= kMaxMHz && (v == 0.0 || std::fabs(v) >= DBL_MIN)) return true;
   TCHAR text[300];
-  std::swprintf(text, 300, L"%ls [%lg] IS NOT A FREQUENCY WITHIN +-%lg MHz", name, v, kMaxMHz);
+  TStrPrintf(text, 300, L"%ls [%lg] IS NOT A FREQUENCY WITHIN +-%lg MHz", name, v, kMaxMHz);
   *why = text;
   return false;
 }
@@ -55,12 +55,12 @@ struct FTMWGEOM {
 BOOL Geometry(LONG intv_pts, double frq_stp, double frq_jmp, FTMWGEOM *g, std::wstring *why) {
   TCHAR text[300];
   if (intv_pts <= 0) {
-    std::swprintf(text, 300, L"POINTS PER MEASUREMENT [%ld]", (long)intv_pts);
+    TStrPrintf(text, 300, L"POINTS PER MEASUREMENT [%ld]", (long)intv_pts);
     *why = text;
     return FALSE;
   }
   if (!std::isfinite(frq_stp) || frq_stp == 0.0) {
-    std::swprintf(text, 300, L"STEP BETWEEN POINTS [%lf]", frq_stp);
+    TStrPrintf(text, 300, L"STEP BETWEEN POINTS [%lf]", frq_stp);
     *why = text;
     return FALSE;
   }
@@ -69,7 +69,7 @@ BOOL Geometry(LONG intv_pts, double frq_stp, double frq_jmp, FTMWGEOM *g, std::w
   g->frq_jmp = frq_jmp;
   g->frq_intv = intv_pts * std::fabs(frq_stp);
   if (!std::isfinite(frq_jmp) || std::fabs(frq_jmp) > g->frq_intv * (1.0 + 1e-9)) {
-    std::swprintf(text, 300, L"STEP BETWEEN MEASUREMENTS [%lf] WIDER THAN A MEASUREMENT [%lf]", frq_jmp, g->frq_intv);
+    TStrPrintf(text, 300, L"STEP BETWEEN MEASUREMENTS [%lf] WIDER THAN A MEASUREMENT [%lf]", frq_jmp, g->frq_intv);
     *why = text;
     return FALSE;
   }
@@ -78,7 +78,7 @@ BOOL Geometry(LONG intv_pts, double frq_stp, double frq_jmp, FTMWGEOM *g, std::w
   // Both lie within the measurement's points unless the steps are damaged
   // beyond what the checks above see (a width that is not finite).
   if (!(fctr_beg >= 0.0 && fctr_end <= intv_pts + 1.0)) {
-    std::swprintf(text, 300, L"KEPT POINTS [%lf]-[%lf] OUTSIDE A MEASUREMENT OF [%ld] POINTS", fctr_beg, fctr_end,
+    TStrPrintf(text, 300, L"KEPT POINTS [%lf]-[%lf] OUTSIDE A MEASUREMENT OF [%ld] POINTS", fctr_beg, fctr_end,
                   (long)intv_pts);
     *why = text;
     return FALSE;
@@ -87,7 +87,7 @@ BOOL Geometry(LONG intv_pts, double frq_stp, double frq_jmp, FTMWGEOM *g, std::w
   g->ctr_pts = (LONG)(fctr_end - fctr_beg + 0.5);
   g->ctr_end = g->ctr_beg + g->ctr_pts;
   if (g->ctr_pts < 1 || g->ctr_end > intv_pts) {
-    std::swprintf(text, 300, L"KEPT POINTS [%ld]-[%ld] OUTSIDE A MEASUREMENT OF [%ld] POINTS", (long)g->ctr_beg,
+    TStrPrintf(text, 300, L"KEPT POINTS [%ld]-[%ld] OUTSIDE A MEASUREMENT OF [%ld] POINTS", (long)g->ctr_beg,
                   (long)g->ctr_end, (long)intv_pts);
     *why = text;
     return FALSE;
@@ -137,7 +137,7 @@ bool AxisUsable(const FTMWAXIS &a, std::wstring *why) {
       std::fabs(step) >= DBL_MIN && a.init + step != a.init)
     return true;
   TCHAR text[300];
-  std::swprintf(text, 300, L"FREQUENCY AXIS OF FIRST POINT [%lg] AND [%lg] PER 100 POINTS NOT USABLE", a.init, a.fsr);
+  TStrPrintf(text, 300, L"FREQUENCY AXIS OF FIRST POINT [%lg] AND [%lg] PER 100 POINTS NOT USABLE", a.init, a.fsr);
   *why = text;
   return false;
 }

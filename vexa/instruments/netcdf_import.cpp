@@ -110,7 +110,7 @@ BOOL Refuse(const TCHAR *fmt, ...) {
   TCHAR text[1000];
   va_list ap;
   va_start(ap, fmt);
-  std::vswprintf(text, 1000, fmt, ap);
+  TStrVPrintf(text, 1000, fmt, ap);
   va_end(ap);
   ShellMessage(L"Warning", L"NetCDFFileRead()\n\n%ls\n\nABORTING", text);
   return FALSE;

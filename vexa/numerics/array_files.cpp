@@ -25,7 +25,7 @@ static void ArrayFileMsg(const TCHAR *caption, UINT modal, const TCHAR *fmt, ...
   TCHAR text[1200];
   va_list ap;
   va_start(ap, fmt);
-  if (vswprintf(text, 1200, fmt, ap) < 0) text[1199] = 0;
+  TStrVPrintf(text, 1200, fmt, ap);
   va_end(ap);
   MessageBox(Win.Parent_Hwnd, text, caption, MessageBoxTypeForCaption(caption) | modal);
 }

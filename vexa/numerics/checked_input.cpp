@@ -18,6 +18,7 @@
 #include "vexa/core/input_files.h"
 #include "vexa/core/report.h"
 #include "vexa/numerics/channel_io.h"
+#include "vexa/core/text.h"
 
 void (*CheckedInputHook)(const CheckedInput &in) = nullptr;
 
@@ -233,7 +234,7 @@ BOOL SameOpenFile(int a, int b) {
 std::wstring CheckedInput::NoPoint() const {
   if (info_.size >= 4) return L"";
   TCHAR text[80];
-  std::swprintf(text, 80, L"HOLDS NO WHOLE POINT ([%lld] BYTES)", info_.size);
+  TStrPrintf(text, 80, L"HOLDS NO WHOLE POINT ([%lld] BYTES)", info_.size);
   return text;
 }
 
@@ -247,7 +248,7 @@ std::wstring CheckedInput::Fault() const {
     ended = at >= 0 && (long long)at < info_.size ? (long long)at : 0;
   }
   if (ended >= 0) {
-    std::swprintf(text, 160, L"ENDED AFTER [%lld] OF ITS [%lld] BYTES", ended, info_.size);
+    TStrPrintf(text, 160, L"ENDED AFTER [%lld] OF ITS [%lld] BYTES", ended, info_.size);
     return text;
   }
   return L"";

@@ -70,7 +70,7 @@ void ChildText(short w, short t, int part, const TCHAR *fmt, ...) {
   TCHAR text[600];
   va_list ap;
   va_start(ap, fmt);
-  if (std::vswprintf(text, 600, fmt, ap) < 0) text[599] = 0;
+  TStrVPrintf(text, 600, fmt, ap);
   va_end(ap);
   ShellChildStatusText(w, t, part, text);
 }

@@ -10,6 +10,7 @@
 #include "vexa/core/gui_hooks.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/win.h"
+#include "vexa/core/text.h"
 
 BOOL NumTraceOn(int area) { return Debug.Local == area; }
 
@@ -18,7 +19,7 @@ void NumTrace(const TCHAR *fmt, ...)
   TCHAR text[1024];
   va_list ap;
   va_start(ap, fmt);
-  vswprintf(text, sizeof(text) / sizeof(text[0]), fmt, ap);
+  TStrVPrintf(text, sizeof(text) / sizeof(text[0]), fmt, ap);
   va_end(ap);
   DebugWrite(text);
 }

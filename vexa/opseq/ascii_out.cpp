@@ -19,6 +19,7 @@
 #include "vexa/records/dsp.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void AsciiOut(OSICTX *c) {
         auto col = std::make_unique<SimColumn>();
         col->set = s;
         TCHAR prefix[40];
-        std::swprintf(prefix, 40, L"_simtmp%ld_", (long)s);
+        TStrPrintf(prefix, 40, L"_simtmp%ld_", (long)s);
         if (!OsiTempFile(nullptr, prefix, col->name, MAX_PATH)) col->name[0] = 0;
         if (col->name[0] && OpsLinks.SimFIWriteBin(col->name, s, TRUE)) col->fd = OsiOpenRead(col->name);
         if (col->fd < 0) {

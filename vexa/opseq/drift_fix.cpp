@@ -184,7 +184,7 @@ void FIXRUN::Msg(const TCHAR *fmt, ...) const {
   TCHAR line[500];
   va_list ap;
   va_start(ap, fmt);
-  if (std::vswprintf(line, 500, fmt, ap) < 0) line[499] = 0;
+  TStrVPrintf(line, 500, fmt, ap);
   va_end(ap);
   OpsMsgWindow(L"%ls", line);
 }
@@ -193,7 +193,7 @@ BOOL FIXRUN::Fail(const TCHAR *fmt, ...) const {
   TCHAR text[2000];
   va_list ap;
   va_start(ap, fmt);
-  if (std::vswprintf(text, 2000, fmt, ap) < 0) text[1999] = 0;
+  TStrVPrintf(text, 2000, fmt, ap);
   va_end(ap);
   ShellMessage(L"Warning", L"%ls\n\n%ls", caller, text);
   return FALSE;

@@ -11,6 +11,7 @@
 #include "vexa/core/threads.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/win.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::atomic<OpsRepaintHandler> g_repaint{nullptr};
 constexpr size_t kTextLen = 4096;
 
 void Format(TCHAR *buf, const TCHAR *fmt, va_list ap) {
-  if (std::vswprintf(buf, kTextLen, fmt, ap) < 0) buf[kTextLen - 1] = 0;
+  TStrVPrintf(buf, kTextLen, fmt, ap);
 }
 
 } // namespace
@@ -41,7 +42,7 @@ void OpsMsgWindow(const TCHAR *fmt, ...) {
   TCHAR line[sizeof Dsp.MsgPostKill_DspStr / sizeof(TCHAR)];
   va_list ap;
   va_start(ap, fmt);
-  if (std::vswprintf(line, sizeof line / sizeof(TCHAR), fmt, ap) < 0) line[sizeof line / sizeof(TCHAR) - 1] = 0;
+  TStrVPrintf(line, sizeof line / sizeof(TCHAR), fmt, ap);
   va_end(ap);
   DspMsgPostLine(line);
 }

@@ -114,7 +114,7 @@ BOOL ChooseScript(std::wstring *script) {
     const long v = std::wcstol(s, &end, 10);
     if (s[0] && end && *end == 0 && v >= 0) {
       TCHAR num[40];
-      std::swprintf(num, 40, L"%02ld", v - 1);
+      TStrPrintf(num, 40, L"%02ld", v - 1);
       if (!Numbered(L"OpSeq?.dat", num, t)) return FALSE;
     }
     if (!Exists(t)) {

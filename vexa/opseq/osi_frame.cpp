@@ -25,6 +25,7 @@
 #include "vexa/core/input_files.h"
 #include "vexa/records/debug.h"
 #include "vexa/records/win.h"
+#include "vexa/core/text.h"
 
 // ---------------------------------------------------------------------------
 // File helpers
@@ -260,7 +261,7 @@ OsiKind KindOf(int id) {
 // A unique scratch file next to `target`, named after the processing set.
 BOOL MakeScratch(short set, const TCHAR *target, TCHAR (&out)[MAX_PATH]) {
   TCHAR prefix[32];
-  std::swprintf(prefix, 32, L"__vxosi%03d_", (int)set);
+  TStrPrintf(prefix, 32, L"__vxosi%03d_", (int)set);
   return OsiTempFile(target, prefix, out, MAX_PATH);
 }
 

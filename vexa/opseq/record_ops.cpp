@@ -214,7 +214,7 @@ BOOL SortFile(short proc_set, short opt_sel, int i_fd, int o_fd, TCHAR *baseout_
   }
   if (!OpsLinks.DspEditPostKillDialog) return OpsNotAvailable(L"SortFile()\n\nINPUT DIALOG");
   TStrCopyCut(Dsp.EditPostKill_DspStr, 500, L"ADD OUT-OF-SYNC: INTERVAL?");
-  std::swprintf(Dsp.EditPostKill_InputStr, 500, L"%ld", 0L);
+  TStrPrintf(Dsp.EditPostKill_InputStr, 500, L"%ld", 0L);
   if (!OpsLinks.DspEditPostKillDialog()) return TRUE;
   long interval = 0;
   if (std::swscanf(Dsp.EditPostKill_InputStr, L"%ld", &interval) != 1 || interval < 0) interval = 0;

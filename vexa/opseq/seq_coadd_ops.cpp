@@ -19,6 +19,7 @@
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
 #include "vexa/records/cnv.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ void CoaddTable(OSICTX *c, float *seq, GroupSum &g) {
   if (c->ret_stat && table_sum > 0) {
     const TCHAR *head = L"SEQUENCE COADD FILE OPERATION\n\n";
     TCHAR tail[600];
-    std::swprintf(tail, 600,
+    TStrPrintf(tail, 600,
                   L"IN TXT FILE=[%ls], CURRENT SEQUENCE SUM=[%ld]\nSEQUENCES PROCESSED=[%ld]\n\nSEQUENCE AVERAGES "
                   L"WRITTEN=[%ld]",
                   Cnv.Seg_TFlnm, table_sum, active_total, groups);

@@ -53,7 +53,7 @@ void DlgFormatDouble(TCHAR *dst, size_t dst_sz, double v, const DLGNUMFMT &fmt) 
   bool in_band = a > fmt.lo && a < fmt.hi;
   const TCHAR *f = fmt.fixed && (in_band || !fmt.expo) ? fmt.fixed : fmt.expo;
   if (!f) f = L"%g";
-  swprintf(dst, dst_sz, f, v);
+  TStrPrintf(dst, dst_sz, f, v);
 }
 
 void DlgSetFieldRecorder(DLGFIELDRECORDER recorder) { g_recorder = recorder; }
@@ -70,14 +70,14 @@ void DlgShowDouble(HWND dlg, int id, double v, const DLGNUMFMT &fmt) {
 
 void DlgShowDoubleAs(HWND dlg, int id, const TCHAR *printf_fmt, double v) {
   TCHAR buf[kFieldChars];
-  swprintf(buf, kFieldChars, printf_fmt, v);
+  TStrPrintf(buf, kFieldChars, printf_fmt, v);
   SetDlgItemText(dlg, id, buf);
   if (g_recorder != nullptr) g_recorder(dlg, id, printf_fmt, std::fabs(v));
 }
 
 void DlgShowLong(HWND dlg, int id, long long v) {
   TCHAR buf[32];
-  swprintf(buf, 32, L"%lld", v);
+  TStrPrintf(buf, 32, L"%lld", v);
   SetDlgItemText(dlg, id, buf);
   if (g_recorder != nullptr) g_recorder(dlg, id, L"%lld", std::fabs((double)v));
 }

@@ -36,7 +36,7 @@ static void Warn(const TCHAR *caption, const TCHAR *fmt, ...) {
   TCHAR text[1200];
   va_list ap;
   va_start(ap, fmt);
-  if (vswprintf(text, 1200, fmt, ap) < 0) text[1199] = 0;
+  TStrVPrintf(text, 1200, fmt, ap);
   va_end(ap);
   UINT icon = wcscmp(caption, L"Info") == 0 ? MB_ICONINFORMATION : MB_ICONWARNING;
   MessageBox(Win.Parent_Hwnd, text, caption, MB_OK | icon | MB_SYSTEMMODAL);

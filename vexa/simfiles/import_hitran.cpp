@@ -294,7 +294,7 @@ SimLineReader PartReader(FILE *fp, const HitranPart &part) {
 
 void MsgLine(const TCHAR *fmt, long a, long b = 0, long c = 0) {
   TCHAR text[500];
-  std::swprintf(text, 500, fmt, a, b, c);
+  TStrPrintf(text, 500, fmt, a, b, c);
   DspMsgPostLine(text);
 }
 
@@ -395,7 +395,7 @@ BOOL SimImportHitran(SimImportList *list) {
     // Records read, lines kept, records refused; then each cause, the
     // isotopologues without partition sums one by one.
     TCHAR head[600];
-    std::swprintf(head, 600,
+    TStrPrintf(head, 600,
                   L"HITRAN CONVERSION\n\nRECORDS READ=[%ld]\nLINES KEPT=[%ld]\nRECORDS REFUSED=[%ld]\n\n"
                   L"SHORT OR UNREADABLE RECORDS=[%ld]\nLINES LONGER THAN [%d] CHARACTERS=[%ld]\n"
                   L"MOLECULE NOT 1 TO 99 OR ISOTOPOLOGUE NOT A DIGIT OR CAPITAL LETTER=[%ld]\n"
@@ -406,7 +406,7 @@ BOOL SimImportHitran(SimImportList *list) {
     std::wstring text = head;
     for (const auto &[label, count] : no_sums) {
       TCHAR row[200];
-      std::swprintf(row, 200, L"\nNO PARTITION SUMS: MOLECULE [%d] ISOTOPOLOGUE [%d]=[%ld]", (int)HtLabelMol(label),
+      TStrPrintf(row, 200, L"\nNO PARTITION SUMS: MOLECULE [%d] ISOTOPOLOGUE [%d]=[%ld]", (int)HtLabelMol(label),
                     (int)HtLabelIso(label), (long)count);
       text += row;
     }
@@ -416,7 +416,7 @@ BOOL SimImportHitran(SimImportList *list) {
     ShellMessage(L"Info", L"HITRAN CONVERSION\n\nMODIFIED LINES [%ld] OF [%ld] WITH SELF-WIDTHS ZERO", (long)self_zero,
                  (long)stored);
   TCHAR text[500];
-  std::swprintf(text, 500,
+  TStrPrintf(text, 500,
                 L"   CONVERSION COMPLETE\n      HITRAN LINES=[%ld]\n      REJECTED LINES=[%ld]\n      SELF-WIDTHS "
                 L"ZERO=[%ld]\n",
                 (long)stored, (long)all, (long)self_zero);

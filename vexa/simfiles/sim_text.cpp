@@ -12,6 +12,7 @@
 #include "vexa/core/gui_hooks.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/core/text.h"
 
 std::string SimWideToUtf8(const TCHAR *src, size_t max_chars) {
   if (!src) return std::string();
@@ -64,7 +65,7 @@ int SimAskYesNoCancel(const TCHAR *fmt, ...) {
   TCHAR text[2048];
   va_list ap;
   va_start(ap, fmt);
-  if (std::vswprintf(text, sizeof text / sizeof text[0], fmt, ap) < 0) text[2047] = 0;
+  TStrVPrintf(text, sizeof text / sizeof text[0], fmt, ap);
   va_end(ap);
   return MessageBox(Win.Parent_Hwnd, text, L"Question", MB_YESNOCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL);
 }

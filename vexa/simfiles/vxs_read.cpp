@@ -28,6 +28,7 @@
 #include "vexa/simfiles/sim_text.h"
 #include "vexa/simfiles/vxs_file.h"
 #include "vexa/simfiles/vxs_header.h"
+#include "vexa/core/text.h"
 
 static_assert(std::endian::native == std::endian::little,
               "line blocks are read and written as little-endian arrays of the host");
@@ -118,7 +119,7 @@ struct VxsLoad {
     TCHAR text[1024];
     va_list ap;
     va_start(ap, fmt);
-    if (vswprintf(text, 1024, fmt, ap) < 0) text[1023] = 0;
+    TStrVPrintf(text, 1024, fmt, ap);
     va_end(ap);
     ShellMessage(L"Warning", L"%ls", text);
     return FALSE;

@@ -96,7 +96,7 @@ BOOL AskCutoff(short f, short s, BOOL prompt_stat) {
   if (cut == 0.0f) cut = 0.01f;
   if (!prompt_stat) return TRUE;
   TStrSet(Dsp.EditPostKill_DspStr, L"ENTER INTENSITY CUTOFF (ALL = -1.0) ?");
-  std::swprintf(Dsp.EditPostKill_InputStr, sizeof Dsp.EditPostKill_InputStr / sizeof(TCHAR), L"%f", (double)cut);
+  TStrPrintf(Dsp.EditPostKill_InputStr, sizeof Dsp.EditPostKill_InputStr / sizeof(TCHAR), L"%f", (double)cut);
   if (SimHooks.DspEditPostKillDialog == nullptr || !SimHooks.DspEditPostKillDialog()) return FALSE;
   float v;
   if (Dsp.EditPostKill_InputStr[0] == 0)

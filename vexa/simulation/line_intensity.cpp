@@ -6,6 +6,7 @@
 
 #include "vexa/core/gui_hooks.h"
 #include "vexa/records/sim.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ BOOL LevelEnergy(short s, int st, LONG i, double *erg) {
 void ReportBadIndex(short s, LONG i) {
   if (++bad_idx_ct != 1) return;
   TCHAR text[300];
-  swprintf(text, 300, L"[%ls] SIM [%ls] - LEVEL INDEX OF LINE [%ld] OUT OF RANGE", Sim.Chn_Lbl_TList[s],
+  TStrPrintf(text, 300, L"[%ls] SIM [%ls] - LEVEL INDEX OF LINE [%ld] OUT OF RANGE", Sim.Chn_Lbl_TList[s],
            Sim.Dsp_TFlnm[s], (long)i);
   ShellStatusText(3, text);
 }
@@ -89,7 +90,7 @@ double DrawnIntensity(short s, LONG i, double stored) {
     neg_erg_ct++;
     if (i == Sim.FI_Lines[s] - 1) {
       TCHAR text[300];
-      swprintf(text, 300, L"[%ls] SIM [%ls] - NEGATIVE ERGS=[%ld]", Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s],
+      TStrPrintf(text, 300, L"[%ls] SIM [%ls] - NEGATIVE ERGS=[%ld]", Sim.Chn_Lbl_TList[s], Sim.Dsp_TFlnm[s],
                (long)neg_erg_ct);
       ShellStatusText(3, text);
     }

@@ -23,6 +23,7 @@
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
 #include "vexa/simulation/faddeeva.h"
+#include "vexa/core/text.h"
 
 BOOL (*SimHTLineCalcHook)(BOOL ht_calc, HT2SIMDEF *ht2simpt, LINESHAPEBUF *buf) = nullptr;
 
@@ -77,7 +78,7 @@ void SearchPtsUpdate(short s, short v, LONG n, const TCHAR *kind) {
   if (n > Sim.LS_SearchPts[s][v]) Sim.LS_SearchPts[s][v] = n;
   if (Sim.LS_SearchPts[s][v] != Sim.LS_SearchPts_Old[s][v]) {
     TCHAR text[200];
-    swprintf(text, 200, L"[%ls] %ls [%d] SEARCH PTS=[%ld]", Sim.Chn_Lbl_TList[s], kind, (int)v,
+    TStrPrintf(text, 200, L"[%ls] %ls [%d] SEARCH PTS=[%ld]", Sim.Chn_Lbl_TList[s], kind, (int)v,
              (long)Sim.LS_SearchPts[s][v]);
     ShellStatusText(1, text);
     Sim.LS_SearchPts_Old[s][v] = Sim.LS_SearchPts[s][v];
@@ -195,7 +196,7 @@ BOOL DNrmCore(HT2SIMDEF *ht, double **lo_dpt, double **hi_dpt, LONG *sz_old, LON
   TCHAR text[300];
 
   if (stp == 0.0) {
-    swprintf(text, 300, L"SimLineShapeDNrm()\n\nFRQ STEP SIZE IN VIEW [%hd] IS ZERO\n\nABORTING", v);
+    TStrPrintf(text, 300, L"SimLineShapeDNrm()\n\nFRQ STEP SIZE IN VIEW [%hd] IS ZERO\n\nABORTING", v);
     Warn(text);
     return FALSE;
   }
@@ -282,7 +283,7 @@ BOOL SimLineShapeTemplate(short sim_set, double Gau_FWHM, double Lor_FWHM, BOOL 
   for (short v = 0; v < SIM_VIEWS; v++) {
     const double stp = Dsp.Frq_Stp[v];
     if (stp == 0.0) {
-      swprintf(text, 300, L"SimLineShapeTemplate()\n\nFRQ STEP SIZE IN VIEW [%hd] IS ZERO\n\nABORTING", v);
+      TStrPrintf(text, 300, L"SimLineShapeTemplate()\n\nFRQ STEP SIZE IN VIEW [%hd] IS ZERO\n\nABORTING", v);
       Warn(text);
       Trace(4, L"SimLineShapeTemplate()", 1);
       return FALSE;

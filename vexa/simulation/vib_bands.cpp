@@ -27,6 +27,7 @@
 #include "vexa/records/lsf.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/vib.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void Trace(const TCHAR *fmt, ...) {
   TCHAR text[1024];
   va_list ap;
   va_start(ap, fmt);
-  if (std::vswprintf(text, 1024, fmt, ap) < 0) text[1023] = 0;
+  TStrVPrintf(text, 1024, fmt, ap);
   va_end(ap);
   DebugWrite(text);
 }
@@ -129,7 +130,10 @@ void TraceCombination(short s, LONG ln_beg, LONG ln, LONG c) {
   TCHAR qn[kTraceQN * 4 + 1] = L"";
   size_t pos = 0;
   for (LONG j = Vib.Idx_Beg[s]; j <= Vib.Idx_End[s] && j < kTraceQN && pos + 4 < sizeof qn / sizeof qn[0]; j++)
-    pos += std::swprintf(qn + pos, 5, L"%2ld", (long)trace_qn[j]);
+  {
+    TStrPrintf(qn + pos, 5, L"%2ld", (long)trace_qn[j]);  // a wider number is cut, ended
+    pos += wcslen(qn + pos);
+  }
   Trace(L"LOOP LEVEL: LN_BEG=%ld V_QN[%2ld]=%2ld QN=%ls\n", (long)ln_beg, (long)ln, (long)c, qn);
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cwchar>
+
 #include "support/msgbox_recorder.h"
 
 namespace {
@@ -34,6 +37,31 @@ TEST(Text, BoundedCopyRefusesWhatDoesNotFit) {
   EXPECT_STREQ(member, L"abcde");
   EXPECT_FALSE(TStrPrintf(member, 6, L"%ls", L"toolong"));
   EXPECT_EQ(member[5], 0);
+}
+
+// A number printed wider than its buffer (a damaged step of 1e300 in a
+// "%lf" message, as a fuzzed FTMW file gave): the C library's swprintf may
+// leave the buffer unended; both formatters end it inside its bounds.
+BOOL Via(TCHAR *dst, size_t n, const TCHAR *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const BOOL ok = TStrVPrintf(dst, n, fmt, ap);
+  va_end(ap);
+  return ok;
+}
+
+TEST(Text, AFormattedTextWiderThanItsBufferEndsInside) {
+  for (int variadic = 0; variadic < 2; variadic++) {
+    TCHAR text[300 + 8];
+    for (TCHAR &c : text) c = L'x';
+    const BOOL ok = variadic ? Via(text, 300, L"STEP BETWEEN POINTS [%lf]", 1e300)
+                             : TStrPrintf(text, 300, L"STEP BETWEEN POINTS [%lf]", 1e300);
+    EXPECT_FALSE(ok);
+    EXPECT_LT(wcsnlen(text, 300), 300u) << "ended inside its buffer";
+    EXPECT_EQ(text[300], L'x') << "nothing written past it";
+    EXPECT_TRUE(variadic ? Via(text, 300, L"[%lf]", 0.5) : TStrPrintf(text, 300, L"[%lf]", 0.5));
+    EXPECT_STREQ(text, L"[0.500000]");
+  }
 }
 
 TEST(Text, TooLongTokenIsRefusedWithAMessage) {

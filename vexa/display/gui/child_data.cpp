@@ -22,6 +22,7 @@
 #include "vexa/records/exp.h"
 #include "vexa/records/lsf.h"
 #include "vexa/records/win.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void SeriesLoaded(short w, short t, const double *v, ULONG n) {
 
 int AskMissingColumn(void) {
   TCHAR text[600];
-  std::swprintf(text, 600,
+  TStrPrintf(text, 600,
                 L"FILE [%ls]\n\nY ASCII DATA (COLUMN 2) MISSING\n\nPLOT AS Y DATA ONLY [YES] | MARKER DIAG (DRAV) [NO] | "
                 L"ABORT [ABORT]?",
                 Cnl.C_PosFlnm);

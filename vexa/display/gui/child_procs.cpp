@@ -26,6 +26,7 @@
 #include "vexa/records/lsf.h"
 #include "vexa/records/rdf.h"
 #include "vexa/records/win.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -128,12 +129,12 @@ void StatusRange(short set, short t, short c) {
 void AppendY(TCHAR *text, size_t size, double y) {
   size_t n = wcslen(text);
   double a = std::fabs(y);
-  std::swprintf(text + n, size - n, a < 1.0 || a > 1000000.0 ? L" Y %-10.6lg" : L" Y %-10.6lf", y);
+  TStrPrintf(text + n, size - n, a < 1.0 || a > 1000000.0 ? L" Y %-10.6lg" : L" Y %-10.6lf", y);
 }
 
 void AppendPoint(TCHAR *text, size_t size, LONG p) {
   size_t n = wcslen(text);
-  std::swprintf(text + n, size - n, L" Pt %ld", (long)p);
+  TStrPrintf(text + n, size - n, L" Pt %ld", (long)p);
 }
 
 // --- Commands ---------------------------------------------------------------
@@ -430,17 +431,17 @@ BOOL TimeReadout(short set, LONG x, LONG y, TCHAR *text, size_t size) {
       short type = Cnl.C_Child_Data_Type[set][0];
       if (type == 2) {
         if (Aom.PF_RejLvl == 0.0) {
-          std::swprintf(text, size, L"%ls", invalid);
+          TStrPrintf(text, size, L"%ls", invalid);
           break;
         }
-        std::swprintf(text, size, L"X %-15ld: ", (long)x);
+        TStrPrintf(text, size, L"X %-15ld: ", (long)x);
         double g = -(double)Win.Child_Y_Data_Sz[set][0] / Aom.PF_RejLvl;
         AppendY(text, size, (y - Win.Child_Y_Scr_Bot[set][0] / 2) / g);
         break;
       }
       if (type != 0 && type != 1) break;
       if (s == 0.0) {
-        std::swprintf(text, size, L"%ls", invalid);
+        TStrPrintf(text, size, L"%ls", invalid);
         break;
       }
       double tx = p;
@@ -452,7 +453,7 @@ BOOL TimeReadout(short set, LONG x, LONG y, TCHAR *text, size_t size) {
       double xscl = Cnl.C_Child_Ascii_XScl == 0.0 ? 1.0 : Cnl.C_Child_Ascii_XScl;
       double X = tx * (Cnl.C_Dsp_Horz_Intv[set][0] / xscl) * 1000000.0;
       if (type == 1 && Cnl.X_Draw_DAry[set][0] != nullptr) X += Cnl.X_Draw_DAry[set][0][0];
-      std::swprintf(text, size, L"[%d] X(us) %-10.5le ", (int)set, X);
+      TStrPrintf(text, size, L"[%d] X(us) %-10.5le ", (int)set, X);
       short c = Cnl.Act_DspChn[0];
       if (c < 0 || c > 3) c = 0;
       double Y = (y - Cnl.C_Dsp_Y_Ofs[set][0][c]) / s;
@@ -463,19 +464,19 @@ BOOL TimeReadout(short set, LONG x, LONG y, TCHAR *text, size_t size) {
     }
     case SRC_BINARY:
       if (s == 0.0) {
-        std::swprintf(text, size, L"%ls", invalid);
+        TStrPrintf(text, size, L"%ls", invalid);
         break;
       }
-      std::swprintf(text, size, L"[%d] X(us) %-10.5le ", (int)set, p * Cnl.C_Dsp_Horz_Intv[set][0] * 1000000.0);
+      TStrPrintf(text, size, L"[%d] X(us) %-10.5le ", (int)set, p * Cnl.C_Dsp_Horz_Intv[set][0] * 1000000.0);
       AppendY(text, size, FullRangeValue(set, 0, y));
       AppendPoint(text, size, p);
       break;
     case SRC_CAVITY:
       if (Rdf.Cavity_FSR_Pts != 0)
-        std::swprintf(text, size, L"X %-15.6le: ", x * Rdf.Cavity_FSR / Rdf.Cavity_FSR_Pts);
+        TStrPrintf(text, size, L"X %-15.6le: ", x * Rdf.Cavity_FSR / Rdf.Cavity_FSR_Pts);
       else
-        std::swprintf(text, size, L"%ls", invalid);
-      std::swprintf(text + wcslen(text), size - wcslen(text), L"Y %-10.4lf", 0.0);
+        TStrPrintf(text, size, L"%ls", invalid);
+      TStrPrintf(text + wcslen(text), size - wcslen(text), L"Y %-10.4lf", 0.0);
       break;
     case SRC_GA:
       break;
@@ -488,10 +489,10 @@ BOOL TimeReadout(short set, LONG x, LONG y, TCHAR *text, size_t size) {
     double mx = Cnl.C_Dsp_Y_Max[set][0][0], mn = Cnl.C_Dsp_Y_Min[set][0][0];
     if (mx != mn) {
       double g = -(double)Win.Child_Y_Data_Sz[set][0] / (mx - mn) * Ga[0].Dsp_Y_Mult;
-      std::swprintf(text, size, L"X %-15.8lf: Y %-10.8lf", x * Ga[0].Dsp_X_Stp + Ga[0].Dsp_X_Init,
+      TStrPrintf(text, size, L"X %-15.8lf: Y %-10.8lf", x * Ga[0].Dsp_X_Stp + Ga[0].Dsp_X_Init,
                     (y - (g * (-mn) + Win.Child_Y_Scr_Bot[set][0])) / g);
     } else {
-      std::swprintf(text, size, L"%ls", invalid);
+      TStrPrintf(text, size, L"%ls", invalid);
     }
   }
   return any;
@@ -501,19 +502,19 @@ BOOL TimeReadout(short set, LONG x, LONG y, TCHAR *text, size_t size) {
 void FreqDataReadout(short set, short t, LONG x, LONG y, TCHAR *text, size_t size) {
   LONG p = ChildPointAt(set, t, x);
   if (Scale(set, t, 0) == 0.0) {
-    std::swprintf(text, size, t == 1 ? L"INVALID X | Y FREQ" : L"INVALID X | Y DATA");
+    TStrPrintf(text, size, t == 1 ? L"INVALID X | Y FREQ" : L"INVALID X | Y DATA");
     return;
   }
   if (t == 2) {
-    std::swprintf(text, size, L"X[%d] %-10.5le ", (int)set, p * Cnl.C_Dsp_Horz_Intv[set][2]);
+    TStrPrintf(text, size, L"X[%d] %-10.5le ", (int)set, p * Cnl.C_Dsp_Horz_Intv[set][2]);
   } else if (Transformed(set)) {
     double d = 2.0 * (Cnl.C_Dsp_Horz_Intv[set][0] * 1000000.0) * Exp.Trans_Freq_USz[set];
     if (d != 0.0)
-      std::swprintf(text, size, L"[%d] X(MHz) %-10.5le ", (int)set, p / d);
+      TStrPrintf(text, size, L"[%d] X(MHz) %-10.5le ", (int)set, p / d);
     else
-      std::swprintf(text, size, L"[%d] INVALID X FREQ", (int)set);
+      TStrPrintf(text, size, L"[%d] INVALID X FREQ", (int)set);
   } else {
-    std::swprintf(text, size, L"[%d] X(MHz) %-10.5le ", (int)set, p * Cnl.C_Dsp_Horz_Intv[set][1]);
+    TStrPrintf(text, size, L"[%d] X(MHz) %-10.5le ", (int)set, p * Cnl.C_Dsp_Horz_Intv[set][1]);
   }
   AppendY(text, size, FullRangeValue(set, t, y));
   AppendPoint(text, size, p);

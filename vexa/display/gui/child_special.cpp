@@ -33,6 +33,7 @@
 #include "vexa/records/rdf.h"
 #include "vexa/records/sim.h"
 #include "vexa/records/win.h"
+#include "vexa/core/text.h"
 
 #define DEBUG_AREA_GA_POP 118
 #define PEN_REAL 2
@@ -258,7 +259,7 @@ ChildPaintEnd ChildGaScoreDisplay(const ChildPaint &p) {
   ChildStatus(w, t, 2, L"Ymax=%lf Ymin=%lf", ymax, ymin);
   ChildStatus(w, t, 1, L"CURRENT GENERATION=%ld", (long)G);
   TCHAR upd[260];
-  std::swprintf(upd, 260, L"%ls.upd", g.BaseOut_TFlnm);
+  TStrPrintf(upd, 260, L"%ls.upd", g.BaseOut_TFlnm);
   if (PlatformFileExists(upd)) ChildStatus(w, t, 3, L"EDIT FILE [%ls] TO MODIFY GA RUN-TIME PRMS", upd);
   for (int k = 0; k < 3; k++) ChildDrawTrace(p, p.f, scores[k].data(), rows, my, by, nullptr);
   return CHILD_PAINT_ON;

@@ -14,6 +14,7 @@
 #include "vexa/display/gui/status_parts.h"
 #include "vexa/records/win.h"
 #include "vexa/resources/resources.h"
+#include "vexa/core/text.h"
 
 short Win_Set = -1;
 
@@ -65,7 +66,7 @@ void ChildStatus(short win_set, short win_type, short part, const TCHAR *fmt, ..
   TCHAR text[1024];
   va_list ap;
   va_start(ap, fmt);
-  if (std::vswprintf(text, sizeof text / sizeof text[0], fmt, ap) < 0) text[1023] = 0;
+  TStrVPrintf(text, sizeof text / sizeof text[0], fmt, ap);
   va_end(ap);
   SendMessage(bar, SB_SETTEXT, (WPARAM)part, (LPARAM)text);
 }
@@ -109,7 +110,7 @@ BOOL InitChildInstance(short win_set, short win_type) {
   if (!ValidWindow(win_set, win_type)) return FALSE;
   RegisterChildClass(win_type);
   TCHAR title[64];
-  std::swprintf(title, 64, kKinds[win_type].title, (int)win_set);
+  TStrPrintf(title, 64, kKinds[win_type].title, (int)win_set);
   const DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
                       WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
   Win_Set = win_set;

@@ -168,7 +168,7 @@ void FitStatus(const TCHAR *fmt, ...) {
   TCHAR text[500];
   va_list ap;
   va_start(ap, fmt);
-  if (vswprintf(text, 500, fmt, ap) < 0) text[499] = 0;
+  TStrVPrintf(text, 500, fmt, ap);
   va_end(ap);
   ShellStatusText(3, text);
 }

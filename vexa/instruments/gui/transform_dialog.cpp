@@ -29,6 +29,7 @@
 #include "vexa/records/win.h"
 #include "vexa/resources/dialog_fields.h"
 #include "vexa/resources/instruments_dialogs.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void TimeSwitch(HWND dlg, short c) {
 void FftSwitch(HWND dlg, short c) {
   PadScalar(c);
   TCHAR text[100];
-  std::swprintf(text, 100, L"TIME SZ=[%ld] FREQ SZ=[%ld]", (long)Exp.Trans_Time_USz[c], (long)Exp.Trans_FFTZPad_USz[c]);
+  TStrPrintf(text, 100, L"TIME SZ=[%ld] FREQ SZ=[%ld]", (long)Exp.Trans_Time_USz[c], (long)Exp.Trans_FFTZPad_USz[c]);
   ShellChildStatusText(c, 0, 2, text);
   Exp.Trans_Freq_Stat[c] = DlgReadCheck(dlg, IDC_TF_FFT);
   if (Exp.Trans_Freq_Stat[c]) Exp.Trans_Freq_Stat[c] = FFTwUpdate(c, 0);

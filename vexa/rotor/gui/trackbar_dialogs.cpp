@@ -17,6 +17,7 @@
 #include "vexa/rotor/gui/rotor_dialogs.h"
 #include "vexa/rotor/gui/set_dialog.h"
 #include "vexa/simfiles/sim_devrun.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ double ShownValue(const RcKind &kd, short set, int s, int k) {
 
 void RcRefresh(RcKind &kd, HWND dlg, short set) {
   TCHAR entry[64];
-  swprintf(entry, 64, L"%ls - INITDIALOG", kd.proc_name);
+  TStrPrintf(entry, 64, L"%ls - INITDIALOG", kd.proc_name);
   Trace(entry, 0);
   SetDlgItemText(dlg, 60, L"");
   DlgShowDoubleAs(dlg, 50, L"%.1le", kd.stp_sz);
@@ -131,7 +132,7 @@ void RcRefresh(RcKind &kd, HWND dlg, short set) {
   }
   if (kd.abc) Trace(entry, 1);
   else {
-    swprintf(entry, 64, L"%ls - INITDIALOG - UPD SCR", kd.proc_name);
+    TStrPrintf(entry, 64, L"%ls - INITDIALOG - UPD SCR", kd.proc_name);
     Trace(entry, 1);
   }
 }

@@ -33,6 +33,7 @@
 #include "vexa/simfiles/line_edits.h"
 #include "vexa/simfiles/sim_lines.h"
 #include "vexa/simulation/line_intensity.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -85,10 +86,10 @@ void ShowRow(HWND dlg, short s, int r, LONG L) {
   TCHAR buf[64];
   if (Hitran(s)) {
     const short lbl = Sim.HT_Mol_Lbl[s][L];
-    swprintf(buf, 64, L"%d", (int)HtLabelIso(lbl));
+    TStrPrintf(buf, 64, L"%d", (int)HtLabelIso(lbl));
   } else {
     const char c = Sim.FI_BT_Lbl[s] != nullptr ? Sim.FI_BT_Lbl[s][L] : ' ';
-    swprintf(buf, 64, L"%lc", (wint_t)(unsigned char)c);
+    TStrPrintf(buf, 64, L"%lc", (wint_t)(unsigned char)c);
   }
   DlgShowText(dlg, IDC_ASN_BAND + r, buf);
   if (Sim.FI_Jkk_Lbl[s] != nullptr)
@@ -102,10 +103,10 @@ void ShowRow(HWND dlg, short s, int r, LONG L) {
   const double exp = Sim.FI_Exp_Erg[s] != nullptr ? Sim.FI_Exp_Erg[s][L] : 0.0;
   double e;
   if (exp != 0.0) {
-    swprintf(buf, 64, L"%.4lf", Sim.FI_OmC_Stat[s] ? exp - Sim.FI_Sim_Erg[s][L] : exp);
+    TStrPrintf(buf, 64, L"%.4lf", Sim.FI_OmC_Stat[s] ? exp - Sim.FI_Sim_Erg[s][L] : exp);
     SetShown(dlg, IDC_ASN_EXPFRQ + r, buf, FALSE);
   } else if (Hitran(s) && LowerEnergy(s, L, &e)) {
-    swprintf(buf, 64, L"%.4le", e);
+    TStrPrintf(buf, 64, L"%.4le", e);
     SetShown(dlg, IDC_ASN_EXPFRQ + r, buf, TRUE);
   } else {
     SetShown(dlg, IDC_ASN_EXPFRQ + r, L"", FALSE);
@@ -115,7 +116,7 @@ void ShowRow(HWND dlg, short s, int r, LONG L) {
     DlgFormatDouble(buf, 64, unc, AsnUncFmt);
     SetShown(dlg, IDC_ASN_EXPUNC + r, buf, FALSE);
   } else if (Hitran(s)) {
-    swprintf(buf, 64, L"%ld", (long)L);
+    TStrPrintf(buf, 64, L"%ld", (long)L);
     SetShown(dlg, IDC_ASN_EXPUNC + r, buf, TRUE);
   } else {
     SetShown(dlg, IDC_ASN_EXPUNC + r, L"", FALSE);

@@ -24,6 +24,7 @@
 #include "vexa/simulation/gui/control_panel.h"
 #include "vexa/simulation/gui/dialog_common.h"
 #include "vexa/simulation/gui/simulation_gui.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void ReadColumn(HWND dlg, int i, int from_id) {
   if (func >= 0 && func < 3) Sim.LS_Func_Sel[s] = (short)func;
   if (from_id == IDC_SC_FUNC) {
     TCHAR text[300];
-    swprintf(text, 300, L"LINESHAPE=[%ls-%ls]", Sim.LS_Func_TList[Sim.LS_Func_Sel[s]],
+    TStrPrintf(text, 300, L"LINESHAPE=[%ls-%ls]", Sim.LS_Func_TList[Sim.LS_Func_Sel[s]],
              Sim.LS_DblPrec == 1 ? L" DOUBLE (8-BYTE) PRECISION" : L" FLOAT (4-BYTE) PRECISION");
     if (Sim.LS_Func_Sel[s] != 0) {
       Sim.LS_Nrm_Stat[s] = TRUE;

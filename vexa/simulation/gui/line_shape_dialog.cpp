@@ -16,6 +16,7 @@
 #include "vexa/resources/simulation_ids.h"
 #include "vexa/simulation/gui/dialog_common.h"
 #include "vexa/simulation/gui/simulation_gui.h"
+#include "vexa/core/text.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ BOOL SimLineShapeDialog(short sim_set, BOOL show_stat, HWND hwnd) {
   static SIMCREATOR creator{IDD_SIM_LINESHAPE, SimLineShapeProc, Sim.LS_TrackBar_Hwnd, Fresh, 0, {}};
   if (sim_set < 0 || sim_set >= SIM_SETS) return FALSE;
   TCHAR err[300];
-  swprintf(err, 300, L"[%ls] SIM [%ls]\n\nFAILED TO CREATE SIM LINESHAPE DIALOG", Sim.Chn_Lbl_TList[sim_set],
+  TStrPrintf(err, 300, L"[%ls] SIM [%ls]\n\nFAILED TO CREATE SIM LINESHAPE DIALOG", Sim.Chn_Lbl_TList[sim_set],
            Sim.Dsp_TFlnm[sim_set]);
   return SimCreatorRun(&creator, sim_set, show_stat, hwnd, err);
 }
