@@ -145,11 +145,7 @@ kiv/jobs.cpp|the job files the run itself wrote in its work folder|*in = fopen(f
 '
 
 bad=0
-if [ -f "$objects" ]; then
-  listing=$(cat "$objects")
-else
-  listing=$(program_listing "$tree" "$objects") || { echo "$listing"; exit 2; }
-fi
+listing=$(given_listing "$tree" "$objects") || { echo "$listing"; exit 2; }
 table=$(printf '%s\n' "$OPENERS" | grep -v '^$'; printf '%s\n' "$WRAPPERS" | awk -F'|' 'NF == 2 { print $1 "|((\\(anonymous namespace\\)|[A-Za-z_0-9]+)::)*" $2 "(\\(.*)?" }')
 family=$(printf '%s\n' "$table" | cut -d'|' -f2- | paste -sd'|')
 refs=$(program_refs "^($family)\$" "$listing")

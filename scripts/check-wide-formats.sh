@@ -29,11 +29,7 @@ vexa/fitting/nlf_file.cpp|the count checked before the text is read
 platform/src/gui/dialogs.cpp|an int printed into 32 characters, which it never fills (the platform layer lies below vexa/core)
 '
 
-if [ -f "$objects" ]; then
-  listing=$(cat "$objects")
-else
-  listing=$(program_listing "$tree" "$objects") || { echo "$listing"; exit 2; }
-fi
+listing=$(given_listing "$tree" "$objects") || { echo "$listing"; exit 2; }
 refs=$(program_refs '^(__)?v?swprintf(_chk)?$' "$listing")
 
 bad=0

@@ -363,11 +363,7 @@ durable_around() {
 }
 
 bad=0
-if [ -f "$objects" ]; then
-  listing=$(cat "$objects")
-else
-  listing=$(program_listing "$tree" "$objects") || { echo "$listing"; exit 2; }
-fi
+listing=$(given_listing "$tree" "$objects") || { echo "$listing"; exit 2; }
 table=$(printf '%s\n' "$WRITE_OPENERS" | grep -v '^$'; printf '%s\n' "$WRITE_WRAPPERS" | awk -F'|' 'NF == 2 { print $1 "|((\\(anonymous namespace\\)|[A-Za-z_0-9]+)::)*" $2 "(\\(.*)?" }')
 family=$(printf '%s\n' "$table" | cut -d'|' -f2- | paste -sd'|')
 refs=$(program_refs "^($family|$DURABLE_CALLS|$CLOSE_CALLS|$WIDE_CALLS)\$" "$listing")

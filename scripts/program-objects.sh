@@ -45,6 +45,13 @@ program_listing() {
   fi | awk -v root="$root/" 'index($0, root) == 1 { print "H|" substr($0, length(root) + 1) }' | sort -u
 }
 
+# given_listing <tree> <build folder or listing file>: the listing a check
+# was given, a file of it as is (the tests of the checks make their own), or
+# that of the build folder.
+given_listing() {
+  if [ -f "$2" ]; then cat "$2"; else program_listing "$1" "$2"; fi
+}
+
 # program_sources <tree>: the sources (S|<path>) and headers (H|<path>) of
 # the program in the tree: every C or C++ file outside the folders that hold
 # none and outside build folders (build*, or any holding a CMakeCache.txt).
