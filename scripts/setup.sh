@@ -8,11 +8,13 @@
 set -euo pipefail
 # clang, its sanitizer and libFuzzer runtimes (libclang-rt-14-dev) and llvm
 # (llvm-symbolizer, for readable reports) serve the sanitizer and fuzz builds.
-# libssl-dev gives libcrypto (SHA-256 and HMAC of the console programs'
-# commit journals).
+# libssl-dev gives libcrypto (SHA-256 of the console programs' commit
+# journals, and the HMAC of the journals earlier builds sealed). lld links the
+# test programs in a third to a half of the default linker's time (the build
+# falls back to gold without it).
 PKGS="cmake ninja-build g++ make pkg-config qt6-base-dev libfftw3-dev libnetcdf-dev libcups2-dev libssl-dev
       libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libcerf-dev python3
-      libopenblas0-pthread clang libclang-rt-14-dev llvm poppler-utils xvfb openbox libxcb1-dev"
+      libopenblas0-pthread clang libclang-rt-14-dev llvm poppler-utils xvfb openbox libxcb1-dev lld"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
