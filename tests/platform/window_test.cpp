@@ -324,6 +324,80 @@ TEST_F(WindowTest, FocusAndDestroyedHandles) {
             nullptr);
 }
 
+TEST_F(WindowTest, WindowDataIsKeptPerWindowAndNameAndGoesWithTheWindow) {
+  ASSERT_NE(Create(), nullptr);
+  HWND edit = CreateWindowEx(0, WC_EDIT, L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, hwnd, (HMENU)(INT_PTR)7, nullptr,
+                             nullptr);
+  ASSERT_NE(edit, nullptr);
+  const double v = 0.1;
+  EXPECT_EQ(PlatformGetWindowData(edit, L"value", nullptr, 0), 0u) << "nothing before it is set";
+  ASSERT_TRUE(PlatformSetWindowData(edit, L"value", &v, sizeof v));
+  ASSERT_TRUE(PlatformSetWindowData(hwnd, L"value", "abc", 3));
+  double got = 0;
+  EXPECT_EQ(PlatformGetWindowData(edit, L"value", &got, sizeof got), sizeof v);
+  EXPECT_EQ(got, v);
+  char three[8] = {};
+  EXPECT_EQ(PlatformGetWindowData(hwnd, L"value", three, 2), 3u) << "the whole size, two bytes copied";
+  EXPECT_STREQ(three, "ab");
+  EXPECT_EQ(PlatformGetWindowData(edit, L"other", nullptr, 0), 0u) << "names are separate";
+  // Set again: replaced, also from a worker (the call runs on the GUI thread).
+  static HWND target;
+  target = edit;
+  HANDLE t = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
+    const double w = -2.5;
+    return PlatformSetWindowData(target, L"value", &w, sizeof w) ? 0 : 1;
+  }, nullptr, 0, nullptr);
+  ASSERT_TRUE(TestPumpUntil([&] { return WaitForSingleObject(t, 0) == WAIT_OBJECT_0; }, 10000));
+  CloseHandle(t);
+  EXPECT_EQ(PlatformGetWindowData(edit, L"value", &got, sizeof got), sizeof got);
+  EXPECT_EQ(got, -2.5);
+  EXPECT_TRUE(PlatformRemoveWindowData(edit, L"value"));
+  EXPECT_FALSE(PlatformRemoveWindowData(edit, L"value"));
+  EXPECT_EQ(PlatformGetWindowData(edit, L"value", &got, sizeof got), 0u);
+  // Destroying the parent destroys the control: both lose their data, and a
+  // stale handle takes none.
+  ASSERT_TRUE(PlatformSetWindowData(edit, L"value", &v, sizeof v));
+  HWND gone = hwnd;
+  DestroyWindow(gone);
+  EXPECT_EQ(PlatformGetWindowData(edit, L"value", nullptr, 0), 0u);
+  EXPECT_EQ(PlatformGetWindowData(gone, L"value", nullptr, 0), 0u);
+  EXPECT_FALSE(PlatformSetWindowData(edit, L"value", &v, sizeof v));
+}
+
+TEST_F(WindowTest, TheTextSerialChangesWithEverySettingAndEditOfTheText) {
+  ASSERT_NE(Create(), nullptr);
+  HWND edit = CreateWindowEx(0, WC_EDIT, L"1.5", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 80, 20, hwnd,
+                             (HMENU)(INT_PTR)7, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  DWORD seen = PlatformWindowTextSerial(edit);
+  EXPECT_NE(seen, 0u);
+  auto changed = [&]() {
+    const DWORD now = PlatformWindowTextSerial(edit);
+    const bool c = now != seen;
+    seen = now;
+    return c;
+  };
+  wchar_t t[16];
+  GetWindowText(edit, t, 16);
+  EXPECT_FALSE(changed()) << "reading leaves it";
+  SetWindowText(edit, L"2.5");
+  EXPECT_TRUE(changed());
+  SetWindowText(edit, L"2.5");
+  EXPECT_TRUE(changed()) << "the same text set again";
+  SendMessage(edit, WM_SETTEXT, 0, (LPARAM)L"3");
+  EXPECT_TRUE(changed());
+  SendMessage(edit, EM_REPLACESEL, 0, (LPARAM)L"4");
+  EXPECT_TRUE(changed());
+  TestType(hwnd, 7, L"3");
+  EXPECT_TRUE(changed()) << "typed";
+  SendMessage(edit, EM_SETMODIFY, FALSE, 0);
+  EXPECT_FALSE(changed()) << "the modified mark is no change of the text";
+  EXPECT_TRUE(SetWindowText(hwnd, L"VEXA 64 - RUN 8"));
+  EXPECT_FALSE(changed()) << "each window counts its own";
+  DestroyWindow(hwnd);
+  EXPECT_EQ(PlatformWindowTextSerial(edit), 0u);
+}
+
 namespace {
 std::wstring g_cmd_args, g_cmd_line;
 HINSTANCE g_instance;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/window.h"
 #include "vexa/core/text.h"
 
 const DLGNUMFMT DlgNumFmtDefault = {L"%.8lf", L"%.10le", 1e-5, 100000.0};
@@ -33,6 +35,65 @@ void FieldText(HWND dlg, int id, TCHAR *buf, bool *whole) {
 bool RestIsBlank(const TCHAR *end) {
   while (*end && iswspace((wint_t)*end)) end++;
   return *end == L'\0';
+}
+
+// The exact value a show helper gave a field, kept with the control as its
+// window data: the double's bytes, the serial of the control's text once the
+// text is set (0 while it is being set), then the characters of the text
+// shown (without the terminator).
+const TCHAR kKeptName[] = L"DlgFieldValue";
+constexpr size_t kKeptHead = sizeof(double) + sizeof(DWORD);
+constexpr size_t kKeptBytes = kKeptHead + kFieldChars * sizeof(TCHAR);
+
+void KeepShown(HWND field, double v, DWORD serial, const TCHAR *text) {
+  const size_t chars = wcslen(text);
+  if (!std::isfinite(v) || chars >= (size_t)kFieldChars - 1) {
+    PlatformRemoveWindowData(field, kKeptName);
+    return;
+  }
+  unsigned char blob[kKeptBytes];
+  memcpy(blob, &v, sizeof v);
+  memcpy(blob + sizeof v, &serial, sizeof serial);
+  memcpy(blob + kKeptHead, text, chars * sizeof(TCHAR));
+  PlatformSetWindowData(field, kKeptName, blob, kKeptHead + chars * sizeof(TCHAR));
+}
+
+void DropKept(HWND dlg, int id) {
+  HWND field = GetDlgItem(dlg, id);
+  if (field != nullptr) PlatformRemoveWindowData(field, kKeptName);
+}
+
+// The kept value of field id while its text is the one shown with it: not
+// set again nor edited since (its serial), and `text`, the field's text now,
+// equal to it. A field whose text changed loses its kept value.
+bool KeptValue(HWND dlg, int id, const TCHAR *text, double *v) {
+  HWND field = GetDlgItem(dlg, id);
+  if (field == nullptr) return false;
+  unsigned char blob[kKeptBytes];
+  const size_t n = PlatformGetWindowData(field, kKeptName, blob, sizeof blob);
+  if (n < kKeptHead) return false;
+  DWORD serial;
+  memcpy(&serial, blob + sizeof(double), sizeof serial);
+  const size_t chars = (n - kKeptHead) / sizeof(TCHAR);
+  if (n > sizeof blob || (serial != 0 && serial != PlatformWindowTextSerial(field)) || wcslen(text) != chars ||
+      wmemcmp((const TCHAR *)(blob + kKeptHead), text, chars) != 0) {
+    PlatformRemoveWindowData(field, kKeptName);
+    return false;
+  }
+  memcpy(v, blob, sizeof(double));
+  return true;
+}
+
+// Shows `text` for the value v and keeps v with it. The value is kept first
+// (the text alone telling it is still shown), so that a procedure reading the
+// field on the EN_CHANGE its new text sends finds it already; then with the
+// serial of the text set, so that any later setting or edit of the text, the
+// same text again included, drops it.
+void ShowNumber(HWND dlg, int id, double v, const TCHAR *text) {
+  HWND field = GetDlgItem(dlg, id);
+  if (field != nullptr) KeepShown(field, v, 0, text);
+  SetDlgItemText(dlg, id, text);
+  if (field != nullptr) KeepShown(field, v, PlatformWindowTextSerial(field), text);
 }
 
 template <typename T>
@@ -61,7 +122,7 @@ void DlgSetFieldRecorder(DLGFIELDRECORDER recorder) { g_recorder = recorder; }
 void DlgShowDouble(HWND dlg, int id, double v, const DLGNUMFMT &fmt) {
   TCHAR buf[kFieldChars];
   DlgFormatDouble(buf, kFieldChars, v, fmt);
-  SetDlgItemText(dlg, id, buf);
+  ShowNumber(dlg, id, v, buf);
   if (g_recorder == nullptr) return;
   if (fmt.fixed)
     g_recorder(dlg, id, fmt.fixed, fmt.expo && std::isfinite(fmt.hi) ? std::nextafter(fmt.hi, 0.0) : std::fabs(v));
@@ -71,18 +132,22 @@ void DlgShowDouble(HWND dlg, int id, double v, const DLGNUMFMT &fmt) {
 void DlgShowDoubleAs(HWND dlg, int id, const TCHAR *printf_fmt, double v) {
   TCHAR buf[kFieldChars];
   TStrPrintf(buf, kFieldChars, printf_fmt, v);
-  SetDlgItemText(dlg, id, buf);
+  ShowNumber(dlg, id, v, buf);
   if (g_recorder != nullptr) g_recorder(dlg, id, printf_fmt, std::fabs(v));
 }
 
 void DlgShowLong(HWND dlg, int id, long long v) {
   TCHAR buf[32];
   TStrPrintf(buf, 32, L"%lld", v);
+  DropKept(dlg, id);
   SetDlgItemText(dlg, id, buf);
   if (g_recorder != nullptr) g_recorder(dlg, id, L"%lld", std::fabs((double)v));
 }
 
-void DlgShowText(HWND dlg, int id, const TCHAR *text) { SetDlgItemText(dlg, id, text ? text : L""); }
+void DlgShowText(HWND dlg, int id, const TCHAR *text) {
+  DropKept(dlg, id);
+  SetDlgItemText(dlg, id, text ? text : L"");
+}
 
 BOOL DlgParseDouble(const TCHAR *text, double *value) {
   if (!text) return FALSE;
@@ -108,7 +173,7 @@ BOOL DlgReadDouble(HWND dlg, int id, double *member) {
   bool whole;
   FieldText(dlg, id, buf, &whole);
   double v;
-  if (!whole || !DlgParseDouble(buf, &v)) return FALSE;
+  if (!whole || !(KeptValue(dlg, id, buf, &v) || DlgParseDouble(buf, &v))) return FALSE;
   *member = v;
   return TRUE;
 }
@@ -120,7 +185,27 @@ BOOL DlgReadFloat(HWND dlg, int id, float *member) {
   return TRUE;
 }
 
+BOOL DlgFieldUnedited(HWND dlg, int id) {
+  TCHAR buf[kFieldChars];
+  bool whole;
+  FieldText(dlg, id, buf, &whole);
+  double v;
+  return whole && KeptValue(dlg, id, buf, &v) ? TRUE : FALSE;
+}
+
+BOOL DlgReadDifference(HWND dlg, int id, double *member, double base_before, double base_now) {
+  if (DlgFieldUnedited(dlg, id)) {
+    if (base_now != base_before) *member += base_now - base_before;
+    return TRUE;
+  }
+  double v;
+  if (!DlgReadDouble(dlg, id, &v)) return FALSE;
+  *member = v + base_now;
+  return TRUE;
+}
+
 BOOL DlgReadLong(HWND dlg, int id, LONG *member) { return ReadInteger(dlg, id, member, INT32_MIN, INT32_MAX); }
+BOOL DlgReadULong(HWND dlg, int id, ULONG *member) { return ReadInteger(dlg, id, member, 0, UINT32_MAX); }
 BOOL DlgReadShort(HWND dlg, int id, short *member) { return ReadInteger(dlg, id, member, SHRT_MIN, SHRT_MAX); }
 BOOL DlgReadInt(HWND dlg, int id, int *member) { return ReadInteger(dlg, id, member, INT_MIN, INT_MAX); }
 

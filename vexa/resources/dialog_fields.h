@@ -1,9 +1,12 @@
 // Moving values between dialog controls and record members: numbers in an edit
 // field with the field's own format (fixed inside a magnitude band, exponent
-// notation outside it), checked reads that change a member only when the whole
-// text is a finite number of its type, bounded text reads, the edit's modified
-// flag, check boxes, and one-row list boxes used as spinners. Every dialog
-// procedure uses these instead of its own formatting and scanning.
+// notation outside it), the exact value kept with a field that shows it
+// rounded, checked reads that change a member only when the whole text is a
+// finite number of its type, bounded text reads, the edit's modified flag,
+// check boxes, and one-row list boxes used as spinners. Every dialog procedure
+// uses these instead of its own formatting and scanning (a dialog that reads
+// a number from a field's text itself is refused by
+// scripts/check-dialog-numbers.sh).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +38,18 @@ void DlgFormatDouble(TCHAR *dst, size_t dst_sz, double v, const DLGNUMFMT &fmt);
 typedef void (*DLGFIELDRECORDER)(HWND dlg, int id, const TCHAR *format, double magnitude);
 void DlgSetFieldRecorder(DLGFIELDRECORDER recorder);
 
+// Number fields keep what they were given. A field shows a number rounded to
+// its format, but the show helpers below also keep the exact value with the
+// control, together with the text shown. A read (DlgReadDouble, DlgReadFloat)
+// of a field whose text is still that text, neither set again nor edited
+// since, gives the kept value: a field the user did not edit gives back the
+// very value the program put into it, however many clicks read the dialog. A
+// field whose text was typed, pasted or set by other code (SetDlgItemText,
+// the same text included) is read from its text, and the kept value is
+// dropped. Showing a value again replaces the kept value; DlgShowLong and
+// DlgShowText drop it. It lives with the control (platform window data) and
+// goes with it. Only finite values are kept.
+
 // Shows v in field id.
 void DlgShowDouble(HWND dlg, int id, double v, const DLGNUMFMT &fmt = DlgNumFmtDefault);
 // Shows v with one printf format (for fields that use a single notation).
@@ -47,15 +62,32 @@ void DlgShowText(HWND dlg, int id, const TCHAR *text);
 BOOL DlgParseDouble(const TCHAR *text, double *value);
 BOOL DlgParseInteger(const TCHAR *text, long long lo, long long hi, long long *value);
 
-// Reads field id into the member. The member changes only when the field holds
-// a finite number (an integer in the member's range for the integer forms);
-// otherwise the member keeps its value and FALSE is returned. No message: the
-// caller refreshes the field from the member, which shows the kept value.
+// Reads field id into the member: the value the field was shown with while
+// its text is unchanged (see above), else its text. The member changes only
+// when the field holds a finite number (an integer in the member's range for
+// the integer forms); otherwise the member keeps its value and FALSE is
+// returned. No message: the caller refreshes the field from the member, which
+// shows the kept value. A float member shown through the helpers reads back
+// its exact float.
 BOOL DlgReadDouble(HWND dlg, int id, double *member);
 BOOL DlgReadFloat(HWND dlg, int id, float *member);
 BOOL DlgReadLong(HWND dlg, int id, LONG *member);
+BOOL DlgReadULong(HWND dlg, int id, ULONG *member);
 BOOL DlgReadShort(HWND dlg, int id, short *member);
 BOOL DlgReadInt(HWND dlg, int id, int *member);
+// TRUE while field id shows, unchanged, the text a number show helper gave it
+// (its kept value stands). For a field that shows its member converted
+// (scaled, shifted, as a difference): converting the read value back may
+// differ from the member in its last bits, so such a member is taken only
+// from a field that is not unedited.
+BOOL DlgFieldUnedited(HWND dlg, int id);
+// Field id shows *member as its difference to a base value (member - base),
+// the base having been `base_before` when the field was shown and being
+// `base_now`. An edited field gives the typed difference added to base_now;
+// a field left alone moves the member by the base's change (the difference
+// shown stays), so that the member keeps its whole value while the base
+// stays. FALSE, the member kept, when an edited field holds no number.
+BOOL DlgReadDifference(HWND dlg, int id, double *member, double base_before, double base_now);
 
 // Reads field id into a fixed text member of member_sz characters. A text that
 // does not fit is refused with a Warning naming `what`; the member is kept.

@@ -328,6 +328,24 @@ HWND GetCapture(void);
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 HWND FindWindow(LPCTSTR class_name, LPCTSTR title);
+// Window data: named bytes that code above the layer keeps with one window,
+// beside the single GWLP_USERDATA slot, which belongs to the window's owner.
+// The data lives exactly as long as the window: destroying it drops the data,
+// and a stale handle has none. Setting a name again replaces its bytes.
+// FALSE when hwnd is no live window.
+BOOL PlatformSetWindowData(HWND hwnd, LPCTSTR name, const void *data, size_t size);
+// The size in bytes of the named data (0 when the window has none of that
+// name); its first min(size, capacity) bytes are copied to `data` (when not
+// null).
+size_t PlatformGetWindowData(HWND hwnd, LPCTSTR name, void *data, size_t capacity);
+// Drops the named data; FALSE when there was none.
+BOOL PlatformRemoveWindowData(HWND hwnd, LPCTSTR name);
+// A count that changes whenever the window's text is set (SetWindowText,
+// WM_SETTEXT, EM_REPLACESEL) or edited by the user (typed, pasted, cut),
+// also when the new text equals the old; 0 for no live window. Code that
+// remembers something about a text compares it to know the text is still
+// the one it saw.
+DWORD PlatformWindowTextSerial(HWND hwnd);
 BOOL CloseWindow(HWND hwnd); // minimises, as the familiar call does
 BOOL IsIconic(HWND hwnd);
 BOOL BringWindowToTop(HWND hwnd);

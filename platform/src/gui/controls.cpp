@@ -555,6 +555,7 @@ void PlaceStatusBars(HWND parent) {
 
 void ControlSetText(PlatformWindow *w, const std::wstring &text) {
   w->text = text;
+  w->text_serial++;
   HWND hwnd = w;
   switch (w->kind) {
   case K_BUTTON:
@@ -639,6 +640,7 @@ HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, D
       QObject::connect(e, &QPlainTextEdit::textChanged, [hwnd] {
         if (Win(hwnd)) {
           Win(hwnd)->modified = true;
+          Win(hwnd)->text_serial++;
           NotifyParent(hwnd, EN_CHANGE);
         }
       });
@@ -654,6 +656,7 @@ HWND CreateControl(WinKind kind, const std::wstring &class_name, LPCTSTR text, D
       QObject::connect(e, &QLineEdit::textEdited, [hwnd](const QString &) {
         if (!Win(hwnd)) return;
         Win(hwnd)->modified = true;
+        Win(hwnd)->text_serial++;
         if (Win(hwnd)->style & ES_UPPERCASE) {
           QLineEdit *le = Line(Win(hwnd));
           int pos = le->cursorPosition();
@@ -900,6 +903,7 @@ LRESULT ControlMessage(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, bool *hand
     }
     case EM_REPLACESEL: {
       QString t = ToEditText(lp ? (LPCTSTR)lp : L"");
+      w->text_serial++;
       if (Line(w)) Line(w)->insert(t);
       else if (Multi(w)) {
         QSignalBlocker block(Multi(w));

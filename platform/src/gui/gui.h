@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +70,9 @@ struct PlatformWindow {
   bool erase = false;
   QRect invalid_rect;
   std::wstring text;
+  DWORD text_serial = 1; // changes with every setting or edit of the text (0: no window)
   LONG_PTR userdata = 0;
+  std::map<std::wstring, std::vector<unsigned char>> data; // PlatformSetWindowData
   LONG_PTR dlg_user = 0;
   LONG_PTR msg_result = 0;
   HINSTANCE instance = nullptr;

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cstring>
 #include <cwctype>
 #include <map>
 #include <mutex>
@@ -346,6 +347,7 @@ void DestroyTree(HWND hwnd) {
   w->tool_images = {};
   w->tool_buttons = {};
   w->item_data = {};
+  w->data = {};
   retired->push_back(w);
 }
 
@@ -1005,6 +1007,7 @@ BOOL SetWindowText(HWND hwnd, LPCTSTR text) {
     if (!w) return FALSE;
     if (w->kind == K_CUSTOM || w->kind == K_DIALOG) {
       w->text = t;
+      w->text_serial++;
       if (w->top_level && w->frame) w->frame->setWindowTitle(ToQString(t));
       return TRUE;
     }
@@ -1173,6 +1176,44 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
   });
 }
 
+BOOL PlatformSetWindowData(HWND hwnd, LPCTSTR name, const void *data, size_t size) {
+  if (!name) return FALSE;
+  const unsigned char *bytes = (const unsigned char *)data;
+  return OnGui<BOOL>([&]() -> BOOL {
+    PlatformWindow *w = Win(hwnd);
+    if (!w) return FALSE;
+    w->data[name].assign(bytes, bytes + (bytes ? size : 0));
+    return TRUE;
+  });
+}
+
+size_t PlatformGetWindowData(HWND hwnd, LPCTSTR name, void *data, size_t capacity) {
+  if (!name) return 0;
+  return OnGui<size_t>([&]() -> size_t {
+    PlatformWindow *w = Win(hwnd);
+    if (!w) return 0;
+    auto it = w->data.find(name);
+    if (it == w->data.end()) return 0;
+    if (data) memcpy(data, it->second.data(), std::min(capacity, it->second.size()));
+    return it->second.size();
+  });
+}
+
+DWORD PlatformWindowTextSerial(HWND hwnd) {
+  return OnGui<DWORD>([&]() -> DWORD {
+    PlatformWindow *w = Win(hwnd);
+    return w ? w->text_serial : 0;
+  });
+}
+
+BOOL PlatformRemoveWindowData(HWND hwnd, LPCTSTR name) {
+  if (!name) return FALSE;
+  return OnGui<BOOL>([&]() -> BOOL {
+    PlatformWindow *w = Win(hwnd);
+    return w && w->data.erase(name) > 0 ? TRUE : FALSE;
+  });
+}
+
 HWND FindWindow(LPCTSTR class_name, LPCTSTR title) {
   return OnGui<HWND>([&]() -> HWND {
     for (HWND h : g_order) {
@@ -1227,6 +1268,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   }
   case WM_SETTEXT:
     w->text = lparam ? (LPCTSTR)lparam : L"";
+    w->text_serial++;
     if (w->top_level && w->frame) w->frame->setWindowTitle(ToQString(w->text));
     if (w->kind != K_CUSTOM && w->kind != K_DIALOG) ControlSetText(w, w->text);
     return TRUE;

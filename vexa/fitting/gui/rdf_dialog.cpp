@@ -122,14 +122,16 @@ void TakeSettings(HWND dlg, short s, int origin) {
   Rdf.Var_Stat[s][0] = DlgReadCheck(dlg, IDC_RD_VAR_AMP);
   Rdf.Var_Stat[s][1] = DlgReadCheck(dlg, IDC_RD_VAR_RATE);
   Rdf.Var_Stat[s][4] = DlgReadCheck(dlg, IDC_RD_VAR_OFS);
+  // The step and the rate are shown scaled: taken only from an edited field,
+  // as scaling the read value back could change the member's last bits.
   double ns;
-  if (DlgReadDouble(dlg, IDC_RD_HORZSTP, &ns)) Dsp.Frq_Stp[3] = ns * 1e-9;
+  if (!DlgFieldUnedited(dlg, IDC_RD_HORZSTP) && DlgReadDouble(dlg, IDC_RD_HORZSTP, &ns)) Dsp.Frq_Stp[3] = ns * 1e-9;
   DlgReadDouble(dlg, IDC_RD_AMP, &Rdf.Prms[s][0]);
   DlgReadDouble(dlg, IDC_RD_OFS, &Rdf.Prms[s][4]);
   double ghz;
   if (origin == IDC_RD_HORZSTP && Dsp.Frq_Stp[3] * Lsf.Seq_Sz != 0.0)
     Rdf.Prms[s][1] = 5.0 / (Dsp.Frq_Stp[3] * Lsf.Seq_Sz);
-  else if (DlgReadDouble(dlg, IDC_RD_RATE, &ghz))
+  else if (!DlgFieldUnedited(dlg, IDC_RD_RATE) && DlgReadDouble(dlg, IDC_RD_RATE, &ghz))
     Rdf.Prms[s][1] = ghz * 1e9;
   Rdf.InitZero_Stat = DlgReadCheck(dlg, IDC_RD_INITZERO);
   DlgReadLong(dlg, IDC_RD_INITZERO_PTS, &Rdf.InitZero_Pts);

@@ -188,17 +188,7 @@ void Refresh(HWND dlg, short s) {
 
 // The first word of a field into a name member of 200 characters; FALSE
 // (member kept) for an empty field or a word that does not fit.
-BOOL ReadWord(HWND dlg, int id, TCHAR *member) {
-  TCHAR text[520];
-  GetDlgItemText(dlg, id, text, 520);
-  TCHAR *p = text;
-  while (*p && iswspace(*p)) p++;
-  TCHAR *e = p;
-  while (*e && !iswspace(*e)) e++;
-  if (e == p) return FALSE;
-  *e = 0;
-  return TStrCopyMsg(member, 200, p, L"FILE NAME");
-}
+BOOL ReadWord(HWND dlg, int id, TCHAR *member) { return DlgReadWord(dlg, id, member, 200, L"FILE NAME"); }
 
 void RefreshPanel(void) {
   if (Sim.Control_Stat) FitRefresh(Sim.Control_Hwnd);

@@ -188,8 +188,11 @@ void TakeLineRows(HWND dlg, short s, int origin) {
   if (origin == IDC_LV_VALUE + LV_ROW_ITN && DlgReadDouble(dlg, IDC_LV_VALUE + LV_ROW_ITN, &itn))
     SimSetLineItn(s, i, itn * ItnScale(s, i));
   flag[1] = DlgReadCheck(dlg, IDC_LV_STAT + LV_ROW_CTR);
+  // The centre is shown shifted: taken only from an edited field, as
+  // subtracting the shift again could change the line's last bit.
   double ctr;
-  if (DlgReadDouble(dlg, IDC_LV_VALUE + LV_ROW_CTR, &ctr)) Sim.FI_Sim_Erg[s][i] = ctr - ShiftShown(s);
+  if (!DlgFieldUnedited(dlg, IDC_LV_VALUE + LV_ROW_CTR) && DlgReadDouble(dlg, IDC_LV_VALUE + LV_ROW_CTR, &ctr))
+    Sim.FI_Sim_Erg[s][i] = ctr - ShiftShown(s);
   if (Sim.FI_LS_IdvWidth_Stat[s]) {
     flag[2] = DlgReadCheck(dlg, IDC_LV_STAT + LV_ROW_GAU);
     DlgReadFloat(dlg, IDC_LV_VALUE + LV_ROW_GAU, &Sim.FI_Gau_FWHM[s][i]);

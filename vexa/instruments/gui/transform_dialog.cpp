@@ -245,10 +245,7 @@ void FieldLeft(HWND dlg, short c, int id) {
       Repaint(c, 2);
       break;
     case IDC_TF_FRQSZ: {
-      TCHAR text[256];
-      long long n = 0;
-      GetDlgItemText(dlg, id, text, 256);
-      if (DlgParseInteger(text, 0, 0xffffffffLL, &n)) Exp.Trans_FFTZPad_USz[c] = (ULONG)n;
+      DlgReadULong(dlg, id, &Exp.Trans_FFTZPad_USz[c]);
       Exp.Trans_FFTZPad_Scalar[c] = 1.0;
       PadScalar(c);
       if (Exp.Trans_Freq_Stat[c] == 1) {

@@ -93,11 +93,8 @@ void InitDialog(HWND dlg) {
 
 // The names, paths and the shell switch, read before every action.
 void ReadFields(HWND dlg) {
-  TCHAR text[500], word[500];
-  if (GetDlgItemText(dlg, 30001, text, 500) && swscanf(text, L"%499ls", word) == 1)
-    TStrSetMsg(Fg.Input_TFlnm, word, L"INPUT FLNM");
-  if (GetDlgItemText(dlg, 30002, text, 500) && swscanf(text, L"%499ls", word) == 1)
-    TStrSetMsg(Fg.Base_TFlnm, word, L"BASE OUT FLNM");
+  DlgReadWord(dlg, 30001, Fg.Input_TFlnm, L"INPUT FLNM");
+  DlgReadWord(dlg, 30002, Fg.Base_TFlnm, L"BASE OUT FLNM");
   DlgReadText(dlg, 30028, Fg.Exe_Path, L"EXECUTABLE");
   DlgReadText(dlg, 30036, Fg.Mat_Path, L"FG MATRIX");
   Fg.RunShell_Stat = DlgReadCheck(dlg, 30039);

@@ -150,17 +150,22 @@ void InitDialog(HWND dlg) {
 
 void ReadConstants(HWND dlg) {
   bool delta = Qor.USDelta_Stat == 1;
+  // The ground state is read first; with the delta display the excited
+  // constants are differences from it, so that a changed ground constant
+  // moves its excited constant by the same amount.
+  const double ground[3] = {Qor.RC_Prm[0][0], Qor.RC_Prm[0][1], Qor.RC_Prm[0][2]};
+  const double ground_a[3] = {Qor.RC_Prm_A[0][0], Qor.RC_Prm_A[0][1], Qor.RC_Prm_A[0][2]};
   for (int s = 0; s < 2; s++)
     for (int k = 0; k < 3; k++) {
       Qor.Lsf_Stat[s][k] = DlgReadCheck(dlg, 8200 + 22 * s + k) ? 1 : 0;
-      double fe, fa;
-      bool he = DlgReadDouble(dlg, 8300 + 22 * s + k, &fe), ha = DlgReadDouble(dlg, 8400 + 22 * s + k, &fa);
+      const int ie = 8300 + 22 * s + k, ia = 8400 + 22 * s + k;
       if (s == 1 && delta) {
-        fe += Qor.RC_Prm[0][k];
-        fa += Qor.RC_Prm_A[0][k];
+        DlgReadDifference(dlg, ie, &Qor.RC_Prm[1][k], ground[k], Qor.RC_Prm[0][k]);
+        DlgReadDifference(dlg, ia, &Qor.RC_Prm_A[1][k], ground_a[k], Qor.RC_Prm_A[0][k]);
+      } else {
+        DlgReadDouble(dlg, ie, &Qor.RC_Prm[s][k]);
+        DlgReadDouble(dlg, ia, &Qor.RC_Prm_A[s][k]);
       }
-      if (he) Qor.RC_Prm[s][k] = fe;
-      if (ha) Qor.RC_Prm_A[s][k] = fa;
     }
   Qor.Lsf_Stat[1][22] = DlgReadCheck(dlg, 8800) ? 1 : 0;
   DlgReadDouble(dlg, 8801, &Qor.RC_Prm[1][22]);

@@ -41,15 +41,27 @@ void ShowRows(HWND dlg, int k0, int k1, bool any_flag) {
     }
 }
 
-// Reads the FILE I/O and CALC/FIT edits of slots k0..k1; excited values are
-// differences while the delta display is on.
+// Reads the FILE I/O and CALC/FIT edits of slots k0..k1, the ground state
+// first; excited values are differences from the ground values while the
+// delta display is on, so that a changed ground constant moves its excited
+// constant by the same amount.
 void ReadRows(HWND dlg, int k0, int k1) {
   bool delta = Qor.USDelta_Stat == 1;
+  double ground[23], ground_a[23];
+  for (int k = k0; k <= k1; k++) {
+    ground[k] = Qor.RC_Prm[0][k];
+    ground_a[k] = Qor.RC_Prm_A[0][k];
+  }
   for (int s = 0; s < 2; s++)
     for (int k = k0; k <= k1; k++) {
-      double v;
-      if (DlgReadDouble(dlg, 8300 + 22 * s + k, &v)) Qor.RC_Prm[s][k] = s == 1 && delta ? v + Qor.RC_Prm[0][k] : v;
-      if (DlgReadDouble(dlg, 8400 + 22 * s + k, &v)) Qor.RC_Prm_A[s][k] = s == 1 && delta ? v + Qor.RC_Prm_A[0][k] : v;
+      const int fe = 8300 + 22 * s + k, fa = 8400 + 22 * s + k;
+      if (s == 1 && delta) {
+        DlgReadDifference(dlg, fe, &Qor.RC_Prm[1][k], ground[k], Qor.RC_Prm[0][k]);
+        DlgReadDifference(dlg, fa, &Qor.RC_Prm_A[1][k], ground_a[k], Qor.RC_Prm_A[0][k]);
+      } else {
+        DlgReadDouble(dlg, fe, &Qor.RC_Prm[s][k]);
+        DlgReadDouble(dlg, fa, &Qor.RC_Prm_A[s][k]);
+      }
     }
 }
 

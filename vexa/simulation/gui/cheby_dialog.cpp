@@ -79,9 +79,7 @@ void Definition(short s) {
 
 // The first word of the file-name field as the power channel's file name.
 void PowerFileName(HWND dlg) {
-  TCHAR text[256] = L"", word[256] = L"";
-  GetDlgItemText(dlg, IDC_CHB_NRM_FLNM, text, 256);
-  if (swscanf(text, L"%255ls", word) == 1) TStrSetMsg(Sim.PowNrm_TFlnm, word, L"SimChebyPrmProc()/NRM FLNM");
+  DlgReadWord(dlg, IDC_CHB_NRM_FLNM, Sim.PowNrm_TFlnm, L"SimChebyPrmProc()/NRM FLNM");
   SimRepaint(L"SimChebyPrmProc()");
 }
 

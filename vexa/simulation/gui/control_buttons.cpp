@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
@@ -64,9 +65,10 @@ BOOL ReplaceQuestion(short s) {
 // field keeps the name; a word that is no bare file name of at most 199
 // characters is refused with a Warning. FALSE when refused.
 BOOL NameFromField(HWND dlg, int i, short s) {
-  TCHAR text[513] = L"", word[513] = L"";
-  GetDlgItemText(dlg, IDC_SC_FLNM + i, text, 513);
-  if (swscanf(text, L"%512ls", word) != 1) return TRUE;
+  // Room for the whole text: a word of any length is judged below.
+  std::vector<TCHAR> whole((size_t)GetWindowTextLength(GetDlgItem(dlg, IDC_SC_FLNM + i)) + 1, L'\0');
+  const TCHAR *word = whole.data();
+  if (!DlgReadWord(dlg, IDC_SC_FLNM + i, whole.data(), whole.size(), L"SIM NAME")) return TRUE;
   if (wcslen(word) > 199 || !SimBareName(word)) {
     ShellMessage(L"Warning", L"[%ls] SIM [%ls]\n\nSIM NAME [%.60ls] MUST BE A FILE NAME WITHOUT FOLDER OF AT MOST 199 "
                              L"CHARACTERS\n\nABORTING",

@@ -152,15 +152,6 @@ int ListSelection(HWND dlg, int id) {
   return sel >= 0 ? sel : DlgSpinnerValue(dlg, id);
 }
 
-// Reads a number field back only when its text is not what the panel showed,
-// so a value is never replaced by its rounded display.
-void ReadField(HWND dlg, int id, double *member, const DLGNUMFMT &fmt) {
-  TCHAR shown[128], now[128];
-  DlgFormatDouble(shown, 128, *member, fmt);
-  GetDlgItemText(dlg, id, now, 128);
-  if (wcscmp(shown, now) != 0) DlgReadDouble(dlg, id, member);
-}
-
 void ReadColumn(HWND dlg, int i, int from_id) {
   const short s = SetOf(i);
   int chn = DlgSpinnerValue(dlg, IDC_SC_EXPCHN + i);
@@ -188,7 +179,7 @@ void ReadColumn(HWND dlg, int i, int from_id) {
     DlgReadFloat(dlg, IDC_SC_WIDTH + i, &Sim.LS_FrqLWs[s]);
   }
   Sim.LS_NumLWs_Stat[s] = DlgReadCheck(dlg, IDC_SC_NUM + i);
-  for (const FIELD &f : kFields) ReadField(dlg, f.id + i, f.member(s), *f.fmt);
+  for (const FIELD &f : kFields) DlgReadDouble(dlg, f.id + i, f.member(s));
   if (Sim.SOS_TrackBar_Stat[s] == 1) SimRefresh(Sim.SOS_TrackBar_Hwnd[s]);
   SimRepaint(L"SimControlDialogProc()");
 }

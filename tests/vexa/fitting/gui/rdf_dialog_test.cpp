@@ -75,6 +75,30 @@ TEST_F(RdfDialogTest, TimeStepSetsTheStartRateAndRateIsInGigahertz) {
   EXPECT_FALSE(Rdf.Var_Stat[kSet][4]);
 }
 
+// A box clicked reads every field: the step and the rate, shown scaled,
+// keep their values when left alone (scaled back they would not), and the
+// amplitude its digits beyond the six shown.
+TEST_F(RdfDialogTest, ScaledFieldsLeftAloneKeepTheirValues) {
+  HWND dlg = Open();
+  const double step = 7.842759365081889e-08, rate = 3333333.3333, amp = 1.0 / 3.0;
+  ASSERT_NE((step * 1e9) * 1e-9, step);
+  ASSERT_NE((rate * 1e-9) * 1e9, rate);
+  Dsp.Frq_Stp[3] = step;
+  Rdf.Prms[kSet][1] = rate;
+  Rdf.Prms[kSet][0] = amp;
+  FitRefresh(dlg);
+  EXPECT_EQ(Text(dlg, IDC_RD_HORZSTP), L"7.84275937e+01");
+  EXPECT_EQ(Text(dlg, IDC_RD_RATE), L"0.003333");
+  TestClick(dlg, IDC_RD_VAR_AMP);
+  EXPECT_FALSE(Rdf.Var_Stat[kSet][0]);
+  EXPECT_EQ(Dsp.Frq_Stp[3], step);
+  EXPECT_EQ(Rdf.Prms[kSet][1], rate);
+  EXPECT_EQ(Rdf.Prms[kSet][0], amp);
+  TestType(dlg, IDC_RD_RATE, L"0.004");
+  EXPECT_EQ(Rdf.Prms[kSet][1], 0.004 * 1e9);
+  EXPECT_EQ(Dsp.Frq_Stp[3], step);
+}
+
 TEST_F(RdfDialogTest, SizesEditedWhileRunningAreRestored) {
   HWND dlg = Open();
   FitRunSetStat(kSet, TRUE);

@@ -4,6 +4,7 @@
 // control while running and stops with one or two ABORTs.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -102,6 +103,83 @@ TEST_F(VoigtDialogTest, NewSelectionStoresTheShownLineAndAsksTheMainPlot) {
   EXPECT_EQ(Lsf.Ln_Sel[kSet], 0);
   TestType(dlg, IDC_LV_SEL, L"-1");
   EXPECT_EQ(Lsf.Ln_Sel[kSet], 0);
+}
+
+// Every click that reads the dialog (a flag box, ALL, SEL, RUN) takes every
+// shown number back into its member. A field left alone gives back exactly
+// the value it was shown with, though it shows it rounded; a typed field
+// gives what was typed.
+TEST_F(VoigtDialogTest, FieldsLeftAloneKeepTheirValuesOnEveryClickThatReadsTheDialog) {
+  HWND dlg = Open({{4141.663458, 1.0f, 0.5f, 0.25f}, {4150.0, 2.0f, 0.5f, 0.25f}});
+  ASSERT_NE(dlg, nullptr);
+  Sim.FI_LS_IdvWidth_Stat[kSet] = 0;  // the widths common to the lines
+  struct Member {
+    const char *what;
+    int row;  // -1: not a value row
+    double *d;
+    float *f;
+    double value;
+    const wchar_t *shown;
+  } members[] = {
+      {"line centre, not varied", LV_ROW_CTR, &Sim.FI_Sim_Erg[kSet][0], nullptr, 4141.663458, L"4.14166346e+03"},
+      {"sine amplitude", LV_ROW_AMP, &Sim.Dsp_SineAmp[kSet][0], nullptr, 1.234567e-7, L"0.000000"},
+      {"%A", LV_ROW_PCA, &Sim.FI_TDM_Pc[kSet][0], nullptr, 100.0 / 3.0, L"33.333333"},
+      {"SCL", LV_ROW_SCL, &Sim.Dsp_Scalar[kSet], nullptr, 1.0 / 3.0, L"3.33333333e-01"},
+      {"OFS", LV_ROW_OFS, &Sim.Dsp_OffSet[kSet], nullptr, -2.718281828459045e-3, L"-2.71828183e-03"},
+      {"SLP", LV_ROW_SLP, &Sim.Dsp_Slope[kSet], nullptr, 1.2345678901234e-9, L"1.23456789e-09"},
+      {"common Gaussian width", LV_ROW_GAU, &Sim.LS_Gau_FWHM[kSet], nullptr, 0.0123456789012345, L"1.23456789e-02"},
+      {"common Lorentzian width", LV_ROW_LOR, &Sim.LS_Lor_FWHM[kSet], nullptr, 1.0 / 7.0, L"1.42857143e-01"},
+      {"rotational temperature", LV_ROW_T1, &Sim.FI_RTemp[kSet][0], nullptr, 10.0 / 7.0, L"1.42857143e+00"},
+      {"deviation scale (a float)", -1, nullptr, &Lsf.NumDev_HScl[kSet], (double)2.345678f, L"2.3"},
+  };
+  for (const Member &m : members) {
+    if (m.d) *m.d = m.value;
+    else *m.f = (float)m.value;
+  }
+  FitRefresh(dlg);
+  for (const Member &m : members)
+    EXPECT_EQ(Text(dlg, m.row >= 0 ? IDC_LV_VALUE + m.row : IDC_LV_DEVSCL), m.shown) << m.what;
+  auto expect_kept = [&](const std::string &when) {
+    for (const Member &m : members) EXPECT_EQ(m.d ? *m.d : (double)*m.f, m.value) << when << ": " << m.what;
+  };
+  struct Click {
+    const char *what;
+    std::function<void()> act;
+  } clicks[] = {
+      {"a flag box", [&] { TestClick(dlg, IDC_LV_STAT + LV_ROW_T1); }},
+      {"ALL", [&] { TestClick(dlg, IDC_LV_ALL); }},
+      {"SEL", [&] { TestType(dlg, IDC_LV_SEL, L"0"); }},
+      {"the flag box again", [&] { TestClick(dlg, IDC_LV_STAT + LV_ROW_T1); }},
+      {"RUN",
+       [&] {
+         TestClick(dlg, IDC_FIT_RUN);
+         ASSERT_TRUE(TestPumpUntil([] { return FitRunKind() == 0; }, 60000));
+       }},
+  };
+  for (const Click &c : clicks) {
+    c.act();
+    expect_kept(c.what);
+  }
+  // Typed fields take what was typed; the others keep their values.
+  TestType(dlg, IDC_LV_VALUE + LV_ROW_SCL, L"0.5");
+  EXPECT_EQ(Sim.Dsp_Scalar[kSet], 0.5);
+  TestType(dlg, IDC_LV_DEVSCL, L"1.7");
+  EXPECT_EQ(Lsf.NumDev_HScl[kSet], 1.7f);
+  members[3].value = 0.5;
+  members[9].value = (double)1.7f;
+  expect_kept("typed");
+  // The centre shown shifted: left alone it keeps the line's value (here one
+  // whose shifted value crosses 4096, so that subtracting the shift again
+  // would not give it back), typed it takes the typed value less the shift.
+  members[0].value = Sim.FI_Sim_Erg[kSet][0] = 4095.987654321;
+  Lsf.CtrFrq_Stat[kSet] = 1;
+  Lsf.CtrFrq_Shift[kSet] = 0.1f;
+  ASSERT_NE((members[0].value + (double)0.1f) - (double)0.1f, members[0].value);
+  FitRefresh(dlg);
+  TestClick(dlg, IDC_LV_STAT + LV_ROW_T1);
+  expect_kept("shifted");
+  TestType(dlg, IDC_LV_VALUE + LV_ROW_CTR, L"4142");
+  EXPECT_EQ(Sim.FI_Sim_Erg[kSet][0], 4142.0 - (double)0.1f);
 }
 
 TEST_F(VoigtDialogTest, AllCopiesAFlagToEveryLine) {

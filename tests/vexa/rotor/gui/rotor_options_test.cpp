@@ -91,15 +91,78 @@ TEST_F(RotorOptionsTest, NormFoldsThePercentagesAndRefusesAZeroSum) {
     EXPECT_NEAR(Qor.TDM_Pc[1], 200.0 / 3, 1e-9);
     EXPECT_EQ(Qor.TDM_Pc[2], 0.0);
     EXPECT_EQ(Sim.FI_TDM_Pc[0][1], 100.0);
+    const double folded = Qor.TDM_Pc[0];
     for (int k = 0; k < 3; k++) Sim.FI_TDM_Pc[0][k] = 0;
     SendMessage(dlg, WM_INITDIALOG, 0, 0);
     TestClick(dlg, 8161);
-    EXPECT_NEAR(Qor.TDM_Pc[0], 100.0 / 3, 1e-3);  // unchanged but for the shown rounding
+    EXPECT_EQ(Qor.TDM_Pc[0], folded);  // unchanged, not its shown rounding
     TestClick(dlg, IDCANCEL);
   });
   auto b = Boxes();
   ASSERT_FALSE(b.empty());
   EXPECT_NE(b.back().find(L"WEIGHTED SUM"), std::wstring::npos);
+}
+
+// Dialog 200 reads every constant back when one is typed and every field on
+// OK: the fields left alone keep their members' full values, which they show
+// rounded. Excited constants are shown as differences to the ground state's:
+// a changed ground constant moves its excited one by the same amount.
+TEST_F(RotorOptionsTest, FieldsLeftAloneKeepTheirValuesThroughEveryRead) {
+  const double ground[3] = {9012.3456789012345, 3001.0000000456, 2000.123456789};
+  for (int k = 0; k < 3; k++) {
+    Qor.RC_Prm[0][k] = Qor.RC_Prm_A[0][k] = ground[k];
+    Qor.RC_Prm[1][k] = Qor.RC_Prm_A[1][k] = ground[k] - 12.3456789012345 * (k + 1);
+  }
+  Qor.USDelta_Stat = 1;
+  Qor.Itn_Cut = 1.23456789e-3;
+  Qor.RTemp[0] = 1.0 / 3.0;
+  Qor.Lsf_RejLvl = 2.0 / 3.0;
+  const QORDEF before = Qor;
+  auto expect_kept = [&](const char *when) {
+    for (int s = 0; s < 2; s++)
+      for (int k = 0; k < 3; k++) {
+        if (k == 0) continue;  // the constant typed and its excited one
+        EXPECT_EQ(Qor.RC_Prm[s][k], before.RC_Prm[s][k]) << when << " " << s << "," << k;
+        EXPECT_EQ(Qor.RC_Prm_A[s][k], before.RC_Prm_A[s][k]) << when << " " << s << "," << k;
+      }
+    EXPECT_EQ(Qor.Itn_Cut, before.Itn_Cut) << when;
+    EXPECT_EQ(Qor.RTemp[0], before.RTemp[0]) << when;
+    EXPECT_EQ(Qor.Lsf_RejLvl, before.Lsf_RejLvl) << when;
+  };
+  TestRunModal(MAKEINTRESOURCE(200), nullptr, QorCalcProc, 0, [&](HWND dlg) {
+    EXPECT_EQ(RotorText(dlg, 8301), L"3001.000000") << "shown as before";
+    EXPECT_EQ(RotorText(dlg, 8615), L"0.0012");
+    TestType(dlg, 8300, L"9100.5");
+    EXPECT_EQ(Qor.RC_Prm[0][0], 9100.5) << "the typed constant";
+    EXPECT_EQ(Qor.RC_Prm[1][0], before.RC_Prm[1][0] + (9100.5 - ground[0])) << "moved with it";
+    EXPECT_EQ(Qor.RC_Prm_A[0][0], before.RC_Prm_A[0][0]);
+    EXPECT_EQ(Qor.RC_Prm_A[1][0], before.RC_Prm_A[1][0]);
+    expect_kept("a constant typed");
+    TestType(dlg, 8611, L"0.5");
+    EXPECT_EQ(Qor.RTemp[0], 0.5);
+    Qor.RTemp[0] = before.RTemp[0];
+    SendMessage(dlg, WM_INITDIALOG, 0, 0);
+    TestClick(dlg, IDOK);
+  });
+  expect_kept("OK");
+  EXPECT_EQ(Qor.RC_Prm[0][0], 9100.5);
+  EXPECT_EQ(Qor.RC_Prm[1][0], before.RC_Prm[1][0] + (9100.5 - ground[0]));
+  EXPECT_EQ(Qor.RC_Prm_A[1][0], before.RC_Prm_A[1][0]);
+  // Dialog 201 reads its constants whenever one is left. An excited
+  // distortion constant three times the ground one is shown as their
+  // difference, which added back to the ground one would not give it again.
+  Qor.RC_Prm[0][3] = Qor.RC_Prm_A[0][3] = 7.9156869339e-4;
+  Qor.RC_Prm[1][3] = Qor.RC_Prm_A[1][3] = 2.8773451503e-3;
+  ASSERT_NE((Qor.RC_Prm[1][3] - Qor.RC_Prm[0][3]) + Qor.RC_Prm[0][3], Qor.RC_Prm[1][3]);
+  TestRunModal(MAKEINTRESOURCE(201), nullptr, QorPertPrmsProc, 0, [&](HWND dlg) {
+    TestType(dlg, 8304, L"1e-6");
+    EXPECT_EQ(Qor.RC_Prm[0][4], 1e-6);
+    TestType(dlg, 8325, L"0.001");
+    EXPECT_EQ(Qor.RC_Prm_A[1][3], 2.8773451503e-3) << "left alone";
+    EXPECT_EQ(Qor.RC_Prm[1][3], 0.001 + Qor.RC_Prm[0][3]) << "the typed difference";
+    TestClick(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(Qor.RC_Prm[0][3], 7.9156869339e-4);
 }
 
 TEST_F(RotorOptionsTest, InstallWithoutResultAndRunWithoutProgram) {
