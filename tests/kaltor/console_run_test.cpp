@@ -191,8 +191,9 @@ TEST(KaltorConsole, ASignalStopsTheRunAndLeavesTheFolderAsItWas)
 
 // The temporaries that a run killed before its commit left (its outputs
 // written) and those of a writer of no set are removed by the next run, and
-// so is a killed run's scratch folder; those of a run still going and those
-// of the earlier form (which tell no set) stay.
+// so is a killed run's scratch folder; those of a run still going, of
+// another base and of a form this build does not write (which carry no
+// set's name) stay.
 TEST(KaltorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
 {
     KtWorkDir wd;
@@ -211,14 +212,14 @@ TEST(KaltorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
     ASSERT_EQ(r.code, KT_EXIT_OK) << r.err;
     for (const std::string &n : killed) EXPECT_FALSE(fs::exists(n)) << n;
     EXPECT_FALSE(fs::exists(no_set));
-    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_TRUE(fs::exists(earlier));
     EXPECT_TRUE(fs::exists(alive));
     EXPECT_TRUE(fs::exists(other_base));
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / scratch));
 }
 
 // Inputs that would never end (a FIFO, a link to /dev/zero), inputs that are
-// outputs of the run (a hard link counts) or the key of its set, a fit whose
+// outputs of the run (a hard link counts), a fit whose
 // assignment file does not exist and a transition-moment method outside 0
 // to 2: refused with exit 3 and the line or file, at once, before anything
 // is computed or written.

@@ -206,9 +206,9 @@ TEST(QorConsole, ASignalStopsTheRunAndTellsWhereTheEarlierResultsAre)
 }
 
 // The temporaries that a run killed before its commit left (its new
-// results written), those of a writer of no set and those of the earlier
-// form (which name no set: taken as the set's in its folder) are removed by
-// the next run; those of a run still going and those of another base stay.
+// results written) and those of a writer of no set are removed by the next
+// run; those of a run still going, of another base and of a form this build
+// does not write (which carry no set's name) stay.
 TEST(QorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
 {
   TempFolder dir;
@@ -225,7 +225,7 @@ TEST(QorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
   ASSERT_EQ(r.code, QOR_EXIT_OK) << r.out;
   for (const std::string &n : killed) EXPECT_FALSE(fs::exists(n)) << n;
   EXPECT_FALSE(fs::exists(no_set));
-  EXPECT_FALSE(fs::exists(earlier));
+  EXPECT_TRUE(fs::exists(earlier));
   EXPECT_TRUE(fs::exists(alive));
   EXPECT_TRUE(fs::exists(other_base));
 }
