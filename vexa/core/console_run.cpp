@@ -178,7 +178,12 @@ bool ConsoleFolderWritable(const std::string &folder, std::string *why) {
   // (A temporary of no set: one that a kill leaves is removed as stale.)
   TCHAR path[4096];
   if (!PlatformTempFileName(Wide(dir).c_str(), Wide(ConsoleTempPrefix() + "0-").c_str(), path, 4096)) {
-    if (why) *why = "FOLDER [" + dir + "] TAKES NO NEW FILES: " + strerror(errno);
+    const int err = errno;
+    if (why) *why = "FOLDER [" + dir + "] TAKES NO NEW FILES: " + strerror(err);
+    // A folder this user may not change: its owner and the step that works.
+    if (why && (err == EACCES || err == EPERM))
+      *why += " (IT BELONGS TO " + UserName(st.st_uid) + "): " +
+              ReplaceAdvice("THE FOLDER [" + dir + "] MAY NOT BE CHANGED", st.st_uid);
     return false;
   }
   _wunlink(path);

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -165,7 +166,8 @@ TEST(ConsoleRun, AFolderThatTakesNoFiles) {
     fs::create_directory("ro");
     fs::permissions("ro", fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_FALSE(ConsoleFolderWritable("ro", &why));
-    EXPECT_EQ(why.rfind("FOLDER [ro] TAKES NO NEW FILES", 0), 0u) << why;
+    EXPECT_EQ(why, "FOLDER [ro] TAKES NO NEW FILES: " + std::string(strerror(EACCES)) + " (IT BELONGS TO " +
+                       console_journal::UserName(geteuid()) + "): MAKE IT WRITABLE OR CHOOSE ANOTHER OUTPUT FOLDER");
     fs::permissions("ro", fs::perms::owner_write, fs::perm_options::add);
   }
 }
