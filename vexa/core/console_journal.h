@@ -176,7 +176,9 @@ struct Step {
 // be carried out: every step done is then undone (*unchanged false, and the
 // journal kept for the next run, when one could not be), and the temporaries
 // removed unless `keep_temps` (their owner removes them). The temporaries it
-// makes carry the set's mark (that of no set without one).
+// makes carry the set's mark (that of no set without one). A step that this
+// user may not carry out (NotReplaceable) is refused before any file is
+// kept aside, with the owner and the step that works (ReplaceAdvice).
 bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *unchanged, bool keep_temps = false);
 
 // Finishes or undoes the commit of the journal ".<base>.journal" that a run
