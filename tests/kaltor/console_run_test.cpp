@@ -17,6 +17,7 @@
 #include "support/console_program.h"
 #include "support/file_size_limit.h"
 #include "support/run_program.h"
+#include "vexa/core/console_journal.h"
 
 namespace fs = std::filesystem;
 
@@ -284,7 +285,7 @@ TEST(KaltorConsole, InputsAreReadAndCheckedBeforeAnythingIsWritten)
 }
 
 // A second run with the same outputs while the first one computes: refused
-// at once with exit 4, naming the process of the first.
+// at once with exit 4, naming the process, program and user of the first.
 TEST(KaltorConsole, ASecondRunWithTheSameOutputsIsRefused)
 {
     KtWorkDir wd;
@@ -296,7 +297,8 @@ TEST(KaltorConsole, ASecondRunWithTheSameOutputsIsRefused)
     ProgramRun second = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
     EXPECT_EQ(second.code, KT_EXIT_OUTPUT);
     EXPECT_NE(second.err.find("the output files cannot be written: THE OUTPUTS [KALTOR*] ARE BEING WRITTEN BY ANOTHER "
-                              "RUN (PROCESS " + std::to_string((long)first.Pid()) + ")"),
+                              "RUN (PROCESS " + std::to_string((long)first.Pid()) + ", kaltor OF THE USER " +
+                              console_journal::UserName(geteuid()) + "): WAIT FOR IT TO END, THEN RUN AGAIN"),
               std::string::npos)
         << second.err;
     first.Signal(SIGTERM);

@@ -21,6 +21,7 @@
 #include "support/file_size_limit.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "vexa/core/console_journal.h"
 
 namespace fs = std::filesystem;
 
@@ -390,7 +391,9 @@ TEST(QorConsole, ASecondRunWithTheSameResultsIsRefused)
   ProgramRun second = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
   EXPECT_EQ(second.code, QOR_EXIT_OUTPUT);
   EXPECT_NE(second.out.find("THE RESULTS [ExampleOut.*] CANNOT BE WRITTEN: THE OUTPUTS [ExampleOut*] ARE BEING "
-                            "WRITTEN BY ANOTHER RUN (PROCESS " + std::to_string((long)first.Pid()) + ") - NOTHING CHANGED"),
+                            "WRITTEN BY ANOTHER RUN (PROCESS " + std::to_string((long)first.Pid()) + ", qor OF THE USER " +
+                            console_journal::UserName(geteuid()) +
+                            "): WAIT FOR IT TO END, THEN RUN AGAIN - NOTHING CHANGED"),
             std::string::npos)
       << second.out;
   EXPECT_EQ(first.Wait(), QOR_EXIT_OK) << first.Out();
