@@ -198,6 +198,18 @@ void run(int argc, char **argv, ConsoleLock &lock)
                           std::to_string(r.fittype) + ") needs assigned lines";
         input_error(msg.c_str());
     }
+    // The files this run may write must be this user's to replace: else
+    // refused before anything is computed or written.
+    std::vector<std::string> targets;
+    for (const char *ext : {"NF.a", ".a", ".d"}) targets.push_back(r.outname + ext);
+    if (r.dm == 2)
+        for (const char *ext : {"0.a", "0.d", "1.a", "1.d"}) targets.push_back(r.outname + ext);
+    if (r.fittype > 0)
+        for (const char *ext : {".log", "d.a", ".in"}) targets.push_back(r.outname + ext);
+    if (!lock.Replaceable(targets, false, &why)) {
+        std::string msg = "the output files cannot be written: " + why;
+        output_error(msg.c_str());
+    }
 
     if (kt_zero_sp(r.uncertainty)) r.uncertainty = 1.0;
     if (r.updelta == 1)

@@ -614,6 +614,19 @@ int QorMainRun(const char *input_flnm)
     QorPause(5);
     return code;
   }
+  // Every result, backup and failed log this run moves, replaces or removes
+  // must be this user's to change: else refused before anything is moved.
+  std::vector<std::string> targets;
+  for (const char *ext : kResultExts) {
+    if (!ResultIsInput(ext)) targets.push_back(QorOutName(ext));
+    targets.push_back(BackupName(ext));
+  }
+  targets.push_back(FailedLogName());
+  if (!lock.Replaceable(targets, true, &why)) {
+    QorConsole("THE RESULTS [%s.*] CANNOT BE WRITTEN: %s - NOTHING CHANGED\n", base.c_str(), why.c_str());
+    QorPause(5);
+    return QOR_EXIT_OUTPUT;
+  }
   if (!MoveResultsAside(lock)) {
     QorPause(5);
     return QOR_EXIT_OUTPUT;

@@ -91,7 +91,7 @@ platform/src/gui/gdi.cpp|opener|pictures of a window or a drawing saved as PNG u
 platform/src/gui/print.cpp|in-place|the printout of the PDF printer, which Qt writes straight to the file the user chose
 platform/src/test/test_support.cpp|scratch|test support: pictures of windows and contact sheets the tests save in their scratch folders
 vexa/core/console_run.cpp|platform,console-set|the console programs'"'"' commit of their outputs and backups: every temporary synced before its step
-vexa/core/console_journal.cpp|platform,console-set|the steps of a console set'"'"'s commit and of its recovery: the files kept aside, a synced journal, the renames and copies in place, the folders synced, the journal removed; the key the builds before made, removed
+vexa/core/console_journal.cpp|platform,console-set|the steps of a console set'"'"'s commit and of its recovery: the files kept aside, a synced journal, the renames and copies in place, the folders synced, the journal removed
 qor/input_file.cpp|console-set|the next input file
 qor/run.cpp|console-set,opener|log, ".VXS" and ".asc" (the log written plainly in place when the run body is called without a set); QorOutputOpen, whose callers name the mode
 qor/output.cpp|console-set|".VXS" and ".asc" through the run'"'"'s output set (QorOutputOpen)

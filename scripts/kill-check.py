@@ -21,8 +21,8 @@ journal names removed or not (then the recovery must go back); the second
 run is killed at every point of its recovery in turn (each rename or copy,
 the journal's removal, each removal after it), and a third run finishes.
 With --links one result is a symbolic link to a file in a sibling folder and
-another has a second hard link there (also with --earlier); they must stay
-links and show the set's contents.
+another has a second hard link there; they must stay links and show the
+set's contents.
 
 Moved and copied folders (--folders): the changed run is killed inside its
 commit, the folder is renamed, or copied with cp -a, and the next run in the
@@ -59,7 +59,10 @@ is killed at a point of its moves or commit, and the second user's next run
 must finish the set; in the sticky folder it must refuse with exit code 4,
 change nothing and name the first user, whose run then finishes. In the plain
 group folder the second user's run is also killed before its commit's
-journal, and the first user's next run must leave nothing of it.
+journal, and the first user's next run must leave nothing of it. In the
+sticky folder the second user's run of the first one's whole set, no crash
+before it, must be refused before it writes anything (exit code 4, the first
+user and the step that works named, not a file changed or left).
 
 A file system without file modes (--no-modes SHIM): every run with the
 preloaded library SHIM (built with the tests: build/bin/no_modes.so), which
@@ -67,20 +70,11 @@ makes every change of permission bits succeed without effect, and umask 022,
 as on a FAT stick or an SMB share with fixed modes; combine it with the
 modes above.
 
-Earlier builds (--earlier BIN): the changed run of the build in BIN (a build
-before this one, whose journals are of an earlier form) is killed at every
-point of its moves and commit (or --points of them), its set's key file
-(if it made one) kept, removed or opened to others (--key-harms), and the
-next run of this build must finish or put back the set, exit as usual and
-leave nothing behind, the key file included. With --group also the first
-user's run of the group folder is one of that build (its key file private to
-that user).
-
 After every trial the folder must hold:
   qor:    the old results in place, the old results moved aside to
           <name>.previous, or the new results in place;
   kaltor: the old outputs or the new ones;
-and no temporary, journal, lock or key file of the builds before. The
+and no temporary, journal or lock. The
 script prints, per program and mode, how many trials ended in each state and
 how many kills there were.
 
@@ -89,9 +83,7 @@ Slow (several runs per kill): not part of CI, which runs a small selection
   python3 scripts/kill-check.py [--runs 50] [--recovery] [--points N] [--at PROG=OP:K,...] [--links]
                                 [--folders] [--copied] [--restored] [--shared]
                                 [--harms none,lost,cut] [--other-disk DIR]
-                                [--group] [--no-modes SHIM] [--earlier BIN]
-                                [--key-harms kept,lost,open]
-                                [--repeat N] [--bin build/bin] [--seed N]
+                                [--group] [--no-modes SHIM] [--repeat N] [--bin build/bin] [--seed N]
 """
 import argparse
 import os
@@ -129,8 +121,7 @@ def files(folder, names, suffix=""):
 
 
 def leftovers(folder, hidden):
-    """What a run left: temporaries, a journal, a lock or the key file of the
-    builds before."""
+    """What a run left: temporaries, a journal or a lock."""
     return [n for n in os.listdir(folder) if any(n.startswith(h) for h in hidden)]
 
 
@@ -157,16 +148,15 @@ class Program:
         for f in self.inputs:
             shutil.copy(os.path.join(self.example, f), folder)
 
-    def run(self, folder, args=None, kill=None, user=None, binary=None, umask=None):
-        """One run in `folder`; as the user id `user` of GROUP through setpriv,
-        of the program `binary` instead of this build's."""
+    def run(self, folder, args=None, kill=None, user=None, umask=None):
+        """One run in `folder`; as the user id `user` of GROUP through setpriv."""
         env = dict(os.environ)
         env.pop("VEXA_TEST_COMMIT_KILL", None)
         if kill:
             env["VEXA_TEST_COMMIT_KILL"] = kill
         if self.preload:
             env["LD_PRELOAD"] = self.preload
-        command = [binary or self.binary] + (args or self.run_args)
+        command = [self.binary] + (args or self.run_args)
         if user is not None:
             command = ["setpriv", "--reuid=%d" % user, "--regid=%d" % GROUP, "--groups=%d" % GROUP,
                        "--inh-caps=-all"] + command
@@ -381,34 +371,32 @@ def restore(folder, backup):
 AT = {}
 
 
-def commit_points(prog, work, binary=None):
+def commit_points(prog, work):
     """Every kill point of the moves and commits of a changed run: "op:k"
-    (found once per program and build; `binary` a build before this one),
-    or those given with --at."""
-    if binary is None and prog.name in AT:
+    (found once per program), or those given with --at."""
+    if prog.name in AT:
         for p in AT[prog.name]:
             WAITING[(prog.name, p)] = True
         return AT[prog.name]
-    if (prog.name, binary) not in POINTS:
-        POINTS[(prog.name, binary)] = find_commit_points(prog, work, binary)
-    return POINTS[(prog.name, binary)]
+    if prog.name not in POINTS:
+        POINTS[prog.name] = find_commit_points(prog, work)
+    return POINTS[prog.name]
 
 
 # The points at which a kill leaves a step waiting for its temporary.
 WAITING = {}
 
 
-def find_commit_points(prog, work, binary=None):
+def find_commit_points(prog, work):
     points = []
     for op in prog.ops:
         for k in range(0, 100):
             folder = os.path.join(work, "%s-points" % prog.name)
             prog.fresh(folder)
-            prog.run(folder, binary=binary)
+            prog.run(folder)
             prog.change(folder)
-            killed = prog.run(folder, kill="%d:%d" % (op, k), binary=binary).returncode == -signal.SIGKILL
-            if binary is None:
-                WAITING[(prog.name, "%d:%d" % (op, k))] = bool(journal_temps(folder))
+            killed = prog.run(folder, kill="%d:%d" % (op, k)).returncode == -signal.SIGKILL
+            WAITING[(prog.name, "%d:%d" % (op, k))] = bool(journal_temps(folder))
             shutil.rmtree(folder)
             if not killed:
                 break
@@ -676,36 +664,34 @@ def give(folder, user, names):
         os.chmod(p, 0o2775 if os.path.isdir(p) else 0o664)
 
 
-def check_group(prog, work, points, binary=None):
-    """Two users of a group folder: the first one's run (of the build
-    `binary`, a build before this one, when given) killed at a point of its
-    moves or commit, the second one's next run finishes the set (in a sticky
-    folder it is refused, names the first user, and the first user's run
-    finishes); and a run of the second user killed before its commit's
-    journal leaves nothing the first user's next run does not remove."""
+def check_group(prog, work, points):
+    """Two users of a group folder: the first one's run killed at a point of
+    its moves or commit, the second one's next run finishes the set (in a
+    sticky folder it is refused, names the first user, and the first user's
+    run finishes); a run of the second user killed before its commit's
+    journal leaves nothing the first user's next run does not remove; and in
+    a sticky folder the second user's run of the first one's whole set is
+    refused before it writes anything."""
     if os.geteuid() != 0 or not shutil.which("setpriv"):
         print("%s, group folder: SKIPPED (needs root and setpriv to run as two users)" % prog.name)
         return True
     old, new, _ = reference(prog, work)
-    if binary:
-        chosen = spread([p for p in commit_points(prog, work, binary) if p != "%d:0" % prog.ops[0]], points)
-    else:
-        chosen = journaled_points(prog, work, points, waiting=True)
+    chosen = journaled_points(prog, work, points, waiting=True)
     states, bad, trials = {}, [], 0
+    regular = lambda folder: [n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n))]
     for sticky in (False, True):
         kinds = "sticky" if sticky else "group"
         for point in chosen:
             folder = group_folder(work, "%s-%s" % (prog.name, kinds), sticky)
             prog.fresh(folder)
             give(folder, USER_A, os.listdir(folder))
-            prog.run(folder, user=USER_A, umask=0o002, binary=binary)
+            prog.run(folder, user=USER_A, umask=0o002)
             prog.change(folder)
-            prog.run(folder, kill=point, user=USER_A, umask=0o002, binary=binary)
+            prog.run(folder, kill=point, user=USER_A, umask=0o002)
             there = set(os.listdir(folder))
             args = prog.refuse(folder)
             give(folder, USER_A, set(os.listdir(folder)) - there)
-            regular = lambda: [n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n))]
-            before = files(folder, regular())
+            before = files(folder, regular(folder))
             waits = any(n.endswith(".journal") for n in os.listdir(folder))
             r = prog.run(folder, args, user=USER_B, umask=0o002)
             err = r.stdout.decode("latin-1")
@@ -719,7 +705,7 @@ def check_group(prog, work, points, binary=None):
                 r = prog.run(folder, args, user=USER_A, umask=0o002)
             elif sticky:
                 named = "THE USER %d" % USER_A in err and "RUNNING %s AS THE USER %d" % (prog.name, USER_A) in err
-                now = files(folder, regular())
+                now = files(folder, regular(folder))
                 changed = [n for n in set(before) | set(now) if not n.endswith(".lock") and before.get(n) != now.get(n)]
                 if r.returncode != 4 or not named or changed:
                     bad.append("%s folder, commit killed at %s: the other user's run exit %d (%s), changed %s" %
@@ -733,14 +719,6 @@ def check_group(prog, work, points, binary=None):
                             state, left))
             states[kinds + ": " + state] = states.get(kinds + ": " + state, 0) + 1
             shutil.rmtree(folder)
-    if binary:
-        print("%s, group folder of two users, the first one's run of %s: %d commit points, %d trials" %
-              (prog.name, binary, len(chosen), trials))
-        for state, count in sorted(states.items()):
-            print("  %-48s %d" % (state, count))
-        for b in bad:
-            print("  FAILED " + b)
-        return not bad
     # The second user's run after the first one's, killed before its journal.
     folder = group_folder(work, "%s-group" % prog.name, False)
     prog.fresh(folder)
@@ -759,55 +737,30 @@ def check_group(prog, work, points, binary=None):
                    (r.returncode, state, left))
     states["group, killed before the journal: " + state] = 1
     shutil.rmtree(folder)
+    # The second user's run of the first one's whole set in a sticky folder,
+    # no crash before it: refused before it writes a file, the first user and
+    # the step that works named; nothing changed or left (its lock file goes).
+    folder = group_folder(work, "%s-sticky" % prog.name, True)
+    prog.fresh(folder)
+    give(folder, USER_A, os.listdir(folder))
+    prog.run(folder, user=USER_A, umask=0o002)
+    prog.change(folder)
+    give(folder, USER_A, os.listdir(folder))
+    before = {n: (read(os.path.join(folder, n)), os.stat(os.path.join(folder, n)).st_ino) for n in regular(folder)}
+    listed = sorted(os.listdir(folder))
+    r = prog.run(folder, user=USER_B, umask=0o002)
+    err = r.stdout.decode("latin-1")
+    now = {n: (read(os.path.join(folder, n)), os.stat(os.path.join(folder, n)).st_ino) for n in regular(folder)}
+    trials += 1
+    told = "BELONGS TO %d" % USER_A in err and "AS THE USER %d OR CHOOSE ANOTHER OUTPUT NAME" % USER_A in err
+    if r.returncode != 4 or not told or now != before or sorted(os.listdir(folder)) != listed:
+        bad.append("the other user's run of a whole set in a sticky folder: exit %d (%s), files changed %s, left %s" %
+                   (r.returncode, err.strip().split("\n")[-1][:300],
+                    [n for n in set(before) | set(now) if before.get(n) != now.get(n)],
+                    sorted(set(os.listdir(folder)) - set(listed))))
+    states["sticky, another user's whole set: " + ("refused" if r.returncode == 4 else "exit %d" % r.returncode)] = 1
+    shutil.rmtree(folder)
     print("%s, group folder of two users: %d commit points, %d trials" % (prog.name, len(chosen), trials))
-    for state, count in sorted(states.items()):
-        print("  %-48s %d" % (state, count))
-    for b in bad:
-        print("  FAILED " + b)
-    return not bad
-
-
-def check_earlier(prog, work, points, binary, key_harms, links=False):
-    """The changed run of a build before this one killed at a point of its
-    moves or commit, the key file it made kept, lost or opened to others; the
-    next run of this build must leave a whole set and nothing behind (with
-    `links`, results that are links stay links and show the set)."""
-    old, new, _ = reference(prog, work)
-    chosen = [p for p in commit_points(prog, work, binary) if p != "%d:0" % prog.ops[0]]
-    chosen = spread(chosen, points)
-    states, bad, trials = {}, [], 0
-    for point in chosen:
-        for harm in key_harms:
-            folder = os.path.join(work, "%s-earlier" % prog.name)
-            prog.fresh(folder)
-            prog.run(folder, binary=binary)
-            elsewhere = make_links(prog, folder) if links else None
-            prog.change(folder)
-            prog.run(folder, kill=point, binary=binary)
-            keys = [n for n in os.listdir(folder) if n.endswith(".key")]
-            if harm != "kept" and not keys:
-                shutil.rmtree(folder)
-                continue
-            for k in keys:
-                if harm == "lost":
-                    os.remove(os.path.join(folder, k))
-                elif harm == "open":
-                    os.chmod(os.path.join(folder, k), 0o644)
-            r = prog.run(folder, prog.refuse(folder))
-            state = state_of(prog, folder, old, new)
-            left = leftovers(folder, prog.hidden)
-            wrong = links_kept(prog, folder, elsewhere) if links else ""
-            trials += 1
-            if r.returncode != 3 or state == "A MIX" or left or wrong:
-                bad.append("earlier build killed at %s, key %s: next run exit %d (%s), %s, left %s %s" %
-                           (point, harm, r.returncode, r.stdout.decode("latin-1").strip().split("\n")[-1][:300],
-                            state, left, wrong))
-            states["key %s: %s" % (harm, state)] = states.get("key %s: %s" % (harm, state), 0) + 1
-            shutil.rmtree(folder)
-            if elsewhere:
-                shutil.rmtree(elsewhere)
-    print("%s, the build %s killed, this build's next run: %d points, %d trials" % (prog.name, binary, len(chosen),
-                                                                                   trials))
     for state, count in sorted(states.items()):
         print("  %-48s %d" % (state, count))
     for b in bad:
@@ -820,7 +773,7 @@ def main():
     ap.add_argument("--runs", type=int, default=50, help="random kills per program (0: none)")
     ap.add_argument("--recovery", action="store_true", help="kill at every point of the recoveries")
     ap.add_argument("--points", type=int, default=0, help="commit points to kill at (0: every one)")
-    ap.add_argument("--links", action="store_true", help="with --recovery and --earlier: results that are links")
+    ap.add_argument("--links", action="store_true", help="with --recovery: results that are links")
     ap.add_argument("--folders", action="store_true", help="recover in moved and copied folders")
     ap.add_argument("--copied", action="store_true",
                     help="recover in copied folders with a temporary left, lost or cut, killed at every point")
@@ -836,10 +789,6 @@ def main():
                     help="two users of a group folder, with and without the sticky bit (as root)")
     ap.add_argument("--no-modes", default=None, metavar="SHIM",
                     help="every run with SHIM preloaded (permission bits never change) and umask 022")
-    ap.add_argument("--earlier", default=None, metavar="BIN",
-                    help="the changed run of the build in BIN killed, this build's run next")
-    ap.add_argument("--key-harms", default="kept,lost,open",
-                    help="with --earlier: what befalls the key file of that build (kept, lost, open)")
     ap.add_argument("--at", default="", metavar="PROG=OP:K,...",
                     help="kill at these points (qor=2:3,kaltor=1:3) instead of finding every point first")
     ap.add_argument("--repeat", type=int, default=1, help="run every chosen mode this many times")
@@ -921,14 +870,8 @@ def main():
                     ok = check_moved_away(prog, work, rng, a.points, "restored", None, harms) and ok
                 if a.shared:
                     ok = check_shared(prog, work, a.points) and ok
-                earlier = os.path.join(os.path.abspath(a.earlier), prog.name) if a.earlier else None
                 if a.group:
                     ok = check_group(prog, work, a.points) and ok
-                    if earlier:
-                        ok = check_group(prog, work, a.points, earlier) and ok
-                if earlier:
-                    ok = check_earlier(prog, work, a.points, earlier, [h for h in a.key_harms.split(",") if h],
-                                       a.links) and ok
     print("every run left a whole set" if ok else "SOME RUNS LEFT A MIX OR FILES BEHIND")
     return 0 if ok else 1
 

@@ -9,7 +9,7 @@ set -euo pipefail
 # clang, its sanitizer and libFuzzer runtimes (libclang-rt-14-dev) and llvm
 # (llvm-symbolizer, for readable reports) serve the sanitizer and fuzz builds.
 # libssl-dev gives libcrypto (SHA-256 of the console programs' commit
-# journals, and the HMAC of the journals earlier builds sealed). lld links the
+# journals and of the contents they name). lld links the
 # test programs in a third to a half of the default linker's time (the build
 # falls back to gold without it).
 PKGS="cmake ninja-build g++ make pkg-config qt6-base-dev libfftw3-dev libnetcdf-dev libcups2-dev libssl-dev

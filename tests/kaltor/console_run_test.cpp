@@ -17,6 +17,7 @@
 #include "support/console_program.h"
 #include "support/file_size_limit.h"
 #include "support/run_program.h"
+#include "vexa/core/console_journal.h"
 
 namespace fs = std::filesystem;
 
@@ -191,8 +192,9 @@ TEST(KaltorConsole, ASignalStopsTheRunAndLeavesTheFolderAsItWas)
 
 // The temporaries that a run killed before its commit left (its outputs
 // written) and those of a writer of no set are removed by the next run, and
-// so is a killed run's scratch folder; those of a run still going and those
-// of the earlier form (which tell no set) stay.
+// so is a killed run's scratch folder; those of a run still going, of
+// another base and of a form this build does not write (which carry no
+// set's name) stay.
 TEST(KaltorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
 {
     KtWorkDir wd;
@@ -211,14 +213,14 @@ TEST(KaltorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
     ASSERT_EQ(r.code, KT_EXIT_OK) << r.err;
     for (const std::string &n : killed) EXPECT_FALSE(fs::exists(n)) << n;
     EXPECT_FALSE(fs::exists(no_set));
-    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_TRUE(fs::exists(earlier));
     EXPECT_TRUE(fs::exists(alive));
     EXPECT_TRUE(fs::exists(other_base));
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / scratch));
 }
 
 // Inputs that would never end (a FIFO, a link to /dev/zero), inputs that are
-// outputs of the run (a hard link counts) or the key of its set, a fit whose
+// outputs of the run (a hard link counts), a fit whose
 // assignment file does not exist and a transition-moment method outside 0
 // to 2: refused with exit 3 and the line or file, at once, before anything
 // is computed or written.
@@ -283,7 +285,7 @@ TEST(KaltorConsole, InputsAreReadAndCheckedBeforeAnythingIsWritten)
 }
 
 // A second run with the same outputs while the first one computes: refused
-// at once with exit 4, naming the process of the first.
+// at once with exit 4, naming the process, program and user of the first.
 TEST(KaltorConsole, ASecondRunWithTheSameOutputsIsRefused)
 {
     KtWorkDir wd;
@@ -295,7 +297,8 @@ TEST(KaltorConsole, ASecondRunWithTheSameOutputsIsRefused)
     ProgramRun second = RunProgram(KALTOR_EXE, {"kaltor.in"}, fs::current_path());
     EXPECT_EQ(second.code, KT_EXIT_OUTPUT);
     EXPECT_NE(second.err.find("the output files cannot be written: THE OUTPUTS [KALTOR*] ARE BEING WRITTEN BY ANOTHER "
-                              "RUN (PROCESS " + std::to_string((long)first.Pid()) + ")"),
+                              "RUN (PROCESS " + std::to_string((long)first.Pid()) + ", kaltor OF THE USER " +
+                              console_journal::UserName(geteuid()) + "): WAIT FOR IT TO END, THEN RUN AGAIN"),
               std::string::npos)
         << second.err;
     first.Signal(SIGTERM);

@@ -21,6 +21,7 @@
 #include "support/file_size_limit.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "vexa/core/console_journal.h"
 
 namespace fs = std::filesystem;
 
@@ -206,9 +207,9 @@ TEST(QorConsole, ASignalStopsTheRunAndTellsWhereTheEarlierResultsAre)
 }
 
 // The temporaries that a run killed before its commit left (its new
-// results written), those of a writer of no set and those of the earlier
-// form (which name no set: taken as the set's in its folder) are removed by
-// the next run; those of a run still going and those of another base stay.
+// results written) and those of a writer of no set are removed by the next
+// run; those of a run still going, of another base and of a form this build
+// does not write (which carry no set's name) stay.
 TEST(QorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
 {
   TempFolder dir;
@@ -225,7 +226,7 @@ TEST(QorConsole, TemporariesOfAKilledRunAreRemovedByTheNextRun)
   ASSERT_EQ(r.code, QOR_EXIT_OK) << r.out;
   for (const std::string &n : killed) EXPECT_FALSE(fs::exists(n)) << n;
   EXPECT_FALSE(fs::exists(no_set));
-  EXPECT_FALSE(fs::exists(earlier));
+  EXPECT_TRUE(fs::exists(earlier));
   EXPECT_TRUE(fs::exists(alive));
   EXPECT_TRUE(fs::exists(other_base));
 }
@@ -390,7 +391,9 @@ TEST(QorConsole, ASecondRunWithTheSameResultsIsRefused)
   ProgramRun second = RunProgram(QOR_EXE, {"Example.in"}, fs::current_path());
   EXPECT_EQ(second.code, QOR_EXIT_OUTPUT);
   EXPECT_NE(second.out.find("THE RESULTS [ExampleOut.*] CANNOT BE WRITTEN: THE OUTPUTS [ExampleOut*] ARE BEING "
-                            "WRITTEN BY ANOTHER RUN (PROCESS " + std::to_string((long)first.Pid()) + ") - NOTHING CHANGED"),
+                            "WRITTEN BY ANOTHER RUN (PROCESS " + std::to_string((long)first.Pid()) + ", qor OF THE USER " +
+                            console_journal::UserName(geteuid()) +
+                            "): WAIT FOR IT TO END, THEN RUN AGAIN - NOTHING CHANGED"),
             std::string::npos)
       << second.out;
   EXPECT_EQ(first.Wait(), QOR_EXIT_OK) << first.Out();

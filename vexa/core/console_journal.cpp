@@ -5,9 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
@@ -202,7 +200,7 @@ std::string TempTag(const std::string &base) {
 }
 
 bool Set::Has(const std::string &n) const {
-  if (!PlainName(n) || n == "." + base + ".lock" || n == "." + base + ".journal" || n == "." + base + ".key")
+  if (!PlainName(n) || n == "." + base + ".lock" || n == "." + base + ".journal")
     return false;
   return names.empty() ? n.compare(0, base.size(), base) == 0 : names.count(n) > 0;
 }
@@ -229,7 +227,7 @@ TempForm TempParts(const std::string &name, const std::string &program, long *pi
     if (who) *who = program;
     start = prefix.size();
   }
-  // The pid, then "." for a set's temporary or "-" for the other forms.
+  // The pid, then "." for a set's temporary or "-0" for one of no set.
   size_t end = start;
   long p = 0;
   while (end < name.size() && name[end] >= '0' && name[end] <= '9' && end - start < 9) p = p * 10 + (name[end++] - '0');
@@ -239,19 +237,11 @@ TempForm TempParts(const std::string &name, const std::string &program, long *pi
   if (six_at <= end || name[six_at - 1] != '-') return kNoTemp;
   for (size_t i = six_at; i < six_at + 6; i++)
     if (!isalnum((unsigned char)name[i])) return kNoTemp;
+  if (six_at - 1 <= end + 1) return kNoTemp;
   *pid = p;
-  if (name[end] == '.') {
-    if (six_at - 1 <= end + 1) return kNoTemp;
-    *mark = name.substr(end + 1, six_at - 1 - end - 1);
-    return kSetTemp;
-  }
-  if (six_at - 1 == end) {
-    mark->clear();
-    return kPlainTemp;
-  }
   *mark = name.substr(end + 1, six_at - 1 - end - 1);
-  if (*mark == "0") return kNoSetTemp;
-  return IsHex(*mark, 12) ? kKeyedTemp : kNoTemp;
+  if (name[end] == '.') return kSetTemp;
+  return *mark == "0" ? kNoSetTemp : kNoTemp;
 }
 
 bool TempOf(const std::string &name, const Set &set) {
@@ -441,15 +431,12 @@ bool LazyParts(const std::string &w, unsigned long long *size, size_t *step, cha
   return true;
 }
 
-// A contents word of form 3 ("-", F..., L...) or 4 (also S... and "?").
-bool ValidContentId(const std::string &w, int version) {
-  if (w == "-") return true;
-  if (version >= 4) {
-    unsigned long long size;
-    size_t step;
-    char side;
-    if (w == "?" || LazyParts(w, &size, &step, &side)) return true;
-  }
+// A contents word: "-", "?", F..., L... or S....
+bool ValidContentId(const std::string &w) {
+  unsigned long long size;
+  size_t step;
+  char side;
+  if (w == "-" || w == "?" || LazyParts(w, &size, &step, &side)) return true;
   size_t colon = w.find(':');
   if (w.size() < 4 || (w[0] != 'F' && w[0] != 'L') || colon == std::string::npos || colon < 2 || colon > 21)
     return false;
@@ -474,48 +461,27 @@ std::string JournalText(const std::vector<Step> &steps, const std::string &progr
   return t + "SUM " + Sha256(t) + "\n";
 }
 
-// One STEP line of a journal of `version`; false when it is none.
-bool ParseStep(const std::string &line, int version, Step *s) {
+// One STEP line of a journal; false when it is none.
+bool ParseStep(const std::string &line, Step *s) {
   const std::vector<std::string> w = Words(line);
-  const size_t want = version == 1 ? 7u : 8u;
-  if (w.size() != want || w[0] != "STEP" || w[1].size() != 3 || (w[1][0] != 'R' && w[1][0] != 'C') ||
+  if (w.size() != 8 || w[0] != "STEP" || w[1].size() != 3 || (w[1][0] != 'R' && w[1][0] != 'C') ||
       (w[1][1] != 't' && w[1][1] != '-') || (w[1][2] != 'x' && w[1][2] != '-'))
     return false;
   s->kind = w[1][0];
   s->src_temp = w[1][1] == 't';
   s->dst_trash = w[1][2] == 'x';
-  if (version >= 3) {
-    return Unescape(w[2], &s->src) && Unescape(w[3], &s->dst) && ReadName(w[4], &s->old) && ReadName(w[5], &s->via) &&
-           ValidContentId(w[6], version) && ValidContentId(w[7], version) &&
-           (s->src_id = w[6], s->dst_id = w[7], true);
-  }
-  unsigned long long size = 0;
-  if (!ReadNumber(w[2], &s->ino) || !ReadNumber(w[3], &size) || size > (unsigned long long)INT64_MAX) return false;
-  s->size = (long long)size;
-  if (!Unescape(w[4], &s->src) || !Unescape(w[5], &s->dst) || !ReadName(w[6], &s->old)) return false;
-  return version == 1 || ReadName(w[7], &s->via);
-}
-
-// The checksum of the earlier form 2: FNV-1a, 64 bits, 16 hex digits.
-std::string Fnv1a(const std::string &text) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-  char hex[20];
-  snprintf(hex, sizeof hex, "%016llx", (unsigned long long)h);
-  return hex;
+  return Unescape(w[2], &s->src) && Unescape(w[3], &s->dst) && ReadName(w[4], &s->old) && ReadName(w[5], &s->via) &&
+         ValidContentId(w[6]) && ValidContentId(w[7]) && (s->src_id = w[6], s->dst_id = w[7], true);
 }
 
 // A journal as read: its steps, or why it fails its check.
 struct Journal {
-  int version = 0;                 // 1, 2 (earlier forms), 3 (sealed), 4; 0 none known
-  bool whole = false;              // complete and well formed (form 3: its seal not yet checked)
-  std::string fault;               // why it is not whole
-  std::string program, base;       // forms 3 and 4
-  long pid = 0;                    // the process whose temporaries it names (0 unknown)
-  bool have_folder = false;        // form 2: the folder it was written in
-  unsigned long long folder_dev = 0, folder_ino = 0;
-  std::string body, seal;          // form 3: the text before SEAL, and the seal it carries
-  std::vector<Step> steps;         // every step when whole, else those that could be read
+  bool form = false;          // its first line is that of this form
+  bool whole = false;         // complete and well formed, its sum right
+  std::string fault;          // why it is not whole
+  std::string program, base;  // as its head names them
+  long pid = 0;               // the process whose temporaries it names (0 unknown)
+  std::vector<Step> steps;    // every step when whole, else those that could be read
 };
 
 Journal ParseJournal(const std::string &text) {
@@ -532,55 +498,37 @@ Journal ParseJournal(const std::string &text) {
     lines.push_back(text.substr(at, end - at));
     at = end + 1;
   }
-  const std::string head = lines.empty() ? std::string() : lines[0];
-  j.version = head == "VEXA COMMIT JOURNAL 1"   ? 1
-              : head == "VEXA COMMIT JOURNAL 2" ? 2
-              : head == "VEXA COMMIT JOURNAL 3" ? 3
-              : head == kForm                   ? 4
-                                                : 0;
-  const char *end_word = j.version == 3 ? "SEAL" : j.version == 4 ? "SUM" : "END";
-  const size_t end_size = strlen(end_word);
-  bool all_read = true, header_right = j.version < 3;
-  size_t end_line = 0, first_step = 1;
-  unsigned long long pid = 0;
-  if (j.version >= 3) {
-    // PROGRAM, SET and PID, in this order.
-    const char *keys[] = {"PROGRAM ", "SET ", "PID "};
-    std::string pid_word;
-    std::string *vals[] = {&j.program, &j.base, &pid_word};
-    header_right = lines.size() > 4;
-    for (size_t i = 0; i < 3 && header_right; i++) {
-      const size_t n = strlen(keys[i]);
-      header_right = lines[i + 1].compare(0, n, keys[i]) == 0 && Unescape(lines[i + 1].substr(n), vals[i]);
-    }
-    if (header_right && ReadNumber(pid_word, &pid) && pid < (1ull << 31)) j.pid = (long)pid;
-    first_step = 4;
+  j.form = !lines.empty() && lines[0] == kForm;
+  if (!j.form) {
+    j.fault = "IT IS NO COMMIT JOURNAL OF THE FORM THIS BUILD WRITES";
+    return j;
   }
-  for (size_t i = first_step; i < lines.size(); i++) {
-    if (lines[i].compare(0, end_size, end_word) == 0 && (lines[i].size() == end_size || lines[i][end_size] == ' ')) {
+  // PROGRAM, SET and PID, in this order.
+  const char *keys[] = {"PROGRAM ", "SET ", "PID "};
+  std::string pid_word;
+  std::string *vals[] = {&j.program, &j.base, &pid_word};
+  bool header_right = lines.size() > 4;
+  for (size_t i = 0; i < 3 && header_right; i++) {
+    const size_t n = strlen(keys[i]);
+    header_right = lines[i + 1].compare(0, n, keys[i]) == 0 && Unescape(lines[i + 1].substr(n), vals[i]);
+  }
+  unsigned long long pid = 0;
+  if (header_right && ReadNumber(pid_word, &pid) && pid < (1ull << 31)) j.pid = (long)pid;
+  bool all_read = true;
+  size_t end_line = 0;
+  for (size_t i = 4; i < lines.size(); i++) {
+    if (lines[i].compare(0, 3, "SUM") == 0 && (lines[i].size() == 3 || lines[i][3] == ' ')) {
       end_line = i;
       break;
     }
-    std::vector<std::string> w = Words(lines[i]);
-    if (j.version < 3 && i == 1 && w.size() == 2 && w[0] == "PID") {
-      if (ReadNumber(w[1], &pid) && pid < (1ull << 31)) j.pid = (long)pid;
-      continue;
-    }
-    if (j.version == 2 && w.size() == 3 && w[0] == "FOLDER") {
-      j.have_folder = ReadNumber(w[1], &j.folder_dev) && ReadNumber(w[2], &j.folder_ino);
-      continue;
-    }
     Step s;
-    const int form = j.version ? j.version : (w.size() == 7 ? 1 : 2);
-    if (ParseStep(lines[i], form, &s))
+    if (ParseStep(lines[i], &s))
       j.steps.push_back(s);
     else
       all_read = false;
   }
   if (!j.fault.empty()) return j;
-  if (j.version == 0)
-    j.fault = "IT IS NO COMMIT JOURNAL OF A KNOWN FORM";
-  else if (!header_right)
+  if (!header_right)
     j.fault = "ITS HEAD (PROGRAM, SET, PID) CANNOT BE READ";
   else if (end_line == 0)
     j.fault = "ITS END IS MISSING";
@@ -588,20 +536,8 @@ Journal ParseJournal(const std::string &text) {
     j.fault = "LINES FOLLOW ITS END";
   else if (!all_read)
     j.fault = "A LINE OF IT CANNOT BE READ";
-  else if (j.version == 4) {
-    const std::string body = text.substr(0, text.size() - lines.back().size() - 1);
-    if (lines.back() != "SUM " + Sha256(body)) j.fault = "ITS SUM DOES NOT MATCH";
-  } else if (j.version == 3) {
-    j.body = text.substr(0, text.size() - lines.back().size() - 1);
-    j.seal = lines.back().size() > 5 ? lines.back().substr(5) : std::string();
-    if (!IsHex(j.seal, 64)) j.fault = "ITS SEAL CANNOT BE READ";
-  } else if (j.version == 2) {
-    size_t cut = text.size() - lines.back().size() - 1;
-    if (lines.back() != "END " + Fnv1a(text.substr(0, cut))) j.fault = "ITS CHECKSUM DOES NOT MATCH";
-    else if (!j.have_folder) j.fault = "ITS FOLDER LINE IS MISSING";
-  } else if (lines.back() != "END") {
-    j.fault = "ITS END IS DAMAGED";
-  }
+  else if (lines.back() != "SUM " + Sha256(text.substr(0, text.size() - lines.back().size() - 1)))
+    j.fault = "ITS SUM DOES NOT MATCH";
   j.whole = j.fault.empty();
   return j;
 }
@@ -639,42 +575,6 @@ bool ReadJournalAt(int dir, const std::string &name, std::string *text, std::str
     return false;
   }
   return true;
-}
-
-// ---- the key of the builds before ----
-
-// The key file ".<base>.key" that the builds before made for a set: 1 with
-// *key set, 0 when there is none, -1 when it cannot be read or is damaged.
-// Its owner and bits do not matter: it proves only that a journal of form 3
-// is as the run wrote it.
-int ReadEarlierKey(int dir, const std::string &base, std::string *key) {
-  const std::string name = "." + base + ".key";
-  int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : -1;
-  struct stat st;
-  char buf[256];
-  ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, buf, sizeof buf) : -1;
-  close(fd);
-  if (n < 0) return -1;
-  const std::string text(buf, (size_t)n), head = "VEXA SET KEY 1\n";
-  const std::string hex = text.size() == head.size() + 65 ? text.substr(head.size(), 64) : std::string();
-  if (text.compare(0, head.size(), head) != 0 || !IsHex(hex, 64) || text.back() != '\n') return -1;
-  key->clear();
-  for (size_t i = 0; i < 64; i += 2) key->push_back((char)std::stoi(hex.substr(i, 2), nullptr, 16));
-  return 1;
-}
-
-// The id that a key gave its set's temporaries.
-std::string KeyedId(const std::string &key) { return Sha256("VEXA SET ID\n" + key).substr(0, 12); }
-
-// The seal of form 3 under `key`.
-std::string SealOf(const std::string &key, const std::string &text) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (HMAC(EVP_sha256(), key.data(), (int)key.size(), (const unsigned char *)text.data(), text.size(), md, &len) ==
-      nullptr)
-    return "";
-  return Hex(md, len);
 }
 
 // ---- kill points of the tests ----
@@ -871,6 +771,20 @@ bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *
   *unchanged = true;
   Points points{++g_operations, 0};
   const std::string mark = set ? set->Mark() : std::string(kNoSetMark);
+  // Nothing is linked, copied or written while a step cannot be carried
+  // out by this user (a folder's sticky bit, a file of another owner that
+  // must be written in place): a link kept aside of another user's file
+  // could not be removed again.
+  for (const Step &s : steps) {
+    unsigned owner = 0;
+    std::string denied = s.src_temp ? std::string() : NotReplaceable(s.dir, s.src, Shown(s, s.src), false, &owner);
+    if (denied.empty() && !s.dst_trash) denied = NotReplaceable(s.dir, s.dst, Shown(s, s.dst), s.kind == 'C', &owner);
+    if (!denied.empty()) {
+      *why = "FAILED TO " + s.what + ": " + denied + ": " + ReplaceAdvice(denied, owner);
+      CleanUp(steps, false, nullptr, keep_temps);
+      return false;
+    }
+  }
   // Every file a step replaces, kept aside until the steps are complete.
   for (Step &s : steps) {
     struct stat st;
@@ -1039,180 +953,113 @@ std::string TemporariesKept(const Set &set, const std::string &program) {
 }
 
 // What the folder holds by a journal's steps, for the message of a journal
-// that is not obeyed. Forms 3 and 4: by the contents the steps name (new,
-// old or neither, and where the others are). The earlier forms name no
-// contents: by which temporaries remain.
+// that is not obeyed: by the contents the steps name (new, old or neither,
+// and where the others are).
 std::string Report(const Journal &j0, const Set &set) {
   Journal j = j0;
-  if (j.version == 4) {
-    for (Step &s : j.steps) s.dir = set.dir;
-    TakeSums(j.steps);
-  }
-  std::string now_new, now_old, neither, gone, removed, waiting, unknown;
-  for (const Step &s0 : j.steps) {
-    Step s = s0;
-    if (j.version == 1)
-      for (std::string *p : {&s.src, &s.dst, &s.old}) *p = BaseName(*p);
+  for (Step &s : j.steps) s.dir = set.dir;
+  TakeSums(j.steps);
+  std::string now_new, now_old, neither, removed, waiting, unknown;
+  for (const Step &s : j.steps) {
     if (!PlainName(s.src) || !PlainName(s.dst) || (!s.old.empty() && !PlainName(s.old))) continue;
     if (!s.via.empty()) {
       unknown += " [" + set.Shown(s.via) + "]";
       continue;
     }
     const std::string dst = set.Shown(s.dst), src = set.Shown(s.src), old = set.Shown(s.old);
-    if (j.version >= 3) {
-      const std::string d = ContentId(set.dir, s.dst), sr = ContentId(set.dir, s.src);
-      const std::string k = s.old.empty() ? std::string("-") : ContentId(set.dir, s.old);
-      if (s.dst_trash) {
-        if (Match(sr, s.src_id))
-          waiting += " [" + src + "]";
-        else
-          removed += " [" + src + "]" + (Match(d, s.src_id) ? " (KEPT AS [" + dst + "])" : std::string());
-        continue;
-      }
-      const std::string old_where = s.dst_id == "-"          ? std::string()
-                                    : Match(k, s.dst_id) ? " (ITS OLD CONTENTS KEPT AS [" + old + "])"
-                                                             : std::string(" (ITS OLD CONTENTS ARE NOWHERE)");
-      const std::string new_where = Match(sr, s.src_id) ? " (ITS NEW CONTENTS WAIT IN [" + src + "])"
-                                                        : std::string(" (ITS NEW CONTENTS ARE NOWHERE)");
-      if (Match(d, s.src_id))
-        now_new += " [" + dst + "]" + old_where;
-      else if (Match(d, s.dst_id) || (s.dst_id == "-" && d == "-"))
-        now_old += " [" + dst + "]" + (s.src_temp ? new_where : std::string());
+    const std::string d = ContentId(set.dir, s.dst), sr = ContentId(set.dir, s.src);
+    const std::string k = s.old.empty() ? std::string("-") : ContentId(set.dir, s.old);
+    if (s.dst_trash) {
+      if (Match(sr, s.src_id))
+        waiting += " [" + src + "]";
       else
-        neither += " [" + dst + "]" + old_where + new_where;
+        removed += " [" + src + "]" + (Match(d, s.src_id) ? " (KEPT AS [" + dst + "])" : std::string());
       continue;
     }
-    struct stat st;
-    const bool src_there = StatAt(set.dir, s.src, &st), dst_there = StatAt(set.dir, s.dst, &st);
-    const bool old_there = !s.old.empty() && StatAt(set.dir, s.old, &st);
-    const std::string kept = old_there ? " (ITS OLD CONTENTS KEPT AS [" + old + "])" : std::string();
-    if (s.dst_trash)
-      (src_there ? waiting : removed) += " [" + src + "]";
-    else if (s.kind == 'R' && src_there)
-      now_old += " [" + dst + "] (ITS NEW CONTENTS WAIT IN [" + src + "])";
-    else if (s.kind == 'R' && dst_there)
-      gone += " [" + dst + "]" + kept;
+    const std::string old_where = s.dst_id == "-"          ? std::string()
+                                  : Match(k, s.dst_id) ? " (ITS OLD CONTENTS KEPT AS [" + old + "])"
+                                                           : std::string(" (ITS OLD CONTENTS ARE NOWHERE)");
+    const std::string new_where = Match(sr, s.src_id) ? " (ITS NEW CONTENTS WAIT IN [" + src + "])"
+                                                      : std::string(" (ITS NEW CONTENTS ARE NOWHERE)");
+    if (Match(d, s.src_id))
+      now_new += " [" + dst + "]" + old_where;
+    else if (Match(d, s.dst_id) || (s.dst_id == "-" && d == "-"))
+      now_old += " [" + dst + "]" + (s.src_temp ? new_where : std::string());
     else
-      unknown += " [" + dst + "]" + kept;
+      neither += " [" + dst + "]" + old_where + new_where;
   }
   std::string r;
   if (!now_new.empty()) r += "; NEW:" + now_new;
   if (!now_old.empty()) r += "; OLD:" + now_old;
   if (!neither.empty()) r += "; NEITHER OLD NOR NEW:" + neither;
-  if (!gone.empty()) r += "; ITS TEMPORARY GONE (RENAMED OVER IT, OR LOST):" + gone;
   if (!removed.empty()) r += "; REMOVED:" + removed;
   if (!waiting.empty()) r += "; NOT YET REMOVED:" + waiting;
-  if (!unknown.empty()) r += "; NEW OR OLD (WRITTEN IN PLACE OR THROUGH A LINK):" + unknown;
+  if (!unknown.empty()) r += "; NEW OR OLD (WRITTEN THROUGH A LINK):" + unknown;
   if (j.steps.empty()) r += "; NO STEP OF IT CAN BE READ";
   // (Those of the program the journal names: another's journal waits for it.)
   return r + "; THE TEMPORARIES ARE KEPT:" + TemporariesKept(set, j.program.empty() ? ConsoleProgram() : j.program);
 }
 
-// Whether the two files of `dir` hold the same bytes.
-bool SameBytes(int dir, const std::string &a, const std::string &b) {
-  const std::string x = ContentId(dir, a);
-  return Match(x, ContentId(dir, b)) && x != "-";
-}
-
-// Decides the steps of a journal of the earlier forms (names already plain
-// names of the set in their folders) from what it and the files hold, and
-// gives them the contents of form 4, so that the recovery goes on as for a
-// journal of today. In the folder it was written in (form 2: its FOLDER; form
-// 1 named it by its paths) a step is done when its source is gone and its
-// target is the file of the source's inode and size, waiting when its source
-// is that file still; elsewhere (a copy) by the size, and a step whose target
-// is no different from the file kept aside counts as done only when a later
-// step is. The steps are done in order: forward when every step after the
-// last one done waits whole, else back when every file kept aside is there
-// and every step that may have been done can be undone from it. "" when
-// decided, else why not.
-std::string DecideEarlier(Journal &j, const Set &set) {
-  std::vector<Step> &steps = j.steps;
-  // The folder it was written in: the same folder (form 2: its device and
-  // inode, and a file of the steps that still has its inode, for a folder
-  // deleted and made anew may get the inode number back).
-  struct stat here;
-  bool same = j.version == 1 || (j.have_folder && fstat(set.dir, &here) == 0 && here.st_dev == j.folder_dev &&
-                                 here.st_ino == j.folder_ino);
-  if (same && j.version == 2) {
-    bool any = false;
-    for (const Step &s : steps) {
-      struct stat st;
-      any = any || (StatAt(s.dir, s.src, &st) && st.st_ino == s.ino) || (StatAt(s.dir, s.dst, &st) && st.st_ino == s.ino);
-    }
-    same = any;
-  }
-  auto is_source = [&](const Step &s, const struct stat &st) {
-    return (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && st.st_size == s.size &&
-           (!same || st.st_ino == s.ino);
+// The refusal of a journal that is not of this build's form (a build
+// before this one wrote it, or it is no journal at all): nothing in it is
+// obeyed, and the message lists, as far as its STEP lines can be read, what
+// each step was to do with which files and whether each is still there, and
+// what the user can do. Every STEP line holds its kind (R or C, t, x) and
+// then, after any numbers, the source, the target and the file kept aside.
+std::string OtherForm(const std::string &text, const Set &set, const std::string &shown) {
+  const std::string head = text.substr(0, std::min(text.find('\n'), (size_t)64));
+  const std::string known = "VEXA COMMIT JOURNAL ";
+  const std::string number = head.compare(0, known.size(), known) == 0 ? head.substr(known.size()) : std::string();
+  std::string r = "THE COMMIT JOURNAL [" + shown + "] IS ";
+  if (!number.empty() && number.size() < 4 && number.find_first_not_of("0123456789") == std::string::npos)
+    r += "OF THE FORM " + number + ", WHICH THIS BUILD DOES NOT OBEY (ANOTHER BUILD OF THE PROGRAM WROTE IT)";
+  else
+    r += "NO COMMIT JOURNAL OF A FORM THAT THIS BUILD WRITES";
+  r += " - NOTHING CHANGED";
+  auto named = [&](const std::string &w, const char *gone = " (GONE)") {
+    std::string n;
+    if (!Unescape(w, &n) || n.empty() || n.find('\0') != std::string::npos) n = w;
+    struct stat st;
+    const bool there = PlainName(n) ? StatAt(set.dir, n, &st) : lstat(n.c_str(), &st) == 0;
+    return "[" + (PlainName(n) ? set.Shown(n) : n) + "]" + (there ? "" : gone);
   };
-  enum Shows { kWaits, kDone, kMaybe, kNeither };
-  std::vector<Shows> shows(steps.size(), kNeither);
-  size_t c = 0;
-  for (size_t i = 0; i < steps.size(); i++) {
-    const Step &s = steps[i];
-    struct stat ss, ds, os;
-    const bool src_there = StatAt(s.dir, s.src, &ss), dst_there = StatAt(s.dir, s.dst, &ds);
-    const bool old_there = !s.old.empty() && StatAt(s.dir, s.old, &os);
-    if (s.kind == 'C' || src_there) {
-      shows[i] = src_there && is_source(s, ss) ? kWaits : kNeither;
-    } else if (dst_there && is_source(s, ds)) {
-      const bool sure = same || s.dst_trash || s.old.empty() || (old_there && !SameBytes(s.dir, s.dst, s.old));
-      shows[i] = sure ? kDone : kMaybe;
-    }
-    if (s.kind == 'R' && shows[i] == kDone) c = i + 1;
+  std::string steps;
+  bool in_place = false, removals = false, moves = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::vector<std::string> w = Words(text.substr(at, end - at));
+    at = end + 1;
+    if (w.size() < 2 || w[0] != "STEP" || w[1].size() != 3 || (w[1][0] != 'R' && w[1][0] != 'C')) continue;
+    size_t k = 2;
+    while (k < w.size() && !w[k].empty() && w[k].find_first_not_of("0123456789") == std::string::npos) k++;
+    if (k + 1 >= w.size() || w[k] == "-" || w[k + 1] == "-") continue;
+    const bool has_old = k + 2 < w.size() && w[k + 2] != "-";
+    std::string one;
+    if (w[1][2] == 'x')
+      one = named(w[k]) + " TO BE REMOVED";
+    else if (w[1][1] == 't')
+      one = named(w[k + 1]) + ": ITS NEW CONTENTS IN " +
+            named(w[k], w[1][0] == 'R' ? " (GONE: RENAMED TO IT ALREADY, OR LOST)" : " (GONE)") +
+            (w[1][0] == 'C' ? std::string(" (TO BE COPIED IN PLACE)") : std::string());
+    else
+      one = named(w[k]) + " TO BE MOVED TO " + named(w[k + 1]);
+    if (has_old) one += ", ITS OLD CONTENTS KEPT IN " + named(w[k + 2]);
+    in_place = in_place || w[1][0] == 'C';
+    removals = removals || w[1][2] == 'x';
+    moves = moves || (w[1][1] != 't' && w[1][2] != 'x');
+    steps += (steps.empty() ? "; ITS STEPS: " : "; ") + one;
   }
-  // Before the last step done, every rename was done.
-  for (size_t i = 0; i < c; i++)
-    if (steps[i].kind == 'R' && shows[i] != kDone && shows[i] != kMaybe)
-      return "[" + Shown(steps[i], steps[i].dst) + "] IS NOT WHAT THE STEP THAT A LATER STEP FOLLOWED LEFT";
-  bool forward = true;
-  for (size_t i = c; i < steps.size(); i++) forward = forward && shows[i] == kWaits;
-  if (!forward) {
-    for (size_t i = 0; i < steps.size(); i++) {
-      const Step &s = steps[i];
-      struct stat st;
-      const bool old_there = !s.old.empty() && StatAt(s.dir, s.old, &st);
-      bool ok = true;
-      if (i < c)
-        ok = s.old.empty() || old_there;
-      else if (shows[i] != kWaits)
-        ok = s.old.empty() ? !StatAt(s.dir, s.dst, &st) : old_there && SameBytes(s.dir, s.dst, s.old);
-      if (!ok)
-        return "THE NEW CONTENTS OF [" + Shown(s, s.dst) + "] ARE NOT IN ITS TEMPORARY AND ITS OLD ONES NOT IN ITS PLACE" +
-               (s.old.empty() ? std::string() : " OR IN [" + Shown(s, s.old) + "]");
-    }
-  }
-  // The contents each step met: those before the last step done worked back
-  // from the files as they are, those after it forward.
-  std::map<std::string, std::string> found;
-  auto now = [&](int dir, const std::string &n) {
-    const std::string k = EntryKey(dir, n);
-    auto it = found.find(k);
-    return it != found.end() ? it->second : (found[k] = ContentId(dir, n));
-  };
-  std::map<std::string, std::string> state;
-  auto at = [&](int dir, const std::string &n) {
-    const std::string k = EntryKey(dir, n);
-    auto it = state.find(k);
-    return it != state.end() ? it->second : now(dir, n);
-  };
-  for (size_t i = c; i-- > 0;) {
-    Step &s = steps[i];
-    s.src_id = at(s.dir, s.dst);
-    s.dst_id = s.dst_trash || s.old.empty() ? std::string("-") : now(s.dir, s.old);
-    if (s.kind == 'R') state[EntryKey(s.dir, s.src)] = s.src_id;
-    state[EntryKey(s.dir, s.dst)] = s.dst_id;
-  }
-  state.clear();
-  for (size_t i = c; i < steps.size(); i++) {
-    Step &s = steps[i];
-    s.src_id = shows[i] == kWaits ? at(s.dir, s.src) : std::string("?");
-    s.dst_id = s.dst_trash ? std::string("-") : s.kind == 'C' ? now(s.dir, s.old) : at(s.dir, s.dst);
-    state[EntryKey(s.dir, s.dst)] = s.src_id;
-    if (s.kind == 'R') state[EntryKey(s.dir, s.src)] = "-";
-  }
-  return "";
+  if (steps.empty()) return r + "; NO STEP OF IT CAN BE READ; REMOVE [" + shown + "] ONCE THE FILES ARE AS THEY SHOULD BE";
+  return r + steps +
+         "; TO HAVE THE NEW OUTPUTS, RENAME EACH FILE OF NEW CONTENTS THAT IS STILL THERE TO ITS OUTPUT" +
+         (in_place ? std::string(" (COPY IT INTO THE OUTPUT WHERE IT SAYS IN PLACE)") : std::string()) +
+         (moves ? std::string(", MOVE THE FILES TO BE MOVED") : std::string()) +
+         (removals ? std::string(", REMOVE THE FILES TO BE REMOVED") : std::string()) +
+         "; OR TO HAVE THE OLD ONES, RENAME EACH KEPT FILE BACK TO ITS NAME" +
+         (moves ? std::string(" AND EACH MOVED FILE BACK") : std::string()) + "; THEN REMOVE [" + shown +
+         "] AND THE FILES LEFT OF ITS STEPS";
 }
 
 // Whether every byte of `dst` is the byte of `a` or of `b` at its place
@@ -1485,32 +1332,16 @@ std::string Unreadable(const std::vector<Step> &steps, unsigned *owner) {
 
 // Whether this user may rename or remove the entries `moved` and write the
 // files `written` in place: "" when so, else the refusal's words; *owner the
-// user whose run can (a folder with the sticky bit lets only the owner of a
-// file, or of the folder, rename or remove it).
+// user whose run can.
 std::string NotAllowed(const std::vector<std::pair<const Step *, std::string>> &moved,
                        const std::vector<std::pair<const Step *, std::string>> &written, unsigned *owner) {
-  const uid_t me = geteuid();
   for (const auto &[s, n] : moved) {
-    struct stat d, st;
-    if (fstat(s->dir, &d) != 0) continue;
-    const std::string folder = s->folder.empty() ? std::string(".") : s->folder;
-    if (faccessat(s->dir, ".", W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES) {
-      *owner = d.st_uid;
-      return "THE FOLDER [" + folder + "] MAY NOT BE CHANGED BY THE USER " + UserName(me);
-    }
-    if (me != 0 && (d.st_mode & S_ISVTX) && d.st_uid != me && StatAt(s->dir, n, &st) && st.st_uid != me) {
-      *owner = st.st_uid;
-      return "THE FOLDER [" + folder + "] LETS ONLY THE OWNER OF A FILE RENAME OR REMOVE IT (ITS STICKY BIT), AND [" +
-             Shown(*s, n) + "] BELONGS TO " + UserName(st.st_uid);
-    }
+    const std::string denied = NotReplaceable(s->dir, n, Shown(*s, n), false, owner);
+    if (!denied.empty()) return denied;
   }
   for (const auto &[s, n] : written) {
-    struct stat st;
-    if (StatAt(s->dir, n, &st) && faccessat(s->dir, n.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
-      *owner = st.st_uid;
-      return "[" + Shown(*s, n) + "] MAY NOT BE WRITTEN BY THE USER " + UserName(me) + " (IT BELONGS TO " +
-             UserName(st.st_uid) + ")";
-    }
+    const std::string denied = NotReplaceable(s->dir, n, Shown(*s, n), true, owner);
+    if (!denied.empty()) return denied;
   }
   return "";
 }
@@ -1549,17 +1380,40 @@ void Touched(const std::vector<Step> &steps, const Plan &p, bool forward, const 
   both(journal, journal.dst);
 }
 
-// Whether `name` is a temporary of the form of today (removed after the
-// journal: the name tells its set) or of the earlier forms (removed before
-// it, while the journal still ties it to the set).
-bool EarlierTemp(const std::string &name) {
-  long pid;
-  std::string mark;
-  const TempForm f = TempParts(name, ConsoleProgram(), &pid, &mark);
-  return f == kPlainTemp || f == kKeyedTemp;
+}  // namespace
+
+std::string NotReplaceable(int dir, const std::string &name, const std::string &shown, bool in_place,
+                           unsigned *owner) {
+  struct stat d, st;
+  if (!StatAt(dir, name, &st) || fstat(dir, &d) != 0) return "";
+  const uid_t me = geteuid();
+  const std::string folder = FolderPart(shown);
+  if (in_place) {
+    if (faccessat(dir, name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES) return "";
+    *owner = st.st_uid;
+    return "[" + shown + "] MAY NOT BE WRITTEN BY THE USER " + UserName(me) + " (IT BELONGS TO " +
+           UserName(st.st_uid) + (st.st_uid == me ? ", AND IS READ-ONLY)" : ")");
+  }
+  if (faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    *owner = d.st_uid;
+    return "THE FOLDER [" + folder + "] MAY NOT BE CHANGED BY THE USER " + UserName(me) + " (IT BELONGS TO " +
+           UserName(d.st_uid) + ")";
+  }
+  // (Root, the owner of the folder and the owner of the file may.)
+  if (me != 0 && (d.st_mode & S_ISVTX) && d.st_uid != me && st.st_uid != me) {
+    *owner = st.st_uid;
+    return "THE FOLDER [" + folder + "] LETS ONLY THE OWNER OF A FILE RENAME OR REMOVE IT (ITS STICKY BIT), AND [" +
+           shown + "] BELONGS TO " + UserName(st.st_uid);
+  }
+  return "";
 }
 
-}  // namespace
+std::string ReplaceAdvice(const std::string &denied, unsigned owner) {
+  const bool folder = denied.rfind("THE FOLDER [", 0) == 0 && denied.find("STICKY") == std::string::npos;
+  const std::string other = std::string(" OR CHOOSE ANOTHER OUTPUT ") + (folder ? "FOLDER" : "NAME");
+  if (owner == geteuid()) return "MAKE IT WRITABLE" + other;
+  return "RUN " + std::string(ConsoleProgram()) + " AS THE USER " + UserName(owner) + other;
+}
 
 bool Recover(Set &set, std::string *note, std::string *why) {
   const std::string journal_name = "." + set.base + ".journal", shown = set.Shown(journal_name);
@@ -1582,83 +1436,34 @@ bool Recover(Set &set, std::string *note, std::string *why) {
     return false;
   }
   Journal j = ParseJournal(text);
+  if (!j.form) {
+    *why = OtherForm(text, set, shown);
+    return false;
+  }
   const std::string by_hand = "; PUT THE FILES RIGHT BY HAND, THEN REMOVE [" + shown + "]";
   if (!j.whole) {
     *why = "THE COMMIT JOURNAL [" + shown + "] IS DAMAGED (" + j.fault + ") - NOTHING CHANGED" + Report(j, set) +
            by_hand;
     return false;
   }
-  const bool earlier = j.version < 3;
-  const std::string form = earlier ? " (OF THE EARLIER FORM " + std::to_string(j.version) + ")" : std::string();
-  // Form 3 carries the seal of the key file its build made: checked where
-  // that key is still there to read.
-  std::string key, keyed_id;
-  if (j.version == 3 && ReadEarlierKey(set.dir, set.base, &key) == 1) {
-    keyed_id = KeyedId(key);
-    const std::string seal = SealOf(key, j.body);
-    if (seal.size() != j.seal.size() || CRYPTO_memcmp(seal.data(), j.seal.data(), seal.size()) != 0) {
-      *why = "THE COMMIT JOURNAL [" + shown + "] IS NOT SEALED WITH THE KEY [" + set.Shown("." + set.base + ".key") +
-             "] OF " + outputs +
-             ": NO RUN FOR THESE OUTPUTS WROTE IT AS IT STANDS (IT WAS CHANGED, OR WRITTEN FOR OTHER OUTPUTS "
-             "OR BY ANOTHER PROGRAM) - NOTHING CHANGED" +
-             Report(j, set) + by_hand;
-      return false;
-    }
-  }
-  // The earlier forms name the program only in their temporaries' names,
-  // form 1 the files by paths from the root.
-  if (earlier) {
-    for (Step &s : j.steps)
-      for (std::string *p : {&s.src, &s.dst, &s.old}) {
-        // (A name that is no path from the root is refused with the others.)
-        if (j.version != 1 || p->empty() || (*p)[0] != '/') continue;
-        if (!InFolder(*p, set.dir)) {
-          *why = "THE COMMIT JOURNAL [" + shown + "]" + form + " NAMES [" + *p +
-                 "] IN ANOTHER FOLDER, AS AN EARLIER VERSION NAMED THE FILES OF A FOLDER THAT WAS MOVED OR COPIED "
-                 "SINCE - NOTHING CHANGED; BY THE NAMES IN THIS FOLDER" +
-                 Report(j, set) + by_hand;
-          return false;
-        }
-        *p = BaseName(*p);
-      }
-    for (const Step &s : j.steps)
-      for (const std::string *p : {&s.src, &s.dst, &s.old}) {
-        long pid;
-        std::string mark, who;
-        if (TempParts(*p, "", &pid, &mark, &who) != kPlainTemp) continue;
-        if (j.program.empty()) j.program = who;
-        if (j.pid == 0) j.pid = pid;
-      }
-    if (j.program.empty()) j.program = program;
-  }
   if (j.program != program) {
-    *why = "THE COMMIT JOURNAL [" + shown + "]" + form + " WAS WRITTEN BY " + j.program + " FOR ITS OUTPUTS [" +
+    *why = "THE COMMIT JOURNAL [" + shown + "] WAS WRITTEN BY " + j.program + " FOR ITS OUTPUTS [" +
            set.Shown(set.base) + "*], WHICH SHARE THIS BASE NAME, NOT BY " + program + " - NOTHING CHANGED; RUN " +
            j.program + " WITH THESE OUTPUTS TO FINISH IT: REMOVING THE JOURNAL WOULD LEAVE THE FILES OF " + j.program +
            " AS THEY ARE NOW" + Report(j, set);
     return false;
   }
-  if (!earlier && j.base != set.base) {
+  if (j.base != set.base) {
     *why = "THE COMMIT JOURNAL [" + shown + "] WAS WRITTEN FOR THE OUTPUTS [" + set.Shown(j.base) + "*], NOT FOR " +
            outputs + " - NOTHING CHANGED" + Report(j, set) + by_hand;
     return false;
   }
-  // The temporaries of the set: of today's form, or of the earlier forms
-  // those of the process that wrote the journal (form 3: of its key).
   const long run = j.pid;
-  auto temp_ok = [&](const std::string &n) {
-    if (TempOf(n, set)) return true;
-    long pid = 0;
-    std::string mark;
-    const TempForm f = PlainName(n) ? TempParts(n, program, &pid, &mark) : kNoTemp;
-    if (pid <= 0 || pid != run) return false;
-    if (f == kPlainTemp) return j.version != 3;
-    return f == kKeyedTemp && j.version >= 3 && (keyed_id.empty() || mark == keyed_id);
-  };
+  auto temp_ok = [&](const std::string &n) { return TempOf(n, set); };
   std::vector<Step> &steps = j.steps;
   std::string bad;
   if (!ValidNames(steps, set, temp_ok, &bad)) {
-    *why = "THE COMMIT JOURNAL [" + shown + "]" + form + " NAMES [" + bad + "], NO FILE OF " + outputs +
+    *why = "THE COMMIT JOURNAL [" + shown + "] NAMES [" + bad + "], NO FILE OF " + outputs +
            " IN ITS FOLDER - NOTHING CHANGED: NO RUN OF " + program +
            " WROTE IT, AND REMOVING IT CHANGES NO OTHER FILE" + Report(j, set);
     return false;
@@ -1683,24 +1488,11 @@ bool Recover(Set &set, std::string *note, std::string *why) {
            run_as(blocker);
     return false;
   }
-  // The contents the journal names, in full: those of an earlier form
-  // decided from it and the files, the sums the commit did not take found in
-  // the files that keep those contents. Written into the journal before
-  // anything changes where the recovery goes back (a file kept aside then
-  // goes back under its name, and its sum must outlast it) or the journal is
-  // of an earlier form.
-  bool rewrite = earlier, lazy = false;
-  if (earlier) {
-    const std::string undecided = DecideEarlier(j, set);
-    if (!undecided.empty()) {
-      *why = "THE COMMIT JOURNAL [" + shown + "]" + form +
-             " AND THE FILES IT NAMES DO NOT TELL HOW FAR ITS RUN CAME: " + undecided + " - NOTHING CHANGED" +
-             Report(j, set) + by_hand;
-      return false;
-    }
-  } else {
-    lazy = TakeSums(steps);
-  }
+  // The contents the journal names, in full: the sums the commit did not
+  // take found in the files that keep those contents. Written into the
+  // journal before anything changes where the recovery goes back (a file
+  // kept aside then goes back under its name, and its sum must outlast it).
+  const bool lazy = TakeSums(steps);
   Model m(steps);
   Plan p = m.Consistent() ? Analyse(m, steps) : Plan();
   if (!p.fits) {
@@ -1732,7 +1524,7 @@ bool Recover(Set &set, std::string *note, std::string *why) {
            run_as(blocker);
     return false;
   }
-  if ((rewrite || (lazy && !p.forward)) && !WriteJournal(set, journal_name, steps, run, program)) {
+  if (lazy && !p.forward && !WriteJournal(set, journal_name, steps, run, program)) {
     *why = "THE COMMIT JOURNAL [" + shown + "] CANNOT BE WRITTEN WITH THE CONTENTS OF ITS FILES: " + Err(errno) +
            " - NOTHING CHANGED; RUN AGAIN ONCE THE FOLDER TAKES A NEW FILE (ROOM ON THE DISK)";
     return false;
@@ -1764,33 +1556,12 @@ bool Recover(Set &set, std::string *note, std::string *why) {
   }
   SyncFolders(steps, set.dir);
   // What the steps no longer need, the set whole again: only temporaries of
-  // the set. Those of the earlier forms go while the journal still ties them
-  // to the set (with the others of its process), those of today's form after
-  // it (their names tell their set).
+  // the set, after the journal (their names tell their set).
   std::vector<std::pair<int, std::string>> later;
   for (const Step &s : steps)
     for (const std::string *n :
-         {s.src_temp ? &s.src : nullptr, s.old.empty() ? nullptr : &s.old, s.dst_trash ? &s.dst : nullptr}) {
-      if (n == nullptr || !temp_ok(*n)) continue;
-      if (!EarlierTemp(*n)) {
-        later.push_back({s.dir, *n});
-        continue;
-      }
-      points.Pass();
-      unlinkat(s.dir, n->c_str(), 0);
-    }
-  if (DIR *d = ListAt(set.dir)) {
-    while (dirent *e = readdir(d))
-      if (EarlierTemp(e->d_name) && temp_ok(e->d_name)) {
-        long pid;
-        std::string mark;
-        TempParts(e->d_name, program, &pid, &mark);
-        struct stat st;
-        if (ProcessGone(pid) && StatAt(set.dir, e->d_name, &st) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-          unlinkat(set.dir, e->d_name, 0);
-      }
-    closedir(d);
-  }
+         {s.src_temp ? &s.src : nullptr, s.old.empty() ? nullptr : &s.old, s.dst_trash ? &s.dst : nullptr})
+      if (n != nullptr && temp_ok(*n)) later.push_back({s.dir, *n});
   SyncDir(set.dir);
   points.Pass();
   if (unlinkat(set.dir, journal_name.c_str(), 0) != 0 && errno != ENOENT) {
@@ -1813,8 +1584,8 @@ namespace {
 
 // The file names that journals in the open folder `dir` list (kept from the
 // removal of stale temporaries until the journal's lock holder has finished
-// it); *all set when a journal there cannot be read whole, so that nothing
-// it might name is removed.
+// it); *all set when a journal there cannot be read whole or is of another
+// form, so that nothing it might name is removed.
 std::set<std::string> JournalNames(int dir, bool *all) {
   std::set<std::string> names;
   *all = false;
@@ -1840,46 +1611,19 @@ std::set<std::string> JournalNames(int dir, bool *all) {
 
 }  // namespace
 
-std::string EarlierKeyId(const Set &set) {
-  std::string key;
-  return ReadEarlierKey(set.dir, set.base, &key) == 1 ? KeyedId(key) : std::string();
-}
-
-void RemoveStale(int dir, const Set *set, const std::string &keyed_id) {
+void RemoveStale(int dir, const Set *set) {
   bool keep_all = false;
   const std::set<std::string> kept = JournalNames(dir, &keep_all);
   if (keep_all) return;
   DIR *d = ListAt(dir);
   if (d == nullptr) return;
   const std::string tag = set ? TempTag(set->base) : std::string();
-  // The temporaries of a key file: of the set's, or, where this user cannot
-  // read the set's (gone after a crash, or another user's), of no key file
-  // in the folder (one there that cannot be read keeps them all).
-  std::set<std::string> other_ids;
-  bool others_unknown = false;
-  if (set && keyed_id.empty()) {
-    if (DIR *k = ListAt(dir)) {
-      while (dirent *e = readdir(k)) {
-        const std::string n = e->d_name;
-        if (n.size() < 6 || n[0] != '.' || n.compare(n.size() - 4, 4, ".key") != 0 || n == "." + set->base + ".key")
-          continue;
-        std::string key;
-        if (ReadEarlierKey(dir, n.substr(1, n.size() - 5), &key) == 1)
-          other_ids.insert(KeyedId(key));
-        else
-          others_unknown = true;
-      }
-      closedir(k);
-    }
-  }
   while (dirent *e = readdir(d)) {
     const std::string name = e->d_name;
     long pid = 0;
     std::string mark;
     const TempForm f = TempParts(name, ConsoleProgram(), &pid, &mark);
-    const bool keyed_ours = !keyed_id.empty() ? mark == keyed_id : !others_unknown && !other_ids.count(mark);
-    const bool ours = f == kNoSetTemp || (set && f == kSetTemp && mark == tag) || (set && f == kPlainTemp) ||
-                      (set && f == kKeyedTemp && keyed_ours);
+    const bool ours = f == kNoSetTemp || (set && f == kSetTemp && mark == tag);
     struct stat st;
     // A kept-aside link or a removed one is a temporary too.
     if (ours && ProcessGone(pid) && !kept.count(name) && StatAt(dir, name, &st) &&
@@ -1887,27 +1631,6 @@ void RemoveStale(int dir, const Set *set, const std::string &keyed_id) {
       unlinkat(dir, name.c_str(), 0);
   }
   closedir(d);
-}
-
-void DropEarlierKey(const Set &set, const std::string &keyed_id) {
-  const std::string name = "." + set.base + ".key";
-  struct stat st;
-  if (!StatAt(set.dir, name, &st)) return;
-  // A key this user cannot read may still tell the temporaries of a kill
-  // before a journal to its owner's run: it stays while such remain.
-  if (keyed_id.empty()) {
-    bool any = false;
-    if (DIR *d = ListAt(set.dir)) {
-      while (dirent *e = readdir(d)) {
-        long pid;
-        std::string mark;
-        any = any || TempParts(e->d_name, ConsoleProgram(), &pid, &mark) == kKeyedTemp;
-      }
-      closedir(d);
-    }
-    if (any) return;
-  }
-  unlinkat(set.dir, name.c_str(), 0);
 }
 
 }  // namespace console_journal

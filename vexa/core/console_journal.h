@@ -9,7 +9,8 @@
 // after the last step the folders are synced, the journal goes, and last
 // the files kept aside.
 //
-// The journal, form 4, is a text file:
+// The journal is a text file (the 4 of its first line tells its form from
+// those that builds before this one wrote, which no run obeys):
 //   VEXA COMMIT JOURNAL 4
 //   PROGRAM <program>
 //   SET <base>
@@ -40,33 +41,32 @@
 // the set's base name ("#" and 16 hex digits of its SHA-256 for a base too
 // long for a name), so that a run knows its own set's temporaries, also in
 // a folder that a link of another set leads to; "." program "-" pid "-0-"
-// six characters ".tmp" for a writer of no set. The builds before named them
-// "." program "-" pid "-" six ".tmp" and "." program "-" pid "-" <12 hex
-// digits made from the set's key file ".<base>.key"> "-" six ".tmp".
+// six characters ".tmp" for a writer of no set. A run removes only the
+// temporaries of ended runs that carry its own program's name and its own
+// set's tag (or the mark of no set), and none that a journal in the folder
+// names.
 //
-// What recovery trusts. The next run that takes the lock obeys a journal
-// that is whole (its sum, or for form 3 its seal where the set's earlier key
-// is still there to check it), that its own program wrote for this base, and
-// whose every name is a file of the set or a temporary of this program and
-// set (of the earlier forms: one of the journal's process) in its own folder
-// (or through a link of the set). It decides from the contents it finds,
-// never from a size, an inode number or a name alone: the files of the set
-// (and the files its links lead to) must hold together the state after
-// exactly k of the steps, for some k (a copy in place cut short may hold a
-// mix of old and new bytes; an undo cut short may have left a file's old
-// contents parked in its kept file only). It then finishes the steps from k
-// on when every temporary they need holds the contents the journal names,
-// else undoes the steps before k when every kept file holds the old
-// contents, else changes nothing. A file that holds neither its old nor its
-// new contents, or files that no k fits, change nothing, and the message
-// names them. Each undo and redo leaves a state of the same kind, so a
-// recovery killed at any point is finished by the next one; the old contents
-// stay until the set is whole. Thus in the folder the journal was written
-// in, in a copy of it (cp -a, another disk) and in one deleted and restored,
-// the set ends whole old or whole new. A journal of the earlier forms (1:
-// paths from the root, 2: names with their inode and size) is turned into
-// one of form 4 where what it and the files hold decide the state (see
-// Recover); what they cannot decide is refused by name.
+// What recovery trusts. The next run that takes the lock obeys a journal of
+// this form only, that is whole (its sum), that its own program wrote for
+// this base, and whose every name is a file of the set or a temporary of
+// this program and set in its own folder (or through a link of the set). It
+// decides from the contents it finds, never from a size, an inode number or
+// a name alone: the files of the set (and the files its links lead to) must
+// hold together the state after exactly k of the steps, for some k (a copy
+// in place cut short may hold a mix of old and new bytes; an undo cut short
+// may have left a file's old contents parked in its kept file only). It then
+// finishes the steps from k on when every temporary they need holds the
+// contents the journal names, else undoes the steps before k when every
+// kept file holds the old contents, else changes nothing. A file that holds
+// neither its old nor its new contents, or files that no k fits, change
+// nothing, and the message names them. Each undo and redo leaves a state of
+// the same kind, so a recovery killed at any point is finished by the next
+// one; the old contents stay until the set is whole. Thus in the folder the
+// journal was written in, in a copy of it (cp -a, another disk) and in one
+// deleted and restored, the set ends whole old or whole new. Any other
+// journal (another form, a damaged one) changes nothing: it is refused by
+// name with the files its steps name, as far as they can be read, and what
+// the user can do.
 #pragma once
 
 #include <sys/stat.h>
@@ -138,8 +138,6 @@ enum TempForm {
   kNoTemp,     // none
   kSetTemp,    // ".<program>-<pid>.<tag>-XXXXXX.tmp": *mark the tag
   kNoSetTemp,  // ".<program>-<pid>-0-XXXXXX.tmp"
-  kKeyedTemp,  // ".<program>-<pid>-<12 hex>-XXXXXX.tmp" (builds with a key file): *mark the id
-  kPlainTemp,  // ".<program>-<pid>-XXXXXX.tmp" (the builds before)
 };
 // The form and parts of a temporary's name of `program` ("" any program;
 // *who then the program it names).
@@ -166,10 +164,8 @@ struct Step {
   bool dst_trash = false;      // dst is a name of its own for a removed file: removed once done
   std::string src, dst, old;   // names in the step's folder ("" old: none)
   std::string via;             // the link of the set's folder the step writes through ("" none)
-  std::string src_id, dst_id;  // contents of src and dst when the step runs (forms 3 and 4)
+  std::string src_id, dst_id;  // contents of src and dst when the step runs
   std::string src_sum;         // the contents of src taken while it was written ("" not taken)
-  unsigned long long ino = 0;  // the earlier forms: inode and size of src
-  long long size = 0;
   std::string what;    // for messages: "REPLACE [x]", "MOVE [x] TO [y]", "REMOVE [x]"
   std::string folder;  // the step's folder as a path (messages, not journaled)
   int dir = -1;        // the step's folder, open
@@ -180,7 +176,9 @@ struct Step {
 // be carried out: every step done is then undone (*unchanged false, and the
 // journal kept for the next run, when one could not be), and the temporaries
 // removed unless `keep_temps` (their owner removes them). The temporaries it
-// makes carry the set's mark (that of no set without one).
+// makes carry the set's mark (that of no set without one). A step that this
+// user may not carry out (NotReplaceable) is refused before any file is
+// kept aside, with the owner and the step that works (ReplaceAdvice).
 bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *unchanged, bool keep_temps = false);
 
 // Finishes or undoes the commit of the journal ".<base>.journal" that a run
@@ -190,21 +188,29 @@ bool RunSteps(std::vector<Step> &steps, const Set *set, std::string *why, bool *
 bool Recover(Set &set, std::string *note, std::string *why);
 
 // Removes what ended runs of this program left in the open folder `dir` and
-// no journal there names (none while a journal there cannot be read whole):
-// the temporaries of no set, and with `set` those of the set (in its folder
-// and beside the files its links lead to): its own, those of the earliest
-// form, which tell no set, and those of the set's key file of the builds
-// before: that carry `keyed_id` (EarlierKeyId), or where this user cannot
-// read that key file ("" `keyed_id`), those whose id no key file in `dir`
-// gives.
-void RemoveStale(int dir, const Set *set, const std::string &keyed_id);
-// The id that the key file ".<base>.key" of the builds before gave the set's
-// temporaries ("" when there is none this user can read).
-std::string EarlierKeyId(const Set &set);
-// Removes that key file, once its temporaries are gone: one this user cannot
-// read (`keyed_id` "") stays while temporaries of its form remain, so that
-// its owner's run can tell them.
-void DropEarlierKey(const Set &set, const std::string &keyed_id);
+// no journal there names (none while a journal there cannot be read whole
+// or is of another form): the temporaries of no set, and with `set` those
+// of the set (in its folder and beside the files its links lead to). Only
+// names that carry this program's name and the set's tag (or the mark of
+// no set): a temporary of another base, of another program or of a form
+// this build does not write stays.
+void RemoveStale(int dir, const Set *set);
+
+// ---- who may replace the files of a set ----
+
+// Why this user cannot rename, replace or remove the entry `name` of the
+// open folder `dir` (shown as `shown`), the way a commit does: "" when it
+// can (or the entry is not there). In place (`in_place`) it must write the
+// file; else it must write the folder, which with its sticky bit lets only
+// the owner of a file (or of the folder) rename or remove it. *owner: the
+// user whose run can.
+std::string NotReplaceable(int dir, const std::string &name, const std::string &shown, bool in_place,
+                           unsigned *owner);
+// The step that works after a refusal `denied` of NotReplaceable, for the
+// user `owner` it named: "RUN qor AS THE USER alice OR CHOOSE ANOTHER OUTPUT
+// NAME" (FOLDER for a folder that may not be changed), or, where the file
+// or folder is this user's own, "MAKE IT WRITABLE OR ...".
+std::string ReplaceAdvice(const std::string &denied, unsigned owner);
 
 // ---- content ids (exposed for the tests) ----
 

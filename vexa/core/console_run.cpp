@@ -77,6 +77,25 @@ long ScratchPid(const std::string &name) {
 
 bool Gone(long pid) { return pid > 0 && kill((pid_t)pid, 0) != 0 && errno == ESRCH; }
 
+// The process `pid` that holds a lock, as the refusal names it: " (PROCESS
+// 1234, qor OF THE USER alice)", the program and user where the system
+// tells them; "" for no pid.
+std::string Holder(long pid) {
+  if (pid <= 0) return "";
+  std::string r = " (PROCESS " + std::to_string(pid);
+  const std::string proc = "/proc/" + std::to_string(pid);
+  char comm[64] = {0};
+  if (FILE *fp = fopen((proc + "/comm").c_str(), "re")) {
+    if (fgets(comm, sizeof comm, fp)) comm[strcspn(comm, "\n")] = 0;
+    fclose(fp);
+  }
+  struct stat st;
+  const bool user = stat(proc.c_str(), &st) == 0;
+  if (comm[0]) r += std::string(", ") + comm;
+  if (user) r += (comm[0] ? " OF THE USER " : ", OF THE USER ") + UserName(st.st_uid);
+  return r + ")";
+}
+
 // The set of a held lock.
 Set SetOf(int dir, const std::string &folder, const std::string &base, const std::vector<std::string> &names) {
   Set set;
@@ -126,7 +145,7 @@ void ConsoleRemoveStale(const std::string &folder, bool folders) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   // Temporaries of a writer of no set: never a part of a set's commit.
-  RemoveStale(fd, nullptr, "");
+  RemoveStale(fd, nullptr);
   DIR *d = folders ? fdopendir(fd) : nullptr;
   if (d == nullptr) {
     close(fd);
@@ -159,7 +178,12 @@ bool ConsoleFolderWritable(const std::string &folder, std::string *why) {
   // (A temporary of no set: one that a kill leaves is removed as stale.)
   TCHAR path[4096];
   if (!PlatformTempFileName(Wide(dir).c_str(), Wide(ConsoleTempPrefix() + "0-").c_str(), path, 4096)) {
-    if (why) *why = "FOLDER [" + dir + "] TAKES NO NEW FILES: " + strerror(errno);
+    const int err = errno;
+    if (why) *why = "FOLDER [" + dir + "] TAKES NO NEW FILES: " + strerror(err);
+    // A folder this user may not change: its owner and the step that works.
+    if (why && (err == EACCES || err == EPERM))
+      *why += " (IT BELONGS TO " + UserName(st.st_uid) + "): " +
+              ReplaceAdvice("THE FOLDER [" + dir + "] MAY NOT BE CHANGED", st.st_uid);
     return false;
   }
   _wunlink(path);
@@ -293,8 +317,8 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
       close(dfd);
       long pid = n > 0 ? atol(text) : 0;
       if (err == EWOULDBLOCK)
-        *why = "THE OUTPUTS [" + shown + "] ARE BEING WRITTEN BY ANOTHER RUN" +
-               (pid > 0 ? " (PROCESS " + std::to_string(pid) + ")" : std::string());
+        *why = "THE OUTPUTS [" + shown + "] ARE BEING WRITTEN BY ANOTHER RUN" + Holder(pid) +
+               ": WAIT FOR IT TO END, THEN RUN AGAIN";
       else
         *why = "THE LOCK FILE [" + path + "] CANNOT BE LOCKED: " + Err(err);
       return false;
@@ -338,7 +362,6 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
   }
   // Temporaries of ended runs of the set lie in the folder and beside the
   // files that links of the set lead to (there, only the set's own).
-  const std::string keyed_id = EarlierKeyId(set);
   std::set<std::string> elsewhere;
   if (DIR *d = fdopendir(openat(dir_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
     while (dirent *e = readdir(d)) {
@@ -353,12 +376,35 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
   for (const std::string &f : elsewhere) {
     int fd = open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
-    RemoveStale(fd, &set, keyed_id);
+    RemoveStale(fd, &set);
     close(fd);
   }
   // (With those of no set.)
-  RemoveStale(dir_, &set, keyed_id);
-  DropEarlierKey(set, keyed_id);
+  RemoveStale(dir_, &set);
+  return true;
+}
+
+bool ConsoleLock::Replaceable(const std::vector<std::string> &targets, bool entries, std::string *why) const {
+  if (!Held()) return true;
+  Folders folders;
+  for (const std::string &t : targets) {
+    struct stat st;
+    if (lstat(t.c_str(), &st) != 0) continue;
+    std::string denied;
+    unsigned owner = 0;
+    // The entry itself, renamed or removed in the set's folder.
+    if (entries) denied = NotReplaceable(dir_, BaseName(t), t, false, &owner);
+    // The file it leads to, replaced in its folder, or written in place
+    // where it has other hard links.
+    std::string real;
+    if (denied.empty() && PlatformFollowLinks(t, &real) && stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      const int dir = folders.Get(FolderPart(real));
+      if (dir >= 0) denied = NotReplaceable(dir, BaseName(real), real == t ? t : real, st.st_nlink > 1, &owner);
+    }
+    if (denied.empty()) continue;
+    *why = denied + ": " + ReplaceAdvice(denied, owner);
+    return false;
+  }
   return true;
 }
 
@@ -544,6 +590,17 @@ FILE *ConsoleOutputs::Open(const std::string &target, const char *mode) {
   if (!why_.empty()) return nullptr;
   why_ = NotReplaced(WrittenName(target), &real, &st, &exists);
   if (!why_.empty()) return nullptr;
+  // A file this user cannot replace is refused before its temporary is made.
+  if (exists) {
+    Folders folders;
+    unsigned owner = 0;
+    const int dir = folders.Get(FolderPart(real));
+    const std::string denied = dir >= 0 ? NotReplaceable(dir, BaseName(real), real, st.st_nlink > 1, &owner) : "";
+    if (!denied.empty()) {
+      why_ = "FAILED TO REPLACE [" + target + "]: " + denied + ": " + ReplaceAdvice(denied, owner);
+      return nullptr;
+    }
+  }
   ConsoleStopGuard guard;
   Entry e;
   e.target = target;

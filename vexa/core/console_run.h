@@ -103,7 +103,7 @@ bool ConsoleReadInput(const std::string &path, std::string *text, std::string *w
 // The name among `names` that is the same file as the input `input` (same
 // device and inode: a hard link counts, symbolic links are followed), or
 // `input` itself when its name is that of a console run's temporary
-// (".<program>-<pid>.<base>-XXXXXX.tmp", or a form of the builds before);
+// (".<program>-<pid>.<base>-XXXXXX.tmp", or "-0-" for one of no set);
 // "" when it is none of them. A run refuses such an input before it moves or
 // writes anything.
 std::string ConsoleInputIsOutput(const std::string &input, const std::vector<std::string> &names);
@@ -139,20 +139,33 @@ class ConsoleLock {
   // temporaries that ended runs of this program left in the folder and
   // beside the files that links of the set lead to (the files a journal
   // there names kept), and the temporaries of no set in the folder
-  // (ConsoleRemoveStale); the key file ".<base>.key" of the builds before
-  // goes with the temporaries it told.
+  // (ConsoleRemoveStale): only names that carry this program's name and
+  // this set's base.
   // False with *why set when another run holds the lock ("THE OUTPUTS
-  // [base*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS 1234)"), when the lock
-  // file cannot be made or is a link or no regular file, when a left journal
-  // cannot be read, is damaged, was written by another program or for
-  // another base, names a file that is not one of the set in the folder, is
-  // of an earlier form whose state its files do not tell, or cannot be
-  // finished or undone (a file holds neither its old nor its new contents;
-  // this user may not read, rename or write what it must): then nothing is
-  // changed, every temporary is kept, and the message says what the folder
-  // holds and what to do.
+  // [base*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS 1234, qor OF THE USER
+  // alice): WAIT FOR IT TO END, THEN RUN AGAIN", the program and user where
+  // the system tells them), when the lock file cannot be made or is a link
+  // or no regular file, when a left journal cannot be read, is of a form
+  // this build does not write (a build before it wrote it), is damaged, was
+  // written by another program or for another base, names a file that is
+  // not one of the set in the folder, or cannot be finished or undone (a
+  // file holds neither its old nor its new contents; this user may not
+  // read, rename or write what it must): then nothing is changed, every
+  // temporary is kept, and the message lists the files and what to do.
   bool Take(const std::string &folder, const std::string &base, std::string *why,
             const std::vector<std::string> &names = {});
+  // Whether this user can replace the files `targets` (paths of files of
+  // the set; those not there count as new) the way the run will: each file
+  // a target leads to replaced by a rename in its folder (written in place
+  // where it has other hard links), and with `entries` the targets
+  // themselves renamed or removed in the set's folder as well (qor moves
+  // its results aside). Asks the system what it allows (the folder's write
+  // permission and sticky bit, the file's owner and write permission), so
+  // that a group folder, root and a file system without modes are judged
+  // as the commit will find them. False with *why set, naming the owner and
+  // the step that works ("...: RUN qor AS THE USER alice OR CHOOSE ANOTHER
+  // OUTPUT NAME"); a run calls it before it writes anything.
+  bool Replaceable(const std::vector<std::string> &targets, bool entries, std::string *why) const;
   // Removes the lock file and releases the lock (also done on destruction
   // and by a stop).
   void Release(void);

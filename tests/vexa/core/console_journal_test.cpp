@@ -2,22 +2,22 @@
 // files' contents: a commit killed at a point of it, in its folder, in a copy
 // of the folder and in a folder deleted and restored file by file, with a
 // temporary lost or cut, and the recovery killed at every point, ends with
-// the whole old or the whole new set; so does a commit that a build before
-// this one left (its journal of form 2 or 3, with or without the key file of
-// its set); a file that holds neither its old nor its new contents changes
-// nothing and is named; a run of another set in a folder that the set's
-// links lead to leaves the set's temporaries; a journal that this program did
-// not write for this set (another program's, one naming other files, a
-// damaged one) is not obeyed and its message says whose it is, what the
-// folder holds and what to do; another user of a group folder finishes the
-// set, unless the folder's sticky bit keeps it to its owner, who is named.
+// the whole old or the whole new set, also from a journal planted as a run
+// of the build before wrote it; a file that holds neither its old nor its
+// new contents changes nothing and is named; a run of another set in a
+// folder that the set's links lead to leaves the set's temporaries; a
+// journal that this program did not write for this set (another program's,
+// one naming other files, a damaged one, one of a form the builds before
+// wrote) is not obeyed and its message says whose it is, what the folder
+// holds and what to do; another user of a group folder finishes the set,
+// unless the folder's sticky bit keeps it to its owner, who is named; and a
+// run that cannot replace another user's set is refused before it writes.
 #include "vexa/core/console_journal.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,82 +94,8 @@ std::string Summed(const std::string &program, const std::string &steps, long pi
   return body + "SUM " + Sha256Hex(body) + "\n";
 }
 
-// A journal of form 3 (the build before this one), sealed with `key`.
-std::string Sealed(const std::string &key, const std::string &program, const std::string &steps,
-                   long pid = DeadPid()) {
-  const std::string body =
-      "VEXA COMMIT JOURNAL 3\nPROGRAM " + program + "\nSET set\nPID " + std::to_string(pid) + "\n" + steps;
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  HMAC(EVP_sha256(), key.data(), (int)key.size(), (const unsigned char *)body.data(), body.size(), md, &len);
-  return body + "SEAL " + Hex(md, len) + "\n";
-}
-
-// The key file of a set as the build before made it, and the id its set's
-// temporaries carried.
-std::string KeyFileText(const std::string &key) {
-  return "VEXA SET KEY 1\n" + Hex((const unsigned char *)key.data(), (unsigned)key.size()) + "\n";
-}
-std::string KeyedId(const std::string &key) { return Sha256Hex("VEXA SET ID\n" + key).substr(0, 12); }
-
 // The contents word of the journal for a file.
 std::string ContentsOf(const std::string &path) { return console_journal::ContentId(AT_FDCWD, path); }
-
-// FourFiles' commit as a build before this one wrote it in the current
-// folder, killed before its step k (1 to 4; 5: after every step, before the
-// journal went): the temporaries of a dead process of the form of that
-// build, the files kept aside, the journal of form 2 (each step's source by
-// its inode and size, the folder by its device and inode, an FNV-1a
-// checksum) or of form 3 (the contents each step meets, sealed with `key`),
-// and the steps before k carried out.
-void EarlierCommitKilledBefore(int form, int k, const std::string &key) {
-  const std::string dead = std::to_string(DeadPid());
-  const std::string mid = form == 2 ? "-" : "-" + KeyedId(key) + "-";
-  auto temp = [&](const char *six) { return ".ctest-" + dead + mid + six + ".tmp"; };
-  const std::string ta = temp("aaaaaa"), tb = temp("bbbbbb"), tc = temp("cccccc"), ka = temp("kaaaaa"),
-                    kc = temp("kccccc"), td = temp("dddddd");
-  TestFiles::WriteText(ta, "new a");
-  TestFiles::WriteText(tb, "new b");
-  TestFiles::WriteText(tc, std::string(FourFiles::kNewC, 'c'));
-  fs::create_hard_link("a.out", ka);
-  fs::copy_file("c.out", kc);
-  struct Line {
-    const char *flags;
-    std::string src, dst, old;
-  } steps[] = {{"Rt-", ta, "a.out", ka}, {"Rt-", tb, "b.out", ""}, {"Ct-", tc, "c.out", kc}, {"R-x", "d.old", td, ""}};
-  std::string text;
-  if (form == 2) {
-    struct stat here;
-    stat(".", &here);
-    text = "VEXA COMMIT JOURNAL 2\nPID " + dead + "\nFOLDER " + std::to_string((unsigned long long)here.st_dev) + " " +
-           std::to_string((unsigned long long)here.st_ino) + "\n";
-    for (const Line &l : steps) {
-      struct stat st;
-      lstat(l.src.c_str(), &st);
-      text += std::string("STEP ") + l.flags + " " + std::to_string((unsigned long long)st.st_ino) + " " +
-              std::to_string((long long)st.st_size) + " " + l.src + " " + l.dst + " " + (l.old.empty() ? "-" : l.old) +
-              " -\n";
-    }
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char ch : text) h = (h ^ ch) * 1099511628211ull;
-    char hex[20];
-    snprintf(hex, sizeof hex, "%016llx", (unsigned long long)h);
-    text += "END " + std::string(hex) + "\n";
-  } else {
-    std::string lines;
-    for (const Line &l : steps)
-      lines += std::string("STEP ") + l.flags + " " + l.src + " " + l.dst + " " + (l.old.empty() ? "-" : l.old) +
-               " - " + ContentsOf(l.src) + " " + (l.flags[2] == 'x' ? "-" : ContentsOf(l.dst)) + "\n";
-    text = Sealed(key, "ctest", lines);
-  }
-  TestFiles::WriteText(".set.journal", text);
-  for (int i = 0; i + 1 < k; i++) {
-    if (steps[i].flags[0] == 'C')
-      TestFiles::WriteText(steps[i].dst, TestFiles::ReadText(steps[i].src));
-    else
-      fs::rename(steps[i].src, steps[i].dst);
-  }
-}
 
 }  // namespace
 
@@ -179,34 +105,24 @@ void EarlierCommitKilledBefore(int form, int k, const std::string &key) {
 // from the contents. a.out's old and new contents have the same size, so a
 // lost temporary of a.out cannot pass for a step done; with c.out's
 // temporary lost or cut, the steps of a.out and b.out are undone, also when
-// an undo was cut by the kill before. The same for the commits that the
-// builds before this one left: form 2, whose steps the inodes decide in the
-// folder it was written in and the sizes and the files kept aside in a copy,
-// and form 3 with its key file, without it, or with one that anybody may read
-// (their recovery killed at its first points: it goes on as today's).
+// an undo was cut by the kill before.
 TEST(ConsoleJournal, ACrashedSetComesBackWholeInItsFolderACopyOrARestoredOne) {
   struct Case {
     const char *how;   // where the next run finds the folder (Relocate)
     int point;         // the commit killed before this point
     const char *lose;  // the temporary lost ("a", "c"), cut ("c-cut") or none ("")
     const char *want;
-    int form = 4;            // the journal's form: 4 this build's commit, 2 or 3 one of the builds before
-    const char *key = "";    // form 3: its key file "private", "open" to others, "none"
   } cases[] = {
       {"in place", 1, "a", "old"}, {"in place", 3, "c-cut", "old"}, {"copied", 1, "a", "old"},
       {"copied", 3, "c", "old"},   {"copied", 3, "c-cut", "old"},   {"copied", 4, "", "new"},
       {"restored", 1, "a", "old"}, {"restored", 1, "", "new"},      {"restored", 3, "c", "old"},
       {"restored", 4, "", "new"},
-      {"in place", 3, "", "new", 2},  {"in place", 1, "a", "old", 2},          {"copied", 1, "a", "old", 2},
-      {"copied", 3, "c", "old", 2},   {"restored", 4, "", "new", 2},           {"in place", 3, "", "new", 3, "private"},
-      {"copied", 1, "a", "old", 3, "open"}, {"restored", 4, "", "new", 3, "none"},
   };
-  const std::string key(32, 'K');
   for (const Case &c : cases) {
     const std::string how = c.how;
     int points = 0;
     for (int j = 1;; j++) {
-      SCOPED_TRACE(how + ", form " + std::to_string(c.form) + c.key + ", commit killed before point " +
+      SCOPED_TRACE(how + ", commit killed before point " +
                    std::to_string(c.point) + ", lost [" + c.lose + "], recovery killed before point " +
                    std::to_string(j));
       TempDir dir;
@@ -214,13 +130,7 @@ TEST(ConsoleJournal, ACrashedSetComesBackWholeInItsFolderACopyOrARestoredOne) {
       fs::create_directory("set");
       fs::current_path("set");
       FourFiles::WriteOld();
-      if (c.form == 4) {
-        ASSERT_TRUE(CommitKilledAt(std::to_string(c.point)));
-      } else {
-        EarlierCommitKilledBefore(c.form, c.point, key);
-        if (std::string(c.key) != "none") TestFiles::WriteText(".set.key", KeyFileText(key));
-        if (std::string(c.key) == "private") fs::permissions(".set.key", fs::perms::owner_read | fs::perms::owner_write);
-      }
+      ASSERT_TRUE(CommitKilledAt(std::to_string(c.point)));
       fs::current_path("..");
       const std::string where = Relocate(how);
       const std::string lose = c.lose;
@@ -232,10 +142,7 @@ TEST(ConsoleJournal, ACrashedSetComesBackWholeInItsFolderACopyOrARestoredOne) {
         else
           fs::remove(temps[0]);
       }
-      // (A journal of the builds before: its recovery killed at its first
-      // points only, after which it is one of today's form.)
-      const bool kill = c.form == 4 || j <= 2;
-      const bool killed = KilledInChild(kill ? std::to_string(j) : "", [&] {
+      const bool killed = KilledInChild(std::to_string(j), [&] {
         std::string why;
         ConsoleLock lock;
         if (!lock.Take(where, "set", &why, FourFiles::Names())) _exit(10);
@@ -245,7 +152,6 @@ TEST(ConsoleJournal, ACrashedSetComesBackWholeInItsFolderACopyOrARestoredOne) {
       fs::current_path(where);
       EXPECT_EQ(FourFiles::State(how != "restored"), c.want);
       ExpectNothingLeft();
-      EXPECT_FALSE(fs::exists(".set.key"));
       fs::current_path("..");
       if (!killed) break;
       points++;
@@ -379,10 +285,9 @@ TEST(ConsoleJournal, AJournalOfAnotherProgramIsLeftToIt) {
 // damaged: refused, and not one file changes, in the set's folder or beside
 // it (a sibling folder "outside" stands for the rest of the disk). A journal
 // naming a file that no run of the set writes (`../x`, a path from the root,
-// a file of the folder outside the set) is refused as no run's; one of form
-// 3 whose key file is there but does not prove its seal as changed; a
-// damaged one names which files hold new contents and which old, and where
-// the others are. Each says what to do, and every temporary is kept, also
+// a file of the folder outside the set) is refused as no run's; a damaged
+// one names which files hold new contents and which old, and where the
+// others are. Each says what to do, and every temporary is kept, also
 // from the removal of stale temporaries.
 TEST(ConsoleJournal, AJournalNotWrittenForTheSetIsNotObeyed) {
   TempDir dir;
@@ -390,12 +295,8 @@ TEST(ConsoleJournal, AJournalNotWrittenForTheSetIsNotObeyed) {
   const std::string root = fs::current_path().string();
   const std::string dead = std::to_string(DeadPid());
   fs::create_directory("out");
-  const std::string key(32, 'k'), other_key(32, 'o');
   const std::string tmp = ".ctest-" + dead + ".set-aBcDeF.tmp";
   const std::string kept = ".ctest-" + dead + ".set-kEpTaS.tmp";
-  const std::string keyed_tmp = ".ctest-" + dead + "-" + KeyedId(key) + "-aBcDeF.tmp";
-  const std::string keyed_kept = ".ctest-" + dead + "-" + KeyedId(key) + "-kEpTaS.tmp";
-  const std::string earlier_tmp = ".ctest-" + dead + "-aBcDeF.tmp";
   auto step = [&](const std::string &line) { return "STEP " + line + "\n"; };
   const std::string no_run = " - NOTHING CHANGED: NO RUN OF ctest WROTE IT, AND REMOVING IT CHANGES NO OTHER FILE";
   struct Case {
@@ -429,43 +330,20 @@ TEST(ConsoleJournal, AJournalNotWrittenForTheSetIsNotObeyed) {
          return t;
        },
        "IS DAMAGED (ITS SUM DOES NOT MATCH) - NOTHING CHANGED; NEITHER OLD NOR NEW: [out/a.out]"},
-      {"sealed_with_another_key",
-       [&] {
-         return Sealed(other_key, "ctest",
-                       step("Rt- " + keyed_tmp + " c.out - - " + ContentsOf("out/" + keyed_tmp) + " " +
-                            ContentsOf("out/c.out")));
-       },
-       "IS NOT SEALED WITH THE KEY [out/.set.key] OF THE OUTPUTS [out/set*]: NO RUN FOR THESE OUTPUTS WROTE IT AS IT "
-       "STANDS (IT WAS CHANGED, OR WRITTEN FOR OTHER OUTPUTS OR BY ANOTHER PROGRAM) - NOTHING CHANGED; OLD: "
-       "[out/c.out] (ITS NEW CONTENTS WAIT IN [out/" +
-           keyed_tmp + "])"},
-      {"earlier_form_parent_folder",
-       [&] { return "VEXA COMMIT JOURNAL 1\nPID " + dead + "\nSTEP R-- 1 3 ../outside/x " + root + "/out/a.out -\nEND\n"; },
-       "THE COMMIT JOURNAL [out/.set.journal] (OF THE EARLIER FORM 1) NAMES [../outside/x], NO FILE OF THE OUTPUTS "
-       "[out/set*] IN ITS FOLDER" + no_run},
-      {"earlier_form_outside",
-       [&] {
-         return "VEXA COMMIT JOURNAL 1\nPID " + dead + "\nSTEP Rt- 1 3 " + root + "/outside/" + earlier_tmp + " " +
-                root + "/outside/a.out -\nEND\n";
-       },
-       "(OF THE EARLIER FORM 1) NAMES [" + root + "/outside/" + earlier_tmp +
-           "] IN ANOTHER FOLDER, AS AN EARLIER VERSION NAMED THE FILES OF A FOLDER THAT WAS MOVED OR COPIED SINCE - "
-           "NOTHING CHANGED"},
       {"garbage", [] { return std::string("\x01\x02 not a journal\n"); },
-       "IS DAMAGED (IT IS NO COMMIT JOURNAL OF A KNOWN FORM) - NOTHING CHANGED; NO STEP OF IT CAN BE READ; THE "
-       "TEMPORARIES ARE KEPT: [out/"},
+       "THE COMMIT JOURNAL [out/.set.journal] IS NO COMMIT JOURNAL OF A FORM THAT THIS BUILD WRITES - NOTHING "
+       "CHANGED; NO STEP OF IT CAN BE READ; REMOVE [out/.set.journal] ONCE THE FILES ARE AS THEY SHOULD BE"},
       {"end_cut",
        [&] {
-         std::string t = Sealed(
-             key, "ctest",
-             step("Rt- " + keyed_tmp + " c.out " + keyed_kept + " - " + ContentsOf("out/" + keyed_tmp) + " " +
-                  ContentsOf("out/c.out")) +
-                 step("Rt- .ctest-" + dead + "-" + KeyedId(key) + "-gOnEaa.tmp a.out " + keyed_kept + " - " +
-                      ContentsOf("out/a.out") + " " + ContentsOf("out/" + keyed_kept)));
+         std::string t = Summed(
+             "ctest",
+             step("Rt- " + tmp + " c.out " + kept + " - " + ContentsOf("out/" + tmp) + " " + ContentsOf("out/c.out")) +
+                 step("Rt- .ctest-" + dead + ".set-gOnEaa.tmp a.out " + kept + " - " + ContentsOf("out/a.out") + " " +
+                      ContentsOf("out/" + kept)));
          return t.substr(0, t.size() - 10);
        },
-       "IS DAMAGED (ITS LAST LINE IS CUT) - NOTHING CHANGED; NEW: [out/a.out] (ITS OLD CONTENTS KEPT AS [out/" +
-           keyed_kept + "]); OLD: [out/c.out] (ITS NEW CONTENTS WAIT IN [out/" + keyed_tmp + "])"},
+       "IS DAMAGED (ITS LAST LINE IS CUT) - NOTHING CHANGED; NEW: [out/a.out] (ITS OLD CONTENTS KEPT AS [out/" + kept +
+           "]); OLD: [out/c.out] (ITS NEW CONTENTS WAIT IN [out/" + tmp + "])"},
       {"journal_is_a_link", [] { return std::string(); },
        "THE COMMIT JOURNAL [out/.set.journal] IS A SYMBOLIC LINK - NOTHING CHANGED; NO PROGRAM WRITES ITS JOURNAL SO: "
        "REMOVING IT CHANGES NO OTHER FILE"},
@@ -476,15 +354,13 @@ TEST(ConsoleJournal, AJournalNotWrittenForTheSetIsNotObeyed) {
     for (const std::string &n : NamesStartingWith("out", ".ctest-")) fs::remove("out/" + n);
     fs::remove_all("outside");
     fs::create_directory("outside");
-    TestFiles::WriteText("out/.set.key", KeyFileText(key));
     TestFiles::WriteText("outside/x", "outside");
     TestFiles::WriteText("outside/passwd", "root:x:0:0");
-    TestFiles::WriteText("outside/" + earlier_tmp, "new a");
     TestFiles::WriteText("out/a.out", "new a");
     TestFiles::WriteText("out/c.out", "old c");
     TestFiles::WriteText("out/notes.txt", "notes");
-    for (const std::string &t : {tmp, keyed_tmp}) TestFiles::WriteText("out/" + t, "new c");
-    for (const std::string &t : {kept, keyed_kept}) TestFiles::WriteText("out/" + t, "old a");
+    TestFiles::WriteText("out/" + tmp, "new c");
+    TestFiles::WriteText("out/" + kept, "old a");
     fs::create_symlink("../outside/passwd", "out/b.out");
     const std::string text = c.journal();
     if (text.empty())
@@ -500,46 +376,92 @@ TEST(ConsoleJournal, AJournalNotWrittenForTheSetIsNotObeyed) {
     EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
     // Nor does a run of another set in the folder remove a temporary while
     // a journal there cannot be read.
-    if (why.find("IS DAMAGED") != std::string::npos || why.find("IS A SYMBOLIC LINK") != std::string::npos) {
+    if (why.find("IS DAMAGED") != std::string::npos || why.find("IS A SYMBOLIC LINK") != std::string::npos ||
+        why.find("IS NO COMMIT JOURNAL") != std::string::npos) {
       ConsoleRemoveStale("out", false);
       EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
     }
   }
 }
 
-// A journal of the earlier form 2 whose files do not tell how far its run
-// came (in a copy of the folder, where inodes tell nothing, a.out's
-// temporary is gone, so is the file it kept of a.out, and a.out holds
-// contents of the new size): refused by name with what the folder holds and
-// what to do; once the user has put the files right and removed it, the
-// next run takes the set, and removes the temporaries of that form, which
-// the journal no longer ties to another set.
-TEST(ConsoleJournal, AnEarlierJournalThatItsFilesDoNotDecideIsRefusedByName) {
-  TempDir dir;
-  ConsoleSetProgram("ctest");
-  fs::create_directory("set");
-  fs::current_path("set");
-  FourFiles::WriteOld();
-  EarlierCommitKilledBefore(2, 1, "");
-  fs::current_path("..");
-  const std::string where = Relocate("copied");
-  for (const std::string &n : TemporariesHolding(where, "new a")) fs::remove(n);
-  for (const std::string &n : TemporariesHolding(where, "old a")) fs::remove(n);
-  TestFiles::WriteText(where + "/a.out", "odd a");
-  auto before = FolderSnapshot(fs::current_path());
-  std::string why;
-  EXPECT_FALSE(TakeSet(where, &why));
-  EXPECT_NE(why.find("THE COMMIT JOURNAL [there/.set.journal] (OF THE EARLIER FORM 2) AND THE FILES IT NAMES DO NOT "
-                     "TELL HOW FAR ITS RUN CAME: THE NEW CONTENTS OF [there/a.out] ARE NOT IN ITS TEMPORARY AND ITS "
-                     "OLD ONES NOT IN ITS PLACE OR IN [there/.ctest-"),
-            std::string::npos)
-      << why;
-  EXPECT_NE(why.find("; THE TEMPORARIES ARE KEPT: [there/.ctest-"), std::string::npos) << why;
-  EXPECT_NE(why.find("; PUT THE FILES RIGHT BY HAND, THEN REMOVE [there/.set.journal]"), std::string::npos) << why;
-  EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
-  fs::remove(where + "/.set.journal");
-  ASSERT_TRUE(TakeSet(where, &why)) << why;
-  EXPECT_TRUE(NamesStartingWith(where, ".ctest-").empty());
+// A journal of a form that builds before this one wrote (1: paths from the
+// root, 2: each step's source by its inode and size, 3: sealed with the key
+// file beside it), or of a form unknown to this build, left by a commit
+// killed after its first step: nothing in it is obeyed. The run is refused
+// (the folder as it was, also after the removal of stale temporaries and a
+// run of another set there), and the message lists what each step was to do
+// with which files, which of them are gone, and what the user can do. Once
+// the journal is removed the next run takes the set; the temporaries of
+// those forms, which carry no set's name, stay.
+TEST(ConsoleJournal, AJournalOfAnotherFormIsRefusedByName) {
+  const std::string dead = std::to_string(DeadPid());
+  struct Case {
+    int form;
+    std::string mid;  // what the temporaries' names of that form carry after the pid
+  } cases[] = {{1, "-"}, {2, "-"}, {3, "-cba76aec6b80-"}, {9, "."}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("form " + std::to_string(c.form));
+    TempDir dir;
+    ConsoleSetProgram("ctest");
+    const std::string here = fs::current_path().string() + "/";
+    FourFiles::WriteOld();
+    auto temp = [&](const char *six) { return ".ctest-" + dead + c.mid + (c.form == 9 ? "set-" : "") + six + ".tmp"; };
+    const std::string ta = temp("aaaaaa"), tb = temp("bbbbbb"), tc = temp("cccccc"), ka = temp("kaaaaa"),
+                      kc = temp("kccccc"), td = temp("dddddd");
+    TestFiles::WriteText(tb, "new b");
+    TestFiles::WriteText(tc, std::string(FourFiles::kNewC, 'c'));
+    fs::create_hard_link("a.out", ka);
+    fs::copy_file("c.out", kc);
+    TestFiles::WriteText(ta, "new a");
+    struct Line {
+      const char *flags;
+      std::string src, dst, old;
+    } steps[] = {{"Rt-", ta, "a.out", ka}, {"Rt-", tb, "b.out", ""}, {"Ct-", tc, "c.out", kc}, {"R-x", "d.old", td, ""}};
+    std::string text = "VEXA COMMIT JOURNAL " + std::to_string(c.form) + "\n";
+    if (c.form == 3 || c.form == 9) text += "PROGRAM ctest\nSET set\n";
+    text += "PID " + dead + "\n";
+    if (c.form == 2) text += "FOLDER 65024 10952843\n";
+    for (const Line &l : steps) {
+      auto name = [&](const std::string &n) { return n.empty() ? std::string("-") : c.form == 1 ? here + n : n; };
+      text += std::string("STEP ") + l.flags + " ";
+      if (c.form <= 2) text += "10952928 " + std::to_string(fs::file_size(l.src)) + " ";
+      text += name(l.src) + " " + name(l.dst) + " " + name(l.old);
+      if (c.form >= 2) text += " -";
+      if (c.form >= 3) text += " " + ContentsOf(l.src) + " -";
+      text += "\n";
+    }
+    text += c.form == 1 ? "END\n" : c.form == 2 ? "END 024f9cb1549c1c69\n" : "SEAL " + std::string(64, 'a') + "\n";
+    TestFiles::WriteText(".set.journal", text);
+    if (c.form == 3) TestFiles::WriteText(".set.key", "VEXA SET KEY 1\n" + std::string(64, 'b') + "\n");
+    fs::rename(ta, "a.out");  // the first step done
+    const auto before = FolderSnapshot(fs::current_path());
+    std::string why;
+    EXPECT_FALSE(TakeSet("", &why));
+    const std::string p = c.form == 1 ? here : std::string();
+    EXPECT_NE(why.find("THE COMMIT JOURNAL [.set.journal] IS OF THE FORM " + std::to_string(c.form) +
+                       ", WHICH THIS BUILD DOES NOT OBEY (ANOTHER BUILD OF THE PROGRAM WROTE IT) - NOTHING CHANGED; "
+                       "ITS STEPS: [" + p + "a.out]: ITS NEW CONTENTS IN [" + p + ta + "] (GONE: RENAMED TO IT ALREADY, "
+                       "OR LOST), ITS OLD CONTENTS "
+                       "KEPT IN [" + p + ka + "]; [" + p + "b.out] (GONE): ITS NEW CONTENTS IN [" + p + tb + "]; [" +
+                       p + "c.out]: ITS NEW CONTENTS IN [" + p + tc + "] (TO BE COPIED IN PLACE), ITS OLD CONTENTS "
+                       "KEPT IN [" + p + kc + "]; [" + p + "d.old] TO BE REMOVED; TO HAVE THE NEW OUTPUTS, RENAME "
+                       "EACH FILE OF NEW CONTENTS THAT IS STILL THERE TO ITS OUTPUT (COPY IT INTO THE OUTPUT WHERE IT "
+                       "SAYS IN PLACE), REMOVE THE FILES TO BE REMOVED; OR TO HAVE THE OLD ONES, RENAME EACH KEPT FILE "
+                       "BACK TO ITS NAME; THEN REMOVE [.set.journal] AND THE FILES LEFT OF ITS STEPS"),
+              std::string::npos)
+        << why;
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+    ConsoleRemoveStale("", false);
+    {
+      ConsoleLock other;
+      ASSERT_TRUE(other.Take("", "other", &why)) << why;
+    }
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
+    // The user put the files right and removed the journal.
+    fs::remove(".set.journal");
+    ASSERT_TRUE(TakeSet("", &why)) << why;
+    for (const std::string &n : {tb, tc, ka, kc}) EXPECT_EQ(fs::exists(n), c.form != 9) << n;
+  }
 }
 
 // A group folder (setgid, umask 002) where two users of the group run one
@@ -622,6 +544,108 @@ TEST(ConsoleJournal, AnotherUserOfAGroupFolderFinishesTheSet) {
       EXPECT_EQ(FourFiles::State(), "new");
       ExpectNothingLeft();
     }
+    fs::current_path("..");
+  }
+}
+
+// A run of one user of a group folder over a set that it cannot replace
+// the way a commit does: the files of another user in a folder with the
+// sticky bit (renames and removals left to their owner), a file of another
+// user that must be written in place (it has a second hard link) and that
+// the group may not write, a read-only file of its own written in place.
+// The run asks before it writes anything and is refused with the owner and
+// the step that works; were it to commit all the same, the opening of the
+// file and the steps are refused before a temporary or a link is made.
+// Nothing in the folder changes, and nothing is left. Where it may replace
+// the set (a group folder without the sticky bit, files the group may not
+// write but that a rename replaces) it is not refused, and commits. Run as
+// root only (it takes two user ids).
+TEST(ConsoleJournal, ASetThisUserCannotReplaceIsRefusedBeforeAnythingIsWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as two users";
+  const uid_t a = 61001, b = 61002;
+  const gid_t group = 61000;
+  const std::string A = console_journal::UserName(a), B = console_journal::UserName(b);
+  struct Case {
+    const char *name;
+    bool sticky;
+    uid_t owner;  // of the set's files
+    int a_mode, c_mode;
+    std::string why;  // the refusal ("" none: the set is replaced)
+  } cases[] = {
+      {"another user's files in a sticky folder", true, a, 0664, 0664,
+       "THE FOLDER [.] LETS ONLY THE OWNER OF A FILE RENAME OR REMOVE IT (ITS STICKY BIT), AND [a.out] BELONGS TO " +
+           A + ": RUN ctest AS THE USER " + A + " OR CHOOSE ANOTHER OUTPUT NAME"},
+      {"another user's file written in place", false, a, 0664, 0644,
+       "[c.out] MAY NOT BE WRITTEN BY THE USER " + B + " (IT BELONGS TO " + A + "): RUN ctest AS THE USER " + A +
+           " OR CHOOSE ANOTHER OUTPUT NAME"},
+      {"a read-only file of its own written in place", true, b, 0664, 0444,
+       "[c.out] MAY NOT BE WRITTEN BY THE USER " + B + " (IT BELONGS TO " + B +
+           ", AND IS READ-ONLY): MAKE IT WRITABLE OR CHOOSE ANOTHER OUTPUT NAME"},
+      {"another user's files replaced by renames in a group folder", false, a, 0644, 0664, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ConsoleSetProgram("ctest");
+    ASSERT_EQ(chmod(".", 0777), 0);  // (the runs write what they were told beside the folder)
+    fs::create_directory("shared");
+    ASSERT_EQ(chown("shared", 0, group), 0);
+    ASSERT_EQ(chmod("shared", c.sticky ? 03775 : 02775), 0);
+    const std::string folder = (fs::current_path() / "shared").string();
+    auto as = [&](uid_t user, const std::function<void()> &body) {
+      KilledInChild("", [&] {
+        if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(20);
+        umask(002);
+        if (chdir(folder.c_str()) != 0) _exit(21);
+        body();
+      });
+    };
+    as(c.owner, [&] {
+      FourFiles::WriteOld();
+      chmod("a.out", c.a_mode);
+      chmod("c.out", c.c_mode);
+    });
+    const auto before = FolderSnapshot(folder);
+    // The second user's run; what it was told written for the test.
+    as(b, [] {
+      std::string why, told;
+      ConsoleLock lock;
+      if (!lock.Take("", "set", &why, FourFiles::Names())) _exit(10);
+      if (!lock.Replaceable({"a.out", "b.out", "c.out", "d.old"}, false, &why)) {
+        told = why;
+        // Committed all the same: refused at the opening of the file, and
+        // (in the sticky folder) at the step that removes another's file.
+        ConsoleOutputs outs(&lock);
+        for (const char *n : {"a.out", "c.out"})
+          if (outs.Open(n, "wb") == nullptr) told += "\n" + outs.Why();
+        if (told.find("STICKY") != std::string::npos) {
+          ConsoleOutputs removal(&lock);
+          removal.RemoveOnCommit("a.out");
+          if (!removal.Commit()) told += "\n" + removal.Why();
+        }
+      } else {
+        ConsoleOutputs outs(&lock);
+        FourFiles::WriteNew(outs);
+        if (!outs.Commit()) told = "COMMIT " + outs.Why();
+      }
+      FILE *fp = fopen("../why.txt", "w");
+      if (fp) fputs(told.c_str(), fp), fclose(fp);
+    });
+    const std::string told = TestFiles::ReadText("why.txt");
+    fs::current_path(folder);
+    if (c.why.empty()) {
+      EXPECT_EQ(told, "");
+      EXPECT_EQ(FourFiles::State(), "new");
+    } else {
+      EXPECT_EQ(told.rfind(c.why, 0), 0u) << told;
+      const std::string target = told.find("[c.out] MAY") != std::string::npos ? "c.out" : "a.out";
+      EXPECT_NE(told.find("\nFAILED TO REPLACE [" + target + "]: " + c.why), std::string::npos) << told;
+      if (c.sticky && c.owner != b) {
+        EXPECT_NE(told.find("\nFAILED TO REMOVE [a.out]: " + c.why), std::string::npos) << told;
+      }
+      EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(folder)), "");
+    }
+    ExpectNothingLeft();
     fs::current_path("..");
   }
 }

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "support/console_program.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "vexa/core/console_journal.h"
 
 namespace fs = std::filesystem;
 
@@ -117,9 +119,10 @@ TEST(ConsoleOutputs, AnAbandonedSetLeavesNothing) {
 }
 
 // ConsoleRemoveStale removes the temporaries of no set (and the scratch
-// folders) of ended runs; a set's temporaries only a run of that set removes
-// (ConsoleLock::Take), and those of the earlier form, which tell no set,
-// stay.
+// folders) of ended runs of this program, not those a journal names; a
+// set's temporaries only a run of that set removes (ConsoleLock::Take), and
+// names of the forms that builds before this one wrote, which carry no
+// set's name, stay.
 TEST(ConsoleRun, StaleTemporariesOfEndedRunsOnly) {
   TempDir dir;
   ConsoleSetProgram("ctest");
@@ -132,15 +135,16 @@ TEST(ConsoleRun, StaleTemporariesOfEndedRunsOnly) {
       {".ctest-" + alive + "-0-aBcDeF.tmp", false, false},            // a run still going
       {".other-" + dead + "-0-aBcDeF.tmp", false, false},             // another program's
       {".ctest-" + dead + "-0-aBcDeF.txt", false, false},             // no temporary
-      {".ctest-" + dead + "-0123456789ab-aBcDeF.tmp", false, false},  // a set's
-      {".ctest-" + dead + "-aBcDeF.tmp", false, false},               // the earlier form
+      {".ctest-" + dead + ".set-aBcDeF.tmp", false, false},           // a set's
+      {".ctest-" + dead + "-0123456789ab-aBcDeF.tmp", false, false},  // forms of the builds before
+      {".ctest-" + dead + "-aBcDeF.tmp", false, false},
       {"ctest-" + dead + "-aBcDeF", true, true},                      // a scratch folder
       {"ctest-" + alive + "-aBcDeF", true, false},
       {".ctest-" + dead + "-0-kEpTaS.tmp", false, false},  // named by a journal: its run is not finished
   };
-  const std::string here = fs::current_path().string();
-  TestFiles::WriteText(".set.journal", "VEXA COMMIT JOURNAL 1\nPID " + dead + "\nSTEP Rt- 1 1 " + here + "/.ctest-" +
-                                           dead + "-0-kEpTaS.tmp " + here + "/set.out -\nEND\n");
+  const std::string journal = "VEXA COMMIT JOURNAL 4\nPROGRAM ctest\nSET set\nPID " + dead + "\nSTEP R-- set.out .ctest-" +
+                              dead + "-0-kEpTaS.tmp - - - -\n";
+  TestFiles::WriteText(".set.journal", journal + "SUM " + console_journal::Sha256(journal) + "\n");
   for (const Entry &e : entries) {
     if (e.folder) fs::create_directories(fs::path(e.name) / "inner");
     else std::ofstream(e.name) << "x";
@@ -162,7 +166,8 @@ TEST(ConsoleRun, AFolderThatTakesNoFiles) {
     fs::create_directory("ro");
     fs::permissions("ro", fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_FALSE(ConsoleFolderWritable("ro", &why));
-    EXPECT_EQ(why.rfind("FOLDER [ro] TAKES NO NEW FILES", 0), 0u) << why;
+    EXPECT_EQ(why, "FOLDER [ro] TAKES NO NEW FILES: " + std::string(strerror(EACCES)) + " (IT BELONGS TO " +
+                       console_journal::UserName(geteuid()) + "): MAKE IT WRITABLE OR CHOOSE ANOTHER OUTPUT FOLDER");
     fs::permissions("ro", fs::perms::owner_write, fs::perm_options::add);
   }
 }
@@ -271,7 +276,12 @@ TEST(ConsoleLock, OneRunAtATimePerFolderAndBaseName) {
   ASSERT_TRUE(first.Take("", "out", &why)) << why;
   EXPECT_TRUE(fs::exists(".out.lock"));
   EXPECT_FALSE(second.Take("", "out", &why));
-  EXPECT_EQ(why, "THE OUTPUTS [out*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS " + std::to_string((long)getpid()) + ")");
+  // The run that holds it named by its process, program and user.
+  std::string comm = TestFiles::ReadText("/proc/self/comm");
+  comm.erase(comm.find_last_not_of('\n') + 1);
+  EXPECT_EQ(why, "THE OUTPUTS [out*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS " + std::to_string((long)getpid()) +
+                     ", " + comm + " OF THE USER " + console_journal::UserName(geteuid()) +
+                     "): WAIT FOR IT TO END, THEN RUN AGAIN");
   EXPECT_TRUE(other.Take("", "other", &why)) << why;
   // Released: the lock file goes and the next run gets the lock.
   first.Release();
@@ -327,8 +337,10 @@ TEST(ConsoleInputs, AnInputThatIsAnOutputIsFound) {
   TestFiles::WriteText("other.a", "output");
   fs::create_hard_link("out.a", "hard.a");
   fs::create_symlink("out.a", "soft.a");
-  const std::string temp = ".kaltor-" + std::to_string(DeadPid()) + "-aBcDeF.tmp";
+  const std::string temp = ".kaltor-" + std::to_string(DeadPid()) + ".out-aBcDeF.tmp";
+  const std::string no_set = ".kaltor-" + std::to_string(DeadPid()) + "-0-aBcDeF.tmp";
   TestFiles::WriteText(temp, "a temporary");
+  TestFiles::WriteText(no_set, "a temporary");
   const std::vector<std::string> outputs = {"none.a", "out.a"};
   EXPECT_EQ(ConsoleInputIsOutput("out.a", outputs), "out.a");
   EXPECT_EQ(ConsoleInputIsOutput("hard.a", outputs), "out.a");
@@ -336,6 +348,7 @@ TEST(ConsoleInputs, AnInputThatIsAnOutputIsFound) {
   EXPECT_EQ(ConsoleInputIsOutput("other.a", outputs), "");
   EXPECT_EQ(ConsoleInputIsOutput("missing.a", outputs), "");
   EXPECT_EQ(ConsoleInputIsOutput(temp, outputs), temp);
+  EXPECT_EQ(ConsoleInputIsOutput(no_set, outputs), no_set);
 }
 
 
