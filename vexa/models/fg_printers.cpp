@@ -352,6 +352,15 @@ BOOL FgPrnt1DMat(R *fg, double *mat, LONG s) {
   return TRUE;
 }
 
+// A label of two quantum numbers, one word: u right-aligned in `width`,
+// then v ("  0" and "1" give "  01"). Written as one text, so that the line
+// printer, which keeps two numbers apart, leaves the label whole.
+inline std::string FgIndexPair(int width, long u, long v) {
+  std::string a = std::to_string(u);
+  if ((int)a.size() < width) a.insert(0, (size_t)width - a.size(), ' ');
+  return a + std::to_string(v);
+}
+
 template <class R>
 BOOL FgPrnt2DMat(R *fg, double **mat, LONG b) {
   Listing<R> out(fg, "\nOUTPUT FILE [%s] DOES NOT EXIST - RUN CALCULATION FIRST !");
@@ -359,11 +368,11 @@ BOOL FgPrnt2DMat(R *fg, double **mat, LONG b) {
   FILE *fp = out.Fp();
   fputs("      ", fp);
   for (LONG u = 0; u < b; u++)
-    for (LONG v = 0; v < b; v++) FilePrintf(fp, "  %3ld%ld", (long)u, (long)v);
+    for (LONG v = 0; v < b; v++) FilePrintf(fp, "  %s", FgIndexPair(3, (long)u, (long)v).c_str());
   fputs("\n", fp);
   for (LONG u1 = 0; u1 < b; u1++)
     for (LONG v1 = 0; v1 < b; v1++) {
-      FilePrintf(fp, "%2ld%ld   ", (long)u1, (long)v1);
+      FilePrintf(fp, "%s   ", FgIndexPair(2, (long)u1, (long)v1).c_str());
       for (LONG u = 0; u < b; u++)
         for (LONG v = 0; v < b; v++) FilePrintf(fp, "%6.2lf", mat[u1 * b + v1][u * b + v]);
       fputs("\n", fp);
@@ -383,7 +392,7 @@ BOOL FgPrntItnMatrix(R *fg, double *mat, LONG n, LONG P) {
     fputs(kind == 0 ? "\nS- INTENSITIES\n" : "\nS+ INTENSITIES\n", fp);
     fputs("       ", fp);
     for (LONG p = 0; p <= top; p++)
-      for (LONG m = 0; m <= top; m++) FilePrintf(fp, "  %3ld%ld", (long)p, (long)m);
+      for (LONG m = 0; m <= top; m++) FilePrintf(fp, "  %s", FgIndexPair(3, (long)p, (long)m).c_str());
     fputs("\n", fp);
     for (LONG i = 0; i < NN && i < fg->Erg_PrtSz; i++) {
       FilePrintf(fp, "%2ld     ", (long)i);
