@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -289,6 +290,34 @@ TEST_F(KaltorOutputs, AssignedLinesAbove1e11MHzReadWhole) {
     EXPECT_EQ(Sim.FI_Exp_Erg[0][i], FixedColumnValue("%17.4f", assigned[i].freq)) << i;
     EXPECT_TRUE(DecadeClose(Sim.FI_Sim_Itn[0][i], (float)lines[i].itn)) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Lists as the builds before wrote them (fixed intensity columns, the
+// frequency in its "%17.4f" column run into the intensity at wide values
+// aside): they read as they did.
+TEST_F(KaltorOutputs, ListsOfTheEarlierFormsStillRead) {
+  RotorWriteFile("KALTORd.a",
+                 "A  5  2  3  4.0   4  0  4  4.0     0.002           0.0000      1017644.4256\n"
+                 "A  5  1  4  0.0   4  1  3  0.0     1.970     1009565.1725      1009565.1791         -0.0066\n"
+                 "A  5  2  3  3.0   4  2  3  3.0     0.114     1009422.5238      1009422.5196          0.0042\n");
+  ASSERT_TRUE(SimFIAscii2Binary(0, L"KALTORd.a", L"ASCII_8QN"));
+  EXPECT_TRUE(g_boxes.seen.empty());
+  ASSERT_EQ(Sim.FI_Lines[0], 3);
+  std::vector<float> itn(Sim.FI_Sim_Itn[0], Sim.FI_Sim_Itn[0] + 3);
+  std::sort(itn.begin(), itn.end());
+  EXPECT_EQ(itn, (std::vector<float>{0.002f, 0.114f, 1.970f}));
+
+  RotorWriteFile("KALTORNF.a", "A   5  3  3   4  1  4   0.001      0.0000  1026075.6447\n"
+                               "A   5  3  2   4  1  3   0.002      0.0000  1025085.4894\n");
+  ASSERT_TRUE(SimFIAscii2Binary(0, L"KALTORNF.a", L"ASCII_6QN"));
+  ASSERT_EQ(Sim.FI_Lines[0], 2);
+  EXPECT_EQ(Sim.FI_Sim_Erg[0][0], 1026075.6447);
+  EXPECT_EQ(Sim.FI_Sim_Itn[0][0], 0.001f);
+  EXPECT_TRUE(g_boxes.seen.empty());
 }
 
 }  // namespace
