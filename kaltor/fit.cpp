@@ -6,9 +6,9 @@
 // normal-equation routines; the decompositions come from the numerical library.
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
-#include "vexa/core/number_text.h"
 #include "vexa/numerics/linalg.h"
 #include "vexa/rotor/rotor_text.h"
+#include "vexa/core/line_print.h"
 
 #include <cctype>
 #include <cmath>
@@ -104,28 +104,8 @@ void lfit(double **X, const double *y, const double *sig, int ndat, double *a, c
     covsrt(covar, ma, ia, mfit);
 }
 
-// The result table's rows: each constant's name, which its old value
-// follows without a blank in a column of three decimals that ends eleven
-// characters into the row.
-const char *LABELS[14] = {"A", "B", "C", "DK", "DJK", "DJ", "dK", "dJ", "PX", "PY", "PZ", "uA", "uB", "uC"};
-
-// The old value behind its name: "%10.3f" behind one letter, "%9.3f" behind
-// two, "%8.3f" behind three.
-std::string old_col(const char *name, double v)
-{
-    const size_t n = strlen(name);
-    return NumText(n == 1 ? "%10.3f" : n == 2 ? "%9.3f" : "%8.3f", v);
-}
-
-// The three numbers of a result row in their "%15.3f" columns: new value,
-// change and deviation, or old value and two zeros. A value of more digits
-// than the column's three decimals (a distortion constant of 1e-5, any
-// fitted value) is written in the exponent form that reads back the same:
-// the result table is what vexa takes the fitted constants from.
-std::string result_cols(double a, double b, double c)
-{
-    return NumTextAbut("%15.3f", a) + NumTextAbut("%15.3f", b) + NumTextAbut("%15.3f", c);
-}
+const char *LABELS[14] = {"A%10.3f", "B%10.3f", "C%10.3f", "DK%9.3f", "DJK%8.3f", "DJ%9.3f", "dK%9.3f",
+                          "dJ%9.3f", "PX%9.3f", "PY%9.3f", "PZ%9.3f", "uA%9.3f", "uB%9.3f", "uC%9.3f"};
 const char *NAMES[14] = {" A   ", " B   ", " C   ", " Dk  ", " Djk ", " Dj  ", " dk  ",
                          " dj  ", " Px  ", " Py  ", " Pz  ", " uA  ", " uB  ", " uC  "};
 
@@ -200,16 +180,18 @@ double derapprox(const double *par, const std::string &outname, int nlines)
         if (fread(d, sizeof(double), 28, fdv) != 28) run_time_error("unexpected EOF in lines.dv file (derapprox)");
         double f = par[29];
         for (int k = 0; k < 28; k++) f += d[k] * par[k + 1];
+        // The line up to its intensity as the line list has it, then the
+        // frequencies: the line printer keeps the observed frequency apart
+        // from an intensity that ends in a digit.
         const KTLISTLINE l = parse_list_line(line);
-        std::string tail;
+        const std::string keep = line.substr(0, l.keep);
         if (l.assigned) {
-            tail = NumText("%17.4f", l.obs) + " " + NumText("%17.4f", f) + " " + NumText("%15.4f", l.obs - f) + "\n";
+            FilePrintf(fo, "%s%17.4f %17.4f %15.4f\n", keep.c_str(), l.obs, f, l.obs - f);
             ss += (l.obs - f) * (l.obs - f);
             nass++;
         } else {
-            tail = NumText("%17.4f", 0.0) + " " + NumText("%17.4f", f) + "\n";
+            FilePrintf(fo, "%s%17.4f %17.4f\n", keep.c_str(), 0.0, f);
         }
-        fprintf(fo, "%s%s", line.substr(0, l.keep).c_str(), tail.c_str());
     }
     fclose(fa);
     fclose(fdv);
@@ -242,27 +224,27 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
         run_time_error("can't find derivatives file");
     }
     FILE *lg = kt_out_open(outname + ".log", "w");
-    fprintf(lg, ">>>>>>>>> kaltor log file <<<<<<<<<<\n");
-    fprintf(lg, "\n\nLeast squares fitting routine:\n");
-    fprintf(lg, "\n>>>>>>>>> initial parameters <<<<<<<<<<\n\n");
+    FilePrintf(lg, ">>>>>>>>> kaltor log file <<<<<<<<<<\n");
+    FilePrintf(lg, "\n\nLeast squares fitting routine:\n");
+    FilePrintf(lg, "\n>>>>>>>>> initial parameters <<<<<<<<<<\n\n");
     for (int st = 0; st <= 1; st++) {
         int o = st * 14;
-        if (st == 0) fprintf(lg, "\nGround State:\n\n\tA  = %8.3f\tB  = %8.3f\tC  = %8.3f  (MHz)\n", par[o + 1], par[o + 2], par[o + 3]);
-        else fprintf(lg, "\nExcited State:\n\n\tA  = %8.3f\tB =  %8.3f\tC =  %8.3f  (MHz)\n", par[o + 1], par[o + 2], par[o + 3]);
-        fprintf(lg, "\n\tDK = %8.3f\tDJK= %8.3f\tDJ = %8.3f  (MHz)\n", par[o + 4], par[o + 5], par[o + 6]);
-        fprintf(lg, "\n\tdK = %8.3f\tdJ = %8.3f                  (MHz)\n", par[o + 7], par[o + 8]);
-        fprintf(lg, "\n\tPx = %8.3f\tPy = %8.3f\tPz = %8.3f  (MHz)\n", par[o + 9], par[o + 10], par[o + 11]);
-        fprintf(lg, "\n\tuA = %8.3f\tUb = %8.3f\tUc = %8.3f  (Debye)\n", par[o + 12] / G, par[o + 13] / G, par[o + 14] / G);
+        if (st == 0) FilePrintf(lg, "\nGround State:\n\n\tA  = %8.3f\tB  = %8.3f\tC  = %8.3f  (MHz)\n", par[o + 1], par[o + 2], par[o + 3]);
+        else FilePrintf(lg, "\nExcited State:\n\n\tA  = %8.3f\tB =  %8.3f\tC =  %8.3f  (MHz)\n", par[o + 1], par[o + 2], par[o + 3]);
+        FilePrintf(lg, "\n\tDK = %8.3f\tDJK= %8.3f\tDJ = %8.3f  (MHz)\n", par[o + 4], par[o + 5], par[o + 6]);
+        FilePrintf(lg, "\n\tdK = %8.3f\tdJ = %8.3f                  (MHz)\n", par[o + 7], par[o + 8]);
+        FilePrintf(lg, "\n\tPx = %8.3f\tPy = %8.3f\tPz = %8.3f  (MHz)\n", par[o + 9], par[o + 10], par[o + 11]);
+        FilePrintf(lg, "\n\tuA = %8.3f\tUb = %8.3f\tUc = %8.3f  (Debye)\n", par[o + 12] / G, par[o + 13] / G, par[o + 14] / G);
     }
-    fprintf(lg, "\n\tOrigin = %11.4f", par[29]);
-    fprintf(lg, "\n\nGround State Inertial Parameters Varied:\n");
+    FilePrintf(lg, "\n\tOrigin = %11.4f", par[29]);
+    FilePrintf(lg, "\n\nGround State Inertial Parameters Varied:\n");
     for (int i = 1; i <= 14; i++)
-        if (fit[i]) fprintf(lg, "%s", NAMES[i - 1]);
-    fprintf(lg, "\n\nExcited State Inertial Parameters Varied:\n");
+        if (fit[i]) FilePrintf(lg, "%s", NAMES[i - 1]);
+    FilePrintf(lg, "\n\nExcited State Inertial Parameters Varied:\n");
     for (int i = 15; i <= 28; i++)
-        if (fit[i]) fprintf(lg, "%s", NAMES[i - 15]);
-    fprintf(lg, fit[29] ? "\n\nOrigin is varied" : "\n\nOrigin is fixed!");
-    fprintf(lg, "\n\nREJECTED LINES:\n");
+        if (fit[i]) FilePrintf(lg, "%s", NAMES[i - 15]);
+    FilePrintf(lg, fit[29] ? "\n\nOrigin is varied" : "\n\nOrigin is fixed!");
+    FilePrintf(lg, "\n\nREJECTED LINES:\n");
 
     // Accepted lines: y, design columns, uncertainties (1-based).
     std::vector<double> ys(1), X28;
@@ -277,7 +259,7 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
         if (!l.assigned) continue;
         const double obs = l.obs, diff = l.diff;
         if (fabs(diff) > lsq_cutoff) {
-            fprintf(lg, "%s", line.c_str());
+            FilePrintf(lg, "%s", line.c_str());
             nrej++;
             continue;
         }
@@ -287,10 +269,10 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
     }
     int nacc = (int)ys.size() - 1;
     double omc = nacc ? sqrt(ss / nacc) : 0.0;
-    fprintf(lg, "\n\n%i lines accepted\n%i lines rejected\n", nacc, nrej);
-    fprintf(lg, "OMC = %f\n\n", omc);
+    FilePrintf(lg, "\n\n%i lines accepted\n%i lines rejected\n", nacc, nrej);
+    FilePrintf(lg, "OMC = %f\n\n", omc);
     if (fittype >= 1 && fittype <= 3 && nacc <= nfit) {
-        fprintf(lg, "Sorry, I can't fit %i parameters with %i accepted lines\n", nfit, nacc);
+        FilePrintf(lg, "Sorry, I can't fit %i parameters with %i accepted lines\n", nfit, nacc);
         fprintf(stderr, "Sorry, I can't fit %i parameters with %i accepted lines\n", nfit, nacc);
         fclose(fa);
         fclose(fdv);
@@ -348,52 +330,50 @@ void mklsf(double *par, const int *fit, double field, double lsq_cutoff, double 
         for (int i = 1; i <= 29; i++) sd[i] = fit[i] ? sqrt(fabs(cov[i][i])) * s : 0.0;
     }
 
-    fprintf(lg, "RESULTS OF FIT:\nfitting method:  ");
-    if (fittype == 1) fprintf(lg, " Singular Value Decomposition (abs) following matrix diagionalization\n\n");
-    else if (fittype == 2) fprintf(lg, " Direct Solution of Normal Eqations (abs) following matrix diagionalization\n\n");
-    else if (fittype == 3) fprintf(lg, " Direct Solution of Normal Eqations (diff) following matrix diagionalization\n\n");
-    fprintf(lg, "Old Constant\tNew Constant\tNew - Old     ");
-    fprintf(lg, "Standard Deviation\n\n");
+    FilePrintf(lg, "RESULTS OF FIT:\nfitting method:  ");
+    if (fittype == 1) FilePrintf(lg, " Singular Value Decomposition (abs) following matrix diagionalization\n\n");
+    else if (fittype == 2) FilePrintf(lg, " Direct Solution of Normal Eqations (abs) following matrix diagionalization\n\n");
+    else if (fittype == 3) FilePrintf(lg, " Direct Solution of Normal Eqations (diff) following matrix diagionalization\n\n");
+    FilePrintf(lg, "Old Constant\tNew Constant\tNew - Old     ");
+    FilePrintf(lg, "Standard Deviation\n\n");
     for (int st = 0; st <= 1; st++) {
-        fprintf(lg, st == 0 ? "Ground State\n\n" : "\nExcited State\n\n");
+        FilePrintf(lg, st == 0 ? "Ground State\n\n" : "\nExcited State\n\n");
         for (int r = 1; r <= 14; r++) {
             int i = st * 14 + r;
             double scale = r >= 12 ? G : 1.0;
-            fprintf(lg, "%s%s", LABELS[r - 1], old_col(LABELS[r - 1], par[i] / scale).c_str());
-            if (fit[i])
-                fprintf(lg, "%s\n", result_cols(anew[i] / scale, (anew[i] - par[i]) / scale, sd[i] / scale).c_str());
-            else
-                fprintf(lg, "%s\t(not fit)\n", result_cols(par[i] / scale, 0.0, 0.0).c_str());
+            FilePrintf(lg, LABELS[r - 1], par[i] / scale);
+            if (fit[i]) FilePrintf(lg, "%15.3f%15.3f%15.3f\n", anew[i] / scale, (anew[i] - par[i]) / scale, sd[i] / scale);
+            else FilePrintf(lg, "%15.3f%15.3f%15.3f\t(not fit)\n", par[i] / scale, 0.0, 0.0);
         }
     }
-    fprintf(lg, "\nORI\n%s", NumText("%11.3f", par[29]).c_str());
-    if (fit[29]) fprintf(lg, "%s\n", result_cols(anew[29], anew[29] - par[29], sd[29]).c_str());
-    else fprintf(lg, "%s\t(not fit)\n\n", result_cols(par[29], 0.0, 0.0).c_str());
+    FilePrintf(lg, "\nORI\n%11.3f", par[29]);
+    if (fit[29]) FilePrintf(lg, "%15.3f%15.3f%15.3f\n", anew[29], anew[29] - par[29], sd[29]);
+    else FilePrintf(lg, "%15.3f%15.3f%15.3f\t(not fit)\n\n", par[29], 0.0, 0.0);
     for (int i = 1; i <= 29; i++)
         if (fit[i]) par[i] = anew[i];
     for (int st = 0; st <= 1; st++) {
         double A = par[st * 14 + 1], B = par[st * 14 + 2], C = par[st * 14 + 3];
-        fprintf(lg, st == 0 ? "Ground State:\n" : "Excited State:\n");
-        fprintf(lg, "\tkappa = %6.3f\n", (2 * B - A - C) / (A - C));
-        fprintf(lg, "\tdI    = %6.3f\n", 505379.1 / C - 505379.1 / B - 505379.1 / A);
+        FilePrintf(lg, st == 0 ? "Ground State:\n" : "Excited State:\n");
+        FilePrintf(lg, "\tkappa = %6.3f\n", (2 * B - A - C) / (A - C));
+        FilePrintf(lg, "\tdI    = %6.3f\n", 505379.1 / C - 505379.1 / B - 505379.1 / A);
     }
-    fprintf(lg, "\nCOVARIANCE MATRIX\n");
+    FilePrintf(lg, "\nCOVARIANCE MATRIX\n");
     if (fittype == 1 && cvm) {
         for (int i = 1; i <= nfit; i++) {
-            for (int j = 1; j <= nfit; j++) fprintf(lg, "%8.4f ", (*cvm)[i][j]);
-            fprintf(lg, "\n");
+            for (int j = 1; j <= nfit; j++) FilePrintf(lg, "%8.4f ", (*cvm)[i][j]);
+            FilePrintf(lg, "\n");
         }
     } else if (fittype == 2 || fittype == 3) {
         for (int i : fitidx) {
-            for (int j : fitidx) fprintf(lg, "%8.4f ", cov[i][j]);
-            fprintf(lg, "\n");
+            for (int j : fitidx) FilePrintf(lg, "%8.4f ", cov[i][j]);
+            FilePrintf(lg, "\n");
         }
     }
-    fprintf(lg, "\nOMC SD BEFORE FIT  = %8.3f\n", omc);
-    fprintf(lg, "\nCHI SQUARED OF FIT = %8.3f\n", chisq);
+    FilePrintf(lg, "\nOMC SD BEFORE FIT  = %8.3f\n", omc);
+    FilePrintf(lg, "\nCHI SQUARED OF FIT = %8.3f\n", chisq);
     fclose(fa);
     fclose(fdv);
     double after = derapprox(par, outname, nread);
-    fprintf(lg, "\nOMC SD AFTER FIT   = %8.3f\n", after);
+    FilePrintf(lg, "\nOMC SD AFTER FIT   = %8.3f\n", after);
     kt_out_close(outname + ".log");
 }

@@ -6,6 +6,7 @@
 #include "kaltor/nrutil.h"
 #include "vexa/rotor/rotor_limits.h"
 #include "vexa/rotor/rotor_text.h"
+#include "vexa/core/line_print.h"
 
 #include <cctype>
 #include <charconv>
@@ -383,74 +384,74 @@ void write_next_input(const KALTORRUN &r)
     const std::string next = r.outname + ".in";
     FILE *fp = kt_out_open(next, "w");
     auto vals = [&](const double *v, int n) {
-        for (int i = 0; i < n; i++) fprintf(fp, " %s", kt_shortest(v[i]).c_str());
+        for (int i = 0; i < n; i++) FilePrintf(fp, " %s", kt_shortest(v[i]).c_str());
         fputc('\n', fp);
     };
     auto flags = [&](const int *v, int n) {
-        for (int i = 0; i < n; i++) fprintf(fp, " %i", v[i]);
+        for (int i = 0; i < n; i++) FilePrintf(fp, " %i", v[i]);
         fputc('\n', fp);
     };
     double upabc[3] = {par[15], par[16], par[17]};
     if (r.updelta == 1)
         for (int i = 0; i < 3; i++) upabc[i] -= par[i + 1];
-    fprintf(fp, "# J MAX AND M MAX\n %i %i\n", r.jmax, r.mmax);
-    fprintf(fp, "# LOWER STATE RIGID ROTOR CONSTANTS (A/B/C)\n");
+    FilePrintf(fp, "# J MAX AND M MAX\n %i %i\n", r.jmax, r.mmax);
+    FilePrintf(fp, "# LOWER STATE RIGID ROTOR CONSTANTS (A/B/C)\n");
     vals(&par[1], 3);
-    fprintf(fp, "# FIT ON|OFF 1|0\n");
+    FilePrintf(fp, "# FIT ON|OFF 1|0\n");
     flags(&r.fit[1], 3);
-    fprintf(fp, "# LOWER STATE AXIS TILTING ANGLES (PHI/THETA/CHI)\n");
+    FilePrintf(fp, "# LOWER STATE AXIS TILTING ANGLES (PHI/THETA/CHI)\n");
     vals(&r.tilt[1], 3);
-    fprintf(fp, "# LOWER STATE INTERNAL ROTATION TERMS (PX/PY/PZ)\n");
+    FilePrintf(fp, "# LOWER STATE INTERNAL ROTATION TERMS (PX/PY/PZ)\n");
     vals(&par[9], 3);
-    fprintf(fp, "# FIT ON|OFF 1|0\n");
+    FilePrintf(fp, "# FIT ON|OFF 1|0\n");
     flags(&r.fit[9], 3);
-    fprintf(fp, "# LOWER STATE WATSON DISTORTION TERMS (DK/DJK/DJ/dK/dJ)\n");
+    FilePrintf(fp, "# LOWER STATE WATSON DISTORTION TERMS (DK/DJK/DJ/dK/dJ)\n");
     vals(&par[4], 5);
-    fprintf(fp, "# FIT ON|OFF 1|0\n");
+    FilePrintf(fp, "# FIT ON|OFF 1|0\n");
     flags(&r.fit[4], 5);
-    fprintf(fp, "# UPPER STATE RR CONSTANTS AS ABS OR DELTA 0|1\n %i\n", r.updelta);
-    fprintf(fp, "# UPPER STATE RIGID ROTOR CONSTANTS (A/B/C)\n");
+    FilePrintf(fp, "# UPPER STATE RR CONSTANTS AS ABS OR DELTA 0|1\n %i\n", r.updelta);
+    FilePrintf(fp, "# UPPER STATE RIGID ROTOR CONSTANTS (A/B/C)\n");
     vals(upabc, 3);
-    fprintf(fp, "# FIT ON|OFF 1|0\n");
+    FilePrintf(fp, "# FIT ON|OFF 1|0\n");
     flags(&r.fit[15], 3);
-    fprintf(fp, "# UPPER STATE AXIS TILTING ANGLES (PHI/THETA/CHI)\n");
+    FilePrintf(fp, "# UPPER STATE AXIS TILTING ANGLES (PHI/THETA/CHI)\n");
     vals(&r.tilt[4], 3);
-    fprintf(fp, "# UPPER STATE INTERNAL ROTATION TERMS (PX/PY/PZ)\n");
+    FilePrintf(fp, "# UPPER STATE INTERNAL ROTATION TERMS (PX/PY/PZ)\n");
     vals(&par[23], 3);
-    fprintf(fp, "# FIT ON|OFF 1|0\n");
+    FilePrintf(fp, "# FIT ON|OFF 1|0\n");
     flags(&r.fit[23], 3);
-    fprintf(fp, "# UPPER STATE WATSON DISTORTION TERMS (DK/DJK/DJ/dK/dJ)\n");
+    FilePrintf(fp, "# UPPER STATE WATSON DISTORTION TERMS (DK/DJK/DJ/dK/dJ)\n");
     vals(&par[18], 5);
-    fprintf(fp, "# FIT ON|OFF 1|0\n");
+    FilePrintf(fp, "# FIT ON|OFF 1|0\n");
     flags(&r.fit[18], 5);
-    fprintf(fp, "# ORIGIN AND FIT ON|OFF 1|0\n %s %i\n", kt_shortest(par[29]).c_str(), r.fit[29]);
-    fprintf(fp, "# TM/DIPOLE METHOD PROJ A/B/C | MAG+2 ANGLES 0|1\n %i\n", r.tm_met);
-    fprintf(fp, "# TRANSITION MOMENT (A/B/C OR MAG/THETA/CHI)\n");
+    FilePrintf(fp, "# ORIGIN AND FIT ON|OFF 1|0\n %s %i\n", kt_shortest(par[29]).c_str(), r.fit[29]);
+    FilePrintf(fp, "# TM/DIPOLE METHOD PROJ A/B/C | MAG+2 ANGLES 0|1\n %i\n", r.tm_met);
+    FilePrintf(fp, "# TRANSITION MOMENT (A/B/C OR MAG/THETA/CHI)\n");
     vals(&r.tm0[1], 3);
-    fprintf(fp, "# LOWER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)\n");
+    FilePrintf(fp, "# LOWER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)\n");
     vals(lo, 3);
-    fprintf(fp, "# UPPER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)\n");
+    FilePrintf(fp, "# UPPER STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)\n");
     vals(up, 3);
-    fprintf(fp, "# FIELD STRENGTH (VOLTS/CM) AND DIRECTION (AS delta M)\n %s %i\n", kt_shortest(r.dip[7]).c_str(), r.dm);
-    fprintf(fp, "# FIT LOWER DIPOLE MOMENT COMPONENTS A/B/C\n");
+    FilePrintf(fp, "# FIELD STRENGTH (VOLTS/CM) AND DIRECTION (AS delta M)\n %s %i\n", kt_shortest(r.dip[7]).c_str(), r.dm);
+    FilePrintf(fp, "# FIT LOWER DIPOLE MOMENT COMPONENTS A/B/C\n");
     flags(&r.dipfit[1], 3);
-    fprintf(fp, "# FIT UPPER DIPOLE MOMENT COMPONENTS A/B/C\n");
+    FilePrintf(fp, "# FIT UPPER DIPOLE MOMENT COMPONENTS A/B/C\n");
     flags(&r.dipfit[4], 3);
-    fprintf(fp, "# FIT FIELD STRENGTH AND CALC TRUE INTENSITIES (0|1 = NO|YES)\n %i %i\n", r.dipfit[7], r.trueint);
-    fprintf(fp, "# BASIS SET SIZE TO USE (+/- J TO INCLUDE)\n %i\n", r.basis);
-    fprintf(fp, "# ROTATIONAL TEMPERATURE (K)\n");
+    FilePrintf(fp, "# FIT FIELD STRENGTH AND CALC TRUE INTENSITIES (0|1 = NO|YES)\n %i %i\n", r.dipfit[7], r.trueint);
+    FilePrintf(fp, "# BASIS SET SIZE TO USE (+/- J TO INCLUDE)\n %i\n", r.basis);
+    FilePrintf(fp, "# ROTATIONAL TEMPERATURE (K)\n");
     vals(&r.temperature, 1);
-    fprintf(fp, "# NUCLEAR SPIN WEIGHTS (EE/EO/OE/OO)\n");
-    fprintf(fp, "# NOTE: NUCLEAR SPIN WEIGHTS CURRENTLY NOT IMPLIMENTED, THESE DO NOTHING \n");
-    fprintf(fp, " %i %i %i %i\n", r.spin[0][0], r.spin[0][1], r.spin[1][0], r.spin[1][1]);
-    fprintf(fp, "# DELTA K SEARCH PARAMETER\n %i\n", r.dksearch);
-    fprintf(fp, "# CUTOFF INTENSITY \n");
+    FilePrintf(fp, "# NUCLEAR SPIN WEIGHTS (EE/EO/OE/OO)\n");
+    FilePrintf(fp, "# NOTE: NUCLEAR SPIN WEIGHTS CURRENTLY NOT IMPLIMENTED, THESE DO NOTHING \n");
+    FilePrintf(fp, " %i %i %i %i\n", r.spin[0][0], r.spin[0][1], r.spin[1][0], r.spin[1][1]);
+    FilePrintf(fp, "# DELTA K SEARCH PARAMETER\n %i\n", r.dksearch);
+    FilePrintf(fp, "# CUTOFF INTENSITY \n");
     vals(&r.cutoff, 1);
-    fprintf(fp, "# LEAST SQUARES FIT CUTOFF AND LINE POSITION UNCERTAINTY\n");
+    FilePrintf(fp, "# LEAST SQUARES FIT CUTOFF AND LINE POSITION UNCERTAINTY\n");
     double lu[2] = {r.lsq_cutoff, r.uncertainty};
     vals(lu, 2);
-    fprintf(fp, "# OUTPUT FILE NAME (WITHOUT EXTENSIONS, \".a\" WILL BE ADDED)\n %s\n", r.outname.c_str());
-    fprintf(fp, "# ASSIGNMENT FILE NAME\n %s\n", r.asnname.c_str());
-    fprintf(fp, "# FITTING TYPE\n %i\n", r.fittype);
+    FilePrintf(fp, "# OUTPUT FILE NAME (WITHOUT EXTENSIONS, \".a\" WILL BE ADDED)\n %s\n", r.outname.c_str());
+    FilePrintf(fp, "# ASSIGNMENT FILE NAME\n %s\n", r.asnname.c_str());
+    FilePrintf(fp, "# FITTING TYPE\n %i\n", r.fittype);
     kt_out_close(next);
 }

@@ -4,7 +4,7 @@
 #include "kaltor/kaltor.h"
 #include "kaltor/nrutil.h"
 #include "vexa/core/console_run.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 
 #include <cerrno>
 #include <cmath>
@@ -53,11 +53,9 @@ void mkout_nf(int, int numlines, const std::string &outname)
         size_t i = (size_t)idx[r] - 1;
         const int32_t *l = &q[8 * i];
         const char *pre = l[1] == 1 ? "A  " : l[1] == 2 ? "B  " : l[1] == 3 ? "C  " : "E  ";
-        // The intensity as the float a reader keeps and the frequency, each
-        // in its column where that holds it, else in the exponent form that
-        // reads back the same.
-        fprintf(fo, "%s%2i %2i %2i  %2i %2i %2i %s      0.0000  %s\n", pre, l[5], l[6], l[7], l[2], l[3], l[4],
-                NumText("%7.3f", (float)d[4 * i + 3]).c_str(), NumText("%12.4f", d[4 * i]).c_str());
+        // The intensity spans decades: seven digits of the exponent form.
+        FilePrintf(fo, "%s%2i %2i %2i  %2i %2i %2i %12.6e      0.0000  %12.4f\n", pre, l[5], l[6], l[7], l[2], l[3], l[4],
+                   d[4 * i + 3], d[4 * i]);
     }
     kt_out_close(nfname);
 }
@@ -113,22 +111,19 @@ int mkout(int, int n0, int n1, const std::string &outname, const std::string &as
                     hit = &a;
                     break;
                 }
-            // The intensity as the float a reader keeps, the frequencies as
-            // doubles, each in its column where that holds it, else in the
-            // exponent form that reads back the same (readers, the fit's
-            // among them, take the line's words, not its columns).
-            const std::string itn = NumText("%9.3f", (float)rec[1]);
+            // The intensity spans decades: seven digits of the exponent form
+            // (readers, the fit's among them, take the line's words). The
+            // frequencies keep their four decimals.
             if (hit) {
                 double omc = hit->freq - rec[0];
                 const char *pre = fabs(omc) >= lsq_cutoff ? "R " : band_prefix(l[1]);
-                fprintf(fa, "%s%2i %2i %2i %2i.0  %2i %2i %2i %2i.0 %s%s %s %s\n", pre, key[0], key[1], key[2], key[3],
-                        key[4], key[5], key[6], key[7], itn.c_str(), NumTextAbut("%17.4f", hit->freq).c_str(),
-                        NumText("%17.4f", rec[0]).c_str(), NumText("%15.4f", omc).c_str());
+                FilePrintf(fa, "%s%2i %2i %2i %2i.0  %2i %2i %2i %2i.0 %12.6e%17.4f %17.4f %15.4f\n", pre, key[0], key[1],
+                           key[2], key[3], key[4], key[5], key[6], key[7], rec[1], hit->freq, rec[0], omc);
                 found++;
             } else {
-                fprintf(fa, "%s%2i %2i %2i %2i.0  %2i %2i %2i %2i.0 %s           0.0000 %s\n", band_prefix(l[1]), key[0],
-                        key[1], key[2], key[3], key[4], key[5], key[6], key[7], itn.c_str(),
-                        NumText("%17.4f", rec[0]).c_str());
+                FilePrintf(fa, "%s%2i %2i %2i %2i.0  %2i %2i %2i %2i.0 %12.6e           0.0000 %17.4f\n",
+                           band_prefix(l[1]), key[0], key[1], key[2], key[3], key[4], key[5], key[6], key[7], rec[1],
+                           rec[0]);
             }
         }
         kt_out_close(base + ".a");

@@ -10,6 +10,7 @@
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/levmar.h"
 #include "vexa/records/lsf.h"
+#include "vexa/core/line_print.h"
 
 namespace {
 
@@ -39,21 +40,21 @@ double ObsAngle(const KIVRUN *run, int r, int k)
 bool WriteInitialValues(KIVRUN *run)
 {
   FILE *out = run->out;
-  fprintf(out, "\nINITIAL CALCULATED VALUES\n");
-  fprintf(out, "   A=%18.10lf  B=%18.10lf  C=%18.10lf\n", KIV_MHZ_AMU_A2 / run->calc[0],
+  FilePrintf(out, "\nINITIAL CALCULATED VALUES\n");
+  FilePrintf(out, "   A=%18.10lf  B=%18.10lf  C=%18.10lf\n", KIV_MHZ_AMU_A2 / run->calc[0],
           KIV_MHZ_AMU_A2 / run->calc[1], KIV_MHZ_AMU_A2 / run->calc[2]);
   for (int r = 0; r < KIV_MAX_ROTORS; r++) {
     if (run->rotor_atoms[r] <= 0) continue;
-    fprintf(out, "\n");
+    FilePrintf(out, "\n");
     int methods = run->rotor_atoms[r] == KIV_MAX_ROTOR_ATOMS ? 3 : 1;
     for (int m = 0; m < methods; m++) {
       double vals[KIV_MAX_OBS] = {};
       if (!ReadCoordinates(run, r, vals, m)) return false;
       const double *t = vals + 3 * (r + 1);
-      fprintf(out, "  TA=%18.10lf TB=%18.10lf TC=%18.10lf METHOD=%d\n", t[0], t[1], t[2], m);
+      FilePrintf(out, "  TA=%18.10lf TB=%18.10lf TC=%18.10lf METHOD=%d\n", t[0], t[1], t[2], m);
     }
   }
-  fprintf(out, "\nINITIAL DIFFERENCES");
+  FilePrintf(out, "\nINITIAL DIFFERENCES");
   return true;
 }
 
@@ -67,12 +68,12 @@ bool ModelPass(KIVRUN *run, const double *values)
     if (!WriteInitialValues(run)) return false;
   }
   FILE *out = run->out;
-  fprintf(out, "\n   A=%18.10lf  B=%18.10lf  C=%18.10lf\n", ObsConstant(run, 0) - KIV_MHZ_AMU_A2 / run->calc[0],
+  FilePrintf(out, "\n   A=%18.10lf  B=%18.10lf  C=%18.10lf\n", ObsConstant(run, 0) - KIV_MHZ_AMU_A2 / run->calc[0],
           ObsConstant(run, 1) - KIV_MHZ_AMU_A2 / run->calc[1], ObsConstant(run, 2) - KIV_MHZ_AMU_A2 / run->calc[2]);
   for (int r = 0; r < KIV_MAX_ROTORS; r++) {
     if (run->rotor_atoms[r] <= 0) continue;
     const double *t = run->calc + 3 * (r + 1);
-    fprintf(out, "  TA=%18.10lf TB=%18.10lf TC=%18.10lf\n", ObsAngle(run, r, 0) - t[0], ObsAngle(run, r, 1) - t[1],
+    FilePrintf(out, "  TA=%18.10lf TB=%18.10lf TC=%18.10lf\n", ObsAngle(run, r, 0) - t[0], ObsAngle(run, r, 1) - t[1],
             ObsAngle(run, r, 2) - t[2]);
   }
   fflush(out);
@@ -123,26 +124,26 @@ bool AllocArrays(FitArrays *f, LONG ndata, LONG ma, LONG mfit)
 bool WriteFinalReport(KIVRUN *run, const FitArrays &f, LONG mfit, double best)
 {
   FILE *out = run->out;
-  fprintf(out, "\nFINAL PARAMETERS\n");
+  FilePrintf(out, "\nFINAL PARAMETERS\n");
   for (LONG i = 1; i <= mfit; i++) {
     LONG p = f.lista[i] - 1;
     double v = f.a[f.lista[i]];
-    fprintf(out, "  [%2ld] %-3s =%18.10lf (%12.6lf)  INIT=%18.10lf  INIT-FIT=%18.10lf\n", (long)i, run->prm_name[p], v,
+    FilePrintf(out, "  [%2ld] %-3s =%18.10lf (%12.6lf)  INIT=%18.10lf  INIT-FIT=%18.10lf\n", (long)i, run->prm_name[p], v,
             std::sqrt(std::fabs(f.covar[i][i])), run->prm_init[p], v - run->prm_init[p]);
   }
-  fprintf(out, "\n  CHI^2=%16.6le    STD DEV=%16.6le\n\n", best, std::sqrt(best));
-  fprintf(out, "COVARIANCE MATRIX\n");
+  FilePrintf(out, "\n  CHI^2=%16.6le    STD DEV=%16.6le\n\n", best, std::sqrt(best));
+  FilePrintf(out, "COVARIANCE MATRIX\n");
   for (LONG i = 1; i <= mfit; i++) {
-    fprintf(out, "\n    ");
-    for (LONG j = 1; j <= mfit; j++) fprintf(out, "%-10.1le", f.covar[i][j]);
+    FilePrintf(out, "\n    ");
+    for (LONG j = 1; j <= mfit; j++) FilePrintf(out, "%-10.1le", f.covar[i][j]);
   }
-  fprintf(out, "\n\n");
+  FilePrintf(out, "\n\n");
 
   if (!KivEvaluate(run, run->prm, -1, 0.0, run->calc)) return false;
   const double *c = run->calc;
-  fprintf(out, "OBS  A=%18.10lf  B=%18.10lf  C=%18.10lf\n", ObsConstant(run, 0), ObsConstant(run, 1),
+  FilePrintf(out, "OBS  A=%18.10lf  B=%18.10lf  C=%18.10lf\n", ObsConstant(run, 0), ObsConstant(run, 1),
           ObsConstant(run, 2));
-  fprintf(out, "FIT  A=%18.10lf  B=%18.10lf  C=%18.10lf\n", KIV_MHZ_AMU_A2 / c[0], KIV_MHZ_AMU_A2 / c[1],
+  FilePrintf(out, "FIT  A=%18.10lf  B=%18.10lf  C=%18.10lf\n", KIV_MHZ_AMU_A2 / c[0], KIV_MHZ_AMU_A2 / c[1],
           KIV_MHZ_AMU_A2 / c[2]);
   double sum = 0;
   bool rotors = false;
@@ -150,12 +151,12 @@ bool WriteFinalReport(KIVRUN *run, const FitArrays &f, LONG mfit, double best)
     if (run->rotor_atoms[r] <= 0) continue;
     rotors = true;
     const double *t = c + 3 * (r + 1);
-    fprintf(out, "OBS TA=%18.10lf TB=%18.10lf TC=%18.10lf\n", ObsAngle(run, r, 0), ObsAngle(run, r, 1),
+    FilePrintf(out, "OBS TA=%18.10lf TB=%18.10lf TC=%18.10lf\n", ObsAngle(run, r, 0), ObsAngle(run, r, 1),
             ObsAngle(run, r, 2));
-    fprintf(out, "FIT TA=%18.10lf TB=%18.10lf TC=%18.10lf\n", t[0], t[1], t[2]);
+    FilePrintf(out, "FIT TA=%18.10lf TB=%18.10lf TC=%18.10lf\n", t[0], t[1], t[2]);
     for (int k = 0; k < 3; k++) sum += (ObsAngle(run, r, k) - t[k]) * (ObsAngle(run, r, k) - t[k]);
   }
-  if (rotors) fprintf(out, "\nROTOR ANGLES - GLOBAL MIN STD DEV = %10.6lf\n", std::sqrt(sum));
+  if (rotors) FilePrintf(out, "\nROTOR ANGLES - GLOBAL MIN STD DEV = %10.6lf\n", std::sqrt(sum));
   return true;
 }
 
@@ -208,7 +209,7 @@ int NLLsf(KIVRUN *run)
                   NLLsfFunc, nullptr, &alamda);
   };
   for (long cycle = 1; cycle <= run->cycles; cycle++) {
-    fprintf(run->out, "CYCLE = %ld ", cycle);
+    FilePrintf(run->out, "CYCLE = %ld ", cycle);
     // The first cycle starts the fit (one pass over the observables) and takes its first step.
     short r = alamda < 0 ? step() : 1;
     if (r == 1) r = step();
@@ -222,10 +223,10 @@ int NLLsf(KIVRUN *run)
       improvement = best - chisq;
       best = chisq;
     }
-    fprintf(run->out, "  CHI^2=%16.6le    ALAMDA=%10.2le\n", best, alamda);
+    FilePrintf(run->out, "  CHI^2=%16.6le    ALAMDA=%10.2le\n", best, alamda);
     fflush(run->out);
     if (cycle > 1 && improvement < run->threshold) {
-      fprintf(run->out, "\nCONVERGENCE LIMIT REACHED - CHANGE IN CHI_SQ=%.3le < THRESHOLD=%.3le\n", improvement,
+      FilePrintf(run->out, "\nCONVERGENCE LIMIT REACHED - CHANGE IN CHI_SQ=%.3le < THRESHOLD=%.3le\n", improvement,
               run->threshold);
       break;
     }

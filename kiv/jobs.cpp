@@ -7,6 +7,7 @@
 #include "vexa/core/console_run.h"
 #include "vexa/rotor/rotor_text.h"
 #include "vexa/rotor/whole_input.h"
+#include "vexa/core/line_print.h"
 
 #include <cctype>
 #include <cerrno>
@@ -143,7 +144,7 @@ int WriteTrialJob(long nprm, const char (*names)[KIV_NAME_MAX + 1], const double
   std::string line;
   // The Z-matrix part, up to and including the first empty line.
   while (QorReadLine(in, line, KIV_LINE_MAX)) {
-    fprintf(out, "%s\n", line.c_str());
+    FilePrintf(out, "%s\n", line.c_str());
     if (RotorTokens(line).empty()) break;
   }
   int code = KIV_EXIT_OK;
@@ -153,7 +154,7 @@ int WriteTrialJob(long nprm, const char (*names)[KIV_NAME_MAX + 1], const double
     long j = 0;
     while (!w.empty() && j < nprm && w[0] != names[j]) j++;
     if (w.empty() || j == nprm) {
-      fprintf(out, "%s\n", line.c_str());
+      FilePrintf(out, "%s\n", line.c_str());
       continue;
     }
     if (j == k) {
@@ -166,7 +167,7 @@ int WriteTrialJob(long nprm, const char (*names)[KIV_NAME_MAX + 1], const double
       *held = v;
       if (found) *found = true;
     }
-    fprintf(out, "%s %17.10lf\n", w[0].c_str(), j == k ? trial : values[j]);
+    FilePrintf(out, "%s %17.10lf\n", w[0].c_str(), j == k ? trial : values[j]);
   }
   fclose(in);
   if (!CloseWritten(out, "t1.job") && code == KIV_EXIT_OK) code = KIV_EXIT_OUTPUT;
@@ -180,7 +181,7 @@ int WriteOptJob()
   if (opened != KIV_EXIT_OK) return opened;
   fputs("# Temp\n\nCOMMENT\n\n0 1\n", out);
   std::string line;
-  while (QorReadLine(in, line, KIV_LINE_MAX)) fprintf(out, "%s\n", line.c_str());
+  while (QorReadLine(in, line, KIV_LINE_MAX)) FilePrintf(out, "%s\n", line.c_str());
   fclose(in);
   return CloseWritten(out, "Opt.gjf") ? KIV_EXIT_OK : KIV_EXIT_OUTPUT;
 }

@@ -23,6 +23,7 @@
 #include "vexa/core/console_args.h"
 #include "vexa/rotor/rotor_text.h"
 #include "vexa/rotor/whole_input.h"
+#include "vexa/core/line_print.h"
 
 namespace {
 
@@ -233,16 +234,16 @@ int ReadParameters(InputItems &in, KIVRUN *run)
 int FitRun(KIVRUN *run)
 {
   FILE *out = run->out;
-  fprintf(out, "INITIAL OBS VALUES - %ld\n", run->nobs);
+  FilePrintf(out, "INITIAL OBS VALUES - %ld\n", run->nobs);
   for (long i = 0; i < run->nobs; i++) {
-    fprintf(out, "   [%ld] =%18.10lf (%.10lf) ", i + 1, run->obs[i], run->sig[i]);
-    if (i < 3) fprintf(out, "[RC=%18.10lf]\n", KIV_MHZ_AMU_A2 / run->obs[i]);
-    else fprintf(out, "\n");
+    FilePrintf(out, "   [%ld] =%18.10lf (%.10lf) ", i + 1, run->obs[i], run->sig[i]);
+    if (i < 3) FilePrintf(out, "[RC=%18.10lf]\n", KIV_MHZ_AMU_A2 / run->obs[i]);
+    else FilePrintf(out, "\n");
   }
-  fprintf(out, "INITIAL PRM VALUES - %ld\n", run->nprm);
+  FilePrintf(out, "INITIAL PRM VALUES - %ld\n", run->nprm);
   for (long p = 0; p < run->nprm; p++)
-    fprintf(out, "   [%ld] %-3s=%18.10lf VAR=%s\n", p + 1, run->prm_name[p], run->prm[p], run->vary[p] ? "YES" : "NO");
-  fprintf(out, "\n");
+    FilePrintf(out, "   [%ld] %-3s=%18.10lf VAR=%s\n", p + 1, run->prm_name[p], run->prm[p], run->vary[p] ? "YES" : "NO");
+  FilePrintf(out, "\n");
   int fitted = NLLsf(run);
   if (run->fatal) return run->fatal;
   if (fitted) return WriteOptJob();
@@ -388,9 +389,9 @@ int KivRunIn(FILE *fp, const char *flnm, const std::string &home, const std::vec
   if (code != KIV_EXIT_OK) return code;
   for (int r = 0; r < KIV_MAX_ROTORS; r++)
     if (run.rotor_atoms[r] > 0)
-      fprintf(run.out, "[%d] ROTOR ANGLE DEFINITION=[%ld]=[%s]\n", r, run.rotor_method[r],
+      FilePrintf(run.out, "[%d] ROTOR ANGLE DEFINITION=[%ld]=[%s]\n", r, run.rotor_method[r],
               kMethodName[run.rotor_method[r]]);
-  fprintf(run.out, "\n");
+  FilePrintf(run.out, "\n");
   // The initial values are those that the Z-matrix file gives.
   for (long p = 0; p < run.nprm; p++) {
     bool found = false;

@@ -3,6 +3,7 @@
 // one line per grid point in "kiv.out", and the grid point of least Z.
 #include "kiv/kiv.h"
 #include "kiv/text.h"
+#include "vexa/core/line_print.h"
 
 #include <cmath>
 
@@ -22,14 +23,14 @@ bool GridPoint(KIVRUN *run)
 {
   double vals[KIV_MAX_OBS] = {};
   if (!KivEvaluate(run, run->prm, -1, 0.0, vals)) return false;
-  for (long p = 0; p < run->nprm; p++) fprintf(run->out, "%8.1lf ", run->prm[p]);
+  for (long p = 0; p < run->nprm; p++) FilePrintf(run->out, "%8.1lf ", run->prm[p]);
   double crc = 0, cang = 0;
   for (int i = 0; i < 3; i++) crc += Misfit2(run, vals, i);
   for (int r = 0; r < KIV_MAX_ROTORS; r++)
     if (run->rotor_atoms[r] > 0)
       for (int k = 0; k < 3; k++) cang += Misfit2(run, vals, 3 * (r + 1) + k);
   double z = std::sqrt(crc + cang);
-  fprintf(run->out, "%10.2lf\n", z);
+  FilePrintf(run->out, "%10.2lf\n", z);
   run->grid_count++;
   if (z < run->best_z) {
     run->best_z = z;
@@ -62,12 +63,12 @@ int KivScan(KIVRUN *run)
     run->scan_list[run->nscan] = p;
     run->scan_stp[p] = run->scan_pts[p] > 1 ? (run->scan_end[p] - run->scan_beg[p]) / (double)(run->scan_pts[p] - 1) : 0.0;
     run->prm[p] = run->scan_beg[p];
-    fprintf(run->out, "%8s ", run->prm_name[p]);
+    FilePrintf(run->out, "%8s ", run->prm_name[p]);
     printf("VAR=%s STPS=%ld CNT=%ld LIST=%ld\n", run->prm_name[p], run->scan_pts[p], run->nscan, p);
     total *= run->scan_pts[p];
     run->nscan++;
   }
-  fprintf(run->out, "  Z=SQRT(CHI^2)\n");
+  FilePrintf(run->out, "  Z=SQRT(CHI^2)\n");
   printf("\nSURFACE SCAN WITH Z=SQRT(CHI^2)\nSCANNED DIMS=[%ld] TOTAL CALCS=[%ld]\n", run->nscan, total);
   run->grid_count = 0;
   run->best_count = 0;

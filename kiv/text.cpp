@@ -5,6 +5,7 @@
 #include <cstdarg>
 
 #include "vexa/rotor/rotor_text.h"
+#include "vexa/core/line_print.h"
 
 void KivError(const char *fmt, ...)
 {
@@ -21,7 +22,7 @@ void KivPrintBoth(FILE *fp, const char *fmt, ...)
   va_list ap, ap2;
   va_start(ap, fmt);
   va_copy(ap2, ap);
-  vfprintf(fp, fmt, ap);
+  VFilePrintf(fp, fmt, ap);
   vfprintf(stdout, fmt, ap2);
   va_end(ap2);
   va_end(ap);

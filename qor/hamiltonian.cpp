@@ -8,6 +8,7 @@
 
 #include "qor/pool.h"
 #include "qor/qor_io.h"
+#include "vexa/core/line_print.h"
 
 QORHAMWORK *QorHamWork = nullptr;
 int QorHamWork_No = 0;
@@ -279,10 +280,10 @@ void HamLogBand(const double *band, LONG N, BOOL imaginary)
     if (!QorLogOpen()) return;
     for (LONG r = 0; r < N; ++r) {
         for (LONG c = 0; c < N; ++c)
-            std::fprintf(Qor.Log_fp, "%15.5lf", BandElement(band, r, c, imaginary ? -1.0 : 1.0));
-        std::fprintf(Qor.Log_fp, "\n");
+            FilePrintf(Qor.Log_fp, "%15.5lf", BandElement(band, r, c, imaginary ? -1.0 : 1.0));
+        FilePrintf(Qor.Log_fp, "\n");
     }
-    std::fprintf(Qor.Log_fp, "\n");
+    FilePrintf(Qor.Log_fp, "\n");
     std::fflush(Qor.Log_fp);
 }
 

@@ -8,9 +8,9 @@
 #include "qor/qor_io.h"
 #include "qor/run.h"
 #include "qor/transitions.h"
-#include "vexa/core/number_text.h"
 #include "vexa/numerics/sorting.h"
 #include "vexa/simfiles/vxs_header.h"
+#include "vexa/core/line_print.h"
 
 namespace {
 
@@ -193,27 +193,24 @@ BOOL PrntTrsVXS(const TCHAR *base, const double *observed)
     }
     const BOOL t1zero = Qor.RTemp[0] <= 0.0;
     if (t1zero)
-        std::fprintf(fp, "BT J'Ka'Kc'  J\"Ka\"Kc\" Sij*Mu**2       OBL        CALC         OmC     GND ERG (CM-1)\n");
+        FilePrintf(fp, "BT J'Ka'Kc'  J\"Ka\"Kc\" Sij*Mu**2       OBL        CALC         OmC     GND ERG (CM-1)\n");
     else
-        std::fprintf(fp, "BT J'Ka'Kc'  J\"Ka\"Kc\"     ITN         OBL        CALC         OmC\n");
+        FilePrintf(fp, "BT J'Ka'Kc'  J\"Ka\"Kc\"     ITN         OBL        CALC         OmC\n");
     const BOOL mhz = QorNarrow(Qor.Erg_Units_TStr) == "MHz";
     for (LONG i = Qor.Trs_NoLvls - 1; i >= 0; --i) {
         const short *q = Qor.FI_Jkk_Lbl + 6 * (size_t)i;
-        // The line list's import takes the intensity and the two
-        // frequencies: each in its column where that holds it, else in the
-        // exponent form that reads back the same (a weak line's intensity, a
-        // frequency of more decimals). Observed minus calculated and the
-        // level energy are for the reader of the table.
-        std::fprintf(fp, "%c %2hd %2hd %2hd %3hd %2hd %2hd %s %s %s", Qor.FI_BT_Lbl[i], q[0], q[1], q[2], q[3], q[4],
-                     q[5], NumText("%8.4f", Qor.FI_Sim_Itn[i]).c_str(), NumText("%11.4lf", observed[i]).c_str(),
-                     NumText("%11.4lf", Qor.FI_Sim_Erg[i]).c_str());
-        if (observed[i] != 0.0) std::fprintf(fp, " %11.4lf", observed[i] - Qor.FI_Sim_Erg[i]);
-        else std::fprintf(fp, "            ");
+        // The intensity spans decades: seven digits of the exponent form
+        // (the fixed four decimals lost a weak line). The frequencies keep
+        // their four decimals.
+        FilePrintf(fp, "%c %2hd %2hd %2hd %3hd %2hd %2hd %12.6e %11.4lf %11.4lf", Qor.FI_BT_Lbl[i], q[0], q[1], q[2],
+                   q[3], q[4], q[5], Qor.FI_Sim_Itn[i], observed[i], Qor.FI_Sim_Erg[i]);
+        if (observed[i] != 0.0) FilePrintf(fp, " %11.4lf", observed[i] - Qor.FI_Sim_Erg[i]);
+        else FilePrintf(fp, "            ");
         if (t1zero) {
             double e = Qor.HamErg_Vector[ST_GND][Qor.FI_Erg_Idx[ST_GND][i]];
-            std::fprintf(fp, " %11.4lf", mhz ? e * 3.3356409519815205e-05 : e);
+            FilePrintf(fp, " %11.4lf", mhz ? e * 3.3356409519815205e-05 : e);
         }
-        std::fprintf(fp, "\n");
+        FilePrintf(fp, "\n");
     }
     QorOutputFlush(".asc");
     QorTrace("PrntTrsVXS", FALSE);

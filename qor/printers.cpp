@@ -1,6 +1,8 @@
 // Diagnostic printers of qor (see printers.h).
 #include "qor/printers.h"
 
+#include <string>
+
 #include "qor/qor_io.h"
 
 static const char kDashes[] = "----------------------------------------";
@@ -38,6 +40,16 @@ BOOL PrntEigErg(LONG J, const short *ka, const short *kc, const double *erg)
     return TRUE;
 }
 
+// The label of a level in the head of the eigenvector table: its Ka and Kc
+// run together, Kc padded to eight ("%hd%-8hd": "01      "). Written as one
+// word, since the line printer keeps two numbers apart.
+static std::string KaKcLabel(short ka, short kc)
+{
+    std::string k = std::to_string(kc);
+    if (k.size() < 8) k.append(8 - k.size(), ' ');
+    return std::to_string(ka) + k;
+}
+
 BOOL PrntEigVec(LONG J, const short *ka, const short *kc, const double *vec)
 {
     if (!QorLogOpen()) return TRUE;
@@ -47,7 +59,7 @@ BOOL PrntEigVec(LONG J, const short *ka, const short *kc, const double *vec)
         LONG last = first + 8 < N ? first + 8 : N;
         QorLog("%s%s\n", kDashes, kDashes);
         QorLog("|Ka Kc>  ");
-        for (LONG n = first; n < last; ++n) QorLog("%hd%-8hd", ka[n], kc[n]);
+        for (LONG n = first; n < last; ++n) QorLog("%s", KaKcLabel(ka[n], kc[n]).c_str());
         QorLog("\n%s%s\n", kDashes, kDashes);
         for (LONG k = 0; k < N; ++k) {
             QorLog("|K%4ld|", (long)(k - J));

@@ -1,6 +1,7 @@
 // Console, run-log and allocation helpers of qor (see qor_io.h).
 #include "qor/qor_io.h"
 #include "platform/file.h"
+#include "vexa/core/line_print.h"
 
 #include <sys/mman.h>
 
@@ -37,7 +38,7 @@ void QorLog(const char *fmt, ...)
     if (!QorLogOpen()) return;
     va_list ap;
     va_start(ap, fmt);
-    std::vfprintf(Qor.Log_fp, fmt, ap);
+    VFilePrintf(Qor.Log_fp, fmt, ap);
     va_end(ap);
     std::fflush(Qor.Log_fp);
 }
@@ -51,7 +52,7 @@ void QorBoth(const char *fmt, ...)
     std::vprintf(fmt, ap);
     std::fflush(stdout);
     if (QorLogOpen()) {
-        std::vfprintf(Qor.Log_fp, fmt, aq);
+        VFilePrintf(Qor.Log_fp, fmt, aq);
         std::fflush(Qor.Log_fp);
     }
     va_end(aq);

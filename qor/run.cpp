@@ -31,6 +31,7 @@
 #include "vexa/rotor/frames.h"
 #include "vexa/rotor/rotor_limits.h"
 #include "vexa/rotor/whole_input.h"
+#include "vexa/core/line_print.h"
 
 namespace {
 
@@ -556,7 +557,7 @@ BOOL KeepFailedLog(ConsoleOutputs &outs)
     // note when the files dropped above left room for one.
     __fpurge(fp);
     std::clearerr(fp);
-    std::fprintf(fp, "\nTHE LOG IS INCOMPLETE: A WRITE TO IT FAILED\n");
+    FilePrintf(fp, "\nTHE LOG IS INCOMPLETE: A WRITE TO IT FAILED\n");
     if (std::fflush(fp) != 0) {
       __fpurge(fp);
       std::clearerr(fp);

@@ -11,6 +11,7 @@
 #include "qor/fit.h"
 #include "qor/frames.h"
 #include "qor/qor_io.h"
+#include "vexa/core/line_print.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ BOOL QorEulerScan(void)
     FILE *fp = std::fopen("QorScan.txt", "w");
     if (!fp) return FALSE;
     if (Qor.Lsf_Stat[ST_GND][QOR_PYPZ] == 1) {
-        std::fprintf(fp, "THE PYPZ CROSS TERM MUST NOT BE VARIED\n");
+        FilePrintf(fp, "THE PYPZ CROSS TERM MUST NOT BE VARIED\n");
         ScanClose(fp);
         return FALSE;
     }
@@ -66,41 +67,41 @@ BOOL QorEulerScan(void)
     // of another rotor
     std::string off;
     if (!ScanTermsOff(&off).empty()) {
-        std::fprintf(fp, "GROUND STATE TERMS [%s] ARE SWITCHED OFF - THE ROTATION WRITES THEM\n", off.c_str());
+        FilePrintf(fp, "GROUND STATE TERMS [%s] ARE SWITCHED OFF - THE ROTATION WRITES THEM\n", off.c_str());
         QorBoth("EULER SCAN REFUSED - GROUND STATE TERMS [%s] ARE SWITCHED OFF BUT THE ROTATION WRITES THEM!\n",
                 off.c_str());
         ScanClose(fp);
         return FALSE;
     }
-    std::fprintf(fp, "PARAMETER SCANNED [%s] ANGLE SCANNED [%ld]\n", QorNarrow(Qor.RC_TStr[QOR_PYPZ]).c_str(), 2L);
+    FilePrintf(fp, "PARAMETER SCANNED [%s] ANGLE SCANNED [%ld]\n", QorNarrow(Qor.RC_TStr[QOR_PYPZ]).c_str(), 2L);
     if (!QorHamIAF2PAF(Qor.P2I_DC, Qor.RC_Prm[ST_GND])) {
-        std::fprintf(fp, "IAF2PAF ERROR\n");
+        FilePrintf(fp, "IAF2PAF ERROR\n");
         ScanClose(fp);
         return FALSE;
     }
     double saved[2][23];
     std::memcpy(saved, Qor.RC_Prm, sizeof saved);
-    std::fprintf(fp, "PHI     THE     CHI     A         B         C         XY        XZ        YZ        OMC\n");
+    FilePrintf(fp, "PHI     THE     CHI     A         B         C         XY        XZ        YZ        OMC\n");
     const double chi0 = Qor.P2I_DC[2];
     for (int step = 0; step < 360; ++step) {
         Qor.P2I_DC[2] = chi0 + step;
         QorConsole("%-7.2lf %-7.2lf %.2lf\n", Qor.P2I_DC[0], Qor.P2I_DC[1], Qor.P2I_DC[2]);
         if (!QorHamPAF2IAF(Qor.P2I_DC, Qor.RC_Prm[ST_GND])) {
-            std::fprintf(fp, "IAF2PAF ERROR\n");
+            FilePrintf(fp, "IAF2PAF ERROR\n");
             std::fflush(fp);
             continue;
         }
         if (LsfTrs()) {
             const double *g = Qor.RC_Prm[ST_GND];
-            std::fprintf(fp, "%-7.2lf %-7.2lf %-7.2lf %-9.3lf %-9.3lf %-9.3lf %-9.2lf %-9.2lf %-9.2lf %.3lf\n",
+            FilePrintf(fp, "%-7.2lf %-7.2lf %-7.2lf %-9.3lf %-9.3lf %-9.3lf %-9.2lf %-9.2lf %-9.2lf %.3lf\n",
                          Qor.P2I_DC[0], Qor.P2I_DC[1], Qor.P2I_DC[2], g[QOR_A], g[QOR_B], g[QOR_C], g[QOR_PXPY],
                          g[QOR_PXPZ], g[QOR_PYPZ], Qor.Omc_StdDev * 1000.0);
         } else if (*LsfUndetermined()) {
             // the angles of the step, and the constants its lines leave open
-            std::fprintf(fp, "%-7.2lf %-7.2lf %-7.2lf LSF FIT ERROR - RANK DEFICIENT [%s]\n", Qor.P2I_DC[0],
+            FilePrintf(fp, "%-7.2lf %-7.2lf %-7.2lf LSF FIT ERROR - RANK DEFICIENT [%s]\n", Qor.P2I_DC[0],
                          Qor.P2I_DC[1], Qor.P2I_DC[2], LsfUndetermined());
         } else {
-            std::fprintf(fp, "LSF FIT ERROR\n");
+            FilePrintf(fp, "LSF FIT ERROR\n");
         }
         std::fflush(fp);
         std::memcpy(Qor.RC_Prm, saved, sizeof saved);

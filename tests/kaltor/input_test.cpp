@@ -276,12 +276,13 @@ TEST(KaltorInput, NextInputFileReadsBackExactly)
     }
 }
 
-// The Stark input file vexa writes gives kaltor every number whole, whatever
-// its size, within each item's range (the constants A, B, C above 0, the
-// temperature, fit cutoff and uncertainty not below 0): before, the six
-// decimals of the angles, dipoles, field, temperature and cut-offs turned a
-// value below 5e-7 into 0 and rounded the others.
-TEST(KaltorInput, FilesVexaWritesReadBackWhole)
+// The Stark input file vexa writes gives kaltor every number as its column
+// holds it, whatever its size, within each item's range (the constants A, B,
+// C above 0, the temperature, fit cutoff and uncertainty not below 0): the
+// constants in ten decimals of the exponent, the angles, dipoles, field,
+// temperature and levels in six decimals (printf's text of the column read
+// back), the intensity cutoff within a relative 1e-6 and never 0.
+TEST(KaltorInput, FilesVexaWritesReadBackInTheirColumns)
 {
     KtWorkDir wd;
     const QORDEF start = Qor;
@@ -321,23 +322,23 @@ TEST(KaltorInput, FilesVexaWritesReadBackWhole)
         ASSERT_EQ(code, -1) << message << read_text("whole.in");
         for (int st = 0; st < 2; ++st) {
             const int o = 14 * st;
-            EXPECT_EQ(r.par[o + 1], 3.0 * above0);
-            EXPECT_EQ(r.par[o + 2], 2.0 * above0);
-            EXPECT_EQ(r.par[o + 3], above0);
-            for (int i = 4; i <= 11; i++) EXPECT_EQ(r.par[o + i], v) << st << " " << i;
+            EXPECT_EQ(r.par[o + 1], FixedColumnValue("%.10le", 3.0 * above0));
+            EXPECT_EQ(r.par[o + 2], FixedColumnValue("%.10le", 2.0 * above0));
+            EXPECT_EQ(r.par[o + 3], FixedColumnValue("%.10le", above0));
+            for (int i = 4; i <= 11; i++) EXPECT_EQ(r.par[o + i], FixedColumnValue("%.10le", v)) << st << " " << i;
             for (int i = 1; i <= 3; i++) {
-                EXPECT_EQ(r.tilt[3 * st + i], v);
-                EXPECT_EQ(r.dip_read[3 * st + i], v);
+                EXPECT_EQ(r.tilt[3 * st + i], FixedColumnValue("%lf", v));
+                EXPECT_EQ(r.dip_read[3 * st + i], FixedColumnValue("%lf", v));
             }
         }
-        EXPECT_EQ(r.par[29], q.RC_Prm[1][QOR_ORI]);
-        EXPECT_EQ(r.tm[1], not_negative);
-        EXPECT_EQ(r.tm[2], v);
-        EXPECT_EQ(r.tm[3], v);
-        EXPECT_EQ(r.dip[7], v);
-        EXPECT_EQ(r.temperature, not_negative);
-        EXPECT_EQ(r.cutoff, v);
-        EXPECT_EQ(r.lsq_cutoff, not_negative);
-        EXPECT_EQ(r.uncertainty, not_negative);
+        EXPECT_EQ(r.par[29], FixedColumnValue("%.15le", q.RC_Prm[1][QOR_ORI]));
+        EXPECT_EQ(r.tm[1], FixedColumnValue("%lf", not_negative));
+        EXPECT_EQ(r.tm[2], FixedColumnValue("%lf", v));
+        EXPECT_EQ(r.tm[3], FixedColumnValue("%lf", v));
+        EXPECT_EQ(r.dip[7], FixedColumnValue("%lf", v));
+        EXPECT_EQ(r.temperature, FixedColumnValue("%lf", not_negative));
+        EXPECT_TRUE(DecadeClose(r.cutoff, v));
+        EXPECT_EQ(r.lsq_cutoff, FixedColumnValue("%lf", not_negative));
+        EXPECT_EQ(r.uncertainty, FixedColumnValue("%lf", not_negative));
     }
 }

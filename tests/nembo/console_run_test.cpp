@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "support/console_program.h"
 #include "support/file_size_limit.h"
@@ -164,6 +166,33 @@ TEST(NemboConsole, TheLayoutComesFromTheBanner) {
   ProgramRun r = RunProgram(NEMBO_EXE, {"FG.in", "R"}, fs::current_path());
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("INPUT FILE [FG.in] HAS VERSION NUMBER [v1]"), std::string::npos) << r.out;
+}
+
+// The listing and the line table keep their columns: each spectrum row's
+// frequency as "%15.6lf" writes it, its intensity in seven digits of the
+// exponent form ("%15.6e"), the same text printf writes for the value read
+// back; the intensity tables' heads label each product state by its two
+// quantum numbers run together, one word each.
+TEST(NemboConsole, TheListingKeepsItsColumns) {
+  TempDir dir;
+  ExampleRun();
+  const std::string listing = TestFiles::ReadText("Dimer.out");
+  EXPECT_NE(listing.find("\nS- INTENSITIES\n           00    01    02    03    10    11    12    13    20    21    22    "
+                         "23    30    31    32    33\n"),
+            std::string::npos);
+  std::istringstream table(TestFiles::ReadText("Dimer.txt"));
+  std::string line;
+  int rows = 0;
+  while (std::getline(table, line)) {
+    double f = 0.0, itn = 0.0;
+    if (line.size() != 31 || std::sscanf(line.c_str(), "%lf %lf", &f, &itn) != 2) continue;
+    char want[64];
+    std::snprintf(want, sizeof want, "%15.6lf %15.6e", f, itn);
+    EXPECT_EQ(line, want);
+    EXPECT_NE(line.find('e'), std::string::npos) << line;
+    ++rows;
+  }
+  EXPECT_GT(rows, 100);
 }
 
 TEST(NemboConsole, OnlyTheListedModeRuns) {

@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "qor/eigen.h"
 #include "qor/hamiltonian.h"
 #include "qor/pool.h"
+#include "qor/printers.h"
 #include "qor/solve.h"
 #include "qor/transitions.h"
 #include "qor/wang.h"
@@ -480,3 +483,43 @@ TEST_F(QorLevels, ResultsDoNotDependOnTheThreadCount)
 }
 
 } // namespace
+
+// The log's level tables: a level's Ka and Kc stand in their columns as
+// printf writes them, apart where they would run together (Kc 100 behind Ka
+// 0 in the energy table at J 100); the eigenvector table's head keeps each
+// label "KaKc" as one word, and its numbers stay apart when one fills its
+// column.
+TEST_F(QorLevels, LogTablesKeepTheirColumnsApart)
+{
+    TempFolder dir;
+    FILE *fp = std::fopen("levels.log", "w");
+    ASSERT_NE(fp, nullptr);
+    Qor.Log_Stat = 1;
+    Qor.Log_fp = fp;
+    const LONG J = 100, N = 2 * J + 1;
+    std::vector<short> ka(N), kc(N);
+    std::vector<double> erg(N), vec((size_t)N * N, 0.0);
+    for (LONG n = 0; n < N; ++n) {
+        ka[n] = (short)((n + 1) / 2);
+        kc[n] = (short)(J - n / 2);
+        erg[n] = 1000.0 * n;
+    }
+    PrntEigErg(J, ka.data(), kc.data(), erg.data());
+    vec[0] = 1234.5;   // row K -1, first level
+    vec[3] = 12345.5;  // row K -1, second level: wider than "%9.5lf"
+    vec[1] = -0.25;
+    PrntEigVec(1, ka.data(), kc.data(), vec.data());
+    Qor.Log_Stat = 0;
+    Qor.Log_fp = nullptr;
+    std::fclose(fp);
+    const std::string log = TestFiles::ReadText("levels.log");
+    char row[80];
+    std::snprintf(row, sizeof row, "|%2hd%3hd|%12.5lf\n", ka[2], kc[2], erg[2]);  // printf's own row
+    EXPECT_NE(log.find(row), std::string::npos) << row;
+    EXPECT_NE(log.find("\n| 0 100|     0.00000\n"), std::string::npos);
+    EXPECT_NE(log.find("\n| 1 100|  1000.00000\n"), std::string::npos);
+    EXPECT_NE(log.find("|Ka Kc>  0100     1100     199      \n"), std::string::npos) << log.substr(log.size() - 600);
+    EXPECT_NE(log.find("|K  -1|1234.50000 12345.50000  0.00000\n|K   0| -0.25000  0.00000  0.00000\n"),
+              std::string::npos)
+        << log.substr(log.size() - 600);
+}

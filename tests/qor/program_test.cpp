@@ -103,13 +103,15 @@ TEST_F(QorProgram, MissingInputFileFailsWithCodeOne)
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-// Every number of the next input file comes back as qor wrote it, whatever
-// its size: before, its six decimals turned an intensity cut-off of 1e-8
-// into 0 and its ten decimals of the exponent rounded the fitted constants
-// that the next run starts from. Each quantity takes the values of its
-// range (the rotational constants above 0, the cut-off and temperatures not
-// below it, the rejection level above it).
-TEST_F(QorProgram, NextInputGivesEveryNumberBackWhole)
+// Every number of the next input file comes back as its column holds it,
+// whatever its size: the constants in ten decimals of the exponent (the
+// origin fifteen), angles, moments, temperatures and levels in six decimals
+// (printf's text of the column read back); the intensity cut-off and the
+// two scale factors, which span decades, within a relative 1e-6 and never
+// as 0. Each quantity takes the values of its range (the rotational
+// constants above 0, the cut-off and temperatures not below it, the
+// rejection level above it in six decimals).
+TEST_F(QorProgram, NextInputGivesEveryNumberBackInItsColumn)
 {
     TempFolder dir;
     for (double v : ReadBackValues()) {
@@ -125,7 +127,7 @@ TEST_F(QorProgram, NextInputGivesEveryNumberBackWhole)
         Qor.RC_Prm[1][QOR_ORI] = v;
         Qor.Itn_Cut = not_negative;
         Qor.RTemp[0] = Qor.RTemp[1] = Qor.RTemp_Wt = not_negative;
-        Qor.Lsf_RejLvl = above0;
+        Qor.Lsf_RejLvl = above0 >= 5e-7 ? above0 : 0.5;
         for (double &p : Qor.TDM_Pc) p = v;
         Qor.MC_ErgFactor = Qor.MC_ItnFactor = Qor.MC_Fsr = v;
         QorWiden(Qor.Base_TFlnm, 200, "Next");
@@ -138,20 +140,22 @@ TEST_F(QorProgram, NextInputGivesEveryNumberBackWhole)
         const std::string out = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(ok) << out << Slurp("Next.in");
         for (int st = 0; st < 2; ++st) {
-            for (int k = 0; k <= QOR_ORI; ++k) EXPECT_EQ(Qor.RC_Prm[st][k], want.RC_Prm[st][k]) << st << " " << k;
-            EXPECT_EQ(Qor.AR_Phi_DC[st], v);
-            EXPECT_EQ(Qor.AR_The_DC[st], v);
-            EXPECT_EQ(Qor.AR_Chi_DC[st], v);
+            for (int k = 0; k < QOR_ORI; ++k)
+                EXPECT_EQ(Qor.RC_Prm[st][k], FixedColumnValue("%.10le", want.RC_Prm[st][k])) << st << " " << k;
+            EXPECT_EQ(Qor.AR_Phi_DC[st], FixedColumnValue("%lf", v));
+            EXPECT_EQ(Qor.AR_The_DC[st], FixedColumnValue("%lf", v));
+            EXPECT_EQ(Qor.AR_Chi_DC[st], FixedColumnValue("%lf", v));
         }
-        EXPECT_EQ(Qor.Itn_Cut, not_negative);
-        EXPECT_EQ(Qor.RTemp[0], not_negative);
-        EXPECT_EQ(Qor.RTemp[1], not_negative);
-        EXPECT_EQ(Qor.RTemp_Wt, not_negative);
-        EXPECT_EQ(Qor.Lsf_RejLvl, above0);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(Qor.TDM_Pc[i], v);
-        EXPECT_EQ(Qor.MC_ErgFactor, v);
-        EXPECT_EQ(Qor.MC_ItnFactor, v);
-        EXPECT_EQ(Qor.MC_Fsr, v);
+        EXPECT_EQ(Qor.RC_Prm[1][QOR_ORI], FixedColumnValue("%.15le", v));
+        EXPECT_TRUE(DecadeClose(Qor.Itn_Cut, not_negative));
+        EXPECT_EQ(Qor.RTemp[0], FixedColumnValue("%.6lf", not_negative));
+        EXPECT_EQ(Qor.RTemp[1], FixedColumnValue("%.6lf", not_negative));
+        EXPECT_EQ(Qor.RTemp_Wt, FixedColumnValue("%.6lf", not_negative));
+        EXPECT_EQ(Qor.Lsf_RejLvl, FixedColumnValue("%lf", want.Lsf_RejLvl));
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Qor.TDM_Pc[i], FixedColumnValue("%lf", v));
+        EXPECT_TRUE(DecadeClose(Qor.MC_ErgFactor, v));
+        EXPECT_TRUE(DecadeClose(Qor.MC_ItnFactor, v));
+        EXPECT_EQ(Qor.MC_Fsr, FixedColumnValue("%lf", v));
     }
 }
 
@@ -207,7 +211,7 @@ TEST_F(QorProgram, ValuesAreReadAsWrittenAndWithinTheirRanges)
          "DELTA K ORDER [2147483647] OUT OF RANGE"},
         {"delta_k_order_0", [] { Qor.DK_Order = 0; }, nullptr, nullptr, ""},
         {"negative_cut_off", [] { Qor.Itn_Cut = -1; }, nullptr, nullptr,
-         "INTENSITY CUT-OFF [-1.000000] MUST BE AT LEAST 0"},
+         "INTENSITY CUT-OFF [-1.000000e+00] MUST BE AT LEAST 0"},
         {"cut_off_0", [] { Qor.Itn_Cut = 0; }, nullptr, nullptr, ""},
         {"negative_spin_weight", [] { Qor.NSpin_Wt[3] = -1; }, nullptr, nullptr, "SPIN WEIGHT OE [-1] MUST BE AT LEAST 0"},
         {"spin_weight_0", [] { Qor.NSpin_Wt[1] = 0; }, nullptr, nullptr, ""},
@@ -298,10 +302,11 @@ TEST_F(QorProgram, PredictionWritesTheSimulationFileVexaReads)
     for (long i = 0; i < N; ++i) EXPECT_EQ(Sim.FI_Sim_Erg[0][i], frq[i]);
 }
 
-// The transition table gives every intensity and frequency of the run back
-// to the line-list import exactly as the simulation file holds them, weak
-// lines included: a cold band up to J 12, whose high lines lie far below the
-// table's four decimals (which before wrote them as 0.0000).
+// The transition table gives every line of the run back to the line-list
+// import: the frequency as its "%11.4lf" column holds the simulation file's,
+// the intensity (seven digits of the exponent form) within a relative 1e-6
+// of it, weak lines included: a cold band up to J 12, whose high lines lie
+// far below four decimals (which wrote them as 0.0000).
 TEST_F(QorProgram, TransitionTableGivesTheSimulationFileBack)
 {
     TempFolder dir;
@@ -322,14 +327,17 @@ TEST_F(QorProgram, TransitionTableGivesTheSimulationFileBack)
     std::vector<std::pair<double, float>> vxs, asc;
     int weak = 0;
     for (LONG i = 0; i < n; ++i) {
-        vxs.push_back({Sim.FI_Sim_Erg[0][i], Sim.FI_Sim_Itn[0][i]});
+        vxs.push_back({FixedColumnValue("%11.4lf", Sim.FI_Sim_Erg[0][i]), Sim.FI_Sim_Itn[0][i]});
         asc.push_back({Sim.FI_Sim_Erg[1][i], Sim.FI_Sim_Itn[1][i]});
         if (Sim.FI_Sim_Itn[0][i] > 0.0f && Sim.FI_Sim_Itn[0][i] < 5e-5f) ++weak;
     }
     EXPECT_GT(weak, 10) << "lines below the table's four decimals";
     std::sort(vxs.begin(), vxs.end());
     std::sort(asc.begin(), asc.end());
-    EXPECT_EQ(asc, vxs);
+    for (size_t i = 0; i < vxs.size(); ++i) {
+        EXPECT_EQ(asc[i].first, vxs[i].first) << i;
+        EXPECT_TRUE(DecadeClose(asc[i].second, vxs[i].second)) << i;
+    }
     SimFIFreeVXS(0, &Sim, FALSE);
     SimFIFreeVXS(1, &Sim, FALSE);
 }

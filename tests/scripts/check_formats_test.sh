@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The number-format check on a scratch copy of the tree: the copy passes, and
-# each kind of floating value formatted outside NumText in a writer of a
-# file the programs read back makes the check fail and name the place: a
-# fixed-decimal printf, a short exponent and a %g form, a form handed to a
-# text builder of its own, a statement written over two lines, a listed
-# exemption made a second time and one gone from its source; a new source
-# that prints floating values into a file without being listed, and a listed
-# source gone from the tree. Forms handed to NumText, messages, %% and the
-# exact hexadecimal form pass, and so do prints to stdout.
+# each kind of number written into a file outside the line printer makes the
+# check fail and name the place: a fixed-decimal fprintf, a whole number, an
+# exponent form, a line built by snprintf and then written, a string stream,
+# a wide statement written over two lines, a listed exemption made a second
+# time and one gone from its source; a new source that prints numbers into a
+# file without being listed, a listed source gone from the tree, a pending
+# writer that has none left. Calls of the printer, messages, %%, prints to
+# the console and the findings of a pending writer pass.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 source "$src/tests/scripts/check_refusals.sh" check-formats.sh vexa_formats_test
@@ -16,54 +16,70 @@ copy_tree vexa qor kaltor kiv nembo
 
 expect_pass
 
-outside='floating value formatted outside NumText in a writer of a file the programs read back'
-unlisted='source prints floating values into a file without being listed'
+outside='number formatted outside the line printer in a writer of a text file'
+unlisted='source prints numbers into a file without being listed'
 
-plant vexa/fitting/nlf_file.cpp 'static void Row(FILE *fp, double v) { std::fprintf(fp, "%15.6lf\n", v); }'
-expect_refusal "a fixed-decimal printf in a writer" "$outside" "vexa/fitting/nlf_file.cpp:$at:"
+plant qor/output.cpp 'static void Row(FILE *fp, double v) { std::fprintf(fp, "%15.6lf\n", v); }'
+expect_refusal "a fixed-decimal fprintf in a writer" "$outside" "qor/output.cpp:$at:"
 
-plant vexa/simfiles/asn_files.cpp 'static void Unc(FILE *fp, float u) { std::fprintf(fp, " %.8e", (double)u); }'
-expect_refusal "a short exponent form" "$outside" "vexa/simfiles/asn_files.cpp:$at:"
+plant kaltor/output.cpp 'static void Key(FILE *fp, int j) { fprintf(fp, "%2i%2i\n", j, j + 1); }'
+expect_refusal "whole numbers" "$outside" "kaltor/output.cpp:$at:"
 
-plant kaltor/output.cpp 'static void Itn(FILE *fp, double v) { fprintf(fp, "%.9g ", v); }'
-expect_refusal "a %g form" "$outside" "kaltor/output.cpp:$at:"
+plant vexa/models/fg_model.cpp 'static void Itn(FILE *fp, double v) { fprintf(fp, "%15.6e", v); }'
+expect_refusal "an exponent form" "$outside" "vexa/models/fg_model.cpp:$at:"
 
-plant vexa/rotor/rotor_file_impl.h 'inline std::string QorOriText(double v) { return RotorFormat("  %.15le\n", v); }'
-expect_refusal "a form handed to a text builder" "$outside" "vexa/rotor/rotor_file_impl.h:$at:"
-
-plant vexa/ga/ga_file.cpp \
-  'static BOOL Origin(FILE *fp, const GADEF *g) {' \
-  '  return TStrFilePrintf(fp,' \
-  '                        L"  %-18.6le\n", g->Origin);' \
+plant kaltor/fit.cpp \
+  'static void Tail(FILE *fo, const char *head, double f) {' \
+  '    char tail[80];' \
+  '    snprintf(tail, sizeof tail, "%17.4f\n", f);' \
+  '    fputs(head, fo);' \
+  '    fputs(tail, fo);' \
   '}'
-expect_refusal "a statement written over two lines" "$outside" "vexa/ga/ga_file.cpp:$((at + 1)):"
+expect_refusal "a line built by snprintf and then written" "$outside" "kaltor/fit.cpp:$((at + 2)):"
 
-change kaltor/fit.cpp 's|^\( *\)fprintf(lg, "OMC = %f\\n\\n", omc);|&\n\1fprintf(lg, "OMC = %f\\n\\n", omc);|'
-expect_refusal "a listed exemption made a second time" "$outside" "kaltor/fit.cpp:"
+plant kiv/fit.cpp 'static std::string Col(double v) { std::ostringstream o; o << v; return o.str(); }'
+expect_refusal "a string stream" "$outside" "kiv/fit.cpp:$at:"
 
-change kaltor/fit.cpp 's|fprintf(lg, "OMC = %f\\n\\n", omc);|fputs("OMC\\n", lg);|'
+plant vexa/rotor/kaltor_file.cpp \
+  'static void Field(wchar_t *buf, double v) {' \
+  '  swprintf(buf, 40,' \
+  '           L"  %-18.6le\n", v);' \
+  '}'
+expect_refusal "a wide statement written over two lines" "$outside" "vexa/rotor/kaltor_file.cpp:$((at + 1)):"
+
+change kaltor/input.cpp 's|^\( *\)snprintf(msg, sizeof msg, "the %s in the input file is longer than %i characters", what, KT_NAME_MAX);|&\n\1snprintf(msg, sizeof msg, "the %s in the input file is longer than %i characters", what, KT_NAME_MAX);|'
+expect_refusal "a listed exemption made a second time" "$outside" "kaltor/input.cpp:"
+
+change kaltor/fit.cpp 's|snprintf(msg, sizeof msg, "STOP the fit needs more accepted lines (%i) than fitted parameters (%i)", nacc, nfit);|msg[0] = 0;|'
 expect_refusal "a listed exemption gone from its source" 'listed exemption not in the source (update EXEMPT): kaltor/fit.cpp'
 
 plant vexa/opseq/peak_table.cpp \
   '// A table of peaks.' \
   '#include <cstdio>' \
-  'void PeakTable(FILE *fp, double f, float v) { std::fprintf(fp, "%-16.8lf %.6f\n", f, (double)v); }'
-expect_refusal "a new source printing floating values into a file" "$unlisted" "vexa/opseq/peak_table.cpp:3:"
+  'void PeakTable(FILE *fp, long n, double f) { std::fprintf(fp, "%ld %-16.8lf\n", n, f); }'
+expect_refusal "a new source printing numbers into a file" "$unlisted" "vexa/opseq/peak_table.cpp:3:"
 
-move vexa/models/quad_asn.cpp vexa/models/quad_asn_file.cpp
-expect_refusal "a listed source gone from the tree" 'listed source not in the tree (update READBACK): vexa/models/quad_asn.cpp'
-
-plant vexa/fitting/nlf_file.cpp \
-  'static std::string Col(double v) { return NumText(v > 1.0 ? "%15.6lf" : "%.8e", v) + NumText("%10.6lf", (float)v); }' \
-  'static std::wstring ColW(double v) { return NumTextW(std::abs(v) > 1.0 ? "%-15.8le" : "%.6f", v); }' \
-  'static void Note(double v) { ShellMessage(L"Info", L"VALUE [%lf] TAKEN", v); }' \
-  'static void Key(FILE *fp, double v) { std::fprintf(fp, "%%A %s %a\n", NumText("%.6f", v).c_str(), v); }'
-expect_accept "forms handed to NumText, a message, %% and the hexadecimal form"
-
-plant vexa/opseq/peak_table.cpp \
-  '// Peaks on the console.' \
+plant vexa/opseq/peak_count.cpp \
+  '// A count of peaks.' \
   '#include <cstdio>' \
-  'void PeakLine(double f) { std::fprintf(stdout, "%-16.8lf\n", f); std::printf("%lf\n", f); }'
-expect_accept "prints to the console"
+  'void PeakCount(FILE *fp, long n) { fwprintf(fp, L"%ld\n", n); }'
+expect_refusal "a new source printing whole numbers into a file" "$unlisted" "vexa/opseq/peak_count.cpp:3:"
+
+move vexa/models/fg_model.cpp vexa/models/fg_model_file.cpp
+expect_refusal "a listed source gone from the tree" 'listed source not in the tree (update WRITERS): vexa/models/fg_model.cpp'
+
+change vexa/simulation/ht_units.cpp 's/.*//'
+expect_refusal "a pending writer without findings" 'pending writer without findings (take it out of PENDING): vexa/simulation/ht_units.cpp'
+
+plant qor/output.cpp \
+  'static void Row(FILE *fp, double v, long n) { FilePrintf(fp, "%15.6lf%5ld\n", v, n); }' \
+  'static std::string Line(double v) { std::string s; LinePrintf(&s, "%12.6e", v); return s; }' \
+  'static void Note(double v) { QorConsole("VALUE [%lf] TAKEN\n", v); }' \
+  'static void Say(double v) { std::fprintf(stdout, "%lf\n", v); std::fprintf(stderr, "%d%%\n", 5); }' \
+  'static void Pct(FILE *fp) { std::fprintf(fp, "100%%\n"); }'
+expect_accept "the printer, a message, the console and %%"
+
+plant vexa/simulation/ht_units.cpp 'static void More(FILE *fp, double v) { std::fprintf(fp, "%lf\n", v); }'
+expect_accept "a pending writer's findings"
 
 exit $fail

@@ -1,11 +1,13 @@
 // Wide text helpers: bounded copies and UTF-8 conversion.
 #include "vexa/core/text.h"
+
 #include "platform/file.h"
 
 #include <cstdarg>
 #include <cwchar>
 
 #include "platform/msgbox.h"
+#include "vexa/core/line_print.h"
 #include "vexa/records/win.h"
 
 BOOL TStrCopy(TCHAR *dst, size_t dst_sz, const TCHAR *src) {
@@ -77,12 +79,9 @@ std::wstring Utf8ToWide(const std::string &src) {
 }
 
 BOOL TStrFilePrintf(FILE *fp, const TCHAR *fmt, ...) {
-  TCHAR text[2000];
   va_list ap;
   va_start(ap, fmt);
-  int n = vswprintf(text, 2000, fmt, ap);
+  const int n = VFileWPrintf(fp, fmt, ap);
   va_end(ap);
-  if (n < 0) return FALSE;
-  std::string s = WideToUtf8(text);
-  return fputs(s.c_str(), fp) >= 0;
+  return n >= 0;
 }

@@ -49,6 +49,7 @@ BOOL TStrVPrintf(TCHAR *dst, size_t dst_sz, const TCHAR *fmt, va_list ap);
 std::string WideToUtf8(const TCHAR *src);
 std::wstring Utf8ToWide(const std::string &src);
 
-// Formats like fwprintf (at most 1999 characters) and writes the text to fp as
-// UTF-8; FALSE when the text did not fit or the write failed.
+// Formats like fwprintf and writes the text to fp as UTF-8, two numbers kept
+// apart as the line printer keeps them (line_print.h); FALSE when the format
+// or the write failed.
 BOOL TStrFilePrintf(FILE *fp, const TCHAR *fmt, ...);

@@ -11,6 +11,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/models/fg_engine.h"
@@ -84,18 +85,18 @@ void FgDetail(const R *fg, const char *fmt, ...) {
   if (!fg->Err_Stat[1] || fg->O_Fp == nullptr) return;
   va_list ap;
   va_start(ap, fmt);
-  vfprintf(fg->O_Fp, fmt, ap);
+  VFilePrintf(fg->O_Fp, fmt, ap);
   va_end(ap);
 }
 
-// printf into a string.
+// printf into a string, two numbers kept apart as in the listing.
 inline std::string FgFmt(const char *fmt, ...) {
-  char buf[1200];
+  std::string out;
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
+  VLinePrintf(&out, fmt, ap);
   va_end(ap);
-  return buf;
+  return out;
 }
 
 // A failure: vexa shows vexa_text in a "Warning" box, nembo prints

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "platform/file.h"
-#include "vexa/core/number_text.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_engine_impl.h"
 #include "vexa/rotor/inline.h"
 #include "vexa/rotor/whole_input.h"
+#include "vexa/core/line_print.h"
 
 namespace {
 
@@ -43,45 +43,39 @@ BOOL FgWriteInputPrm(FGDEF *fg, const TCHAR *name) {
   }
   FILE *fp = out.fp;
   std::string rule(80, '#'), blanks(25, ' ');
-  fprintf(fp, "%s\n", rule.c_str());
-  fprintf(fp, "#%sFG INPUT FILE : VERSION %s%s#\n", blanks.c_str(), WideToUtf8(fg->VersionOut_TStr).c_str(),
+  FilePrintf(fp, "%s\n", rule.c_str());
+  FilePrintf(fp, "#%sFG INPUT FILE : VERSION %s%s#\n", blanks.c_str(), WideToUtf8(fg->VersionOut_TStr).c_str(),
           blanks.c_str());
-  fprintf(fp, "%s\n\n", rule.c_str());
-  fprintf(fp, "# COMMENT LINE (< 500 CHARACTERS WITH NEW LINE END):\n");
-  fprintf(fp, "%s\n\n\n", ReadableComment(fg->Comment_TStr).c_str());
-  fprintf(fp, "# OUT BASE FLNM (EXTENSIONS WILL BE ADDED):\n");
-  fprintf(fp, "%s\n\n\n", WideToUtf8(fg->Base_TFlnm).c_str());
-  fprintf(fp, "# EXAMPLE: 3.0:1 RATIO OF S1:S2 - sqrt( 0.750 * 2 ): sqrt( 0.250 * 2 ) = (1.225  0.707)\n");
-  fprintf(fp, "# TDMS: M- & M+ (ON SAME LINE)\n");
-  // Values in six decimals where those hold them, else in the exponent form
-  // that reads back the same.
-  fprintf(fp, "%s   %s\n\n\n", NumText("%lf", fg->Mmp_TDM[0]).c_str(), NumText("%lf", fg->Mmp_TDM[1]).c_str());
-  fprintf(fp, "# NUMBER OF VIBRATIONS (CURRENT MAX IS %ld):\n", (long)FG_VIB_MAX);
-  fprintf(fp, "%ld\n\n\n\n", (long)FG_VIB_MAX);
+  FilePrintf(fp, "%s\n\n", rule.c_str());
+  FilePrintf(fp, "# COMMENT LINE (< 500 CHARACTERS WITH NEW LINE END):\n");
+  FilePrintf(fp, "%s\n\n\n", ReadableComment(fg->Comment_TStr).c_str());
+  FilePrintf(fp, "# OUT BASE FLNM (EXTENSIONS WILL BE ADDED):\n");
+  FilePrintf(fp, "%s\n\n\n", WideToUtf8(fg->Base_TFlnm).c_str());
+  FilePrintf(fp, "# EXAMPLE: 3.0:1 RATIO OF S1:S2 - sqrt( 0.750 * 2 ): sqrt( 0.250 * 2 ) = (1.225  0.707)\n");
+  FilePrintf(fp, "# TDMS: M- & M+ (ON SAME LINE)\n");
+  FilePrintf(fp, "%lf   %lf\n\n\n", fg->Mmp_TDM[0], fg->Mmp_TDM[1]);
+  FilePrintf(fp, "# NUMBER OF VIBRATIONS (CURRENT MAX IS %ld):\n", (long)FG_VIB_MAX);
+  FilePrintf(fp, "%ld\n\n\n\n", (long)FG_VIB_MAX);
   for (int i = 0; i < FG_VIB_MAX; i++) {
-    fprintf(fp, "# EXAMPLE:   VAB*FCF = 250 cm-1 * exp( -0.63 ) = 133 cm-1\n");
-    fprintf(fp, "#            C = VAB*FCF/OMEGA = 250 cm-1 * exp( -0.69 ) / 150 cm-1 = 0.8876\n");
-    fprintf(fp, "#            b = sqrt( Si ) = sqrt( 0.69 ) = 0.83\n");
-    fprintf(fp, "# HARMONIC BASIS SET SIZE (ZERO BASIS TO SKIP):\n");
-    fprintf(fp, "%ld\n", (long)fg->HO_BsszD[i]);
-    fprintf(fp, "# C PRM  &  S1 & S2 & OFF-DIAG b PRM  &  S1 Q+ Q-  (& S2 Q+ Q-  &  S0 Q+ Q-) FRQ:\n");
-    const double v[10] = {fg->C_PrmD[i],     fg->b_PrmD[0][i],  fg->b_PrmD[1][i],  fg->b_PrmD[2][i],
-                          fg->Qp_PrmD[0][i], fg->Qm_PrmD[0][i], fg->Qp_PrmD[1][i], fg->Qm_PrmD[1][i],
-                          fg->Qp_PrmD[2][i], fg->Qm_PrmD[2][i]};
-    const char *gap[10] = {"", "     ", "  ", "  ", "     ", "  ", "     ", "  ", "     ", "  "};
-    std::string row;
-    for (int k = 0; k < 10; k++) row += gap[k] + NumText("%lf", v[k]);
-    fprintf(fp, "%s\n\n\n", row.c_str());
-    fprintf(fp, "\n");
+    FilePrintf(fp, "# EXAMPLE:   VAB*FCF = 250 cm-1 * exp( -0.63 ) = 133 cm-1\n");
+    FilePrintf(fp, "#            C = VAB*FCF/OMEGA = 250 cm-1 * exp( -0.69 ) / 150 cm-1 = 0.8876\n");
+    FilePrintf(fp, "#            b = sqrt( Si ) = sqrt( 0.69 ) = 0.83\n");
+    FilePrintf(fp, "# HARMONIC BASIS SET SIZE (ZERO BASIS TO SKIP):\n");
+    FilePrintf(fp, "%ld\n", (long)fg->HO_BsszD[i]);
+    FilePrintf(fp, "# C PRM  &  S1 & S2 & OFF-DIAG b PRM  &  S1 Q+ Q-  (& S2 Q+ Q-  &  S0 Q+ Q-) FRQ:\n");
+    FilePrintf(fp, "%lf     %lf  %lf  %lf     %lf  %lf     %lf  %lf     %lf  %lf\n\n\n", fg->C_PrmD[i],
+               fg->b_PrmD[0][i], fg->b_PrmD[1][i], fg->b_PrmD[2][i], fg->Qp_PrmD[0][i], fg->Qm_PrmD[0][i],
+               fg->Qp_PrmD[1][i], fg->Qm_PrmD[1][i], fg->Qp_PrmD[2][i], fg->Qm_PrmD[2][i]);
+    FilePrintf(fp, "\n");
   }
-  fprintf(fp, "\n");
-  fprintf(fp, "# FLAG ABS|EMS  &  S1[-] ON|OFF & S2[+] ON|OFF (FOR POSITIVE C)  &  P+ ON|OFF & P- ON|OFF  &  EMS P+ LVL & "
+  FilePrintf(fp, "\n");
+  FilePrintf(fp, "# FLAG ABS|EMS  &  S1[-] ON|OFF & S2[+] ON|OFF (FOR POSITIVE C)  &  P+ ON|OFF & P- ON|OFF  &  EMS P+ LVL & "
               "EMS P- LVL:\n");
-  fprintf(fp, "%ld   %ld %ld   %ld %ld   %ld %ld\n\n\n", (long)fg->AESel_StatD, (long)fg->SmpSel_StatD[0],
+  FilePrintf(fp, "%ld   %ld %ld   %ld %ld   %ld %ld\n\n\n", (long)fg->AESel_StatD, (long)fg->SmpSel_StatD[0],
           (long)fg->SmpSel_StatD[1], (long)fg->PmpSel_StatD[0], (long)fg->PmpSel_StatD[1], (long)fg->Smp1st_Ele[0],
           (long)fg->Smp1st_Ele[1]);
-  fprintf(fp, "# NUMBER OF EIGEN ENERGIES & EIGEN VECTORS TO PRINT\n");
-  fprintf(fp, "%ld   %ld\n\n", (long)fg->Erg_PrtSz, (long)fg->Eig_PrtSz);
+  FilePrintf(fp, "# NUMBER OF EIGEN ENERGIES & EIGEN VECTORS TO PRINT\n");
+  FilePrintf(fp, "%ld   %ld\n\n", (long)fg->Erg_PrtSz, (long)fg->Eig_PrtSz);
   if (!PlatformReplaceCommit(&out, PLATFORM_NEW_FILE_BITS)) {
     ShellMessage(L"Warning", L"FgWriteInputPrm()/FAILED TO OPEN FG INPUT FILE [%ls] FOR WRITING\n\nABORTING", name);
     return FALSE;

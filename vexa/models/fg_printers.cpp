@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "vexa/core/number_text.h"
 #include "vexa/models/fg_engine.h"
 #include "vexa/models/fg_engine_impl.h"
+#include "vexa/core/line_print.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct LabelCols {
   }
   void Print(FILE *fp, LONG **qp, LONG **qm, LONG k) const {
     for (size_t i = 0; i < vibs.size(); i++) {
-      fprintf(fp, "(%2ld,%2ld)", (long)qp[vibs[i]][k], (long)qm[vibs[i]][k]);
+      FilePrintf(fp, "(%2ld,%2ld)", (long)qp[vibs[i]][k], (long)qm[vibs[i]][k]);
       if (sep[i]) fputs(" : ", fp);
     }
   }
@@ -173,17 +173,17 @@ BOOL FgPrntHeader(R *fg, LONG n) {
     fputs(FgNarrow(fg->Comment_TStr).c_str(), fp);
     fputs(kRule, fp);
     fputs("\n", fp);
-    fprintf(fp, "S1 [-] TDM : TDM^2                  %-20lf %-20lf\n", fg->Mmp_TDM[0], fg->Mmp_TDM[0] * fg->Mmp_TDM[0]);
-    fprintf(fp, "S2 [+] TDM : TDM^2                  %-20lf %-20lf\n", fg->Mmp_TDM[1], fg->Mmp_TDM[1] * fg->Mmp_TDM[1]);
+    FilePrintf(fp, "S1 [-] TDM : TDM^2                  %-20lf %-20lf\n", fg->Mmp_TDM[0], fg->Mmp_TDM[0] * fg->Mmp_TDM[0]);
+    FilePrintf(fp, "S2 [+] TDM : TDM^2                  %-20lf %-20lf\n", fg->Mmp_TDM[1], fg->Mmp_TDM[1] * fg->Mmp_TDM[1]);
     fputs(kDash, fp);
     for (LONG v = 0; v < fg->Vib_Act; v++) {
-      fprintf(fp, "BASIS SET SIZE                      %-20ld\n", (long)fg->HO_Bssz[v]);
-      fprintf(fp, "C PRM                               %-20lf\n", fg->C_Prm[v]);
-      fprintf(fp, "b  S1 : S2 : S12 (OFF-DIAG) PRM     %-12.3lf %-12.3lf %.3lf\n", fg->b_Prm[0][v], fg->b_Prm[1][v],
+      FilePrintf(fp, "BASIS SET SIZE                      %-20ld\n", (long)fg->HO_Bssz[v]);
+      FilePrintf(fp, "C PRM                               %-20lf\n", fg->C_Prm[v]);
+      FilePrintf(fp, "b  S1 : S2 : S12 (OFF-DIAG) PRM     %-12.3lf %-12.3lf %.3lf\n", fg->b_Prm[0][v], fg->b_Prm[1][v],
               fg->b_Prm[2][v]);
-      fprintf(fp, "Q+ S1 : S2 : S0 FRQ (CM-1)          %-12.3lf %-12.3lf %.3lf\n", fg->Qp_Prm[0][v], fg->Qp_Prm[1][v],
+      FilePrintf(fp, "Q+ S1 : S2 : S0 FRQ (CM-1)          %-12.3lf %-12.3lf %.3lf\n", fg->Qp_Prm[0][v], fg->Qp_Prm[1][v],
               fg->Qp_Prm[2][v]);
-      fprintf(fp, "Q- S1 : S2 : S0 FRQ (CM-1)          %-12.3lf %-12.3lf %.3lf\n", fg->Qm_Prm[0][v], fg->Qm_Prm[1][v],
+      FilePrintf(fp, "Q- S1 : S2 : S0 FRQ (CM-1)          %-12.3lf %-12.3lf %.3lf\n", fg->Qm_Prm[0][v], fg->Qm_Prm[1][v],
               fg->Qm_Prm[2][v]);
       fputs(kDash, fp);
     }
@@ -216,17 +216,17 @@ BOOL FgPrntAbsorption(R *fg, double *mat, LONG n, LONG Qp_ele, LONG Qm_ele, LONG
   double sum_m = 0.0, sum_p = 0.0;
   FgAbsorptionItn(fg, mat, n, Qp_ele, Qm_ele, &sum_m, &sum_p);
   auto groups = [&](LONG i) {
-    fprintf(fp, "  %6.3lf %6.3lf ", fg->PSIm_Nrm[i], fg->Sm_Nrm[i]);
+    FilePrintf(fp, "  %6.3lf %6.3lf ", fg->PSIm_Nrm[i], fg->Sm_Nrm[i]);
     lbl.Print(fp, fg->EmsM_Qp, fg->EmsM_Qm, fg->SmChr_Ele[0][i]);
-    fprintf(fp, "  %6.3lf %6.3lf ", fg->PSIp_Nrm[i], fg->Sp_Nrm[i]);
+    FilePrintf(fp, "  %6.3lf %6.3lf ", fg->PSIp_Nrm[i], fg->Sp_Nrm[i]);
     lbl.Print(fp, fg->EmsM_Qp, fg->EmsM_Qm, fg->SpChr_Ele[0][i]);
     fputs("\n", fp);
   };
   fputs("ALL ERGS\n", fp);
-  fprintf(fp, "  I              EE    EE*OMEGA(Z)  EE*OMEGA(0+1)     [-]     S- %s     [+]     S+ %s\n",
+  FilePrintf(fp, "  I              EE    EE*OMEGA(Z)  EE*OMEGA(0+1)     [-]     S- %s     [+]     S+ %s\n",
           lbl.head.c_str(), lbl.head.c_str());
   for (LONG i = 0; i < NN && i < prt_tot; i++) {
-    fprintf(fp, "%3ld %15.6lf%15.6lf%15.6lf", (long)i, fg->Erg[i], (fg->Erg[i] - E0) * w, (fg->Erg[i] - Z01) * w);
+    FilePrintf(fp, "%3ld %15.6lf%15.6lf%15.6lf", (long)i, fg->Erg[i], (fg->Erg[i] - E0) * w, (fg->Erg[i] - Z01) * w);
     groups(i);
   }
   struct Table {
@@ -250,7 +250,7 @@ BOOL FgPrntAbsorption(R *fg, double *mat, LONG n, LONG Qp_ele, LONG Qm_ele, LONG
     LONG rows = 0;
     for (LONG i = 0; i < NN && rows < prt_tot; i++) {
       if (t.weight[i] <= 0.5) continue;
-      fprintf(fp, "%3ld %15.6lf%15.6lf%15.6lf %15.6lf\n", (long)i, fg->Erg[i], (fg->Erg[i] - E0) * w,
+      FilePrintf(fp, "%3ld %15.6lf%15.6lf%15.6lf %15.6lf\n", (long)i, fg->Erg[i], (fg->Erg[i] - E0) * w,
               (fg->Erg[i] - ref) * w, (fg->Erg[i] - Z01) * w);
       rows++;
     }
@@ -262,30 +262,25 @@ BOOL FgPrntAbsorption(R *fg, double *mat, LONG n, LONG Qp_ele, LONG Qm_ele, LONG
   for (int kind = 0; kind < 2; kind++) {
     const double *weight = kind == 0 ? fg->PSIm_Nrm : fg->PSIp_Nrm;
     fputs(titles[kind], fp);
-    fprintf(fp,
+    FilePrintf(fp,
             "  I         EE(ABS)     EE*OMEGA(Z)   EE*OMEGA(0+1)             ITN     [-]     S- %s     [+]     S+ %s\n",
             lbl.head.c_str(), lbl.head.c_str());
-    if (tab) fprintf(tab, "%s    EE*OMEGA(Z)             ITN\n", titles[kind]);
+    if (tab) FilePrintf(tab, "%s    EE*OMEGA(Z)             ITN\n", titles[kind]);
     LONG k = 0;
     for (LONG i = 0; i < NN && k < prt_tot; i++) {
       if (weight[i] <= 0.5) continue;
       double itn = fg->Abs_Itn[kind][k];
-      // The line list's import takes the frequency (EE*OMEGA(Z)) and the
-      // intensity of a row: those in their columns where those hold them,
-      // else in the exponent form that reads back the same (a weak line's
-      // intensity below the six decimals). The other numbers are for the
-      // reader of the listing.
-      fprintf(fp, "%3ld %15.6lf ", (long)k, fg->Erg[i]);
-      fputs(NumText("%15.6lf", (fg->Erg[i] - E0) * w).c_str(), fp);
-      fprintf(fp, " %15.6lf ", (fg->Erg[i] - Z01) * w);
-      fputs(NumText("%15.6lf", (float)itn).c_str(), fp);
+      // The intensity spans decades: seven digits of the exponent form in
+      // the column's width (six decimals lost a weak line). The energies
+      // keep their six decimals.
+      FilePrintf(fp, "%3ld %15.6lf %15.6lf %15.6lf %15.6e", (long)k, fg->Erg[i], (fg->Erg[i] - E0) * w,
+                 (fg->Erg[i] - Z01) * w, itn);
       groups(i);
-      if (tab && itn > 1e-6)
-        fprintf(tab, "%s %s\n", NumText("%15.6lf", (fg->Erg[i] - E0) * w).c_str(), NumText("%15.6lf", (float)itn).c_str());
+      if (tab && itn > 1e-6) FilePrintf(tab, "%15.6lf %15.6e\n", (fg->Erg[i] - E0) * w, itn);
       k++;
     }
   }
-  fprintf(fp, "\n[-] SUM=%lf [+] SUM=%lf\n\n\n", sum_m, sum_p);
+  FilePrintf(fp, "\n[-] SUM=%lf [+] SUM=%lf\n\n\n", sum_m, sum_p);
   if (tab) FgCloseOutput(tab, FgNarrow(fg->Txt_TFlnm));
   PrintTrace(fg, "FgPrntAbsorption", TRUE);
   fflush(fp);
@@ -318,19 +313,18 @@ BOOL FgPrntEmission(R *fg, double *mat, LONG n, LONG e, LONG prt_tot) {
                                         : "\nEMISSION : S2 [+] POL  %s(%ld) -> S0(Q+Q-)  US EE*OMEGA(Z)=[%lf]\n",
                               pol, (long)e, (fg->Erg[e] - fg->Erg[0]) * w);
     fputs(title.c_str(), fp);
-    fprintf(fp, "%s   EE*OMEGA(REL)             ITN\n", lbl.head.c_str());
-    if (tab) fprintf(tab, "%s    EE*OMEGA(Z)             ITN\n", title.c_str());
+    FilePrintf(fp, "%s   EE*OMEGA(REL)             ITN\n", lbl.head.c_str());
+    if (tab) FilePrintf(tab, "%s    EE*OMEGA(Z)             ITN\n", title.c_str());
     for (LONG r = 0; r < H && r < prt_tot; r++) {
       LONG j = idx[r];
       lbl.Print(fp, qp, qm, j);
-      // Frequency and intensity, read back by the line list's import.
-      const std::string row = NumText("%15.6lf", -erg[j]) + " " + NumText("%15.6lf", (float)itn[j]);
-      fprintf(fp, " %s\n", row.c_str());
+      // Frequency and intensity (seven digits of the exponent form).
+      FilePrintf(fp, " %15.6lf %15.6e\n", -erg[j], itn[j]);
       sums[kind] += itn[j];
-      if (tab && itn[j] > 1e-6) fprintf(tab, "%s\n", row.c_str());
+      if (tab && itn[j] > 1e-6) FilePrintf(tab, "%15.6lf %15.6e\n", -erg[j], itn[j]);
     }
   }
-  fprintf(fp, "\n[-] SUM=%lf [+] SUM=%lf\n\n\n", sums[0], sums[1]);
+  FilePrintf(fp, "\n[-] SUM=%lf [+] SUM=%lf\n\n\n", sums[0], sums[1]);
   if (tab) FgCloseOutput(tab, FgNarrow(fg->Txt_TFlnm));
   PrintTrace(fg, "FgPrntEmission", TRUE);
   fflush(fp);
@@ -343,19 +337,28 @@ BOOL FgPrnt1DMat(R *fg, double *mat, LONG s) {
   if (!out.Ok()) return FALSE;
   FILE *fp = out.Fp();
   fputs("      ", fp);
-  for (LONG c = 0; c < s; c++) fprintf(fp, "   %3ld", (long)c);
+  for (LONG c = 0; c < s; c++) FilePrintf(fp, "   %3ld", (long)c);
   fputs("\n", fp);
   for (LONG r = 0; r < s && r < fg->Eig_PrtSz; r++) {
-    fprintf(fp, "%2ld    ", (long)r);
+    FilePrintf(fp, "%2ld    ", (long)r);
     for (LONG c = 0; c < s; c++) {
       double v = mat[(size_t)r * s + c];
       if (v == 0.0) fputs("      ", fp);
-      else fprintf(fp, "%6.2lf", v);
+      else FilePrintf(fp, "%6.2lf", v);
     }
     fputs("\n", fp);
   }
   fputs("\n", fp);
   return TRUE;
+}
+
+// A label of two quantum numbers, one word: u right-aligned in `width`,
+// then v ("  0" and "1" give "  01"). Written as one text, so that the line
+// printer, which keeps two numbers apart, leaves the label whole.
+inline std::string FgIndexPair(int width, long u, long v) {
+  std::string a = std::to_string(u);
+  if ((int)a.size() < width) a.insert(0, (size_t)width - a.size(), ' ');
+  return a + std::to_string(v);
 }
 
 template <class R>
@@ -365,13 +368,13 @@ BOOL FgPrnt2DMat(R *fg, double **mat, LONG b) {
   FILE *fp = out.Fp();
   fputs("      ", fp);
   for (LONG u = 0; u < b; u++)
-    for (LONG v = 0; v < b; v++) fprintf(fp, "  %3ld%ld", (long)u, (long)v);
+    for (LONG v = 0; v < b; v++) FilePrintf(fp, "  %s", FgIndexPair(3, (long)u, (long)v).c_str());
   fputs("\n", fp);
   for (LONG u1 = 0; u1 < b; u1++)
     for (LONG v1 = 0; v1 < b; v1++) {
-      fprintf(fp, "%2ld%ld   ", (long)u1, (long)v1);
+      FilePrintf(fp, "%s   ", FgIndexPair(2, (long)u1, (long)v1).c_str());
       for (LONG u = 0; u < b; u++)
-        for (LONG v = 0; v < b; v++) fprintf(fp, "%6.2lf", mat[u1 * b + v1][u * b + v]);
+        for (LONG v = 0; v < b; v++) FilePrintf(fp, "%6.2lf", mat[u1 * b + v1][u * b + v]);
       fputs("\n", fp);
     }
   return TRUE;
@@ -389,14 +392,14 @@ BOOL FgPrntItnMatrix(R *fg, double *mat, LONG n, LONG P) {
     fputs(kind == 0 ? "\nS- INTENSITIES\n" : "\nS+ INTENSITIES\n", fp);
     fputs("       ", fp);
     for (LONG p = 0; p <= top; p++)
-      for (LONG m = 0; m <= top; m++) fprintf(fp, "  %3ld%ld", (long)p, (long)m);
+      for (LONG m = 0; m <= top; m++) FilePrintf(fp, "  %s", FgIndexPair(3, (long)p, (long)m).c_str());
     fputs("\n", fp);
     for (LONG i = 0; i < NN && i < fg->Erg_PrtSz; i++) {
-      fprintf(fp, "%2ld     ", (long)i);
+      FilePrintf(fp, "%2ld     ", (long)i);
       for (LONG p = 0; p <= top; p++)
         for (LONG m = 0; m <= top; m++) {
           double c = mat[(size_t)i * NN + p * n + m + (kind == 0 ? H : 0)];
-          fprintf(fp, "%6.2lf", c * c);
+          FilePrintf(fp, "%6.2lf", c * c);
         }
       fputs("\n", fp);
     }

@@ -8,24 +8,6 @@
 // Dipole slots a, b, c.
 static const int DipSlot[3] = {QOR_PXPZ, QOR_PXPY, QOR_PYPZ};
 
-// A value line of constants: "  %-19.10le %-19.10le ... %.10le". And one of
-// angles and the like: "  %-18lf%-18lf...%lf", whose columns keep a blank
-// between them when a value fills one. A value the columns do not hold (more
-// digits, or below their decimals) is written in the exponent form that
-// reads back the same.
-static std::string ExpRow(std::initializer_list<double> v) {
-  std::string o = " ";
-  size_t k = 0;
-  for (double x : v) o += " " + NumText(++k < v.size() ? "%-19.10le" : "%.10le", x);
-  return o + "\n";
-}
-static std::string FixRow(std::initializer_list<double> v) {
-  std::string o = "  ";
-  size_t k = 0;
-  for (double x : v) o += NumTextAbut(++k < v.size() ? "%-18lf" : "%lf", x);
-  return o + "\n";
-}
-
 // Lines 2 to 8 of a state (and line 17 for the excited state) from the 23
 // constants Rc; Rc_G the ground state's, for the differences of A, B, C.
 static std::string KaltorHamText(QORDEF *q, const double *Rc, const double *Rc_G, short st) {
@@ -39,23 +21,24 @@ static std::string KaltorHamText(QORDEF *q, const double *Rc, const double *Rc_G
   }
   auto f = [&](int k) { return (long)q->Lsf_Stat[st][k]; };
   o += RotorFormat("# %s STATE RIGID ROTOR CONSTANTS (A/B/C)\n", s);
-  o += ExpRow({a, b, c});
+  o += RotorFormat("  %-19.10le %-19.10le %.10le\n", a, b, c);
   o += "# FIT ON|OFF 1|0\n";
   o += RotorFormat("  %-18ld%-18ld%ld\n", f(QOR_A), f(QOR_B), f(QOR_C));
   o += RotorFormat("# %s STATE AXIS TILTING ANGLES (PHI/THETA/CHI)\n", s);
-  o += FixRow({q->AR_Phi_DC[st], q->AR_The_DC[st], q->AR_Chi_DC[st]});
+  o += RotorFormat("  %-18lf%-18lf%lf\n", q->AR_Phi_DC[st], q->AR_The_DC[st], q->AR_Chi_DC[st]);
   o += RotorFormat("# %s STATE INTERNAL ROTATION TERMS (PX/PY/PZ)\n", s);
-  o += ExpRow({Rc[QOR_PX], Rc[QOR_PY], Rc[QOR_PZ]});
+  o += RotorFormat("  %-19.10le %-19.10le %.10le\n", Rc[QOR_PX], Rc[QOR_PY], Rc[QOR_PZ]);
   o += "# FIT ON|OFF 1|0\n";
   o += RotorFormat("  %-18ld%-18ld%ld\n", f(QOR_PX), f(QOR_PY), f(QOR_PZ));
   o += RotorFormat("# %s STATE WATSON DISTORTION TERMS (DK/DJK/DJ/dK/dJ)\n", s);
-  o += ExpRow({Rc[QOR_DK], Rc[QOR_DJK], Rc[QOR_DJ], Rc[QOR_dK], Rc[QOR_dJ]});
+  o += RotorFormat("  %-19.10le %-19.10le %-19.10le %-19.10le %.10le\n", Rc[QOR_DK], Rc[QOR_DJK], Rc[QOR_DJ], Rc[QOR_dK],
+                   Rc[QOR_dJ]);
   o += "# FIT ON|OFF 1|0\n";
   o += RotorFormat("  %-18ld%-18ld%-18ld%-18ld%ld\n", f(QOR_DK), f(QOR_DJK), f(QOR_DJ), f(QOR_dK), f(QOR_dJ));
   if (st == 1) {
     o += "# ORIGIN AND FIT ON|OFF 1|0\n";
-    if (q->OneState_Stat) o += RotorFormat("  %s %ld\n", NumText("%.15le", 0.0).c_str(), 0L);
-    else o += RotorFormat("  %s %ld\n", NumText("%.15le", Rc[QOR_ORI]).c_str(), f(QOR_ORI));
+    if (q->OneState_Stat) o += RotorFormat("  %.15le %ld\n", 0.0, 0L);
+    else o += RotorFormat("  %.15le %ld\n", Rc[QOR_ORI], f(QOR_ORI));
   }
   return o;
 }
@@ -63,7 +46,7 @@ static std::string KaltorHamText(QORDEF *q, const double *Rc, const double *Rc_G
 static std::string KaltorDipoleText(QORDEF *q, const double *Rc, short st) {
   std::string stn = RotorUtf8(q->St_TStr[st]);
   return RotorFormat("# %s STATE DIPOLE MOMENT (A/B/C OR MAG/THETA/CHI) (DEBYE)\n", stn.c_str()) +
-         FixRow({Rc[DipSlot[0]], Rc[DipSlot[1]], Rc[DipSlot[2]]});
+         RotorFormat("  %-18lf%-18lf%lf\n", Rc[DipSlot[0]], Rc[DipSlot[1]], Rc[DipSlot[2]]);
 }
 
 BOOL KaltorWriteInputPrm(QORDEF *q, const TCHAR *out_flnm) {
@@ -92,13 +75,13 @@ BOOL KaltorWriteInputPrm(QORDEF *q, const TCHAR *out_flnm) {
   o += RotorFormat("  %hd\n", (short)(q->TDM_Method == 1 ? 0 : 1));
   o += "# TRANSITION MOMENT (A/B/C OR MAG/THETA/CHI)\n";
   if (q->TDM_Method == 1)
-    o += FixRow({q->TDM_Pc[0] / 100.0, q->TDM_Pc[1] / 100.0, q->TDM_Pc[2] / 100.0});
+    o += RotorFormat("  %-18lf%-18lf%lf\n", q->TDM_Pc[0] / 100.0, q->TDM_Pc[1] / 100.0, q->TDM_Pc[2] / 100.0);
   else
-    o += FixRow({q->TDM_Ang[0], q->TDM_Ang[1], q->TDM_Ang[2]});
+    o += RotorFormat("  %-18lf%-18lf%lf\n", q->TDM_Ang[0], q->TDM_Ang[1], q->TDM_Ang[2]);
   o += KaltorDipoleText(q, Rc[0], 0);
   o += KaltorDipoleText(q, Rc[1], 1);
   o += "# FIELD STRENGTH (VOLTS/CM) AND DIRECTION (AS delta M)\n";
-  o += RotorFormat("  %s%ld\n", NumTextAbut("%-18lf", q->DM_Field).c_str(), (long)q->DM_Dir);
+  o += RotorFormat("  %-18lf%ld\n", q->DM_Field, (long)q->DM_Dir);
   for (short st = 0; st < 2; ++st) {
     for (int i = 0; i < 3; ++i) q->DM_Stat[st][i] = q->Lsf_Stat[st][DipSlot[i]];
     o += RotorFormat("# FIT %s DIPOLE MOMENT COMPONENTS A/B/C\n", RotorUtf8(q->St_TStr[st]).c_str());
@@ -109,7 +92,7 @@ BOOL KaltorWriteInputPrm(QORDEF *q, const TCHAR *out_flnm) {
   o += "# BASIS SET SIZE TO USE (+/- J TO INCLUDE)\n";
   o += RotorFormat("  %ld\n", (long)q->DM_J_Span);
   o += "# ROTATIONAL TEMPERATURE (K)\n";
-  o += FixRow({q->RTemp[0]});
+  o += RotorFormat("  %lf\n", q->RTemp[0]);
   o += "# NUCLEAR SPIN WEIGHTS (EE/EO/OE/OO)\n";
   o += "# NOTE: NUCLEAR SPIN WEIGHTS CURRENTLY NOT IMPLIMENTED, THESE DO NOTHING\n";
   o += RotorFormat("  %-18ld%-18ld%-18ld%ld\n", (long)q->NSpin_Wt[0], (long)q->NSpin_Wt[1], (long)q->NSpin_Wt[2],
@@ -117,9 +100,10 @@ BOOL KaltorWriteInputPrm(QORDEF *q, const TCHAR *out_flnm) {
   o += "# DELTA K SEARCH PARAMETER\n";
   o += RotorFormat("  %ld\n", (long)q->DK_Order);
   o += "# CUTOFF INTENSITY\n";
-  o += FixRow({q->Itn_Cut});
+  // The intensity cutoff spans decades: seven digits of the exponent form.
+  o += RotorFormat("  %.6e\n", q->Itn_Cut);
   o += "# LSF CUTOFF AND LPU\n";
-  o += FixRow({q->Lsf_RejLvl, q->Lsf_LPU});
+  o += RotorFormat("  %-18lf%lf\n", q->Lsf_RejLvl, q->Lsf_LPU);
   o += "# OUTPUT FILE NAME (WITHOUT EXTENSIONS)\n";
   o += "  " + base + "\n";
   o += "# ASSIGNMENT FILE NAME\n";

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "vexa/core/number_text.h"
 #include "vexa/records/qor.h"
 #include "vexa/rotor/frames.h"
 #include "vexa/rotor/inline.h"
@@ -348,21 +347,16 @@ std::string QorHamText(R *q, const double *Rc, const double *Rc_A, short st, boo
     return (short)q->RC_Stat[st][k];
   };
   auto fit = [&](int k) -> short { return (short)q->Lsf_Stat[st][k]; };
-  // Constants in ten decimals of the exponent where that holds them, else in
-  // the exponent form that reads back the same (a fitted constant carries
-  // more digits).
-  auto v3 = [](double a, double b, double c) {
-    return "  " + NumText("%-19.10le", a) + " " + NumText("%-19.10le", b) + " " + NumText("%.10le", c) + "\n";
-  };
-  auto v2 = [](double a, double b) { return "  " + NumText("%-19.10le", a) + " " + NumText("%.10le", b) + "\n"; };
+  const char *v3 = "  %-19.10le %-19.10le %.10le\n";
+  const char *v2 = "  %-19.10le %.10le\n";
 
   o += RotorFormat(console ? "# %s STATE A, B AND C ROTATIONAL CONSTANTS:\n"
                            : "# %s STATE A, B & C ROTATIONAL CONSTANTS:\n", st_s);
-  o += v3(Rc[QOR_A], Rc[QOR_B], Rc[QOR_C]);
+  o += RotorFormat(v3, Rc[QOR_A], Rc[QOR_B], Rc[QOR_C]);
   o += RotorFormat(console ? "# %s STATE PHI, THETA AND CHI EULER ANGLES (UHU-1 CCW+):\n"
                            : "# %s STATE PHI, THETA & CHI EULER ANGLES (UHU-1 CCW+):\n", st_s);
-  o += "  " + NumTextAbut("%-18lf", q->AR_Phi_DC[st]) + (console ? " " : "") +
-       NumTextAbut("%-18lf", q->AR_The_DC[st]) + (console ? " " : "") + NumText("%lf", q->AR_Chi_DC[st]) + "\n";
+  o += RotorFormat(console ? "  %-18lf %-18lf %lf\n" : "  %-18lf%-18lf%lf\n", q->AR_Phi_DC[st],
+                   q->AR_The_DC[st], q->AR_Chi_DC[st]);
   o += fitc;
   o += RotorFormat(f3e, fit(QOR_A), fit(QOR_B), fit(QOR_C));
 
@@ -371,7 +365,7 @@ std::string QorHamText(R *q, const double *Rc, const double *Rc_A, short st, boo
     short sa = stat(a), sb = stat(b), sc = stat(c);
     o += RotorFormat(f3, sa, sb, sc);
     o += title;
-    o += v3(Rc[a], Rc[b], Rc[c]);
+    o += RotorFormat(v3, Rc[a], Rc[b], Rc[c]);
     o += fitc;
     o += RotorFormat(f3e, fit(a), fit(b), fit(c));
   };
@@ -380,7 +374,7 @@ std::string QorHamText(R *q, const double *Rc, const double *Rc_A, short st, boo
     short sa = stat(a), sb = stat(b);
     o += RotorFormat(console ? f2s : f2, sa, sb);
     o += title;
-    o += v2(Rc[a], Rc[b]);
+    o += RotorFormat(v2, Rc[a], Rc[b]);
     o += fitc;
     o += RotorFormat(f2e, fit(a), fit(b));
   };
@@ -400,7 +394,7 @@ std::string QorHamText(R *q, const double *Rc, const double *Rc_A, short st, boo
   if (st == 1) {
     o += console ? "# ORIGIN FREQUENCY AND FIT INDICATOR: 0|1=FIXED|FIT\n"
                  : "# ORIGIN FREQUENCY & FIT INDICATOR: 0|1=FIXED|FIT\n";
-    o += RotorFormat("  %s\n  %hd\n\n\n", NumText("%.15le", Rc[QOR_ORI]).c_str(), (short)q->Lsf_Stat[1][QOR_ORI]);
+    o += RotorFormat("  %.15le\n  %hd\n\n\n", Rc[QOR_ORI], (short)q->Lsf_Stat[1][QOR_ORI]);
   }
   return o;
 }
@@ -429,7 +423,8 @@ std::string QorInputText(R *q, const double (*Rc)[23], const double (*Rc_A)[23],
   o += "# FIT & A REDUCTION STATUS: 0=GND|1=EXC ABS|2=EXC DEL|3=GND CD|4=EXC CD & 0|1|2=GND|3=EXC\n";
   o += RotorFormat("  %-18hd %-18hd\n\n", (short)q->Fit_State, (short)q->AReduction_Stat);
   o += "# MAX J & DELTA K ORDER & ITN CUTOFF: 35 & 0|1|2 & 0.01\n";
-  o += RotorFormat("  %-18ld %-18ld %s\n\n", (long)q->J_Max, (long)q->DK_Order, NumText("%-lf", q->Itn_Cut).c_str());
+  // The intensity cutoff spans decades: seven digits of the exponent form.
+  o += RotorFormat("  %-18ld %-18ld %-.6e\n\n", (long)q->J_Max, (long)q->DK_Order, q->Itn_Cut);
   o += "# NUCLEAR SPIN WTS (EE:EO:OO:OE): 5 & 7 & 5 & 7\n";
   o += RotorFormat("  %-18ld %-18ld %-18ld %ld\n\n", (long)q->NSpin_Wt[0], (long)q->NSpin_Wt[1],
                    (long)q->NSpin_Wt[2], (long)q->NSpin_Wt[3]);
@@ -437,13 +432,12 @@ std::string QorInputText(R *q, const double (*Rc)[23], const double (*Rc_A)[23],
   o += RotorFormat("  %-18hd %hd\n\n", (short)q->TDM_Method, (short)q->TDM_Frame);
   o += "# TRANSITION MOMENT (CCW+): TM MAG/THETA/CHI FROM A | %INT ON A(Z) & B(X) & C(Y)\n";
   const double *tm = q->TDM_Method == 0 ? q->TDM_Ang : q->TDM_Pc;
-  o += "  " + NumText("%-18lf", tm[0]) + " " + NumText("%-18lf", tm[1]) + " " + NumText("%lf", tm[2]) + "\n\n";
+  o += RotorFormat("  %-18lf %-18lf %lf\n\n", tm[0], tm[1], tm[2]);
   o += "# TEMPERATURES(K) T1 & T2 & T2 WT & ERG UNITS: 3.0 & 5.0 & 0.01 & MHz|CM-1\n";
-  o += "  " + NumText("%-18.6lf", q->RTemp[0]) + " " + NumText("%-18.6lf", q->RTemp[1]) + " " +
-       NumText("%-18.6lf", q->RTemp_Wt) + " " + RotorUtf8(q->Erg_Units_TStr) + "\n\n";
+  o += RotorFormat("  %-18.6lf %-18.6lf %-18.6lf %s\n\n", q->RTemp[0], q->RTemp[1], q->RTemp_Wt,
+                   RotorUtf8(q->Erg_Units_TStr).c_str());
   o += "# LS FIT CYCS & UNIFORM UNC STAT & REJ LEVEL: 0(-1)|1=OFF|ON & 0|1 & 1|..\n";
-  o += RotorFormat("  %-18hd %-18hd %s\n\n", (short)q->Lsf_ECycs, (short)q->Lsf_Nrm_Stat,
-                   NumText("%lf", q->Lsf_RejLvl).c_str());
+  o += RotorFormat("  %-18hd %-18hd %lf\n\n", (short)q->Lsf_ECycs, (short)q->Lsf_Nrm_Stat, q->Lsf_RejLvl);
   o += "# ASN Ka MAX & ASN Kc MAX: -1=ALL & -1=ALL\n";
   o += RotorFormat("  %-18ld %ld\n\n", (long)q->Asn_Ka_Max, (long)q->Asn_Kc_Max);
   o += "# GND & EXC STATE EIGENVALUES & VECTORS LOGGED: 0|.. TO -1|.. & 0|.. TO -1|..\n";
@@ -453,8 +447,9 @@ std::string QorInputText(R *q, const double (*Rc)[23], const double (*Rc_A)[23],
   o += RotorFormat("  %-18s %-18s %s\n\n", RotorUtf8(q->Parity_TStr).c_str(), RotorUtf8(q->ParKa_TStr).c_str(),
                    RotorUtf8(q->ParKc_TStr).c_str());
   o += "# OLD MC FORMAT STATUS & ERG & ITN SCALARS & FSR: 0|1=VX FORMAT OFF|ON\n";
-  o += RotorFormat("  %-18hd %s %s %s\n\n", (short)q->MC_Stat, NumText("%-18.2lf", q->MC_ErgFactor).c_str(),
-                   NumText("%-18.2lf", q->MC_ItnFactor).c_str(), NumText("%lf", q->MC_Fsr).c_str());
+  // The two scale factors span decades: seven digits of the exponent form.
+  o += RotorFormat("  %-18hd %-18.6e %-18.6e %lf\n\n", (short)q->MC_Stat, q->MC_ErgFactor, q->MC_ItnFactor,
+                   q->MC_Fsr);
   o += "# DEBUG STATUS FOR PHASE ALL & 0 & I & II & III & IV: 0|1=OFF|ON\n";
   o += RotorFormat("  %-10hd %-10hd %-10hd %-10hd %-10hd %hd\n", (short)q->Debug_Stat, (short)q->Debug0_Stat,
                    (short)q->Debug1_Stat, (short)q->Debug2_Stat, (short)q->Debug3_Stat, (short)q->Debug4_Stat);

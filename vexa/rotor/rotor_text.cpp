@@ -1,6 +1,8 @@
 // Text helpers of the rotor parameter files: UTF-8 conversion, bounded copies
 // into fixed members, tokens and locale-independent numbers.
 #include "vexa/rotor/rotor_text.h"
+
+#include "vexa/core/line_print.h"
 #include "platform/file.h"
 
 #include <cmath>
@@ -165,17 +167,9 @@ std::string RotorFormat(const char *fmt, ...) {
   locale_t old = uselocale(c);
   va_list ap;
   va_start(ap, fmt);
-  va_list ap2;
-  va_copy(ap2, ap);
-  int n = vsnprintf(nullptr, 0, fmt, ap);
-  va_end(ap);
   std::string out;
-  if (n > 0) {
-    out.resize((size_t)n + 1);
-    vsnprintf(&out[0], (size_t)n + 1, fmt, ap2);
-    out.resize((size_t)n);
-  }
-  va_end(ap2);
+  VLinePrintf(&out, fmt, ap);
+  va_end(ap);
   uselocale(old);
   freelocale(c);
   return out;

@@ -50,10 +50,10 @@ TEST_F(FgModelTest, InputFileRoundTrip) {
   for (int v = 0; v < 5; v++) EXPECT_EQ(Fg.HO_BsszD[v], written.HO_BsszD[v]);
 }
 
-// Every number of the input file comes back whole, whatever its size
-// (before, six decimals turned a value below 5e-7 into 0 and rounded the
-// others).
-TEST_F(FgModelTest, EveryNumberComesBackWhole) {
+// Every number of the input file comes back as its "%lf" column holds it
+// (printf's text read back), whatever its size; a value wider than the
+// column stays whole and apart from the next.
+TEST_F(FgModelTest, EveryNumberComesBackAsItsColumnHoldsIt) {
   for (double v : ReadBackValues()) {
     SCOPED_TRACE(v);
     Fg.Mmp_TDM[0] = Fg.Mmp_TDM[1] = v;
@@ -69,14 +69,15 @@ TEST_F(FgModelTest, EveryNumberComesBackWhole) {
     }
     wcscpy(Fg.Input_TFlnm, L"FG.in");
     ASSERT_TRUE(FgReadInputPrm(&Fg));
-    EXPECT_EQ(Fg.Mmp_TDM[0], v);
-    EXPECT_EQ(Fg.Mmp_TDM[1], v);
+    const double want = FixedColumnValue("%lf", v);
+    EXPECT_EQ(Fg.Mmp_TDM[0], want);
+    EXPECT_EQ(Fg.Mmp_TDM[1], want);
     for (int i = 0; i < 5; i++) {
-      EXPECT_EQ(Fg.C_PrmD[i], v) << i;
+      EXPECT_EQ(Fg.C_PrmD[i], want) << i;
       for (int k = 0; k < 3; k++) {
-        EXPECT_EQ(Fg.b_PrmD[k][i], v) << k << " " << i;
-        EXPECT_EQ(Fg.Qp_PrmD[k][i], v) << k << " " << i;
-        EXPECT_EQ(Fg.Qm_PrmD[k][i], v) << k << " " << i;
+        EXPECT_EQ(Fg.b_PrmD[k][i], want) << k << " " << i;
+        EXPECT_EQ(Fg.Qp_PrmD[k][i], want) << k << " " << i;
+        EXPECT_EQ(Fg.Qm_PrmD[k][i], want) << k << " " << i;
       }
     }
   }
@@ -197,8 +198,9 @@ TEST_F(FgModelTest, RunAndConversions) {
 }
 
 // The listing "Fg.out" is read back as a line list (its absorption of S2
-// here): every line's frequency and intensity come back as the conversion
-// in memory holds them, the weak lines below the listing's six decimals
+// here): every line's frequency comes back as its "%15.6lf" column holds it,
+// every intensity (seven digits of the exponent form) within a relative
+// 1e-6 of the conversion in memory, the weak lines below six decimals
 // included.
 TEST_F(FgModelTest, ListingReadsBackAsTheConvertedSpectrum) {
   for (int v = 0; v < 5; v++) Fg.HO_BsszD[v] = 0;
@@ -225,8 +227,8 @@ TEST_F(FgModelTest, ListingReadsBackAsTheConvertedSpectrum) {
   ASSERT_EQ(read.size(), held.size());
   for (size_t l = 0; l < held.size(); l++) {
     SCOPED_TRACE(l);
-    EXPECT_EQ(read[l].first, held[l].first);
-    EXPECT_EQ(read[l].second, held[l].second);
+    EXPECT_EQ(read[l].first, FixedColumnValue("%15.6lf", held[l].first));
+    EXPECT_TRUE(DecadeClose(read[l].second, held[l].second));
   }
 }
 

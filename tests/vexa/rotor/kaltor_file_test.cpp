@@ -125,11 +125,14 @@ TEST_F(KaltorFile, RoundTripThroughTheRotorReader) {
   }
 }
 
-// Every number of the Stark input file comes back whole, whatever its size
-// (before, the six decimals of the angles, dipoles, field, temperature,
-// cut-off and fit levels turned a value below 5e-7 into 0 and rounded the
-// others; the ten of the exponent rounded the constants).
-TEST_F(KaltorFile, EveryNumberComesBackWhole) {
+// The columns of the Stark input file keep their printf forms: the
+// constants ten decimals of the exponent (the origin fifteen), the angles,
+// moments, field, temperature and levels six decimals; the intensity cutoff
+// spans decades and stands in seven digits of the exponent form. Each value
+// comes back as its column holds it (printf's text read back); the cutoff
+// within a relative 1e-6 and never as 0. A value wider than its column stays
+// whole and apart from the next ("%-18lf%-18lf%lf").
+TEST_F(KaltorFile, ColumnsKeepTheirForms) {
   for (double v : ReadBackValues()) {
     SCOPED_TRACE(v);
     QORDEF q = StarkRecord();
@@ -147,24 +150,28 @@ TEST_F(KaltorFile, EveryNumberComesBackWhole) {
     q.Lsf_RejLvl = v;
     q.Lsf_LPU = v;
     ASSERT_TRUE(KaltorWriteInputPrm(&q, L"whole.in"));
+    const std::string text = RotorReadFile("whole.in");
+    char line[400];
+    std::snprintf(line, sizeof line, "\n  %-18lf%-18lf%lf\n", v, v, v);
+    if (std::fabs(v) < 1e7) EXPECT_NE(text.find(line), std::string::npos) << text;  // printf's own line
     QORDEF r;
-    ASSERT_TRUE(ReadStark(&r, "whole.in")) << RotorReadFile("whole.in");
+    ASSERT_TRUE(ReadStark(&r, "whole.in")) << text;
     for (int st = 0; st < 2; ++st) {
       for (int k : {QOR_A, QOR_B, QOR_C, QOR_PX, QOR_PY, QOR_PZ, QOR_DK, QOR_DJK, QOR_DJ, QOR_dK, QOR_dJ, QOR_PXPY,
                     QOR_PXPZ, QOR_PYPZ})
-        EXPECT_EQ(r.RC_Prm[st][k], v) << st << " " << k;
-      EXPECT_EQ(r.AR_Phi_DC[st], v);
-      EXPECT_EQ(r.AR_The_DC[st], v);
-      EXPECT_EQ(r.AR_Chi_DC[st], v);
+        EXPECT_EQ(r.RC_Prm[st][k], FixedColumnValue(k == QOR_PXPY || k == QOR_PXPZ || k == QOR_PYPZ ? "%lf" : "%.10le", v)) << st << " " << k;
+      EXPECT_EQ(r.AR_Phi_DC[st], FixedColumnValue("%lf", v));
+      EXPECT_EQ(r.AR_The_DC[st], FixedColumnValue("%lf", v));
+      EXPECT_EQ(r.AR_Chi_DC[st], FixedColumnValue("%lf", v));
     }
-    EXPECT_EQ(r.RC_Prm[1][QOR_ORI], q.RC_Prm[1][QOR_ORI]);
+    EXPECT_EQ(r.RC_Prm[1][QOR_ORI], FixedColumnValue("%.15le", q.RC_Prm[1][QOR_ORI]));
     // The percentage is written as a fraction and read back as a percentage.
-    EXPECT_EQ(r.TDM_Pc[0], v / 100.0 * 100.0);
-    EXPECT_EQ(r.DM_Field, v);
-    EXPECT_EQ(r.RTemp[0], v);
-    EXPECT_EQ(r.Itn_Cut, v);
-    EXPECT_EQ(r.Lsf_RejLvl, v);
-    EXPECT_EQ(r.Lsf_LPU, v);
+    EXPECT_EQ(r.TDM_Pc[0], FixedColumnValue("%lf", v / 100.0) * 100.0);
+    EXPECT_EQ(r.DM_Field, FixedColumnValue("%lf", v));
+    EXPECT_EQ(r.RTemp[0], FixedColumnValue("%lf", v));
+    EXPECT_TRUE(DecadeClose(r.Itn_Cut, v));
+    EXPECT_EQ(r.Lsf_RejLvl, FixedColumnValue("%lf", v));
+    EXPECT_EQ(r.Lsf_LPU, FixedColumnValue("%lf", v));
   }
 }
 

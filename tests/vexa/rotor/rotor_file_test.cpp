@@ -246,10 +246,14 @@ TEST_F(RotorFile, ManyHandMadeRecordsRoundTrip) {
   EXPECT_TRUE(g_boxes.seen.empty());
 }
 
-// Every number of a saved file comes back whole, whatever its size (before,
-// the six decimals turned a cut-off of 1e-8 into 0, and the ten decimals of
-// the exponent rounded constants of more digits).
-TEST_F(RotorFile, EveryNumberComesBackWhole) {
+// The columns of a saved file keep their printf forms: the constants ten
+// decimals of the exponent (the origin fifteen), the angles, moments,
+// temperatures and levels six decimals. The intensity cutoff and the two
+// scale factors span decades and stand in seven digits of the exponent
+// form. Each value comes back as its column holds it (printf's text read
+// back); a decade column's within a relative 1e-6 and never as 0. A value
+// wider than its column stays whole and apart from the next.
+TEST_F(RotorFile, ColumnsKeepTheirForms) {
   for (double v : ReadBackValues()) {
     SCOPED_TRACE(v);
     QORDEF q = MakeRecord(3);
@@ -263,9 +267,28 @@ TEST_F(RotorFile, EveryNumberComesBackWhole) {
     q.Lsf_RejLvl = v;
     q.MC_ErgFactor = q.MC_ItnFactor = q.MC_Fsr = v;
     ASSERT_TRUE(QorWriteInputPrm(&q, L"saved.in"));
+    const std::string text = RotorReadFile("saved.in");
+    char line[400];
+    std::snprintf(line, sizeof line, "\n  %-19.10le %-19.10le %.10le\n", v, v, v);
+    EXPECT_NE(text.find(line), std::string::npos) << text;
     QORDEF r;
-    ASSERT_TRUE(ReadInto(&r, "saved.in")) << RotorReadFile("saved.in");
-    ExpectSameFileMembers(q, r, "whole");
+    ASSERT_TRUE(ReadInto(&r, "saved.in")) << text;
+    for (int st = 0; st < 2; ++st) {
+      for (int k = 0; k < QOR_ORI; ++k) EXPECT_EQ(r.RC_Prm[st][k], FixedColumnValue("%.10le", v)) << st << " " << k;
+      EXPECT_EQ(r.AR_Phi_DC[st], FixedColumnValue("%lf", v));
+      EXPECT_EQ(r.AR_The_DC[st], FixedColumnValue("%lf", v));
+      EXPECT_EQ(r.AR_Chi_DC[st], FixedColumnValue("%lf", v));
+    }
+    EXPECT_EQ(r.RC_Prm[1][QOR_ORI], FixedColumnValue("%.15le", v));
+    for (double p : r.TDM_Pc) EXPECT_EQ(p, FixedColumnValue("%lf", v));
+    EXPECT_EQ(r.RTemp[0], FixedColumnValue("%.6lf", v));
+    EXPECT_EQ(r.RTemp[1], FixedColumnValue("%.6lf", v));
+    EXPECT_EQ(r.RTemp_Wt, FixedColumnValue("%.6lf", v));
+    EXPECT_EQ(r.Lsf_RejLvl, FixedColumnValue("%lf", v));
+    EXPECT_EQ(r.MC_Fsr, FixedColumnValue("%lf", v));
+    EXPECT_TRUE(DecadeClose(r.Itn_Cut, v));
+    EXPECT_TRUE(DecadeClose(r.MC_ErgFactor, v));
+    EXPECT_TRUE(DecadeClose(r.MC_ItnFactor, v));
   }
   EXPECT_TRUE(g_boxes.seen.empty());
 }

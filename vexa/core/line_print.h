@@ -1,0 +1,49 @@
+// The line printer of every text file the programs write: printf, except
+// that two numbers never touch.
+//
+// A column keeps the printf form its writer gives it ("%15.6lf", "%12.6e");
+// a value wider than the form's width is written whole, as printf writes it.
+// Where the output of a conversion would directly follow the output of
+// another one (nothing of the format's own text between them) and the
+// earlier ends in a digit or '.' while the new one starts with a digit, a
+// sign or '.', one blank goes between: "%15.3f%15.3f" of 1e12 and 2 gives
+// "1000000000000.000          2.000", not "...000.000" run into the next.
+// The format's own text never makes a blank ("%d.%02d" stays "3.07"), nor
+// does the output of one conversion that starts with a blank or follows a
+// letter.
+//
+// At the start of a call the earlier output is what the stream (or the
+// line) already holds: a matrix row written a number per call ("%6.2lf" in a
+// loop) and a line that starts with a text read from another file
+// ("%s%17.4f") come out separated the same way. A fresh stream holds
+// nothing. The stream's last byte is read from its buffer while the buffer
+// holds it; after a flush, from a per-thread record of the last call that
+// wrote to the stream.
+//
+// Cost: a format with no two adjacent conversions, and one whose first
+// conversion does not follow a digit or '.', goes straight to vfprintf; the
+// others are formatted a conversion at a time and written at once. No
+// number is read back.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+// fprintf into fp, numbers kept apart; the count written or a negative
+// value on a fault, as fprintf.
+int FilePrintf(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+int VFilePrintf(FILE *fp, const char *fmt, va_list ap);
+
+// The same appended to a line built in pieces: the line's last character is
+// the earlier output of the first conversion. FALSE on a fault of the
+// format (the line then unchanged).
+bool LinePrintf(std::string *line, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+bool VLinePrintf(std::string *line, const char *fmt, va_list ap);
+
+// The wide forms (the format and its "%ls" as fwprintf takes them), for the
+// writers of wide texts: the text goes to the stream as UTF-8
+// (TStrFilePrintf in text.h writes through VFileWPrintf).
+int VFileWPrintf(FILE *fp, const wchar_t *fmt, va_list ap);
+bool LineWPrintf(std::wstring *line, const wchar_t *fmt, ...);
+bool VLineWPrintf(std::wstring *line, const wchar_t *fmt, va_list ap);
