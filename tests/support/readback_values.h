@@ -5,6 +5,11 @@
 // holds the float of each (1e-300 becomes 0, 1e-45 the least subnormal).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 inline const std::vector<double> &ReadBackValues() {
@@ -19,4 +24,20 @@ inline std::vector<double> ReadBackPositiveValues() {
   for (double x : ReadBackValues())
     if (x >= 0.0) out.push_back(x);
   return out;
+}
+
+// What a fixed column of the printf form `form` holds of v: the text printf
+// writes, read back.
+inline double FixedColumnValue(const char *form, double v) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, form, v);
+  return std::strtod(buf, nullptr);
+}
+
+// A column whose quantity spans decades gives a value back within a relative
+// 1e-6, and never 0 for a value that is not.
+inline ::testing::AssertionResult DecadeClose(double got, double want) {
+  if (want == 0.0 ? got == 0.0 : (got != 0.0 && std::fabs(got - want) <= 1e-6 * std::fabs(want)))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << got << " read back for " << want;
 }
