@@ -27,6 +27,7 @@
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
 #include "vexa/records/dsp.h"
+#include "vexa/core/line_print.h"
 
 namespace {
 
@@ -291,12 +292,12 @@ BOOL ViewRecordWrite(short chn, const VIEWRECORD *r) {
   ViewFileClearSpecial(name);
   if (!PlatformReplaceOpen(&out, name, L"__vxrec", L"wb")) return FALSE;
   const CHANNELIDENTITY &c = r->channel;
-  fprintf(out.fp, "%s\n", kRecordTitle);
-  fprintf(out.fp, "CHANNEL %lld %llu %llu %lld %ld %lld %ld %016llx\n", c.size, c.dev, c.ino, (long long)c.mtime.tv_sec,
+  FilePrintf(out.fp, "%s\n", kRecordTitle);
+  FilePrintf(out.fp, "CHANNEL %lld %llu %llu %lld %ld %lld %ld %016llx\n", c.size, c.dev, c.ino, (long long)c.mtime.tv_sec,
           (long)c.mtime.tv_nsec, (long long)c.ctime.tv_sec, (long)c.ctime.tv_nsec, c.sum);
   for (short v = 0; v < 3; v++)
     if (r->has[v])
-      fprintf(out.fp, "VIEW %d %c %lu %016llx\n", (int)v, r->kind[v] == L'm' ? 'm' : 'a', (unsigned long)r->pts[v],
+      FilePrintf(out.fp, "VIEW %d %c %lu %016llx\n", (int)v, r->kind[v] == L'm' ? 'm' : 'a', (unsigned long)r->pts[v],
               r->sum[v]);
   if (ferror(out.fp)) {
     PlatformReplaceAbandon(&out);
