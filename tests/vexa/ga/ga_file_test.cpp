@@ -260,6 +260,26 @@ TEST_F(GaFileTest, WrittenLayout) {
             std::string::npos);
 }
 
+// A "v3.0" file of the builds before the exponent columns (the weight, the
+// widths, the offset and the scalar in six decimals, the cut in six) reads as
+// before.
+TEST_F(GaFileTest, FileOfTheFixedColumnsStillReads) {
+  CopyFixture("fixed_v30.gai");
+  GADEF &g = Ga[1];
+  g = saved_ga_[1];
+  g.Score_Func_Sel = 0;
+  ASSERT_TRUE(GaReadInputPrm(&g, L"fixed_v30.gai"));
+  EXPECT_EQ(g.Itn_Cut, 0.005);
+  EXPECT_EQ(g.RC_Prm[0][0], 3123.456789);
+  EXPECT_EQ(g.RC_Prm[1][11], -2.5e-7);
+  EXPECT_EQ(g.Origin, 31234.56789012);
+  EXPECT_EQ(g.RTemp[0], 8.0);
+  EXPECT_EQ(g.RTemp_Wt, 0.015);
+  EXPECT_EQ(g.LS_Lor_FWHM, 0.0012);
+  EXPECT_EQ(g.LS_Gau_FWHM, 0.0031);
+  EXPECT_EQ(g.Sim_Scalar, 0.25);
+}
+
 // The fixtures of the older layouts and of the short forms.
 TEST_F(GaFileTest, OlderLayoutsAndShortForms) {
   for (const char *f : {"old_v20.gai", "old_v22.gai", "old_v10.gai", "line.gai", "sine.gai"}) CopyFixture(f);

@@ -283,6 +283,25 @@ TEST_F(WorksetTest, EveryColumnGivesBackWhatItsFormHolds) {
   }
 }
 
+// A working file of the builds before the exponent columns (its sine
+// amplitude in eight decimals, its self scalar in one) reads as before.
+TEST_F(WorksetTest, FileOfTheFixedColumnsStillReads) {
+  std::filesystem::copy_file(std::string(VEXA_TEST_DATA) + "/display/fixed_v602.VXW", "fixed.VXW");
+  wcscpy(Dsp.Dir_WkFlnm, L"fixed.VXW");
+  ASSERT_TRUE(WorkFileParseNew(nullptr, 0));
+  EXPECT_EQ(Dsp.Mult[1], 3.5);
+  EXPECT_EQ(Dsp.OffSet[1], -0.24);
+  EXPECT_EQ(Dsp.Init_FrqAbs, 2989.5);
+  EXPECT_EQ(Sim.Dsp_SineAmp[0][0], 0.00123457);
+  EXPECT_EQ(Sim.Dsp_SinePeriod_Beg[0][0], 0.25);
+  EXPECT_EQ(Sim.Dsp_SineDamp[0], 1e-4);
+  EXPECT_EQ(Sim.HT_MolMass[3], 16.0313);
+  EXPECT_EQ(Sim.HT_Self_Pres[3], 1.31579e-3);
+  EXPECT_EQ(Sim.HT_SelfScalar[3], 1.0);
+  EXPECT_EQ(Sim.HT_SelfScalar[4], 1e10);
+  EXPECT_EQ(Sim.HT_PathLength[3], 12.5);
+}
+
 TEST_F(WorksetTest, LayoutAsWritten) {
   FillRecords(L"MHz");
   Sim.Dsp_TFlnm[4][0] = 0;
