@@ -17,9 +17,6 @@
 # REPORTING), a read (a scanf) or listed in EXEMPT with its reason, as
 # "<source>|<reason>|<statement>" (white space folded, comments left out; a
 # statement written over several lines is one).
-# PENDING names writers another change puts onto the printer: their findings
-# are shown and do not fail the check; a pending source without findings is
-# named, so that its entry goes.
 # TRACES lists the sources that print numbers only into the debug log, with
 # why, as "<source>|<reason>": traces are outside the rule.
 # The check fails on a number conversion outside the printer in a writer that
@@ -86,40 +83,6 @@ vexa/shell/masscomp_work_file.cpp|the marker file of the older working file
 vexa/display/view_record.cpp|the record of the channel files a reduced view was made from
 '
 
-# The writers of vexa that the change putting them onto the printer has yet
-# to reach.
-PENDING='
-vexa/fitting/nlf_file.cpp
-vexa/simfiles/asn_files.cpp
-vexa/simfiles/cd_error.cpp
-vexa/simfiles/gaussian_frq.cpp
-vexa/ga/ga_file.cpp
-vexa/opseq/ascii_out.cpp
-vexa/opseq/pulse_height.cpp
-vexa/opseq/smooth_ops.cpp
-vexa/opseq/array_ops.cpp
-vexa/opseq/comb_ops.cpp
-vexa/opseq/saturation.cpp
-vexa/numerics/ascii_files.cpp
-vexa/calibration/marker_files.cpp
-vexa/calibration/wavemeter_repair.cpp
-vexa/models/quad_asn.cpp
-vexa/models/quad_exchange.cpp
-vexa/calibration/gui/aom_dialog.cpp
-vexa/calibration/peak_find.cpp
-vexa/instruments/vaisala_log.cpp
-vexa/models/quad_lsfit.cpp
-vexa/numerics/linear_fit.cpp
-vexa/numerics/splines.cpp
-vexa/rotor/gui/comb_diff_dialog.cpp
-vexa/simfiles/comb_diff.cpp
-vexa/simfiles/pub_table.cpp
-vexa/simfiles/vxs_header.cpp
-vexa/simulation/ht_units.cpp
-vexa/calibration/jump_points.cpp
-vexa/shell/masscomp_work_file.cpp
-'
-
 TRACES='
 vexa/rotor/backend.cpp|trace lines of the debug log
 vexa/rotor/w36_barrier.cpp|the barrier search'"'"'s lines in the debug log
@@ -127,6 +90,16 @@ vexa/rotor/w36_kernel.cpp|the barrier kernel'"'"'s lines in the debug log
 '
 
 EXEMPT='
+vexa/fitting/nlf_file.cpp|the names of the rows %A, %B and %C, not formats|{L"SLP", e, &Lsf.Slp_Stat[s], &Sim.Dsp_Slope[s], &Lsf.Slp_SD[s], false}, {L"OFS", e, &Lsf.Ofs_Stat[s], &Sim.Dsp_OffSet[s], &Lsf.Ofs_SD[s], false}, {L"SCL", e, &Lsf.Scl_Stat[s], &Sim.Dsp_Scalar[s], &Lsf.Scl_SD[s], true}, {L"SINEAMP0", e, &Lsf.SineAmp_Stat[s], &Sim.Dsp_SineAmp[s][0], &Lsf.SineAmp_SD[s], false}, {L"SINEPER0", e, &Lsf.SinePer_Stat[s], &Sim.Dsp_SinePeriod_Beg[s][0], &Lsf.SinePer_SD[s], false}, {L"SINEPHA0", e, &Lsf.SinePha_Stat[s], &Sim.Dsp_SinePhase[s][0], &Lsf.SinePha_SD[s], true}, {L"SINEAMP1", e, nullptr, &Sim.Dsp_SineAmp[s][1], nullptr, false}, {L"SINEPER1", e, nullptr, &Sim.Dsp_SinePeriod_Beg[s][1], nullptr, false}, {L"SINEPHA1", e, nullptr, &Sim.Dsp_SinePhase[s][1], nullptr, true}, {L"T1", f, &Lsf.RTemp_Stat[s][0], &Sim.FI_RTemp[s][0], &Lsf.RTemp_SD[s][0], false}, {L"TS", e, &Lsf.RTemp_Stat[s][3], &Sim.FI_RTemp[s][3], &Lsf.RTemp_SD[s][3], false}, {L"WT", e, &Lsf.RTemp_Stat[s][2], &Sim.FI_RTemp[s][2], &Lsf.RTemp_SD[s][2], true}, {L"%A", f, &Lsf.TDM_Stat[s][0], &Sim.FI_TDM_Pc[s][0], &Lsf.TDM_SD[s][0], false}, {L"%B", f, &Lsf.TDM_Stat[s][1], &Sim.FI_TDM_Pc[s][1], &Lsf.TDM_SD[s][1], false}, {L"%C", f, &Lsf.TDM_Stat[s][2], &Sim.FI_TDM_Pc[s][2], &Lsf.TDM_SD[s][2], true}, };
+vexa/fitting/nlf_file.cpp|the names of the rows %A, %B and %C, not formats|const TCHAR *const kKeyNames[kKeyRows] = {L"SLP", L"OFS", L"SCL", L"SINEAMP0", L"SINEPER0", L"SINEPHA0", L"SINEAMP1", L"SINEPER1", L"SINEPHA1", L"T1", L"TS", L"WT", L"%A", L"%B", L"%C"};
+vexa/opseq/ascii_out.cpp|the prefix of a scratch file'"'"'s name|TStrPrintf(prefix, 40, L"_simtmp%ld_", (long)s);
+vexa/opseq/array_ops.cpp|the name of a numbered file|if (!TStrPrintf(numbered, MAX_PATH, L"%ls%03ld", name, k) || !OsiFileExists(numbered)) break;
+vexa/numerics/ascii_files.cpp|a scan format of the column reader|for (short c = 1; c < col; c++) f += "%*lf";
+vexa/numerics/ascii_files.cpp|a scan format of the column reader|got = ReadColumn<LONG>(fp, n, col, io_lptpt, LReAlloc1Dim, "%d", L"io_lptpt", L"LONG INT TYPE", msg_stat);
+vexa/numerics/ascii_files.cpp|a scan format of the column reader|got = ReadColumn<float>(fp, n, col, io_fptpt, FReAlloc1Dim, "%f", L"io_fptpt", L"FLOAT TYPE", msg_stat);
+vexa/numerics/ascii_files.cpp|a scan format of the column reader|got = ReadColumn<double>(fp, n, col, io_dptpt, DReAlloc1Dim, "%lf", L"io_dptpt", L"DOUBLE TYPE", msg_stat);
+vexa/numerics/ascii_files.cpp|a scan format of the column reader|std::string fx = ColumnFormat(x_col < 1 ? 1 : x_col, "%f"), fy = ColumnFormat(y_col < 1 ? 1 : y_col, "%f");
+vexa/calibration/jump_points.cpp|the format of the message ShellMessage and CalMsg show|const TCHAR *fmt = L"JUMP POINTS WRITTEN=[%lu]\n INTV SHIFT=[%ld]/2 & CONSEC PT MIN=[%ld]\n ASCII FILE " L"WRITTEN=[%ls]\n";
 vexa/rotor/rotor_file_impl.h|formats of the value lines, handed to RotorFormat|const char *f3 = console ? " %-18hd %-18hd %hd\n" : " %-18hd%-18hd%hd\n";
 vexa/rotor/rotor_file_impl.h|formats of the value lines, handed to RotorFormat|const char *f3e = console ? " %-18hd %-18hd %hd\n\n" : " %-18hd%-18hd%hd\n\n";
 vexa/rotor/rotor_file_impl.h|formats of the value lines, handed to RotorFormat|const char *f2 = " %-18hd%hd\n";
@@ -143,7 +116,7 @@ kaltor/input.cpp|the text of a refusal|snprintf(msg, sizeof msg, "the output fil
 
 # Calls that make a statement a message, a trace or a line for the console,
 # never a line of a file.
-REPORTING='CalMsg|ShellMessage|ShellStatus|DebugArea|DebugPrint|DebugTrace|RotorMessage|RotorAsk3|CalAskYesNoCancel|OpsAskYesNoCancel|OpsMsgWindow|OsiMessage|KivError|QorConsole|FgMsg|printf|puts|input_error|run_time_error|output_error|Refuse|RefuseAt|Warn|RowFault|Corrupt|AskYesNoCancel'
+REPORTING='CalMsg|CalTrace|Ask|DlgShowDouble|DlgShowDoubleAs|ShellMessage|ShellStatus|DebugArea|DebugPrint|DebugTrace|RotorMessage|RotorAsk3|CalAskYesNoCancel|OpsAskYesNoCancel|OpsMsgWindow|OsiMessage|KivError|QorConsole|FgMsg|printf|puts|input_error|run_time_error|output_error|Refuse|RefuseAt|Warn|RowFault|Corrupt|AskYesNoCancel'
 
 # The line printer and the texts built on it.
 PRINTER='FilePrintf|VFilePrintf|VFileWPrintf|LinePrintf|VLinePrintf|LineWPrintf|VLineWPrintf|TStrFilePrintf|RotorFormat|FgFmt|FgDetail|QorLog|QorBoth|KivPrintBoth'
@@ -196,7 +169,6 @@ file_prints() {
 
 bad=0
 writers=$(printf '%s\n' "$WRITERS" | grep -v '^$')
-pending=$(printf '%s\n' "$PENDING" | grep -v '^$')
 traces=$(printf '%s\n' "$TRACES" | grep -v '^$')
 exempt=$(printf '%s\n' "$EXEMPT" | grep -v '^$')
 report=""
@@ -208,10 +180,6 @@ while IFS='|' read -r src what; do
   [ -f "$src" ] || say "listed source not in the tree (update WRITERS): $src"
   [ -n "$what" ] || say "WRITERS entry without its files: $src"
 done <<<"$writers"
-while IFS= read -r src; do
-  [ -z "$src" ] && continue
-  grep -q "^$src|" <<<"$writers" || say "PENDING entry of a source not in WRITERS: $src"
-done <<<"$pending"
 while IFS='|' read -r src why; do
   [ -z "$src" ] && continue
   [ -f "$src" ] || say "listed source not in the tree (update TRACES): $src"
@@ -226,27 +194,14 @@ while IFS= read -r e; do
   grep -q "^$src|" <<<"$writers" || say "EXEMPT entry of a source not in WRITERS: $src"
 done <<<"$exempt"
 
-# The writers: every number conversion goes through the printer. The
-# pending writers' findings are shown apart.
+# The writers: every number conversion goes through the printer.
 all_writers=$(cut -d'|' -f1 <<<"$writers" | while read -r f; do [ -f "$f" ] && echo "$f"; done)
 found=""
 [ -n "$all_writers" ] && found=$(statements $all_writers | number_formats)
-found_now=$(awk -F'|' -v pending="$pending" '
-  BEGIN { n = split(pending, l, "\n"); for (i = 1; i <= n; i++) skip[l[i]] = 1 }
-  !($1 in skip)' <<<"$found")
-out=$(compare_listed "$found_now" "$exempt" \
+out=$(compare_listed "$found" "$exempt" \
   'number formatted outside the line printer in a writer of a text file (write it with FilePrintf or LinePrintf, or list the statement in EXEMPT with its reason)' \
   'listed exemption not in the source (update EXEMPT)') || bad=1
 [ -n "$out" ] && report+="$out"$'\n'
-while IFS= read -r src; do
-  [ -z "$src" ] && continue
-  n=$(grep -c "^$src|" <<<"$found")
-  if [ "$n" -eq 0 ]; then
-    say "pending writer without findings (take it out of PENDING): $src"
-  else
-    printf 'pending: %s: %s statements to put onto the line printer\n' "$src" "$n"
-  fi
-done <<<"$pending"
 
 # Every other source that prints numbers into a file is listed.
 all=$(find vexa qor kaltor kiv nembo \( -name '*.cpp' -o -name '*.h' \) -type f 2>/dev/null | sort)

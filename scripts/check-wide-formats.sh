@@ -26,7 +26,6 @@ ALLOWED='
 vexa/core/text.cpp|the formatters themselves: a text that overflows its buffer is ended inside it
 vexa/core/line_print.cpp|the line printer'"'"'s conversions: a buffer grown until the whole text fits, only the count swprintf returns taken
 vexa/opseq/opseq_args.cpp|a buffer grown until the whole text fits, the count checked each time
-vexa/fitting/nlf_file.cpp|the count checked before the text is read
 platform/src/gui/dialogs.cpp|an int printed into 32 characters, which it never fills (the platform layer lies below vexa/core)
 '
 

@@ -137,9 +137,9 @@ TEST(KaltorAssignments, FilesVexaWritesReadBack)
     }
 }
 
-// Every frequency of the file vexa writes comes back whole, whatever its
-// size (before, it came back rounded to the column's four decimals).
-TEST(KaltorAssignments, FrequenciesVexaWritesComeBackWhole)
+// Every frequency of the file vexa writes comes back as its column of four
+// decimals holds it ("%15.4lf", printf the oracle), whatever its size.
+TEST(KaltorAssignments, FrequenciesVexaWritesComeBackAsTheirColumnHoldsThem)
 {
     TempWorkDir dir;
     ResetSets();
@@ -163,7 +163,7 @@ TEST(KaltorAssignments, FrequenciesVexaWritesComeBackWhole)
     ASSERT_EQ(out.size(), (size_t)n);
     for (LONG i = 0; i < n; ++i) {
         EXPECT_EQ(out[i].lbl[0], i + 1);
-        EXPECT_EQ(out[i].freq, values[(size_t)i]) << i;
+        EXPECT_EQ(out[i].freq, FixedColumnValue("%15.4lf", values[(size_t)i])) << i;
     }
     ResetSets();
 }

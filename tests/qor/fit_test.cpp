@@ -356,10 +356,9 @@ TEST_F(QorFit, NamesTheConstantsTheLinesCannotTellApart)
 }
 
 // The assignment file vexa writes is what qor fits to: every frequency and
-// uncertainty of it comes back whole (before, the four decimals of the
-// columns rounded the frequencies and turned an uncertainty below 5e-5 into
-// 0, which qor takes as no uncertainty at all).
-TEST_F(QorFit, AssignmentsVexaWritesComeBackWhole)
+// uncertainty of it comes back as its column of four decimals holds it
+// ("%15.4lf", "%15.4f"; printf the oracle), whatever its size.
+TEST_F(QorFit, AssignmentsVexaWritesComeBackAsTheirColumnsHoldThem)
 {
     TempFolder dir;
     ResetSets();
@@ -381,7 +380,9 @@ TEST_F(QorFit, AssignmentsVexaWritesComeBackWhole)
         for (int k = 0; k < 6; ++k) Sim.FI_Jkk_Lbl[0][6 * n + k] = levels[(size_t)n][k];
         Sim.FI_Exp_Erg[0][n] = v;
         Sim.FI_Exp_Unc[0][n] = (float)uncs[u++ % uncs.size()];
-        written.push_back({v, Sim.FI_Exp_Unc[0][n]});
+        // An uncertainty that prints as 0.0000 is none to qor: 1e20.
+        const double unc = FixedColumnValue("%15.4f", Sim.FI_Exp_Unc[0][n]);
+        written.push_back({FixedColumnValue("%15.4lf", v), unc == 0.0 ? 1e20f : (float)unc});
         n++;
     }
     for (LONG i = n; i < (LONG)levels.size(); ++i) Sim.FI_Exp_Erg[0][i] = 0.0;

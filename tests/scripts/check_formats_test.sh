@@ -5,9 +5,8 @@
 # exponent form, a line built by snprintf and then written, a string stream,
 # a wide statement written over two lines, a listed exemption made a second
 # time and one gone from its source; a new source that prints numbers into a
-# file without being listed, a listed source gone from the tree, a pending
-# writer that has none left. Calls of the printer, messages, %%, prints to
-# the console and the findings of a pending writer pass.
+# file without being listed, a listed source gone from the tree. Calls of
+# the printer, messages, %% and prints to the console pass.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 source "$src/tests/scripts/check_refusals.sh" check-formats.sh vexa_formats_test
@@ -68,9 +67,6 @@ expect_refusal "a new source printing whole numbers into a file" "$unlisted" "ve
 move vexa/models/fg_model.cpp vexa/models/fg_model_file.cpp
 expect_refusal "a listed source gone from the tree" 'listed source not in the tree (update WRITERS): vexa/models/fg_model.cpp'
 
-change vexa/simulation/ht_units.cpp 's/.*//'
-expect_refusal "a pending writer without findings" 'pending writer without findings (take it out of PENDING): vexa/simulation/ht_units.cpp'
-
 plant qor/output.cpp \
   'static void Row(FILE *fp, double v, long n) { FilePrintf(fp, "%15.6lf%5ld\n", v, n); }' \
   'static std::string Line(double v) { std::string s; LinePrintf(&s, "%12.6e", v); return s; }' \
@@ -80,6 +76,6 @@ plant qor/output.cpp \
 expect_accept "the printer, a message, the console and %%"
 
 plant vexa/simulation/ht_units.cpp 'static void More(FILE *fp, double v) { std::fprintf(fp, "%lf\n", v); }'
-expect_accept "a pending writer's findings"
+expect_refusal "a vexa writer's own fprintf" "$outside" "vexa/simulation/ht_units.cpp:$at:"
 
 exit $fail

@@ -134,7 +134,7 @@ BOOL JumpRampPoints(short) {
   for (size_t got; (got = CalReadFloats(&in, buf.data(), kBlock)) > 0;) {
     for (size_t i = 0; i < got; i++, point++) {
       if (!det.Step(buf[i])) continue;
-      fwprintf(out.fp, L"%ld\n", (long)(point - Cnl.C_Intv_Pts / 2));
+      TStrFilePrintf(out.fp, L"%ld\n", (long)(point - Cnl.C_Intv_Pts / 2));
       lines++;
     }
   }
@@ -158,7 +158,7 @@ BOOL JumpWavemeterPoints(short proc_set) {
   if (!OpenWavemeter(&wm, &out, L"FAILED TO OPEN ASCII FILE [%ls] FOR READING", kCreateTail)) return FALSE;
   const double jd = std::fabs(Cnl.C_Jump_Diff);
   auto det = MakeDetector([jd](double ref, double v) { return std::fabs(ref - v) > jd; });
-  fwprintf(out.fp, L"%ld\n", (long)lo);
+  TStrFilePrintf(out.fp, L"%ld\n", (long)lo);
   ULONG written = 1;
   LONG jumps = 0;
   long long c = 0;
@@ -168,11 +168,11 @@ BOOL JumpWavemeterPoints(short proc_set) {
     double v;
     if ((limits && (point < lo || point > hi)) || swscanf(line, L"%lf", &v) != 1) continue;
     if (!det.Step(std::fabs(v))) continue;
-    fwprintf(out.fp, L"%ld\n", (long)point);
+    TStrFilePrintf(out.fp, L"%ld\n", (long)point);
     written++;
     jumps++;
   }
-  fwprintf(out.fp, L"%ld\n", (long)(limits ? (long long)hi : c * Cnl.C_Intv_Pts));
+  TStrFilePrintf(out.fp, L"%ld\n", (long)(limits ? (long long)hi : c * Cnl.C_Intv_Pts));
   written++;
   if (!JumpOutCommit(&out, kCreateTail, kWhat, {&wm.Input()})) return FALSE;
   Cnl.C_Tot_UPts[9][0] = written;
@@ -223,13 +223,13 @@ BOOL JumpTTLPoints(short proc_set) {
     if (!det.Step(v)) return;
     total++;
     if (intv == 0) {
-      fwprintf(out.fp, L"%ld\n", (long)point);
+      TStrFilePrintf(out.fp, L"%ld\n", (long)point);
       lines++;
       return;
     }
     if (group > 0 && point > group_start + intv) {
       if (group >= Cnl.C_Pts_FSR) {
-        fwprintf(out.fp, L"%3ld %8ld %3ld\n", 0L, (long)group, 0L);
+        TStrFilePrintf(out.fp, L"%3ld %8ld %3ld\n", 0L, (long)group, 0L);
         lines++;
       }
       group = 0;
@@ -238,7 +238,7 @@ BOOL JumpTTLPoints(short proc_set) {
     group++;
   });
   if (intv != 0 && group > 0) {
-    fwprintf(out.fp, L"%3ld %8ld %3ld\n", 0L, (long)group, 0L);
+    TStrFilePrintf(out.fp, L"%3ld %8ld %3ld\n", 0L, (long)group, 0L);
     lines++;
   }
   if (!JumpOutCommit(&out, kCreateTail, kWhat, {&in})) return FALSE;
@@ -265,7 +265,7 @@ BOOL JumpTransmissionPoints(short proc_set) {
   PLATFORMREPLACE out;
   CalText wm;
   if (!OpenWavemeter(&wm, &out, L"FAILED TO OPEN ASCII CALIBRATION FILE [%ls] FOR READING", L"!")) return FALSE;
-  fwprintf(out.fp, L"%ld\n", (long)lo);
+  TStrFilePrintf(out.fp, L"%ld\n", (long)lo);
   const double jd = Cnl.C_Jump_Diff;
   const LONG per = Cnl.C_Ave_Pts;
   double prev = 0.0, sum = 0.0, ave = 0.0;
@@ -283,14 +283,14 @@ BOOL JumpTransmissionPoints(short proc_set) {
         ave = sum / (double)readings;
         accepted++;
       } else {
-        fwprintf(out.fp, L"%ld\n", (long)point);
+        TStrFilePrintf(out.fp, L"%ld\n", (long)point);
         accepted = 0;
       }
     }
     prev = r;
     readings++;
   }
-  fwprintf(out.fp, L"%ld\n", (long)(limits ? (long long)hi : c * per));
+  TStrFilePrintf(out.fp, L"%ld\n", (long)(limits ? (long long)hi : c * per));
   if (!JumpOutCommit(&out, L"!", kWhat, {&wm.Input()})) return FALSE;
   CalMsg(L"      TRANSMISSION POINTS OLD PROC\n");
   return TRUE;

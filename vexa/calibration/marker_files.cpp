@@ -12,7 +12,7 @@
 #include "vexa/calibration/air_wavelength.h"
 #include "vexa/calibration/cal_common.h"
 #include "vexa/calibration/jump_procs.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/numerics/marker_file.h"
 #include "vexa/records/cnl.h"
@@ -43,7 +43,7 @@ BOOL CreateMarkerFile(void) {
   PLATFORMREPLACE out;
   if (!JumpOutOpen(&out, Cnl.C_PosFlnm, L" FOR WRITING\n\nABORTING")) return FALSE;
   for (long long p = (long long)Cnl.C_Fl_Beg + Cnl.C_Fl_Inc; p < Cnl.C_Fl_End; p += Cnl.C_Fl_Inc)
-    fwprintf(out.fp, L"%ld\n", (long)p);
+    FilePrintf(out.fp, "%ld\n", (long)p);
   return JumpOutCommit(&out, L" FOR WRITING\n\nABORTING");
 }
 
@@ -87,10 +87,10 @@ BOOL ManMks2FrqItnFile(short chn) {
         ok = FALSE;
         break;
       }
-      // Frequency and value in their columns where those hold them, else in
-      // the exponent form that reads back the same (a value below 5e-9).
-      fwprintf(out.fp, L"%ls %ls\n", NumTextW("%16.8lf", FilePos2AbsFrq(3, (LONG)p)).c_str(),
-               NumTextW("%16.8f", v).c_str());
+      // The frequency in eight decimals; the channel's value, an intensity
+      // that spans decades, in seven digits of the exponent (eight decimals
+      // wrote a value below 5e-9 as 0).
+      FilePrintf(out.fp, "%16.8lf %16.6e\n", FilePos2AbsFrq(3, (LONG)p), (double)v);
     }
   }
   if (ok) ok = CheckedInputsStand(L"ManMks2FrqItnFile()", {&in, &mk.Input()}, name);
@@ -116,7 +116,7 @@ BOOL CreateXYMarkerFile(void) {
   for (size_t got; (got = CalReadFloats(&in, buf.data(), buf.size())) > 0;) {
     for (size_t k = 0; k < got; k++, i++) {
       if (buf[k] >= Mk.mk_offset + t && i != last + 1) {
-        fwprintf(out.fp, L"%ld\n", (long)i);
+        FilePrintf(out.fp, "%ld\n", (long)i);
         t += Mk.mk_thresinc;
         last = i;
       }
@@ -133,7 +133,7 @@ void CreateFreqMarkerFile(int chn) {
     for (double wl = Mk.mk_begwla; wl < Mk.mk_endwla; wl += Mk.mk_delwla) {
       double vac = 0.0;
       wlair2vac(wl, 25.0, 760.0, 0.0, 1e-7, &vac);
-      fwprintf(out.fp, L"%ld\n", (long)std::trunc((1e7 / vac - Mk.mk_begcm) / span * Dsp.Fl_Sz[3][chn]));
+      FilePrintf(out.fp, "%ld\n", (long)std::trunc((1e7 / vac - Mk.mk_begcm) / span * Dsp.Fl_Sz[3][chn]));
     }
   }
   JumpOutCommit(&out, L" FOR WRITING");

@@ -22,6 +22,7 @@
 #include "platform/msgbox.h"
 #include "vexa/calibration/cal_common.h"
 #include "vexa/core/report.h"
+#include "vexa/core/text.h"
 #include "vexa/records/cnl.h"
 #include "vexa/records/cnv.h"
 #include "vexa/records/debug.h"
@@ -64,7 +65,7 @@ struct PEAKRUN {
     if (cut_fp) PlatformCloseSynced(cut_fp, L"Cutoff.txt");
   }
   void CutLine(const TCHAR *what) {
-    if (cut_fp) fwprintf(cut_fp, L"%ls CUT=%f MINRT=%f MINLF=%f\n", what, cut_off, ave_minrt, ave_minlf);
+    if (cut_fp) TStrFilePrintf(cut_fp, L"%ls CUT=%f MINRT=%f MINLF=%f\n", what, cut_off, ave_minrt, ave_minlf);
   }
 };
 
@@ -211,8 +212,8 @@ void WritePeak(PEAKRUN *r, LONG min_rt, LONG rt_n, LONG min_lf, LONG lf_n) {
   }
   long long pos = r->peak;
   if (left >= 0 && right >= 0) pos += (right - left + 1) / 2;
-  if (r->peak_fp) fwprintf(r->peak_fp, L"%ld\n", (long)r->peak);
-  fwprintf(r->out, L"%ld\n", (long)pos);
+  if (r->peak_fp) TStrFilePrintf(r->peak_fp, L"%ld\n", (long)r->peak);
+  TStrFilePrintf(r->out, L"%ld\n", (long)pos);
   fflush(r->out);
   r->pk_cnt++;
 }

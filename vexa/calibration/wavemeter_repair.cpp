@@ -15,7 +15,7 @@
 #include "vexa/calibration/cal_common.h"
 #include "vexa/calibration/jump_procs.h"
 #include "vexa/calibration/wavemeter.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/records/aom.h"
 #include "vexa/records/cnl.h"
@@ -115,17 +115,12 @@ bool RepairDigits(double *f2, double f1, double f3, double jd, double t, RepairC
   return std::fabs(f1 - *f2) <= jd;
 }
 
-// A reading of the repaired copy, which the linearization reads back: in
-// six decimals where those hold it, else in the exponent form that reads
-// back the same (a reading of more decimals, an average).
-std::wstring WmReadingText(double v) { return NumTextW("%lf", v); }
-
 // Writing a reading in the layouts of the repaired copy.
 void WriteA(FILE *fp, const Reading &r, long detected) {
   if (r.nf == 1)
-    fwprintf(fp, L"%ls %ld\n", WmReadingText(r.Signed()).c_str(), detected);
+    FilePrintf(fp, "%lf %ld\n", r.Signed(), detected);
   else
-    fwprintf(fp, L"%ls %ld %ld\n", WmReadingText(r.Signed()).c_str(), r.fld, detected);
+    FilePrintf(fp, "%lf %ld %ld\n", r.Signed(), r.fld, detected);
 }
 
 // Variant A ("BURLEIGH | HIGH FINESSE"); FALSE after CANCEL.
@@ -168,7 +163,7 @@ BOOL RepairA(CalText *in, FILE *out, RepairCounts *c) {
 }
 
 void WriteB(FILE *fp, const Reading &r, unsigned long line_no, long detected) {
-  fwprintf(fp, L"%ls %ld %lu %ld\n", WmReadingText(r.Signed()).c_str(), r.fld, line_no, detected);
+  FilePrintf(fp, "%lf %ld %lu %ld\n", r.Signed(), r.fld, line_no, detected);
 }
 
 // Variant B ("HIGH FINESSE"): readings checked against a running window of
@@ -249,10 +244,10 @@ BOOL RepairB(CalText *in, FILE *out, RepairCounts *c) {
           c->added++;
           c->detected++;
           if (k == 1)
-            fwprintf(out, L"%ls %ld %lu %ld %ld %ls %ls\n", WmReadingText(ins.v).c_str(), ins.fld, c->lines, c->detected, 0L,
-                     NumTextW("%.6lf", f1.v).c_str(), NumTextW("%.6lf", h.f3.v).c_str());
+            FilePrintf(out, "%lf %ld %lu %ld %ld %.6lf %.6lf\n", ins.v, ins.fld, c->lines, c->detected, 0L, f1.v,
+                       h.f3.v);
           else
-            fwprintf(out, L"%ls %ld %lu %ld %ld\n", WmReadingText(ins.v).c_str(), ins.fld, c->lines, c->detected, (long)k);
+            FilePrintf(out, "%lf %ld %lu %ld %ld\n", ins.v, ins.fld, c->lines, c->detected, (long)k);
         }
       }
       if (h.Reversal(10.0 * jd, t, true)) c->reversed++;
@@ -317,9 +312,9 @@ BOOL JumpRepeatRepair(short) {
   long r_len = 0;
   auto write = [&](const Reading &r, long count) {
     if (two)
-      fwprintf(out.fp, L"%ls %ld %ld\n", WmReadingText(r.v).c_str(), r.fld, count);
+      FilePrintf(out.fp, "%lf %ld %ld\n", r.v, r.fld, count);
     else
-      fwprintf(out.fp, L"%ls %ld\n", WmReadingText(r.v).c_str(), count);
+      FilePrintf(out.fp, "%lf %ld\n", r.v, count);
   };
   for (auto &r : rd) {
     if (r.neg) negative++;
@@ -386,7 +381,6 @@ BOOL JumpSectionRepair(short proc_set) {
   // found as it was when they were read: a later section is appended in
   // place, so nothing is written before that.
   std::string repaired;
-  char row[160];
   while (in.ReadLine(line, 255) >= 0) {
     Reading f1 = Scan(line);
     if (!f1.nf) continue;
@@ -403,15 +397,13 @@ BOOL JumpSectionRepair(short proc_set) {
       } else {
         tol = 1;
       }
-      std::snprintf(row, sizeof row, "%s %ld %ld\n", NumText("%lf", h.f2.Signed()).c_str(), h.f2.fld, detected);
-      repaired += row;
+      LinePrintf(&repaired, "%lf %ld %ld\n", h.f2.Signed(), h.f2.fld, detected);
       if (h.Reversal(0.0, t, false)) reversed++;
     }
     h.Shift(f1);
   }
   if (h.f2.nf) {
-    std::snprintf(row, sizeof row, "%s %ld %ld\n", NumText("%lf", h.f2.Signed()).c_str(), h.f2.fld, detected);
-    repaired += row;
+    LinePrintf(&repaired, "%lf %ld %ld\n", h.f2.Signed(), h.f2.fld, detected);
   }
   if (!CheckedInputsStand(kWhat, {&in.Input()}, name)) return FALSE;
   // The first section starts a new repaired file, which replaces an older

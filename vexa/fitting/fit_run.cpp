@@ -16,6 +16,7 @@
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
@@ -249,12 +250,10 @@ BOOL FitLogIsOpen(void) { return run_log != nullptr; }
 
 void FitLogPrintf(const TCHAR *fmt, ...) {
   if (run_log == nullptr) return;
-  TCHAR text[2000];
   va_list ap;
   va_start(ap, fmt);
-  TStrVPrintf(text, 2000, fmt, ap);
+  VFileWPrintf(run_log, fmt, ap);
   va_end(ap);
-  fputs(WideToUtf8(text).c_str(), run_log);
 }
 
 void FitLogFlush(void) {

@@ -21,7 +21,6 @@
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
-#include "vexa/core/number_text.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/fitting/fit_run.h"
@@ -39,10 +38,10 @@ namespace {
 constexpr LONG kMaxLines = 10000000;
 constexpr int kKeyRows = 15;
 
-// One keyword row: its keyword, whether its value and deviation stand in
-// columns of the exponent ("%-15.8le %.8e") or of six decimals ("%-15.6lf
-// %.6f"), the flag, value and deviation it writes and reads (null flag or
-// deviation: written as 0 and not read back).
+// One keyword row: its keyword, whether its value stands in nine digits of
+// the exponent (else in six decimals), the flag, value and deviation it
+// writes and reads (null flag or deviation: written as 0 and not read
+// back).
 struct KeyRow {
   const TCHAR *key;
   bool exponent;
@@ -52,6 +51,11 @@ struct KeyRow {
   bool blank_after;
 };
 
+// The keyword rows. The baseline and sine rows stand in nine digits of the
+// exponent, the temperature T1 and the transition-moment percentages in six
+// decimals; the temperature scale TS and the weight WT, which span decades,
+// take the exponent form of the baseline rows, and so does the standard
+// deviation of every row.
 void KeyRows(short s, KeyRow rows[kKeyRows]) {
   const bool e = true, f = false;
   const KeyRow table[kKeyRows] = {
@@ -65,23 +69,13 @@ void KeyRows(short s, KeyRow rows[kKeyRows]) {
       {L"SINEPER1", e, nullptr, &Sim.Dsp_SinePeriod_Beg[s][1], nullptr, false},
       {L"SINEPHA1", e, nullptr, &Sim.Dsp_SinePhase[s][1], nullptr, true},
       {L"T1", f, &Lsf.RTemp_Stat[s][0], &Sim.FI_RTemp[s][0], &Lsf.RTemp_SD[s][0], false},
-      {L"TS", f, &Lsf.RTemp_Stat[s][3], &Sim.FI_RTemp[s][3], &Lsf.RTemp_SD[s][3], false},
-      {L"WT", f, &Lsf.RTemp_Stat[s][2], &Sim.FI_RTemp[s][2], &Lsf.RTemp_SD[s][2], true},
+      {L"TS", e, &Lsf.RTemp_Stat[s][3], &Sim.FI_RTemp[s][3], &Lsf.RTemp_SD[s][3], false},
+      {L"WT", e, &Lsf.RTemp_Stat[s][2], &Sim.FI_RTemp[s][2], &Lsf.RTemp_SD[s][2], true},
       {L"%A", f, &Lsf.TDM_Stat[s][0], &Sim.FI_TDM_Pc[s][0], &Lsf.TDM_SD[s][0], false},
       {L"%B", f, &Lsf.TDM_Stat[s][1], &Sim.FI_TDM_Pc[s][1], &Lsf.TDM_SD[s][1], false},
       {L"%C", f, &Lsf.TDM_Stat[s][2], &Sim.FI_TDM_Pc[s][2], &Lsf.TDM_SD[s][2], true},
   };
   for (int k = 0; k < kKeyRows; k++) rows[k] = table[k];
-}
-
-// One formatted piece of the file, as UTF-8; ok turns FALSE on a failure.
-void Put(FILE *fp, BOOL *ok, const TCHAR *fmt, ...) {
-  TCHAR text[1000];
-  va_list ap;
-  va_start(ap, fmt);
-  int n = vswprintf(text, 1000, fmt, ap);
-  va_end(ap);
-  if (n < 0 || fputs(WideToUtf8(text).c_str(), fp) < 0) *ok = FALSE;
 }
 
 BOOL WriteFile(const TCHAR *flnm, short s) {
@@ -94,46 +88,46 @@ BOOL WriteFile(const TCHAR *flnm, short s) {
   const short c = FitChannel(s);
   const BOOL idv = Sim.FI_LS_IdvWidth_Stat[s];
   const LONG lines = Sim.FI_Lines[s];
+  // Every line as UTF-8 through the line printer: no two numbers touch.
   BOOL ok = TRUE;
-  Put(fp, &ok, L"# SIM NAME                 EXPT NAME            FIT LINES       PRMS/LINE\n");
-  Put(fp, &ok, L"  %-24ls %-20ls %-15ld %-15ld\n\n", Sim.Dsp_TFlnm[s], c == 9 ? L"" : Dsp.TFlnm[c], (long)lines, 5L);
-  Put(fp, &ok, L"# TOTAL BEG & END      SEQ BEG & END        FIT BEG & END        TOTAL SEQ\n");
-  Put(fp, &ok, L"  %-6ld %-13ld %-6ld %-13ld %-6ld %-13ld %ld\n\n", 0L, (long)Dsp.Fl_Sz[3][c], 0L, (long)Lsf.Seq_Sz,
-      (long)Win.Mark_LAry[0][0], (long)Win.Mark_LAry[0][1], (long)Lsf.Seq_No);
-  // Every value in its column's printf form where that holds it, else in the
-  // exponent form that reads back the same (an intensity of 1e-19, a
-  // deviation of 1e-9).
-  auto row = [&](long l, int flag, const std::wstring &value, float sd) {
-    Put(fp, &ok, L"%2ld %2d %ls %ls\n", l, flag, value.c_str(), NumTextW("%10.6lf", sd).c_str());
-  };
+  ok &= TStrFilePrintf(fp, L"# SIM NAME                 EXPT NAME            FIT LINES       PRMS/LINE\n");
+  ok &= TStrFilePrintf(fp, L"  %-24ls %-20ls %-15ld %-15ld\n\n", Sim.Dsp_TFlnm[s], c == 9 ? L"" : Dsp.TFlnm[c],
+                       (long)lines, 5L);
+  ok &= TStrFilePrintf(fp, L"# TOTAL BEG & END      SEQ BEG & END        FIT BEG & END        TOTAL SEQ\n");
+  ok &= TStrFilePrintf(fp, L"  %-6ld %-13ld %-6ld %-13ld %-6ld %-13ld %ld\n\n", 0L, (long)Dsp.Fl_Sz[3][c], 0L,
+                       (long)Lsf.Seq_Sz, (long)Win.Mark_LAry[0][0], (long)Win.Mark_LAry[0][1], (long)Lsf.Seq_No);
+  // A line's five rows: the centre and the fifth value (a frequency) in six
+  // decimals; the intensity (as the set holds it: a HITRAN line's exact
+  // strength) and the widths, which span decades, and every standard
+  // deviation in seven digits of the exponent.
   for (LONG l = 0; l < lines; l++) {
     const BOOL *flag = Sim.FI_LS_VarStat[s] ? Sim.FI_LS_VarStat[s] + 5 * l : nullptr;
     const float *sd = Sim.FI_LS_StdDev[s] ? Sim.FI_LS_StdDev[s] + 5 * l : nullptr;
     auto f = [&](int k) { return flag ? (int)flag[k] : 0; };
-    auto d = [&](int k) { return sd ? sd[k] : 0.0f; };
-    // The intensity as the set holds it: a HITRAN line's exact strength.
-    row((long)l, f(0), NumTextW("%15.6lf", HtLineStrength(s, l)), d(0));
-    row((long)l, f(1), NumTextW("%15.6lf", Sim.FI_Sim_Erg[s][l]), d(1));
-    row((long)l, f(2), idv ? NumTextW("%15.6f", Sim.FI_Gau_FWHM[s][l]) : NumTextW("%15.6f", Sim.LS_Gau_FWHM[s]), d(2));
-    row((long)l, f(3), idv ? NumTextW("%15.6f", Sim.FI_Lor_FWHM[s][l]) : NumTextW("%15.6f", Sim.LS_Lor_FWHM[s]), d(3));
-    row((long)l, f(4), NumTextW("%15.6lf", Sim.FI_Exp_Erg[s] ? Sim.FI_Exp_Erg[s][l] : 0.0), d(4));
-    Put(fp, &ok, L"\n");
+    auto d = [&](int k) { return sd ? (double)sd[k] : 0.0; };
+    const double gau = idv ? Sim.FI_Gau_FWHM[s][l] : Sim.LS_Gau_FWHM[s];
+    const double lor = idv ? Sim.FI_Lor_FWHM[s][l] : Sim.LS_Lor_FWHM[s];
+    const double fifth = Sim.FI_Exp_Erg[s] ? Sim.FI_Exp_Erg[s][l] : 0.0;
+    ok &= TStrFilePrintf(fp, L"%2ld %2d %15.6e %12.6e\n", (long)l, f(0), HtLineStrength(s, l), d(0));
+    ok &= TStrFilePrintf(fp, L"%2ld %2d %15.6lf %12.6e\n", (long)l, f(1), Sim.FI_Sim_Erg[s][l], d(1));
+    ok &= TStrFilePrintf(fp, L"%2ld %2d %15.6e %12.6e\n", (long)l, f(2), gau, d(2));
+    ok &= TStrFilePrintf(fp, L"%2ld %2d %15.6e %12.6e\n", (long)l, f(3), lor, d(3));
+    ok &= TStrFilePrintf(fp, L"%2ld %2d %15.6lf %12.6e\n\n", (long)l, f(4), fifth, d(4));
   }
   KeyRow rows[kKeyRows];
   KeyRows(s, rows);
   for (const KeyRow &r : rows) {
-    Put(fp, &ok, L"%-16ls%-2d %ls %ls\n", r.key, r.flag ? (int)*r.flag : 0,
-        NumTextW(r.exponent ? "%-15.8le" : "%-15.6lf", *r.value).c_str(),
-        NumTextW(r.exponent ? "%.8e" : "%.6f", r.sd ? *r.sd : 0.0f).c_str());
-    if (r.blank_after) Put(fp, &ok, L"\n");
+    const int flag = r.flag ? (int)*r.flag : 0;
+    const double sd = r.sd ? (double)*r.sd : 0.0;
+    ok &= TStrFilePrintf(fp, r.exponent ? L"%-16ls%-2d %-15.8le %.8e\n" : L"%-16ls%-2d %-15.6lf %.8e\n", r.key, flag,
+                         *r.value, sd);
+    if (r.blank_after) ok &= TStrFilePrintf(fp, L"\n");
   }
   if (!idv) {
-    const TCHAR *name[2] = {L"GAU", L"LOR"};
-    const double width[2] = {Sim.LS_Gau_FWHM[s], Sim.LS_Lor_FWHM[s]};
-    for (int k = 0; k < 2; k++)
-      Put(fp, &ok, L"%ls %2d %ls %ls\n", name[k], (int)Sim.LS_VarStat[s][2 + k], NumTextW("%10.6f", width[k]).c_str(),
-          NumTextW("%10.6f", Sim.LS_StdDev[s][2 + k]).c_str());
-    Put(fp, &ok, L"\n");
+    ok &= TStrFilePrintf(fp, L"GAU %2d %12.6e %12.6e\n", (int)Sim.LS_VarStat[s][2], Sim.LS_Gau_FWHM[s],
+                         (double)Sim.LS_StdDev[s][2]);
+    ok &= TStrFilePrintf(fp, L"LOR %2d %12.6e %12.6e\n\n", (int)Sim.LS_VarStat[s][3], Sim.LS_Lor_FWHM[s],
+                         (double)Sim.LS_StdDev[s][3]);
   }
   if (!ok) {
     PlatformReplaceAbandon(&out);

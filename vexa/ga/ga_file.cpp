@@ -9,7 +9,6 @@
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/core/debug_log.h"
-#include "vexa/core/number_text.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/ga/ga_chain.h"
@@ -37,7 +36,9 @@ GAGENEROW HarmRow(GADEF *g, BOOL phase, int c, int h) {
 
 // ---------------------------------------------------------------- writer
 
-// The harmonic rows of an "AWG" set, with Gene_Tot counted.
+// The harmonic rows of an "AWG" set, with Gene_Tot counted. The amplitudes
+// span decades: seven digits of the exponent (six decimals wrote a weak
+// harmonic as 0); the phases and the filter keep their six decimals.
 BOOL WriteAwg(FILE *fp, GADEF *g) {
   BOOL ok = TRUE;
   const TCHAR *heads[2] = {L"# CHN 0 & 1 CHN HARM AMPS:\n", L"# CHN 0 & 1 CHN HARM PHASES:\n"};
@@ -46,8 +47,7 @@ BOOL WriteAwg(FILE *fp, GADEF *g) {
     for (int h = 0; h < 5; h++) {
       for (int c = 0; c < 2; c++) {
         GAGENEROW r = HarmRow(g, phase, c, h);
-        ok &= TStrFilePrintf(fp, L"%d %ls %ls %ls\n", *r.stat, NumTextW("%lf", *r.lo).c_str(), NumTextW("%lf", *r.hi).c_str(),
-                             NumTextW("%lf", *r.val).c_str());
+        ok &= TStrFilePrintf(fp, phase ? L"%d %lf %lf %lf\n" : L"%d %.6le %.6le %.6le\n", *r.stat, *r.lo, *r.hi, *r.val);
         if (*r.stat == 1) g->Gene_Tot++;
       }
       ok &= TStrFilePrintf(fp, L"\n");
@@ -56,8 +56,7 @@ BOOL WriteAwg(FILE *fp, GADEF *g) {
   }
   ok &= TStrFilePrintf(fp, L"# CHN 0 & 1 CHN FILTER PRMS:\n");
   for (int c = 0; c < 2; c++) {
-    ok &= TStrFilePrintf(fp, L"%d %ls %ls %ls\n", g->Filt_Stat[c], NumTextW("%lf", g->Filt_Lo[c]).c_str(),
-                         NumTextW("%lf", g->Filt_Hi[c]).c_str(), NumTextW("%lf", g->Filt_Prm[c]).c_str());
+    ok &= TStrFilePrintf(fp, L"%d %lf %lf %lf\n", g->Filt_Stat[c], g->Filt_Lo[c], g->Filt_Hi[c], g->Filt_Prm[c]);
     if (g->Filt_Stat[c] == 1) g->Gene_Tot++;
   }
   ok &= TStrFilePrintf(fp, L"\n");
@@ -65,26 +64,23 @@ BOOL WriteAwg(FILE *fp, GADEF *g) {
   return ok;
 }
 
-// The columns of a gene row's bounds and value: nine or six decimals, of the
-// exponent or fixed.
-enum GaCols { GA_E9, GA_E6, GA_F9, GA_F6 };
+// The forms of a gene row: nine or six digits of the exponent, nine or six
+// decimals.
+enum GaForm { GA_E9, GA_E6, GA_F9, GA_F6 };
 
 // A gene row: "  ", the status in "%-4d", the low and high bound in columns
-// of 18 and the value (cols), then `end`. A value the columns do not hold
-// (more digits, or below their decimals) is written in the exponent form that
-// reads back the same; one that fills its column keeps a blank after it.
-BOOL WriteRow(FILE *fp, GADEF *g, const GAGENEROW &r, GaCols cols, const TCHAR *end) {
+// of 18 and the value, in its form, then `end`. A bound that fills its
+// column keeps a blank before the next.
+BOOL WriteRow(FILE *fp, GADEF *g, const GAGENEROW &r, GaForm form, const TCHAR *end) {
   if (*r.stat == 1) g->Gene_Tot++;
-  auto bound = [cols](double v) {
-    return NumTextAbutW(cols == GA_E9   ? "%-18.9le"
-                        : cols == GA_E6 ? "%-18.6le"
-                        : cols == GA_F9 ? "%-18.9lf"
-                                        : "%-18.6lf",
-                        v);
-  };
-  const std::wstring val =
-      NumTextW(cols == GA_E9 ? "%.9le" : cols == GA_E6 ? "%.6le" : cols == GA_F9 ? "%.9lf" : "%.6lf", *r.val);
-  return TStrFilePrintf(fp, L"  %-4d%ls%ls%ls%ls", *r.stat, bound(*r.lo).c_str(), bound(*r.hi).c_str(), val.c_str(), end);
+  BOOL ok = FALSE;
+  switch (form) {
+    case GA_E9: ok = TStrFilePrintf(fp, L"  %-4d%-18.9le%-18.9le%.9le", *r.stat, *r.lo, *r.hi, *r.val); break;
+    case GA_E6: ok = TStrFilePrintf(fp, L"  %-4d%-18.6le%-18.6le%.6le", *r.stat, *r.lo, *r.hi, *r.val); break;
+    case GA_F9: ok = TStrFilePrintf(fp, L"  %-4d%-18.9lf%-18.9lf%.9lf", *r.stat, *r.lo, *r.hi, *r.val); break;
+    case GA_F6: ok = TStrFilePrintf(fp, L"  %-4d%-18.6lf%-18.6lf%.6lf", *r.stat, *r.lo, *r.hi, *r.val); break;
+  }
+  return ok && TStrFilePrintf(fp, end);
 }
 
 // The rotor genes of a "SIM" set, with Gene_Tot counted.
@@ -108,7 +104,7 @@ BOOL WriteRotor(FILE *fp, GADEF *g) {
   }
   ok &= TStrFilePrintf(fp, L"# ORIGIN\n");
   ok &= WriteRow(fp, g, rows[30], GA_E6, L"\n\n");
-  ok &= TStrFilePrintf(fp, L"# ORIGIN OFFSET\n  %ls\n\n\n", NumTextW("%.12le", g->Origin).c_str());
+  ok &= TStrFilePrintf(fp, L"# ORIGIN OFFSET\n  %.12le\n\n\n", g->Origin);
   for (int s = 0; s < 2; s++) {
     ok &= TStrFilePrintf(fp, L"# %ls STATE INERTIAL DEFECT (EXC - DELTA)\n", g->St_TStr[s]);
     ok &= WriteRow(fp, g, rows[31 + s], GA_F9, L"\n\n");
@@ -124,18 +120,23 @@ BOOL WriteRotor(FILE *fp, GADEF *g) {
   const TCHAR *heads[7] = {L"# ROTATIONAL TEMP1\n",    L"# ROTATIONAL TEMP2\n",   L"# ROTATIONAL TEMP2 WEIGHT\n",
                            L"# A/BC TM ORIENTATION\n", L"# B/C TM ORIENTATION\n", L"# LORENTZIAN LINEWIDTH\n",
                            L"# GAUSSIAN LINEWIDTH\n"};
+  // The temperatures and the angles in six decimals; the weight of T2 and
+  // the widths, which span decades, in seven digits of the exponent.
   for (int i = 0; i < 7; i++) {
     ok &= TStrFilePrintf(fp, heads[i]);
-    ok &= WriteRow(fp, g, rows[39 + i], GA_F6, L"\n\n");
+    ok &= WriteRow(fp, g, rows[39 + i], i == 2 || i >= 5 ? GA_E6 : GA_F6, L"\n\n");
   }
   ok &= TStrFilePrintf(fp, L"# EXPERIMENTAL SLOPE\n");
   ok &= WriteRow(fp, g, rows[46], GA_E6, L"\n\n");
+  // The offset of the data and the simulation's scalar span decades (an
+  // intensity's 1e-20 beside 1); the frequency scalar stays near 1, where
+  // six decimals hold seven digits.
   ok &= TStrFilePrintf(fp, L"# EXPERIMENTAL OFFSET\n");
-  ok &= WriteRow(fp, g, rows[47], GA_F6, L"\n\n");
+  ok &= WriteRow(fp, g, rows[47], GA_E6, L"\n\n");
   ok &= TStrFilePrintf(fp, L"# EXPERIMENTAL FRQ SCALAR\n");
   ok &= WriteRow(fp, g, rows[48], GA_F6, L"\n\n");
   ok &= TStrFilePrintf(fp, L"# SIMULATION SCALAR\n");
-  ok &= WriteRow(fp, g, rows[49], GA_F6, L"\n");
+  ok &= WriteRow(fp, g, rows[49], GA_E6, L"\n");
   ok &= TStrFilePrintf(fp, kRule);
   return ok;
 }
@@ -153,13 +154,13 @@ BOOL WriteFile(FILE *fp, GADEF *g) {
   ok &= TStrFilePrintf(fp, L"# NUMBER OF GENERATIONS & POPULATION SIZE & POPULATION REPLACEMENT SIZE\n");
   ok &= TStrFilePrintf(fp, L"  %-18ld%-18ld%ld\n\n", (long)g->Num_Gen, (long)g->Pop_Size, (long)g->Repl_Size);
   ok &= TStrFilePrintf(fp, L"# CROSS OVER PROBABILITY & MUTATION PROBABILITY & RANDOM SEED\n");
-  ok &= TStrFilePrintf(fp, L"  %ls%ls%hd\n\n", NumTextAbutW("%-18.6f", g->Cross_Prob).c_str(),
-                       NumTextAbutW("%-18.6f", g->Mut_Prob).c_str(), g->Seed);
+  ok &= TStrFilePrintf(fp, L"  %-18.6f%-18.6f%hd\n\n", (double)g->Cross_Prob, (double)g->Mut_Prob, g->Seed);
   ok &= TStrFilePrintf(fp, L"# SCORE FUNCTION & RADIUS OF CORR & SCORE THRESHOLD & WEIGHT\n");
-  ok &= TStrFilePrintf(fp, L"  %-18hd%-18ld%ls%ls\n\n", g->Score_Func_Sel, (long)g->Score_CCRadius,
-                       NumTextAbutW("%-18.6f", g->Score_Threshold).c_str(), NumTextW("%.6f", g->Score_Weight).c_str());
+  ok &= TStrFilePrintf(fp, L"  %-18hd%-18ld%-18.6f%.6f\n\n", g->Score_Func_Sel, (long)g->Score_CCRadius,
+                       (double)g->Score_Threshold, (double)g->Score_Weight);
   ok &= TStrFilePrintf(fp, L"# J MAX & DK ORDER & ITN CUT\n");
-  ok &= TStrFilePrintf(fp, L"  %-18ld%-18ld%ls\n\n", (long)g->J_Max, (long)g->DK_Order, NumTextW("%.6lf", g->Itn_Cut).c_str());
+  // The intensity cutoff spans decades: seven digits of the exponent.
+  ok &= TStrFilePrintf(fp, L"  %-18ld%-18ld%.6le\n\n", (long)g->J_Max, (long)g->DK_Order, g->Itn_Cut);
   ok &= TStrFilePrintf(fp, L"# NUCLEAR SPIN WTS (EE:EO:OO:OE)\n");
   ok &= TStrFilePrintf(fp, L"  %-18ld%-18ld%-18ld%ld\n\n", (long)g->NSpin_Wt[0], (long)g->NSpin_Wt[1], (long)g->NSpin_Wt[2],
               (long)g->NSpin_Wt[3]);

@@ -12,7 +12,6 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
-#include "vexa/core/number_text.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
@@ -342,9 +341,8 @@ BOOL GaWaitRunUpd(short io_flag) {
   if (io_flag == 0) {
     PLATFORMREPLACE out;
     if (!PlatformReplaceOpen(&out, g.Update_TFlnm, L"__vxgaupd", L"wt")) return FALSE;
-    BOOL ok = TStrFilePrintf(out.fp, L"%ld\n%ld\n%ls\n%ls\n%ld\n", (long)g.Num_Gen, (long)g.Repl_Size,
-                             NumTextW("%f", g.Cross_Prob).c_str(), NumTextW("%f", g.Mut_Prob).c_str(),
-                             (long)g.Score_CCRadius);
+    BOOL ok = TStrFilePrintf(out.fp, L"%ld\n%ld\n%f\n%f\n%ld\n", (long)g.Num_Gen, (long)g.Repl_Size, (double)g.Cross_Prob,
+                             (double)g.Mut_Prob, (long)g.Score_CCRadius);
     ok &= TStrFilePrintf(out.fp, L"%d\n%d\n%d\n%d\n%d\n", g.WrtPrm_Stat, g.WrtDiver_Stat, g.Recalc_Stat, g.EndCalc_Stat,
                 g.WaitCalc_Stat);
     if (!ok) {

@@ -10,6 +10,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/numerics/checked_input.h"
@@ -123,7 +124,7 @@ BOOL SimVaisalaExtract(TCHAR *ascii_flnm) {
   } else {
     for (const VAISALALINE &v : rows) {
       if (std::wcscmp(v.code, L"0R2") != 0) continue;
-      std::fprintf(out, "%s %s T=%lf RH=%lf PH=%lf PT=%lf\n", WideToUtf8(v.time).c_str(), WideToUtf8(v.code).c_str(),
+      FilePrintf(out, "%s %s T=%lf RH=%lf PH=%lf PT=%lf\n", WideToUtf8(v.time).c_str(), WideToUtf8(v.code).c_str(),
                    v.t, v.rh, v.p, v.p / kHpaPerTorr);
       std::fflush(out);
     }

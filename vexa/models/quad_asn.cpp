@@ -11,7 +11,7 @@
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/core/debug_log.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
@@ -68,12 +68,9 @@ BOOL IsFirstRowOfLine(const QUADDEF *q, short s, LONG r, LONG first) {
 
 void WriteComponent(FILE *fp, const QUADDEF *q, const SIMDEF *sp, short s, LONG l, LONG c) {
   const short *j = sp->FI_Jkk_Lbl[s] + 6 * (size_t)l;
-  // Frequency, uncertainty and F values in their columns where those hold
-  // them, else in the exponent form that reads back the same (an
-  // uncertainty of two digits, a frequency of more decimals).
-  fprintf(fp, "%s %s %s %-3hd %-3hd %-3hd  %s %-3hd %-3hd %-3hd\n", NumText("%-11.4lf", q->Exp_Frq_1st[s][c]).c_str(),
-          NumText("%-5.0e", q->Exp_Unc_1st[s][c]).c_str(), NumText("%-4.1lf", q->QN_Lbl_1st[s][2 * c]).c_str(), j[0],
-          j[1], j[2], NumText("%-4.1lf", q->QN_Lbl_1st[s][2 * c + 1]).c_str(), j[3], j[4], j[5]);
+  FilePrintf(fp, "%-11.4lf %-5.0e %-4.1lf %-3hd %-3hd %-3hd  %-4.1lf %-3hd %-3hd %-3hd\n", q->Exp_Frq_1st[s][c],
+             (double)q->Exp_Unc_1st[s][c], q->QN_Lbl_1st[s][2 * c], j[0], j[1], j[2], q->QN_Lbl_1st[s][2 * c + 1], j[3],
+             j[4], j[5]);
 }
 
 // The simulation line with the six labels, or -1.

@@ -11,7 +11,7 @@
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "vexa/core/debug_log.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
@@ -97,23 +97,15 @@ BOOL QuadWriteInputPrm(short set, short st, const TCHAR *name, QUADDEF *q) {
   q->WtUnc_2nd = 2;
   const double *rc = q->Rc_2nd[st];
   fprintf(fp, "HEXO.EXE - PEMLOW'S QUAD_MOD PROGRAM\n");
-  fprintf(fp, "%ld %ld %ld\n", (long)total, (long)q->PrmVar_2nd, (long)q->WtUnc_2nd);
-  fprintf(fp, "%ld %s %ld\n\n", (long)q->LsfCycs_2nd, NumText("%.1lf", q->NSpin_2nd).c_str(), (long)q->KMax_2nd);
+  FilePrintf(fp, "%ld %ld %ld\n", (long)total, (long)q->PrmVar_2nd, (long)q->WtUnc_2nd);
+  FilePrintf(fp, "%ld %.1lf %ld\n\n", (long)q->LsfCycs_2nd, q->NSpin_2nd, (long)q->KMax_2nd);
   long varied = 0, fixed = q->PrmVar_2nd;
   for (int pos = 0; pos < 11; pos++)
-    fprintf(fp, "%ld ", q->LsfStat_2nd[st][QuadExchangeFlag[pos]] != 0 ? ++varied : ++fixed);
+    FilePrintf(fp, "%ld ", q->LsfStat_2nd[st][QuadExchangeFlag[pos]] != 0 ? ++varied : ++fixed);
   fprintf(fp, "\n");
-  // The constants in six decimals (the distortion constants in six of the
-  // exponent) where those hold them, else in the exponent form that reads
-  // back the same.
-  auto cols = [](bool exponent, std::initializer_list<double> v) {
-    std::string o;
-    for (double x : v) o += (o.empty() ? "" : " ") + NumText(exponent ? "%le" : "%lf", x);
-    return o;
-  };
-  fprintf(fp, "%s\n", cols(false, {rc[1] + rc[2], rc[1] - rc[2], rc[0]}).c_str());
-  fprintf(fp, "%s\n", cols(false, {rc[3], rc[4] - rc[5], rc[6]}).c_str());
-  fprintf(fp, "%s\n\n\n", cols(true, {rc[7], rc[8], rc[9], rc[10], rc[11]}).c_str());
+  FilePrintf(fp, "%lf %lf %lf\n", rc[1] + rc[2], rc[1] - rc[2], rc[0]);
+  FilePrintf(fp, "%lf %lf %lf\n", rc[3], rc[4] - rc[5], rc[6]);
+  FilePrintf(fp, "%le %le %le %le %le\n\n\n", rc[7], rc[8], rc[9], rc[10], rc[11]);
   if (run_form) {
     FILE *asn = asn_in.Stream();
     std::string line;

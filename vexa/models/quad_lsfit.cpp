@@ -8,6 +8,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
@@ -43,7 +44,7 @@ BOOL Detail() { return Debug.Local == DEBUG_AREA_QUAD_FIT && Log_fp != nullptr; 
 
 void LogParams(const double *a, int per_line) {
   for (LONG j = 1; j <= kPrms; j++) {
-    fprintf(Log_fp, "  PRM[ %2ld ] = %14.6lf", (long)j, a[j]);
+    FilePrintf(Log_fp, "  PRM[ %2ld ] = %14.6lf", (long)j, a[j]);
     if (j % per_line == 0) fprintf(Log_fp, "\n");
   }
 }
@@ -101,7 +102,7 @@ void CollectComponents(double f_beg, double f_end, std::vector<double> &rows) {
                          Quad.Sim_Itn_1st[0][q] * (double)Sim.FI_Sim_Itn[0][l] * tdm, width};
       rows.insert(rows.end(), p, p + kCols);
       if (Detail())
-        fprintf(Log_fp, "SIM_CT %ld QUAD %ld ITN = %lf WID = %lf DER = %lf %lf %lf %lf %lf %lf\n", (long)l, (long)q,
+        FilePrintf(Log_fp, "SIM_CT %ld QUAD %ld ITN = %lf WID = %lf DER = %lf %lf %lf %lf %lf %lf\n", (long)l, (long)q,
                 p[7], p[8], p[0], p[1], p[2], p[3], p[4], p[5]);
     }
   }
@@ -137,7 +138,7 @@ void QuadLorentzian(short, short set, LONG, double x, double *a, double *y, doub
   });
   if (Detail() && fit_obs && lor_counter < (LONG)Lsf.Fit_USz) {
     double obs = fit_obs[lor_counter + 1];
-    fprintf(Log_fp, "[%15.6lf] [%lf] [%lf] X:CALC:CALC:OBS PERC DIFF[%ld]=[%lf]\n", x, *y, obs, (long)lor_counter,
+    FilePrintf(Log_fp, "[%15.6lf] [%lf] [%lf] X:CALC:CALC:OBS PERC DIFF[%ld]=[%lf]\n", x, *y, obs, (long)lor_counter,
             100.0 * (*y - obs) / obs);
     lor_counter++;
   }
@@ -151,7 +152,7 @@ void QuadGaussian(short, short set, LONG, double x, double *a, double *y, double
   });
   if (Detail() && fit_obs && gau_counter < (LONG)Lsf.Fit_USz) {
     double obs = fit_obs[gau_counter + 1];
-    fprintf(Log_fp, "%15.6lf %lf %lf X:CALC:OBS PERC DIFF[ %ld ] %lf\n", x, *y, obs, (long)gau_counter,
+    FilePrintf(Log_fp, "%15.6lf %lf %lf X:CALC:OBS PERC DIFF[ %ld ] %lf\n", x, *y, obs, (long)gau_counter,
             100.0 * (*y - obs) / obs);
     gau_counter++;
   }
@@ -212,7 +213,7 @@ int QuadLineShapeFit(void) {
   for (LONG i = 0; i < n; i++) {
     work.x[i + 1] = f_beg + i * Dsp.Frq_Stp[3];
     work.y[i + 1] = pts[i];
-    if (Detail()) fprintf(Log_fp, "%ld FRQ=%lf ITN=%le\n", (long)i, work.x[i + 1], (double)pts[i]);
+    if (Detail()) FilePrintf(Log_fp, "%ld FRQ=%lf ITN=%le\n", (long)i, work.x[i + 1], (double)pts[i]);
   }
 
   // Component rows: as many as the interval holds.
@@ -247,12 +248,12 @@ int QuadLineShapeFit(void) {
     if (varied[j]) lista[++mfit] = j;
   for (LONG j = 1; j <= kPrms; j++) {
     if (!varied[j]) lista[mfit + ++nfix] = j;
-    if (j <= 25) fprintf(Log_fp, "var_ct %ld fix_ct = %ld PRM = %lf\n", (long)(j - nfix), (long)nfix, a[j]);
+    if (j <= 25) FilePrintf(Log_fp, "var_ct %ld fix_ct = %ld PRM = %lf\n", (long)(j - nfix), (long)nfix, a[j]);
   }
-  for (LONG j = 1; j <= kPrms; j++) fprintf(Log_fp, "PRM[ %ld ] = %lf\n", (long)j, a[j]);
+  for (LONG j = 1; j <= kPrms; j++) FilePrintf(Log_fp, "PRM[ %ld ] = %lf\n", (long)j, a[j]);
   Lsf.Tot_Prms[0] = kPrms;
   Lsf.Fit_Prms[0] = mfit;
-  fprintf(Log_fp, "Lsf.Tot_Prms[ proc_set ] = %ld Lsf.Fit_Prms[ proc_set ] = %ld\n", (long)kPrms, (long)mfit);
+  FilePrintf(Log_fp, "Lsf.Tot_Prms[ proc_set ] = %ld Lsf.Fit_Prms[ proc_set ] = %ld\n", (long)kPrms, (long)mfit);
 
   double lor = Sim.LS_Lor_FWHM[0], gau = Sim.LS_Gau_FWHM[0];
   MrqModelFn model = lor != 0.0 && gau == 0.0 ? QuadLorentzian : lor == 0.0 && gau != 0.0 ? QuadGaussian : nullptr;
@@ -267,7 +268,7 @@ int QuadLineShapeFit(void) {
   for (LONG c = 0; c < Quad.LsfCycs_2nd; c++) {
     step();
     LogParams(a, 3);
-    fprintf(Log_fp, "  CHI_SQ = %lf ALAMDA = %lf\n", *chisq, alamda);
+    FilePrintf(Log_fp, "  CHI_SQ = %lf ALAMDA = %lf\n", *chisq, alamda);
     fflush(Log_fp);
   }
   alamda = 0.0;
@@ -298,11 +299,11 @@ int QuadLineShapeFit(void) {
 
   fprintf(Log_fp, "FINAL PARAMETERS\n");
   LogParams(a, 4);
-  fprintf(Log_fp, "  CHI_SQ = %lf ALAMDA = %lf\n", *chisq, alamda);
+  FilePrintf(Log_fp, "  CHI_SQ = %lf ALAMDA = %lf\n", *chisq, alamda);
   fprintf(Log_fp, "COVARIANCE MATRIX\n");
   for (LONG j = 1; j <= mfit; j++) {
     fprintf(Log_fp, "\n    ");
-    for (LONG k = 1; k <= mfit; k++) fprintf(Log_fp, "%-10.1le", work.covar.rows[j][k]);
+    for (LONG k = 1; k <= mfit; k++) FilePrintf(Log_fp, "%-10.1le", work.covar.rows[j][k]);
   }
   fprintf(Log_fp, "\n\n");
   Trace(L"QuadLineShapeFit()", 1);

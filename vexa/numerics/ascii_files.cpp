@@ -1,7 +1,7 @@
 // Reading columns of ASCII tables and writing a two-column table sorted by its
 // first column.
 #include "platform/file.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/numerics/ascii_files.h"
 
 #include <clocale>
@@ -188,9 +188,9 @@ BOOL ManAsciiFileSort(const TCHAR *in_flnm, const TCHAR *out_flnm, short x_col, 
                  out_flnm);
       ok = FALSE;
     } else {
-      // Each value in eight decimals where those hold it, else in the
-      // exponent form that reads back the same.
-      for (ULONG i = 0; i < n; i++) fprintf(out.Fp(), "%s %s\n", NumText("%-22.8f", x[i]).c_str(), NumText("%.8f", y[i]).c_str());
+      // The key (a frequency) in eight decimals; the value, an intensity
+      // that spans decades, in seven digits of the exponent.
+      for (ULONG i = 0; i < n; i++) FilePrintf(out.Fp(), "%-22.8f %.6e\n", (double)x[i], (double)y[i]);
       if (!out.Commit()) {
         ShellMessage(L"Warning", L"ManAsciiFileSort()\n\nFAILED TO OPEN ASCII FILE [%ls] FOR WRITING\n\nABORTING",
                    out_flnm);

@@ -22,7 +22,7 @@ TCHAR LsfPrm_TStr[LSF_MAX_PRMS][10];
 static const TCHAR *dash40 = L"----------------------------------------";
 static const TCHAR *equal40 = L"========================================";
 
-static void Rule(FILE *fp, const TCHAR *half) { fwprintf(fp, L"%ls%ls\n", half, half); }
+static void Rule(FILE *fp, const TCHAR *half) { TStrFilePrintf(fp, L"%ls%ls\n", half, half); }
 
 // 1-based row-pointer matrix owned by one call.
 struct LsfMat {
@@ -41,33 +41,33 @@ void LsfPrntPrm(LONG i_ct, LONG f_ct, LONG *fit_idx, LONG *str_idx, double *prm_
 {
   FILE *fp = Lsf.Log_Fp;
   if (!fp || i_ct > f_ct || str_idx[i_ct] > LSF_MAX_PRMS) return;
-  fwprintf(fp, L"\n");
+  TStrFilePrintf(fp, L"\n");
   std::vector<LONG> group;
   auto values = [&](bool full_group) {
     for (int line = 0; line < 3; line++) {
       for (size_t g = 0; g < group.size(); g++) {
         LONG k = fit_idx[group[g]];
         double v = line == 0 ? prm_lsf[k] : line == 1 ? prm_old[k] - prm_lsf[k] : prm_std[k];
-        fwprintf(fp, full_group && g == 2 ? L"     = %.4le  " : L"     = %-21.4le  ", v);
+        TStrFilePrintf(fp, full_group && g == 2 ? L"     = %.4le  " : L"     = %-21.4le  ", v);
       }
-      fwprintf(fp, line == 2 ? L"\n\n" : L"\n");
+      TStrFilePrintf(fp, line == 2 ? L"\n\n" : L"\n");
     }
   };
   for (LONG i = i_ct; i <= f_ct && str_idx[i] <= LSF_MAX_PRMS; i++) {
-    fwprintf(fp, L"%ls ", LsfPrm_TStr[str_idx[i] - 1]);
+    TStrFilePrintf(fp, L"%ls ", LsfPrm_TStr[str_idx[i] - 1]);
     if (!prm_lsf) continue;
     group.push_back(i);
-    fwprintf(fp, group.size() == 3 ? L"= %.4le  " : L"= %-21.4le  ", prm_old[fit_idx[i]]);
+    TStrFilePrintf(fp, group.size() == 3 ? L"= %.4le  " : L"= %-21.4le  ", prm_old[fit_idx[i]]);
     if (group.size() == 3) {
-      fwprintf(fp, L"\n");
+      TStrFilePrintf(fp, L"\n");
       values(true);
       group.clear();
     }
   }
   if (!prm_lsf) {
-    fwprintf(fp, L"\n\n");
+    TStrFilePrintf(fp, L"\n\n");
   } else if (!group.empty()) {
-    fwprintf(fp, L"\n");
+    TStrFilePrintf(fp, L"\n");
     values(false);
   }
 }
@@ -75,11 +75,11 @@ void LsfPrntPrm(LONG i_ct, LONG f_ct, LONG *fit_idx, LONG *str_idx, double *prm_
 // The four statistics lines of the report.
 static void LsfStats(FILE *fp, double rejlv, LONG accepted, BOOL with_sd, double sd, LONG rejected)
 {
-  fwprintf(fp, L"OMC REJECTION LEVEL =%9.2le", rejlv);
-  fwprintf(fp, L"                       ASN LINES ACCEPTED  =%6ld\n", (long)accepted);
+  TStrFilePrintf(fp, L"OMC REJECTION LEVEL =%9.2le", rejlv);
+  TStrFilePrintf(fp, L"                       ASN LINES ACCEPTED  =%6ld\n", (long)accepted);
   if (with_sd) {
-    fwprintf(fp, L"OMC STD DEV         =%9.4lf", sd);
-    fwprintf(fp, L"                       ASN LINES REJECTED  =%6ld\n", (long)rejected);
+    TStrFilePrintf(fp, L"OMC STD DEV         =%9.4lf", sd);
+    TStrFilePrintf(fp, L"                       ASN LINES REJECTED  =%6ld\n", (long)rejected);
   }
 }
 
@@ -142,13 +142,13 @@ BOOL LsfCycWith(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_
 
   // Report head.
   Rule(fp, dash40);
-  fwprintf(fp, L"                        LINEAR LEAST SQUARES ANALYSIS \n");
+  TStrFilePrintf(fp, L"                        LINEAR LEAST SQUARES ANALYSIS \n");
   Rule(fp, dash40);
-  fwprintf(fp, L"%ld PRMS TO BE VARIED\n\n", (long)nvary);
+  TStrFilePrintf(fp, L"%ld PRMS TO BE VARIED\n\n", (long)nvary);
   LsfPrntPrm(1, nvary, fit_idx, str_idx, nullptr, nullptr, nullptr);
-  fwprintf(fp, L"\n%ld PRMS HELD FIXED\n\n", (long)(nt - nvary));
+  TStrFilePrintf(fp, L"\n%ld PRMS HELD FIXED\n\n", (long)(nt - nvary));
   LsfPrntPrm(nvary + 1, nt, fit_idx, str_idx, nullptr, nullptr, nullptr);
-  fwprintf(fp, L"\n\n");
+  TStrFilePrintf(fp, L"\n\n");
 
   // Initial selection.
   LONG accepted = 0, zero_init = 0;
@@ -161,7 +161,7 @@ BOOL LsfCycWith(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_
     double omc = std::fabs(obs - calc);
     if (obs == 0.0 || calc == 0.0) zero_init++;
     if (omc >= lsf_rejlv || obs == 0.0 || calc == 0.0) {
-      if (trace) fwprintf(fp, L"\nB[%7ld] LSF REJ OBS %lf", (long)l, obs);
+      if (trace) TStrFilePrintf(fp, L"\nB[%7ld] LSF REJ OBS %lf", (long)l, obs);
       continue;
     }
     LONG r = ++accepted;
@@ -170,24 +170,24 @@ BOOL LsfCycWith(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_
     for (LONG k = 1; k <= nt; k++) dvs_mat[r * row + k] = c[k - 1];
     chisq += omc * omc;
     if (trace) {
-      fwprintf(fp, L"\nB[%7ld][%7ld] CAL %lf OBS %lf OmC %lf=%lf CHI_SQ %lf DVS=: ", (long)l, (long)r, calc, obs, omc,
+      TStrFilePrintf(fp, L"\nB[%7ld][%7ld] CAL %lf OBS %lf OmC %lf=%lf CHI_SQ %lf DVS=: ", (long)l, (long)r, calc, obs, omc,
                obs - calc, chisq);
-      for (LONG k = 0; k < nt; k++) fwprintf(fp, L"%.4lf ", c[k]);
+      for (LONG k = 0; k < nt; k++) TStrFilePrintf(fp, L"%.4lf ", c[k]);
       fflush(fp);
     }
   }
   LONG rejected_init = ori_nolvls - accepted;
   double sd = accepted > 0 ? std::sqrt(chisq / accepted) : 0.0;
   Rule(fp, dash40);
-  fwprintf(fp, L"                             INITIAL STATISTICS \n");
+  TStrFilePrintf(fp, L"                             INITIAL STATISTICS \n");
   Rule(fp, dash40);
   LsfStats(fp, lsf_rejlv, accepted, accepted > 0, sd, rejected_init);
 
   LONG zero_cycle = 0;
   for (short cycle = 1; cycle <= 2; cycle++) {
     if (accepted < nvary) {
-      fwprintf(fp, L"NUMBER OF ASSIGNED LINES [%ld] MUST BE >= ", (long)accepted);
-      fwprintf(fp, L"NUMBER OF PRMS TO FIT [%ld] \n", (long)nvary);
+      TStrFilePrintf(fp, L"NUMBER OF ASSIGNED LINES [%ld] MUST BE >= ", (long)accepted);
+      TStrFilePrintf(fp, L"NUMBER OF PRMS TO FIT [%ld] \n", (long)nvary);
       return FALSE;
     }
     double chisq_fit = 0.0;
@@ -205,12 +205,12 @@ BOOL LsfCycWith(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_
       double obs = obl_vec[f];
       double omc = std::fabs(obs - calc);
       if (trace)
-        fwprintf(fp, L"\nF[%7ld] DVS[1] = %lf NEW PRM[1] = %lf CALC = %lf OBS = %lf", (long)f, dvs_mat[f * row + 1],
+        TStrFilePrintf(fp, L"\nF[%7ld] DVS[1] = %lf NEW PRM[1] = %lf CALC = %lf OBS = %lf", (long)f, dvs_mat[f * row + 1],
                  prm_lsf[1], calc, obs);
       if (obs == 0.0 || calc == 0.0) zero_cycle++;
       if (omc >= lsf_rejlv || obs == 0.0 || calc == 0.0) {
         rejected_now++;
-        if (trace) fwprintf(fp, L"\nF[%7ld] LSF REJ OBS %lf", (long)f, obs);
+        if (trace) TStrFilePrintf(fp, L"\nF[%7ld] LSF REJ OBS %lf", (long)f, obs);
         continue;
       }
       LONG to = ++kept;
@@ -218,15 +218,15 @@ BOOL LsfCycWith(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_
         for (LONG k = 1; k <= nt; k++) dvs_mat[to * row + k] = dvs_mat[f * row + k];
         obl_vec[to] = obl_vec[f];
         wts_vec[to] = wts_vec[f];
-        if (trace) fwprintf(fp, L"  SHIFTED %ld TO %ld", (long)f, (long)to);
+        if (trace) TStrFilePrintf(fp, L"  SHIFTED %ld TO %ld", (long)f, (long)to);
       }
       chisq += omc * omc;
     }
     accepted = kept;
 
     Rule(fp, dash40);
-    fwprintf(fp, L"    REJECTION CYCLE %hd PARAMETERS", cycle);
-    fwprintf(fp, L" => OLD, NEW, OLD - NEW, STANDARD DEVIATION\n");
+    TStrFilePrintf(fp, L"    REJECTION CYCLE %hd PARAMETERS", cycle);
+    TStrFilePrintf(fp, L" => OLD, NEW, OLD - NEW, STANDARD DEVIATION\n");
     Rule(fp, dash40);
     if (svdvar(v_mat.p(), nvary, w_vec.data(), cvar_mat.p()) == -1) return FALSE;
     for (LONG j = 1; j <= nvary; j++) prm_std[fit_idx[j]] = std::sqrt(std::fabs(cvar_mat.p()[j][j]));
@@ -238,19 +238,19 @@ BOOL LsfCycWith(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_
       Rule(fp, dash40);
     }
     if (rejected_now == 0) {
-      fwprintf(fp, L"REJECTION CYCLE EXIT - NO REJECTS BASED ON NEW PARAMETERS ");
-      fwprintf(fp, L"& OLD DERIVATIVES \n");
+      TStrFilePrintf(fp, L"REJECTION CYCLE EXIT - NO REJECTS BASED ON NEW PARAMETERS ");
+      TStrFilePrintf(fp, L"& OLD DERIVATIVES \n");
       Rule(fp, equal40);
-      fwprintf(fp, L"\n\n\n");
+      TStrFilePrintf(fp, L"\n\n\n");
       fflush(fp);
       break;
     }
-    fwprintf(fp, L"\n");
+    TStrFilePrintf(fp, L"\n");
   }
 
   LsfStats(fp, lsf_rejlv, accepted, TRUE, sd, ori_nolvls - accepted);
   Rule(fp, equal40);
-  fwprintf(fp, L"\n\n\n");
+  TStrFilePrintf(fp, L"\n\n\n");
   if (ori_nolvls - accepted > 0 && trace)
     ShellMessage(L"Info", L"LSF REJECTED LINES INIT:FINAL [%ld]:[%ld] OUT OF [%ld]", (long)rejected_init,
                (long)(ori_nolvls - accepted), (long)ori_nolvls);
@@ -258,13 +258,13 @@ BOOL LsfCycWith(LONG ori_nolvls, short lsf_totprms, BOOL *lsf_stat, double *ori_
   for (LONG j = 1; j <= nvary; j++) ori_prm[fit_idx[j] - 1] = prm_lsf[fit_idx[j]];
 
   if (svdvar(v_mat.p(), nvary, w_vec.data(), cvar_mat.p()) == -1) return FALSE;
-  fwprintf(fp, L"\nCOVARIANCE MATRIX :");
+  TStrFilePrintf(fp, L"\nCOVARIANCE MATRIX :");
   for (LONG i = 1; i <= nvary; i++) {
-    fwprintf(fp, L"\n    ");
-    for (LONG j = 1; j <= nvary; j++) fwprintf(fp, L"%-10.1le", cvar_mat.p()[i][j]);
+    TStrFilePrintf(fp, L"\n    ");
+    for (LONG j = 1; j <= nvary; j++) TStrFilePrintf(fp, L"%-10.1le", cvar_mat.p()[i][j]);
   }
-  fwprintf(fp, L"\n\n");
-  fwprintf(fp, L"ZEROED REGIONS EXCLUDED FROM FIT: BEFORE LSF=[%ld]+DURING FIT=[%ld]\n", (long)zero_init,
+  TStrFilePrintf(fp, L"\n\n");
+  TStrFilePrintf(fp, L"ZEROED REGIONS EXCLUDED FROM FIT: BEFORE LSF=[%ld]+DURING FIT=[%ld]\n", (long)zero_init,
            (long)zero_cycle);
   fflush(fp);
   return TRUE;

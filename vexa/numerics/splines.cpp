@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/text.h"
 #include "vexa/numerics/report.h"
 #include "vexa/numerics/splines.h"
@@ -17,7 +18,7 @@ static void DSplineWriteKnots(const double *x, const double *y, LONG n)
   // The knot file replaces the older one only when whole.
   PlatformReplaceFile out;
   if (!out.Open(Cnl.C_Ascii_TFlnm, L"__vxknots", L"w")) return;
-  for (LONG i = 1; i <= n; i++) fprintf(out.Fp(), "%14.6lf %14.6lf\n", x[i], y[i]);
+  for (LONG i = 1; i <= n; i++) FilePrintf(out.Fp(), "%14.6lf %14.6lf\n", x[i], y[i]);
   out.Commit();
 }
 

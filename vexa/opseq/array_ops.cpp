@@ -13,7 +13,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/array_files.h"
@@ -85,10 +85,7 @@ void Allan(OSICTX *c) {
                  c->id, lin.c_str(), FileReason(errno));
     return;
   }
-  // Values in the exponent form of six decimals where that holds them, else
-  // in the one that reads back the same: the tables open in the child plot.
-  for (LONG i = 0; i < m; ++i)
-    std::fprintf(out.Fp(), "%s %s\n", NumText("%le", (double)(i + 1)).c_str(), NumText("%le", a.p[i]).c_str());
+  for (LONG i = 0; i < m; ++i) FilePrintf(out.Fp(), "%le %le\n", (double)(i + 1), (double)a.p[i]);
   if (!out.Commit()) {
     ShellMessage(L"Warning", L"OSIFile()\n\nCASE ID=[%d]\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
                  c->id, lin.c_str(), FileReason(errno));
@@ -121,8 +118,7 @@ void Allan(OSICTX *c) {
     c->ret_stat = FALSE;
     return;
   }
-  for (LONG k = 0; k < m; ++k)
-    std::fprintf(out.Fp(), "%s %s\n", NumText("%le", (double)k).c_str(), NumText("%le", r[(size_t)k]).c_str());
+  for (LONG k = 0; k < m; ++k) FilePrintf(out.Fp(), "%le %le\n", (double)k, r[(size_t)k]);
   if (!out.Commit()) {
     ShellMessage(L"Warning", L"OSIFile()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", logname.c_str(), FileReason(errno));
     c->ret_stat = FALSE;

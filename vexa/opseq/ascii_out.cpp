@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/display/views.h"
 #include "vexa/opseq/ops_links.h"
 #include "vexa/opseq/ops_report.h"
@@ -26,9 +26,9 @@ namespace {
 // Text rows gathered and written in large pieces.
 struct TextOut {
   OSICTX *c;
-  std::string buf;
-  void Add(const std::string &row) {
-    buf += row;
+  std::string buf;  // rows are appended with LinePrintf: no two numbers touch
+  // Writes the rows once they fill a megabyte.
+  void Grown() {
     if (buf.size() > (1u << 20)) Flush();
   }
   BOOL Flush() {
@@ -52,10 +52,9 @@ struct SimColumn {
   }
 };
 
-// The numbers of a row in their columns where those hold them, else in the
-// exponent form that reads back the same (NumText: a value below the column's
-// twelve decimals, a frequency of more digits): the frequency as the double
-// it is, a value as the float a channel keeps.
+// The rows of a table: the frequency in eight decimals; a value of the
+// channel or of a simulation, which spans decades, in seven digits of the
+// exponent (twelve decimals wrote a value below 5e-13 as 0).
 void ViewRows(OSICTX *c, double k, double o) {
   const int chn = c->chn;
   const short view = Win.X_View;
@@ -68,7 +67,8 @@ void ViewRows(OSICTX *c, double k, double o) {
   for (ULONG i = 0; i < n; ++i) {
     const double f = i * Dsp.Frq_Stp[view];
     if (f < f1 || f > f2) continue;
-    out.Add(NumText("%-12.8lf", Dsp.Init_FrqAbs + f) + " " + NumText("%.12lf", (float)(((double)v[i] + o) * k)) + "\n");
+    LinePrintf(&out.buf, "%-12.8lf %.6e\n", Dsp.Init_FrqAbs + f, ((double)v[i] + o) * k);
+    out.Grown();
   }
   LeaveCriticalSection(DisplayViewLock());
   out.Flush();
@@ -151,12 +151,13 @@ void AsciiOut(OSICTX *c) {
       vsum += c->blk_fpt[q];
       for (auto &s : sims) s->sum += s->blk[(size_t)q];
       if (++count < per) continue;
-      out.Add(NumText("%-16.8lf", Dsp.Init_FrqAbs + fsum / per) + " " + NumText("%-16.12lf", (float)((vsum / per + o) * k)) + " ");
+      LinePrintf(&out.buf, "%-16.8lf %-16.6e ", Dsp.Init_FrqAbs + fsum / per, (vsum / per + o) * k);
       for (auto &s : sims) {
-        out.Add(NumText("%-16.12f", (float)((s->sum / per + o) * k)) + " ");
+        LinePrintf(&out.buf, "%-16.6e ", (s->sum / per + o) * k);
         s->sum = 0.0;
       }
-      out.Add("\n");
+      out.buf += "\n";
+      out.Grown();
       fsum = vsum = 0.0;
       count = 0;
     }

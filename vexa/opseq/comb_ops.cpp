@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/text.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
@@ -55,7 +55,7 @@ void WritePositions(OSICTX *c, const std::vector<LONG> &edges) {
                  name.c_str(), FileReason(errno));
     return;
   }
-  for (LONG e : edges) std::fprintf(out.Fp(), "%ld\n", (long)e);
+  for (LONG e : edges) FilePrintf(out.Fp(), "%ld\n", (long)e);
   if (!out.Commit())
     ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO CREATE POSITION FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
                  name.c_str(), FileReason(errno));
@@ -212,9 +212,11 @@ void Comb(OSICTX *c) {
                  xy_name.c_str(), (long)(j + 1), (long)(edges.size() / 2));
     return;
   }
+  // The window's centre (a point position) in six decimals; its value, an
+  // integral or mean of the channel that spans decades, in seven digits of
+  // the exponent.
   for (size_t k = 0; k < edges.size() / 2; ++k)
-    std::fprintf(xy.Fp(), "%s %s\n", NumText("%lf", ((double)edges[2 * k] + (double)edges[2 * k + 1]) / 2.0).c_str(),
-                 NumText("%lf", vals[k]).c_str());
+    FilePrintf(xy.Fp(), "%lf %le\n", ((double)edges[2 * k] + (double)edges[2 * k + 1]) / 2.0, (double)vals[k]);
   if (!xy.Close())
     ShellMessage(L"Warning", L"COMB INTG FILE OPERATION\n\nFAILED TO OPEN ASCII MARKER POSITION FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING",
                  xy_name.c_str(), FileReason(errno));

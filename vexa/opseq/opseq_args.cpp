@@ -14,6 +14,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/opseq/flnm_numbering.h"
@@ -97,9 +98,11 @@ bool LineBytesOk(const std::string &bytes, std::wstring *why, size_t *column) {
 } // namespace
 
 void OpsLog(OPSEQRUN *r, const TCHAR *fmt, ...) {
+  // Formatted as every line of a file, no two numbers touching.
+  std::wstring text;
   va_list ap;
   va_start(ap, fmt);
-  const std::wstring text = VFormat(fmt, ap);
+  VLineWPrintf(&text, fmt, ap);
   va_end(ap);
   LogText(r, text);
 }

@@ -11,7 +11,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
@@ -129,7 +129,7 @@ int SignalToNoise(const std::wstring &sn_flnm, const std::vector<float> &lvl, co
   for (size_t k = 0; k < lvl.size(); ++k) {
     const double s = (double)counts[k], n = ncnt[k];
     const float sn = s + n == 0.0 ? -1.0f : (float)((s - n) / std::sqrt(s + n));
-    std::fprintf(out.Fp(), "%s %s\n", NumText("%16.8f", lvl[k]).c_str(), NumText("%16.1f", sn).c_str());
+    FilePrintf(out.Fp(), "%16.8f %16.1f\n", (double)lvl[k], (double)sn);
   }
   const std::wstring changed = CheckedTextFault(noise_in);
   if (!changed.empty()) {
@@ -217,11 +217,10 @@ BOOL PMTDiscLvl(int i_fd, TCHAR *in_flnm, TCHAR *out_flnm, BOOL msg_stat) {
   for (LONG k = 0; k < tot; ++k) lvl[(size_t)k] = (float)(lo + (double)k * (hi - lo) / (double)(tot - 1));
   ::lseek(i_fd, start < 0 ? 0 : start, SEEK_SET);
   CountPulses(i_fd, blk, lvl, negative, skip, &counts, &n);
-  // The levels in eight decimals where those hold them, else in the exponent
-  // form that reads back the same: the noise file of one run is read back by
-  // the signal-to-noise step of the next.
-  for (LONG k = 0; k < tot; ++k)
-    std::fprintf(out.Fp(), "%s %ld\n", NumText("%16.8f", lvl[(size_t)k]).c_str(), counts[(size_t)k]);
+  // The noise file of one run is read back by the signal-to-noise step of
+  // the next, which compares the levels to five decimals: the eight of the
+  // column hold them.
+  for (LONG k = 0; k < tot; ++k) FilePrintf(out.Fp(), "%16.8f %ld\n", (double)lvl[(size_t)k], counts[(size_t)k]);
   if (!out.Commit()) {
     ShellMessage(L"Warning", kCreateFailed, ph_flnm.c_str(), FileReason(errno));
     return FALSE;

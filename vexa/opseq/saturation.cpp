@@ -7,7 +7,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/core/typed_arrays.h"
@@ -51,9 +51,12 @@ struct Log {
 };
 
 // Writes the parameter values five to a line with the given format.
-void LogParams(FILE *fp, const char *fmt, const double *a) {
+void LogParams(FILE *fp, bool bracketed, const double *a) {
   for (LONG j = 1; j <= kPrms; ++j) {
-    std::fprintf(fp, fmt, (long)j, a[j]);
+    if (bracketed)
+      FilePrintf(fp, "  PRM[%2ld]=[%-10.6lf]", (long)j, a[j]);
+    else
+      FilePrintf(fp, "  PRM[%2ld]=%-10.6lf", (long)j, a[j]);
     if (j % 5 == 0 || j == kPrms) std::fputc('\n', fp);
   }
 }
@@ -98,12 +101,10 @@ BOOL WriteGridText(const TCHAR *flnm, double *x, double *y, LONG n) {
     return FALSE;
   }
   const double step = (x[n - 1] - x[0]) / (double)(n - 1);
-  // Read back by the correction and the child plot: each value in six
-  // decimals where those hold it, else in the exponent form that reads back
-  // the same.
-  for (LONG k = 0; k < n; ++k)
-    std::fprintf(out.Fp(), "%s %s\n", NumText("%-10.6lf", x[0] + (double)k * step).c_str(),
-                 NumText("%-.6lf", grid.p[k]).c_str());
+  // Read back by the correction and the child plot: the relative power in
+  // six decimals, the signal, which spans decades, in seven digits of the
+  // exponent.
+  for (LONG k = 0; k < n; ++k) FilePrintf(out.Fp(), "%-10.6lf %-.6le\n", x[0] + (double)k * step, grid.p[k]);
   const bool ok = out.Commit() != FALSE;
   if (!ok) ShellMessage(L"Warning", L"SatnNLLsfRun()\n\nFAILED TO CREATE ASCII FILE=[%ls] FOR WRITING\n\n%s\n\nABORTING", flnm, FileReason(errno));
   TStrCopy(Cnl.C_PosFlnm, 200, flnm);
@@ -131,9 +132,9 @@ BOOL FitCycles(Log &log, LONG n, LONG mfit, double *chisq) {
     }
     Lsf.Chi_Sq[0][kSet] = *chisq;
     if (cyc >= 1 && before - *chisq != 0.0) Lsf.Chi_Sq_Del[0][kSet] = before - *chisq;
-    std::fprintf(log.fp, "CYCLE = %ld\n", (long)cyc);
-    LogParams(log.fp, "  PRM[%2ld]=%-10.6lf", a);
-    std::fprintf(log.fp, "  CHI_SQ=%lf ALAMDA=%lf\n", *chisq, alamda);
+    FilePrintf(log.fp, "CYCLE = %ld\n", (long)cyc);
+    LogParams(log.fp, false, a);
+    FilePrintf(log.fp, "  CHI_SQ=%lf ALAMDA=%lf\n", *chisq, alamda);
     if (Debug.Local == kFitDebugArea) {
       for (LONG j = 1; j <= kPrms; ++j) DebugArea(kFitDebugArea, L"  PRM[%2ld]=%-10.6lf\n", (long)j, a[j]);
       DebugArea(kFitDebugArea, L"CYC=%ld CHI_SQ=%lf ALAM=%lf\n", (long)cyc, *chisq, alamda);
@@ -167,14 +168,14 @@ void Results(FILE *log, LONG n, LONG mfit, double chisq) {
   std::fprintf(log, "COVARIANCE MATRIX\n");
   for (LONG j = 1; j <= mfit; ++j) {
     std::fprintf(log, "\n    ");
-    for (LONG k = 1; k <= mfit; ++k) std::fprintf(log, "%-10.1le", Lsf.Covar[kSet][j][k]);
+    for (LONG k = 1; k <= mfit; ++k) FilePrintf(log, "%-10.1le", Lsf.Covar[kSet][j][k]);
   }
   if (n <= mfit)
-    std::fprintf(log, "\nNO STANDARD DEVIATIONS: POINTS=[%ld] <= VARIED PARAMETERS=[%ld]", (long)n, (long)mfit);
+    FilePrintf(log, "\nNO STANDARD DEVIATIONS: POINTS=[%ld] <= VARIED PARAMETERS=[%ld]", (long)n, (long)mfit);
   std::fprintf(log, "\nFINAL\n");
-  std::fprintf(log, "  ALPHA=[%-10.6lf][%.6lf]\n", Cnl.S_Fit_Alpha, Cnl.S_Fit_Alpha_SD);
-  std::fprintf(log, "  M    =[%-10.6lf][%.6lf]\n", Cnl.S_Fit_M, Cnl.S_Fit_M_SD);
-  std::fprintf(log, "  B    =[%-10.6lf][%.6lf]\n", Cnl.S_Fit_B, Cnl.S_Fit_B_SD);
+  FilePrintf(log, "  ALPHA=[%-10.6lf][%.6lf]\n", Cnl.S_Fit_Alpha, Cnl.S_Fit_Alpha_SD);
+  FilePrintf(log, "  M    =[%-10.6lf][%.6lf]\n", Cnl.S_Fit_M, Cnl.S_Fit_M_SD);
+  FilePrintf(log, "  B    =[%-10.6lf][%.6lf]\n", Cnl.S_Fit_B, Cnl.S_Fit_B_SD);
 }
 
 } // namespace
@@ -227,7 +228,7 @@ BOOL SatnNLLsfRun(BOOL msg_stat) {
     x[i + 1] = (pow_d.p[i] - p0) / (plast - p0);
     y[i + 1] = sig_d.p[i];
     sig[i + 1] = Lsf.Sig_All[0];
-    std::fprintf(log.fp, "[%-3ld] X:Y:SIG=[%-10.6lf]:[%-10.6lf]:[%-10.6lf] X ORIG=[%-.5lf]\n", (long)i, x[i + 1],
+    FilePrintf(log.fp, "[%-3ld] X:Y:SIG=[%-10.6lf]:[%-10.6lf]:[%-10.6lf] X ORIG=[%-.5lf]\n", (long)i, x[i + 1],
                  y[i + 1], sig[i + 1], pow_d.p[i]);
   }
   Lsf.Fit_USz = (ULONG)n;
@@ -248,7 +249,7 @@ BOOL SatnNLLsfRun(BOOL msg_stat) {
   LONG v = 0, f = mfit;
   for (LONG j = 1; j <= kPrms; ++j) Lsf.Prm_IdxList[kSet][varied[j] ? ++v : ++f] = j;
   std::fprintf(log.fp, "INIT\n");
-  LogParams(log.fp, "  PRM[%2ld]=[%-10.6lf]", a);
+  LogParams(log.fp, true, a);
 
   double chisq = 0.0;
   if (!FitCycles(log, n, mfit, &chisq)) return FALSE;

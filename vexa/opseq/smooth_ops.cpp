@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/numerics/splines.h"
 #include "vexa/opseq/ops_report.h"
 #include "vexa/opseq/osi_frame.h"
@@ -145,7 +145,8 @@ BOOL DeglitchDetect(OSICTX *c, int i_fd, TCHAR *in_flnm) {
       const float left = std::fabs(d[k - 2] - a) > std::fabs(d[k - 1] - a) ? d[k - 1] : d[k - 2];
       const float right = std::fabs(d[k + 2] - a) > std::fabs(d[k + 1] - a) ? d[k + 1] : d[k + 2];
       const float v = (left + right) / 2.0f;
-      std::fprintf(out.fp, "%8ld %s\n", (long)(pos + k), NumText("%.9g", v).c_str());
+      // The replacement in the nine digits that give its float back.
+      FilePrintf(out.fp, "%8ld %.9g\n", (long)(pos + k), (double)v);
       ++found;
       j += 5;
     }

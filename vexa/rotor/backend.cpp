@@ -13,6 +13,7 @@
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/numerics/checked_input.h"
 #include "vexa/records/debug.h"
@@ -92,14 +93,14 @@ static std::string RunLog(BOOL stark) {
 
 static void DebugHeader(const QORSIMDEF &h) {
   if (Debug.Local != 126 || !Debug.fp) return;
-  fprintf(Debug.fp, "RUN_STAT=[%d] QOR_NOPRM=[%ld]\n", h.RunExit_Code, (long)h.Qor_NoPrm);
+  FilePrintf(Debug.fp, "RUN_STAT=[%d] QOR_NOPRM=[%ld]\n", h.RunExit_Code, (long)h.Qor_NoPrm);
   fprintf(Debug.fp, "VERSION=[%.16s] COMMENT=[%.500s]\n", h.Version_CStr, h.Comment_CStr);
   fprintf(Debug.fp, "INPUT_FLNM=[%.200s] BASE_FLNM=[%.200s]\n", h.Input_CFlnm, h.Base_CFlnm);
   fprintf(Debug.fp, "ASN_FLNM=[%.200s] NEXTINPUT_FLNM=[%.200s]\n", h.QorAsn_CFlnm, h.NextInput_CFlnm);
-  fprintf(Debug.fp, "DEV_STAT[ABC]=[%hd %hd %hd]\n", (short)h.Dev_Stat[0][0], (short)h.Dev_Stat[0][1],
+  FilePrintf(Debug.fp, "DEV_STAT[ABC]=[%hd %hd %hd]\n", (short)h.Dev_Stat[0][0], (short)h.Dev_Stat[0][1],
           (short)h.Dev_Stat[0][2]);
-  fprintf(Debug.fp, "LSF_ECYCS=[%hd] LSF_REJLVL=[%lf]\n", h.Lsf_ECycs, h.Lsf_RejLvl);
-  fprintf(Debug.fp, "ROT_TEMP[0]=[%lf] ROT_TEMP[1]=[%lf]\n", h.RTemp[0], h.RTemp[1]);
+  FilePrintf(Debug.fp, "LSF_ECYCS=[%hd] LSF_REJLVL=[%lf]\n", h.Lsf_ECycs, h.Lsf_RejLvl);
+  FilePrintf(Debug.fp, "ROT_TEMP[0]=[%lf] ROT_TEMP[1]=[%lf]\n", h.RTemp[0], h.RTemp[1]);
   fflush(Debug.fp);
 }
 

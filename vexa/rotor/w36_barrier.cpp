@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "vexa/core/debug_log.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/records/constants.h"
 #include "vexa/records/debug.h"
@@ -42,12 +43,12 @@ struct TraceScope {
 };
 
 void Row3(FILE *fp, const char *label, const double *v) {
-  fprintf(fp, "%s=%-15lf%-15lf%lf\n", label, v[0], v[1], v[2]);
+  FilePrintf(fp, "%s=%-15lf%-15lf%lf\n", label, v[0], v[1], v[2]);
 }
 void Row3(FILE *fp, const char *label, double a, double b, double c) {
-  fprintf(fp, "%s=%-15lf%-15lf%lf\n", label, a, b, c);
+  FilePrintf(fp, "%s=%-15lf%-15lf%lf\n", label, a, b, c);
 }
-void Row2(FILE *fp, const char *label, double a, double b) { fprintf(fp, "%s=%-15lf%lf\n", label, a, b); }
+void Row2(FILE *fp, const char *label, double a, double b) { FilePrintf(fp, "%s=%-15lf%lf\n", label, a, b); }
 
 // The rows that the final block of the barrier and of the back computation share.
 struct BarrierRows {
@@ -68,7 +69,7 @@ void FinalRows(FILE *fp, const BarrierRows &b, bool with_weights) {
   Row3(fp, "ANGLES A:B:C          ", std::acos(b.lam[0]) / DEG2RAD, std::acos(b.lam[1]) / DEG2RAD,
        std::acos(b.lam[2]) / DEG2RAD);
   Row3(fp, "RR     A:B:C          ", b.rr);
-  fprintf(fp, "V3                    =%lf\n", b.v3 / W36_MHZ_PER_CM);
+  FilePrintf(fp, "V3                    =%lf\n", b.v3 / W36_MHZ_PER_CM);
 }
 
 BOOL Refuse(const TCHAR *fmt, double a = 0.0, double b = 0.0) {
@@ -112,7 +113,7 @@ BOOL W36Barrier(short rot, short st, FILE *out_fp, double *Lambda, const double 
   bool cyc_test = false;
   do {
     if (out_fp) {
-      fprintf(out_fp, "CYC=%hd ", cyc);
+      FilePrintf(out_fp, "CYC=%hd ", cyc);
       fflush(out_fp);
     }
     const double A = RR_RC[0], B = RR_RC[1], C = RR_RC[2];
@@ -124,19 +125,19 @@ BOOL W36Barrier(short rot, short st, FILE *out_fp, double *Lambda, const double 
       lam[1] = Sign[1] * PX * A * C / Denom;
       roe[1] = lam[1] * B / F_rr;
       W_E1_Test = -std::fabs(PX / (F_rc * roe[1]));
-      if (out_fp) fprintf(out_fp, "\nW1[B]=%lf Lam[B]=%lf\n", W_E1_Test, lam[1]);
+      if (out_fp) FilePrintf(out_fp, "\nW1[B]=%lf Lam[B]=%lf\n", W_E1_Test, lam[1]);
     }
     if (PY != 0.0) {
       lam[2] = Sign[2] * PY * A * B / Denom;
       roe[2] = lam[2] * C / F_rr;
       W_E1_Test = -std::fabs(PY / (F_rc * roe[2]));
-      if (out_fp) fprintf(out_fp, "W1[C]=%lf Lam[C]=%lf\n", W_E1_Test, lam[2]);
+      if (out_fp) FilePrintf(out_fp, "W1[C]=%lf Lam[C]=%lf\n", W_E1_Test, lam[2]);
     }
     if (PZ != 0.0) {
       lam[0] = Sign[0] * PZ * B * C / Denom;
       roe[0] = lam[0] * A / F_rr;
       W_E1_Test = -std::fabs(PZ / (F_rc * roe[0]));
-      if (out_fp) fprintf(out_fp, "W1[A]=%lf Lam[A]=%lf\n", W_E1_Test, lam[0]);
+      if (out_fp) FilePrintf(out_fp, "W1[A]=%lf Lam[A]=%lf\n", W_E1_Test, lam[0]);
     }
     // The kernel's |W(1)| falls from 2 (free rotor) towards 0 as the barrier
     // grows: a target outside that range has no barrier.
@@ -151,7 +152,7 @@ BOOL W36Barrier(short rot, short st, FILE *out_fp, double *Lambda, const double 
       if (++steps > kMaxSearchSteps || s_adjust < 1e-14 * (1.0 + std::fabs(s3)))
         return Refuse(L"W36Barrier() - SEARCH FOR THE REDUCED BARRIER DID NOT CONVERGE (S3=[%lf])\n\nNOTHING CHANGED", s3);
       if (out_fp)
-        fprintf(out_fp, "s3=[%.8lf] W_E1=[%.8lf] W_E1_TEST=[%.8lf] [%lld]=[%lld]\n", s3, W_E1, W_E1_Test,
+        FilePrintf(out_fp, "s3=[%.8lf] W_E1=[%.8lf] W_E1_TEST=[%.8lf] [%lld]=[%lld]\n", s3, W_E1, W_E1_Test,
                 Round8(W_E1_Test), Round8(W_E1));
       if (std::fabs(W_E1_Test) > std::fabs(W_E1)) s3 -= s_adjust;
       else s3 += s_adjust;
@@ -168,7 +169,7 @@ BOOL W36Barrier(short rot, short st, FILE *out_fp, double *Lambda, const double 
     if (Half8(W_E1_Test) == Half8(W_F_Test)) cyc_test = false;
     else W_F_Test = W_E1_Test;
     if (out_fp) {
-      fprintf(out_fp, "W_E1 [%.8lf] W_E1_TEST [%.8lf] [%lld]=[%lld]\n", W_E1, W_E1_Test,
+      FilePrintf(out_fp, "W_E1 [%.8lf] W_E1_TEST [%.8lf] [%lld]=[%lld]\n", W_E1, W_E1_Test,
               (long long)(W_E1_Test * 1e8 + 0.5), (long long)(W_E1 * 1e8 + 0.5));
       fflush(out_fp);
       if (!cyc_test) fprintf(out_fp, "CONVERGED\n");
@@ -180,7 +181,7 @@ BOOL W36Barrier(short rot, short st, FILE *out_fp, double *Lambda, const double 
     *F_RR = F_rr;
     if (out_fp) {
       fprintf(out_fp, "F RIGID ROTOR CONSTANTS\n");
-      fprintf(out_fp, "F_RR F_RC r           =%-15lf%-15lf%lf\n\n", F_rr / W36_MHZ_PER_CM, F_rc / W36_MHZ_PER_CM,
+      FilePrintf(out_fp, "F_RR F_RC r           =%-15lf%-15lf%lf\n\n", F_rr / W36_MHZ_PER_CM, F_rc / W36_MHZ_PER_CM,
               r_factor);
       fflush(out_fp);
     }

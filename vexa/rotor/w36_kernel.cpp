@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "vexa/core/line_print.h"
+
 namespace {
 
 // Element (i, j), 1-based, of a matrix stored by column with leading
@@ -217,8 +219,8 @@ LONG w36_(double *s3, double *s6, double *w1, double *wa2, double *we2, double *
     return 0;
   }
   if (out_fp) {
-    for (long i = 0; i < 40; i++) fprintf(out_fp, "A[%ld]=%lf\n", i, d0[i]);
-    for (long i = 0; i < 40; i++) fprintf(out_fp, "E[%ld]=%lf\n", i, d1[i]);
+    for (long i = 0; i < 40; i++) FilePrintf(out_fp, "A[%ld]=%lf\n", i, d0[i]);
+    for (long i = 0; i < 40; i++) FilePrintf(out_fp, "E[%ld]=%lf\n", i, d1[i]);
   }
   const LONG n0 = W36_NE / 2 + 1;
   double sum = 0.0;

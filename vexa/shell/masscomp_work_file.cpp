@@ -29,6 +29,7 @@
 #include "vexa/calibration/marker_spline.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/gui_hooks.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/core/text.h"
 #include "vexa/display/views.h"
@@ -461,7 +462,7 @@ BOOL WorkFileReadMassComp(void) {
       ShellMessage(L"Warning", L"WorkFileReadMassComp()\nFAILED TO CREATE [%ls] FILE FOR WRITING\n\nABORTING", L"mks");
     } else {
       for (size_t i = 0; i < r.markers.size(); i++) {
-        fprintf(mks.fp, "%ld\n", r.markers[i]);
+        FilePrintf(mks.fp, "%ld\n", r.markers[i]);
         DebugArea(125, L"MARKER[%ld]=%ld\n", (long)i, r.markers[i]);
       }
       DebugArea(125, L"AFTER FILE READ & MARKER DIFFERENCES TAKEN\n");

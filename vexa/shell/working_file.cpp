@@ -17,7 +17,6 @@
 #include "platform/window.h"
 #include "vexa/core/debug_log.h"
 #include "vexa/core/input_files.h"
-#include "vexa/core/number_text.h"
 #include "vexa/core/gui_hooks.h"
 #include "vexa/core/text.h"
 #include "vexa/records/debug.h"
@@ -76,10 +75,10 @@ static const TCHAR *SimEntry(short s, short *shown) {
   return kept_sim[s].name;
 }
 
-// Every number in its column's form where that holds it, else in the
-// exponent form that reads back the same (NumTextW: a scalar of more digits
-// than the column's nine, a width below its decimals), so that the working
-// file gives every value back as it was.
+// Every row in its columns' printf forms, no two numbers touching
+// (TStrFilePrintf). Two columns span decades and stand in seven digits of
+// the exponent where a fixed form wrote a small value as 0: the sine
+// amplitude and the HITRAN self scalar.
 BOOL WorkFileWrite(void) {
   if (Debug.Func_Stat == 1) DebugPrint(1, L"WorkFileWrite()", 0);
   // The file is written under a temporary name in the working file's folder
@@ -117,8 +116,8 @@ BOOL WorkFileWrite(void) {
             L"###############################\n");
   ok &= TStrFilePrintf(fp, L"# CHN DIG DSP FILENAME             SCALAR               OFFSET\n");
   for (short c = 0; c < 9; c++)
-    ok &= TStrFilePrintf(fp, L"  %-3hd %-3hd %-3hd %-20ls %ls %ls\n", c, (short)Dsp.Dig_Stat[c], (short)Dsp.Dsp_Stat[c],
-              Dsp.TFlnm[c], NumTextW("%-20.8le", Dsp.Mult[c]).c_str(), NumTextW("%-20.8le", Dsp.OffSet[c]).c_str());
+    ok &= TStrFilePrintf(fp, L"  %-3hd %-3hd %-3hd %-20ls %-20.8le %-20.8le\n", c, (short)Dsp.Dig_Stat[c], (short)Dsp.Dsp_Stat[c],
+              Dsp.TFlnm[c], Dsp.Mult[c], Dsp.OffSet[c]);
   ok &= TStrFilePrintf(fp,
             L"\n# CHN RAW SIZE   VXM SIZE   AVG  VXI SIZE   AVG  VXO SIZE  "
             L" AVE  PEN COLOR:RGB\n");
@@ -136,8 +135,8 @@ BOOL WorkFileWrite(void) {
   short units = Dsp.Abs_Units >= 0 && Dsp.Abs_Units < 3 ? Dsp.Abs_Units : 0;
   short harm = Dsp.Abs_Harmonic >= 0 && Dsp.Abs_Harmonic < 4 ? Dsp.Abs_Harmonic : 0;
   for (short c = 0; c < 9; c++)
-    ok &= TStrFilePrintf(fp, L"  %-3hd %ls %ls %-8ld %-5ls %-5ls\n", c, NumTextW("%-24.16le", Dsp.Init_FrqAbs).c_str(),
-              NumTextW("%-24.16le", Dsp.Fsr).c_str(), (long)Dsp.Pts_FSR, Dsp.Abs_Units_TList[units], Dsp.Abs_Harmonic_TList[harm]);
+    ok &= TStrFilePrintf(fp, L"  %-3hd %-24.16le %-24.16le %-8ld %-5ls %-5ls\n", c, Dsp.Init_FrqAbs, Dsp.Fsr, (long)Dsp.Pts_FSR,
+              Dsp.Abs_Units_TList[units], Dsp.Abs_Harmonic_TList[harm]);
   ok &= TStrFilePrintf(fp,
             L"\n############################ SIMULATION CHANNELS "
             L"###############################\n");
@@ -147,20 +146,18 @@ BOOL WorkFileWrite(void) {
   for (short s = 0; s < 9; s++) {
     short shown;
     const TCHAR *name = SimEntry(s, &shown);
-    ok &= TStrFilePrintf(fp, L"  %-3hd %-3hd %-15ls %ls %ls %ls %ls\n", s, shown, name, NumTextW("%-15.8le", Sim.Dsp_Scalar[s]).c_str(),
-              NumTextW("%-15.8le", Sim.Dsp_OffSet[s]).c_str(), NumTextW("%-15.8le", Sim.Dsp_Slope[s]).c_str(),
-              NumTextW("%-15.9le", Sim.Dsp_Intercept[s]).c_str());
+    ok &= TStrFilePrintf(fp, L"  %-3hd %-3hd %-15ls %-15.8le %-15.8le %-15.8le %-15.9le\n", s, shown, name, Sim.Dsp_Scalar[s],
+              Sim.Dsp_OffSet[s], Sim.Dsp_Slope[s], Sim.Dsp_Intercept[s]);
   }
   ok &= TStrFilePrintf(fp,
             L"\n# CHN GAU WIDTH          LOR WIDTH       FUNC NUM STAT "
             L"WIDTH        NUM      ASSOC PEN COLOR:RGB\n");
   for (int s = 0; s < 9; s++)
     ok &= TStrFilePrintf(fp,
-              L"  %-3d %ls %ls %-4d %-8d %ls %-8ld %-5d %-3d "
+              L"  %-3d %-18.8le %-15.8le %-4d %-8d %-12.6e %-8ld %-5d %-3d "
               L"%-2hX %-2hX %-2hX\n",
-              s, NumTextW("%-18.8le", Sim.LS_Gau_FWHM[s]).c_str(), NumTextW("%-15.8le", Sim.LS_Lor_FWHM[s]).c_str(),
-              (int)Sim.LS_Func_Sel[s], (int)Sim.LS_NumLWs_Stat[s], NumTextW("%-12.6e", Sim.LS_FrqLWs[s]).c_str(),
-              (long)Sim.LS_NumLWs[s], (int)Sim.Dsp_Assoc_Chn[s], (int)Sim.Color_No[s],
+              s, Sim.LS_Gau_FWHM[s], Sim.LS_Lor_FWHM[s], (int)Sim.LS_Func_Sel[s], (int)Sim.LS_NumLWs_Stat[s],
+              (double)Sim.LS_FrqLWs[s], (long)Sim.LS_NumLWs[s], (int)Sim.Dsp_Assoc_Chn[s], (int)Sim.Color_No[s],
               Sim.RGB[s + 1][0], Sim.RGB[s + 1][1], Sim.RGB[s + 1][2]);
   ok &= TStrFilePrintf(fp,
             L"\n############################# DIALOGS PARAMETERS "
@@ -179,9 +176,8 @@ BOOL WorkFileWrite(void) {
     ok &= TStrFilePrintf(fp, L"SINWAVE SIMULATION INFO\n");
     ok &= TStrFilePrintf(fp, L"# CHN DSP AMP             PERIOD          PHASE           DAMPING\n");
     for (long s = 0; s < 9; s++)
-      ok &= TStrFilePrintf(fp, L"  %-3ld %-3ld %ls %ls %ls %ls\n", s, (long)Sim.Sine_TrackBar_Stat[s],
-                NumTextW("%-15.8lf", Sim.Dsp_SineAmp[s][0]).c_str(), NumTextW("%-15.8le", Sim.Dsp_SinePeriod_Beg[s][0]).c_str(),
-                NumTextW("%-15.8le", Sim.Dsp_SinePhase[s][0]).c_str(), NumTextW("%-15.8le", Sim.Dsp_SineDamp[s]).c_str());
+      ok &= TStrFilePrintf(fp, L"  %-3ld %-3ld %-15.8le %-15.8le %-15.8le %-15.8le\n", s, (long)Sim.Sine_TrackBar_Stat[s],
+                Sim.Dsp_SineAmp[s][0], Sim.Dsp_SinePeriod_Beg[s][0], Sim.Dsp_SinePhase[s][0], Sim.Dsp_SineDamp[s]);
     ok &= TStrFilePrintf(fp, L"\n");
     Rule(fp);
   }
@@ -193,12 +189,10 @@ BOOL WorkFileWrite(void) {
               L"  SS   CUT(CM-1) LS TRS TORR\n");
     for (long s = 0; s < 9; s++)
       ok &= TStrFilePrintf(fp,
-                L"  %-3ld %ls %ls %ls %ls %ls %ls "
-                L"%ls %-2hd %-3ld %ld\n",
-                s, NumTextW("%-9.6lf", Sim.HT_MolMass[s]).c_str(), NumTextW("%-10.6le", Sim.HT_Self_Pres[s]).c_str(),
-                NumTextW("%-10.6le", Sim.HT_Air_Pres[s]).c_str(), NumTextW("%-7.2lf", Sim.HT_Air_Temp[s]).c_str(),
-                NumTextW("%-10.4le", Sim.HT_PathLength[s]).c_str(), NumTextW("%-4.1lf", Sim.HT_SelfScalar[s]).c_str(),
-                NumTextW("%-9.2le", mhz ? Sim.HT_HiFrqCut[s] / WORKFILE_MHZ_PER_CM : Sim.HT_HiFrqCut[s]).c_str(),
+                L"  %-3ld %-9.6lf %-10.6le %-10.6le %-7.2lf %-10.4le %-12.6le "
+                L"%-9.2le %-2hd %-3ld %ld\n",
+                s, Sim.HT_MolMass[s], Sim.HT_Self_Pres[s], Sim.HT_Air_Pres[s], Sim.HT_Air_Temp[s], Sim.HT_PathLength[s],
+                Sim.HT_SelfScalar[s], mhz ? Sim.HT_HiFrqCut[s] / WORKFILE_MHZ_PER_CM : Sim.HT_HiFrqCut[s],
                 Sim.LS_Func_Sel[s], (long)Sim.HT_Trans_Stat[s], (long)Sim.HT_Torr_Stat[s]);
     ok &= TStrFilePrintf(fp, L"\n");
     Rule(fp);

@@ -8,7 +8,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/numerics/checked_input.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/qor.h"
@@ -76,24 +76,20 @@ static BOOL QorWriteAsnPass(short s, std::wstring name, double shift) {
     double frq = obs + shift;
     double unc = Sim.FI_Exp_Unc[s][i];
     char bt = Sim.FI_BT_Lbl[s][i];
-    // The frequency and uncertainty in their columns' forms where those hold
-    // them, else in the exponent form that reads back the same (a frequency
-    // of more decimals, an uncertainty below 5e-5): every reader (this
-    // program's, qor's and kaltor's) takes whitespace-separated numbers.
-    const std::string unc_text = NumText("%15.4f", Sim.FI_Exp_Unc[s][i]);
+    // The columns of the kind, as printf writes them; a number wider than its
+    // column keeps a blank before the next (every reader, this program's,
+    // qor's and kaltor's, takes whitespace-separated numbers).
     if (kind == ASN_8QN || kind == ASN_8QN_V) {
       short fu = kind == ASN_8QN ? (short)(Sim.FI_FM_Lbl[s][2 * i] + half) : s;
       short fl = kind == ASN_8QN ? (short)(Sim.FI_FM_Lbl[s][2 * i + 1] + half) : 0;
-      std::fprintf(fp, "%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd %s %s  1.0\n", q[0], q[1], q[2], fu, q[3], q[4], q[5], fl,
-                   NumText(frq >= 1e9 ? "%27.5lf" : "%27.6lf", frq).c_str(), unc_text.c_str());
+      FilePrintf(fp, frq >= 1e9 ? "%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd %27.5lf %15.4f  1.0\n"
+                                : "%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd %27.6lf %15.4f  1.0\n",
+                 q[0], q[1], q[2], fu, q[3], q[4], q[5], fl, frq, unc);
     } else if (kind == ASN_FJKK) {
-      std::fprintf(fp, "%2c%4hd%4hd%4hd%s%6hd%4hd%4hd%s %s %s\n", bt, q[0], q[1], q[2],
-                   NumTextAbut("%7.1f", Sim.FI_FM_Lbl[s][2 * i]).c_str(), q[3], q[4], q[5],
-                   NumTextAbut("%7.1f", Sim.FI_FM_Lbl[s][2 * i + 1]).c_str(), NumText("%15.4lf", frq).c_str(),
-                   unc_text.c_str());
+      FilePrintf(fp, "%2c%4hd%4hd%4hd%7.1f%6hd%4hd%4hd%7.1f %15.4lf %15.4f\n", bt, q[0], q[1], q[2],
+                 (double)Sim.FI_FM_Lbl[s][2 * i], q[3], q[4], q[5], (double)Sim.FI_FM_Lbl[s][2 * i + 1], frq, unc);
     } else {
-      std::fprintf(fp, "%2c%4hd%4hd%4hd%6hd%4hd%4hd %s %s\n", bt, q[0], q[1], q[2], q[3], q[4], q[5],
-                   NumText("%15.4lf", frq).c_str(), unc_text.c_str());
+      FilePrintf(fp, "%2c%4hd%4hd%4hd%6hd%4hd%4hd %15.4lf %15.4f\n", bt, q[0], q[1], q[2], q[3], q[4], q[5], frq, unc);
     }
     if (written == 0) first_obs = obs;
     written++;

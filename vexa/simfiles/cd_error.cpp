@@ -5,7 +5,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/numerics/ascii_files.h"
 #include "vexa/numerics/linear_fit.h"
@@ -73,9 +73,9 @@ BOOL CDErrorAnalysis(short s, double frq_beg, double frq_end) {
       double dp = d[(size_t)order[(size_t)k - 1]], rp = r[(size_t)order[(size_t)k - 1]];
       if (dk == dp || rk == rp) continue;
     }
-    // Read back for the fit below: each value in four decimals where those
-    // hold it, else in the exponent form that reads back the same.
-    std::fprintf(fp, "%s %s\n", NumText("%-14.4lf", dk).c_str(), NumText("%-14.4lf", rk).c_str());
+    // Read back for the fit below, which works on the energies as written
+    // (four decimals).
+    FilePrintf(fp, "%-14.4lf %-14.4lf\n", dk, rk);
     written++;
   }
   if (!out.Commit()) {

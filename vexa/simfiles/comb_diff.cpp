@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/typed_arrays.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/sim.h"
@@ -292,9 +293,9 @@ BOOL CombDiffWrite(TCHAR *wt_flnm, short s) {
       if (i < 0 || i >= Sim.FI_Lines[s]) continue;
       if (filter && !SimQNFilterPass(s, i)) continue;
       const short *q = Sim.FI_Jkk_Lbl[s] + 6 * i;
-      std::fprintf(fp, "%2c%4hd%4hd%4hd%6hd%4hd%4hd %15.4lf %15.4f %15.4lf\n", Sim.FI_BT_Lbl[s][i], q[0], q[1], q[2],
-                   q[3], q[4], q[5], Sim.FI_Exp_Erg[s][i], (double)Sim.FI_Exp_Unc[s][i],
-                   Sim.FI_Sim_Erg[s][i] - Sim.FI_CD_FixSet_Erg[s][k][m]);
+      FilePrintf(fp, "%2c%4hd%4hd%4hd%6hd%4hd%4hd %15.4lf %15.4f %15.4lf\n", Sim.FI_BT_Lbl[s][i], q[0], q[1], q[2], q[3],
+                 q[4], q[5], Sim.FI_Exp_Erg[s][i], (double)Sim.FI_Exp_Unc[s][i],
+                 Sim.FI_Sim_Erg[s][i] - Sim.FI_CD_FixSet_Erg[s][k][m]);
     }
   }
   return out.Commit();

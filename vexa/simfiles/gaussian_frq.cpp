@@ -12,7 +12,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
-#include "vexa/core/number_text.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/numerics/checked_input.h"
 #include "vexa/simfiles/line_import.h"
@@ -69,13 +69,11 @@ BlockResult ReadBlock(SimLineReader *rd, const SimTextLine &line, FILE *out, lon
   bool more = false;
   while (*atoms < kMaxAtoms && (more = rd->Next(&next)) && !next.too_long && AtomRow(next.text, n, sums)) ++*atoms;
   if (more && SimFirstWord(next.text).compare(0, 5, "-----") == 0) *rule = true;
+  // The output prints every value of the section with four decimals, so the
+  // columns' four decimals hold each as it was read (the infrared intensity
+  // included).
   for (int m = 0; m < n; m++)
-    // The import takes the frequency and the infrared intensity: those in
-    // their columns where those hold them, else in the exponent form that
-    // reads back the same. The force constant, mass and displacement length
-    // are for the reader of the table.
-    std::fprintf(out, "%s %s %10.4lf %10.4lf %10.4lf\n", NumText("%10.4lf", frq[m]).c_str(),
-                 NumText("%10.4lf", ir[m]).c_str(), frc[m], mass[m], std::sqrt(sums[m]));
+    FilePrintf(out, "%10.4lf %10.4lf %10.4lf %10.4lf %10.4lf\n", frq[m], ir[m], frc[m], mass[m], std::sqrt(sums[m]));
   return BLOCK_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "platform/file.h"
+#include "vexa/core/line_print.h"
 #include "vexa/records/sim.h"
 #include "vexa/simfiles/sim_links.h"
 #include "vexa/simfiles/sim_text.h"
@@ -51,15 +52,18 @@ BOOL QorPubFormattedAsn(short s, TCHAR *out_flnm) {
     const short *q = Sim.FI_Jkk_Lbl[s] + 6 * i;
     char bt = Sim.FI_BT_Lbl[s][i];
     if (fjkk)
-      std::fprintf(fp, "%-2c %4.1f %2hd %3hd %3hd - %4.1f %2hd %3hd %3hd", bt, Sim.FI_FM_Lbl[s][2 * i] + half, q[0],
-                   q[1], q[2], Sim.FI_FM_Lbl[s][2 * i + 1] + half, q[3], q[4], q[5]);
+      FilePrintf(fp, "%-2c %4.1f %2hd %3hd %3hd - %4.1f %2hd %3hd %3hd", bt, Sim.FI_FM_Lbl[s][2 * i] + half, q[0], q[1],
+                 q[2], Sim.FI_FM_Lbl[s][2 * i + 1] + half, q[3], q[4], q[5]);
     else
-      std::fprintf(fp, "%-2c %2hd %3hd %3hd - %2hd %3hd %3hd", bt, q[0], q[1], q[2], q[3], q[4], q[5]);
+      FilePrintf(fp, "%-2c %2hd %3hd %3hd - %2hd %3hd %3hd", bt, q[0], q[1], q[2], q[3], q[4], q[5]);
     double omc = (obs - calc) * 1000.0;
     double itn = Sim.FI_Sim_Itn[s][i];
-    if (asn_only) std::fprintf(fp, "  %12.3lf %5.1lf\n", obs, omc);
-    else if (assigned) std::fprintf(fp, "  %8.3f %12.3lf %12.3lf %5.1lf\n", itn, calc, obs, omc);
-    else std::fprintf(fp, "  %8.3lf %12.3lf\n", itn, calc);
+    // The intensity spans decades (a catalog's or HITRAN's 1e-20 beside a
+    // scaled 1): seven digits of the exponent form in every row. The
+    // frequencies and O-C keep their decimals.
+    if (asn_only) FilePrintf(fp, "  %12.3lf %5.1lf\n", obs, omc);
+    else if (assigned) FilePrintf(fp, "  %12.6e %12.3lf %12.3lf %5.1lf\n", itn, calc, obs, omc);
+    else FilePrintf(fp, "  %12.6e %12.3lf\n", itn, calc);
     if (assigned) asn_rows++;
   }
   if (asn_rows == 0) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file.h"
+#include "vexa/core/line_print.h"
 #include "vexa/numerics/checked_input.h"
 #include "vexa/simfiles/sim_text.h"
 
@@ -271,14 +272,14 @@ BOOL SimFIWinCnvVXS(TCHAR *in_tflnm, int vxs_fd, QORSIMDEF *qorsim, BOOL prnt_st
 static void PrintRow(FILE *fp, const char *title, const LONG *l, const double *d, BOOL exc) {
   std::fprintf(fp, "%s\n", title);
   for (int k = 0; k < 14; k++) {
-    if (l) std::fprintf(fp, "%ld", (long)l[k]);
-    else std::fprintf(fp, "%lf", d[k]);
+    if (l) FilePrintf(fp, "%ld", (long)l[k]);
+    else FilePrintf(fp, "%lf", d[k]);
     if (k == 2 || k == 5 || k == 8) std::fprintf(fp, "   ");
     else if (k < 13) std::fprintf(fp, " ");
   }
   if (exc) {
-    if (l) std::fprintf(fp, "   %ld", (long)l[49]);
-    else std::fprintf(fp, "   %lf", d[49]);
+    if (l) FilePrintf(fp, "   %ld", (long)l[49]);
+    else FilePrintf(fp, "   %lf", d[49]);
   }
   std::fprintf(fp, "\n");
 }
@@ -295,7 +296,7 @@ BOOL SimFIPrntHeaderVXS(TCHAR *in_tflnm, QORSIMDEF *h, const CheckedInput *from)
     ShellMessage(L"Warning", L"FAILED TO CREATE HEADER TEXT FILE [%ls]\n\nABORTING", name.c_str());
     return FALSE;
   }
-  std::fprintf(fp, "# VERSION\n%s\n# STRUCT SIZE\n%ld\n", h->Version_CStr, (long)VXS_HDR_SIZE);
+  FilePrintf(fp, "# VERSION\n%s\n# STRUCT SIZE\n%ld\n", h->Version_CStr, (long)VXS_HDR_SIZE);
   std::fprintf(fp, "# COMMENT STR\n%s\n", h->Comment_CStr);
   std::fprintf(fp, "# INPUT FLNM\n%s\n# BASE FLNM\n%s\n# ASN FLNM\n%s\n# NEXT INPUT\n%s\n", h->Input_CFlnm,
                h->Base_CFlnm, h->QorAsn_CFlnm, h->NextInput_CFlnm);
@@ -305,18 +306,18 @@ BOOL SimFIPrntHeaderVXS(TCHAR *in_tflnm, QORSIMDEF *h, const CheckedInput *from)
   PrintRow(fp, "# RC EXC", nullptr, h->RC_Prm[1], TRUE);
   PrintRow(fp, "# LSF STAT GND", h->Lsf_Stat[0], nullptr, FALSE);
   PrintRow(fp, "# LSF STAT EXC", h->Lsf_Stat[1], nullptr, TRUE);
-  std::fprintf(fp, "# INERTIAL FRAME ANGLES\n%lf %lf  %lf %lf  %lf %lf\n", h->AR_Phi_DC[0], h->AR_Phi_DC[1],
+  FilePrintf(fp, "# INERTIAL FRAME ANGLES\n%lf %lf  %lf %lf  %lf %lf\n", h->AR_Phi_DC[0], h->AR_Phi_DC[1],
                h->AR_The_DC[0], h->AR_The_DC[1], h->AR_Chi_DC[0], h->AR_Chi_DC[1]);
-  std::fprintf(fp, "# ONE STATE STAT\n%ld\n# A REDUCTION STAT\n%ld\n", (long)h->OneState_Stat,
+  FilePrintf(fp, "# ONE STATE STAT\n%ld\n# A REDUCTION STAT\n%ld\n", (long)h->OneState_Stat,
                (long)h->AReduction_Stat);
-  std::fprintf(fp, "# J MAX\n%ld\n# K ORDER\n%ld\n# ITN CUT\n%lf\n", (long)h->J_Max, (long)h->DK_Order, h->Itn_Cut);
-  std::fprintf(fp, "# N SPIN WTS\n%ld %ld %ld %ld\n", (long)h->NSpin_Wt[0], (long)h->NSpin_Wt[1],
+  FilePrintf(fp, "# J MAX\n%ld\n# K ORDER\n%ld\n# ITN CUT\n%lf\n", (long)h->J_Max, (long)h->DK_Order, h->Itn_Cut);
+  FilePrintf(fp, "# N SPIN WTS\n%ld %ld %ld %ld\n", (long)h->NSpin_Wt[0], (long)h->NSpin_Wt[1],
                (long)h->NSpin_Wt[2], (long)h->NSpin_Wt[3]);
-  std::fprintf(fp, "# TDM METHOD\n%d\n# TDM FRAME\n%d\n", h->TDM_Method, h->TDM_Frame);
-  std::fprintf(fp, "# TDM ANGLE\n%lf %lf %lf\n", h->TDM_Ang[0], h->TDM_Ang[1], h->TDM_Ang[2]);
-  std::fprintf(fp, "# ROT TEMP\n%lf %lf\n# ROT TEMP WT\n%lf\n# TEMP2ERG FACTOR\n%lf\n", h->RTemp[0], h->RTemp[1],
+  FilePrintf(fp, "# TDM METHOD\n%d\n# TDM FRAME\n%d\n", h->TDM_Method, h->TDM_Frame);
+  FilePrintf(fp, "# TDM ANGLE\n%lf %lf %lf\n", h->TDM_Ang[0], h->TDM_Ang[1], h->TDM_Ang[2]);
+  FilePrintf(fp, "# ROT TEMP\n%lf %lf\n# ROT TEMP WT\n%lf\n# TEMP2ERG FACTOR\n%lf\n", h->RTemp[0], h->RTemp[1],
                h->RTemp_Wt, h->T2Erg_Factor);
-  std::fprintf(fp, "# LSF ECYCS: ACYCS\n%d %d\n", h->Lsf_ECycs, h->Lsf_ACycs);
+  FilePrintf(fp, "# LSF ECYCS: ACYCS\n%d %d\n", h->Lsf_ECycs, h->Lsf_ACycs);
   std::fprintf(fp, "# RC STRS\n");
   for (int k = 0; k < 23; k++) {
     char n[11];

@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "vexa/core/debug_log.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/picker_links.h"
 #include "vexa/core/report.h"
 #include "vexa/core/typed_arrays.h"
@@ -113,7 +114,7 @@ BOOL SimHTScanProc(short sim_set) {
       drawn = SimFISynthesize(&call);  // a failure has shown its message
       if (!drawn) break;
       const double torr = Sim.HT_Self_Pres[s] * HT_TORR_PER_ATM;
-      written = std::fprintf(fp, "%-20.6le %-.6le\n", torr, HTCoeffScan_DVal) > 0;
+      written = FilePrintf(fp, "%-20.6le %-.6le\n", torr, HTCoeffScan_DVal) > 0;
       ShellStatus(2, L"[%ld] P=[%le] A=[%le]", (long)k, torr, HTCoeffScan_DVal);
     }
     written = written && drawn && out.Commit();

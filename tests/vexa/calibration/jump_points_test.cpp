@@ -1,9 +1,11 @@
 // Jump points, TTL transitions, transmission points and wavemeter repairs.
 #include <cmath>
+#include <cstdio>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cal_fixture.h"
-#include "support/readback_values.h"
 #include "platform/msgbox.h"
 #include "vexa/calibration/jump_points.h"
 #include "vexa/records/aom.h"
@@ -131,11 +133,12 @@ TEST_F(JumpTest, RepeatedReadingsBecomeAStaircase) {
 }
 
 // The repaired copy is read again as a wavemeter file (a second repair here,
-// the linearization in a run): readings of more digits than six decimals and
-// of every size come back whole, the field numbers with them.
-TEST_F(JumpTest, RepairedReadingsReadBackWhole) {
-  std::vector<double> readings = {15798.123456789012, 15798.1234567891};
-  for (double v : ReadBackPositiveValues()) readings.push_back(v);
+// the linearization in a run): each reading stands in the six decimals of
+// its column ("%lf", printf the oracle), whatever its size, and comes back
+// as those hold it, the field numbers with it.
+TEST_F(JumpTest, RepairedReadingsReadBackAsTheirColumnHoldsThem) {
+  const std::vector<double> readings = {15798.123456789012, 15799.5, 0.0, 0.1234567, 0.5,
+                                        7.25, 12345.678901234567, 1e7, 1e30};
   std::string text;
   char line[64];
   for (size_t k = 0; k < readings.size(); k++) {
@@ -152,7 +155,9 @@ TEST_F(JumpTest, RepairedReadingsReadBackWhole) {
     std::string v;
     long field = 0, count = -1;
     ASSERT_TRUE(again >> v >> field >> count);
-    EXPECT_EQ(std::strtod(v.c_str(), nullptr), readings[k]);
+    char held[400];
+    snprintf(held, sizeof held, "%lf", readings[k]);
+    EXPECT_EQ(v, held);
     EXPECT_EQ(field, (long)k + 1);
   }
 }

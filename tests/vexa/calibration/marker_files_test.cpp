@@ -1,5 +1,7 @@
 // Marker files and air/vacuum wavelengths.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "cal_fixture.h"
 #include "platform/msgbox.h"
@@ -38,26 +40,27 @@ TEST_F(MarkerFilesTest, FrequencyAndValueAtTheMarkers) {
   Dsp.Pts_Pxl[3] = 1.0;
   WriteText("Mks", "0\nNOTE\n3\n");
   ASSERT_TRUE(ManMks2FrqItnFile(2));
-  EXPECT_EQ(ReadText("FrqItn.dat"), "   1000.00000000       1.50000000\n   1001.50000000       4.50000000\n");
+  EXPECT_EQ(ReadText("FrqItn.dat"), "   1000.00000000     1.500000e+00\n   1001.50000000     4.500000e+00\n");
   EXPECT_EQ(CountBoxes(L"Info", L"FRQ/ITN WRITTEN TO FILE [FrqItn.dat]"), 1);
   // A marker beyond the channel is refused and the older table stays.
   WriteText("Mks", "1\n4\n");
   EXPECT_FALSE(ManMks2FrqItnFile(2));
   EXPECT_EQ(CountBoxes(L"Warning", L"MARKER [4] ON LINE [2] OF [Mks] LIES OUTSIDE CHANNEL FILE [Chn] OF [4] POINTS"), 1);
-  EXPECT_EQ(ReadText("FrqItn.dat"), "   1000.00000000       1.50000000\n   1001.50000000       4.50000000\n");
+  EXPECT_EQ(ReadText("FrqItn.dat"), "   1000.00000000     1.500000e+00\n   1001.50000000     4.500000e+00\n");
   // A marker with a fraction is refused, not cut to point 1.
   WriteText("Mks", "1.7\n");
   EXPECT_FALSE(ManMks2FrqItnFile(2));
   EXPECT_EQ(CountBoxes(L"Warning", L"MARKER FILE [Mks]\n\nLINE [1]: POSITION [1.7] IS NOT A WHOLE NUMBER"), 1);
-  EXPECT_EQ(ReadText("FrqItn.dat"), "   1000.00000000       1.50000000\n   1001.50000000       4.50000000\n");
+  EXPECT_EQ(ReadText("FrqItn.dat"), "   1000.00000000     1.500000e+00\n   1001.50000000     4.500000e+00\n");
   ClearBoxes();
   EXPECT_FALSE(ManMks2FrqItnFile(9));
   EXPECT_TRUE(Boxes().empty());
 }
 
-// The table is read back as a line list (frequency and intensity only):
-// values far below its eight decimals, large ones and frequencies of more
-// digits than its column come back whole.
+// The table is read back as a line list (frequency and intensity only): the
+// frequency as its eight decimals hold it, the channel's value, whatever its
+// size, within a relative 1e-6 and never as 0 (before, the eight decimals
+// wrote a value below 5e-9 as 0).
 TEST_F(MarkerFilesTest, FrequenciesAndValuesComeBackThroughTheLineImport) {
   std::vector<float> values;
   std::string marks;
@@ -76,8 +79,15 @@ TEST_F(MarkerFilesTest, FrequenciesAndValuesComeBackThroughTheLineImport) {
   ASSERT_EQ(Sim.FI_Lines[0], (LONG)values.size());
   for (size_t k = 0; k < values.size(); k++) {
     SCOPED_TRACE(values[k]);
-    EXPECT_EQ(Sim.FI_Sim_Erg[0][k], FilePos2AbsFrq(3, (LONG)k));
-    EXPECT_EQ(Sim.FI_Sim_Itn[0][k], values[k]);
+    char f[80];
+    snprintf(f, sizeof f, "%16.8lf", FilePos2AbsFrq(3, (LONG)k));
+    EXPECT_EQ(Sim.FI_Sim_Erg[0][k], std::strtod(f, nullptr));
+    if (values[k] == 0.0f) {
+      EXPECT_EQ(Sim.FI_Sim_Itn[0][k], 0.0f);
+    } else {
+      EXPECT_NE(Sim.FI_Sim_Itn[0][k], 0.0f);
+      EXPECT_LE(std::fabs((double)Sim.FI_Sim_Itn[0][k] - values[k]), 1e-6 * std::fabs((double)values[k]));
+    }
   }
   SimFIFreeVXS(0, &Sim, TRUE);
 }

@@ -3,10 +3,14 @@
 // carry names with blanks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fit_fixture.h"
 #include "support/input_spoil.h"
@@ -116,56 +120,104 @@ TEST_F(NlfFile, ReadBackIntoAHitranSetSetsTheExactStrengths) {
   DFree1Dim(&Sim.HT_Itn296[kSet]);
 }
 
-// Every value of the file comes back as it was written, whatever its size:
-// a line's five values and deviations, the keyword rows and the common
-// widths, in each member's own type (a float member holds the float of the
-// value). Before, every value below 5e-7 came back 0 and the others rounded
-// to six decimals.
-TEST_F(NlfFile, EveryValueComesBackAsWritten) {
+// How a column gives a value back: a fixed column (form: its printf form,
+// the oracle) as that form holds it, a decade column (form null) within a
+// relative 1e-6 and never as 0, each in the member's own type.
+void ExpectHeld(const std::string &name, double got, double v, const char *form, bool as_float) {
+  double want = v;
+  if (form) {
+    char text[400];
+    std::snprintf(text, sizeof text, form, v);
+    want = std::strtod(text, nullptr);
+  }
+  if (as_float) want = (float)want;
+  if (form || want == 0.0) {
+    EXPECT_EQ(got, want) << name;
+    return;
+  }
+  EXPECT_NE(got, 0.0) << name;
+  EXPECT_LE(std::fabs(got - want), 1e-6 * std::fabs(want)) << name << ": " << got << " for " << want;
+}
+
+// Every column of the file, with values of every size: the centre, the
+// fifth value, T1 and the transition-moment percentages keep six decimals;
+// the intensity, the widths, the baseline, sine and temperature-scale
+// values and every standard deviation span decades (before, every value
+// below 5e-7 of those came back 0).
+TEST_F(NlfFile, EveryColumnGivesBackWhatItsFormHolds) {
   const short s = kSet;
+  struct Column {
+    const char *name;
+    double *d;
+    float *f;
+    const char *form;
+  };
+  const Column keys[] = {
+      {"SLP", &Sim.Dsp_Slope[s], nullptr, nullptr},
+      {"OFS", &Sim.Dsp_OffSet[s], nullptr, nullptr},
+      {"SCL", &Sim.Dsp_Scalar[s], nullptr, nullptr},
+      {"SINEAMP0", &Sim.Dsp_SineAmp[s][0], nullptr, nullptr},
+      {"SINEPER0", &Sim.Dsp_SinePeriod_Beg[s][0], nullptr, nullptr},
+      {"SINEPHA0", &Sim.Dsp_SinePhase[s][0], nullptr, nullptr},
+      {"SINEAMP1", &Sim.Dsp_SineAmp[s][1], nullptr, nullptr},
+      {"SINEPER1", &Sim.Dsp_SinePeriod_Beg[s][1], nullptr, nullptr},
+      {"SINEPHA1", &Sim.Dsp_SinePhase[s][1], nullptr, nullptr},
+      {"T1", &Sim.FI_RTemp[s][0], nullptr, "%-15.6lf"},
+      {"TS", &Sim.FI_RTemp[s][3], nullptr, nullptr},
+      {"WT", &Sim.FI_RTemp[s][2], nullptr, nullptr},
+      {"%A", &Sim.FI_TDM_Pc[s][0], nullptr, "%-15.6lf"},
+      {"%B", &Sim.FI_TDM_Pc[s][1], nullptr, "%-15.6lf"},
+      {"%C", &Sim.FI_TDM_Pc[s][2], nullptr, "%-15.6lf"},
+      {"SLP SD", nullptr, &Lsf.Slp_SD[s], nullptr},
+      {"OFS SD", nullptr, &Lsf.Ofs_SD[s], nullptr},
+      {"SCL SD", nullptr, &Lsf.Scl_SD[s], nullptr},
+      {"SINEAMP0 SD", nullptr, &Lsf.SineAmp_SD[s], nullptr},
+      {"SINEPER0 SD", nullptr, &Lsf.SinePer_SD[s], nullptr},
+      {"SINEPHA0 SD", nullptr, &Lsf.SinePha_SD[s], nullptr},
+      {"T1 SD", nullptr, &Lsf.RTemp_SD[s][0], nullptr},
+      {"TS SD", nullptr, &Lsf.RTemp_SD[s][3], nullptr},
+      {"WT SD", nullptr, &Lsf.RTemp_SD[s][2], nullptr},
+      {"%A SD", nullptr, &Lsf.TDM_SD[s][0], nullptr},
+      {"%B SD", nullptr, &Lsf.TDM_SD[s][1], nullptr},
+      {"%C SD", nullptr, &Lsf.TDM_SD[s][2], nullptr},
+  };
   for (double v : ReadBackValues()) {
     SCOPED_TRACE(v);
     const float f = (float)v;
+    // Line 1 holds the centre 20.5, line 0 the values of v (a read sorts the
+    // lines by their centres).
+    Sim.FI_Sim_Erg[s][1] = 20.5;
     SimSetLineItn(s, 0, f);
     Sim.FI_Sim_Erg[s][0] = v;
     Sim.FI_Gau_FWHM[s][0] = f;
     Sim.FI_Lor_FWHM[s][0] = f;
     Sim.FI_Exp_Erg[s][0] = v;
     for (int k = 0; k < 5; k++) Sim.FI_LS_StdDev[s][k] = f;
-    double *values[15] = {&Sim.Dsp_Slope[s],           &Sim.Dsp_OffSet[s],       &Sim.Dsp_Scalar[s],
-                          &Sim.Dsp_SineAmp[s][0],      &Sim.Dsp_SinePeriod_Beg[s][0], &Sim.Dsp_SinePhase[s][0],
-                          &Sim.Dsp_SineAmp[s][1],      &Sim.Dsp_SinePeriod_Beg[s][1], &Sim.Dsp_SinePhase[s][1],
-                          &Sim.FI_RTemp[s][0],         &Sim.FI_RTemp[s][3],      &Sim.FI_RTemp[s][2],
-                          &Sim.FI_TDM_Pc[s][0],        &Sim.FI_TDM_Pc[s][1],     &Sim.FI_TDM_Pc[s][2]};
-    float *sds[12] = {&Lsf.Slp_SD[s],     &Lsf.Ofs_SD[s],     &Lsf.Scl_SD[s],     &Lsf.SineAmp_SD[s],
-                      &Lsf.SinePer_SD[s], &Lsf.SinePha_SD[s], &Lsf.RTemp_SD[s][0], &Lsf.RTemp_SD[s][3],
-                      &Lsf.RTemp_SD[s][2], &Lsf.TDM_SD[s][0], &Lsf.TDM_SD[s][1],  &Lsf.TDM_SD[s][2]};
-    for (double *x : values) *x = v;
-    for (float *x : sds) *x = f;
+    for (const Column &c : keys) c.d ? (void)(*c.d = v) : (void)(*c.f = f);
     ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
-    for (double *x : values) *x = 99.0;
-    for (float *x : sds) *x = 99.0f;
+    for (const Column &c : keys) c.d ? (void)(*c.d = 99.0) : (void)(*c.f = 99.0f);
     boxes_.Queue(IDNO);  // all parameters, then YES: overwrite
     boxes_.Answer(IDYES);
     ASSERT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
     ASSERT_EQ(Sim.FI_Lines[s], 2);
-    // The rebuilt lines are sorted by frequency: v's line is where its centre
-    // puts it (the other line holds the values before).
-    const LONG l = Sim.FI_Sim_Erg[s][0] == v ? 0 : 1;
-    ASSERT_EQ(Sim.FI_Sim_Erg[s][l], v);
-    EXPECT_EQ(Sim.FI_Sim_Itn[s][l], f);
-    EXPECT_EQ(Sim.FI_Gau_FWHM[s][l], f);
-    EXPECT_EQ(Sim.FI_Lor_FWHM[s][l], f);
-    EXPECT_EQ(Sim.FI_Exp_Erg[s][l], v);
-    for (int k = 0; k < 5; k++) EXPECT_EQ(Sim.FI_LS_StdDev[s][5 * l + k], f) << "slot " << k;
-    for (int k = 0; k < 15; k++) EXPECT_EQ(*values[k], v) << "keyword row " << k;
-    for (int k = 0; k < 12; k++) EXPECT_EQ(*sds[k], f) << "deviation of keyword row " << k;
+    // The rebuilt lines are sorted by frequency: v's line is the one whose
+    // centre is not the other line's 20.5.
+    const LONG l = Sim.FI_Sim_Erg[s][0] != 20.5 ? 0 : 1;
+    ExpectHeld("centre", Sim.FI_Sim_Erg[s][l], v, "%15.6lf", false);
+    ExpectHeld("intensity", Sim.FI_Sim_Itn[s][l], v, nullptr, true);
+    ExpectHeld("Gaussian width", Sim.FI_Gau_FWHM[s][l], v, nullptr, true);
+    ExpectHeld("Lorentzian width", Sim.FI_Lor_FWHM[s][l], v, nullptr, true);
+    ExpectHeld("fifth value", Sim.FI_Exp_Erg[s][l], v, "%15.6lf", false);
+    for (int k = 0; k < 5; k++)
+      ExpectHeld("deviation of slot " + std::to_string(k), Sim.FI_LS_StdDev[s][5 * l + k], v, nullptr, true);
+    for (const Column &c : keys) ExpectHeld(c.name, c.d ? *c.d : *c.f, v, c.form, c.f != nullptr);
   }
 }
 
 // The common widths of a set without individual widths, in every line's rows
-// and in their own GAU and LOR rows, which a header-only read takes.
-TEST_F(NlfFile, CommonWidthsComeBackAsWritten) {
+// and in their own GAU and LOR rows, which a header-only read takes: widths
+// and deviations span decades.
+TEST_F(NlfFile, CommonWidthsComeBackWithinTheirDigits) {
   const short s = kSet;
   Sim.FI_LS_IdvWidth_Stat[s] = 0;
   for (double v : ReadBackPositiveValues()) {
@@ -179,16 +231,17 @@ TEST_F(NlfFile, CommonWidthsComeBackAsWritten) {
     Sim.LS_StdDev[s][2] = Sim.LS_StdDev[s][3] = 99.0f;
     boxes_.Answer(IDYES);  // the header only
     ASSERT_TRUE(VoigtIOLogFile(io_in_, name_, kSet));
-    EXPECT_EQ(Sim.LS_Gau_FWHM[s], v);
-    EXPECT_EQ(Sim.LS_Lor_FWHM[s], v / 3.0);
-    EXPECT_EQ(Sim.LS_StdDev[s][2], (float)v);
-    EXPECT_EQ(Sim.LS_StdDev[s][3], (float)(v / 7.0));
+    ExpectHeld("GAU", Sim.LS_Gau_FWHM[s], v, nullptr, false);
+    ExpectHeld("LOR", Sim.LS_Lor_FWHM[s], v / 3.0, nullptr, false);
+    ExpectHeld("GAU SD", Sim.LS_StdDev[s][2], v, nullptr, true);
+    ExpectHeld("LOR SD", Sim.LS_StdDev[s][3], v / 7.0, nullptr, true);
   }
 }
 
-// A HITRAN set's lines are written with their exact strengths, which the
-// file holds whole (a strength far below the float's range included).
-TEST_F(NlfFile, HitranStrengthsAreWrittenWhole) {
+// A HITRAN set's lines are written with their exact strengths: the file
+// gives each back within a relative 1e-6, a strength far below the float's
+// range included, never as 0.
+TEST_F(NlfFile, HitranStrengthsAreWrittenWithinTheirDigits) {
   ASSERT_EQ(DAlloc1Dim(&Sim.HT_Itn296[kSet], 2), 1);
   for (double v : ReadBackPositiveValues()) {
     SCOPED_TRACE(v);
@@ -201,7 +254,7 @@ TEST_F(NlfFile, HitranStrengthsAreWrittenWhole) {
     int n = 0, flag = 0;
     double itn = -1.0;
     ASSERT_EQ(sscanf(line.c_str(), "%d %d %lf", &n, &flag, &itn), 3) << line;
-    EXPECT_EQ(itn, v) << line;
+    ExpectHeld(line, itn, v, nullptr, false);
   }
   DFree1Dim(&Sim.HT_Itn296[kSet]);
 }
@@ -268,11 +321,68 @@ TEST_F(NlfFile, LayoutOfTheHeaderAndRows) {
   EXPECT_EQ(w1 + "|" + w2 + "|" + w3 + "|" + w4, "NoName|Chan.dat|2|5");
   EXPECT_EQ(l3, "");
   EXPECT_EQ(l5, "  0      500           0      321           12     99            4");
-  EXPECT_EQ(l7, " 0  1        1.500000   0.001000");
   std::stringstream all;
   all << f.rdbuf();
-  EXPECT_NE(all.str().find("%A              0  50.000000"), std::string::npos);
   EXPECT_EQ(all.str().find("GAU"), std::string::npos);
+}
+
+// printf of each row's form, the oracle of the rows.
+std::string Row(const char *form, ...) {
+  char text[400];
+  va_list ap;
+  va_start(ap, form);
+  std::vsnprintf(text, sizeof text, form, ap);
+  va_end(ap);
+  return text;
+}
+
+// The rows of a line and the keyword rows in their columns' forms: six
+// decimals for the centre, the fifth value, T1 and the percentages, seven
+// or nine digits of the exponent for the rest.
+TEST_F(NlfFile, RowsStandInTheFormsOfTheirColumns) {
+  const short s = kSet;
+  Sim.FI_Exp_Erg[s][0] = 4141.663458;
+  Sim.FI_Sim_Erg[s][0] = 4141.6634581234;
+  Sim.FI_RTemp[s][2] = 2.5e-9;
+  Lsf.RTemp_SD[s][0] = 1.5e-7f;
+  Sim.FI_TDM_Pc[s][1] = 100.0 / 3.0;
+  Sim.FI_TDM_Pc[s][2] = 0.0;
+  ASSERT_TRUE(VoigtIOLogFile(io_out_, name_, kSet));
+  std::ifstream f("Test.NLF");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(f, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 38u);
+  const float *sd = Sim.FI_LS_StdDev[s];
+  const std::vector<std::string> want = {
+      Row("%2ld %2d %15.6e %12.6e", 0L, 1, 1.5, (double)sd[0]),
+      Row("%2ld %2d %15.6lf %12.6e", 0L, 0, 4141.6634581234, (double)sd[1]),
+      Row("%2ld %2d %15.6e %12.6e", 0L, 0, 0.5, (double)sd[2]),
+      Row("%2ld %2d %15.6e %12.6e", 0L, 1, 0.25, (double)sd[3]),
+      Row("%2ld %2d %15.6lf %12.6e", 0L, 0, 4141.663458, (double)sd[4]),
+      ""};
+  for (size_t k = 0; k < want.size(); k++) EXPECT_EQ(lines[6 + k], want[k]) << k;
+  const std::vector<std::string> keys = {
+      Row("SLP             %-2d %-15.8le %.8e", 0, 1.25e-3, 0.0),
+      Row("OFS             %-2d %-15.8le %.8e", 1, -0.5, 0.0625),
+      Row("SCL             %-2d %-15.8le %.8e", 0, 2.0, 0.0),
+      "",
+      Row("SINEAMP0        %-2d %-15.8le %.8e", 0, 0.3, 0.0),
+      Row("SINEPER0        %-2d %-15.8le %.8e", 1, 0.0, 0.0),
+      Row("SINEPHA0        %-2d %-15.8le %.8e", 0, 0.0, 0.0),
+      "",
+      Row("SINEAMP1        %-2d %-15.8le %.8e", 0, 0.0, 0.0),
+      Row("SINEPER1        %-2d %-15.8le %.8e", 0, 7.5, 0.0),
+      Row("SINEPHA1        %-2d %-15.8le %.8e", 0, 0.0, 0.0),
+      "",
+      Row("T1              %-2d %-15.6lf %.8e", 0, 12.0, (double)1.5e-7f),
+      Row("TS              %-2d %-15.8le %.8e", 1, 2.0, 0.0),
+      Row("WT              %-2d %-15.8le %.8e", 0, 2.5e-9, 0.0),
+      "",
+      Row("%%A              %-2d %-15.6lf %.8e", 0, 50.0, 0.0),
+      Row("%%B              %-2d %-15.6lf %.8e", 0, 100.0 / 3.0, 0.0),
+      Row("%%C              %-2d %-15.6lf %.8e", 1, 0.0, 0.0),
+      ""};
+  for (size_t k = 0; k < keys.size(); k++) EXPECT_EQ(lines[18 + k], keys[k]) << k;
 }
 
 TEST_F(NlfFile, HeaderOnlyKeepsTheLines) {
@@ -361,7 +471,7 @@ TEST_F(NlfFile, NumbersNoMemberHoldsAreRefusedByName) {
       {"NaN in a line row read for the header only", i1, " 1  1 nan 0.006", TRUE, L"LINE [1] INTENSITY [nan]"},
       {"NaN slope", "SLP             0  1.25000000e-03", "SLP 0 nan", TRUE, L"SLP [nan] IS NOT A FINITE NUMBER"},
       {"infinite temperature", "T1              0  12.000000", "T1 0 inf", TRUE, L"T1 [inf]"},
-      {"NaN common width", "GAU  0   0.875000", "GAU  0 nan", TRUE, L"GAU [nan]"},
+      {"NaN common width", "GAU  0 8.750000e-01", "GAU  0 nan", TRUE, L"GAU [nan]"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,9 @@
 // the older layouts and short forms typed as fixtures, the checked rows, the
 // bounded names and the atomic, checked write.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "tests/support/file_size_limit.h"
 #include "tests/support/readback_values.h"
@@ -123,12 +126,38 @@ TEST_F(GaFileTest, CurrentLayoutRoundTrip) {
   EXPECT_STREQ(g.Pop_TFlnm, L"Trip.gap");
 }
 
-// Every number of the file comes back whole, whatever its size (before, the
-// rows' six or nine decimals lost a bound or value below them and rounded
-// the others, and the fixed six decimals of the probabilities and the cut
-// turned a value below 5e-7 into 0): the gene rows of both scores, the
-// probabilities, the threshold, the intensity cut and the origin offset.
-TEST_F(GaFileTest, EveryNumberComesBackWhole) {
+// What a column gives back: the value its printf form holds (printf is the
+// oracle), in the member's type; a column that spans decades (decade) also
+// within a relative 1e-6 and never as 0.
+void ExpectHeld(const std::string &name, double got, double v, const char *form, bool decade, bool as_float = false) {
+  char text[400];
+  std::snprintf(text, sizeof text, form, as_float ? (double)(float)v : v);
+  double want = std::strtod(text, nullptr);
+  if (as_float) want = (float)want;
+  EXPECT_EQ(got, want) << name << ": " << text;
+  const double held = as_float ? (double)(float)v : v;
+  if (decade && held != 0.0) {
+    EXPECT_NE(got, 0.0) << name;
+    EXPECT_LE(std::fabs(got - held), 1e-6 * std::fabs(held)) << name << ": " << text;
+  }
+}
+
+// Every column of the file with values of every size: the constants, the
+// origin, the inertial defects, the angles, the temperatures, the frequency
+// scalar, the probabilities, the threshold, the harmonic phases and the
+// filter keep their rows' forms; the weight of T2, the widths, the slope,
+// the offset and the simulation scalar of the data, the intensity cut and
+// the harmonic amplitudes span decades (before, six decimals wrote a value
+// below 5e-7 as 0).
+TEST_F(GaFileTest, EveryColumnGivesBackWhatItsFormHolds) {
+  // The forms of the gene rows, by row: bounds and value.
+  auto row_form = [](int i, bool value) -> const char * {
+    if (i < 30) return value ? "%.9le" : "%-18.9le";
+    if (i >= 31 && i <= 38) return value ? "%.9lf" : "%-18.9lf";
+    if (i == 30 || i == 41 || i == 44 || i == 45 || i == 46 || i == 47 || i == 49) return value ? "%.6le" : "%-18.6le";
+    return value ? "%.6lf" : "%-18.6lf";
+  };
+  auto row_decade = [](int i) { return i == 41 || i == 44 || i == 45 || i == 46 || i == 47 || i == 49; };
   for (short score : {0, 3}) {
     for (double v : ReadBackValues()) {
       SCOPED_TRACE(testing::Message() << "score " << score << " value " << v);
@@ -154,31 +183,61 @@ TEST_F(GaFileTest, EveryNumberComesBackWhole) {
       const BOOL read = GaReadInputPrm(&r, L"Whole.gai");
       ASSERT_TRUE(read) << (boxes_.Boxes().empty() ? std::wstring() : boxes_.Boxes().back().text).size();
       for (const RecordedBox &b : boxes_.Boxes()) ADD_FAILURE() << std::string(b.text.begin(), b.text.end());
-      EXPECT_EQ(r.Cross_Prob, (float)v);
-      EXPECT_EQ(r.Mut_Prob, (float)v);
-      EXPECT_EQ(r.Score_Threshold, (float)v);
-      EXPECT_EQ(r.Itn_Cut, v);
+      ExpectHeld("Cross_Prob", r.Cross_Prob, v, "%-18.6f", false, true);
+      ExpectHeld("Mut_Prob", r.Mut_Prob, v, "%-18.6f", false, true);
+      ExpectHeld("Score_Threshold", r.Score_Threshold, v, "%-18.6f", false, true);
+      ExpectHeld("Itn_Cut", r.Itn_Cut, v, "%.6le", true);
       if (score == 3) {
         for (int c = 0; c < 2; c++) {
           for (int h = 0; h < 5; h++) {
-            EXPECT_EQ(r.HarmAmp_Lo[c][h], v);
-            EXPECT_EQ(r.Harm_Amp[c][h], v);
-            EXPECT_EQ(r.HarmPhase_Hi[c][h], v);
+            ExpectHeld("HarmAmp_Lo", r.HarmAmp_Lo[c][h], v, "%.6le", true);
+            ExpectHeld("Harm_Amp", r.Harm_Amp[c][h], v, "%.6le", true);
+            ExpectHeld("HarmPhase_Hi", r.HarmPhase_Hi[c][h], v, "%lf", false);
           }
-          EXPECT_EQ(r.Filt_Prm[c], v);
+          ExpectHeld("Filt_Prm", r.Filt_Prm[c], v, "%lf", false);
         }
       } else {
-        EXPECT_EQ(r.Origin, v);
+        ExpectHeld("Origin", r.Origin, v, "%.12le", false);
         GAGENEROW got[GA_GENE_ROWS];
         GaGeneRows(&r, got);
         for (int i = 0; i < GA_GENE_ROWS; i++) {
-          EXPECT_EQ(*got[i].lo, v) << "gene " << i;
-          EXPECT_EQ(*got[i].hi, v) << "gene " << i;
-          EXPECT_EQ(*got[i].val, v) << "gene " << i;
+          const std::string name = "gene " + std::to_string(i);
+          ExpectHeld(name + " low", *got[i].lo, v, row_form(i, false), row_decade(i));
+          ExpectHeld(name + " high", *got[i].hi, v, row_form(i, false), row_decade(i));
+          ExpectHeld(name + " value", *got[i].val, v, row_form(i, true), row_decade(i));
         }
       }
     }
   }
+}
+
+// Bounds that fill their columns of 18 keep a blank before the next number
+// (printf ran "%-18.9lf" of 10000000.000000000 into the next bound).
+TEST_F(GaFileTest, FullColumnsStayApart) {
+  GADEF &g = Ga[0];
+  GAGENEROW rows[GA_GENE_ROWS];
+  GaGeneRows(&g, rows);
+  *rows[33].stat = 1;
+  *rows[33].lo = -10000000.0;
+  *rows[33].hi = 10000000.0;
+  *rows[33].val = 5.0;
+  g.Cross_Prob = 12345678848.0f;
+  g.Mut_Prob = 0.5f;
+  ASSERT_TRUE(GaWriteInputPrm(&g, L"Full.gai"));
+  std::string t = ReadText("Full.gai");
+  EXPECT_NE(t.find("\n  1   -10000000.000000000 10000000.000000000 5.000000000\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\n  12345678848.000000 0.500000          0\n"), std::string::npos) << t;
+  GADEF &r = Ga[1];
+  r = saved_ga_[1];
+  r.Score_Func_Sel = 0;
+  ASSERT_TRUE(GaReadInputPrm(&r, L"Full.gai"));
+  GAGENEROW got[GA_GENE_ROWS];
+  GaGeneRows(&r, got);
+  EXPECT_EQ(*got[33].lo, -10000000.0);
+  EXPECT_EQ(*got[33].hi, 10000000.0);
+  EXPECT_EQ(*got[33].val, 5.0);
+  EXPECT_EQ(r.Cross_Prob, 12345678848.0f);
+  EXPECT_EQ(r.Mut_Prob, 0.5f);
 }
 
 // The layout written, line by line at its start.
@@ -197,8 +256,28 @@ TEST_F(GaFileTest, WrittenLayout) {
                    "  0   0.000000000e+00   0.000000000e+00   0.000000000e+00\n"),
             std::string::npos);
   EXPECT_NE(t.find("# ORIGIN OFFSET\n  0.000000000000e+00\n\n\n"), std::string::npos);
-  EXPECT_NE(t.find("# SIMULATION SCALAR\n  0   0.000000          0.000000          0.000000\n" + rule + "\n"),
+  EXPECT_NE(t.find("# SIMULATION SCALAR\n  0   0.000000e+00      0.000000e+00      0.000000e+00\n" + rule + "\n"),
             std::string::npos);
+}
+
+// A "v3.0" file of the builds before the exponent columns (the weight, the
+// widths, the offset and the scalar in six decimals, the cut in six) reads as
+// before.
+TEST_F(GaFileTest, FileOfTheFixedColumnsStillReads) {
+  CopyFixture("fixed_v30.gai");
+  GADEF &g = Ga[1];
+  g = saved_ga_[1];
+  g.Score_Func_Sel = 0;
+  ASSERT_TRUE(GaReadInputPrm(&g, L"fixed_v30.gai"));
+  EXPECT_EQ(g.Itn_Cut, 0.005);
+  EXPECT_EQ(g.RC_Prm[0][0], 3123.456789);
+  EXPECT_EQ(g.RC_Prm[1][11], -2.5e-7);
+  EXPECT_EQ(g.Origin, 31234.56789012);
+  EXPECT_EQ(g.RTemp[0], 8.0);
+  EXPECT_EQ(g.RTemp_Wt, 0.015);
+  EXPECT_EQ(g.LS_Lor_FWHM, 0.0012);
+  EXPECT_EQ(g.LS_Gau_FWHM, 0.0031);
+  EXPECT_EQ(g.Sim_Scalar, 0.25);
 }
 
 // The fixtures of the older layouts and of the short forms.
@@ -315,7 +394,8 @@ TEST_F(GaFileTest, HarmonicRowsOfTheAwgScore) {
   EXPECT_EQ(g.Gene_Tot, 2);
   std::string t = ReadText("Awg.gai");
   // Harmonic 4: channel 0, then channel 1, then an empty line.
-  EXPECT_NE(t.find("0 0.000000 1.000000 1.000000\n1 0.000000 1.000000 0.625000\n\n\n# CHN 0 & 1 CHN HARM PHASES:"),
+  EXPECT_NE(t.find("0 0.000000e+00 1.000000e+00 1.000000e+00\n1 0.000000e+00 1.000000e+00 6.250000e-01\n\n\n"
+                   "# CHN 0 & 1 CHN HARM PHASES:"),
             std::string::npos);
   EXPECT_EQ(t.find("ROTATIONAL"), std::string::npos);
   EXPECT_NE(t.find("# CHN 0 & 1 CHN FILTER PRMS:\n0 0.100000 1.000000 0.500000\n1 0.100000 1.000000 0.750000\n"),

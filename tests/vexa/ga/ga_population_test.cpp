@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -240,10 +241,10 @@ TEST_F(GaPopulationTest, RunTimeUpdateFile) {
   EXPECT_FALSE(GaWaitRunUpd(1));
 }
 
-// The probabilities the optimizer takes from the run-time update file come
-// whole, whatever their size (before, "%f" wrote 1e-7 as 0.000000), read as
-// a C reader reads them.
-TEST_F(GaPopulationTest, RunTimeUpdateFileGivesTheProbabilitiesWhole) {
+// The probabilities the optimizer takes from the run-time update file stand
+// in "%f" (printf the oracle), whatever their size, and a C reader takes
+// them as that holds them.
+TEST_F(GaPopulationTest, RunTimeUpdateFileGivesTheProbabilitiesAsTheirColumnHoldsThem) {
   GADEF &g = Ga[0];
   wcscpy(g.Update_TFlnm, L"Run.upd");
   for (double v : ReadBackPositiveValues()) {
@@ -254,8 +255,11 @@ TEST_F(GaPopulationTest, RunTimeUpdateFileGivesTheProbabilitiesWhole) {
     long gens = 0, repl = 0;
     float cross = -1.0f, mut = -1.0f;
     ASSERT_EQ(std::sscanf(ReadText("Run.upd").c_str(), "%ld %ld %f %f", &gens, &repl, &cross, &mut), 4);
-    EXPECT_EQ(cross, g.Cross_Prob);
-    EXPECT_EQ(mut, g.Mut_Prob);
+    char c[400], m[400];
+    std::snprintf(c, sizeof c, "%f", (double)g.Cross_Prob);
+    std::snprintf(m, sizeof m, "%f", (double)g.Mut_Prob);
+    EXPECT_EQ(cross, std::strtof(c, nullptr));
+    EXPECT_EQ(mut, std::strtof(m, nullptr));
     ASSERT_TRUE(GaWaitRunUpd(1));
   }
 }

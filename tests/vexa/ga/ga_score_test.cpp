@@ -306,7 +306,7 @@ TEST_F(GaScoreTest, DataFileBeforeARun) {
             L"STARTING GA RUN FOR [500] GENERATIONS\n\nDATA FILE [Mutra_ExptData.dat] WILL BE CREATED FROM DISPLAYED "
             L"DATA [Chan3.bin]\n\nCONTINUE [YES] | ABORT [NO]?");
   std::string data = ReadText("Mutra_ExptData.dat");
-  EXPECT_EQ(data.substr(0, 35), "90.00000000      1.500000000000   \n");
+  EXPECT_EQ(data.substr(0, 35), "90.00000000      1.500000e+00     \n");
   double f = 0, v = 0;
   ASSERT_EQ(std::sscanf(data.c_str() + data.rfind("\n", data.size() - 2) + 1, "%lf %lf", &f, &v), 2);
   EXPECT_DOUBLE_EQ(f, 91.5);

@@ -2,6 +2,9 @@
 // assignment file in its latest and old forms and in the run form.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -99,15 +102,15 @@ TEST_F(QuadAsnTest, WriteReadRoundTrip) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-// Every observed frequency and uncertainty of the file comes back whole,
-// whatever its size: before, the uncertainty's one digit of the exponent
-// ("%-5.0e") gave 0.0015 back as 0.002, and the four decimals of the
-// frequency rounded it.
-TEST_F(QuadAsnTest, EveryFrequencyAndUncertaintyComesBackWhole) {
+// The observed frequency and the uncertainty stand in the file's columns
+// ("%-11.4lf", "%-5.0e"; printf the oracle), whatever their size, and come
+// back as those hold them (a frequency that prints as 0.0000 would be an
+// unassigned component, and is left out).
+TEST_F(QuadAsnTest, FrequencyAndUncertaintyComeBackAsTheirColumnsHoldThem) {
   const std::vector<double> uncs = ReadBackPositiveValues();
   size_t u = 1;
   for (double v : ReadBackValues()) {
-    if (v == 0.0) continue;  // 0: the component is not assigned
+    if (std::fabs(v) < 5e-5) continue;  // prints as 0: the component is not assigned
     SCOPED_TRACE(v);
     const float unc = (float)uncs[u++ % uncs.size()] + 0.0015f;
     Assign(1, 2, v);
@@ -115,11 +118,16 @@ TEST_F(QuadAsnTest, EveryFrequencyAndUncertaintyComesBackWhole) {
     Quad.Asn_TList[0][4] = unc;
     MsgBoxRecorder boxes(IDYES);
     ASSERT_TRUE(QuadWriteAsnFile(0, L"Whole.asn", &Quad, &Sim));
+    char frq[400], un[80];
+    snprintf(frq, sizeof frq, "%-11.4lf", v);
+    snprintf(un, sizeof un, "%-5.0e", (double)unc);
+    const std::string text = TempDir::ReadText("Whole.asn");
+    EXPECT_EQ(text.rfind(std::string(frq) + " " + un + " ", 0), 0u) << text;
     wcscpy(Quad.Asn_TFlnm[0], L"Whole.asn");
-    ASSERT_TRUE(QuadReadAsnFile(0, &Quad, &Sim)) << TempDir::ReadText("Whole.asn");
+    ASSERT_TRUE(QuadReadAsnFile(0, &Quad, &Sim)) << text;
     ASSERT_EQ(Quad.Asn_Lns[0], 1);
-    EXPECT_EQ(Quad.Asn_TList[0][0], v);
-    EXPECT_EQ((float)Quad.Asn_TList[0][4], unc);
+    EXPECT_EQ(Quad.Asn_TList[0][0], std::strtod(frq, nullptr));
+    EXPECT_EQ((float)Quad.Asn_TList[0][4], std::strtof(un, nullptr));
     ASSERT_TRUE(QuadMakeAsn(0, 0, 2, 1, &Quad));
   }
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -75,23 +78,37 @@ TEST_F(QuadExchangeTest, InputFileRoundTrip) {
   EXPECT_NEAR(Quad.Rc_2nd[0][11], 1.5e-6, 1e-12);
 }
 
-// Every constant of the input file comes back whole, whatever its size
-// (before, six decimals turned a constant below 5e-7 into 0 and the
-// distortion constants' six of the exponent rounded them): B with C 0 (so
-// that B+C and B-C give it back), a traceless coupling tensor.
-TEST_F(QuadExchangeTest, EveryConstantComesBackWhole) {
+// Every constant of the input file stands in the file's columns ("%lf" for
+// the rotational and coupling constants, "%le" for the distortion
+// constants; printf the oracle), whatever its size, and comes back as those
+// hold it: B with C 0 (so that B+C and B-C give it back), a traceless
+// coupling tensor.
+TEST_F(QuadExchangeTest, EveryConstantComesBackAsItsColumnHoldsIt) {
+  auto held = [](const char *form, double v) {
+    char text[400];
+    snprintf(text, sizeof text, form, v);
+    return std::strtod(text, nullptr);
+  };
   for (double v : ReadBackValues()) {
     SCOPED_TRACE(v);
     double *rc = Quad.Rc_2nd[0];
     rc[0] = v, rc[1] = v, rc[2] = 0.0;
     rc[3] = v, rc[4] = -v / 2.0, rc[5] = -v / 2.0, rc[6] = v;
     for (int k = 7; k <= 11; k++) rc[k] = v;
-    const std::vector<double> want(rc, rc + 12);
     ASSERT_TRUE(QuadWriteInputPrm(0, 0, L"Quad.in", &Quad));
     std::memset(Quad.Rc_2nd, 0, sizeof Quad.Rc_2nd);
     wcscpy(Quad.Input_TFlnm, L"Quad.in");
     ASSERT_TRUE(QuadReadInputPrm(0, &Quad));
-    for (int k = 0; k < 12; k++) EXPECT_EQ(Quad.Rc_2nd[0][k], want[(size_t)k]) << k;
+    const double *got = Quad.Rc_2nd[0];
+    // The file holds B+C, B-C and A; eQq(zz), eQq(xx)-eQq(yy) and eQq(xz).
+    EXPECT_EQ(got[1] + got[2], held("%lf", v));
+    EXPECT_EQ(got[1] - got[2], held("%lf", v));
+    EXPECT_EQ(got[0], held("%lf", v));
+    EXPECT_EQ(got[3], held("%lf", v));
+    EXPECT_EQ(got[4], -held("%lf", v) / 2.0);  // eQq(xx)-eQq(yy) is 0: the trace gives both
+    EXPECT_EQ(got[5], -held("%lf", v) / 2.0);
+    EXPECT_EQ(got[6], held("%lf", v));
+    for (int k = 7; k <= 11; k++) EXPECT_EQ(got[k], held("%le", v)) << k;
   }
 }
 

@@ -115,7 +115,7 @@ TEST(AsciiSort, FallingTableIsWrittenRising)
   std::string want;
   char line[64];
   for (int x = 1; x <= 10; x++) {
-    snprintf(line, sizeof line, "%-22.8f %.8f\n", (double)x, x * 100 + 0.5);
+    snprintf(line, sizeof line, "%-22.8f %.6e\n", (double)x, x * 100 + 0.5);
     want += line;
   }
   EXPECT_EQ(ReadText(dir.Path() / "in_Ord"), want);
@@ -138,16 +138,17 @@ TEST(AsciiSort, LinesWithoutTheSecondValueKeepThePairsTogether)
   std::string want;
   char line[64];
   for (int x : {1, 3, 5}) {
-    snprintf(line, sizeof line, "%-22.8f %.8f\n", (double)x, x * 10.0);
+    snprintf(line, sizeof line, "%-22.8f %.6e\n", (double)x, x * 10.0);
     want += line;
   }
   EXPECT_EQ(ReadText(dir.Path() / "out"), want);
 }
 
-// The sorted table reads back through the column reader as the floats it
-// was sorted from, values far below its eight decimals and large ones
-// included, in either column.
-TEST(AsciiSort, EveryValueReadsBackAsSorted)
+// The sorted table reads back through the column reader: the key as its
+// eight decimals hold it ("%-22.8f", printf the oracle), the value, whatever
+// its size, within a relative 1e-6 of the float it was sorted from and never
+// as 0.
+TEST(AsciiSort, EveryValueReadsBackAsItsColumnHoldsIt)
 {
   ScratchDir dir;
   const std::vector<double> &values = ReadBackValues();
@@ -169,13 +170,13 @@ TEST(AsciiSort, EveryValueReadsBackAsSorted)
   ULONG n = 0;
   ASSERT_TRUE(ManAsciiFileRead(rows_out.c_str(), 2, nullptr, &f, nullptr, &n, TRUE));
   ASSERT_EQ(n, values.size());
-  for (size_t i = 0; i < n; i++) EXPECT_EQ(f[i], (float)values[i]) << i;
+  for (size_t i = 0; i < n; i++) EXPECT_TRUE(DecadeClose(f[i], (float)values[i])) << i;
   ASSERT_TRUE(ManAsciiFileRead(values_out.c_str(), 1, nullptr, &f, nullptr, &n, TRUE));
   std::vector<float> sorted;
   for (double v : values) sorted.push_back((float)v);
   std::stable_sort(sorted.begin(), sorted.end());
   ASSERT_EQ(n, sorted.size());
-  for (size_t i = 0; i < n; i++) EXPECT_EQ(f[i], sorted[i]) << i;
+  for (size_t i = 0; i < n; i++) EXPECT_EQ(f[i], (float)FixedColumnValue("%-22.8f", sorted[i])) << i;
   FFree1Dim(&f);
 }
 

@@ -4,7 +4,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "support/readback_values.h"
 #include "vexa/opseq/file_ops.h"
 #include "vexa/records/cnl.h"
 
@@ -73,6 +76,31 @@ TEST_F(Comb, SumsAndANewXYFile) {
     ++n;
   }
   EXPECT_EQ(n, 10);
+}
+
+// The windows' values span decades: the X:Y file gives a weak one back
+// within a relative 1e-6 and never as 0 (six decimals wrote it as 0); the
+// centres keep their six decimals.
+TEST_F(Comb, XYFileGivesWeakWindowsBackWithinTheirDigits) {
+  WriteFloats("in.bin", Ramp(1000, 1e-12f, 1e-12f));
+  Settings(1000, 100.0, 50.0, -950.0, -10);
+  ASSERT_TRUE(OSIFile(0, 0, OSI_COMBINTG, Name(L"in.bin"), Name(L"out.bin"), 0, FALSE, FALSE));
+  const std::vector<float> out = ReadFloats("out.bin");
+  ASSERT_EQ(out.size(), 10u);
+  std::ifstream xy("in.bin.txt");
+  std::string line;
+  size_t n = 0;
+  while (std::getline(xy, line)) {
+    std::istringstream row(line);
+    std::string x;
+    double y = 0.0;
+    row >> x >> y;
+    EXPECT_EQ(x, std::to_string(50.0 + 100.0 * (double)n));  // "%lf"
+    ASSERT_LT(n, out.size());
+    EXPECT_TRUE(DecadeClose(y, out[n])) << line;
+    ++n;
+  }
+  EXPECT_EQ(n, 10u);
 }
 
 TEST_F(Comb, ALastWindowPastTheSequenceEndDividesByItsOwnCount) {

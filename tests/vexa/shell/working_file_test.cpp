@@ -7,7 +7,11 @@
 #include "vexa/records/quad.h"
 #include "vexa/shell/working_file.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "support/readback_values.h"
 #include "support/special_files.h"
@@ -209,59 +213,93 @@ INSTANTIATE_TEST_SUITE_P(Forms, WorkFileRoundTrip,
                                            Transport{"mhz_axis", L"MHz", [](const std::string &s) { return s; }}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Every number of the file comes back as it was, whatever its size: scalars
-// and offsets of more digits than their columns, widths and pressures far
-// below their columns' decimals, large values.
-TEST_F(WorksetTest, EveryNumberComesBackAsItWas) {
+// Every column of the file with values of every size: each gives back what
+// its printf form holds (printf is the oracle); a column that spans decades
+// also within a relative 1e-6 and never as 0 (before, the sine amplitude's
+// eight decimals and the self scalar's one wrote a small value as 0).
+TEST_F(WorksetTest, EveryColumnGivesBackWhatItsFormHolds) {
   WriteFloats("ramp.bin", 50000);
   WriteFloats("step.bin", 20000);
   wcscpy(Dsp.Dir_WkFlnm, L"values.VXW");
+  struct Column {
+    const char *name;
+    double *d;
+    float *f;
+    const char *form;
+    bool decade;
+  };
+  const Column columns[] = {
+      {"channel scale", &Dsp.Mult[2], nullptr, "%-20.8le", true},
+      {"channel offset", &Dsp.OffSet[2], nullptr, "%-20.8le", true},
+      {"start frequency", &Dsp.Init_FrqAbs, nullptr, "%-24.16le", false},
+      {"free spectral range", &Dsp.Fsr, nullptr, "%-24.16le", false},
+      {"simulation scalar", &Sim.Dsp_Scalar[4], nullptr, "%-15.8le", true},
+      {"simulation offset", &Sim.Dsp_OffSet[4], nullptr, "%-15.8le", true},
+      {"slope", &Sim.Dsp_Slope[4], nullptr, "%-15.8le", true},
+      {"intercept", &Sim.Dsp_Intercept[4], nullptr, "%-15.9le", true},
+      {"Gaussian width", &Sim.LS_Gau_FWHM[4], nullptr, "%-18.8le", true},
+      {"Lorentzian width", &Sim.LS_Lor_FWHM[4], nullptr, "%-15.8le", true},
+      {"template width", nullptr, &Sim.LS_FrqLWs[4], "%-12.6e", true},
+      {"sine phase", &Sim.Dsp_SinePhase[2][0], nullptr, "%-15.8le", true},
+      {"sine damping", &Sim.Dsp_SineDamp[2], nullptr, "%-15.8le", true},
+      {"molecular mass", &Sim.HT_MolMass[3], nullptr, "%-9.6lf", false},
+      {"self pressure", &Sim.HT_Self_Pres[3], nullptr, "%-10.6le", true},
+      {"air pressure", &Sim.HT_Air_Pres[3], nullptr, "%-10.6le", true},
+      {"temperature", &Sim.HT_Air_Temp[3], nullptr, "%-7.2lf", false},
+      {"path length", &Sim.HT_PathLength[3], nullptr, "%-10.4le", false},
+      {"self scalar", &Sim.HT_SelfScalar[3], nullptr, "%-12.6le", true},
+      {"cut", &Sim.HT_HiFrqCut[3], nullptr, "%-9.2le", false},
+  };
   for (double v : ReadBackValues()) {
     SCOPED_TRACE(v);
     FillRecords(L"CM-1");
-    Dsp.Mult[2] = Dsp.OffSet[2] = v;
-    Dsp.Init_FrqAbs = Dsp.Fsr = v;
-    Sim.Dsp_Scalar[4] = Sim.Dsp_OffSet[4] = Sim.Dsp_Slope[4] = Sim.Dsp_Intercept[4] = v;
-    Sim.LS_Gau_FWHM[4] = Sim.LS_Lor_FWHM[4] = v;
-    Sim.LS_FrqLWs[4] = (float)v;
+    for (const Column &c : columns) c.d ? (void)(*c.d = v) : (void)(*c.f = (float)v);
     // A sine row is written only for a wave of some amplitude and period.
-    double wave = v != 0.0 ? v : 0.75;
+    const double wave = v != 0.0 ? v : 0.75;
     Sim.Dsp_SineAmp[2][0] = Sim.Dsp_SinePeriod_Beg[2][0] = wave;
-    Sim.Dsp_SinePhase[2][0] = Sim.Dsp_SineDamp[2] = v;
-    Sim.HT_MolMass[3] = Sim.HT_Self_Pres[3] = Sim.HT_Air_Pres[3] = Sim.HT_Air_Temp[3] = v;
-    Sim.HT_PathLength[3] = Sim.HT_SelfScalar[3] = Sim.HT_HiFrqCut[3] = v;
     ASSERT_TRUE(WorkFileWrite());
     ScrambleRecords();
-    Dsp.Mult[2] = Dsp.OffSet[2] = Sim.Dsp_Scalar[4] = Sim.Dsp_OffSet[4] = Sim.Dsp_Intercept[4] = 99;
-    Sim.LS_Lor_FWHM[4] = Sim.Dsp_SineAmp[2][0] = Sim.Dsp_SinePhase[2][0] = Sim.Dsp_SineDamp[2] = 99;
-    Sim.HT_Self_Pres[3] = Sim.HT_Air_Pres[3] = Sim.HT_Air_Temp[3] = Sim.HT_PathLength[3] = Sim.HT_SelfScalar[3] = 99;
+    for (const Column &c : columns) c.d ? (void)(*c.d = 99.0) : (void)(*c.f = 99.0f);
+    Sim.Dsp_SineAmp[2][0] = Sim.Dsp_SinePeriod_Beg[2][0] = 99.0;
     ASSERT_TRUE(WorkFileParseNew(nullptr, 0)) << ReadText("values.VXW");
-    EXPECT_EQ(Dsp.Mult[2], v);
-    EXPECT_EQ(Dsp.OffSet[2], v);
-    EXPECT_EQ(Dsp.Init_FrqAbs, v);
-    EXPECT_EQ(Dsp.Fsr, v);
-    EXPECT_EQ(Sim.Dsp_Scalar[4], v);
-    EXPECT_EQ(Sim.Dsp_OffSet[4], v);
-    EXPECT_EQ(Sim.Dsp_Slope[4], v);
-    EXPECT_EQ(Sim.Dsp_Intercept[4], v);
-    EXPECT_EQ(Sim.LS_Gau_FWHM[4], v);
-    EXPECT_EQ(Sim.LS_Lor_FWHM[4], v);
-    EXPECT_EQ(Sim.LS_FrqLWs[4], (float)v);
-    EXPECT_EQ(Sim.Dsp_SineAmp[2][0], wave);
-    EXPECT_EQ(Sim.Dsp_SinePeriod_Beg[2][0], wave);
-    EXPECT_EQ(Sim.Dsp_SinePhase[2][0], v);
-    EXPECT_EQ(Sim.Dsp_SineDamp[2], v);
-    EXPECT_EQ(Sim.HT_MolMass[3], v);
-    EXPECT_EQ(Sim.HT_Self_Pres[3], v);
-    EXPECT_EQ(Sim.HT_Air_Pres[3], v);
-    EXPECT_EQ(Sim.HT_Air_Temp[3], v);
-    EXPECT_EQ(Sim.HT_PathLength[3], v);
-    EXPECT_EQ(Sim.HT_SelfScalar[3], v);
-    EXPECT_EQ(Sim.HT_HiFrqCut[3], v);
-    // The other rows keep their columns' forms.
+    auto expect = [](const std::string &name, double got, double value, const char *form, bool decade, bool as_float) {
+      char text[400];
+      std::snprintf(text, sizeof text, form, value);
+      double want = std::strtod(text, nullptr);
+      if (as_float) want = (float)want;
+      EXPECT_EQ(got, want) << name << ": " << text;
+      const double held = as_float ? (double)(float)value : value;
+      if (decade && held != 0.0) {
+        EXPECT_NE(got, 0.0) << name;
+        EXPECT_LE(std::fabs(got - held), 1e-6 * std::fabs(held)) << name << ": " << text;
+      }
+    };
+    for (const Column &c : columns) expect(c.name, c.d ? *c.d : *c.f, v, c.form, c.decade, c.f != nullptr);
+    expect("sine amplitude", Sim.Dsp_SineAmp[2][0], wave, "%-15.8le", true, false);
+    expect("sine period", Sim.Dsp_SinePeriod_Beg[2][0], wave, "%-15.8le", true, false);
+    // The other rows keep their values.
     EXPECT_DOUBLE_EQ(Dsp.Mult[1], 1.0 + 1 / 8.0);
     EXPECT_DOUBLE_EQ(Sim.Dsp_Scalar[5], 7.0);
   }
+}
+
+// A working file of the builds before the exponent columns (its sine
+// amplitude in eight decimals, its self scalar in one) reads as before.
+TEST_F(WorksetTest, FileOfTheFixedColumnsStillReads) {
+  std::filesystem::copy_file(std::string(VEXA_TEST_DATA) + "/display/fixed_v602.VXW", "fixed.VXW");
+  wcscpy(Dsp.Dir_WkFlnm, L"fixed.VXW");
+  ASSERT_TRUE(WorkFileParseNew(nullptr, 0));
+  EXPECT_EQ(Dsp.Mult[1], 3.5);
+  EXPECT_EQ(Dsp.OffSet[1], -0.24);
+  EXPECT_EQ(Dsp.Init_FrqAbs, 2989.5);
+  EXPECT_EQ(Sim.Dsp_SineAmp[0][0], 0.00123457);
+  EXPECT_EQ(Sim.Dsp_SinePeriod_Beg[0][0], 0.25);
+  EXPECT_EQ(Sim.Dsp_SineDamp[0], 1e-4);
+  EXPECT_EQ(Sim.HT_MolMass[3], 16.0313);
+  EXPECT_EQ(Sim.HT_Self_Pres[3], 1.31579e-3);
+  EXPECT_EQ(Sim.HT_SelfScalar[3], 1.0);
+  EXPECT_EQ(Sim.HT_SelfScalar[4], 1e10);
+  EXPECT_EQ(Sim.HT_PathLength[3], 12.5);
 }
 
 TEST_F(WorksetTest, LayoutAsWritten) {

@@ -133,17 +133,9 @@ TEST_F(CDErrorTest, WorkedExample) {
   ASSERT_TRUE(CDErrorAnalysis(0, 50.0, 200.0));
   EXPECT_TRUE(boxes.Boxes().empty());
   // One pair: D = 20.0 - 9.9 and the difference of the two lines minus D,
-  // 0.1 up to the rounding of the arithmetic. The pair file, which the fit
-  // reads back, holds both whole: D in its column of four decimals, the
-  // difference (0.1 and some 3e-15) in the exponent form that reads back.
-  const std::string pairs = ReadText(dir.Work() / "Out.cd");
-  double d = 0.0, r = 0.0;
-  ASSERT_EQ(sscanf(pairs.c_str(), "%lf %lf", &d, &r), 2) << pairs;
-  EXPECT_EQ(pairs.substr(0, 15), "10.1000        ");
-  EXPECT_EQ(d, 20.0 - 9.9);
-  EXPECT_NEAR(r, 0.1, 1e-13);
-  EXPECT_NE(r, 0.1) << "the rounding rest of the difference is kept";
-  EXPECT_EQ(std::count(pairs.begin(), pairs.end(), '\n'), 1);
+  // 0.1 up to the rounding of the arithmetic, both in their columns of four
+  // decimals, which the fit reads back.
+  EXPECT_EQ(ReadText(dir.Work() / "Out.cd"), "10.1000        0.1000        \n");
   EXPECT_EQ(Qor.CD_Match_ULns, 1u);
   EXPECT_NEAR(Qor.CD_Slp, 0.1 / 10.1, 1e-9);
   EXPECT_EQ(Qor.CD_Intp, 0.0);

@@ -1,12 +1,12 @@
 // Assignment files: the column layouts of the JKK, FJKK and catalog kinds,
 // reading them back into a set by quantum numbers, and counting their lines.
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 
 #include "support/readback_values.h"
 #include "tests/vexa/simfiles/sim_fixture.h"
 #include "tests/vexa/simfiles/sim_test_util.h"
-#include "vexa/core/number_text.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/qor.h"
 #include "vexa/records/win.h"
@@ -160,18 +160,19 @@ TEST_F(AsnFilesTest, WrittenFilesReadBackIntoTheSet) {
   }
 }
 
-// Every observed frequency and uncertainty comes back as it was written,
-// whatever its size, in each kind (before, the four decimals of the columns
-// lost an uncertainty below 5e-5, which qor then takes as none, and the
-// digits of a frequency beyond them). A frequency the catalog kind's column
-// holds keeps its place there (Pickett's programs read the columns).
-TEST_F(AsnFilesTest, EveryFrequencyAndUncertaintyComesBackAsWritten) {
+// Each kind writes the frequency and the uncertainty in the printf forms of
+// their columns (printf is the oracle), whatever their size: a frequency
+// wider than its column stays whole. Reading the file back gives each value
+// as that form holds it (an uncertainty below the four decimals reads 0, a
+// frequency that prints as 0 leaves the line unassigned).
+TEST_F(AsnFilesTest, ColumnsKeepTheirPrintfFormsAndReadBackAsTheyHoldThem) {
   struct Kind {
     const wchar_t *type;
     BOOL fm;
   } kinds[] = {{L"QOR v5.6", FALSE}, {L"QOR v5.6", TRUE}, {L"PICKETT_8QN", TRUE}};
   const std::vector<double> uncs = ReadBackPositiveValues();
   for (const Kind &k : kinds) {
+    const bool catalog = wcscmp(k.type, L"PICKETT_8QN") == 0;
     size_t u = 0;
     for (double v : ReadBackValues()) {
       if (v == 0.0) continue;  // 0: not assigned
@@ -189,15 +190,11 @@ TEST_F(AsnFilesTest, EveryFrequencyAndUncertaintyComesBackAsWritten) {
         ASSERT_TRUE(QorWriteAsnFile(3, (TCHAR *)L"V.asn", 0.0));
       }
       const std::string text = ReadText(dir.Work() / "V.asn");
-      if (k.fm && wcscmp(k.type, L"PICKETT_8QN") == 0) {
-        const std::string line = text.substr(0, text.find('\n'));
-        const std::string frq = line.substr(24, 28);
-        if (NumText(v >= 1e9 ? "%27.5lf" : "%27.6lf", v).size() <= 27) {
-          EXPECT_EQ(frq[0], ' ') << line;
-          EXPECT_NE(frq.back(), ' ') << line;
-          EXPECT_EQ(std::strtod(frq.c_str(), nullptr), v) << line;
-        }
-      }
+      char frq[400], un[80];
+      std::snprintf(frq, sizeof frq, catalog ? (v >= 1e9 ? "%27.5lf" : "%27.6lf") : "%15.4lf", v);
+      std::snprintf(un, sizeof un, "%15.4f", (double)unc);
+      const std::string line = text.substr(0, text.find('\n'));
+      EXPECT_EQ(line.substr(catalog ? 25 : k.fm ? 43 : 29), std::string(frq) + " " + un + (catalog ? "  1.0" : ""));
       for (LONG i = 0; i < 4; i++) Sim.FI_Exp_Erg[3][i] = 0.0;
       Sim.FI_Exp_Unc[3][1] = -1.0f;
       SimFIAsnCalc(3, FALSE, FALSE);
@@ -205,9 +202,57 @@ TEST_F(AsnFilesTest, EveryFrequencyAndUncertaintyComesBackAsWritten) {
       BoxRecorder boxes;
       boxes.Answer(IDNO);
       ASSERT_TRUE(SimFIAsnRead(3, &Sim)) << text;
-      EXPECT_EQ(Sim.FI_Exp_Erg[3][1], v) << text;
-      EXPECT_EQ(Sim.FI_Exp_Unc[3][1], unc) << text;
+      const double held = std::strtod(frq, nullptr);
+      EXPECT_EQ(Sim.FI_Exp_Erg[3][1], held) << text;
+      if (held != 0.0) {
+        EXPECT_EQ(Sim.FI_Exp_Unc[3][1], std::strtof(un, nullptr)) << text;
+      }
     }
+  }
+}
+
+// Quantum numbers and labels that fill their columns keep a blank between
+// them, so that the readers, which take whitespace-separated words, find
+// every one (printf ran "%4hd%4hd" of 123 and 5678 into one word).
+TEST_F(AsnFilesTest, FullQuantumNumberColumnsStayApart) {
+  struct Kind {
+    const wchar_t *type;
+    BOOL fm;
+    short qn[6];
+    float f;
+    const char *line;
+  } kinds[] = {
+      {L"QOR v5.6", FALSE, {123, 5678, 9012, 1234, 5678, 9012}, 0.0f,
+       " A 123 5678 9012  1234 5678 9012       1010.1350          0.0050"},
+      {L"QOR v5.6", TRUE, {123, 5678, 9012, 1234, 5678, 9012}, 12345.5f,
+       " A 123 5678 9012 12345.5  1234 5678 9012 12345.5       1010.1350          0.0050"},
+      {L"PICKETT_8QN", TRUE, {123, 123, 123, 123, 123, 123}, 123.0f,
+       "123 123 123 123 123 123 123 123                 1010.135000          0.0050  1.0"},
+  };
+  for (const Kind &k : kinds) {
+    SCOPED_TRACE(k.line);
+    ResetSets();
+    Build(3, k.type, k.fm);
+    if (k.fm)
+      for (LONG i = 0; i < 8; i++) Sim.FI_FM_Lbl[3][i] = (float)(i + 1);  // integral: the catalog kind's
+    for (int q = 0; q < 6; q++) Sim.FI_Jkk_Lbl[3][6 + q] = k.qn[q];
+    Sim.FI_BT_Lbl[3][1] = 'A';
+    if (k.fm) Sim.FI_FM_Lbl[3][2] = Sim.FI_FM_Lbl[3][3] = k.f;
+    {
+      BoxRecorder boxes;
+      boxes.Answer(IDNO);  // integral spin
+      ASSERT_TRUE(QorWriteAsnFile(3, (TCHAR *)L"Q.asn", 0.0));
+    }
+    const std::string text = ReadText(dir.Work() / "Q.asn");
+    EXPECT_EQ(text.substr(0, text.find('\n')), k.line);
+    for (LONG i = 0; i < 4; i++) Sim.FI_Exp_Erg[3][i] = 0.0;
+    SimFIAsnCalc(3, FALSE, FALSE);
+    wcscpy(Qor.Asn_TFlnm, L"Q.asn");
+    BoxRecorder boxes;
+    boxes.Answer(IDNO);
+    ASSERT_TRUE(SimFIAsnRead(3, &Sim)) << text;
+    EXPECT_EQ(Sim.FI_Exp_Erg[3][1], 1010.135) << text;
+    EXPECT_EQ(Sim.FI_AsnLns[3], 2) << text;
   }
 }
 

@@ -30,14 +30,17 @@ TEST_F(PubTableTest, FullListOfAnFjkkCatalogSet) {
   wcscpy(Sim.SimType_TStr[0], L"PICKETT_8QN");
   Sim.FI_FM_Lbl[0][0] = 2.5f;
   Sim.FI_FM_Lbl[0][1] = 1.5f;
+  Sim.FI_Sim_Itn[0][1] = 2.5e-21f;  // a catalog's weak line
   BoxRecorder boxes;
   boxes.Answer(IDNO);   // full list
   boxes.Answer(IDYES);  // half-integral spin
   EXPECT_TRUE(QorPubFormattedAsn(0, (TCHAR *)L"F.aso"));
+  // The intensity spans decades: seven digits of the exponent (the three
+  // decimals wrote the weak line as 0.000).
   EXPECT_EQ(ReadText(dir.Work() / "F.aso"),
             "BT F'   J' Ka' Kc' - F\"   J\" Ka\" Kc\"  Sim Itn      Sim Frq     Expt Frq   O-C\n"
-            "A   3.0  0   1   2 -  2.0  3   4   5     1.000     1000.000\n"
-            "B   1.5  1   2   3 -  2.0  4   5   6     2.000     1010.125     1010.135  10.0\n");
+            "A   3.0  0   1   2 -  2.0  3   4   5  1.000000e+00     1000.000\n"
+            "B   1.5  1   2   3 -  2.0  4   5   6  2.500000e-21     1010.125     1010.135  10.0\n");
 }
 
 TEST_F(PubTableTest, TablesWithoutAssignmentsAreRefused) {

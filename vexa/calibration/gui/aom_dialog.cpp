@@ -191,12 +191,12 @@ void Refresh(HWND dlg) { SendMessage(dlg, WM_INITDIALOG, 0, 0); }
 BOOL RampTestDump() {
   PLATFORMREPLACE r;
   if (!PlatformReplaceOpen(&r, L"AomRmp_Test.dat", L"__vxrmp", L"w")) return FALSE;
-  fwprintf(r.fp, L"PT     AOM VOLT     FRQ\n");
+  TStrFilePrintf(r.fp, L"PT     AOM VOLT     FRQ\n");
   long n = 1;
   for (double v = 1.0; v < 10.001; v += 0.01, n++) {
     float f = 0.0f;
     FSplint(Aom.RmpVolt_pt - 1, Aom.RmpFrq_pt - 1, Aom.RmpV2F_pt - 1, Aom.Volt_RmpPts, (float)v, &f);
-    fwprintf(r.fp, L"%3ld %10.5lf %10.5f\n", n, v, (double)f);
+    TStrFilePrintf(r.fp, L"%3ld %10.5lf %10.5f\n", n, v, (double)f);
   }
   return PlatformReplaceCommit(&r, PLATFORM_NEW_FILE_BITS);
 }

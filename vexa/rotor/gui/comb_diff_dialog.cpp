@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/file.h"
+#include "vexa/core/line_print.h"
 #include "vexa/core/report.h"
 #include "vexa/records/dsp.h"
 #include "vexa/records/qor.h"
@@ -238,7 +239,10 @@ bool ItnRatio(short a) {
     double X = Win.CW_LoAve[chn];
     double ratio = X == 0.0 || S == 0.0f ? 0.0 : X / S;
     char bt = Sim.FI_BT_Lbl[a] ? Sim.FI_BT_Lbl[a][i] : ' ';
-    fprintf(fp, "%3ld %3ld %16.6lf %10.5lf %10.5f %10.5lf %4c\n", count, (long)i, f, X, (double)S, ratio, bt);
+    // The two intensities and their ratio span decades (a catalog's 1e-20
+    // beside the data's 1): seven digits of the exponent; the frequency
+    // keeps its six decimals.
+    FilePrintf(fp, "%3ld %3ld %16.6lf %12.6e %12.6e %12.6e %4c\n", count, (long)i, f, X, (double)S, ratio, bt);
     count++;
   }
   if (!out.Commit()) return false;
