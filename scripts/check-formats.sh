@@ -125,11 +125,24 @@ PRINTER='FilePrintf|VFilePrintf|VFileWPrintf|LinePrintf|VLinePrintf|LineWPrintf|
 # precision and length).
 NUMCONV='%[-+ #0'"'"'I]*([0-9]+|[*])?([.]([0-9]+|[*])?)?(hh|h|ll|l|L|j|z|Z|t|q)?[diouxXfFeEgGaA]'
 
+# An awk function: whether a string of the statement t holds a number
+# conversion ("%%" passed over).
+NUMLIT_AWK='
+    function number_literal(t,    lit) {
+      while (match(t, /"([^"\\]|\\.)*"/)) {
+        lit = substr(t, RSTART, RLENGTH)
+        t = substr(t, RSTART + RLENGTH)
+        gsub(/%%/, "", lit)
+        if (lit ~ numconv) return 1
+      }
+      return 0
+    }'
+
 # The statements of the sources ("<source>|<line>|<text>") that hold a number
 # conversion in a string, or a string stream, outside a call of the printer;
 # reads (scanf) and messages (REPORTING) are passed over.
 number_formats() {
-  awk -v reporting="$REPORTING" -v printer="$PRINTER" -v numconv="$NUMCONV" '
+  awk -v reporting="$REPORTING" -v printer="$PRINTER" -v numconv="$NUMCONV" "$NUMLIT_AWK"'
     {
       t = $0
       sub(/^[^|]*[|][0-9]+[|]/, "", t)
@@ -138,32 +151,20 @@ number_formats() {
       if (t ~ ("(^|[^A-Za-z_0-9])(" printer ")[ ]*[(]")) next
       if (t ~ /f(w)?printf[ ]*[(] *(stdout|stderr)/) next
       if (t ~ /(^|[^A-Za-z_0-9])(std::)?w?(o|i)?stringstream([^A-Za-z_0-9]|$)/) { print; next }
-      u = t
-      while (match(u, /"([^"\\]|\\.)*"/)) {
-        lit = substr(u, RSTART, RLENGTH)
-        u = substr(u, RSTART + RLENGTH)
-        gsub(/%%/, "", lit)
-        if (lit ~ numconv) { print; next }
-      }
+      if (number_literal(t)) print
     }'
 }
 
 # The statements that print into a stream other than stdout and stderr with
 # a number conversion in their format.
 file_prints() {
-  awk -v numconv="$NUMCONV" '
+  awk -v numconv="$NUMCONV" "$NUMLIT_AWK"'
     {
       t = $0
       sub(/^[^|]*[|][0-9]+[|]/, "", t)
       if (t !~ /(^|[^A-Za-z_0-9])v?f(w)?printf[ ]*[(]/) next
       if (t ~ /f(w)?printf[ ]*[(] *(stdout|stderr)/) next
-      u = t
-      while (match(u, /"([^"\\]|\\.)*"/)) {
-        lit = substr(u, RSTART, RLENGTH)
-        u = substr(u, RSTART + RLENGTH)
-        gsub(/%%/, "", lit)
-        if (lit ~ numconv) { print; next }
-      }
+      if (number_literal(t)) print
     }'
 }
 
