@@ -24,14 +24,20 @@
 //   "QOR --threads N" on it, in turn, each timed from its start to its end
 //   (reading, calculation, its outputs committed to the disk); printed are
 //   the median and range of both and of their ratio.
-//        bench_qor -oQOR [-rN] [-tN] [J_max ...]
+//        bench_qor -oQOR [-oQOR2 ...] [-rN] [-tN] [J_max ...]
 //   the program writing large outputs: the D2 case at 300 K with an intensity
-//   cut of 1e-9 (about 126 MB of outputs at J_max 150), in each round "QOR
+//   cut of 1e-9, every line also in the line table (77 to 82 MB of outputs at
+//   J_max 150: the simulation file 55 MB, the line table 22 to 28 MB by the
+//   build), in each round "QOR
 //   --threads N" once in a folder holding the outputs of its run before
 //   (which it moves aside and replaces) and once in a folder without them
 //   (new files), each timed from its start to its end; printed are the
 //   outputs' size and the median and range of both ("replacing", "new
-//   files"). Two builds are compared with bench/runs.py, one command each.
+//   files"), and on a line of their own the runs' processor time, user +
+//   system of the child from wait4 ("replacing cpu", "new files cpu", each
+//   with its system part). Given several programs (two builds), each round
+//   runs all of them in turn, the order reversed every other round, and a
+//   last line gives each one's ratio to the first, round by round.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -45,6 +51,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -248,10 +256,23 @@ double LapackBlocks(const BenchLapack &lib, long J, Case c, bool full, double *d
     return total;
 }
 
+// The processor time of a finished child, from wait4: user and system
+// seconds.
+struct ChildTime {
+    double user = 0.0, system = 0.0;
+    double Total() const { return user + system; }
+};
+
+double Seconds(const timeval &t)
+{
+    return (double)t.tv_sec + 1e-6 * (double)t.tv_usec;
+}
+
 // One run of the program `qor` on `input` with `threads` threads, started
 // as a user starts it; seconds from its start to its end, -1 when it could not
-// be started or failed. Its console lines go to /dev/null.
-double ProgramOnce(const std::string &qor, const std::string &input, int threads)
+// be started or failed. Its console lines go to /dev/null. With `cpu`, the
+// run's processor time (the child's own, from wait4) goes there.
+double ProgramOnce(const std::string &qor, const std::string &input, int threads, ChildTime *cpu = nullptr)
 {
     std::string count = std::to_string(threads);
     char *argv[] = {(char *)qor.c_str(), (char *)"--threads", count.data(), (char *)input.c_str(), nullptr};
@@ -265,9 +286,11 @@ double ProgramOnce(const std::string &qor, const std::string &input, int threads
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return -1.0;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage = {};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     const double seconds = Now() - t0;
+    if (cpu) *cpu = {Seconds(usage.ru_utime), Seconds(usage.ru_stime)};
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
@@ -325,61 +348,149 @@ int WholeProgram(const std::string &qor_path, const std::vector<long> &jmax, int
     return failed;
 }
 
-// The large-outputs table (-o): per J_max, the program replacing its earlier
-// outputs and writing new ones, in turn.
-int LargeOutputs(const std::string &qor_path, const std::vector<long> &jmax, int rounds, int threads)
+// One program of the large-outputs table: its folders and the figures of its
+// runs.
+struct LargeRuns {
+    std::string qor;
+    std::filesystem::path replace, fresh;
+    double bytes = 0;
+    std::vector<double> rep, fresh_s, rep_cpu, fresh_cpu, rep_sys, fresh_sys;
+};
+
+// The bytes of the outputs in a folder (the input aside).
+double OutputBytes(const std::filesystem::path &dir)
+{
+    double n = 0;
+    for (const auto &e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind("large.", 0) == 0 && e.path().filename() != "large.in")
+            n += (double)e.file_size();
+    return n;
+}
+
+bool WriteText(const std::filesystem::path &path, const std::string &text)
+{
+    FILE *f = std::fopen(path.c_str(), "w");
+    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return f && std::fclose(f) == 0 && ok;
+}
+
+// The large-outputs table (-o): per J_max, each program replacing its earlier
+// outputs and writing new ones; with several programs, all of them in each
+// round (in turn, the order reversed every other round), so that they meet
+// the same minutes of a shared machine, and the ratio of each to the first,
+// round by round.
+int LargeOutputs(const std::vector<std::string> &paths, const std::vector<long> &jmax, int rounds, int threads)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const std::string qor = fs::absolute(qor_path, ec).string();
     const fs::path dir = fs::temp_directory_path() / ("vexa_bench_qor_out_" + std::to_string(::getpid()));
+    const size_t np = paths.size();
+    std::vector<LargeRuns> progs(np);
+    for (size_t k = 0; k < np; ++k) {
+        progs[k].qor = fs::absolute(paths[k], ec).string();
+        progs[k].replace = dir / ("replace" + std::to_string(k + 1));
+        progs[k].fresh = dir / ("new" + std::to_string(k + 1));
+    }
     FILE *out = stderr;
-    std::fprintf(out, "large outputs of %s: median [range] of %d interleaved rounds, seconds, %d threads\n"
-                      "load average before: %s\n",
-                 qor.c_str(), rounds, threads, BenchLoad().c_str());
+    if (np == 1)
+        std::fprintf(out, "large outputs of %s: median [range] of %d interleaved rounds, seconds, %d threads\n",
+                     progs[0].qor.c_str(), rounds, threads);
+    else {
+        std::fprintf(out, "large outputs of %zu programs, in turn in each round: median [range] of %d rounds, seconds, %d "
+                          "threads\n", np, rounds, threads);
+        for (size_t k = 0; k < np; ++k) std::fprintf(out, "program %zu: %s\n", k + 1, progs[k].qor.c_str());
+    }
+    std::fprintf(out, "load average before: %s\n", BenchLoad().c_str());
     int failed = 0;
     for (long J : jmax) {
         Configure(J, kSymmetric);
         Qor.RTemp[0] = 300.0;
         Qor.Itn_Cut = 1e-9;
+        // Every line in the line table (.asc) too: the listing is written
+        // number by number, the simulation file in blocks.
+        Qor.Asn_Ka_Max = -1;
+        Qor.Asn_Kc_Max = -1;
         QorWiden(Qor.Base_TFlnm, 200, "large");
         const std::string text = QorNextInputText();
-        for (const char *sub : {"replace", "new"}) {
-            fs::remove_all(dir / sub, ec);
-            fs::create_directories(dir / sub);
-            FILE *f = std::fopen((dir / sub / "large.in").c_str(), "w");
-            if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
-                std::fprintf(out, "cannot write the input file\n");
-                return 1;
+        // The input is also the run's next input, which the run rewrites
+        // with the values as it writes them: it is written anew before every
+        // run, so that every run of every build computes the same case (a
+        // build that rounds a value of its next input, the intensity cut of
+        // 1e-9 to 0, would otherwise compute twice the lines from its second
+        // run on).
+        bool ready = true;
+        for (LargeRuns &p : progs) {
+            p = LargeRuns{p.qor, p.replace, p.fresh};
+            for (const fs::path &d : {p.replace, p.fresh}) {
+                fs::remove_all(d, ec);
+                fs::create_directories(d);
+                ready = ready && WriteText(d / "large.in", text);
             }
+            // The outputs the replacing runs find.
+            fs::current_path(p.replace);
+            ready = ready && ProgramOnce(p.qor, "large.in", threads) >= 0;
+            if (ready) p.bytes = OutputBytes(p.replace);
         }
-        // The outputs the replacing runs find.
-        fs::current_path(dir / "replace");
-        if (ProgramOnce(qor, "large.in", threads) < 0) {
-            std::fprintf(out, "J_max %ld: run failed\n", J);
+        if (!ready) {
+            std::fprintf(out, "J_max %ld: the first runs failed\n", J);
             failed = 1;
             continue;
         }
-        double bytes = 0;
-        for (const auto &e : fs::directory_iterator(dir / "replace"))
-            if (e.path().filename().string().rfind("large.", 0) == 0 && e.path().filename() != "large.in")
-                bytes += (double)e.file_size();
-        std::vector<double> rep, fresh;
         for (int r = 0; r < rounds && !failed; ++r) {
-            fs::current_path(dir / "replace");
-            const double a = ProgramOnce(qor, "large.in", threads);
-            fs::current_path(dir / "new");
-            for (const auto &e : fs::directory_iterator(dir / "new"))
-                if (e.path().filename() != "large.in") fs::remove(e.path(), ec);
-            ::sync();
-            const double b = ProgramOnce(qor, "large.in", threads);
-            if (a < 0 || b < 0) failed = 1;
-            rep.push_back(a);
-            fresh.push_back(b);
+            for (size_t i = 0; i < np && !failed; ++i) {
+                LargeRuns &p = progs[r % 2 ? np - 1 - i : i];
+                ChildTime ca, cb;
+                fs::current_path(p.replace);
+                const double a = WriteText(p.replace / "large.in", text) ? ProgramOnce(p.qor, "large.in", threads, &ca) : -1.0;
+                fs::current_path(p.fresh);
+                for (const auto &e : fs::directory_iterator(p.fresh))
+                    if (e.path().filename() != "large.in") fs::remove(e.path(), ec);
+                const bool in = WriteText(p.fresh / "large.in", text);
+                ::sync();
+                const double b = in ? ProgramOnce(p.qor, "large.in", threads, &cb) : -1.0;
+                if (a < 0 || b < 0) failed = 1;
+                // Every run writes what the first did.
+                for (const fs::path &d : {p.replace, p.fresh})
+                    if (!failed && OutputBytes(d) != p.bytes) {
+                        std::fprintf(out, "J_max %ld, round %d: outputs of %.0f bytes in %s, not %.0f\n", J, r + 1,
+                                     OutputBytes(d), d.c_str(), p.bytes);
+                        failed = 1;
+                    }
+                p.rep.push_back(a);
+                p.fresh_s.push_back(b);
+                p.rep_cpu.push_back(ca.Total());
+                p.fresh_cpu.push_back(cb.Total());
+                p.rep_sys.push_back(ca.system);
+                p.fresh_sys.push_back(cb.system);
+            }
         }
-        if (rep.empty()) continue;
-        std::fprintf(out, "J_max %ld, outputs %.0f MB: replacing %s new files %s\n", J, bytes / 1e6,
-                     BenchText(BenchSummary(rep)).c_str(), BenchText(BenchSummary(fresh)).c_str());
+        if (progs[0].rep.empty()) continue;
+        for (size_t k = 0; k < np; ++k) {
+            const LargeRuns &p = progs[k];
+            const std::string who = np == 1 ? "" : ", program " + std::to_string(k + 1);
+            std::fprintf(out, "J_max %ld%s, outputs %.0f MB: replacing %s new files %s\n", J, who.c_str(), p.bytes / 1e6,
+                         BenchText(BenchSummary(p.rep)).c_str(), BenchText(BenchSummary(p.fresh_s)).c_str());
+            // The processor time of the same runs (user + system of the
+            // child), steadier than the wall time on a shared machine; its
+            // system part beside it.
+            std::fprintf(out, "J_max %ld%s, processor seconds: replacing cpu %s system %s new files cpu %s system %s\n", J,
+                         who.c_str(), BenchText(BenchSummary(p.rep_cpu)).c_str(), BenchText(BenchSummary(p.rep_sys)).c_str(),
+                         BenchText(BenchSummary(p.fresh_cpu)).c_str(), BenchText(BenchSummary(p.fresh_sys)).c_str());
+        }
+        // Each program against the first, round by round.
+        for (size_t k = 1; k < np; ++k) {
+            auto ratio = [&](const std::vector<double> &a, const std::vector<double> &b) {
+                std::vector<double> q;
+                for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+                    if (b[i] > 0) q.push_back(a[i] / b[i]);
+                return BenchText(BenchSummary(q));
+            };
+            const LargeRuns &p = progs[k], &f = progs[0];
+            std::fprintf(out, "J_max %ld, program %zu / program 1, same round: replacing %s new files %s replacing cpu %s new "
+                              "files cpu %s\n",
+                         J, k + 1, ratio(p.rep, f.rep).c_str(), ratio(p.fresh_s, f.fresh_s).c_str(),
+                         ratio(p.rep_cpu, f.rep_cpu).c_str(), ratio(p.fresh_cpu, f.fresh_cpu).c_str());
+        }
         std::fflush(out);
     }
     std::fprintf(out, "load average after: %s\n", BenchLoad().c_str());
@@ -395,10 +506,11 @@ int main(int argc, char **argv)
     std::vector<long> jmax;
     int rounds = 5;
     int all = PlatformProcessorCount();
-    std::string program, outputs;
+    std::string program;
+    std::vector<std::string> outputs;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "-p", 2) == 0) program = argv[i] + 2;
-        else if (std::strncmp(argv[i], "-o", 2) == 0) outputs = argv[i] + 2;
+        else if (std::strncmp(argv[i], "-o", 2) == 0) outputs.push_back(argv[i] + 2);
         else if (std::strncmp(argv[i], "-r", 2) == 0) rounds = std::max(1, std::atoi(argv[i] + 2));
         else if (std::strncmp(argv[i], "-t", 2) == 0) all = std::max(1, std::atoi(argv[i] + 2));
         else jmax.push_back(std::atol(argv[i]));
