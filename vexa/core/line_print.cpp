@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -458,26 +459,54 @@ void Parse(const Ch *fmt, Parsed<Ch> *f) {
 bool SameText(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
 bool SameText(const wchar_t *a, const wchar_t *b) { return std::wcscmp(a, b) == 0; }
 
-// The format taken apart, from the thread's record of the formats of its
-// last calls: a writer's few formats are taken apart once. A record is
-// found by the format's address and checked against its text (a format
-// built in a buffer changes).
+// The formats a thread has taken apart, found by address and checked
+// against their text (a format built in a buffer changes).
 template <typename Ch>
-const Parsed<Ch> &ParsedOf(const Ch *fmt) {
-  constexpr int kKept = 16;
-  thread_local Parsed<Ch> kept[kKept];
-  thread_local const Ch *where[kKept] = {};
-  thread_local int next = 0;
-  for (int i = 0; i < kKept; ++i)
-    if (where[i] == fmt) {
-      if (!SameText(kept[i].format.c_str(), fmt)) Parse(fmt, &kept[i]);
-      return kept[i];
+struct Kept {
+  static constexpr int kCount = 16;
+  Parsed<Ch> formats[kCount];
+  const Ch *where[kCount] = {};
+  int next = 0;
+};
+
+// The thread's record, made at its first call and freed when the thread
+// ends; none after that (a call from a destructor that runs later at exit).
+template <typename Ch>
+Kept<Ch> *KeptOfThread() {
+  thread_local Kept<Ch> *kept = nullptr;  // no destructor of its own: valid to the thread's very end
+  thread_local bool ended = false;
+  struct Owner {
+    ~Owner() {
+      delete kept;
+      kept = nullptr;
+      ended = true;
     }
-  const int i = next;
-  next = (next + 1) % kKept;
-  where[i] = fmt;
-  Parse(fmt, &kept[i]);
-  return kept[i];
+  };
+  thread_local Owner owner;
+  (void)owner;
+  if (kept == nullptr && !ended) kept = new Kept<Ch>();
+  return kept;
+}
+
+// The format taken apart: a writer's few formats once per thread (into
+// spare when the thread's record has ended).
+template <typename Ch>
+const Parsed<Ch> &ParsedOf(const Ch *fmt, std::optional<Parsed<Ch>> *spare) {
+  Kept<Ch> *k = KeptOfThread<Ch>();
+  if (k == nullptr) {
+    Parse(fmt, &spare->emplace());
+    return **spare;
+  }
+  for (int i = 0; i < Kept<Ch>::kCount; ++i)
+    if (k->where[i] == fmt) {
+      if (!SameText(k->formats[i].format.c_str(), fmt)) Parse(fmt, &k->formats[i]);
+      return k->formats[i];
+    }
+  const int i = k->next;
+  k->next = (k->next + 1) % Kept<Ch>::kCount;
+  k->where[i] = fmt;
+  Parse(fmt, &k->formats[i]);
+  return k->formats[i];
 }
 
 // Appends the formatted text to out, a blank between two conversions whose
@@ -485,7 +514,8 @@ const Parsed<Ch> &ParsedOf(const Ch *fmt) {
 // stream's or the line's last), or -1. Out is as it was unless kDone.
 template <typename Ch>
 Composed Compose(Writer<Ch> *out, const Ch *fmt, va_list ap_in, int earlier) {
-  const Parsed<Ch> &f = ParsedOf(fmt);
+  std::optional<Parsed<Ch>> spare;
+  const Parsed<Ch> &f = ParsedOf(fmt, &spare);
   if (f.whole) return Composed::kWhole;
   va_list ap;
   va_copy(ap, ap_in);

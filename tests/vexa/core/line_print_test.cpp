@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -483,6 +484,25 @@ TEST_F(LinePrint, AFormatBuiltInABufferIsReadAnewEachCall) {
   EXPECT_EQ(FilePrintf(fp, form, 4, 3), 4);  // "42" before it: " 4 3"
   std::fclose(fp);
   EXPECT_EQ(Read("p.txt"), "42 4 3");
+}
+
+TEST(LinePrintForms, ACallAsAThreadEndsAfterThePrinterHasFreedItsRecord) {
+  // A thread's objects end in the reverse order of their making: one made
+  // before the thread's first call ends after the printer's record of its
+  // formats, and may still print.
+  std::string got;
+  std::thread worker([&got] {
+    struct Late {
+      std::string *out;
+      ~Late() { LinePrintf(out, "%d|%.2f", 7, 2.5); }
+    };
+    thread_local Late late{&got};
+    (void)late;
+    std::string first;
+    LinePrintf(&first, "%d", 1);
+  });
+  worker.join();
+  EXPECT_EQ(got, "7|2.50");
 }
 
 TEST(LinePrintForms, AnotherDecimalPointIsTheCLibrarys) {
