@@ -20,10 +20,20 @@
 // holds it; after a flush, from a per-thread record of the last call that
 // wrote to the stream.
 //
-// Cost: a format with no two adjacent conversions, and one whose first
-// conversion does not follow a digit or '.', goes straight to vfprintf; the
-// others are formatted a conversion at a time and written at once. No
-// number is read back.
+// Cost: less than printf's. Each format is taken apart once per thread (the
+// last 16 formats are kept, found by address and checked against their
+// text). Integers (%d %i %u of every length), finite doubles (%f %F %e %E
+// %g %G) with the flags '-' '+' ' ' '0', widths and precisions (also from
+// '*'), and in narrow formats %c and %s, are formatted here with
+// std::to_chars, whose text for a precision is printf's in the C locale,
+// into a buffer of the call, which goes to the stream with one fwrite. No
+// number is read back. The C library writes the rest a conversion at a
+// time: the '#' and grouping flags, long double, %a %o %x %p, values that
+// are not finite, numbers while the locale's decimal point is not '.', %lc
+// and %ls, and the characters and texts of wide formats (not hot: the wide
+// writers write short texts). A positional format ("%1$d") goes whole to
+// vfprintf. qor's line table of 330,322 lines: vfprintf 3,709 million
+// instructions, this printer 1,768 million (16 December 2026).
 #pragma once
 
 #include <cstdarg>

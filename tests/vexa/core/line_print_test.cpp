@@ -6,9 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
+#include <clocale>
 #include <cmath>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <random>
 #include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "vexa/core/text.h"
@@ -173,6 +184,339 @@ TEST_F(LinePrint, WideTextsFollowTheSameRule) {
   std::wstring line = L"12";
   ASSERT_TRUE(LineWPrintf(&line, L"%d%ls", 3, L"4"));
   EXPECT_EQ(line, L"12 3 4");
+}
+
+// ---- the conversions the printer formats itself, against the C library ----
+
+// The forms are built at run time: these take them without the compiler's
+// format check.
+std::string Ours(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s;
+  EXPECT_TRUE(VLinePrintf(&s, fmt, ap)) << fmt;
+  va_end(ap);
+  return s;
+}
+
+std::string Theirs(const char *fmt, ...) {
+  va_list ap, ap2;
+  va_start(ap, fmt);
+  va_copy(ap2, ap);
+  const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  std::string s(n < 0 ? 0 : (size_t)n + 1, '\0');
+  if (n >= 0) std::vsnprintf(&s[0], s.size(), fmt, ap2);
+  s.resize(n < 0 ? 0 : (size_t)n);
+  va_end(ap2);
+  va_end(ap);
+  return s;
+}
+
+std::wstring WOurs(const wchar_t *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::wstring s;
+  EXPECT_TRUE(VLineWPrintf(&s, fmt, ap));
+  va_end(ap);
+  return s;
+}
+
+std::wstring WTheirs(const wchar_t *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::vector<wchar_t> buf(4096);
+  const int n = std::vswprintf(buf.data(), buf.size(), fmt, ap);
+  va_end(ap);
+  return std::wstring(buf.data(), n < 0 ? 0 : (size_t)n);
+}
+
+// Every combination of the flags the printer formats itself.
+std::vector<std::string> FlagSets() {
+  std::vector<std::string> sets;
+  for (int m = 0; m < 16; ++m) {
+    std::string f;
+    if (m & 1) f += '-';
+    if (m & 2) f += '+';
+    if (m & 4) f += ' ';
+    if (m & 8) f += '0';
+    sets.push_back(f);
+  }
+  sets.push_back("0-");  // any order
+  sets.push_back(" +");
+  return sets;
+}
+
+// Doubles whose text is hard to get right: ties of every kind, the ends of
+// the range, subnormals, signed zeros, values just below a power of ten.
+std::vector<double> HardDoubles() {
+  std::vector<double> v = {0.0,
+                           -0.0,
+                           0.125,  // "%.2f": a tie, to even
+                           0.375,
+                           -0.125,
+                           0.5,
+                           1.5,
+                           2.5,
+                           -2.5,
+                           9.5,
+                           0.05,
+                           0.15,
+                           0.25,
+                           2.675,
+                           4.35,
+                           9.9999995,  // "%.6f"
+                           99999.95,
+                           999999.5,
+                           0.95,
+                           1e-5,
+                           1e-4,
+                           0.1,
+                           1.0 / 3.0,
+                           -2.0 / 3.0,
+                           1e15,
+                           1e16,
+                           1e17,
+                           1e22,
+                           1e23,
+                           123456789.0,
+                           109634009422.5238,
+                           1.0000005e-7,
+                           std::nextafter(1.0, 0.0),
+                           std::nextafter(10.0, 0.0),
+                           1e-320,
+                           5e-324,
+                           -5e-324,
+                           DBL_MIN,
+                           DBL_MIN / 3.0,
+                           DBL_MAX,
+                           -DBL_MAX,
+                           1e308,
+                           HUGE_VAL,
+                           -HUGE_VAL,
+                           std::nan(""),
+                           -std::nan("")};
+  // Random values across 1e-320 .. 1e308 of both signs, and random bits.
+  std::mt19937_64 g(20261216);
+  std::uniform_int_distribution<int> decade(-320, 308);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  for (int i = 0; i < 40; ++i) {
+    const double x = mantissa(g) * std::pow(10.0, decade(g));
+    v.push_back(i % 2 ? -x : x);
+  }
+  for (int i = 0; i < 20; ++i) {
+    const uint64_t bits = g();
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (std::isfinite(x)) v.push_back(x);
+  }
+  return v;
+}
+
+TEST(LinePrintForms, FloatingConversionsAreWrittenAsPrintfWritesThem) {
+  const std::vector<double> values = HardDoubles();
+  const char *const widths[] = {"", "1", "9", "13", "40", "330"};
+  std::vector<std::string> precisions = {"", ".30", ".60"};
+  for (int p = 0; p <= 17; ++p) precisions.push_back("." + std::to_string(p));
+  int failures = 0;
+  for (const char conv : {'f', 'F', 'e', 'E', 'g', 'G'})
+    for (const std::string &flags : FlagSets())
+      for (const char *width : widths)
+        for (const std::string &prec : precisions) {
+          const std::string form = "%" + flags + width + prec + conv;
+          for (double v : values) {
+            const std::string want = Theirs(form.c_str(), v);
+            const std::string got = Ours(form.c_str(), v);
+            if (got != want && ++failures <= 20) ADD_FAILURE() << form << " of " << v << ": " << got << " != " << want;
+          }
+        }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(LinePrintForms, ManyRandomDoublesInTheCommonForms) {
+  std::mt19937_64 g(75);
+  std::uniform_int_distribution<int> decade(-320, 308);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> cents(-100000, 100000);
+  const char *const forms[] = {"%f", "%11.4lf", "%12.6e", "%.3e", "%g", "%.17g", "%15.6lf", "%.2f", "%-9.1f"};
+  int failures = 0;
+  for (int i = 0; i < 20000; ++i) {
+    double v = mantissa(g) * std::pow(10.0, decade(g));
+    if (i % 3 == 0) v = cents(g) / 8.0;  // exact ties at two and three decimals
+    if (i % 2) v = -v;
+    for (const char *form : forms) {
+      const std::string want = Theirs(form, v);
+      const std::string got = Ours(form, v);
+      if (got != want && ++failures <= 20) ADD_FAILURE() << form << " of " << v << ": " << got << " != " << want;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+// Each integer length with its own argument type, values at its limits.
+template <typename T>
+void CheckIntegers(const char *length, char conv, const std::vector<T> &values, int *failures) {
+  const char *const widths[] = {"", "1", "5", "25"};
+  const char *const precisions[] = {"", ".0", ".1", ".5", ".22"};
+  for (const std::string &flags : FlagSets())
+    for (const char *width : widths)
+      for (const char *prec : precisions) {
+        const std::string form = "%" + flags + width + prec + length + conv;
+        for (T v : values) {
+          const std::string want = Theirs(form.c_str(), v);
+          const std::string got = Ours(form.c_str(), v);
+          if (got != want && ++*failures <= 20) ADD_FAILURE() << form << " of " << v << ": " << got << " != " << want;
+        }
+      }
+}
+
+TEST(LinePrintForms, IntegerConversionsAreWrittenAsPrintfWritesThem) {
+  int failures = 0;
+  // hh and h take an int and write it cut to their size, as printf does.
+  const std::vector<int> ints = {0, 1, -1, 7, -42, 127, -128, 255, 32767, -32768, 65535, 70000, INT_MAX, INT_MIN};
+  const std::vector<unsigned> uints = {0u, 1u, 255u, 256u, 65535u, 65536u, UINT_MAX};
+  for (const char *len : {"hh", "h", ""}) {
+    for (char conv : {'d', 'i'}) CheckIntegers(len, conv, ints, &failures);
+    CheckIntegers(len, 'u', uints, &failures);
+  }
+  CheckIntegers<long>("l", 'd', {0L, -1L, LONG_MAX, LONG_MIN, 1234567890123L}, &failures);
+  CheckIntegers<unsigned long>("l", 'u', {0UL, ULONG_MAX, 1234567890123UL}, &failures);
+  CheckIntegers<long long>("ll", 'd', {0LL, LLONG_MAX, LLONG_MIN, -9LL}, &failures);
+  CheckIntegers<unsigned long long>("ll", 'u', {0ULL, ULLONG_MAX}, &failures);
+  CheckIntegers<intmax_t>("j", 'd', {INTMAX_MIN, INTMAX_MAX}, &failures);
+  CheckIntegers<ssize_t>("z", 'd', {(ssize_t)-5, (ssize_t)SSIZE_MAX}, &failures);
+  CheckIntegers<size_t>("z", 'u', {(size_t)0, SIZE_MAX}, &failures);
+  CheckIntegers<ptrdiff_t>("t", 'd', {PTRDIFF_MIN, PTRDIFF_MAX}, &failures);
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(LinePrintForms, StarWidthsAndPrecisionsIncludingNegativeOnes) {
+  // A negative '*' width is the '-' flag; a negative '*' precision is none.
+  int failures = 0;
+  for (const std::string &flags : FlagSets())
+    for (int w : {-20, -1, 0, 7, 25})
+      for (int p : {-3, 0, 4, 12}) {
+        for (const char *conv : {"f", "e", "g"}) {
+          const std::string form = "%" + flags + "*.*" + conv;
+          for (double v : {0.0, -0.0, 2.5, -1234.5678, 6.02214076e23}) {
+            const std::string want = Theirs(form.c_str(), w, p, v), got = Ours(form.c_str(), w, p, v);
+            if (got != want && ++failures <= 20) ADD_FAILURE() << form << " " << w << " " << p << " " << v;
+          }
+        }
+        for (const char *conv : {"d", "u"}) {
+          const std::string form = "%" + flags + "*.*" + conv;
+          for (int v : {0, 5, -77, INT_MIN}) {
+            const std::string want = Theirs(form.c_str(), w, p, v), got = Ours(form.c_str(), w, p, v);
+            if (got != want && ++failures <= 20) ADD_FAILURE() << form << " " << w << " " << p << " " << v;
+          }
+        }
+      }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(LinePrintForms, CharactersAndTexts) {
+  int failures = 0;
+  for (const std::string &flags : FlagSets())
+    for (const char *width : {"", "1", "4", "30"}) {
+      const std::string cform = "%" + flags + width + "c";
+      for (int c : {(int)'a', (int)'0', (int)' ', 0, 200}) {
+        const std::string want = Theirs(cform.c_str(), c), got = Ours(cform.c_str(), c);
+        if (got != want && ++failures <= 20) ADD_FAILURE() << cform << " of " << c;
+      }
+      for (const char *prec : {"", ".0", ".3", ".40"}) {
+        const std::string sform = "%" + flags + width + prec + "s";
+        for (const char *t : {"", "abc", "a longer text of words", (const char *)nullptr}) {
+          const std::string want = Theirs(sform.c_str(), t), got = Ours(sform.c_str(), t);
+          if (got != want && ++failures <= 20) ADD_FAILURE() << sform << " of " << (t ? t : "null");
+        }
+      }
+    }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(LinePrintForms, FormsLeftToTheCLibraryAreItsText) {
+  // Flags, lengths and letters the printer does not format itself.
+  EXPECT_EQ(Ours("%#.0f|%#x|%#o|%'d", 3.0, 255u, 8u, 1234567), Theirs("%#.0f|%#x|%#o|%'d", 3.0, 255u, 8u, 1234567));
+  EXPECT_EQ(Ours("%Lf|%La|%a|%10.3Le", 1.5L, 2.0L, 0.1, 3.25L), Theirs("%Lf|%La|%a|%10.3Le", 1.5L, 2.0L, 0.1, 3.25L));
+  EXPECT_EQ(Ours("%08.3f|%-8f|%+f|% e", INFINITY, -INFINITY, NAN, -NAN),
+            Theirs("%08.3f|%-8f|%+f|% e", INFINITY, -INFINITY, NAN, -NAN));
+  EXPECT_EQ(Ours("%hhx|%llX|%5ls|%lc", 300u, ULLONG_MAX, L"ab", (wint_t)L'z'),
+            Theirs("%hhx|%llX|%5ls|%lc", 300u, ULLONG_MAX, L"ab", (wint_t)L'z'));
+}
+
+TEST(LinePrintForms, WideFormsWriteTheSameNumbers) {
+  int failures = 0;
+  for (const std::string &flags : FlagSets())
+    for (const char *width : {"", "12"})
+      for (const char *prec : {"", ".0", ".4", ".17"})
+        for (const char conv : {'f', 'e', 'G', 'd'}) {
+          const std::string narrow = "%" + flags + width + prec + conv;
+          const std::wstring form(narrow.begin(), narrow.end());
+          for (double v : {0.0, -0.0, 0.125, -9.9999995, 1e-300, 6.02214076e23, DBL_MAX}) {
+            std::wstring want, got;
+            if (conv == 'd') {
+              want = WTheirs(form.c_str(), (int)v), got = WOurs(form.c_str(), (int)v);
+            } else {
+              want = WTheirs(form.c_str(), v), got = WOurs(form.c_str(), v);
+            }
+            if (got != want && ++failures <= 20) ADD_FAILURE() << narrow << " of " << v;
+          }
+        }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST_F(LinePrint, AFormatBuiltInABufferIsReadAnewEachCall) {
+  // The printer keeps the formats it has taken apart; a buffer that holds
+  // another format on the next call, and more formats than it keeps, still
+  // give printf's text.
+  char form[32];
+  std::string line;
+  for (int w = 1; w <= 40; ++w) {
+    std::snprintf(form, sizeof form, "%%%d.%df|", w, w % 7);
+    line.clear();
+    ASSERT_TRUE(LinePrintf(&line, form, 2.5));
+    EXPECT_EQ(line, Theirs(form, 2.5)) << form;
+  }
+  std::snprintf(form, sizeof form, "%%1$d");  // positional: whole to the C library
+  FILE *fp = std::fopen(Path("p.txt").c_str(), "wb");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(FilePrintf(fp, form, 42), 2);
+  std::snprintf(form, sizeof form, "%%d%%d");
+  EXPECT_EQ(FilePrintf(fp, form, 4, 3), 4);  // "42" before it: " 4 3"
+  std::fclose(fp);
+  EXPECT_EQ(Read("p.txt"), "42 4 3");
+}
+
+TEST(LinePrintForms, ACallAsAThreadEndsAfterThePrinterHasFreedItsRecord) {
+  // A thread's objects end in the reverse order of their making: one made
+  // before the thread's first call ends after the printer's record of its
+  // formats, and may still print.
+  std::string got;
+  std::thread worker([&got] {
+    struct Late {
+      std::string *out;
+      ~Late() { LinePrintf(out, "%d|%.2f", 7, 2.5); }
+    };
+    thread_local Late late{&got};
+    (void)late;
+    std::string first;
+    LinePrintf(&first, "%d", 1);
+  });
+  worker.join();
+  EXPECT_EQ(got, "7|2.50");
+}
+
+TEST(LinePrintForms, AnotherDecimalPointIsTheCLibrarys) {
+  // Where the numeric locale in force writes another decimal point, the
+  // numbers are the C library's.
+  locale_t other = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", (locale_t)0);
+  if (other == (locale_t)0) other = newlocale(LC_NUMERIC_MASK, "fr_FR.UTF-8", (locale_t)0);
+  if (other == (locale_t)0) GTEST_SKIP() << "no locale with a decimal comma here";
+  const locale_t old = uselocale(other);
+  const std::string want = Theirs("%.3f %e %g", 1.25, 2.5, 0.5), got = Ours("%.3f %e %g", 1.25, 2.5, 0.5);
+  uselocale(old);
+  freelocale(other);
+  EXPECT_EQ(got, want);
+  EXPECT_NE(want.find(','), std::string::npos);
 }
 
 }  // namespace
