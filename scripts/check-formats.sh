@@ -17,6 +17,10 @@
 # REPORTING), a read (a scanf) or listed in EXEMPT with its reason, as
 # "<source>|<reason>|<statement>" (white space folded, comments left out; a
 # statement written over several lines is one).
+# COLUMNS lists the writers of files for another program that reads fixed
+# columns, with that program, as "<source>|<program>": they alone may call
+# FileColumnsPrintf, printf exactly, whose numbers touch where they fill
+# their columns (that program's format).
 # TRACES lists the sources that print numbers only into the debug log, with
 # why, as "<source>|<reason>": traces are outside the rule.
 # The check fails on a number conversion outside the printer in a writer that
@@ -83,6 +87,10 @@ vexa/shell/masscomp_work_file.cpp|the marker file of the older working file
 vexa/display/view_record.cpp|the record of the channel files a reduced view was made from
 '
 
+COLUMNS='
+vexa/simfiles/asn_files.cpp|Pickett'"'"'s fitting program, which reads the 8-quantum-number line files (".lin") in 3-character columns
+'
+
 TRACES='
 vexa/rotor/backend.cpp|trace lines of the debug log
 vexa/rotor/w36_barrier.cpp|the barrier search'"'"'s lines in the debug log
@@ -119,7 +127,7 @@ kaltor/input.cpp|the text of a refusal|snprintf(msg, sizeof msg, "the output fil
 REPORTING='CalMsg|CalTrace|Ask|DlgShowDouble|DlgShowDoubleAs|ShellMessage|ShellStatus|DebugArea|DebugPrint|DebugTrace|RotorMessage|RotorAsk3|CalAskYesNoCancel|OpsAskYesNoCancel|OpsMsgWindow|OsiMessage|KivError|QorConsole|FgMsg|printf|puts|input_error|run_time_error|output_error|Refuse|RefuseAt|Warn|RowFault|Corrupt|AskYesNoCancel'
 
 # The line printer and the texts built on it.
-PRINTER='FilePrintf|VFilePrintf|VFileWPrintf|LinePrintf|VLinePrintf|LineWPrintf|VLineWPrintf|TStrFilePrintf|RotorFormat|FgFmt|FgDetail|QorLog|QorBoth|KivPrintBoth'
+PRINTER='FilePrintf|FileColumnsPrintf|VFilePrintf|VFileWPrintf|LinePrintf|VLinePrintf|LineWPrintf|VLineWPrintf|TStrFilePrintf|RotorFormat|FgFmt|FgDetail|QorLog|QorBoth|KivPrintBoth'
 
 # The number conversions of printf (whole and floating, any flags, width,
 # precision and length).
@@ -170,6 +178,7 @@ file_prints() {
 
 bad=0
 writers=$(printf '%s\n' "$WRITERS" | grep -v '^$')
+columns=$(printf '%s\n' "$COLUMNS" | grep -v '^$')
 traces=$(printf '%s\n' "$TRACES" | grep -v '^$')
 exempt=$(printf '%s\n' "$EXEMPT" | grep -v '^$')
 report=""
@@ -181,6 +190,11 @@ while IFS='|' read -r src what; do
   [ -f "$src" ] || say "listed source not in the tree (update WRITERS): $src"
   [ -n "$what" ] || say "WRITERS entry without its files: $src"
 done <<<"$writers"
+while IFS='|' read -r src who; do
+  [ -z "$src" ] && continue
+  [ -n "$who" ] || say "COLUMNS entry without the program that reads the columns: $src"
+  grep -q "^$src|" <<<"$writers" || say "COLUMNS entry of a source not in WRITERS: $src"
+done <<<"$columns"
 while IFS='|' read -r src why; do
   [ -z "$src" ] && continue
   [ -f "$src" ] || say "listed source not in the tree (update TRACES): $src"
@@ -204,18 +218,36 @@ out=$(compare_listed "$found" "$exempt" \
   'listed exemption not in the source (update EXEMPT)') || bad=1
 [ -n "$out" ] && report+="$out"$'\n'
 
-# Every other source that prints numbers into a file is listed.
+# The statements of every source but those listed in $1 (one a line).
+unlisted_statements() {
+  statements $all | awk -F'|' -v listed="$1" '
+    BEGIN { n = split(listed, l, "\n"); for (i = 1; i <= n; i++) skip[l[i]] = 1 }
+    !($1 in skip)'
+}
+
+# Says each statement ("<source>|<line>|<text>") of $2 with the text $1.
+say_each() {
+  local h f rest
+  while IFS= read -r h; do
+    [ -z "$h" ] && continue
+    f=${h%%|*}
+    rest=${h#*|}
+    say "$1: $f:${rest%%|*}: ${rest#*|}"
+  done <<<"$2"
+}
+
 all=$(find vexa qor kaltor kiv nembo \( -name '*.cpp' -o -name '*.h' \) -type f 2>/dev/null | sort)
+
+# Printf's exact columns only in the writers of files for a program that
+# reads fixed columns (and in the printer, which makes them).
+allowed=$( (cut -d'|' -f1 <<<"$columns"; echo vexa/core/line_print.cpp; echo vexa/core/line_print.h) | grep -v '^$')
+say_each "printf's exact columns (numbers that touch) in a writer not listed in COLUMNS (write with FilePrintf, or list the source with the program that reads its columns)" \
+  "$(unlisted_statements "$allowed" | awk '/(^|[^A-Za-z_0-9])FileColumnsPrintf[ ]*[(]/')"
+
+# Every other source that prints numbers into a file is listed.
 listed=$( (cut -d'|' -f1 <<<"$writers"; cut -d'|' -f1 <<<"$traces") | grep -v '^$')
-hits=$(statements $all | awk -F'|' -v listed="$listed" '
-  BEGIN { n = split(listed, l, "\n"); for (i = 1; i <= n; i++) skip[l[i]] = 1 }
-  !($1 in skip)' | file_prints | awk -F'|' '!seen[$1]++')
-while IFS= read -r h; do
-  [ -z "$h" ] && continue
-  f=${h%%|*}
-  rest=${h#*|}
-  say "source prints numbers into a file without being listed (list it in WRITERS and write them with FilePrintf, or in TRACES with why they are traces): $f:${rest%%|*}: ${rest#*|}"
-done <<<"$hits"
+say_each "source prints numbers into a file without being listed (list it in WRITERS and write them with FilePrintf, or in TRACES with why they are traces)" \
+  "$(unlisted_statements "$listed" | file_prints | awk -F'|' '!seen[$1]++')"
 
 printf '%s' "$report"
 exit $bad

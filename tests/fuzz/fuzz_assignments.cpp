@@ -1,7 +1,8 @@
 // Fuzz target: assignment files, read by vexa into a set of every kind (by
 // J Ka Kc, with F labels, the catalog kind with and without its F labels, the
-// sequential kind), counted, and read by qor's own reader. The first byte
-// picks the kind; the rest is the file.
+// sequential kind), under an assignment file's name or as one of Pickett's
+// line files (".lin"), counted, and read by qor's own reader. The first byte
+// picks the kind and the name; the rest is the file.
 #include "fuzz_support.h"
 #include "qor/assignments.h"
 #include "vexa/core/typed_arrays.h"
@@ -60,12 +61,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
   int kind = data[0] % 5;
-  FuzzWrite("F.asn", data + 1, size - 1);
+  const bool lin = data[0] / 5 % 2 == 1;
+  FuzzWrite(lin ? "F.lin" : "F.asn", data + 1, size - 1);
   BuildSet(0, kind);
-  std::wcscpy(Qor.Asn_TFlnm, L"F.asn");
+  std::wcscpy(Qor.Asn_TFlnm, lin ? L"F.lin" : L"F.asn");
   SimFIAsnRead(0, &Sim);
   LONG count = 0;
-  QorReadAsnFile((TCHAR *)L"F.asn", &count);
+  QorReadAsnFile(Qor.Asn_TFlnm, &count);
   // qor's reader, with the limits of a small run.
   Qor.J_Max = 10;
   Qor.Asn_J_Max = Qor.Asn_Ka_Max = Qor.Asn_Kc_Max = -1;

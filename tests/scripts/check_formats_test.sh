@@ -5,8 +5,10 @@
 # exponent form, a line built by snprintf and then written, a string stream,
 # a wide statement written over two lines, a listed exemption made a second
 # time and one gone from its source; a new source that prints numbers into a
-# file without being listed, a listed source gone from the tree. Calls of
-# the printer, messages, %% and prints to the console pass.
+# file without being listed, a listed source gone from the tree; printf's
+# exact columns (FileColumnsPrintf) outside the writers of files for a program
+# that reads fixed columns.
+# Calls of the printer, messages, %% and prints to the console pass.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 source "$src/tests/scripts/check_refusals.sh" check-formats.sh vexa_formats_test
@@ -74,6 +76,10 @@ plant qor/output.cpp \
   'static void Say(double v) { std::fprintf(stdout, "%lf\n", v); std::fprintf(stderr, "%d%%\n", 5); }' \
   'static void Pct(FILE *fp) { std::fprintf(fp, "100%%\n"); }'
 expect_accept "the printer, a message, the console and %%"
+
+plant vexa/simfiles/pub_table.cpp 'static void Qn(FILE *fp, short j, short k) { FileColumnsPrintf(fp, "%3hd%3hd\n", j, k); }'
+expect_refusal "printf's exact columns in a writer of this system's own files" \
+  "printf's exact columns (numbers that touch) in a writer not listed in COLUMNS" "vexa/simfiles/pub_table.cpp:$at:"
 
 plant vexa/simulation/ht_units.cpp 'static void More(FILE *fp, double v) { std::fprintf(fp, "%lf\n", v); }'
 expect_refusal "a vexa writer's own fprintf" "$outside" "vexa/simulation/ht_units.cpp:$at:"

@@ -511,9 +511,10 @@ const Parsed<Ch> &ParsedOf(const Ch *fmt, std::optional<Parsed<Ch>> *spare) {
 
 // Appends the formatted text to out, a blank between two conversions whose
 // outputs would touch. earlier: the character before the first output (the
-// stream's or the line's last), or -1. Out is as it was unless kDone.
+// stream's or the line's last), or -1. apart false: printf's text exactly,
+// for fixed columns. Out is as it was unless kDone.
 template <typename Ch>
-Composed Compose(Writer<Ch> *out, const Ch *fmt, va_list ap_in, int earlier) {
+Composed Compose(Writer<Ch> *out, const Ch *fmt, va_list ap_in, int earlier, bool apart = true) {
   std::optional<Parsed<Ch>> spare;
   const Parsed<Ch> &f = ParsedOf(fmt, &spare);
   if (f.whole) return Composed::kWhole;
@@ -534,7 +535,7 @@ Composed Compose(Writer<Ch> *out, const Ch *fmt, va_list ap_in, int earlier) {
       break;
     }
     if (out->size() > at) {
-      if (prev >= 0 && EndsNumber(prev) && StartsNumber((int)out->data()[at])) out->InsertBlank(at);
+      if (apart && prev >= 0 && EndsNumber(prev) && StartsNumber((int)out->data()[at])) out->InsertBlank(at);
       prev = out->Last();
     }
   }
@@ -615,14 +616,13 @@ int WriteOut(FILE *fp, const char *text, size_t size) {
   return n == size ? (int)size : -1;
 }
 
-}  // namespace
-
-int VFilePrintf(FILE *fp, const char *fmt, va_list ap) {
+// Writes the text of fmt to fp; apart: numbers kept from touching.
+int PrintToFile(FILE *fp, const char *fmt, va_list ap, bool apart) {
   flockfile(fp);
   const int earlier = LastByte(fp);
   Writer<char> text;
   int n;
-  switch (Compose(&text, fmt, ap, earlier)) {
+  switch (Compose(&text, fmt, ap, earlier, apart)) {
     case Composed::kDone:
       n = WriteOut(fp, text.data(), text.size());
       Remember(fp, text.size() == 0 ? earlier : text.Last());
@@ -637,10 +637,22 @@ int VFilePrintf(FILE *fp, const char *fmt, va_list ap) {
   return n;
 }
 
+}  // namespace
+
+int VFilePrintf(FILE *fp, const char *fmt, va_list ap) { return PrintToFile(fp, fmt, ap, true); }
+
 int FilePrintf(FILE *fp, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   const int n = VFilePrintf(fp, fmt, ap);
+  va_end(ap);
+  return n;
+}
+
+int FileColumnsPrintf(FILE *fp, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const int n = PrintToFile(fp, fmt, ap, false);
   va_end(ap);
   return n;
 }
@@ -659,12 +671,22 @@ int VFileWPrintf(FILE *fp, const wchar_t *fmt, va_list ap) {
   return n;
 }
 
-bool VLinePrintf(std::string *line, const char *fmt, va_list ap) {
-  Writer<char> text;
-  if (Compose(&text, fmt, ap, line->empty() ? -1 : (unsigned char)line->back()) != Composed::kDone) return false;
+namespace {
+
+// Appends the text of fmt to a line built in pieces; the line's last
+// character is the earlier output of the first conversion.
+template <typename Ch>
+bool AppendToLine(std::basic_string<Ch> *line, const Ch *fmt, va_list ap) {
+  Writer<Ch> text;
+  const int last = line->empty() ? -1 : (int)(std::make_unsigned_t<Ch>)line->back();
+  if (Compose(&text, fmt, ap, last) != Composed::kDone) return false;
   line->append(text.data(), text.size());
   return true;
 }
+
+}  // namespace
+
+bool VLinePrintf(std::string *line, const char *fmt, va_list ap) { return AppendToLine(line, fmt, ap); }
 
 bool LinePrintf(std::string *line, const char *fmt, ...) {
   va_list ap;
@@ -674,12 +696,7 @@ bool LinePrintf(std::string *line, const char *fmt, ...) {
   return ok;
 }
 
-bool VLineWPrintf(std::wstring *line, const wchar_t *fmt, va_list ap) {
-  Writer<wchar_t> text;
-  if (Compose(&text, fmt, ap, line->empty() ? -1 : (int)line->back()) != Composed::kDone) return false;
-  line->append(text.data(), text.size());
-  return true;
-}
+bool VLineWPrintf(std::wstring *line, const wchar_t *fmt, va_list ap) { return AppendToLine(line, fmt, ap); }
 
 bool LineWPrintf(std::wstring *line, const wchar_t *fmt, ...) {
   va_list ap;

@@ -1,5 +1,6 @@
 // The line printer of every text file the programs write: printf, except
-// that two numbers never touch.
+// that two numbers never touch (FileColumnsPrintf, for the fixed columns of
+// files written for another program, is printf exactly).
 //
 // A column keeps the printf form its writer gives it ("%15.6lf", "%12.6e");
 // a value wider than the form's width is written whole, as printf writes it.
@@ -44,6 +45,14 @@
 // value on a fault, as fprintf.
 int FilePrintf(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 int VFilePrintf(FILE *fp, const char *fmt, va_list ap);
+
+// printf's text exactly, numbers that touch included, for the lines of a file
+// written for another program that reads fixed columns: Pickett's line files,
+// whose quantum numbers are 3-character fields side by side ("  0177" holds 0
+// and 177), where a blank between two fields would move every later one. The
+// check of the formats (scripts/check-formats.sh) lets only the writers it
+// lists as such call it.
+int FileColumnsPrintf(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // The same appended to a line built in pieces: the line's last character is
 // the earlier output of the first conversion. FALSE on a fault of the

@@ -2,6 +2,7 @@
 // kinds, reading them back by quantum numbers and counting their lines.
 #include "vexa/simfiles/asn_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -27,14 +28,55 @@ static BOOL EndsLin(const std::wstring &name, size_t cut) {
 // The assignment kind of set s, from what the set holds: the kinds with F
 // quantum numbers need the set's F-label block, which a set can lack although
 // its type text names eight quantum numbers (a file without that block);
-// such a set is written and read by J, Ka and Kc alone. `lin` asks for the
-// Pickett line-file kinds of the writer.
+// such a set is written and read by J, Ka and Kc alone. `lin`: the file's
+// name ends in ".lin", one of Pickett's line files, which the writer writes
+// and the reader reads in the 8QN kinds whatever the set holds.
 static AsnKind SetAsnKind(short s, const SIMDEF *sp, BOOL lin) {
   BOOL has_f = sp->FI_FM_Stat[s] && sp->FI_FM_Lbl[s] != nullptr;
   BOOL pickett = wcscmp(sp->SimType_TStr[s], L"PICKETT_8QN") == 0;
   if (has_f && (pickett || lin)) return ASN_8QN;
   if (lin) return ASN_8QN_V;
   return has_f ? ASN_FJKK : ASN_JKK;
+}
+
+// Pickett's line files (the 8QN kinds): eight quantum numbers in columns of
+// 3 characters side by side, as his fitting program reads them (Fortran's
+// I3: a blank column is 0), then a blank, the frequency, its uncertainty and
+// a weight, which are read as words.
+constexpr int kLinQNs = 8;
+constexpr int kLinQNWidth = 3;
+constexpr short kLinQNMin = -99, kLinQNMax = 999;
+
+// Reads one line of Pickett's line files: the quantum numbers from their
+// columns, then the frequency and the uncertainty as words (a weight after
+// them is not read). Gives the count of values read, as sscanf counts them,
+// or -1 when the line does not hold its numbers in those columns (a column
+// that is not a right-aligned whole number or blank, or no blank after the
+// eighth): such a line, typed by hand or written with a blank between
+// numbers that fill their columns, is read by its words.
+static int ScanLinColumns(const char *line, short qn[kLinQNs], double *frq, double *unc) {
+  const size_t end = (size_t)kLinQNs * kLinQNWidth;
+  if (strlen(line) <= end || (line[end] != ' ' && line[end] != '\t')) return -1;
+  short read[kLinQNs];
+  for (int k = 0; k < kLinQNs; k++) {
+    const char *c = line + k * kLinQNWidth, *stop = c + kLinQNWidth;
+    while (c < stop && *c == ' ') c++;
+    if (c == stop) {  // a blank column
+      read[k] = 0;
+      continue;
+    }
+    const int sign = *c == '-' ? -1 : 1;
+    if (*c == '-' || *c == '+') c++;
+    if (c == stop) return -1;  // a sign alone
+    int v = 0;
+    for (; c < stop; c++) {
+      if (*c < '0' || *c > '9') return -1;
+      v = 10 * v + (*c - '0');
+    }
+    read[k] = (short)(sign * v);
+  }
+  std::copy(read, read + kLinQNs, qn);
+  return kLinQNs + std::max(0, sscanf(line + end, "%lf%lf", frq, unc));
 }
 
 // One pass of the writer on the name `name`; see QorWriteAsnFile.
@@ -76,15 +118,28 @@ static BOOL QorWriteAsnPass(short s, std::wstring name, double shift) {
     double frq = obs + shift;
     double unc = Sim.FI_Exp_Unc[s][i];
     char bt = Sim.FI_BT_Lbl[s][i];
-    // The columns of the kind, as printf writes them; a number wider than its
-    // column keeps a blank before the next (every reader, this program's,
-    // qor's and kaltor's, takes whitespace-separated numbers).
+    // The columns of the kind as printf writes them. The 8QN kinds are
+    // Pickett's columns exactly, quantum numbers that fill them touching;
+    // in the JKK and FJKK kinds a number wider than its column keeps a blank
+    // before the next (this program's, qor's and kaltor's readers take
+    // whitespace-separated numbers).
     if (kind == ASN_8QN || kind == ASN_8QN_V) {
-      short fu = kind == ASN_8QN ? (short)(Sim.FI_FM_Lbl[s][2 * i] + half) : s;
-      short fl = kind == ASN_8QN ? (short)(Sim.FI_FM_Lbl[s][2 * i + 1] + half) : 0;
-      FilePrintf(fp, frq >= 1e9 ? "%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd %27.5lf %15.4f  1.0\n"
-                                : "%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd %27.6lf %15.4f  1.0\n",
-                 q[0], q[1], q[2], fu, q[3], q[4], q[5], fl, frq, unc);
+      const short fu = kind == ASN_8QN ? (short)(Sim.FI_FM_Lbl[s][2 * i] + half) : s;
+      const short fl = kind == ASN_8QN ? (short)(Sim.FI_FM_Lbl[s][2 * i + 1] + half) : (short)0;
+      const short n8[kLinQNs] = {q[0], q[1], q[2], fu, q[3], q[4], q[5], fl};
+      for (short v : n8)
+        if (v < kLinQNMin || v > kLinQNMax) {
+          // The file would move every later column for the program that
+          // reads it; the earlier file stays.
+          ShellMessage(L"Warning",
+                       L"[%ls] NOT WRITTEN\n\nQUANTUM NUMBER [%hd] OF THE LINE AT [%lf] DOES NOT FIT PICKETT'S "
+                       L"3-CHARACTER COLUMNS (%d TO %d)",
+                       name.c_str(), v, obs, kLinQNMin, kLinQNMax);
+          return FALSE;
+        }
+      FileColumnsPrintf(fp, frq >= 1e9 ? "%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd %27.5lf %15.4f  1.0\n"
+                                       : "%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd %27.6lf %15.4f  1.0\n",
+                        n8[0], n8[1], n8[2], n8[3], n8[4], n8[5], n8[6], n8[7], frq, unc);
     } else if (kind == ASN_FJKK) {
       FilePrintf(fp, "%2c%4hd%4hd%4hd%7.1f%6hd%4hd%4hd%7.1f %15.4lf %15.4f\n", bt, q[0], q[1], q[2],
                  (double)Sim.FI_FM_Lbl[s][2 * i], q[3], q[4], q[5], (double)Sim.FI_FM_Lbl[s][2 * i + 1], frq, unc);
@@ -201,10 +256,15 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
   if (!ReadAsnText(Qor.Asn_TFlnm, &text,
                    L"ASSIGNMENT FILE [%ls] DOES NOT EXIST\n\nDEFINE FLNM IN Rot Calc MENU\n\nABORTING"))
     return FALSE;
+  // The kind of the file as the writer chose it: a name ending in ".lin" is
+  // one of Pickett's line files, whatever the set holds.
   BOOL seq = sp->Vib_Stat[s];
-  AsnKind kind = seq ? ASN_JKK : SetAsnKind(s, sp, FALSE);
+  BOOL lin = EndsLin(Qor.Asn_TFlnm, 0);
+  AsnKind kind = seq && !lin ? ASN_JKK : SetAsnKind(s, sp, lin);
+  BOOL pickett = kind == ASN_8QN || kind == ASN_8QN_V;
+  BOOL f_labels = !seq && (kind == ASN_8QN || kind == ASN_FJKK);
   double f_ofs = 0.0;
-  if (kind == ASN_8QN &&
+  if (kind == ASN_8QN && !seq &&
       ShellMessage(L"Question", L"FIX PICKETT'S QUANTUM NUMBERS\n\nHALF INTEGRAL SPIN [YES] | INTEGRAL SPIN [NO]?") == IDYES)
     f_ofs = -0.5;
 
@@ -213,16 +273,20 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
   while (ReadTextLine(&text, line, sizeof line)) {
     if (line[0] && line[1] == '/') break;
     short q[6] = {0, 0, 0, 0, 0, 0};
-    short fi[2] = {0, 0};
     float fm[2] = {0.0f, 0.0f};
     double frq = 0.0, unc = 1.0;
     int got, need;
-    if (kind == ASN_8QN) {
-      got = sscanf(line, "%hd%hd%hd%hd%hd%hd%hd%hd%lf%lf", &q[0], &q[1], &q[2], &fi[0], &q[3], &q[4], &q[5], &fi[1],
-                   &frq, &unc);
+    if (pickett) {
+      short n8[kLinQNs] = {0, 0, 0, 0, 0, 0, 0, 0};
+      got = ScanLinColumns(line, n8, &frq, &unc);
+      if (got < 0)
+        got = sscanf(line, "%hd%hd%hd%hd%hd%hd%hd%hd%lf%lf", &n8[0], &n8[1], &n8[2], &n8[3], &n8[4], &n8[5],
+                     &n8[6], &n8[7], &frq, &unc);
       need = 9;
-      fm[0] = (float)(fi[0] + f_ofs);
-      fm[1] = (float)(fi[1] + f_ofs);
+      const short order[6] = {0, 1, 2, 4, 5, 6};
+      for (int k = 0; k < 6; k++) q[k] = n8[order[k]];
+      fm[0] = (float)(n8[3] + f_ofs);
+      fm[1] = (float)(n8[7] + f_ofs);
     } else if (kind == ASN_FJKK) {
       got = sscanf(line, "%*s%hd%hd%hd%f%hd%hd%hd%f%lf%lf", &q[0], &q[1], &q[2], &fm[0], &q[3], &q[4], &q[5], &fm[1],
                    &frq, &unc);
@@ -235,7 +299,7 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
     if (got < need) continue;
     if (got == need) unc = 1.0;
     if (Debug.Local == 123) {
-      if (kind == ASN_JKK) {
+      if (!f_labels) {
         DebugArea(123, L"JK[0]=%hd JK[1]=%hd JK[2]=%hd\n", q[0], q[1], q[2]);
         DebugArea(123, L"JK[3]=%hd JK[4]=%hd JK[5]=%hd\n", q[3], q[4], q[5]);
       } else {
@@ -258,7 +322,7 @@ BOOL SimFIAsnRead(short s, SIMDEF *sp) {
     for (LONG i = 0; i < n; i++) {
       const short *l = sp->FI_Jkk_Lbl[s] + 6 * i;
       if (memcmp(l, q, sizeof q) != 0) continue;
-      if (kind != ASN_JKK && (sp->FI_FM_Lbl[s][2 * i] != fm[0] || sp->FI_FM_Lbl[s][2 * i + 1] != fm[1])) continue;
+      if (f_labels && (sp->FI_FM_Lbl[s][2 * i] != fm[0] || sp->FI_FM_Lbl[s][2 * i + 1] != fm[1])) continue;
       sp->FI_Exp_Erg[s][i] = frq;
       sp->FI_Exp_Unc[s][i] = (float)unc;
       matched++;

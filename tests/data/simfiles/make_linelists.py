@@ -18,6 +18,13 @@
                SPCAT output with packed quantum numbers (A0 = 100, a0 = -10),
                parity signs, tags of 3 to 6 digits, six quantum numbers per
                state, and lines the reader refuses
+  linear_high_j.cat
+               a long linear molecule's catalog (B about that of HC7N) from
+               J' 165 to 191, every line measured: quantum numbers of three
+               digits, packed (G5 = 165, J1 = 191)
+  symtop_signed_k.cat
+               a symmetric top's catalog (B about that of CH3CN) with signed
+               K down to -25 (a0 = -10, b5 = -25), every line measured
   kleiner.txt  Kleiner line-list records (I4, I3, A3, I2, I9, I3, A3, I2, 23X,
                F13.4, 18X, E13.4, I2, F13.4)
   onestate_mw.cat, onestate_mw.txt
@@ -161,6 +168,22 @@ CO_LINEAR = [
     pickett(461040.7682, 0.0005, -3.2657, 2, 23.0695, 9, 28001, 101, [4], [3]),
 ]
 
+# A long linear molecule (QNFMT 101), B and D near those of HC7N: the
+# measured lines J' 165 to 191 of its catalog.
+LINEAR_HIGH_J = [
+    pickett(2.0 * 564.0011 * j - 4.0 * 4.0e-6 * j ** 3, 0.0020, -4.0 - j / 1000.0, 2, 564.0011 * (j - 1) * j / 29979.2458,
+            2 * j + 1, -99501, 101, [j], [j - 1])
+    for j in range(165, 192)
+]
+
+# A symmetric top (QNFMT 303: J, K with its sign, and a third number, here 1),
+# B and DJK near those of CH3CN: K -10, -25 and -5, each line measured.
+SYMTOP_SIGNED_K = [
+    pickett(2.0 * 9198.8992 * j - 2.0 * 0.1774 * j * k * k, 0.0050, -3.5, 3,
+            9198.8992 * (j - 1) * j / 29979.2458, 2 * j + 1, -41505, 303, [j, k, 1], [j - 1, k, 1])
+    for (j, k) in ((22, -10), (25, -25), (12, -5))
+]
+
 # SPCAT output of an asymmetric rotor (QNFMT 303 and 1306).
 SPCAT = [
     # J 100 and 99: "A0"; a positive five-digit tag
@@ -257,6 +280,8 @@ def main():
     write(folder, "pickett.cat", PICKETT + [PICKETT_SHORT])
     write(folder, "co_linear.cat", CO_LINEAR)
     write(folder, "spcat_packed.cat", SPCAT)
+    write(folder, "linear_high_j.cat", LINEAR_HIGH_J)
+    write(folder, "symtop_signed_k.cat", SYMTOP_SIGNED_K)
     write(folder, "kleiner.txt", KLEINER)
     write(folder, "onestate_mw.cat", MW_PICKETT)
     write(folder, "onestate_mw.txt", MW_KLEINER)

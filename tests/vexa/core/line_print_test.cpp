@@ -100,6 +100,39 @@ TEST_F(LinePrint, AdjacentConversionsGetOneBlankWhereTheirNumbersWouldTouch) {
   for (const Case &c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
+// The fixed columns of a file written for another program: printf's text
+// exactly, numbers that fill their columns touching, also against what the
+// stream holds; a line written through FilePrintf after them still keeps its
+// numbers apart.
+TEST_F(LinePrint, FixedColumnsAreWrittenAsPrintfWritesThemNumbersTouching) {
+  struct Case {
+    const char *fmt;
+    short q[8];
+  };
+  const Case cases[] = {
+      {"%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd", {178, 0, 0, 0, 177, 0, 0, 0}},
+      {"%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd", {22, -10, 1, 0, 21, -10, 1, 0}},
+      {"%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd", {999, -99, 999, -99, 999, 100, -10, 999}},
+      {"%3hd%3hd%3hd%3hd%3hd%3hd%3hd%3hd", {1000, 5, -100, 5, 1, 1, 1, 1}},  // wider than the columns: whole
+  };
+  for (const Case &c : cases) {
+    FILE *fp = std::fopen(Path("c.txt").c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("12", fp);  // a number before the first column
+    FileColumnsPrintf(fp, c.fmt, c.q[0], c.q[1], c.q[2], c.q[3], c.q[4], c.q[5], c.q[6], c.q[7]);
+    FileColumnsPrintf(fp, "%3hd", c.q[0]);
+    FilePrintf(fp, "%3hd\n", c.q[4]);
+    std::fclose(fp);
+    char want[200];
+    std::snprintf(want, sizeof want, c.fmt, c.q[0], c.q[1], c.q[2], c.q[3], c.q[4], c.q[5], c.q[6], c.q[7]);
+    char first[16], next[16];
+    std::snprintf(first, sizeof first, "%3hd", c.q[0]);
+    std::snprintf(next, sizeof next, "%3hd", c.q[4]);
+    const bool touch = next[0] != ' ';
+    EXPECT_EQ(Read("c.txt"), "12" + std::string(want) + first + (touch ? " " : "") + next + "\n") << want;
+  }
+}
+
 TEST_F(LinePrint, PercentNCountsTheBlanksWritten) {
   std::string s;
   int n = -1;

@@ -211,9 +211,11 @@ TEST_F(AsnFilesTest, ColumnsKeepTheirPrintfFormsAndReadBackAsTheyHoldThem) {
   }
 }
 
-// Quantum numbers and labels that fill their columns keep a blank between
-// them, so that the readers, which take whitespace-separated words, find
-// every one (printf ran "%4hd%4hd" of 123 and 5678 into one word).
+// In the JKK and FJKK kinds, quantum numbers and labels that fill their
+// columns keep a blank between them, so that the readers, which take
+// whitespace-separated words, find every one (printf ran "%4hd%4hd" of 123
+// and 5678 into one word). The catalog kind keeps Pickett's columns exactly
+// (lin_files_test.cpp).
 TEST_F(AsnFilesTest, FullQuantumNumberColumnsStayApart) {
   struct Kind {
     const wchar_t *type;
@@ -226,8 +228,6 @@ TEST_F(AsnFilesTest, FullQuantumNumberColumnsStayApart) {
        " A 123 5678 9012  1234 5678 9012       1010.1350          0.0050"},
       {L"QOR v5.6", TRUE, {123, 5678, 9012, 1234, 5678, 9012}, 12345.5f,
        " A 123 5678 9012 12345.5  1234 5678 9012 12345.5       1010.1350          0.0050"},
-      {L"PICKETT_8QN", TRUE, {123, 123, 123, 123, 123, 123}, 123.0f,
-       "123 123 123 123 123 123 123 123                 1010.135000          0.0050  1.0"},
   };
   for (const Kind &k : kinds) {
     SCOPED_TRACE(k.line);

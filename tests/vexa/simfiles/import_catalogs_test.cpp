@@ -20,12 +20,7 @@ class CatalogImport : public ImportTest {
     ImportTest::SetUp();
     Fixture("pickett.cat");
     Fixture("kleiner.txt");
-    Qor.RTemp[0] = 10.0;
-    Qor.T2Erg_Factor = 20836.7381265;
-    wcscpy(Qor.Erg_Units_TStr, L"MHz");
-    Qor.OneState_Stat = 0;
-    Qor.Fit_State = 0;
-    for (LONG &w : Qor.NSpin_Wt) w = 1;
+    CatalogRotorValues();
   }
 };
 

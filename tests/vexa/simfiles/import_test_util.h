@@ -42,6 +42,18 @@ inline void WriteText(const std::filesystem::path &p, const std::string &text) {
   f << text;
 }
 
+// The rotor record's values that the catalog imports read: the first
+// rotational temperature 10 K, energies in MHz (its kelvin factor), both
+// states, spin weights 1.
+inline void CatalogRotorValues() {
+  Qor.RTemp[0] = 10.0;
+  Qor.T2Erg_Factor = 20836.7381265;
+  wcscpy(Qor.Erg_Units_TStr, L"MHz");
+  Qor.OneState_Stat = 0;
+  Qor.Fit_State = 0;
+  for (LONG &w : Qor.NSpin_Wt) w = 1;
+}
+
 class ImportTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -69,6 +69,7 @@ inline void ResetSets() {
     Sim.FI_CD_Match_Stat[s][1] = 1;
     Sim.FI_CD_Loop_Stat[s] = 0;
     Sim.Vib_Stat[s] = 0;
+    Sim.Fit_State[s] = 1;  // the record's default (a catalog import sets it)
     Lsf.VoigtDialog_Stat[s] = Lsf.ItnUnity_Stat[s] = 0;
     Lsf.FI_Lines_Save[s] = 0;
     Quad.AsnMod_Stat[s] = 0;
