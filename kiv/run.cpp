@@ -362,7 +362,8 @@ bool CopyResults(ConsoleOutputs &outs, const std::string &home, std::string *why
 
 // The run inside the work folder: the report, the keystroke file, the
 // input, the initial values, then the fit or the scan. Returns the exit code.
-int KivRunIn(FILE *fp, const char *flnm, const std::string &home, const std::vector<std::string> &results)
+int KivRunIn(FILE *fp, const char *flnm, const std::string &home, const std::vector<std::string> &results,
+             const ConsoleLock &lock)
 {
   KIVRUN run{};
   run.first_eval = true;
@@ -401,6 +402,17 @@ int KivRunIn(FILE *fp, const char *flnm, const std::string &home, const std::vec
     if (!found)
       printf("*** WARNING - PARAMETER [%s] NOT IN THE Z-MATRIX FILE [%s] - IT STAYS 0 ***\n", run.prm_name[p],
              run.zmat_flnm);
+  }
+  // The results this run puts in place must be this user's to replace:
+  // else refused before the first call of the outside program, whose calls
+  // may take hours.
+  std::vector<std::string> targets;
+  for (const char *name : kResults)
+    if (!run.scan || strcmp(name, "Opt.gjf") != 0) targets.push_back(home + "/" + name);
+  std::string why;
+  if (!lock.Replaceable(targets, false, &why)) {
+    KivError("THE RESULTS CANNOT BE WRITTEN: %s\n", why.c_str());
+    return KIV_EXIT_OUTPUT;
   }
   if (run.scan) {
     code = KivScan(&run) ? KIV_EXIT_OK : KIV_EXIT_FAILED;
@@ -511,7 +523,7 @@ int KivMain(int argc, char **argv)
     return Finish(KIV_EXIT_OUTPUT);
   }
   std::string input_name = flnm.substr(slash == std::string::npos ? 0 : slash + 1);
-  code = KivRunIn(fp, input_name.c_str(), home, results);
+  code = KivRunIn(fp, input_name.c_str(), home, results, lock);
   fclose(fp);
   RunInputKeep(&input);
   // Results made from an input that changed since it was read are not put

@@ -62,7 +62,17 @@ group folder the second user's run is also killed before its commit's
 journal, and the first user's next run must leave nothing of it. In the
 sticky folder the second user's run of the first one's whole set, no crash
 before it, must be refused before it writes anything (exit code 4, the first
-user and the step that works named, not a file changed or left).
+user and the step that works named, not a file changed or left). Under
+umask 022, where the first user's lock file is read-only for the second
+user, the first user's run killed in its commit: the second user's run must
+say that no run holds the lock, with the step that clears it (its removal;
+in the sticky folder a run of the first user), change nothing, and the step
+must work. kiv takes part in --group only, with a wrapper of the stand-in
+--standin as its outside program that counts the calls: in the sticky folder
+the second user's run of the first one's results must be refused before the
+first call; under umask 022 a run of the first user held in its first call
+must be named with its process, and its lock left by a kill called one that
+no run holds, with the step that works.
 
 A file system without file modes (--no-modes SHIM): every run with the
 preloaded library SHIM (built with the tests: build/bin/no_modes.so), which
@@ -83,7 +93,8 @@ Slow (several runs per kill): not part of CI, which runs a small selection
   python3 scripts/kill-check.py [--runs 50] [--recovery] [--points N] [--at PROG=OP:K,...] [--links]
                                 [--folders] [--copied] [--restored] [--shared]
                                 [--harms none,lost,cut] [--other-disk DIR]
-                                [--group] [--no-modes SHIM] [--repeat N] [--bin build/bin] [--seed N]
+                                [--group] [--standin WQ95] [--no-modes SHIM] [--repeat N] [--bin build/bin]
+                                [--programs qor,kaltor,kiv] [--seed N]
 """
 import argparse
 import os
@@ -129,6 +140,11 @@ def leftovers(folder, hidden):
 GROUP, USER_A, USER_B = 61000, 61001, 61002
 
 
+def setpriv(user):
+    """The start of a command run as the user id `user` of GROUP."""
+    return ["setpriv", "--reuid=%d" % user, "--regid=%d" % GROUP, "--groups=%d" % GROUP, "--inh-caps=-all"]
+
+
 class Program:
     def __init__(self, name, binary, example, inputs, run_args, names, change, refuse, hidden, journals, ops, links,
                  other_base):
@@ -158,8 +174,7 @@ class Program:
             env["LD_PRELOAD"] = self.preload
         command = [self.binary] + (args or self.run_args)
         if user is not None:
-            command = ["setpriv", "--reuid=%d" % user, "--regid=%d" % GROUP, "--groups=%d" % GROUP,
-                       "--inh-caps=-all"] + command
+            command = setpriv(user) + command
         mask = umask if umask is not None else self.umask
         return subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, env=env,
@@ -664,6 +679,13 @@ def give(folder, user, names):
         os.chmod(p, 0o2775 if os.path.isdir(p) else 0o664)
 
 
+def as_user(user, command, folder, umask=0o002, env=None, **kw):
+    """Runs `command` in `folder` as the user id `user` of GROUP (setpriv)."""
+    return subprocess.run(setpriv(user) + command, cwd=folder, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
+                          preexec_fn=lambda: os.umask(umask), **kw)
+
+
 def check_group(prog, work, points):
     """Two users of a group folder: the first one's run killed at a point of
     its moves or commit, the second one's next run finishes the set (in a
@@ -760,9 +782,193 @@ def check_group(prog, work, points):
                     sorted(set(os.listdir(folder)) - set(listed))))
     states["sticky, another user's whole set: " + ("refused" if r.returncode == 4 else "exit %d" % r.returncode)] = 1
     shutil.rmtree(folder)
+    # Under umask 022 the first user's lock file is read-only for the second
+    # user. The first user's run killed in its commit: the second user's run
+    # is told that no run holds the lock, with the step that clears it (its
+    # removal in the group folder; in the sticky folder a run of its owner),
+    # and changes nothing; the step taken, the next run finishes the set.
+    for sticky in (False, True):
+        kinds = "sticky" if sticky else "group"
+        folder = group_folder(work, "%s-%s-022" % (prog.name, kinds), sticky)
+        prog.fresh(folder)
+        give(folder, USER_A, os.listdir(folder))
+        prog.run(folder, user=USER_A, umask=0o022)
+        prog.change(folder)
+        prog.run(folder, kill=chosen[0], user=USER_A, umask=0o022)
+        there = set(os.listdir(folder))
+        args = prog.refuse(folder)
+        give(folder, USER_A, set(os.listdir(folder)) - there)
+        before, listed = files(folder, regular(folder)), sorted(os.listdir(folder))
+        r = prog.run(folder, args, user=USER_B, umask=0o022)
+        err = r.stdout.decode("latin-1")
+        trials += 1
+        step = "RUN %s AS THE USER %d (ITS RUN TAKES THE LOCK OVER)" % (prog.name, USER_A) if sticky else \
+            "REMOVE IT AND RUN AGAIN"
+        told = ("OF THE USER %d IS HELD BY NO RUN (A RUN THAT ENDED LEFT IT) AND MAY NOT BE WRITTEN BY THE USER %d"
+                % (USER_A, USER_B)) in err and step in err
+        if r.returncode != 4 or not told or files(folder, regular(folder)) != before or \
+                sorted(os.listdir(folder)) != listed:
+            bad.append("umask 022, %s folder, a lock left: the other user's run exit %d (%s)" %
+                       (kinds, r.returncode, err.strip().split("\n")[-1][:300]))
+        if sticky:
+            r = prog.run(folder, args, user=USER_A, umask=0o022)
+        else:
+            for n in os.listdir(folder):
+                if n.endswith(".lock"):
+                    as_user(USER_B, ["rm", "--", n], folder)
+            r = prog.run(folder, args, user=USER_B, umask=0o022)
+        state, left = state_of(prog, folder, old, new), leftovers(folder, prog.hidden)
+        if r.returncode != 3 or state == "A MIX" or left:
+            bad.append("umask 022, %s folder, a lock left: after the step, next run exit %d, %s, left %s" %
+                       (kinds, r.returncode, state, left))
+        key = "umask 022, %s, a lock left: %s" % (kinds, "told" if told else "NOT TOLD")
+        states[key] = states.get(key, 0) + 1
+        shutil.rmtree(folder)
     print("%s, group folder of two users: %d commit points, %d trials" % (prog.name, len(chosen), trials))
     for state, count in sorted(states.items()):
         print("  %-48s %d" % (state, count))
+    for b in bad:
+        print("  FAILED " + b)
+    return not bad
+
+
+def check_group_kiv(work, kiv, standin):
+    """kiv in a group folder of two users, its outside program wq95 a
+    wrapper of the stand-in that counts its calls and can be held in its
+    first call: the second user's run of the first one's results in the
+    sticky folder is refused before the first call (the first user and the
+    step that works named, nothing changed; in the plain group folder it
+    replaces them); under umask 022 a run of the first user that is still
+    working is named with its process, and a lock that its killed run left
+    is called one that no run holds, with the step that clears it, which
+    works."""
+    if os.geteuid() != 0 or not shutil.which("setpriv"):
+        print("kiv, group folder: SKIPPED (needs root and setpriv to run as two users)")
+        return True
+    tools = os.path.join(work, "kiv-tools")
+    os.makedirs(tools)
+    os.chmod(tools, 0o1777)
+    calls, hold, go = (os.path.join(tools, n) for n in ("calls", "hold", "go"))
+    wrapper = os.path.join(tools, "wq95")
+    with open(wrapper, "w") as f:
+        f.write('#!/bin/sh\necho "$PPID" >> "%s"\n' % calls +
+                'if [ -e "%s" ] && [ ! -e "%s" ]; then touch "%s.started"; while [ ! -e "%s" ]; do sleep 0.02; done; fi\n'
+                % (hold, go, hold, go) + 'exec "%s" "$@"\n' % standin)
+    os.chmod(wrapper, 0o755)
+    env = dict(os.environ, PATH=tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
+    regular = lambda folder: [n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n))]
+    snapshot = lambda folder: ({n: (read(os.path.join(folder, n)), os.stat(os.path.join(folder, n)).st_ino)
+                                for n in regular(folder)}, sorted(os.listdir(folder)))
+    bad, states = [], {}
+
+    def count():
+        return len(open(calls).read().split())
+
+    def reset():
+        for n in (hold, hold + ".started", go):
+            if os.path.exists(n):
+                os.remove(n)
+        open(calls, "w").close()
+        os.chmod(calls, 0o666)  # (both users' calls are counted)
+
+    def run(folder, user, umask, **kw):
+        return as_user(user, [kiv, "kiv.in"], folder, umask, env, **kw)
+
+    reset()
+
+    def fresh(name, sticky, umask):
+        folder = group_folder(work, name, sticky)
+        for n in ("kiv.in", "ch3f.zmt"):
+            shutil.copy(os.path.join(ROOT, "examples", "kiv", n), folder)
+        give(folder, USER_A, os.listdir(folder))
+        r = run(folder, USER_A, umask)
+        if r.returncode != 0:
+            sys.exit("kiv: the first user's run failed: " + r.stdout.decode("latin-1")[-300:])
+        reset()
+        return folder
+
+    def started(p):
+        """The first user's run, held in its first call of wq95."""
+        for _ in range(1500):
+            if os.path.exists(hold + ".started") or p.poll() is not None:
+                break
+            time.sleep(0.02)
+        return os.path.exists(hold + ".started")
+
+    def record(case, ok, why):
+        states[case] = "right" if ok else "WRONG"
+        if not ok:
+            bad.append(case + ": " + why)
+
+    # The other user's run of the first one's results.
+    for sticky in (False, True):
+        kinds = "sticky" if sticky else "group"
+        folder = fresh("kiv-%s" % kinds, sticky, 0o002)
+        before = snapshot(folder)
+        r = run(folder, USER_B, 0o002)
+        err = r.stdout.decode("latin-1")
+        if sticky:
+            told = "BELONGS TO %d" % USER_A in err and "RUN kiv AS THE USER %d OR CHOOSE ANOTHER OUTPUT NAME" % USER_A in err
+            record("sticky, another user's results: refused before wq95",
+                   r.returncode == 4 and told and count() == 0 and snapshot(folder) == before,
+                   "exit %d, %d calls of wq95, changed %s (%s)" % (r.returncode, count(), snapshot(folder) != before,
+                                                                   err.strip()[-300:]))
+        else:
+            record("group, another user's results: replaced", r.returncode == 0 and count() > 0,
+                   "exit %d, %d calls (%s)" % (r.returncode, count(), err.strip()[-300:]))
+        reset()
+        shutil.rmtree(folder)
+    # Under umask 022: a run of the first user held in its first call.
+    for sticky, killed in ((False, False), (False, True), (True, True)):
+        kinds = "sticky" if sticky else "group"
+        folder = fresh("kiv-%s-022" % kinds, sticky, 0o022)
+        open(hold, "w").close()
+        first = subprocess.Popen(setpriv(USER_A) + [kiv, "kiv.in"], cwd=folder, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
+                                 preexec_fn=lambda: os.umask(0o022), start_new_session=True)
+        if not started(first):
+            bad.append("umask 022, %s: the first user's run did not reach wq95" % kinds)
+            first.kill()
+            first.wait()
+            continue
+        if killed:
+            os.killpg(first.pid, signal.SIGKILL)
+            first.wait()
+        calls_before = count()
+        before = snapshot(folder)
+        r = run(folder, USER_B, 0o022)
+        err = r.stdout.decode("latin-1")
+        unchanged = count() == calls_before and snapshot(folder) == before
+        if not killed:
+            told = ("ARE BEING WRITTEN BY ANOTHER RUN (PROCESS %d, kiv OF THE USER %d): WAIT FOR IT TO END" %
+                    (first.pid, USER_A)) in err
+            open(go, "w").close()
+            ended = first.wait(timeout=120)
+            r2 = run(folder, USER_B, 0o022)
+            record("umask 022, group, a live run: named, then the other user's run goes",
+                   r.returncode == 4 and told and unchanged and ended == 0 and r2.returncode == 0,
+                   "exit %d, the first run %d, the run after it %d (%s)" % (r.returncode, ended, r2.returncode,
+                                                                            err.strip()[-300:]))
+        else:
+            step = "RUN kiv AS THE USER %d (ITS RUN TAKES THE LOCK OVER)" % USER_A if sticky else \
+                "REMOVE IT AND RUN AGAIN"
+            told = ("OF THE USER %d IS HELD BY NO RUN (A RUN THAT ENDED LEFT IT) AND MAY NOT BE WRITTEN BY THE USER %d"
+                    % (USER_A, USER_B)) in err and step in err
+            reset()
+            if sticky:
+                r2 = run(folder, USER_A, 0o022)
+            else:
+                as_user(USER_B, ["rm", "--", ".kiv.lock"], folder)
+                r2 = run(folder, USER_B, 0o022)
+            record("umask 022, %s, a lock left: told, and the step works" % kinds,
+                   r.returncode == 4 and told and unchanged and r2.returncode == 0 and
+                   not os.path.exists(os.path.join(folder, ".kiv.lock")),
+                   "exit %d, the run after the step %d (%s)" % (r.returncode, r2.returncode, err.strip()[-300:]))
+        reset()
+        shutil.rmtree(folder)
+    print("kiv, group folder of two users: %d trials" % len(states))
+    for state, result in sorted(states.items()):
+        print("  %-64s %s" % (state, result))
     for b in bad:
         print("  FAILED " + b)
     return not bad
@@ -792,7 +998,10 @@ def main():
     ap.add_argument("--at", default="", metavar="PROG=OP:K,...",
                     help="kill at these points (qor=2:3,kaltor=1:3) instead of finding every point first")
     ap.add_argument("--repeat", type=int, default=1, help="run every chosen mode this many times")
-    ap.add_argument("--programs", default="qor,kaltor")
+    ap.add_argument("--programs", default="qor,kaltor,kiv",
+                    help="kiv takes part in --group only (its outside program: --standin)")
+    ap.add_argument("--standin", default=os.path.join(ROOT, "build", "tests", "kiv", "wq-standin", "wq95"),
+                    help="the stand-in of kiv's outside program wq95")
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "bin"))
     ap.add_argument("--seed", type=int, default=None)
     a = ap.parse_args()
@@ -872,6 +1081,8 @@ def main():
                     ok = check_shared(prog, work, a.points) and ok
                 if a.group:
                     ok = check_group(prog, work, a.points) and ok
+            if a.group and "kiv" in a.programs.split(","):
+                ok = check_group_kiv(work, os.path.join(a.bin, "kiv"), os.path.abspath(a.standin)) and ok
     print("every run left a whole set" if ok else "SOME RUNS LEFT A MIX OR FILES BEHIND")
     return 0 if ok else 1
 

@@ -391,6 +391,87 @@ TEST(KivProgram, InputsThatWouldBlockOrAreResultsAndResultsInUseAreRefused)
   }
 }
 
+// A result this user may not replace the way the run puts its results in
+// place: another user's in a group folder with the sticky bit (as root, the
+// run made by setpriv as a second user of the group), or, for a normal user,
+// a read-only result of its own with a second hard link (written in place).
+// The run is refused after its input checks and before the first call of
+// the outside program, whose calls can take hours: no call, exit code 4,
+// the owner and the step that works named, nothing changed. A scan writes
+// no final job, so a final job it may not replace does not stop it.
+TEST(KivProgram, AResultThisUserMayNotReplaceIsRefusedBeforeTheOutsideProgram)
+{
+  const bool root = geteuid() == 0;
+  if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv to run as a second user";
+  const uid_t owner = 61001, runner = 61002;
+  const gid_t group = 61000;
+  struct Case {
+    const char *name;
+    const char *prms;    // a fit of HCF, or a scan of it
+    const char *result;  // the result there before the run
+    bool refused;
+  } cases[] = {
+      {"a fit, the report", "1\n1 HCF", "kiv.out", true},
+      {"a fit, the final job", "1\n1 HCF", "Opt.gjf", true},
+      {"a scan, the last job", "1\n-1 HCF 107 109 3", "t1.job", true},
+      {"a scan, a final job it does not write", "1\n-1 HCF 107 109 3", "Opt.gjf", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    KivDir dir;
+    ASSERT_EQ(chmod(".", 0755), 0);
+    fs::create_directory("log");  // (where the stand-in counts its calls)
+    ASSERT_EQ(chmod("log", 0777), 0);
+    fs::create_directory("shared");
+    fs::create_symlink(WQ95_STANDIN, "shared/wq95");
+    fs::current_path("shared");
+    const std::string home = fs::current_path().string();
+    WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
+    WriteFile("kiv.in", Ch3fInput("0", c.prms));
+    WriteFile(c.result, "an earlier result\n");
+    std::string why;
+    if (root) {
+      for (const char *n : {"user.zmt", "kiv.in", c.result}) ASSERT_EQ(lchown(n, owner, group), 0);
+      ASSERT_EQ(chown(".", 0, group), 0);
+      ASSERT_EQ(chmod(".", 03775), 0);
+      why = "AND [" + home + "/" + c.result + "] BELONGS TO " + std::to_string(owner) + ": RUN kiv AS THE USER " +
+            std::to_string(owner) + " OR CHOOSE ANOTHER OUTPUT NAME";
+    } else {
+      ASSERT_EQ(chmod(c.result, 0444), 0);
+      fs::create_hard_link(c.result, "../kept");
+      why = "[" + home + "/" + c.result + "] MAY NOT BE WRITTEN BY THE USER ";
+    }
+    const auto before = FolderSnapshot(home);
+    setenv("WQ95_LOG", (dir.Path() / "log" / "wq95.log").c_str(), 1);
+    const std::string uid = std::to_string(runner), gid = std::to_string(group);
+    KivRun r = root ? RunProgram("/usr/bin/setpriv",
+                                 {"--reuid=" + uid, "--regid=" + gid, "--groups=" + gid, "--inh-caps=-all", KIV_EXE,
+                                  "kiv.in"},
+                                 home)
+                    : RunProgram(KIV_EXE, {"kiv.in"}, home);
+    unsetenv("WQ95_LOG");
+    fs::current_path(dir.Path());
+    const long calls = [] {
+      fs::current_path("log");
+      const long n = StandInRuns();
+      fs::current_path("..");
+      return n;
+    }();
+    if (c.refused) {
+      EXPECT_EQ(r.code, KIV_EXIT_OUTPUT) << r.err;
+      EXPECT_EQ(r.err.rfind("THE RESULTS CANNOT BE WRITTEN: ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("\nNO FILE OF THE FOLDER WAS CHANGED\n"), std::string::npos) << r.err;
+      EXPECT_EQ(calls, 0);
+      EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(home)), "");
+    } else {
+      EXPECT_EQ(r.code, KIV_EXIT_OK) << r.err;
+      EXPECT_EQ(calls, 3);
+      EXPECT_EQ(ReadFile("shared/Opt.gjf"), "an earlier result\n");
+    }
+  }
+}
+
 // A work folder (under TMPDIR) that fills up while the Z-matrix is copied
 // into it: the cause is named, with the exit code of files not written, not
 // that of a refused input.

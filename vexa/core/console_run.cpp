@@ -96,6 +96,55 @@ std::string Holder(long pid) {
   return r + ")";
 }
 
+// The refusal of a run while the run `pid` holds the lock of the outputs
+// `shown`.
+std::string HeldBy(const std::string &shown, long pid) {
+  return "THE OUTPUTS [" + shown + "] ARE BEING WRITTEN BY ANOTHER RUN" + Holder(pid) +
+         ": WAIT FOR IT TO END, THEN RUN AGAIN";
+}
+
+// The process id that the run holding a lock wrote into it (0 when none).
+long LockPid(int fd) {
+  char text[32] = {0};
+  const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+  return n > 0 ? atol(text) : 0;
+}
+
+// A lock file `lock_name` of another user that this user may not write (its
+// run had a umask of 022): whether a run holds it needs only reading, so it
+// is opened for reading and tried with a shared lock, which any live run's
+// lock refuses, also across a network share. A live run is named as for a
+// lock this user may write; a lock no run holds is called that, with the
+// step that clears it: removing it where this user may, else a run of its
+// owner (which takes it over). "" when the file cannot be read or locked
+// for reading either (then nothing can be told of a run).
+std::string UnwritableLock(int dfd, const std::string &lock_name, const std::string &path,
+                           const std::string &shown) {
+  const int fd = openat(dfd, lock_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "";
+  struct stat a;
+  if (fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) {
+    close(fd);
+    return "";
+  }
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    const int err = errno;
+    const long pid = LockPid(fd);
+    close(fd);
+    return err == EWOULDBLOCK ? HeldBy(shown, pid) : std::string();
+  }
+  close(fd);  // (which releases the shared lock at once)
+  const std::string owner = UserName(a.st_uid);
+  const std::string left = "THE LOCK FILE [" + path + "] OF THE USER " + owner +
+                           " IS HELD BY NO RUN (A RUN THAT ENDED LEFT IT) AND MAY NOT BE WRITTEN BY THE USER " +
+                           UserName(geteuid());
+  unsigned blocker = a.st_uid;
+  const std::string denied = NotReplaceable(dfd, lock_name, path, false, &blocker);
+  if (denied.empty()) return left + ": REMOVE IT AND RUN AGAIN";
+  return left + "; " + denied + ": RUN " + g_program + " AS THE USER " + UserName(blocker) +
+         " (ITS RUN TAKES THE LOCK OVER) OR LET THAT USER REMOVE IT";
+}
+
 // The set of a held lock.
 Set SetOf(int dir, const std::string &folder, const std::string &base, const std::vector<std::string> &names) {
   Set set;
@@ -295,11 +344,17 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
       const int err = errno;
       *why = err == ELOOP ? "THE LOCK FILE [" + path + "] IS A SYMBOLIC LINK - NOT FOLLOWED; REMOVE IT"
                           : "THE LOCK FILE [" + path + "] CANNOT BE MADE: " + Err(err);
-      // Another user's lock file that this user may not write (its umask).
-      if (err == EACCES && StatAt(dfd, lock_name, &a) && a.st_uid != geteuid())
-        *why = "THE LOCK FILE [" + path + "] OF THE USER " + UserName(a.st_uid) + " MAY NOT BE WRITTEN BY THE USER " +
-               UserName(geteuid()) + ": WHEN NO RUN OF " + UserName(a.st_uid) +
-               " WRITES THESE OUTPUTS, REMOVE IT AND RUN AGAIN (OR RUN AS " + UserName(a.st_uid) + ")";
+      // Another user's lock file that this user may not write (its umask):
+      // whether a run holds it is read, where the file can be read and
+      // locked for reading.
+      if (err == EACCES && StatAt(dfd, lock_name, &a) && a.st_uid != geteuid()) {
+        *why = UnwritableLock(dfd, lock_name, path, shown);
+        if (why->empty())
+          *why = "THE LOCK FILE [" + path + "] OF THE USER " + UserName(a.st_uid) +
+                 " MAY NOT BE WRITTEN BY THE USER " + UserName(geteuid()) + ": WHEN NO RUN OF " +
+                 UserName(a.st_uid) + " WRITES THESE OUTPUTS, REMOVE IT AND RUN AGAIN (OR RUN AS " +
+                 UserName(a.st_uid) + ")";
+      }
       close(dfd);
       return false;
     }
@@ -309,16 +364,21 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
       close(dfd);
       return false;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A run of another user that cannot write the file tries it with a
+    // shared lock for a moment (UnwritableLock): a refusal is only believed
+    // when the lock is still held a few milliseconds later.
+    int locked = flock(fd, LOCK_EX | LOCK_NB);
+    for (int again = 0; locked != 0 && errno == EWOULDBLOCK && again < 5; again++) {
+      usleep(2000);
+      locked = flock(fd, LOCK_EX | LOCK_NB);
+    }
+    if (locked != 0) {
       int err = errno;
-      char text[32] = {0};
-      ssize_t n = pread(fd, text, sizeof text - 1, 0);
+      const long pid = LockPid(fd);
       close(fd);
       close(dfd);
-      long pid = n > 0 ? atol(text) : 0;
       if (err == EWOULDBLOCK)
-        *why = "THE OUTPUTS [" + shown + "] ARE BEING WRITTEN BY ANOTHER RUN" + Holder(pid) +
-               ": WAIT FOR IT TO END, THEN RUN AGAIN";
+        *why = HeldBy(shown, pid);
       else
         *why = "THE LOCK FILE [" + path + "] CANNOT BE LOCKED: " + Err(err);
       return false;

@@ -144,14 +144,17 @@ class ConsoleLock {
   // False with *why set when another run holds the lock ("THE OUTPUTS
   // [base*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS 1234, qor OF THE USER
   // alice): WAIT FOR IT TO END, THEN RUN AGAIN", the program and user where
-  // the system tells them), when the lock file cannot be made or is a link
-  // or no regular file, when a left journal cannot be read, is of a form
-  // this build does not write (a build before it wrote it), is damaged, was
-  // written by another program or for another base, names a file that is
-  // not one of the set in the folder, or cannot be finished or undone (a
-  // file holds neither its old nor its new contents; this user may not
-  // read, rename or write what it must): then nothing is changed, every
-  // temporary is kept, and the message lists the files and what to do.
+  // the system tells them; also when the lock file is another user's that
+  // this user may not write: it is tried by reading, and one that no run
+  // holds is called that, with the step that clears it), when the lock file
+  // cannot be made or is a link or no regular file, when a left journal
+  // cannot be read, is of a form this build does not write (a build before
+  // it wrote it), is damaged, was written by another program or for another
+  // base, names a file that is not one of the set in the folder, or cannot
+  // be finished or undone (a file holds neither its old nor its new
+  // contents; this user may not read, rename or write what it must): then
+  // nothing is changed, every temporary is kept, and the message lists the
+  // files and what to do.
   bool Take(const std::string &folder, const std::string &base, std::string *why,
             const std::vector<std::string> &names = {});
   // Whether this user can replace the files `targets` (paths of files of

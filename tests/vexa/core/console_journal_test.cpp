@@ -97,6 +97,45 @@ std::string Summed(const std::string &program, const std::string &steps, long pi
 // The contents word of the journal for a file.
 std::string ContentsOf(const std::string &path) { return console_journal::ContentId(AT_FDCWD, path); }
 
+// The group of the tests run as two users (root only), and its two users.
+const gid_t kGroup = 61000;
+const uid_t kUserA = 61001, kUserB = 61002;
+
+// A folder "shared" of the group in the current folder, with the setgid bit
+// (and the sticky bit), that the group may write; the current folder lets
+// the runs leave what they were told beside it. Its path.
+std::string GroupFolder(bool sticky) {
+  EXPECT_EQ(chmod(".", 0777), 0);
+  fs::create_directory("shared");
+  EXPECT_EQ(chown("shared", 0, kGroup), 0);
+  EXPECT_EQ(chmod("shared", sticky ? 03775 : 02775), 0);
+  return (fs::current_path() / "shared").string();
+}
+
+// In a child process: becomes `user` of the group with the umask `mask`,
+// in `folder`.
+void BecomeUser(uid_t user, mode_t mask, const std::string &folder) {
+  if (setgroups(1, &kGroup) != 0 || setgid(kGroup) != 0 || setuid(user) != 0) _exit(20);
+  umask(mask);
+  if (chdir(folder.c_str()) != 0) _exit(21);
+}
+
+// In a child process: a run that takes the lock of the set in the current
+// folder and releases it again; the words of its refusal ("" when it took
+// the lock) are written to "../why.txt" for the test. Exit code 0 when it
+// took the lock.
+[[noreturn]] void TakeAndTell() {
+  std::string why;
+  bool ok;
+  {
+    ConsoleLock lock;
+    ok = lock.Take("", "set", &why, FourFiles::Names());
+  }
+  FILE *fp = fopen("../why.txt", "w");
+  if (fp) fputs(ok ? "" : why.c_str(), fp), fclose(fp);
+  _exit(ok ? 0 : 1);
+}
+
 }  // namespace
 
 // A commit killed before a step, its folder then left, copied or deleted and
@@ -472,22 +511,16 @@ TEST(ConsoleJournal, AJournalOfAnotherFormIsRefusedByName) {
 // root only (it takes two user ids).
 TEST(ConsoleJournal, AnotherUserOfAGroupFolderFinishesTheSet) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as two users";
-  const uid_t a = 61001, b = 61002;
-  const gid_t group = 61000;
+  const uid_t a = kUserA, b = kUserB;
   for (bool sticky : {false, true}) {
     SCOPED_TRACE(sticky ? "sticky" : "plain group folder");
     TempDir dir;
     ConsoleSetProgram("ctest");
-    fs::create_directory("shared");
-    ASSERT_EQ(chown("shared", 0, group), 0);
-    ASSERT_EQ(chmod("shared", sticky ? 03775 : 02775), 0);
-    const std::string folder = (fs::current_path() / "shared").string();
+    const std::string folder = GroupFolder(sticky);
     // Runs `body` in the folder as `user` of the group.
     auto as = [&](uid_t user, const std::string &point, const std::function<void()> &body) {
       return KilledInChild(point, [&] {
-        if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(20);
-        umask(002);
-        if (chdir(folder.c_str()) != 0) _exit(21);
+        BecomeUser(user, 002, folder);
         body();
       });
     };
@@ -505,20 +538,9 @@ TEST(ConsoleJournal, AnotherUserOfAGroupFolderFinishesTheSet) {
     before.erase(".set.lock");
     // The second user's run, its refusal's words written for the test.
     auto take = [&](uid_t user) {
-      as(user, "", [] {
-        std::string why;
-        bool ok;
-        {
-          ConsoleLock lock;
-          ok = lock.Take("", "set", &why, FourFiles::Names());
-        }
-        FILE *fp = fopen("../why.txt", "w");
-        if (fp) fputs(ok ? "" : why.c_str(), fp), fclose(fp);
-        _exit(ok ? 0 : 1);
-      });
+      as(user, "", [] { TakeAndTell(); });
       return TestFiles::ReadText("why.txt");
     };
-    ASSERT_EQ(chmod(".", 0777), 0);
     const std::string why = take(b);
     fs::current_path(folder);
     if (!sticky) {
@@ -562,8 +584,7 @@ TEST(ConsoleJournal, AnotherUserOfAGroupFolderFinishesTheSet) {
 // root only (it takes two user ids).
 TEST(ConsoleJournal, ASetThisUserCannotReplaceIsRefusedBeforeAnythingIsWritten) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as two users";
-  const uid_t a = 61001, b = 61002;
-  const gid_t group = 61000;
+  const uid_t a = kUserA, b = kUserB;
   const std::string A = console_journal::UserName(a), B = console_journal::UserName(b);
   struct Case {
     const char *name;
@@ -587,16 +608,10 @@ TEST(ConsoleJournal, ASetThisUserCannotReplaceIsRefusedBeforeAnythingIsWritten) 
     SCOPED_TRACE(c.name);
     TempDir dir;
     ConsoleSetProgram("ctest");
-    ASSERT_EQ(chmod(".", 0777), 0);  // (the runs write what they were told beside the folder)
-    fs::create_directory("shared");
-    ASSERT_EQ(chown("shared", 0, group), 0);
-    ASSERT_EQ(chmod("shared", c.sticky ? 03775 : 02775), 0);
-    const std::string folder = (fs::current_path() / "shared").string();
+    const std::string folder = GroupFolder(c.sticky);
     auto as = [&](uid_t user, const std::function<void()> &body) {
       KilledInChild("", [&] {
-        if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(20);
-        umask(002);
-        if (chdir(folder.c_str()) != 0) _exit(21);
+        BecomeUser(user, 002, folder);
         body();
       });
     };
@@ -647,5 +662,113 @@ TEST(ConsoleJournal, ASetThisUserCannotReplaceIsRefusedBeforeAnythingIsWritten) 
     }
     ExpectNothingLeft();
     fs::current_path("..");
+  }
+}
+
+// Under a umask of 022 the lock file of one user's run is read-only for the
+// other users of the group. Whether a run holds it is learned by reading it:
+// a live run is named with its process and user, as for a lock this user
+// may write; a lock that an ended run left is called one that no run holds,
+// with the step that clears it (its removal in a group folder; in a sticky
+// folder, where only its owner may remove it, a run of its owner, which
+// takes it over). Nothing is changed by the refusal, and the step told
+// works. Run as root only (it takes two user ids).
+TEST(ConsoleJournal, ALockThisUserMayNotWriteIsJudgedByReadingIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as two users";
+  const uid_t a = kUserA, b = kUserB;
+  const std::string A = console_journal::UserName(a), B = console_journal::UserName(b);
+  const std::string left = "THE LOCK FILE [./.set.lock] OF THE USER " + A +
+                           " IS HELD BY NO RUN (A RUN THAT ENDED LEFT IT) AND MAY NOT BE WRITTEN BY THE USER " + B;
+  struct Case {
+    const char *name;
+    bool sticky, live;
+    std::string why;  // the refusal ("" for a live run: its process is named)
+  } cases[] = {
+      {"a live run, group folder", false, true, ""},
+      {"a live run, sticky folder", true, true, ""},
+      {"a lock left, group folder", false, false, left + ": REMOVE IT AND RUN AGAIN"},
+      {"a lock left, sticky folder", true, false,
+       left + "; THE FOLDER [.] LETS ONLY THE OWNER OF A FILE RENAME OR REMOVE IT (ITS STICKY BIT), AND "
+              "[./.set.lock] BELONGS TO " + A + ": RUN ctest AS THE USER " + A +
+           " (ITS RUN TAKES THE LOCK OVER) OR LET THAT USER REMOVE IT"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ConsoleSetProgram("ctest");
+    const std::string folder = GroupFolder(c.sticky);
+    // Starts `body` in the folder as `user` of the group with umask 022.
+    auto start = [&](uid_t user, const std::function<void()> &body) {
+      fflush(nullptr);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        BecomeUser(user, 022, folder);
+        body();
+        _exit(0);
+      }
+      return pid;
+    };
+    auto finish = [](pid_t pid) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    // A run of `user` that takes the set's lock: its refusal's words are
+    // written for the test (removing the lock first when told to).
+    auto take = [&](uid_t user, bool remove_first) {
+      std::remove("why.txt");
+      finish(start(user, [remove_first] {
+        if (remove_first && unlink(".set.lock") != 0) _exit(30);
+        TakeAndTell();
+      }));
+      return TestFiles::ReadText("why.txt");
+    };
+    // The first user's run: holds the lock until told to end, or ends
+    // without releasing it (as a killed run does).
+    const bool live = c.live;
+    const pid_t holder = start(a, [live] {
+      ConsoleLock lock;
+      std::string why;
+      if (!lock.Take("", "set", &why, FourFiles::Names())) _exit(10);
+      if (!live) _exit(0);
+      FILE *fp = fopen("../held", "w");
+      if (fp) fclose(fp);
+      for (int i = 0; i < 3000 && access("../go", F_OK) != 0; i++) usleep(10000);
+      lock.Release();
+      _exit(0);
+    });
+    if (!live) {
+      ASSERT_EQ(finish(holder), 0);
+    }
+    for (int i = 0; live && i < 3000 && !fs::exists("held"); i++) usleep(10000);
+    struct stat st;
+    ASSERT_EQ(stat((folder + "/.set.lock").c_str(), &st), 0);
+    ASSERT_EQ(st.st_uid, a);
+    ASSERT_EQ(st.st_mode & 0777, 0644u);
+    const auto before = FolderSnapshot(folder);
+    const std::string why = take(b, false);
+    if (live) {
+      EXPECT_EQ(why.rfind("THE OUTPUTS [set*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS " + std::to_string((long)holder) +
+                              ", ",
+                          0),
+                0u)
+          << why;
+      EXPECT_NE(why.find(" OF THE USER " + A + "): WAIT FOR IT TO END, THEN RUN AGAIN"), std::string::npos) << why;
+    } else {
+      EXPECT_EQ(why, c.why);
+    }
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(folder)), "");
+    // The step told works.
+    if (live) {
+      std::ofstream("go").put('\n');  // (the holder ends)
+      EXPECT_EQ(finish(holder), 0);
+      EXPECT_EQ(take(b, false), "");
+    } else if (!c.sticky) {
+      EXPECT_EQ(take(b, true), "");
+    } else {  // (its owner's run, then the other user's)
+      EXPECT_EQ(take(a, false), "");
+      EXPECT_EQ(take(b, false), "");
+    }
+    EXPECT_FALSE(fs::exists(folder + "/.set.lock"));
   }
 }
