@@ -53,8 +53,9 @@ and new.
 
 A group folder (--group, as root): a folder of the group 61000 with the
 setgid bit (2775), and again with the sticky bit (3775), where two users of
-the group (ids 61001 and 61002, run through setpriv with umask 002; the
-machine's user files are not changed) work on one set: the first user's run
+the group (ids 61001 and 61002, run through setpriv with umask 002, from
+copies of the programs in the work folder; the machine's user files are not
+changed) work on one set: the first user's run
 is killed at a point of its moves or commit, and the second user's next run
 must finish the set; in the sticky folder it must refuse with exit code 4,
 change nothing and name the first user, whose run then finishes. In the plain
@@ -145,6 +146,32 @@ def setpriv(user):
     return ["setpriv", "--reuid=%d" % user, "--regid=%d" % GROUP, "--groups=%d" % GROUP, "--inh-caps=-all"]
 
 
+# The folder of the copies that the users of GROUP run (user_copy; main
+# makes it in the work folder), and the copy of each path.
+USER_COPIES = {"folder": None}
+COPIED = {}
+
+
+def user_copy(path):
+    """A copy of the executable `path` (a name found on PATH) that every user
+    may run, made once per path in a folder of its own (mode 0755, as is
+    every folder down from the work folder): another user may be unable to
+    reach the build tree (a checkout under root's home folder, mode 0700,
+    is closed to every other user), and what a program of that user executes
+    runs as that user too."""
+    found = shutil.which(path) or path
+    if found not in COPIED:
+        work = os.path.dirname(USER_COPIES["folder"])
+        folder = os.path.join(USER_COPIES["folder"], str(len(COPIED)))
+        os.makedirs(folder)
+        for f in (work, USER_COPIES["folder"], folder):
+            os.chmod(f, 0o755)
+        COPIED[found] = os.path.join(folder, os.path.basename(found))
+        shutil.copyfile(found, COPIED[found])
+        os.chmod(COPIED[found], 0o755)
+    return COPIED[found]
+
+
 class Program:
     def __init__(self, name, binary, example, inputs, run_args, names, change, refuse, hidden, journals, ops, links,
                  other_base):
@@ -173,9 +200,9 @@ class Program:
         if self.preload:
             env["LD_PRELOAD"] = self.preload
         command = [self.binary] + (args or self.run_args)
-        if user is not None:
-            command = setpriv(user) + command
         mask = umask if umask is not None else self.umask
+        if user is not None:
+            return as_user(user, command, folder, mask, env)
         return subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, env=env,
                               preexec_fn=(lambda: os.umask(mask)) if mask is not None else None)
@@ -679,11 +706,17 @@ def give(folder, user, names):
         os.chmod(p, 0o2775 if os.path.isdir(p) else 0o664)
 
 
-def as_user(user, command, folder, umask=0o002, env=None, **kw):
-    """Runs `command` in `folder` as the user id `user` of GROUP (setpriv)."""
-    return subprocess.run(setpriv(user) + command, cwd=folder, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
-                          preexec_fn=lambda: os.umask(umask), **kw)
+def as_user(user, command, folder, umask=0o002, env=None, start=subprocess.run, **kw):
+    """Runs `command` in `folder` as the user id `user` of GROUP (setpriv),
+    its program and a library preloaded into it from copies that user may
+    run (user_copy); every run as a user of GROUP goes through here. With
+    start=subprocess.Popen it is started without waiting; `kw` replaces the
+    defaults (no input, output and error caught together)."""
+    if env and env.get("LD_PRELOAD"):
+        env = dict(env, LD_PRELOAD=user_copy(env["LD_PRELOAD"]))
+    kw = dict(dict(stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT), **kw)
+    return start(setpriv(user) + [user_copy(command[0])] + command[1:], cwd=folder, env=env,
+                 preexec_fn=(lambda: os.umask(umask)) if umask is not None else None, **kw)
 
 
 def check_group(prog, work, points):
@@ -853,7 +886,7 @@ def check_group_kiv(work, kiv, standin):
     with open(wrapper, "w") as f:
         f.write('#!/bin/sh\necho "$PPID" >> "%s"\n' % calls +
                 'if [ -e "%s" ] && [ ! -e "%s" ]; then touch "%s.started"; while [ ! -e "%s" ]; do sleep 0.02; done; fi\n'
-                % (hold, go, hold, go) + 'exec "%s" "$@"\n' % standin)
+                % (hold, go, hold, go) + 'exec "%s" "$@"\n' % user_copy(standin))
     os.chmod(wrapper, 0o755)
     env = dict(os.environ, PATH=tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
     regular = lambda folder: [n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n))]
@@ -923,9 +956,8 @@ def check_group_kiv(work, kiv, standin):
         kinds = "sticky" if sticky else "group"
         folder = fresh("kiv-%s-022" % kinds, sticky, 0o022)
         open(hold, "w").close()
-        first = subprocess.Popen(setpriv(USER_A) + [kiv, "kiv.in"], cwd=folder, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
-                                 preexec_fn=lambda: os.umask(0o022), start_new_session=True)
+        first = as_user(USER_A, [kiv, "kiv.in"], folder, 0o022, env, start=subprocess.Popen,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         if not started(first):
             bad.append("umask 022, %s: the first user's run did not reach wq95" % kinds)
             first.kill()
@@ -1054,6 +1086,7 @@ def main():
         os.mkdir(scratch)
         os.chmod(scratch, 0o1777)
         os.environ["TMPDIR"] = scratch
+        USER_COPIES["folder"] = os.path.join(work, "as-user")
         for _ in range(a.repeat):
             for prog in progs:
                 if prog.name not in a.programs.split(","):

@@ -14,6 +14,7 @@
 #include "kiv_test_util.h"
 #include "support/console_program.h"
 #include "support/file_size_limit.h"
+#include "support/run_as_user.h"
 #include "vexa/core/console_run.h"
 
 namespace fs = std::filesystem;
@@ -393,8 +394,9 @@ TEST(KivProgram, InputsThatWouldBlockOrAreResultsAndResultsInUseAreRefused)
 
 // A result this user may not replace the way the run puts its results in
 // place: another user's in a group folder with the sticky bit (as root, the
-// run made by setpriv as a second user of the group), or, for a normal user,
-// a read-only result of its own with a second hard link (written in place).
+// run made by setpriv as a second user of the group, from copies of kiv and
+// of the stand-in, found on its PATH), or, for a normal user, a read-only
+// result of its own with a second hard link (written in place).
 // The run is refused after its input checks and before the first call of
 // the outside program, whose calls can take hours: no call, exit code 4,
 // the owner and the step that works named, nothing changed. A scan writes
@@ -423,7 +425,7 @@ TEST(KivProgram, AResultThisUserMayNotReplaceIsRefusedBeforeTheOutsideProgram)
     fs::create_directory("log");  // (where the stand-in counts its calls)
     ASSERT_EQ(chmod("log", 0777), 0);
     fs::create_directory("shared");
-    fs::create_symlink(WQ95_STANDIN, "shared/wq95");
+    if (!root) fs::create_symlink(WQ95_STANDIN, "shared/wq95");
     fs::current_path("shared");
     const std::string home = fs::current_path().string();
     WriteFile("user.zmt", Ch3fZMatrix(1.383, 1.086, 105.0));
@@ -443,11 +445,7 @@ TEST(KivProgram, AResultThisUserMayNotReplaceIsRefusedBeforeTheOutsideProgram)
     }
     const auto before = FolderSnapshot(home);
     setenv("WQ95_LOG", (dir.Path() / "log" / "wq95.log").c_str(), 1);
-    const std::string uid = std::to_string(runner), gid = std::to_string(group);
-    KivRun r = root ? RunProgram("/usr/bin/setpriv",
-                                 {"--reuid=" + uid, "--regid=" + gid, "--groups=" + gid, "--inh-caps=-all", KIV_EXE,
-                                  "kiv.in"},
-                                 home)
+    KivRun r = root ? RunAsUser({runner, group}, dir.Path(), KIV_EXE, {"kiv.in"}, home, {WQ95_STANDIN})
                     : RunProgram(KIV_EXE, {"kiv.in"}, home);
     unsetenv("WQ95_LOG");
     fs::current_path(dir.Path());

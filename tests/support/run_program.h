@@ -90,9 +90,12 @@ inline pid_t SpawnProgram(const std::string &program, const std::vector<std::str
   return spawned == 0 ? pid : -1;
 }
 
+// Runs `program` as SpawnProgram starts it, `env_extra` added to its
+// environment, and waits for its end.
 inline ProgramRun RunProgram(const std::string &program, const std::vector<std::string> &args,
                              const std::filesystem::path &folder, int limit_s = 120,
-                             const std::string &input = "/dev/null") {
+                             const std::string &input = "/dev/null",
+                             const std::vector<std::string> &env_extra = {}) {
   ProgramRun run;
   // The captured streams live beside the system's temporary files, so that a
   // folder that takes no files can be the program's folder.
@@ -100,7 +103,7 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
   const std::string stem = "run_" + std::to_string((long)getpid()) + "_" + std::to_string(serial++);
   const std::filesystem::path out_file = std::filesystem::temp_directory_path() / (stem + ".stdout"),
                               err_file = std::filesystem::temp_directory_path() / (stem + ".stderr");
-  pid_t pid = SpawnProgram(program, args, folder, input, out_file, err_file);
+  pid_t pid = SpawnProgram(program, args, folder, input, out_file, err_file, env_extra);
   if (pid < 0) return run;
   int status = 0;
   bool ended = false;
