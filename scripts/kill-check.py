@@ -73,7 +73,12 @@ must work. kiv takes part in --group only, with a wrapper of the stand-in
 the second user's run of the first one's results must be refused before the
 first call; under umask 022 a run of the first user held in its first call
 must be named with its process, and its lock left by a kill called one that
-no run holds, with the step that works.
+no run holds, with the step that works; and the second user's run, stepped
+through the lock's test seam (VEXA_TEST_LOCK_STEP), must name the first
+user's next run that took the name between its open and its lock, must not
+turn away the first user's run while it holds the lock of that user's
+killed run (that run waits and goes), and must go on when the first user's
+run ended between its refused open and its look at the file.
 
 A file system without file modes (--no-modes SHIM): every run with the
 preloaded library SHIM (built with the tests: build/bin/no_modes.so), which
@@ -100,6 +105,7 @@ Slow (several runs per kill): not part of CI, which runs a small selection
 import argparse
 import os
 import random
+import select
 import shutil
 import signal
 import subprocess
@@ -719,6 +725,45 @@ def as_user(user, command, folder, umask=0o002, env=None, start=subprocess.run, 
                  preexec_fn=(lambda: os.umask(umask)) if umask is not None else None, **kw)
 
 
+class Stepped:
+    """A run started through the lock's test seam (VEXA_TEST_LOCK_STEP): it
+    tells each point at which it looks at its lock ("opened", "denied",
+    "read", "shared", "busy", "locked") and waits there until it is let on.
+    `start(extra_env, fds)` starts it with the seam's two descriptors."""
+
+    def __init__(self, start):
+        points_r, points_w = os.pipe()
+        answers_r, answers_w = os.pipe()
+        self.p = start({"VEXA_TEST_LOCK_STEP": "%d,%d" % (points_w, answers_r)}, (points_w, answers_r))
+        os.close(points_w)
+        os.close(answers_r)
+        self.points, self.answers, self.waiting = os.fdopen(points_r, "rb"), answers_w, False
+
+    def until(self, point):
+        """Lets the run on from point to point until it reaches `point`,
+        where it waits; False when it ended (or fell silent for 60 s) first."""
+        while True:
+            if self.waiting:
+                os.write(self.answers, b"g")
+                self.waiting = False
+            if not select.select([self.points], [], [], 60)[0]:
+                return False
+            line = self.points.readline()
+            if not line:
+                return False
+            self.waiting = True
+            if line.strip().decode() == point:
+                return True
+
+    def finish(self):
+        """Lets the run go on without stops to its end: its exit code and
+        what it printed."""
+        os.close(self.answers)
+        out = self.p.communicate(timeout=120)[0]
+        self.points.close()
+        return self.p.returncode, (out or b"").decode("latin-1")
+
+
 def check_group(prog, work, points):
     """Two users of a group folder: the first one's run killed at a point of
     its moves or commit, the second one's next run finishes the set (in a
@@ -874,7 +919,10 @@ def check_group_kiv(work, kiv, standin):
     replaces them); under umask 022 a run of the first user that is still
     working is named with its process, and a lock that its killed run left
     is called one that no run holds, with the step that clears it, which
-    works."""
+    works; and the second user's run, stepped through the lock's test seam,
+    answers for the lock the name holds when it answers (the first user's
+    next run named, that run not turned away, a folder freed meanwhile
+    taken)."""
     if os.geteuid() != 0 or not shutil.which("setpriv"):
         print("kiv, group folder: SKIPPED (needs root and setpriv to run as two users)")
         return True
@@ -885,8 +933,8 @@ def check_group_kiv(work, kiv, standin):
     wrapper = os.path.join(tools, "wq95")
     with open(wrapper, "w") as f:
         f.write('#!/bin/sh\necho "$PPID" >> "%s"\n' % calls +
-                'if [ -e "%s" ] && [ ! -e "%s" ]; then touch "%s.started"; while [ ! -e "%s" ]; do sleep 0.02; done; fi\n'
-                % (hold, go, hold, go) + 'exec "%s" "$@"\n' % user_copy(standin))
+                'if [ -e "%s" ] && [ ! -e "%s" ]; then touch "%s.started"; '
+                'while [ ! -e "%s" ] && [ -e "%s" ]; do sleep 0.02; done; fi\n' % (hold, go, hold, go, hold) + 'exec "%s" "$@"\n' % user_copy(standin))
     os.chmod(wrapper, 0o755)
     env = dict(os.environ, PATH=tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
     regular = lambda folder: [n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n))]
@@ -996,6 +1044,90 @@ def check_group_kiv(work, kiv, standin):
                    r.returncode == 4 and told and unchanged and r2.returncode == 0 and
                    not os.path.exists(os.path.join(folder, ".kiv.lock")),
                    "exit %d, the run after the step %d (%s)" % (r.returncode, r2.returncode, err.strip()[-300:]))
+        reset()
+        shutil.rmtree(folder)
+    # Under umask 022, the second user's run stepped through the lock's test
+    # seam (Stepped) while the first user's runs come and go: its test of
+    # the first user's lock answers for the lock the name holds when it
+    # answers, and no such test turns away the first user's run.
+    def start(user, folder, held=False):
+        """A run of kiv.in in `folder`; held: held in its first call of wq95."""
+        if held:
+            reset()
+            open(hold, "w").close()
+
+        def popen(extra, fds):
+            return as_user(user, [kiv, "kiv.in"], folder, 0o022, dict(env, **extra), start=subprocess.Popen,
+                           pass_fds=fds, start_new_session=True)
+        return popen
+
+    def held_run(user, folder):
+        p = start(user, folder, held=True)({}, ())
+        if not started(p):
+            p.kill()
+            p.wait()
+            return None
+        return p
+
+    def ended(p):
+        open(go, "w").close()
+        out = p.communicate(timeout=120)[0].decode("latin-1")
+        return p.returncode, out
+
+    def ends_while_waiting(name, sticky, point):
+        """A fresh folder where the second user's run, stepped, waits at
+        `point` while a run of the first user, held in wq95, ends: the
+        folder, the waiting run, and whether it reached the point."""
+        folder = fresh(name, sticky, 0o022)
+        first = held_run(USER_A, folder)
+        test = Stepped(start(USER_B, folder))
+        reached = first is not None and test.until(point)
+        if first is not None:
+            ended(first)
+        return folder, test, reached
+
+    for kinds, sticky in (("group", False), ("sticky", True)):
+        # The first run ends and the next one takes the name while the test
+        # waits between its open and its shared lock: the next one is named.
+        folder, test, reached = ends_while_waiting("kiv-%s-race" % kinds, sticky, "read")
+        nxt = held_run(USER_A, folder) if reached else None
+        code, err = test.finish()
+        if nxt is not None:
+            ended(nxt)
+        record("umask 022, %s, the name taken anew between the test's open and its lock: the next run named" % kinds,
+               nxt is not None and code == 4 and
+               ("ARE BEING WRITTEN BY ANOTHER RUN (PROCESS %d, kiv OF THE USER %d)" % (nxt.pid, USER_A)) in err,
+               "exit %d (%s)" % (code, err.strip()[-300:]))
+        reset()
+        shutil.rmtree(folder)
+        # A test holds the lock of the first user's killed run while that
+        # user's next run looks at it: the next run waits and goes on.
+        folder = fresh("kiv-%s-test" % kinds, sticky, 0o022)
+        first = held_run(USER_A, folder)
+        if first is not None:
+            os.killpg(first.pid, signal.SIGKILL)
+            first.wait()
+        reset()  # (no hold for the runs after it; its wrapper ends)
+        test = Stepped(start(USER_B, folder))
+        reached = first is not None and test.until("shared")
+        owner = Stepped(start(USER_A, folder))
+        busy = reached and owner.until("busy")
+        time.sleep(0.5)
+        code, err = test.finish()
+        owner_code, owner_err = owner.finish()
+        record("umask 022, %s, a test holds a killed run's lock: the owner's next run goes" % kinds,
+               busy and owner_code == 0 and code == 4 and "IS HELD BY NO RUN" in err,
+               "the owner's run exit %d (%s), the test's exit %d (%s)" %
+               (owner_code, owner_err.strip()[-300:], code, err.strip()[-300:]))
+        reset()
+        shutil.rmtree(folder)
+        # The first run ends between the second one's refused open and its
+        # look at the file: the folder is free, and the second run goes.
+        folder, test, reached = ends_while_waiting("kiv-%s-gone" % kinds, sticky, "denied")
+        code, err = test.finish()
+        record("umask 022, %s, the lock gone between the refused open and the look: the run goes" % kinds,
+               reached and (code == 0 or (sticky and "BELONGS TO %d" % USER_A in err)) and "LOCK FILE" not in err,
+               "exit %d (%s)" % (code, err.strip()[-300:]))
         reset()
         shutil.rmtree(folder)
     print("kiv, group folder of two users: %d trials" % len(states))

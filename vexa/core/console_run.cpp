@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -77,11 +78,27 @@ long ScratchPid(const std::string &name) {
 
 bool Gone(long pid) { return pid > 0 && kill((pid_t)pid, 0) != 0 && errno == ESRCH; }
 
+// Whether the process `pid` runs on this machine. A zombie does not count:
+// its files, and with them its locks, were closed when it died.
+bool Live(long pid) {
+  if (pid <= 0 || Gone(pid)) return false;
+  char text[512] = {0};
+  if (FILE *fp = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re")) {
+    const size_t n = fread(text, 1, sizeof text - 1, fp);
+    text[n] = 0;
+    fclose(fp);
+    // "<pid> (<comm>) <state> ...": the state follows the last ')'.
+    if (const char *close = strrchr(text, ')')) {
+      if (close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X')) return false;
+    }
+  }
+  return true;
+}
+
 // The process `pid` that holds a lock, as the refusal names it: " (PROCESS
 // 1234, qor OF THE USER alice)", the program and user where the system
-// tells them; "" for no pid.
+// tells them.
 std::string Holder(long pid) {
-  if (pid <= 0) return "";
   std::string r = " (PROCESS " + std::to_string(pid);
   const std::string proc = "/proc/" + std::to_string(pid);
   char comm[64] = {0};
@@ -96,10 +113,19 @@ std::string Holder(long pid) {
   return r + ")";
 }
 
-// The refusal of a run while the run `pid` holds the lock of the outputs
-// `shown`.
+// The refusal of a run while another run holds the lock of the outputs
+// `shown`, and the file names the process `pid`: named where it lives;
+// else said plainly that the holder could not be told (0: no process id
+// written; else one that runs on no process of this machine, such as a run
+// on another machine of a network share).
 std::string HeldBy(const std::string &shown, long pid) {
-  return "THE OUTPUTS [" + shown + "] ARE BEING WRITTEN BY ANOTHER RUN" + Holder(pid) +
+  std::string holder = " (ITS PROCESS COULD NOT BE TOLD)";
+  if (Live(pid))
+    holder = Holder(pid);
+  else if (pid > 0)
+    holder = " (ITS PROCESS COULD NOT BE TOLD: THE LOCK FILE NAMES PROCESS " + std::to_string(pid) +
+             ", WHICH DOES NOT RUN ON THIS MACHINE)";
+  return "THE OUTPUTS [" + shown + "] ARE BEING WRITTEN BY ANOTHER RUN" + holder +
          ": WAIT FOR IT TO END, THEN RUN AGAIN";
 }
 
@@ -110,39 +136,189 @@ long LockPid(int fd) {
   return n > 0 ? atol(text) : 0;
 }
 
-// A lock file `lock_name` of another user that this user may not write (its
-// run had a umask of 022): whether a run holds it needs only reading, so it
-// is opened for reading and tried with a shared lock, which any live run's
-// lock refuses, also across a network share. A live run is named as for a
-// lock this user may write; a lock no run holds is called that, with the
-// step that clears it: removing it where this user may, else a run of its
-// owner (which takes it over). "" when the file cannot be read or locked
-// for reading either (then nothing can be told of a run).
-std::string UnwritableLock(int dfd, const std::string &lock_name, const std::string &path,
-                           const std::string &shown) {
+// The tests' seam of the lock (CONSOLE_TEST_LOCK_STEP_ENV): at `point` the
+// run writes the point's name and a newline to the first descriptor the
+// variable names and waits for a byte on the second; an end of the second
+// (or any failure) ends the stepping for the rest of the run.
+void LockStep(const char *point) {
+  const char *v = getenv(CONSOLE_TEST_LOCK_STEP_ENV);
+  int out = -1, in = -1;
+  if (v == nullptr || sscanf(v, "%d,%d", &out, &in) != 2 || out < 0 || in < 0) return;
+  const std::string line = std::string(point) + "\n";
+  char byte;
+  if (write(out, line.data(), line.size()) != (ssize_t)line.size() || read(in, &byte, 1) != 1)
+    unsetenv(CONSOLE_TEST_LOCK_STEP_ENV);
+}
+
+// What one look at the lock name found.
+enum class LockLook {
+  kTaken,    // this run holds the lock
+  kRefused,  // the run is refused, for the reason given
+  kAgain,    // the name no longer leads to the file looked at: look again
+  kBusy,     // a run holds it whose file names no live process (yet): look again a while
+};
+
+// A lock name that is no lock file (a symbolic link, no regular file, a
+// file with other hard links): the refusal, "THE LOCK FILE [path] <what>;"
+// and the step, its removal; where this user may not remove it (a folder's
+// sticky bit) the user who may is named, as for the files of a set.
+std::string NotALock(int dfd, const std::string &lock_name, const std::string &path, const std::string &what) {
+  const std::string refusal = "THE LOCK FILE [" + path + "] " + what + "; ";
+  unsigned owner = 0;
+  const std::string denied = NotReplaceable(dfd, lock_name, path, false, &owner);
+  if (denied.empty()) return refusal + "REMOVE IT";
+  if (owner == geteuid())
+    return refusal + denied + ": MAKE THE FOLDER WRITABLE AND REMOVE IT, OR CHOOSE ANOTHER OUTPUT NAME";
+  return refusal + denied + ": LET THE USER " + UserName(owner) + " REMOVE IT OR CHOOSE ANOTHER OUTPUT NAME";
+}
+
+// Whether the file open as `fd` (its status into *st) serves as the lock
+// of `lock_name`: a regular file of one link, so that the process id
+// written into it lands nowhere else. Else false with *look: kAgain when
+// it has no name any more (its run removed it since it was opened),
+// kRefused (*why) when it is no lock file.
+bool LockFile(int dfd, int fd, const std::string &lock_name, const std::string &path, struct stat *st,
+              LockLook *look, std::string *why) {
+  *look = LockLook::kRefused;
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    *why = NotALock(dfd, lock_name, path, "IS NO REGULAR FILE - NOT USED");
+    return false;
+  }
+  if (st->st_nlink == 0) {
+    *look = LockLook::kAgain;
+    return false;
+  }
+  if (st->st_nlink > 1) {
+    const std::string links = std::to_string((unsigned long)st->st_nlink);
+    *why = NotALock(dfd, lock_name, path, "HAS " + links + " HARD LINKS - NOT USED");
+    return false;
+  }
+  return true;
+}
+
+// The lock file `st`, open as `fd`, that a run holds (its lock refused
+// this one): the answer holds only while the name still leads to that
+// file; the run is named by the process id the file holds, and a file
+// that names no live process is looked at again for a while (its run may
+// not have written its id yet, or another user's run tries it for a
+// moment with a shared lock).
+LockLook HeldLook(int dfd, int fd, const std::string &lock_name, const struct stat &st, const std::string &shown,
+                  std::string *why) {
+  struct stat now;
+  if (!StatAt(dfd, lock_name, &now) || !SameFile(st, now)) return LockLook::kAgain;
+  const long pid = LockPid(fd);
+  *why = HeldBy(shown, pid);  // (for a kBusy too: the refusal once the looks end)
+  return Live(pid) ? LockLook::kRefused : LockLook::kBusy;
+}
+
+// Locks the file open as `fd` that the name `lock_name` led to with `op`
+// (LOCK_EX, or LOCK_SH for another user's lock file), once it is seen to
+// be a lock file (LockFile), the test seam's points `before` and `after`
+// around the lock: kTaken when it is locked and the name still leads to
+// it (*st its status, the descriptor kept); else the descriptor is closed
+// and the answer is a run that holds it (HeldLook), a look again or a
+// refusal (`failed` where the lock itself fails; "" for the error).
+LockLook LockAt(int dfd, int fd, const std::string &lock_name, const std::string &path, const std::string &shown,
+                int op, const char *before, const char *after, const std::string &failed, struct stat *st,
+                std::string *why) {
+  LockLook look;
+  if (LockFile(dfd, fd, lock_name, path, st, &look, why)) {
+    LockStep(before);
+    if (flock(fd, op | LOCK_NB) == 0) {
+      if (after) LockStep(after);
+      struct stat now;
+      if (StatAt(dfd, lock_name, &now) && SameFile(*st, now)) return LockLook::kTaken;
+      look = LockLook::kAgain;
+    } else if (errno == EWOULDBLOCK) {
+      look = HeldLook(dfd, fd, lock_name, *st, shown, why);
+    } else {
+      *why = failed.empty() ? "THE LOCK FILE [" + path + "] CANNOT BE LOCKED: " + Err(errno) : failed;
+      look = LockLook::kRefused;
+    }
+  }
+  close(fd);
+  return look;
+}
+
+// A lock file `lock_name` of another user that this user may not write
+// (its run had a umask of 022; `seen` its status): whether a run holds it
+// needs only reading, so it is opened for reading and tried with a shared
+// lock, which any live run's lock refuses, also across a network share. A
+// live run is named as for a lock this user may write; a lock no run holds
+// is called that, with the step that clears it: removing it where this
+// user may, else a run of its owner (which takes it over). Each answer
+// holds for the file the name leads to when it is given: a file gone or
+// replaced meanwhile is looked at again. Where the file cannot be read or
+// locked for reading either, nothing can be told of a run.
+LockLook OthersLock(int dfd, const std::string &lock_name, const std::string &path, const std::string &shown,
+                    const struct stat &seen, std::string *why) {
   const int fd = openat(dfd, lock_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "";
+  if (fd < 0 && (errno == ENOENT || errno == ELOOP)) return LockLook::kAgain;
+  const std::string owner = UserName(seen.st_uid);
+  const std::string unread = "THE LOCK FILE [" + path + "] OF THE USER " + owner + " MAY NOT BE WRITTEN BY THE USER " +
+                             UserName(geteuid()) + ": WHEN NO RUN OF " + owner +
+                             " WRITES THESE OUTPUTS, REMOVE IT AND RUN AGAIN (OR RUN AS " + owner + ")";
+  if (fd < 0) {
+    *why = unread;
+    return LockLook::kRefused;
+  }
   struct stat a;
-  if (fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) {
-    close(fd);
-    return "";
-  }
-  if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    const int err = errno;
-    const long pid = LockPid(fd);
-    close(fd);
-    return err == EWOULDBLOCK ? HeldBy(shown, pid) : std::string();
-  }
+  const LockLook look = LockAt(dfd, fd, lock_name, path, shown, LOCK_SH, "read", "shared", unread, &a, why);
+  if (look != LockLook::kTaken) return look;
   close(fd);  // (which releases the shared lock at once)
-  const std::string owner = UserName(a.st_uid);
-  const std::string left = "THE LOCK FILE [" + path + "] OF THE USER " + owner +
+  const std::string left = "THE LOCK FILE [" + path + "] OF THE USER " + UserName(a.st_uid) +
                            " IS HELD BY NO RUN (A RUN THAT ENDED LEFT IT) AND MAY NOT BE WRITTEN BY THE USER " +
                            UserName(geteuid());
   unsigned blocker = a.st_uid;
   const std::string denied = NotReplaceable(dfd, lock_name, path, false, &blocker);
-  if (denied.empty()) return left + ": REMOVE IT AND RUN AGAIN";
-  return left + "; " + denied + ": RUN " + g_program + " AS THE USER " + UserName(blocker) +
-         " (ITS RUN TAKES THE LOCK OVER) OR LET THAT USER REMOVE IT";
+  *why = denied.empty() ? left + ": REMOVE IT AND RUN AGAIN"
+                        : left + "; " + denied + ": RUN " + g_program + " AS THE USER " + UserName(blocker) +
+                              " (ITS RUN TAKES THE LOCK OVER) OR LET THAT USER REMOVE IT";
+  return LockLook::kRefused;
+}
+
+// One look at the lock name `lock_name` of the folder `dfd`: the lock
+// taken (*held its descriptor), the run refused, or a look again (*denied:
+// this user's own file whose opening for writing was refused, kept from
+// look to look). The file
+// is opened without following a link, for writing (an existing one
+// without O_CREAT, which a folder with the sticky bit may refuse for
+// another user's file), and locked only when it is a regular file of one
+// link; the lock counts only when the name still leads to the file once
+// it is held (the run that held it removes it before it lets it go).
+LockLook LookAtLock(int dfd, const std::string &lock_name, const std::string &path, const std::string &shown,
+                    struct stat *denied, int *held, std::string *why) {
+  bool made = false;
+  int fd = openat(dfd, lock_name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    made = true;
+    fd = openat(dfd, lock_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) return LockLook::kAgain;
+  }
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ELOOP) {
+      *why = NotALock(dfd, lock_name, path, "IS A SYMBOLIC LINK - NOT FOLLOWED");
+      return LockLook::kRefused;
+    }
+    *why = "THE LOCK FILE [" + path + "] CANNOT BE MADE: " + Err(err);
+    if (err != EACCES || made) return LockLook::kRefused;
+    // The file there may not be written by this user: what the name holds
+    // now is looked at (a file gone since, as its run ended, is looked for
+    // again; so is a file of this user's own that its mode lets it write,
+    // once: *denied remembers it, and a second refusal of it stands).
+    LockStep("denied");
+    struct stat a;
+    if (!StatAt(dfd, lock_name, &a)) return errno == ENOENT ? LockLook::kAgain : LockLook::kRefused;
+    if (a.st_uid != geteuid()) return OthersLock(dfd, lock_name, path, shown, a, why);
+    if (!(a.st_mode & S_IWUSR) || SameFile(a, *denied)) return LockLook::kRefused;
+    *denied = a;
+    return LockLook::kAgain;
+  }
+  struct stat a;
+  const LockLook look = LockAt(dfd, fd, lock_name, path, shown, LOCK_EX, "opened", nullptr, "", &a, why);
+  if (look == LockLook::kTaken) *held = fd;
+  return look;
 }
 
 // The set of a held lock.
@@ -327,72 +503,39 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
     *why = "THE FOLDER [" + dir + "] CANNOT BE OPENED: " + Err(errno);
     return false;
   }
-  // The file may be removed by the run that holds it between the open and
-  // the lock: then the lock taken is that of a file no run finds any more,
-  // and the name is opened again. Never through a link, and only a regular
-  // file: the pid written into it must not land anywhere else. An existing
-  // file is opened without O_CREAT (which a folder with the sticky bit may
-  // refuse for another user's file).
-  for (int tries = 0; tries < 100 && fd_ < 0; tries++) {
-    int fd = openat(dfd, lock_name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-      fd = openat(dfd, lock_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-      if (fd < 0 && errno == EEXIST) continue;
-    }
-    struct stat a, b;
-    if (fd < 0) {
-      const int err = errno;
-      *why = err == ELOOP ? "THE LOCK FILE [" + path + "] IS A SYMBOLIC LINK - NOT FOLLOWED; REMOVE IT"
-                          : "THE LOCK FILE [" + path + "] CANNOT BE MADE: " + Err(err);
-      // Another user's lock file that this user may not write (its umask):
-      // whether a run holds it is read, where the file can be read and
-      // locked for reading.
-      if (err == EACCES && StatAt(dfd, lock_name, &a) && a.st_uid != geteuid()) {
-        *why = UnwritableLock(dfd, lock_name, path, shown);
-        if (why->empty())
-          *why = "THE LOCK FILE [" + path + "] OF THE USER " + UserName(a.st_uid) +
-                 " MAY NOT BE WRITTEN BY THE USER " + UserName(geteuid()) + ": WHEN NO RUN OF " +
-                 UserName(a.st_uid) + " WRITES THESE OUTPUTS, REMOVE IT AND RUN AGAIN (OR RUN AS " +
-                 UserName(a.st_uid) + ")";
-      }
-      close(dfd);
-      return false;
-    }
-    if (fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) {
-      *why = "THE LOCK FILE [" + path + "] IS NO REGULAR FILE - NOT USED; REMOVE IT";
-      close(fd);
-      close(dfd);
-      return false;
-    }
-    // A run of another user that cannot write the file tries it with a
-    // shared lock for a moment (UnwritableLock): a refusal is only believed
-    // when the lock is still held a few milliseconds later.
-    int locked = flock(fd, LOCK_EX | LOCK_NB);
-    for (int again = 0; locked != 0 && errno == EWOULDBLOCK && again < 5; again++) {
-      usleep(2000);
-      locked = flock(fd, LOCK_EX | LOCK_NB);
-    }
-    if (locked != 0) {
-      int err = errno;
-      const long pid = LockPid(fd);
-      close(fd);
-      close(dfd);
-      if (err == EWOULDBLOCK)
-        *why = HeldBy(shown, pid);
-      else
-        *why = "THE LOCK FILE [" + path + "] CANNOT BE LOCKED: " + Err(err);
-      return false;
-    }
-    if (StatAt(dfd, lock_name, &b) && SameFile(a, b))
+  // Each look answers for the file the name leads to when it answers: a
+  // file removed or replaced since it was opened (its run ended, another
+  // began) is looked at again. A lock held while its file names no live
+  // process is believed only after a second of looks: the run that holds
+  // it writes its id at once, and another user's run tries it with a
+  // shared lock only for a moment.
+  const auto busy_for = std::chrono::seconds(1);
+  std::chrono::steady_clock::time_point busy_since;
+  bool busy = false;
+  int looks = 0;
+  struct stat denied = {};
+  while (fd_ < 0) {
+    int fd = -1;
+    const LockLook look = LookAtLock(dfd, lock_name, path, shown, &denied, &fd, why);
+    if (look == LockLook::kTaken) {
       fd_ = fd;
-    else
-      close(fd);
+    } else if (look == LockLook::kBusy) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!busy) busy_since = now;
+      busy = true;
+      if (now - busy_since >= busy_for) {
+        close(dfd);
+        return false;
+      }
+      LockStep("busy");
+      usleep(10000);
+    } else if (look == LockLook::kRefused || ++looks == 100) {
+      if (look != LockLook::kRefused) *why = "THE LOCK FILE [" + path + "] CANNOT BE LOCKED: IT KEEPS BEING REPLACED";
+      close(dfd);
+      return false;
+    }
   }
-  if (fd_ < 0) {
-    close(dfd);
-    *why = "THE LOCK FILE [" + path + "] CANNOT BE LOCKED: IT KEEPS BEING REPLACED";
-    return false;
-  }
+  LockStep("locked");
   // The holder's process id, for the message of a run refused meanwhile.
   std::string pid = std::to_string((long)getpid()) + "\n";
   if (ftruncate(fd_, 0) != 0 || pwrite(fd_, pid.data(), pid.size(), 0) != (ssize_t)pid.size()) {

@@ -113,9 +113,15 @@ std::string ConsoleInputIsOutput(const std::string &input, const std::vector<std
 // "<folder>/.<base>.lock", locked (flock) while the run lives and removed when
 // it ends; the kernel releases it when the process dies, and the next run
 // takes the file over. It is opened without following a link and used only
-// when it is a regular file (a link or anything else planted under its name
-// is refused, exit 4). A second run with the same outputs does not wait: it
-// is refused (exit 4) with the process that holds the lock. The lock also
+// when it is a regular file of one link (a link, a file with other hard
+// links or anything else planted under its name is refused, exit 4, and
+// nothing is written into it). A second run with the same outputs does not
+// wait: it is refused (exit 4) with the process that holds the lock. Every
+// answer holds for the file the name leads to when it is given (a file
+// removed or replaced since it was opened is looked at again), and a held
+// lock whose file names no live process is looked at again for a second
+// before the run is refused (its run writes its id at once; another
+// user's run tries a lock with a shared lock for a moment). The lock also
 // names the journal "<folder>/.<base>.journal" of the output set's commit
 // (see ConsoleOutputs::Commit; console_journal.h). Any user who may write
 // the folder takes a lock that a run of another user left, and finishes or
@@ -144,10 +150,13 @@ class ConsoleLock {
   // False with *why set when another run holds the lock ("THE OUTPUTS
   // [base*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS 1234, qor OF THE USER
   // alice): WAIT FOR IT TO END, THEN RUN AGAIN", the program and user where
-  // the system tells them; also when the lock file is another user's that
-  // this user may not write: it is tried by reading, and one that no run
-  // holds is called that, with the step that clears it), when the lock file
-  // cannot be made or is a link or no regular file, when a left journal
+  // the system tells them; "(ITS PROCESS COULD NOT BE TOLD...)" where the
+  // file names no live process; also when the lock file is another user's
+  // that this user may not write: it is tried by reading, and one that no
+  // run holds is called that, with the step that clears it), when the lock
+  // file cannot be made or is a link, no regular file or a file with other
+  // hard links (with the step: its removal, or the user who may remove
+  // it), when a left journal
   // cannot be read, is of a form this build does not write (a build before
   // it wrote it), is damaged, was written by another program or for another
   // base, names a file that is not one of the set in the folder, or cannot
@@ -207,6 +216,18 @@ bool ConsoleMoveFiles(const ConsoleLock &lock, const std::vector<std::pair<std::
 // the journal is removed, then before each removal of what it no longer
 // needs.
 #define CONSOLE_TEST_KILL_ENV "VEXA_TEST_COMMIT_KILL"
+
+// Environment variable of the tests of the lock's races: "out,in", two
+// open descriptors. At each point where ConsoleLock::Take looks at the
+// lock file the run writes the point's name and a newline to out and waits
+// for one byte on in (an end of in ends the stepping): "opened" (the file
+// open for writing, not locked yet), "denied" (its opening for writing
+// refused, the file not looked at yet), "read" (another user's file open
+// for reading, not locked yet), "shared" (that file locked for reading,
+// before the look at its name and the release), "busy" (a held lock whose
+// file names no live process, before the next look) and "locked" (the
+// lock taken, the run's process id not written yet).
+#define CONSOLE_TEST_LOCK_STEP_ENV "VEXA_TEST_LOCK_STEP"
 
 // An output set written all or nothing. Each file goes to a temporary beside
 // its target (".<program>-<pid>.<base>-XXXXXX.tmp", created with the bits a

@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "console_sets.h"
@@ -770,5 +771,151 @@ TEST(ConsoleJournal, ALockThisUserMayNotWriteIsJudgedByReadingIt) {
       EXPECT_EQ(take(b, false), "");
     }
     EXPECT_FALSE(fs::exists(folder + "/.set.lock"));
+  }
+}
+
+// A run's test of another member's lock (a lock file it may not write,
+// umask 022) answers for the lock the name holds when it answers, and no
+// test of it turns away the owner's run. The races are stepped through the
+// lock's seam, in a group folder and in a sticky one: the owner's run ends
+// and its next one takes the name between the test's open and its shared
+// lock (the next run is named, never "held by no run"); a test holds the
+// lock of the owner's killed run while the owner's next run looks (that
+// run takes the lock once the test ends); the owner's run ends between
+// this run's refused open and its look at the file (the folder is free:
+// the run takes the lock); a lock whose run has not written its id yet
+// (the run is named once it has). Run as root only (it takes two user ids).
+TEST(ConsoleJournal, ATestOfAnotherMembersLockAnswersForTheLockTheNameHolds) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as two users";
+  const uid_t a = kUserA, b = kUserB;
+  const std::string A = console_journal::UserName(a);
+  const std::string held = "THE OUTPUTS [set*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS ";
+  // What a run of the second user is told when the run `pid` of the first
+  // holds the lock.
+  auto named = [&](const std::string &why, pid_t pid) {
+    EXPECT_EQ(why.rfind(held + std::to_string((long)pid) + ", ", 0), 0u) << why;
+    EXPECT_NE(why.find(" OF THE USER " + A + "): WAIT FOR IT TO END, THEN RUN AGAIN"), std::string::npos) << why;
+  };
+  // Each case steps runs that `run` starts as a user of the folder.
+  using Start = std::function<std::unique_ptr<SteppedRun>(uid_t, bool)>;
+  struct Case {
+    const char *name;
+    std::function<void(const Start &run)> steps;
+  } cases[] = {
+      {"the name taken anew between the test's open and its lock",
+       [&](const Start &run) {
+         auto first = run(a, false);
+         ASSERT_TRUE(first->Until("held"));
+         auto test = run(b, false);
+         ASSERT_TRUE(test->Until("read"));
+         EXPECT_EQ(first->Finish(), "");
+         auto next = run(a, false);
+         ASSERT_TRUE(next->Until("held"));
+         named(test->Finish(), next->Pid());
+         EXPECT_EQ(next->Finish(), "");
+       }},
+      {"a test holds the lock of the owner's killed run",
+       [&](const Start &run) {
+         run(a, true)->Finish();
+         auto test = run(b, false);
+         ASSERT_TRUE(test->Until("shared"));
+         auto owner = run(a, false);
+         ASSERT_TRUE(owner->Until("busy"));
+         const std::string why = test->Finish();
+         EXPECT_NE(why.find(" IS HELD BY NO RUN (A RUN THAT ENDED LEFT IT)"), std::string::npos) << why;
+         EXPECT_EQ(owner->Finish(), "");
+       }},
+      {"the lock gone between the refused open and the look",
+       [&](const Start &run) {
+         auto first = run(a, false);
+         ASSERT_TRUE(first->Until("held"));
+         auto second = run(b, false);
+         ASSERT_TRUE(second->Until("denied"));
+         EXPECT_EQ(first->Finish(), "");
+         EXPECT_EQ(second->Finish(), "");
+       }},
+      {"a lock whose run has not written its id yet",
+       [&](const Start &run) {
+         auto first = run(a, false);
+         ASSERT_TRUE(first->Until("locked"));
+         auto test = run(b, false);
+         ASSERT_TRUE(test->Until("busy"));
+         ASSERT_TRUE(first->Until("held"));
+         named(test->Finish(), first->Pid());
+         EXPECT_EQ(first->Finish(), "");
+       }},
+  };
+  for (bool sticky : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(sticky ? "sticky folder: " : "group folder: ") + c.name);
+      TempDir dir;
+      ConsoleSetProgram("ctest");
+      const std::string folder = GroupFolder(sticky);
+      c.steps([&](uid_t user, bool killed) {
+        return std::make_unique<SteppedRun>([user, folder] { BecomeUser(user, 022, folder); }, TakeSetLock(killed));
+      });
+      EXPECT_FALSE(fs::exists(folder + "/.set.lock"));
+    }
+  }
+}
+
+// A lock name that is no lock file of one link (another member's hard link
+// of a file of theirs, or a symbolic link) is not used: refused by name,
+// nothing written into the file. The step is its removal; in a sticky
+// folder, where this user may not remove another's file, the user who may
+// is named. The step told works. Run as root only (it takes two user ids).
+TEST(ConsoleJournal, ALockNameThatIsNoLockFileIsRefusedWithTheStepThatWorks) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as two users";
+  const uid_t a = kUserA, b = kUserB;
+  const std::string A = console_journal::UserName(a);
+  const std::string sticky_step =
+      "; THE FOLDER [.] LETS ONLY THE OWNER OF A FILE RENAME OR REMOVE IT (ITS STICKY BIT), AND [./.set.lock] "
+      "BELONGS TO " + A + ": LET THE USER " + A + " REMOVE IT OR CHOOSE ANOTHER OUTPUT NAME";
+  struct Case {
+    const char *name;
+    bool sticky, symbolic;
+    int mode;  // of the first member's file the name leads to
+    std::string why;
+  } cases[] = {
+      {"a hard link of a file the group may write, group folder", false, false, 0664,
+       "THE LOCK FILE [./.set.lock] HAS 2 HARD LINKS - NOT USED; REMOVE IT"},
+      {"a hard link of a file the group may write, sticky folder", true, false, 0664,
+       "THE LOCK FILE [./.set.lock] HAS 2 HARD LINKS - NOT USED" + sticky_step},
+      {"a hard link of a read-only file, sticky folder", true, false, 0644,
+       "THE LOCK FILE [./.set.lock] HAS 2 HARD LINKS - NOT USED" + sticky_step},
+      {"a symbolic link, sticky folder", true, true, 0664,
+       "THE LOCK FILE [./.set.lock] IS A SYMBOLIC LINK - NOT FOLLOWED" + sticky_step},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ConsoleSetProgram("ctest");
+    const std::string folder = GroupFolder(c.sticky);
+    const bool symbolic = c.symbolic;
+    const int mode = c.mode;
+    KilledInChild("", [&] {
+      BecomeUser(a, 022, folder);
+      TestFiles::WriteText("notes", "the first member's notes\n");
+      chmod("notes", mode);
+      if (symbolic ? symlink("notes", ".set.lock") != 0 : link("notes", ".set.lock") != 0) _exit(1);
+    });
+    const auto before = FolderSnapshot(folder);
+    KilledInChild("", [&] {
+      BecomeUser(b, 022, folder);
+      TakeAndTell();
+    });
+    EXPECT_EQ(TestFiles::ReadText("why.txt"), c.why);
+    EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(folder)), "");
+    // The step: the name removed by the user named, the lock is taken.
+    KilledInChild("", [&] {
+      BecomeUser(c.sticky ? a : b, 022, folder);
+      if (unlink(".set.lock") != 0) _exit(1);
+    });
+    KilledInChild("", [&] {
+      BecomeUser(b, 022, folder);
+      TakeAndTell();
+    });
+    EXPECT_EQ(TestFiles::ReadText("why.txt"), "");
+    EXPECT_EQ(TestFiles::ReadText(folder + "/notes"), "the first member's notes\n");
   }
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -428,8 +429,9 @@ TEST(ConsoleOutputs, AMovedOrCopiedFolderIsRecoveredWithinItself) {
   }
 }
 
-// A lock file planted as a link (to a file elsewhere) or as a FIFO is never
-// opened through: refused, and the file it leads to keeps its contents.
+// A lock file planted as a link (to a file elsewhere), as a FIFO or as a
+// second hard link of another file is never written through: refused with
+// its removal as the step, and the file it leads to keeps its contents.
 TEST(ConsoleLock, APlantedLockLinkIsNotFollowed) {
   TempDir dir;
   ConsoleSetProgram("ctest");
@@ -444,7 +446,10 @@ TEST(ConsoleLock, APlantedLockLinkIsNotFollowed) {
        "THE LOCK FILE [./.set.lock] IS A SYMBOLIC LINK - NOT FOLLOWED; REMOVE IT"},
       {"dangling_link", [] { fs::create_symlink("outside/new", ".set.lock"); },
        "THE LOCK FILE [./.set.lock] IS A SYMBOLIC LINK - NOT FOLLOWED; REMOVE IT"},
-      {"fifo", [] { ASSERT_EQ(mkfifo(".set.lock", 0600), 0); }, "THE LOCK FILE [./.set.lock] IS NO REGULAR FILE"},
+      {"fifo", [] { ASSERT_EQ(mkfifo(".set.lock", 0600), 0); },
+       "THE LOCK FILE [./.set.lock] IS NO REGULAR FILE - NOT USED; REMOVE IT"},
+      {"hard_link", [] { fs::create_hard_link("outside/victim", ".set.lock"); },
+       "THE LOCK FILE [./.set.lock] HAS 2 HARD LINKS - NOT USED; REMOVE IT"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -456,7 +461,92 @@ TEST(ConsoleLock, APlantedLockLinkIsNotFollowed) {
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
     EXPECT_EQ(SnapshotDiff(before, FolderSnapshot(fs::current_path())), "");
     EXPECT_FALSE(fs::exists("outside/new"));
+    EXPECT_EQ(TestFiles::ReadText("outside/victim"), "keep me");
   }
+}
+
+// A held lock whose file names no live process is not believed at once:
+// its run may not have written its id yet, or another user's run tries the
+// lock with a shared lock for a moment. The run looks again, and a refusal
+// names a live process or says plainly that the holder could not be told.
+// Each answer holds for the file the name leads to when it is given.
+TEST(ConsoleLock, AHeldLockIsBelievedForTheLiveProcessItNames) {
+  TempDir dir;
+  ConsoleSetProgram("ctest");
+  const std::string told = "THE OUTPUTS [set*] ARE BEING WRITTEN BY ANOTHER RUN (";
+  const std::string wait = "): WAIT FOR IT TO END, THEN RUN AGAIN";
+  // Held all along (here, by this process through a descriptor of its
+  // own) while the file names no live process: after the looks, refused.
+  const pid_t zombie = fork();
+  if (zombie == 0) _exit(0);
+  for (int i = 0; i < 500 && TestFiles::ReadText("/proc/" + std::to_string(zombie) + "/stat").find(") Z") ==
+                                 std::string::npos;
+       i++)
+    usleep(10000);
+  struct Untold {
+    const char *name;
+    std::string contents, why;
+  } untold[] = {
+      {"no process id written", "", told + "ITS PROCESS COULD NOT BE TOLD" + wait},
+      {"an ended run's id", std::to_string(DeadPid()) + "\n",
+       told + "ITS PROCESS COULD NOT BE TOLD: THE LOCK FILE NAMES PROCESS " + std::to_string(DeadPid()) +
+           ", WHICH DOES NOT RUN ON THIS MACHINE" + wait},
+      {"a dead run not yet reaped (a zombie)", std::to_string((long)zombie) + "\n",
+       told + "ITS PROCESS COULD NOT BE TOLD: THE LOCK FILE NAMES PROCESS " + std::to_string((long)zombie) +
+           ", WHICH DOES NOT RUN ON THIS MACHINE" + wait},
+  };
+  for (const Untold &c : untold) {
+    SCOPED_TRACE(c.name);
+    TestFiles::WriteText(".set.lock", c.contents);
+    const int held = open(".set.lock", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_SH), 0);
+    std::string why;
+    EXPECT_FALSE(TakeSet("", &why));
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(TestFiles::ReadText(".set.lock"), c.contents);
+    close(held);
+  }
+  waitpid(zombie, nullptr, 0);
+  // Stepped: a run meets a lock held by a moment's test of an ended run's
+  // lock, which ends while the run looks again: the run takes the lock.
+  {
+    SCOPED_TRACE("a moment's test of an ended run's lock");
+    TestFiles::WriteText(".set.lock", std::to_string(DeadPid()) + "\n");
+    const int held = open(".set.lock", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_SH), 0);
+    SteppedRun run(nullptr, TakeSetLock());
+    ASSERT_TRUE(run.Until("busy"));
+    close(held);
+    EXPECT_EQ(run.Finish(), "");
+  }
+  // A run that has taken the lock but not yet written its id: the run
+  // that meets it names it once it has.
+  {
+    SCOPED_TRACE("a lock whose run has not written its id yet");
+    SteppedRun holder(nullptr, TakeSetLock()), second(nullptr, TakeSetLock());
+    ASSERT_TRUE(holder.Until("locked"));
+    ASSERT_TRUE(second.Until("busy"));
+    ASSERT_TRUE(holder.Until("held"));
+    const std::string why = second.Finish();
+    EXPECT_EQ(why.rfind(told + "PROCESS " + std::to_string((long)holder.Pid()) + ", ", 0), 0u) << why;
+    EXPECT_NE(why.find(wait), std::string::npos) << why;
+    EXPECT_EQ(holder.Finish(), "");
+  }
+  // The run that holds the lock ends and the next one takes the name
+  // between a run's open and its lock: the run names the next one.
+  {
+    SCOPED_TRACE("the name taken anew between the open and the lock");
+    SteppedRun first(nullptr, TakeSetLock()), second(nullptr, TakeSetLock());
+    ASSERT_TRUE(first.Until("held"));
+    ASSERT_TRUE(second.Until("opened"));
+    EXPECT_EQ(first.Finish(), "");
+    SteppedRun next(nullptr, TakeSetLock());
+    ASSERT_TRUE(next.Until("held"));
+    const std::string why = second.Finish();
+    EXPECT_EQ(why.rfind(told + "PROCESS " + std::to_string((long)next.Pid()) + ", ", 0), 0u) << why;
+    EXPECT_EQ(next.Finish(), "");
+  }
+  EXPECT_FALSE(fs::exists(".set.lock"));
 }
 
 // A target that is a link to a file in another folder is written through it
