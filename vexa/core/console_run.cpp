@@ -280,12 +280,12 @@ LockLook OthersLock(int dfd, const std::string &lock_name, const std::string &pa
 // One look at the lock name `lock_name` of the folder `dfd`: the lock
 // taken (*held its descriptor), the run refused, or a look again (*denied:
 // this user's own file whose opening for writing was refused, kept from
-// look to look). The file
-// is opened without following a link, for writing (an existing one
-// without O_CREAT, which a folder with the sticky bit may refuse for
-// another user's file), and locked only when it is a regular file of one
-// link; the lock counts only when the name still leads to the file once
-// it is held (the run that held it removes it before it lets it go).
+// look to look). The file is opened without following a link, for writing
+// (an existing one without O_CREAT, which a folder with the sticky bit may
+// refuse for another user's file), and locked only when it is a regular
+// file of one link; the lock counts only when the name still leads to the
+// file once it is held (the run that held it removes it before it lets it
+// go).
 LockLook LookAtLock(int dfd, const std::string &lock_name, const std::string &path, const std::string &shown,
                     struct stat *denied, int *held, std::string *why) {
   bool made = false;
