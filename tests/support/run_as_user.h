@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ struct OtherUser {
 // stand-in of an outside program, each under its own name) into the folder
 // "as-user" of `scratch`, opens `scratch` and that folder to every user
 // (mode 0755 added to their bits), and runs the copy of `program` with
-// `args` in `folder` as `user`, the copies' folder first on its PATH.
+// `args` in `folder` as `user`, the copies' folder first on its PATH (and
+// copies of the suppression files that sanitizer options name).
 // `scratch` lies below the system's temporary folder, which every user may
 // enter; `folder` is the test's to open to the user.
 inline ProgramRun RunAsUser(const OtherUser &user, const std::filesystem::path &scratch, const std::string &program,
@@ -52,9 +54,22 @@ inline ProgramRun RunAsUser(const OtherUser &user, const std::filesystem::path &
   const std::string copied = copy(program);
   for (const std::string &s : starts) copy(s);
   const char *path = getenv("PATH");
+  std::vector<std::string> env = {"PATH=" + copies.string() + ":" + (path ? path : "/usr/bin:/bin")};
+  // A sanitizer build reads the suppressions its options name when the
+  // program starts: the run gets copies of them too.
+  for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const char *options = getenv(name);
+    if (options == nullptr) continue;
+    std::string rewritten, item;
+    std::istringstream in(options);
+    while (std::getline(in, item, ':')) {
+      if (item.rfind("suppressions=", 0) == 0) item = "suppressions=" + copy(item.substr(13));
+      rewritten += (rewritten.empty() ? "" : ":") + item;
+    }
+    env.push_back(std::string(name) + "=" + rewritten);
+  }
   std::vector<std::string> command = {"--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
                                       "--groups=" + std::to_string(user.gid), "--inh-caps=-all", copied};
   command.insert(command.end(), args.begin(), args.end());
-  return RunProgram("/usr/bin/setpriv", command, folder, limit_s, "/dev/null",
-                    {"PATH=" + copies.string() + ":" + (path ? path : "/usr/bin:/bin")});
+  return RunProgram("/usr/bin/setpriv", command, folder, limit_s, "/dev/null", env);
 }
