@@ -5,6 +5,7 @@
 // and the other file keeps its contents; removed, the run goes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -321,6 +321,16 @@ LockLook LookAtLock(int dfd, const std::string &lock_name, const std::string &pa
   return look;
 }
 
+// Removes the lock name `lock_name` of `dfd` as its run lets its lock `fd`
+// go: only while the name still leads to that file. Where it was removed
+// and another run has taken the name meanwhile (a user removed a lock
+// file by hand), that run's lock stays.
+void RemoveOwnLock(int dfd, const std::string &lock_name, int fd) {
+  struct stat own, now;
+  if (fstat(fd, &own) == 0 && StatAt(dfd, lock_name, &now) && SameFile(own, now))
+    unlinkat(dfd, lock_name.c_str(), 0);
+}
+
 // The set of a held lock.
 Set SetOf(int dir, const std::string &folder, const std::string &base, const std::vector<std::string> &names) {
   Set set;
@@ -548,7 +558,8 @@ bool ConsoleLock::Take(const std::string &folder, const std::string &base, std::
   lock_name_ = lock_name;
   path_ = path;
   journal_ = dir + "/." + base + ".journal";
-  stop_id_ = ConsoleAtStop([dfd, lock_name] { unlinkat(dfd, lock_name.c_str(), 0); });
+  const int held = fd_;
+  stop_id_ = ConsoleAtStop([dfd, lock_name, held] { RemoveOwnLock(dfd, lock_name, held); });
   const std::string journal_name = "." + base + ".journal";
   Set set = SetOf(dir_, folder_, base_, names_);
   struct stat st;
@@ -617,7 +628,7 @@ void ConsoleLock::Release(void) {
   stop_id_ = 0;
   // Removed while still locked: a run that opened the name before sees,
   // once it has the lock, that the name leads elsewhere now.
-  unlinkat(dir_, lock_name_.c_str(), 0);
+  RemoveOwnLock(dir_, lock_name_, fd_);
   close(fd_);
   close(dir_);
   fd_ = dir_ = -1;

@@ -178,8 +178,8 @@ class ConsoleLock {
   // the step that works ("...: RUN qor AS THE USER alice OR CHOOSE ANOTHER
   // OUTPUT NAME"); a run calls it before it writes anything.
   bool Replaceable(const std::vector<std::string> &targets, bool entries, std::string *why) const;
-  // Removes the lock file and releases the lock (also done on destruction
-  // and by a stop).
+  // Removes the lock file (only while the name still leads to this run's
+  // file) and releases the lock (also done on destruction and by a stop).
   void Release(void);
   bool Held(void) const { return fd_ >= 0; }
   // The path of the set's journal ("" while the lock is not held).

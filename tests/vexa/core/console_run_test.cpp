@@ -297,6 +297,18 @@ TEST(ConsoleLock, OneRunAtATimePerFolderAndBaseName) {
   ConsoleLock sub;
   EXPECT_TRUE(sub.Take("sub", "out", &why)) << why;
   EXPECT_TRUE(fs::exists("sub/.out.lock"));
+  // A lock file removed by hand while its run holds it, and the name taken
+  // by the next run: the first run's end leaves the next one's lock.
+  fs::remove(".out.lock");
+  ASSERT_TRUE(second.Take("", "out", &why)) << why;
+  first.Release();
+  EXPECT_TRUE(fs::exists(".out.lock"));
+  EXPECT_FALSE(other.Take("", "out", &why));
+  EXPECT_EQ(why.rfind("THE OUTPUTS [out*] ARE BEING WRITTEN BY ANOTHER RUN (PROCESS " + std::to_string((long)getpid()), 0),
+            0u)
+      << why;
+  second.Release();
+  EXPECT_FALSE(fs::exists(".out.lock"));
 }
 
 TEST(ConsoleInputs, OnlyRegularFilesAreRead) {
